@@ -7,6 +7,7 @@
 
 #include "core/cosmetics/borders_sets/still_art.h"
 #include "core/cosmetics/cosmetic_art.h"
+#include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
 
@@ -263,21 +264,57 @@ void ClockworkBorder::build(const RingMetrics& m) {
                        {0, (rc_ - 0.4 * w) / outer, (rc_ - 0.05 * w) / outer, 1});
     edgePaint_.strokeWidth = std::max(0.08 * w, 0.5);
     edgePaint_.color = 0x99B08A4A;
+
+    const double edge = rc_ + 0.4 * w + edgePaint_.strokeWidth;
+    track_.record(edge + 1, [&](canvas::Canvas& c) { drawTrack(c, QPointF()); });
+    double reach = rc_ + 0.3 * w;
+    for (const Gear& g : gears_) {
+        reach = std::max(reach, std::hypot(g.centre.x(), g.centre.y()) + 0.74 * g.pitchRadius + g.module);
+    }
+    hubs_.record(reach + 1, [&](canvas::Canvas& c) {
+        for (size_t i = 0; i < gears_.size(); ++i) {
+            c.save();
+            c.translate(gears_[i].centre.x(), gears_[i].centre.y());
+            drawHub(c, gears_[i], shading_[i]);
+            c.restore();
+        }
+        drawRivets(c, QPointF());
+    });
 }
 
 void ClockworkBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
-    const double w = m().width;
+    if (dynamic_cast<canvas::RasterCanvas*>(&canvas) == nullptr) {
+        drawTrack(canvas, centre);
+        for (size_t i = 0; i < gears_.size(); ++i) {
+            drawGear(canvas, centre, gears_[i], shading_[i], rotationAt(gears_[i], t));
+        }
+        drawRivets(canvas, centre);
+        return;
+    }
+    track_.draw(canvas, centre);
+    for (size_t i = 0; i < gears_.size(); ++i) {
+        const QPointF at = centre + gears_[i].centre;
+        canvas.save();
+        canvas.translate(at.x(), at.y());
+        drawTeeth(canvas, gears_[i], shading_[i], rotationAt(gears_[i], t));
+        canvas.restore();
+    }
+    hubs_.draw(canvas, centre);
+}
+
+void ClockworkBorder::drawTrack(canvas::Canvas& canvas, QPointF centre) {
     canvas.save();
     canvas.translate(centre.x(), centre.y());
     canvas.drawCircle(QPointF(0, 0), rc_, trackPaint_);
     canvas.restore();
-    canvas.drawCircle(centre, rc_ + 0.4 * w, edgePaint_);
-    for (size_t i = 0; i < gears_.size(); ++i) {
-        drawGear(canvas, centre, gears_[i], shading_[i], rotationAt(gears_[i], t));
-    }
+    canvas.drawCircle(centre, rc_ + 0.4 * m().width, edgePaint_);
+}
+
+void ClockworkBorder::drawRivets(canvas::Canvas& canvas, QPointF centre) {
     if (small_) {
         return;
     }
+    const double w = m().width;
     rivetPaint_.shader = rivetShader_;
     for (double theta : rivets_) {
         const QPointF p = polar(centre, theta, rc_ + 0.02 * w);
@@ -290,12 +327,19 @@ void ClockworkBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
 
 void ClockworkBorder::drawGear(canvas::Canvas& canvas, QPointF centre, const Gear& g, const Shading& shading,
                                double rotation) {
-    // Only the toothed shapes turn; the shading and the round hub stay as the light falls on screen.
-    QTransform turn;
-    turn.rotateRadians(rotation);
     const QPointF at = centre + g.centre;
     canvas.save();
     canvas.translate(at.x(), at.y());
+    drawTeeth(canvas, g, shading, rotation);
+    drawHub(canvas, g, shading);
+    canvas.restore();
+}
+
+void ClockworkBorder::drawTeeth(canvas::Canvas& canvas, const Gear& g, const Shading& shading,
+                                double rotation) {
+    // Only the toothed shapes turn; the shading and the round hub stay as the light falls on screen.
+    QTransform turn;
+    turn.rotateRadians(rotation);
     gearPaint_.shader = shading.body;
     canvas.drawPath(g.body.transformed(turn), gearPaint_);
     if (!small_) {
@@ -305,16 +349,21 @@ void ClockworkBorder::drawGear(canvas::Canvas& canvas, QPointF centre, const Gea
         if (g.windows) {
             bevelPaint_.shader = shading.windows;
             canvas.drawPath(g.windows->transformed(turn), bevelPaint_);
-            bevelPaint_.shader = shading.rim;
-            canvas.drawCircle(QPointF(0, 0), 0.74 * g.pitchRadius, bevelPaint_);
         }
+    }
+}
+
+void ClockworkBorder::drawHub(canvas::Canvas& canvas, const Gear& g, const Shading& shading) {
+    if (!small_ && g.windows) {
+        bevelPaint_.strokeWidth = std::max(0.12 * g.module, 0.4);
+        bevelPaint_.shader = shading.rim;
+        canvas.drawCircle(QPointF(0, 0), 0.74 * g.pitchRadius, bevelPaint_);
     }
     const double h = g.pitchRadius * (g.windows ? 0.26 : 0.34);
     hubPaint_.shader = shading.hub;
     canvas.drawCircle(QPointF(0, 0), h, hubPaint_);
     hubPaint_.shader = shading.axle;
     canvas.drawCircle(QPointF(0, 0), 0.48 * h, hubPaint_);
-    canvas.restore();
 }
 
 }  // namespace zt::cosmetics

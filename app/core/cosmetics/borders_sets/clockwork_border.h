@@ -7,7 +7,11 @@
 // `build` lays the train out once per radius: an even gear count so neighbours turn opposite ways,
 // one module that closes the ring exactly, and an in-and-out offset of alternate gears searched so
 // that the last gear's teeth also fall into the first gear's gaps. The first gear turns clockwise
-// once every 16 s. Everything is drawn in the front pass. UI thread only.
+// once every 16 s. Everything is drawn in the front pass.
+//
+// Only the toothed shapes turn: on a raster canvas the track with its edge, and the rims, hubs, axles
+// and rivets over the gears, are two still layers recorded once per radius (no gear's turning shape
+// reaches another's hub or rim); other canvases (recordings) get every shape as before.
 
 #include <vector>
 
@@ -68,6 +72,11 @@ private:
 
     void drawGear(canvas::Canvas& canvas, QPointF centre, const Gear& gear, const Shading& shading,
                   double rotation);
+    // The parts of drawGear that turn, and those that stay (about the gear's centre).
+    void drawTeeth(canvas::Canvas& canvas, const Gear& gear, const Shading& shading, double rotation);
+    void drawHub(canvas::Canvas& canvas, const Gear& gear, const Shading& shading);
+    void drawTrack(canvas::Canvas& canvas, QPointF centre);
+    void drawRivets(canvas::Canvas& canvas, QPointF centre);
 
     bool small_ = false;
     double rc_ = 0;
@@ -83,6 +92,8 @@ private:
     canvas::Paint gearPaint_;
     canvas::Paint bevelPaint_;
     canvas::Paint hubPaint_;
+    StillLayer track_;
+    StillLayer hubs_;
 };
 
 }  // namespace zt::cosmetics

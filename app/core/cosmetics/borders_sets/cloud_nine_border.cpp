@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "core/cosmetics/borders_sets/still_art.h"
 #include "core/cosmetics/cosmetic_art.h"
+#include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
 
@@ -114,6 +116,9 @@ CloudNineBorder::CloudNineBorder()
 }
 
 CloudNineBorder::~CloudNineBorder() = default;
+
+CloudNineBorder::Surface::Surface() = default;
+CloudNineBorder::Surface::~Surface() = default;
 
 double CloudNineBorder::notch(double theta) {
     const double u = angleDistance(theta, 0.12) / 0.32;
@@ -328,6 +333,12 @@ void CloudNineBorder::back(canvas::Canvas& canvas, QPointF centre, double) {
 
 void CloudNineBorder::softPass(canvas::Canvas& canvas, QPointF offset, BlendMode mode, double sigma,
                                std::optional<std::int32_t> colour) {
+    softDiscs(canvas, offset, mode, sigma, colour);
+    softBand(canvas, offset, mode, sigma, colour);
+}
+
+void CloudNineBorder::softDiscs(canvas::Canvas& canvas, QPointF offset, BlendMode mode, double sigma,
+                                std::optional<std::int32_t> colour) {
     const SoftDiscBatch::ColorAt lightAt = [this, offset](double x, double y) {
         return lightColor(x - offset.x(), y - offset.y());
     };
@@ -341,9 +352,17 @@ void CloudNineBorder::softPass(canvas::Canvas& canvas, QPointF offset, BlendMode
         }
     }
     batch_.flush();
+}
+
+void CloudNineBorder::softBand(canvas::Canvas& canvas, QPointF offset, BlendMode mode, double sigma,
+                               std::optional<std::int32_t> colour) {
     if (bandPoints_.empty()) {
         return;
     }
+    const SoftDiscBatch::ColorAt lightAt = [this, offset](double x, double y) {
+        return lightColor(x - offset.x(), y - offset.y());
+    };
+    softPaint_.blendMode = mode;
     const MeshKey key{offset.x(), offset.y(), sigma, colour};
     if (auto it = bandMeshes_.find(key); it != bandMeshes_.end()) {
         softPaint_.shader.reset();
@@ -378,6 +397,10 @@ void CloudNineBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
         frontPaths(canvas, centre, t);
         return;
     }
+    if (auto* raster = dynamic_cast<canvas::RasterCanvas*>(&canvas);
+        raster != nullptr && frontOnSurfaces(*raster, centre, t)) {
+        return;
+    }
     const double w = m().width;
     openFront(canvas, centre, t);
     const QRectF q = square(QPointF());
@@ -406,6 +429,119 @@ void CloudNineBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
         canvas.drawCircle(sun_, 1.1 * m().radius, sunWashPaint_);
     }
     canvas.restore();
+}
+
+void CloudNineBorder::openSurface(Surface& s, QPointF centre, bool clipped) {
+    if (s.canvas) {
+        std::memset(s.image.bits(), 0, size_t(s.image.sizeInBytes()));
+        return;
+    }
+    if (s.image.size() != layerRect_.size()) {
+        s.image = QImage(layerRect_.size(), QImage::Format_ARGB32_Premultiplied);
+    }
+    s.image.fill(0);
+    s.canvas = std::make_unique<canvas::RasterCanvas>(s.image);
+    s.canvas->transform(toLayer_);
+    s.canvas->translate(centre.x(), centre.y());
+    if (clipped) {
+        // The clips a layer of the drawing on the target has: the frame layer's bounds and the
+        // ring's clip, and its own bounds; the small painter has no frame layer.
+        const QRectF q = square(QPointF());
+        if (!small_) {
+            s.canvas->clipRect(q);
+        }
+        s.canvas->clipPath(clip_);
+        if (!small_ && &s == &frame_) {
+            return;
+        }
+        s.canvas->clipRect(q);
+    }
+}
+
+void CloudNineBorder::layOnto(Surface& onto, const QImage& from, const Paint& paint) {
+    canvas::RasterCanvas& c = *onto.canvas;
+    const QRectF pixels(from.rect());
+    c.drawImageRect(from, pixels, c.getTransform().inverted().mapRect(pixels), paint);
+}
+
+void CloudNineBorder::passOnto(Surface& onto, QPointF centre, QPointF offset, BlendMode mode, double sigma,
+                               std::optional<std::int32_t> colour) {
+    // Over a clear image the discs make one draw's source; blending that once with the pass's mode
+    // is blending each disc in turn (over, atop and out compose that way). The band is a draw of its
+    // own: under a clip's soft edge two draws are not the blend of their sum.
+    Paint paint;
+    paint.blendMode = mode;
+    openSurface(scratch_, centre, false);
+    softDiscs(*scratch_.canvas, offset, BlendMode::SrcOver, sigma, colour);
+    layOnto(onto, scratch_.image, paint);
+    if (!bandPoints_.empty()) {
+        openSurface(scratch_, centre, false);
+        softBand(*scratch_.canvas, offset, BlendMode::SrcOver, sigma, colour);
+        layOnto(onto, scratch_.image, paint);
+    }
+}
+
+bool CloudNineBorder::frontOnSurfaces(canvas::RasterCanvas& target, QPointF centre, double t) {
+    const double ratio = target.deviceScale();
+    const QTransform toDevice = target.getTransform() * QTransform::fromScale(ratio, ratio);
+    if (toDevice.type() > QTransform::TxScale || toDevice.m11() <= 0 || toDevice.m22() <= 0) {
+        return false;
+    }
+    rimAt(t);
+    layerRect_ = target.deviceClipBounds().intersected(toDevice.mapRect(square(centre))).toAlignedRect();
+    if (layerRect_.isEmpty()) {
+        return true;
+    }
+    toLayer_ = toDevice * QTransform::fromTranslate(-layerRect_.left(), -layerRect_.top());
+    // Where the target's pixels under the layers lie in its current local space.
+    const auto onTarget = [&] {
+        const double k = target.deviceScale();
+        return (target.getTransform() * QTransform::fromScale(k, k)).inverted().mapRect(QRectF(layerRect_));
+    };
+    const double w = m().width;
+    const QPointF litOffset = toSun_ * (small_ ? 0.55 : 0.75) * w;
+    const QPointF rimOffset = -toSun_ * 0.42 * w;
+    if (small_) {
+        target.save();
+        target.translate(centre.x(), centre.y());
+        target.clipPath(clip_);
+    } else {
+        openSurface(frame_, centre, true);
+    }
+    for (int i = 0; i < int(puffGroups_.size()); ++i) {
+        silhouette(i, t, false);
+        if (!small_ && i > 0) {
+            openSurface(inner_, centre, true);
+            passOnto(inner_, centre, -toSun_ * 0.3 * w, BlendMode::SrcOver, 0.45 * w + 0.3, packed(0xFF8FA6C8));
+            layOnto(frame_, inner_.image, shadowLayerPaint_);
+        }
+        openSurface(layer_, centre, true);
+        passOnto(layer_, centre, QPointF(), BlendMode::SrcOver, small_ ? 0.35 : 0.45, packed(0xFFC7D6EA));
+        passOnto(layer_, centre, litOffset, BlendMode::SrcATop, (small_ ? 0.24 : 0.3) * w, std::nullopt);
+        if (!small_) {
+            openSurface(inner_, centre, true);
+            passOnto(inner_, centre, QPointF(), BlendMode::SrcOver, 0.12 * w, packed(0xFFFFFFFF));
+            passOnto(inner_, centre, rimOffset, BlendMode::DstOut, 0.3 * w, packed(0xFFFFFFFF));
+            inner_.canvas->drawPaint(rimFillPaint_);
+            layOnto(layer_, inner_.image, rimLayerPaint_);
+        }
+        if (small_) {
+            target.drawImageRect(layer_.image, QRectF(layer_.image.rect()), onTarget(), layerPaint_);
+        } else {
+            layOnto(frame_, layer_.image, layerPaint_);
+        }
+    }
+    if (small_) {
+        target.restore();
+    } else {
+        frame_.canvas->drawCircle(sun_, 1.1 * m().radius, sunWashPaint_);
+        frame_.canvas->end();
+        target.drawImageRect(frame_.image, QRectF(frame_.image.rect()), onTarget(), frameLayerPaint_);
+    }
+    for (Surface* s : {&frame_, &layer_, &inner_, &scratch_}) {
+        s->canvas.reset();
+    }
+    return true;
 }
 
 void CloudNineBorder::openFront(canvas::Canvas& canvas, QPointF centre, double t) {

@@ -9,10 +9,19 @@
 // one); the lit side of every layer is a copy shifted towards the sun and coloured along the light
 // axis. Until the shared soft-disc atlas exists the same layering is drawn with blurred paths.
 // Small (two layers, six-puff heaps, eight rim puffs, no shadows, rim light or sun wash) below
-// radius 30. UI thread only.
+// radius 30.
+//
+// On a raster canvas the layers are the painter's own images, kept from frame to frame: each soft
+// pass is drawn over a clear scratch image and laid onto its layer under the clip with the pass's
+// blend mode, so the many draws of a frame neither copy the layer nor rasterise the clip again (one
+// clip per layer image and frame). Other canvases (recordings) get the same calls as ever.
 
+#include <QImage>
 #include <QPointF>
+#include <QRect>
+#include <QTransform>
 #include <map>
+#include <memory>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -21,6 +30,10 @@
 #include "core/cosmetics/borders/border_frame.h"
 #include "core/cosmetics/soft_disc.h"
 #include "core/cosmetics/soft_line.h"
+
+namespace zt::canvas {
+class RasterCanvas;
+}
 
 namespace zt::cosmetics {
 
@@ -78,12 +91,35 @@ private:
 
     void softPass(canvas::Canvas& canvas, QPointF offset, canvas::BlendMode mode, double sigma,
                   std::optional<std::int32_t> colour);
+    // The two draws of a soft pass: the discs (one batch) and the band (its kept mesh).
+    void softDiscs(canvas::Canvas& canvas, QPointF offset, canvas::BlendMode mode, double sigma,
+                   std::optional<std::int32_t> colour);
+    void softBand(canvas::Canvas& canvas, QPointF offset, canvas::BlendMode mode, double sigma,
+                  std::optional<std::int32_t> colour);
     std::int32_t lightColor(double x, double y) const;
     void frontPaths(canvas::Canvas& canvas, QPointF centre, double t);
     // What both front passes start with: the rim at t, the frame's layer (a plain save when small),
     // the origin at the centre and the ring's clip; the pass ends with one restore.
     void openFront(canvas::Canvas& canvas, QPointF centre, double t);
     QRectF square(QPointF centre) const;
+
+    // One image the front pass draws into, with its canvas while a frame is drawn.
+    struct Surface {
+        Surface();
+        ~Surface();
+        QImage image;
+        std::unique_ptr<canvas::RasterCanvas> canvas;
+    };
+    // The front pass on a raster canvas through the kept images; false where the canvas's transform
+    // turns or skews (drawn as on any canvas then).
+    bool frontOnSurfaces(canvas::RasterCanvas& target, QPointF centre, double t);
+    // Clears `s` and starts its canvas at the layer's pixels; `clipped` adds the layer's clips.
+    void openSurface(Surface& s, QPointF centre, bool clipped);
+    // One soft pass laid onto `onto` with `mode` (through the scratch image).
+    void passOnto(Surface& onto, QPointF centre, QPointF offset, canvas::BlendMode mode, double sigma,
+                  std::optional<std::int32_t> colour);
+    // `from`'s pixels composited onto `onto` with `paint`'s blend mode and opacity.
+    void layOnto(Surface& onto, const QImage& from, const canvas::Paint& paint);
 
     bool small_ = false;
     QPointF toSun_;
@@ -122,6 +158,13 @@ private:
     canvas::Paint sunPaint_;
     canvas::Paint liftPaint_;
     canvas::Paint softPaint_;
+
+    QRect layerRect_;
+    QTransform toLayer_;
+    Surface frame_;
+    Surface layer_;
+    Surface inner_;
+    Surface scratch_;
 };
 
 }  // namespace zt::cosmetics

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "core/cosmetics/borders_sets/still_art.h"
 #include "core/cosmetics/cosmetic_art.h"
+#include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
 
@@ -91,6 +93,11 @@ void CrescentBorder::build(const RingMetrics& m) {
             c.drawPath(outline, glowPaint);
         },
         half);
+    // A still picture is drawn scaled into its square: its pixels reach a pixel beyond it.
+    for (auto [layer, art] : {std::pair{&moonLayer_, &moon_}, std::pair{&haloLayer_, &halo_}}) {
+        const std::shared_ptr<const StillArt>& still = *art;
+        layer->record(still->half() + 1, [&still](canvas::Canvas& c) { still->draw(c, QPointF()); });
+    }
     stars_ = small_ ? std::vector<Star>{{0.44, 0.2, 0.12, 0.16, 0.0}, {0.66, 0.42, 0.13, 0.11, 2.1}}
                     : std::vector<Star>{{0.4, 0.16, 0.08, 0.16, 0.0},
                                         {0.56, 0.5, 0.1, 0.11, 2.1},
@@ -208,11 +215,19 @@ double CrescentBorder::swingAt(const Star& star, double t) {
 }
 
 void CrescentBorder::back(canvas::Canvas& canvas, QPointF centre, double) {
-    halo_->draw(canvas, centre);
+    if (dynamic_cast<canvas::RasterCanvas*>(&canvas) != nullptr) {
+        haloLayer_.draw(canvas, centre);
+    } else {
+        halo_->draw(canvas, centre);
+    }
 }
 
 void CrescentBorder::front(canvas::Canvas& canvas, QPointF centre, double) {
-    moon_->draw(canvas, centre);
+    if (dynamic_cast<canvas::RasterCanvas*>(&canvas) != nullptr) {
+        moonLayer_.draw(canvas, centre);
+    } else {
+        moon_->draw(canvas, centre);
+    }
 }
 
 void CrescentBorder::ornaments(canvas::Canvas& canvas, QPointF centre, double t) {

@@ -70,6 +70,9 @@ private:
     std::vector<Star> stars_;
     std::shared_ptr<const StillArt> moon_;
     std::shared_ptr<const StillArt> halo_;
+    // The same pictures as drawn at the canvas's scale and place (raster canvases).
+    StillLayer moonLayer_;
+    StillLayer haloLayer_;
     canvas::Paint threadPaint_;
     canvas::Paint starPaint_;
     canvas::Paint starOutlinePaint_;

@@ -6,6 +6,7 @@
 
 #include "core/cosmetics/borders_sets/still_art.h"
 #include "core/cosmetics/cosmetic_art.h"
+#include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
 
@@ -199,7 +200,13 @@ void HollyBorder::build(const RingMetrics& m) {
         [m, small](canvas::Canvas& c) { HollyPainter(m, small).wreath(c); }, ring + 3.6 * w);
     clusters_ = small ? std::vector<Cluster>{{2.3, 1.0}, {0.45, 0.82}}
                       : std::vector<Cluster>{{2.25, 1.0}, {0.42, 0.8}, {-2.75, 0.68}};
+    // A still picture is drawn scaled into its square: its pixels reach a pixel beyond it.
+    const auto layerOf = [](StillLayer& layer, const std::shared_ptr<const StillArt>& art) {
+        layer.record(art->half() + 1, [&art](canvas::Canvas& c) { art->draw(c, QPointF()); });
+    };
+    layerOf(wreathLayer_, wreath_);
     clusterArt_.clear();
+    clusterLayers_.assign(clusters_.size(), StillLayer());
     for (const Cluster& c : clusters_) {
         const QString key = QStringLiteral("holly-cluster:") + StillArt::number(r) + u':' +
                             StillArt::number(c.scale) + u':' + StillArt::number(c.angle);
@@ -209,6 +216,7 @@ void HollyBorder::build(const RingMetrics& m) {
                 HollyPainter(m, small).cluster(canvas, c.scale, c.angle);
             },
             3.8 * w * c.scale));
+        layerOf(clusterLayers_[clusterArt_.size() - 1], clusterArt_.back());
     }
     glints_.clear();
     const int n = small ? 3 : 5;
@@ -260,13 +268,23 @@ HollyBorder::Flake HollyBorder::flakeAt(QPointF centre, double t) const {
 }
 
 void HollyBorder::front(canvas::Canvas& canvas, QPointF centre, double) {
-    wreath_->draw(canvas, centre);
+    if (dynamic_cast<canvas::RasterCanvas*>(&canvas) != nullptr) {
+        wreathLayer_.draw(canvas, centre);
+    } else {
+        wreath_->draw(canvas, centre);
+    }
 }
 
 void HollyBorder::ornaments(canvas::Canvas& canvas, QPointF centre, double t) {
     const double ring = m().ring(), w = m().width;
+    const bool raster = dynamic_cast<canvas::RasterCanvas*>(&canvas) != nullptr;
     for (size_t i = 0; i < clusters_.size(); ++i) {
-        clusterArt_[i]->draw(canvas, polar(centre, clusterAngle(int(i)), ring + 0.3 * w));
+        const QPointF at = polar(centre, clusterAngle(int(i)), ring + 0.3 * w);
+        if (raster) {
+            clusterLayers_[i].draw(canvas, at);
+        } else {
+            clusterArt_[i]->draw(canvas, at);
+        }
     }
     twinkle(canvas, centre, t);
 }

@@ -86,6 +86,9 @@ private:
     std::shared_ptr<const StillArt> wreath_;
     std::vector<Cluster> clusters_;
     std::vector<std::shared_ptr<const StillArt>> clusterArt_;
+    // The same pictures as drawn at the canvas's scale and place (raster canvases).
+    StillLayer wreathLayer_;
+    std::vector<StillLayer> clusterLayers_;
     std::vector<Glint> glints_;
     GlowRamp glowRamp_;
     canvas::Paint glowPaint_;

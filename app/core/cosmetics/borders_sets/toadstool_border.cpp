@@ -6,6 +6,7 @@
 
 #include "core/cosmetics/borders_sets/still_art.h"
 #include "core/cosmetics/cosmetic_art.h"
+#include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
 
@@ -306,8 +307,14 @@ void ToadstoolBorder::build(const RingMetrics& m) {
     ground_ = StillArt::of(
         QStringLiteral("toadstool-ground:") + radius,
         [m, small](canvas::Canvas& c) { ToadstoolPainter(m, small).ground(c); }, m.ring() + 3 * w);
+    // A still picture is drawn scaled into its square: its pixels reach a pixel beyond it.
+    const auto layerOf = [](StillLayer& layer, const std::shared_ptr<const StillArt>& art) {
+        layer.record(art->half() + 1, [&art](canvas::Canvas& c) { art->draw(c, QPointF()); });
+    };
+    layerOf(groundLayer_, ground_);
     clumps_ = clumpTable(small);
     clumpArt_.clear();
+    clumpLayers_.assign(clumps_.size(), StillLayer());
     glowcaps_.clear();
     for (size_t i = 0; i < clumps_.size(); ++i) {
         const Clump& c = clumps_[i];
@@ -317,6 +324,7 @@ void ToadstoolBorder::build(const RingMetrics& m) {
                 ToadstoolPainter(m, small).clump(canvas, c.angle, c.stems);
             },
             7 * w));
+        layerOf(clumpLayers_[i], clumpArt_.back());
         const QPointF f0 = ToadstoolPainter::foot(m, c.angle);
         for (const Stem& s : c.stems) {
             if (s.glowcap) {
@@ -385,16 +393,25 @@ double ToadstoolBorder::clumpTurn(int i) {
 }
 
 void ToadstoolBorder::front(canvas::Canvas& canvas, QPointF centre, double) {
-    ground_->draw(canvas, centre);
+    if (dynamic_cast<canvas::RasterCanvas*>(&canvas) != nullptr) {
+        groundLayer_.draw(canvas, centre);
+    } else {
+        ground_->draw(canvas, centre);
+    }
 }
 
 void ToadstoolBorder::ornaments(canvas::Canvas& canvas, QPointF centre, double t) {
     const RingMetrics& metrics = m();
     const double r = metrics.radius, w = metrics.width, ring = metrics.ring();
     std::array<QPointF, 4> feet;
+    const bool raster = dynamic_cast<canvas::RasterCanvas*>(&canvas) != nullptr;
     for (size_t i = 0; i < clumps_.size(); ++i) {
         feet[i] = centre + ToadstoolPainter::foot(metrics, clumps_[i].angle + clumpTurn(int(i)));
-        clumpArt_[i]->draw(canvas, feet[i]);
+        if (raster) {
+            clumpLayers_[i].draw(canvas, feet[i]);
+        } else {
+            clumpArt_[i]->draw(canvas, feet[i]);
+        }
     }
     const double half = ring + 6 * w;
     canvas.saveLayer(QRectF(centre.x() - half, centre.y() - half, 2 * half, 2 * half), layerPaint_);

@@ -6,8 +6,10 @@
 // from worn headwear (the ground itself never moves) and a spore that would meet it is not drawn.
 //
 // The ground and each clump are still pictures ("toadstool-ground:" + r, "toadstool-clump:" + r + ":"
-// + i) shared by every toadstool border at that radius; the light and spores are drawn live. Small
-// (one mushroom per clump, fewer dots and strands) below radius 30. UI thread only.
+// + i) shared by every toadstool border at that radius; the light and spores are drawn live. On a
+// raster canvas each painter lands them through still layers, so a frame lays their pixels one to
+// one instead of scaling the shared pictures down again. Small (one mushroom per clump, fewer dots
+// and strands) below radius 30.
 
 #include <QHash>
 #include <memory>
@@ -61,6 +63,9 @@ private:
     std::shared_ptr<const StillArt> ground_;
     std::vector<Clump> clumps_;
     std::vector<std::shared_ptr<const StillArt>> clumpArt_;
+    // The same pictures as drawn at the canvas's scale and place.
+    StillLayer groundLayer_;
+    std::vector<StillLayer> clumpLayers_;
     std::vector<Glowcap> glowcaps_;
     GlowRamp glowRamp_;
     canvas::Paint lightPaint_;

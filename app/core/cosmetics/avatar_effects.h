@@ -171,7 +171,8 @@ private:
 // coverage is made once for each eighth of a device pixel the ring lands on (at most 8 × 8, dropped
 // when the radius or the device scale changes) and each frame lays the two, tinted, onto whole device
 // pixels, blended by the canvas as the blurred shapes were (so a soft clip treats them alike): within
-// 3/255 of blurring them anew. Under a transform that turns or stretches they are drawn as shapes.
+// 3/255 of blurring them anew. On any other canvas than a raster one (a recording, a log), or under
+// a transform that turns or stretches, they are drawn as shapes.
 // One painter draws one frame at a time.
 class HaloEffect final : public AvatarArt {
 public:

@@ -11,6 +11,7 @@
 #include "core/cosmetics/cosmetic_art.h"
 #include "libs/canvas/blur.h"
 #include "libs/canvas/canvas.h"
+#include "libs/canvas/raster_canvas.h"
 #include "libs/canvas/rrect.h"
 #include "libs/canvas/shader.h"
 
@@ -212,6 +213,10 @@ const HaloEffect::GlowPhase& HaloEffect::phaseAt(int qx, int qy, double scale, Q
 }
 
 bool HaloEffect::drawBakedGlows(canvas::Canvas& canvas, const QRectF& ring, double hazeOpacity) {
+    // Only onto pixels: a recording or a log gets the shapes (a picture may be replayed anywhere).
+    if (dynamic_cast<canvas::RasterCanvas*>(&canvas) == nullptr) {
+        return false;
+    }
     const QTransform ctm = canvas.getTransform();
     const double k = canvas.deviceScale();
     if (ctm.type() > QTransform::TxScale || ctm.m11() != ctm.m22() || !(ctm.m11() > 0) || !(k > 0) ||

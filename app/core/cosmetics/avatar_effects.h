@@ -216,7 +216,9 @@ private:
 };
 
 // "avatar.orbit": three tilted orbits with coloured dots and fading trails; the far half of every
-// orbit passes behind the head, smaller and dimmer.
+// orbit passes behind the head, smaller and dimmer. The six half-orbit lines keep the outline of
+// their stroke per radius and a raster canvas fills it (the same pixels as stroking them anew, where
+// the line is wider than a device pixel; a thinner one is stroked as before).
 class OrbitEffect final : public AvatarArt {
 public:
     OrbitEffect();
@@ -236,9 +238,11 @@ private:
     void orbits(canvas::Canvas& canvas, QPointF centre, bool front, double radius, double t);
 
     canvas::Paint line_;
+    canvas::Paint lineFill_;
     canvas::Paint dot_;
     canvas::Paint dotGlow_;
     canvas::Paint dotCore_;
+    canvas::Path lineOutlines_[3][2];  // [orbit][front]
     double prepared_ = -1;
 };
 

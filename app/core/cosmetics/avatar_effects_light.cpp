@@ -325,8 +325,9 @@ constexpr Orbit kOrbits[3] = {
 }  // namespace
 
 OrbitEffect::OrbitEffect()
-    : line_(strokePaint()), dot_(fillPaint()), dotGlow_(fillPaint()), dotCore_(fillPaint()) {
+    : line_(strokePaint()), lineFill_(fillPaint()), dot_(fillPaint()), dotGlow_(fillPaint()), dotCore_(fillPaint()) {
     line_.color = Color(0x47FFFFFF);
+    lineFill_.color = line_.color;
     dotCore_.color = Color(0xFFFFFFFF);
 }
 
@@ -337,6 +338,21 @@ void OrbitEffect::ensure(double r) {
     prepared_ = r;
     line_.strokeWidth = std::max(0.02 * r, 0.5);
     dotGlow_.maskFilter = glow(std::max(0.1 * r, 1.2));
+    // The outline the raster canvas's stroker makes of each half orbit (butt caps, in the orbit's
+    // turned frame), made once.
+    QPen pen(QBrush(), line_.strokeWidth, Qt::SolidLine, Qt::FlatCap, Qt::SvgMiterJoin);
+    pen.setMiterLimit(line_.strokeMiterLimit);
+    const QPainterPathStroker stroker(pen);
+    for (int i = 0; i < 3; ++i) {
+        const Orbit& o = kOrbits[i];
+        for (int front = 0; front < 2; ++front) {
+            Path arc;
+            arc.arcTo(QRectF(-o.ax * r, -o.ay * r, 2 * o.ax * r, 2 * o.ay * r), front ? 0 : M_PI, M_PI, true);
+            Path outline(stroker.createStroke(arc.qpath()));
+            outline.setFillType(canvas::FillType::NonZero);
+            lineOutlines_[i][front] = std::move(outline);
+        }
+    }
 }
 
 OrbitEffect::OrbitPoint OrbitEffect::pointAt(QPointF c, int i, double r, double theta) {
@@ -350,13 +366,25 @@ OrbitEffect::OrbitPoint OrbitEffect::pointAt(QPointF c, int i, double r, double 
 
 void OrbitEffect::orbits(canvas::Canvas& canvas, QPointF c, bool front, double r, double t) {
     ensure(r);
+    // QPainter strokes a line no wider than a device pixel with its own hairline stroker, whose pixels
+    // the filled outline would not give; so only wider lines are filled, and only on pixels.
+    const QTransform ctm = canvas.getTransform();
+    const double onDevice = line_.strokeWidth * canvas.deviceScale() *
+                            std::sqrt(std::max(ctm.m11() * ctm.m11() + ctm.m21() * ctm.m21(),
+                                               ctm.m12() * ctm.m12() + ctm.m22() * ctm.m22()));
+    const bool filled = onDevice > 1.001 && ctm.type() <= QTransform::TxScale &&
+                        dynamic_cast<canvas::RasterCanvas*>(&canvas) != nullptr;
     for (int i = 0; i < 3; ++i) {
         const Orbit& o = kOrbits[i];
         canvas.save();
         canvas.translate(c.x(), c.y());
         canvas.rotate(o.tilt);
-        canvas.drawArc(QRectF(-o.ax * r, -o.ay * r, 2 * o.ax * r, 2 * o.ay * r), front ? 0 : M_PI, M_PI,
-                       false, line_);
+        if (filled) {
+            canvas.drawPath(lineOutlines_[i][front ? 1 : 0], lineFill_);
+        } else {
+            canvas.drawArc(QRectF(-o.ax * r, -o.ay * r, 2 * o.ax * r, 2 * o.ay * r), front ? 0 : M_PI, M_PI,
+                           false, line_);
+        }
         canvas.restore();
         const double head = o.dir * kTau * t / o.period + 2.1 * i;
         const double rho = std::max(o.dot * r, 1.4);

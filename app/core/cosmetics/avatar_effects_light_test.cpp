@@ -196,6 +196,42 @@ TEST(HaloEffect, KeptGlowsMatchTheBlurredShapesAcrossRadiiRatiosPlacesAndTimes) 
     EXPECT_EQ(shapes.bakedPhases(), 0);
 }
 
+// Both passes straight onto pixels, or recorded (the lines stroked) and replayed.
+QImage orbitPasses(OrbitEffect& effect, double ratio, QPointF centre, double r, double t, bool recorded) {
+    const int side = int(std::ceil(2 * (r + AvatarArt::reachBeyond(r))));
+    QImage image = canvas::testing::blank(int(side * ratio), int(side * ratio), 0xFF303040);
+    image.setDevicePixelRatio(ratio);
+    canvas::RasterCanvas canvas(image);
+    const auto paint = [&](canvas::Canvas& c) {
+        effect.paintBack(c, centre, r, t);
+        effect.paintFront(c, centre, r, t);
+    };
+    if (recorded) {
+        canvas::PictureRecorder recorder;
+        paint(recorder.beginRecording());
+        canvas.drawPicture(recorder.endRecording());
+    } else {
+        paint(canvas);
+    }
+    canvas.end();
+    return image;
+}
+
+TEST(OrbitEffect, LinesFilledFromTheirKeptOutlinesAreTheStrokedLines) {
+    OrbitEffect kept;
+    OrbitEffect stroked;
+    // Wide lines (r 54, r 24 at ratio 3) are filled, hairlines stroked; the radius changes between.
+    for (const auto& [r, ratio] : {std::pair{54.0, 1.0}, std::pair{24.0, 3.0}, std::pair{54.0, 2.0},
+                                   std::pair{24.0, 1.0}, std::pair{54.0, 1.0}}) {
+        for (double t : {0.7, 2.35}) {
+            SCOPED_TRACE(::testing::Message() << "r " << r << " ratio " << ratio << " t " << t);
+            const QPointF centre(70.3, 71.6);
+            EXPECT_TRUE(canvas::testing::sameBytes(orbitPasses(kept, ratio, centre, r, t, false),
+                                                   orbitPasses(stroked, ratio, centre, r, t, true)));
+        }
+    }
+}
+
 TEST(OrbitEffect, APointAtDepthZeroIsDrawnInFrontOnly) {
     OrbitEffect effect;
     const double r = 40;

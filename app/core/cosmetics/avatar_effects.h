@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 #include "core/cosmetics/avatar_art.h"
 #include "core/cosmetics/cosmetic_clock.h"
@@ -165,6 +166,14 @@ private:
 
 // "avatar.halo": a tilted golden ring bobbing above the head, its far half behind the picture, with
 // two sparkles rising from it.
+//
+// The haze and the blurred glow ring behind the head keep their shape and only bob, so their blurred
+// coverage is made once for each eighth of a device pixel the ring lands on (at most 8 × 8, dropped
+// when the radius or the device scale changes) and each frame lays the two, tinted, onto whole device
+// pixels, blended by the canvas as the blurred shapes were (so a soft clip treats them alike): within
+// 3/255 of blurring them anew. On any other canvas than a raster one (a recording, a log), or under
+// a transform that turns or stretches, they are drawn as shapes.
+// One painter draws one frame at a time.
 class HaloEffect final : public AvatarArt {
 public:
     HaloEffect();
@@ -174,9 +183,22 @@ public:
 
     // The ring's bounding rectangle at t.
     static QRectF ringAt(QPointF centre, double radius, double t);
+    // The blurred coverages kept (tests).
+    int bakedPhases() const { return int(phases_.size()); }
 
 private:
+    // The haze's and the glow ring's blurred coverage, the ring's top-left `origin` device pixels
+    // into the masks plus its phase.
+    struct GlowPhase {
+        int qx = 0;
+        int qy = 0;
+        QImage haze;
+        QImage ring;
+    };
     void ensure(double radius);
+    // Draws the haze and glow ring from the kept coverages; false when the transform does not allow.
+    bool drawBakedGlows(canvas::Canvas& canvas, const QRectF& ring, double hazeOpacity);
+    const GlowPhase& phaseAt(int qx, int qy, double scale, QSizeF ring);
 
     canvas::Paint glowRing_;
     canvas::Paint backArc_;
@@ -186,10 +208,17 @@ private:
     canvas::Paint sparkle_;
     double prepared_ = -1;
     double base_ = 0;
+    std::vector<GlowPhase> phases_;
+    double phaseScale_ = 0;
+    int origin_ = 0;
+    QImage hazeImage_;
+    QImage ringImage_;
 };
 
 // "avatar.orbit": three tilted orbits with coloured dots and fading trails; the far half of every
-// orbit passes behind the head, smaller and dimmer.
+// orbit passes behind the head, smaller and dimmer. The six half-orbit lines keep the outline of
+// their stroke per radius and a raster canvas fills it (the same pixels as stroking them anew, where
+// the line is wider than a device pixel; a thinner one is stroked as before).
 class OrbitEffect final : public AvatarArt {
 public:
     OrbitEffect();
@@ -209,9 +238,11 @@ private:
     void orbits(canvas::Canvas& canvas, QPointF centre, bool front, double radius, double t);
 
     canvas::Paint line_;
+    canvas::Paint lineFill_;
     canvas::Paint dot_;
     canvas::Paint dotGlow_;
     canvas::Paint dotCore_;
+    canvas::Path lineOutlines_[3][2];  // [orbit][front]
     double prepared_ = -1;
 };
 

@@ -1,10 +1,17 @@
 // The light effects round the head: sparkles, hearts, the halo, the orbits, the crown and the notes.
 
+#include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QTransform>
+#include <algorithm>
 #include <cmath>
 
 #include "core/cosmetics/avatar_effects.h"
 #include "core/cosmetics/cosmetic_art.h"
+#include "libs/canvas/blur.h"
 #include "libs/canvas/canvas.h"
+#include "libs/canvas/raster_canvas.h"
 #include "libs/canvas/rrect.h"
 #include "libs/canvas/shader.h"
 
@@ -131,6 +138,7 @@ void HaloEffect::ensure(double r) {
         return;
     }
     prepared_ = r;
+    phases_.clear();
     const double b = std::max(0.085 * r, 1.3);
     base_ = b;
     glowRing_.color = Color(0xCCFFD86B);
@@ -150,13 +158,135 @@ QRectF HaloEffect::ringAt(QPointF c, double r, double t) {
     return centred(middle, 1.22 * r, 0.34 * r);
 }
 
+namespace {
+
+// Eighths of a device pixel: a shift of at most a sixteenth moves the halo's soft edges (blurred by
+// three device pixels or more) by well under 1/255.
+constexpr int kPhases = 8;
+
+}  // namespace
+
+const HaloEffect::GlowPhase& HaloEffect::phaseAt(int qx, int qy, double scale, QSizeF ring) {
+    for (const GlowPhase& phase : phases_) {
+        if (phase.qx == qx && phase.qy == qy) {
+            return phase;
+        }
+    }
+    if (phases_.size() >= size_t(kPhases * kPhases)) {
+        phases_.erase(phases_.begin());
+    }
+    const double r = prepared_;
+    const double grow = 0.08 * r;
+    const double hazeSigma = haze_.maskFilter->sigma * scale;
+    const double ringSigma = glowRing_.maskFilter->sigma * scale;
+    const int reach = std::max(canvas::blurReach(hazeSigma), canvas::blurReach(ringSigma));
+    origin_ = int(std::ceil(scale * std::max(grow, base_))) + reach + 2;
+    const QTransform toMask(scale, 0, 0, scale, origin_ + double(qx) / kPhases, origin_ + double(qy) / kPhases);
+    // The shapes as the canvas makes them: the oval, and the stroke's outline made in local space.
+    const QRectF local(QPointF(0, 0), ring);
+    canvas::Path hazeOval;
+    hazeOval.addOval(local.adjusted(-grow, -grow, grow, grow));
+    canvas::Path ringOval;
+    ringOval.addOval(local);
+    QPen pen(QBrush(), glowRing_.strokeWidth, Qt::SolidLine, Qt::FlatCap, Qt::SvgMiterJoin);
+    pen.setMiterLimit(glowRing_.strokeMiterLimit);
+    QPainterPath ringOutline = QPainterPathStroker(pen).createStroke(ringOval.qpath());
+    ringOutline.setFillRule(Qt::WindingFill);
+    QPainterPath hazePath = toMask.map(hazeOval.qpath());
+    hazePath.setFillRule(hazeOval.qpath().fillRule());
+    ringOutline = toMask.map(ringOutline);
+    const QSize size(int(std::ceil(scale * (ring.width() + 2 * std::max(grow, base_)))) + 2 * origin_ + 2,
+                     int(std::ceil(scale * (ring.height() + 2 * std::max(grow, base_)))) + 2 * origin_ + 2);
+    const auto coverage = [&](const QPainterPath& path, double sigma) {
+        QImage mask(size, QImage::Format_Alpha8);
+        mask.fill(0);
+        {
+            QPainter p(&mask);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.fillPath(path, Qt::white);
+        }
+        canvas::blurMask(mask, sigma, sigma);
+        return mask;
+    };
+    phases_.push_back({qx, qy, coverage(hazePath, hazeSigma), coverage(ringOutline, ringSigma)});
+    return phases_.back();
+}
+
+bool HaloEffect::drawBakedGlows(canvas::Canvas& canvas, const QRectF& ring, double hazeOpacity) {
+    // Only onto pixels: a recording or a log gets the shapes (a picture may be replayed anywhere).
+    if (dynamic_cast<canvas::RasterCanvas*>(&canvas) == nullptr) {
+        return false;
+    }
+    const QTransform ctm = canvas.getTransform();
+    const double k = canvas.deviceScale();
+    if (ctm.type() > QTransform::TxScale || ctm.m11() != ctm.m22() || !(ctm.m11() > 0) || !(k > 0) ||
+        !haze_.maskFilter || !glowRing_.maskFilter) {
+        return false;
+    }
+    const double scale = ctm.m11() * k;
+    if (scale != phaseScale_) {
+        phaseScale_ = scale;
+        phases_.clear();
+    }
+    const QTransform toDevice = ctm * QTransform::fromScale(k, k);
+    const QPointF at = toDevice.map(ring.topLeft());
+    if (!(std::abs(at.x()) < 1e6 && std::abs(at.y()) < 1e6)) {
+        return false;
+    }
+    double ix = std::floor(at.x());
+    double iy = std::floor(at.y());
+    int qx = int(std::lround((at.x() - ix) * kPhases));
+    int qy = int(std::lround((at.y() - iy) * kPhases));
+    if (qx == kPhases) {
+        qx = 0;
+        ix += 1;
+    }
+    if (qy == kPhases) {
+        qy = 0;
+        iy += 1;
+    }
+    const GlowPhase& phase = phaseAt(qx, qy, scale, ring.size());
+    const QSize size = phase.haze.size();
+    const QRectF target = toDevice.inverted().mapRect(QRectF(ix - origin_, iy - origin_, size.width(), size.height()));
+    // One draw each, as the blurred shapes were: under a soft clip each draw is blended by the clip's
+    // edge on its own.
+    canvas::Paint paint;
+    paint.filterQuality = canvas::FilterQuality::None;
+    const auto draw = [&](QImage& image, const QImage& mask, Color colour, Color alpha) {
+        if (image.size() != size) {
+            image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        }
+        const float a = float(colour.opacity());
+        const float r = float(colour.red()) * a, g = float(colour.green()) * a, b = float(colour.blue()) * a;
+        for (int y = 0; y < size.height(); ++y) {
+            const uchar* m = mask.constScanLine(y);
+            QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < size.width(); ++x) {
+                const float c = m[x] / 255.0f;
+                out[x] = c == 0 ? 0
+                                : qRgba(int(r * c + 0.5f), int(g * c + 0.5f), int(b * c + 0.5f),
+                                        int(255 * a * c + 0.5f));
+            }
+        }
+        paint.color = alpha;
+        canvas.drawImageRect(image, QRectF(QPointF(0, 0), QSizeF(size)), target, paint);
+    };
+    const Color hazeColour = Color(0xFFFFECAA).withOpacity(hazeOpacity);
+    draw(hazeImage_, phase.haze, hazeColour.opaque(), Color(0xFFFFFFFF).withAlpha(hazeColour.alpha()));
+    draw(ringImage_, phase.ring, glowRing_.color, Color(0xFFFFFFFF));
+    return true;
+}
+
 void HaloEffect::paintBack(canvas::Canvas& canvas, QPointF c, double r, double t) {
     ensure(r);
     const QRectF ring = ringAt(c, r, t);
-    haze_.color = Color(0xFFFFECAA).withOpacity(0.3 + 0.1 * std::sin(2 * t));
-    const double grow = 0.08 * r;
-    canvas.drawOval(ring.adjusted(-grow, -grow, grow, grow), haze_);
-    canvas.drawOval(ring, glowRing_);
+    const double hazeOpacity = 0.3 + 0.1 * std::sin(2 * t);
+    if (!drawBakedGlows(canvas, ring, hazeOpacity)) {
+        haze_.color = Color(0xFFFFECAA).withOpacity(hazeOpacity);
+        const double grow = 0.08 * r;
+        canvas.drawOval(ring.adjusted(-grow, -grow, grow, grow), haze_);
+        canvas.drawOval(ring, glowRing_);
+    }
     canvas.drawArc(ring, M_PI, M_PI, false, backArc_);
 }
 
@@ -195,8 +325,9 @@ constexpr Orbit kOrbits[3] = {
 }  // namespace
 
 OrbitEffect::OrbitEffect()
-    : line_(strokePaint()), dot_(fillPaint()), dotGlow_(fillPaint()), dotCore_(fillPaint()) {
+    : line_(strokePaint()), lineFill_(fillPaint()), dot_(fillPaint()), dotGlow_(fillPaint()), dotCore_(fillPaint()) {
     line_.color = Color(0x47FFFFFF);
+    lineFill_.color = line_.color;
     dotCore_.color = Color(0xFFFFFFFF);
 }
 
@@ -207,6 +338,21 @@ void OrbitEffect::ensure(double r) {
     prepared_ = r;
     line_.strokeWidth = std::max(0.02 * r, 0.5);
     dotGlow_.maskFilter = glow(std::max(0.1 * r, 1.2));
+    // The outline the raster canvas's stroker makes of each half orbit (butt caps, in the orbit's
+    // turned frame), made once.
+    QPen pen(QBrush(), line_.strokeWidth, Qt::SolidLine, Qt::FlatCap, Qt::SvgMiterJoin);
+    pen.setMiterLimit(line_.strokeMiterLimit);
+    const QPainterPathStroker stroker(pen);
+    for (int i = 0; i < 3; ++i) {
+        const Orbit& o = kOrbits[i];
+        for (int front = 0; front < 2; ++front) {
+            Path arc;
+            arc.arcTo(QRectF(-o.ax * r, -o.ay * r, 2 * o.ax * r, 2 * o.ay * r), front ? 0 : M_PI, M_PI, true);
+            Path outline(stroker.createStroke(arc.qpath()));
+            outline.setFillType(canvas::FillType::NonZero);
+            lineOutlines_[i][front] = std::move(outline);
+        }
+    }
 }
 
 OrbitEffect::OrbitPoint OrbitEffect::pointAt(QPointF c, int i, double r, double theta) {
@@ -220,13 +366,25 @@ OrbitEffect::OrbitPoint OrbitEffect::pointAt(QPointF c, int i, double r, double 
 
 void OrbitEffect::orbits(canvas::Canvas& canvas, QPointF c, bool front, double r, double t) {
     ensure(r);
+    // QPainter strokes a line no wider than a device pixel with its own hairline stroker, whose pixels
+    // the filled outline would not give; so only wider lines are filled, and only on pixels.
+    const QTransform ctm = canvas.getTransform();
+    const double onDevice = line_.strokeWidth * canvas.deviceScale() *
+                            std::sqrt(std::max(ctm.m11() * ctm.m11() + ctm.m21() * ctm.m21(),
+                                               ctm.m12() * ctm.m12() + ctm.m22() * ctm.m22()));
+    const bool filled = onDevice > 1.001 && ctm.type() <= QTransform::TxScale &&
+                        dynamic_cast<canvas::RasterCanvas*>(&canvas) != nullptr;
     for (int i = 0; i < 3; ++i) {
         const Orbit& o = kOrbits[i];
         canvas.save();
         canvas.translate(c.x(), c.y());
         canvas.rotate(o.tilt);
-        canvas.drawArc(QRectF(-o.ax * r, -o.ay * r, 2 * o.ax * r, 2 * o.ay * r), front ? 0 : M_PI, M_PI,
-                       false, line_);
+        if (filled) {
+            canvas.drawPath(lineOutlines_[i][front ? 1 : 0], lineFill_);
+        } else {
+            canvas.drawArc(QRectF(-o.ax * r, -o.ay * r, 2 * o.ax * r, 2 * o.ay * r), front ? 0 : M_PI, M_PI,
+                           false, line_);
+        }
         canvas.restore();
         const double head = o.dir * kTau * t / o.period + 2.1 * i;
         const double rho = std::max(o.dot * r, 1.4);

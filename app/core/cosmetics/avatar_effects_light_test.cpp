@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <cmath>
 
 #include "core/cosmetics/avatar_effects.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "libs/canvas/call_log_canvas.h"
+#include "libs/canvas/canvas_test_support.h"
+#include "libs/canvas/picture.h"
+#include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
 namespace {
@@ -129,6 +133,103 @@ TEST(HaloEffect, SmallAvatarsMeetTheFloorsAndSparkleOneIsFullAtTheStart) {
     CallLogCanvas big;
     effect.paintBack(big, kCentre, 40, 0);
     EXPECT_DOUBLE_EQ(big.named("drawArc")[0].strokeWidth, 0.085 * 40);
+}
+
+// The halo's back pass painted straight onto pixels (its haze and glow ring from kept coverages)
+// and recorded first (a recording gets the blurred shapes) and then replayed, over a grey ground
+// and, as the decoration pass does beside a border, inside a clip to the avatar disc.
+QImage haloBack(HaloEffect& effect, double ratio, QPointF centre, double r, double t, bool recorded,
+                bool clipped) {
+    const int side = int(std::ceil(2 * (r + AvatarArt::reachBeyond(r))));
+    QImage image = canvas::testing::blank(int(side * ratio), int(side * ratio), 0xFF808080);
+    image.setDevicePixelRatio(ratio);
+    const auto paint = [&](canvas::Canvas& c) {
+        c.save();
+        if (clipped) {
+            canvas::Path disc;
+            disc.addCircle(centre, r);
+            c.clipPath(disc);
+        }
+        effect.paintBack(c, centre, r, t);
+        c.restore();
+    };
+    canvas::RasterCanvas canvas(image);
+    if (recorded) {
+        canvas::PictureRecorder recorder;
+        paint(recorder.beginRecording());
+        canvas.drawPicture(recorder.endRecording());
+    } else {
+        paint(canvas);
+    }
+    canvas.end();
+    return image;
+}
+
+TEST(HaloEffect, KeptGlowsMatchTheBlurredShapesAcrossRadiiRatiosPlacesAndTimes) {
+    HaloEffect baked;
+    HaloEffect shapes;
+    struct Case {
+        double r;
+        double ratio;
+        QPointF offset;  // of the centre from the middle of the image
+        double t;
+    } cases[] = {
+        {24, 1, {0, 0}, 0.55},      {24, 1, {0, 0}, 0.9},      {54, 1, {0, 0}, 0.9},
+        {54, 2, {0, 0}, 1.3},       {24, 2, {0.25, 0.5}, 1.3}, {24, 1, {0.3, 0.77}, 2.2},
+        {16, 1, {0.6, 0.1}, 300.7}, {16, 1, {0.6, 0.1}, 0.2},  {24, 1, {0, 0}, 0.55},
+    };
+    for (const Case& c : cases) {
+        for (bool clipped : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "r " << c.r << " ratio " << c.ratio << " offset " << c.offset.x()
+                                            << "," << c.offset.y() << " t " << c.t << " clipped " << clipped);
+            const double side = std::ceil(2 * (c.r + AvatarArt::reachBeyond(c.r)));
+            const QPointF centre = QPointF(side / 2, side / 2) + c.offset;
+            const QImage kept = haloBack(baked, c.ratio, centre, c.r, c.t, false, clipped);
+            const QImage drawn = haloBack(shapes, c.ratio, centre, c.r, c.t, true, clipped);
+            EXPECT_LE(canvas::testing::maxDifference(kept, drawn), 4);
+            EXPECT_FALSE(canvas::testing::sameBytes(kept, canvas::testing::blank(kept.width(), kept.height(), 0xFF808080)));
+        }
+    }
+    // The last radius's one place is kept (the coverages of the earlier radii went when it changed);
+    // the painter that only recorded kept none.
+    EXPECT_EQ(baked.bakedPhases(), 1);
+    EXPECT_EQ(shapes.bakedPhases(), 0);
+}
+
+// Both passes straight onto pixels, or recorded (the lines stroked) and replayed.
+QImage orbitPasses(OrbitEffect& effect, double ratio, QPointF centre, double r, double t, bool recorded) {
+    const int side = int(std::ceil(2 * (r + AvatarArt::reachBeyond(r))));
+    QImage image = canvas::testing::blank(int(side * ratio), int(side * ratio), 0xFF303040);
+    image.setDevicePixelRatio(ratio);
+    canvas::RasterCanvas canvas(image);
+    const auto paint = [&](canvas::Canvas& c) {
+        effect.paintBack(c, centre, r, t);
+        effect.paintFront(c, centre, r, t);
+    };
+    if (recorded) {
+        canvas::PictureRecorder recorder;
+        paint(recorder.beginRecording());
+        canvas.drawPicture(recorder.endRecording());
+    } else {
+        paint(canvas);
+    }
+    canvas.end();
+    return image;
+}
+
+TEST(OrbitEffect, LinesFilledFromTheirKeptOutlinesAreTheStrokedLines) {
+    OrbitEffect kept;
+    OrbitEffect stroked;
+    // Wide lines (r 54, r 24 at ratio 3) are filled, hairlines stroked; the radius changes between.
+    for (const auto& [r, ratio] : {std::pair{54.0, 1.0}, std::pair{24.0, 3.0}, std::pair{54.0, 2.0},
+                                   std::pair{24.0, 1.0}, std::pair{54.0, 1.0}}) {
+        for (double t : {0.7, 2.35}) {
+            SCOPED_TRACE(::testing::Message() << "r " << r << " ratio " << ratio << " t " << t);
+            const QPointF centre(70.3, 71.6);
+            EXPECT_TRUE(canvas::testing::sameBytes(orbitPasses(kept, ratio, centre, r, t, false),
+                                                   orbitPasses(stroked, ratio, centre, r, t, true)));
+        }
+    }
 }
 
 TEST(OrbitEffect, APointAtDepthZeroIsDrawnInFrontOnly) {

@@ -1,5 +1,6 @@
 #include "core/cosmetics/butterflies/butterfly_species.h"
 
+#include <QPainterPathStroker>
 #include <algorithm>
 #include <cmath>
 
@@ -38,6 +39,26 @@ canvas::Paint line(Color colour, double width) {
     return p;
 }
 
+// What a stroke of `paint` along `path` covers, as a shape to fill in the same paint. A wing picture is
+// replayed every frame under a new transform, and a raster stroke is worked out anew each time: the
+// outline is the same one the raster canvas's stroker makes (in the path's own space, whatever the
+// transform), so filling it draws the same pixels for a fraction of the work.
+void strokeAsFill(canvas::Canvas& canvas, const Path& path, const canvas::Paint& paint) {
+    const Qt::PenCapStyle cap = paint.strokeCap == canvas::StrokeCap::Round    ? Qt::RoundCap
+                                : paint.strokeCap == canvas::StrokeCap::Square ? Qt::SquareCap
+                                                                               : Qt::FlatCap;
+    const Qt::PenJoinStyle join = paint.strokeJoin == canvas::StrokeJoin::Round   ? Qt::RoundJoin
+                                  : paint.strokeJoin == canvas::StrokeJoin::Bevel ? Qt::BevelJoin
+                                                                                  : Qt::SvgMiterJoin;
+    QPen pen(QBrush(), paint.strokeWidth, Qt::SolidLine, cap, join);
+    pen.setMiterLimit(paint.strokeMiterLimit);
+    Path outline(QPainterPathStroker(pen).createStroke(path.qpath()));
+    outline.setFillType(canvas::FillType::NonZero);
+    canvas::Paint fill = paint;
+    fill.style = canvas::PaintStyle::Fill;
+    canvas.drawPath(outline, fill);
+}
+
 }  // namespace
 
 // ---- The painter ----
@@ -63,7 +84,7 @@ Path WingPainter::part(double from, double to) const {
 void WingPainter::band(Color colour, double from, double to, double width) {
     canvas::Paint p = canvas::Paint::stroke(2 * width, colour);
     p.strokeJoin = canvas::StrokeJoin::Round;
-    canvas_.drawPath(part(from, to), p);
+    strokeAsFill(canvas_, part(from, to), p);
 }
 
 QPointF WingPainter::at(double fraction) const {
@@ -89,8 +110,11 @@ QPointF WingPainter::inside(double fraction, double inset) const {
 
 void WingPainter::spots(std::initializer_list<double> ats, Color colour, double inset, double radius) {
     const canvas::Paint p = plain(colour);
+    // Recorded as paths: a circle drawn is built into a path on every replay, the path only once.
     for (double a : ats) {
-        canvas_.drawCircle(inside(a, inset), radius, p);
+        Path spot;
+        spot.addCircle(inside(a, inset), radius);
+        canvas_.drawPath(spot, p);
     }
 }
 
@@ -114,11 +138,11 @@ void WingPainter::veins(QPointF origin, std::initializer_list<double> ats, Color
         path.moveTo(origin);
         path.quadraticBezierTo(control.x(), control.y(), p.x(), p.y());
     }
-    canvas_.drawPath(path, line(colour, width));
+    strokeAsFill(canvas_, path, line(colour, width));
 }
 
 void WingPainter::outline() {
-    canvas_.drawPath(outline_, canvas::Paint::stroke(0.018, 0x88140C08));
+    strokeAsFill(canvas_, outline_, canvas::Paint::stroke(0.018, 0x88140C08));
 }
 
 // ---- Outlines ----

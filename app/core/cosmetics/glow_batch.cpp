@@ -131,6 +131,14 @@ void GlowBatch::add(QPointF centre, double radius, double t, double alpha, doubl
         flush();
     }
     room(count_ + 1);
+    const std::array<float, 8> corners = quad(centre, radius, angle, stretch);
+    std::copy(corners.begin(), corners.end(), &positions_[size_t(count_) * 8]);
+    const std::int32_t colour = ramp_.vertexColor(t, alpha);
+    std::fill_n(&colors_[size_t(count_) * 4], 4, colour);
+    ++count_;
+}
+
+std::array<float, 8> GlowBatch::quad(QPointF centre, double radius, double angle, double stretch) {
     double ux = 1;
     double uy = 0;
     if (angle != 0) {
@@ -143,18 +151,9 @@ void GlowBatch::add(QPointF centre, double radius, double t, double alpha, doubl
     const double hy = radius * 64.0 / 63.0;
     const double cx = centre.x();
     const double cy = centre.y();
-    float* p = &positions_[size_t(count_) * 8];
-    p[0] = float(cx - ux * hx - vx * hy);
-    p[1] = float(cy - uy * hx - vy * hy);
-    p[2] = float(cx + ux * hx - vx * hy);
-    p[3] = float(cy + uy * hx - vy * hy);
-    p[4] = float(cx + ux * hx + vx * hy);
-    p[5] = float(cy + uy * hx + vy * hy);
-    p[6] = float(cx - ux * hx + vx * hy);
-    p[7] = float(cy - uy * hx + vy * hy);
-    const std::int32_t colour = ramp_.vertexColor(t, alpha);
-    std::fill_n(&colors_[size_t(count_) * 4], 4, colour);
-    ++count_;
+    return {float(cx - ux * hx - vx * hy), float(cy - uy * hx - vy * hy), float(cx + ux * hx - vx * hy),
+            float(cy + uy * hx - vy * hy), float(cx + ux * hx + vx * hy), float(cy + uy * hx + vy * hy),
+            float(cx - ux * hx + vx * hy), float(cy - uy * hx + vy * hy)};
 }
 
 void GlowBatch::flush() {
@@ -185,7 +184,8 @@ double SlidingGlow::wholePixelScale(canvas::Canvas& canvas) {
     const QTransform m = canvas.getTransform();
     const double scale = canvas.deviceScale();
     const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
-    if (m.type() > QTransform::TxTranslate || !(scale > 0) || !whole(m.dx() * scale) || !whole(m.dy() * scale)) {
+    if (m.type() > QTransform::TxTranslate || !(scale > 0) || !whole(m.dx() * scale) ||
+        !whole(m.dy() * scale)) {
         return 0;
     }
     return scale;

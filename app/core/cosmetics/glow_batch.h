@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QPointF>
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -77,6 +78,9 @@ public:
     void begin(canvas::Canvas& canvas, const canvas::Paint& paint);
     void add(QPointF centre, double radius, double t, double alpha, double angle = 0, double stretch = 1);
     void flush();
+    // The corners `add` lays a glow's sprite quad on (x, y four times, clockwise from the top left of
+    // the sprite), as the floats the batch keeps.
+    static std::array<float, 8> quad(QPointF centre, double radius, double angle = 0, double stretch = 1);
 
     int count() const { return count_; }
     int capacity() const { return int(positions_.size() / 8); }

@@ -50,8 +50,8 @@ struct EmberBorder::Place {
     Glow haze;
     Glow inner;
     struct LinePixel {
-        int index = 0;    // into the fire image
-        float line = 0;   // the line glow's sample at full colour
+        int index = 0;   // into the fire image
+        float line = 0;  // the line glow's sample at full colour
     };
     std::vector<LinePixel> line;
     QRect ringBounds;
@@ -238,18 +238,23 @@ void EmberBorder::eachTongue(QPointF centre, double t, Add&& add) const {
 }
 
 void EmberBorder::tongues(QPointF centre, double t) {
-    eachTongue(centre, t, [this](QPointF head, double size, double ramp, double alpha, double heading,
-                                 double stretch) { bodyBatch_.add(head, size, ramp, alpha, heading, stretch); });
+    eachTongue(centre, t,
+               [this](QPointF head, double size, double ramp, double alpha, double heading, double stretch) {
+                   bodyBatch_.add(head, size, ramp, alpha, heading, stretch);
+               });
 }
 
 void EmberBorder::sparks(canvas::Canvas& canvas, QPointF centre, double t) {
     flameBatch_.begin(canvas, batchPaint_);
     eachSpark(
-        centre, t, [&](Color colour) {
+        centre, t,
+        [&](Color colour) {
             trailPaint_.color = colour;
             canvas.drawPath(trail_.path(), trailPaint_);
         },
-        [this](QPointF head, double size, double ramp, double alpha) { flameBatch_.add(head, size, ramp, alpha); });
+        [this](QPointF head, double size, double ramp, double alpha) {
+            flameBatch_.add(head, size, ramp, alpha);
+        });
     flameBatch_.flush();
 }
 
@@ -298,17 +303,8 @@ EmberBorder::Place* EmberBorder::placeFor(canvas::Canvas& canvas, QPointF centre
     if (layerRect.width() > 1024 || layerRect.height() > 1024) {
         return nullptr;
     }
-    for (auto it = places_.begin(); it != places_.end(); ++it) {
-        if ((*it)->at.sameAs(*at)) {
-            (*it)->at.centre = centre;
-            if (it + 1 != places_.end()) {
-                std::rotate(it, it + 1, places_.end());
-            }
-            return places_.back().get();
-        }
-    }
-    if (places_.size() >= 2) {
-        places_.erase(places_.begin());
+    if (Place* kept = ringpx::keptPlace(places_, *at, centre, 2)) {
+        return kept;
     }
     auto place = std::make_unique<Place>();
     Place& p = *place;
@@ -331,8 +327,8 @@ EmberBorder::Place* EmberBorder::placeFor(canvas::Canvas& canvas, QPointF centre
         k.drawCircle(c - QPointF(0, 0.82 * ring), 0.38 * r, haze);
     });
     glowOf(p.inner, [&](canvas::Canvas& k) {
-        SoftRing::draw(k, c, palette_.innerGlow.opaque(), r - 0.2 * innerGlowPaint_.strokeWidth, innerGlowPaint_.strokeWidth,
-                       innerReach_);
+        SoftRing::draw(k, c, palette_.innerGlow.opaque(), r - 0.2 * innerGlowPaint_.strokeWidth,
+                       innerGlowPaint_.strokeWidth, innerReach_);
     });
 
     // The line glow in white, pixel by pixel. The coals and shimmers are stroked each frame: their
@@ -350,7 +346,8 @@ EmberBorder::Place* EmberBorder::placeFor(canvas::Canvas& canvas, QPointF centre
             }
         }
     }
-    p.ringBounds |= at->around(ring + 0.5 * std::max(w, shimmerPaint_.strokeWidth) + 2).intersected(layerRect);
+    p.ringBounds |=
+        at->around(ring + 0.5 * std::max(w, shimmerPaint_.strokeWidth) + 2).intersected(layerRect);
     // The knock-out over a white layer leaves, in alpha, the fraction of the fire it keeps.
     const QRect knockRect = at->around(r + m().gap).intersected(layerRect);
     p.knockOut = ringpx::bake(
@@ -409,27 +406,30 @@ bool EmberBorder::frontOnPixels(canvas::Canvas& canvas, Place& place, QPointF ce
     auto* bits = reinterpret_cast<QRgb*>(fire.image.bits());
     for (const Place::LinePixel& px : place.line) {
         const canvas::Premul d = canvas::Premul::fromRgb(bits[px.index]);
-        bits[px.index] = canvas::Premul{std::min(1.0f, px.line * line.r + d.r), std::min(1.0f, px.line * line.g + d.g),
-                                        std::min(1.0f, px.line * line.b + d.b), std::min(1.0f, px.line * line.a + d.a)}
-                             .toRgb();
+        bits[px.index] =
+            canvas::Premul{std::min(1.0f, px.line * line.r + d.r), std::min(1.0f, px.line * line.g + d.g),
+                           std::min(1.0f, px.line * line.b + d.b), std::min(1.0f, px.line * line.a + d.a)}
+                .toRgb();
     }
     fire.dirty = place.ringBounds;
 
     const QImage& bodySprite = body->image();
-    eachTongue(centre, t, [&](QPointF head, double size, double ramp, double alpha, double heading, double stretch) {
-        if (alpha <= 0.004 || size <= 0.05) {
-            return;
-        }
-        ringpx::addGlow(fire, bodySprite, ringpx::glowCorners(at, head, size, heading, stretch),
-                        canvas::Premul::fromColor(Color(quint32(bodyRamp_.vertexColor(ramp, alpha)))));
-    });
+    eachTongue(
+        centre, t, [&](QPointF head, double size, double ramp, double alpha, double heading, double stretch) {
+            if (alpha <= 0.004 || size <= 0.05) {
+                return;
+            }
+            ringpx::addGlow(fire, bodySprite, ringpx::glowCorners(at, head, size, heading, stretch),
+                            canvas::Premul::fromColor(Color(quint32(bodyRamp_.vertexColor(ramp, alpha)))));
+        });
 
     // The knock-out over what the layer holds inside the face.
     const QRect knock = place.knockRect.intersected(fire.dirty);
     for (int y = knock.top(); y <= knock.bottom(); ++y) {
         QRgb* row = fire.row(y);
         const auto* keep =
-            reinterpret_cast<const QRgb*>(place.knockOut.constScanLine(y - place.knockRect.top())) - place.knockRect.left();
+            reinterpret_cast<const QRgb*>(place.knockOut.constScanLine(y - place.knockRect.top())) -
+            place.knockRect.left();
         for (int x = knock.left(); x <= knock.right(); ++x) {
             const uint k = qAlpha(keep[x]);
             if (k != 255 && row[x] != 0) {

@@ -80,16 +80,16 @@ struct HorizonBorder::Place {
     QPoint shadowOrigin;
     QRect shadowUsed;
     struct DiskPixel {
-        int index = 0;         // into the frame image
-        float turns = 0;       // the pixel centre's angle round the centre, in turns
-        float disk = 0;        // the disk ring's coverage
-        float highlight = 0;   // the highlight ring's coverage
+        int index = 0;        // into the frame image
+        float turns = 0;      // the pixel centre's angle round the centre, in turns
+        float disk = 0;       // the disk ring's coverage
+        float highlight = 0;  // the highlight ring's coverage
     };
     std::vector<DiskPixel> disk;
     struct PhotonPixel {
         int index = 0;
-        float glow = 0;   // the photon glow's sample in white
-        uint line = 0;    // the photon line's coverage, 0..255
+        float glow = 0;  // the photon glow's sample in white
+        uint line = 0;   // the photon line's coverage, 0..255
     };
     std::vector<PhotonPixel> photon;
     ringpx::FramePixels frame;
@@ -152,7 +152,8 @@ void HorizonBorder::build(const RingMetrics& m) {
 void HorizonBorder::back(canvas::Canvas& canvas, QPointF centre, double) {
     if (Place* place = placeFor(canvas, centre)) {
         imagePaint_.color = 0xFFFFFFFFu;
-        ringpx::drawOnPixels(canvas, place->at, place->shadow, place->shadowOrigin, place->shadowUsed, imagePaint_);
+        ringpx::drawOnPixels(canvas, place->at, place->shadow, place->shadowOrigin, place->shadowUsed,
+                             imagePaint_);
         return;
     }
     canvas.save();
@@ -260,17 +261,8 @@ HorizonBorder::Place* HorizonBorder::placeFor(canvas::Canvas& canvas, QPointF ce
     if (layerRect.width() > 1024 || layerRect.height() > 1024) {
         return nullptr;
     }
-    for (auto it = places_.begin(); it != places_.end(); ++it) {
-        if ((*it)->at.sameAs(*at)) {
-            (*it)->at.centre = centre;
-            if (it + 1 != places_.end()) {
-                std::rotate(it, it + 1, places_.end());
-            }
-            return places_.back().get();
-        }
-    }
-    if (places_.size() >= 2) {
-        places_.erase(places_.begin());
+    if (Place* kept = ringpx::keptPlace(places_, *at, centre, 2)) {
+        return kept;
     }
     auto place = std::make_unique<Place>();
     Place& p = *place;
@@ -321,7 +313,8 @@ HorizonBorder::Place* HorizonBorder::placeFor(canvas::Canvas& canvas, QPointF ce
                 if (turns < 0) {
                     turns += 1;
                 }
-                p.disk.push_back({y * side + x, float(turns), qAlpha(rd[x]) / 255.0f, qAlpha(rh[x]) / 255.0f});
+                p.disk.push_back(
+                    {y * side + x, float(turns), qAlpha(rd[x]) / 255.0f, qAlpha(rh[x]) / 255.0f});
             }
             if (qAlpha(rg[x]) != 0 || qAlpha(rl[x]) != 0) {
                 p.photon.push_back({y * side + x, qAlpha(rg[x]) / 255.0f, uint(qAlpha(rl[x]))});
@@ -374,7 +367,8 @@ void HorizonBorder::frontOnPixels(canvas::Canvas& canvas, Place& place, QPointF 
         if (px.line != 0) {
             const QRgb s = pixelMul(line, px.line);
             const QRgb kept = pixelMul(d, 255 - qAlpha(s));
-            d = qRgba(qRed(s) + qRed(kept), qGreen(s) + qGreen(kept), qBlue(s) + qBlue(kept), qAlpha(s) + qAlpha(kept));
+            d = qRgba(qRed(s) + qRed(kept), qGreen(s) + qGreen(kept), qBlue(s) + qBlue(kept),
+                      qAlpha(s) + qAlpha(kept));
         }
         bits[px.index] = d;
     }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/cosmetics/glow_batch.h"
 #include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics::ringpx {
@@ -14,7 +15,6 @@ namespace zt::cosmetics::ringpx {
 using canvas::Premul;
 
 namespace {
-
 
 // The canvas's per-pixel sums for sampled triangles, four channels at a time in the order of a
 // pixel's bytes (b, g, r, a), so that a glow added here has the bytes of the same glow drawn there.
@@ -83,7 +83,8 @@ bool isWhite(const QImage& image) {
 PlaceCanvas::PlaceCanvas(const DevicePlace& place, QImage& image, const QRect& rect) : image_(image) {
     image_.setDevicePixelRatio(place.ratio);
     auto c = std::make_unique<canvas::RasterCanvas>(image_);
-    c->translate((place.fraction.x() - rect.left()) / place.ratio, (place.fraction.y() - rect.top()) / place.ratio);
+    c->translate((place.fraction.x() - rect.left()) / place.ratio,
+                 (place.fraction.y() - rect.top()) / place.ratio);
     c->scale(place.logical);
     c->translate(-place.centre.x(), -place.centre.y());
     canvas_ = std::move(c);
@@ -99,7 +100,8 @@ canvas::Canvas& PlaceCanvas::canvas() {
 }
 
 bool DevicePlace::sameAs(const DevicePlace& other) const {
-    return scale == other.scale && ratio == other.ratio && std::abs(fraction.x() - other.fraction.x()) < 1.0 / 512 &&
+    return scale == other.scale && ratio == other.ratio &&
+           std::abs(fraction.x() - other.fraction.x()) < 1.0 / 512 &&
            std::abs(fraction.y() - other.fraction.y()) < 1.0 / 512;
 }
 
@@ -205,24 +207,9 @@ void FramePixels::clear() {
 
 std::array<QPointF, 4> glowCorners(const DevicePlace& place, QPointF centre, double radius, double angle,
                                    double stretch) {
-    double ux = 1;
-    double uy = 0;
-    if (angle != 0) {
-        ux = std::cos(angle);
-        uy = std::sin(angle);
-    }
-    const double vx = -uy;
-    const double vy = ux;
-    const double hx = stretch * radius * 64.0 / 63.0;
-    const double hy = radius * 64.0 / 63.0;
-    const double cx = centre.x();
-    const double cy = centre.y();
-    // The batch keeps its positions as floats.
-    const std::array<QPointF, 4> local{
-        QPointF(float(cx - ux * hx - vx * hy), float(cy - uy * hx - vy * hy)),
-        QPointF(float(cx + ux * hx - vx * hy), float(cy + uy * hx - vy * hy)),
-        QPointF(float(cx + ux * hx + vx * hy), float(cy + uy * hx + vy * hy)),
-        QPointF(float(cx - ux * hx + vx * hy), float(cy - uy * hx + vy * hy))};
+    const std::array<float, 8> q = GlowBatch::quad(centre, radius, angle, stretch);
+    const std::array<QPointF, 4> local{QPointF(q[0], q[1]), QPointF(q[2], q[3]), QPointF(q[4], q[5]),
+                                       QPointF(q[6], q[7])};
     std::array<QPointF, 4> out;
     for (size_t i = 0; i < 4; ++i) {
         const QPointF d = place.device(local[i]);

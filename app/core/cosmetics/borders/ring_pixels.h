@@ -22,11 +22,13 @@
 #include <QPointF>
 #include <QRect>
 #include <QRectF>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "libs/canvas/blend.h"
 #include "libs/canvas/canvas.h"
@@ -56,6 +58,25 @@ struct DevicePlace {
 
 // The place on a raster canvas under a plain scale and shift; nothing on any other canvas.
 std::optional<DevicePlace> placeOn(canvas::Canvas& canvas, QPointF centre);
+
+// Of a painter's kept places (each with its `at`, most recently used last), the one that is the same as
+// `at`, made the most recent and given this `centre`; else none, and the oldest are dropped so that a
+// new one can be added without keeping more than `keep`.
+template <class Place>
+Place* keptPlace(std::vector<std::unique_ptr<Place>>& places, const DevicePlace& at, QPointF centre,
+                 size_t keep) {
+    for (auto it = places.begin(); it != places.end(); ++it) {
+        if ((*it)->at.sameAs(at)) {
+            (*it)->at.centre = centre;
+            std::rotate(it, it + 1, places.end());
+            return places.back().get();
+        }
+    }
+    while (!places.empty() && places.size() >= keep) {
+        places.erase(places.begin());
+    }
+    return nullptr;
+}
 
 // An image over device rectangle `rect` (relative to the place's base) filled with `fill`, with `draw`
 // painted on it by a canvas that maps local units as the place's canvas does.
@@ -114,7 +135,8 @@ struct FramePixels {
     void reset(const QRect& deviceRect);
     void clear();
     QRgb* row(int deviceY) {
-        return reinterpret_cast<QRgb*>(image.bits() + image.bytesPerLine() * (deviceY - rect.top())) - rect.left();
+        return reinterpret_cast<QRgb*>(image.bits() + image.bytesPerLine() * (deviceY - rect.top())) -
+               rect.left();
     }
 };
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "libs/canvas/paint.h"
+#include "libs/canvas/pixel_arithmetic.h"
 #include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
@@ -14,26 +15,8 @@ namespace zt::cosmetics {
 
 namespace {
 
-// Qt's raster arithmetic on premultiplied pixels, two channels at a time.
-inline quint32 byteMul(quint32 x, quint32 a) {
-    quint32 t = (x & 0xFF00FFu) * a;
-    t = (t + ((t >> 8) & 0xFF00FFu) + 0x800080u) >> 8;
-    t &= 0xFF00FFu;
-    x = ((x >> 8) & 0xFF00FFu) * a;
-    x = x + ((x >> 8) & 0xFF00FFu) + 0x800080u;
-    x &= 0xFF00FF00u;
-    return x | t;
-}
-
-inline quint32 interpolate255(quint32 x, quint32 a, quint32 y, quint32 b) {
-    quint32 t = (x & 0xFF00FFu) * a + (y & 0xFF00FFu) * b;
-    t = (t + ((t >> 8) & 0xFF00FFu) + 0x800080u) >> 8;
-    t &= 0xFF00FFu;
-    x = ((x >> 8) & 0xFF00FFu) * a + ((y >> 8) & 0xFF00FFu) * b;
-    x = x + ((x >> 8) & 0xFF00FFu) + 0x800080u;
-    x &= 0xFF00FF00u;
-    return x | t;
-}
+using canvas::byteMul;
+using canvas::interpolate255;
 
 inline quint32 addSaturated(quint32 d, quint32 s) {
     quint32 out = 0;

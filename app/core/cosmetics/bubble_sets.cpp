@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/cosmetics/cosmetic_art.h"
+#include "libs/canvas/pixel_arithmetic.h"
 #include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
@@ -139,16 +140,7 @@ void SilverLiningBubble::fill(canvas::Canvas& canvas, double dy) {
 
 namespace {
 
-// Source-over of premultiplied pixels as the raster engine blends them.
-inline quint32 byteMul(quint32 x, quint32 a) {
-    quint32 t = (x & 0xFF00FFu) * a;
-    t = (t + ((t >> 8) & 0xFF00FFu) + 0x800080u) >> 8;
-    t &= 0xFF00FFu;
-    x = ((x >> 8) & 0xFF00FFu) * a;
-    x = x + ((x >> 8) & 0xFF00FFu) + 0x800080u;
-    x &= 0xFF00FF00u;
-    return x | t;
-}
+using canvas::byteMul;
 
 inline quint32 over(quint32 d, quint32 colour, quint32 coverage) {
     const quint32 s = coverage == 255 ? colour : byteMul(colour, coverage);

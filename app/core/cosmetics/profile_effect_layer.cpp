@@ -17,6 +17,7 @@
 #include "core/cosmetics/step_image.h"
 #include "core/performance/frame_timings.h"
 #include "core/theme/theme_scope.h"
+#include "libs/canvas/pixel_arithmetic.h"
 #include "libs/canvas/raster_canvas.h"
 #include "libs/canvas/shader.h"
 
@@ -216,15 +217,7 @@ bool ScenePainter::paintFaded(Canvas& canvas, QSizeF size, double f, double t) {
     d.image.setDevicePixelRatio(1);
     // Destination-in by the across mask, then by the down mask, as the strips are drawn; a pixel's
     // channels times an alpha round as the raster engine's do.
-    const auto times = [](QRgb p, uint a) {
-        quint32 t = (p & 0xff00ff) * a;
-        t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
-        t &= 0xff00ff;
-        quint32 x = ((p >> 8) & 0xff00ff) * a;
-        x = (x + ((x >> 8) & 0xff00ff) + 0x800080);
-        x &= 0xff00ff00;
-        return x | t;
-    };
+    const auto times = [](QRgb p, uint a) { return canvas::byteMul(p, a); };
     const auto reach = [](const std::vector<uchar>& alphas) {
         int first = 0;
         while (first < int(alphas.size()) && alphas[size_t(first)] != 255) {

@@ -1,0 +1,31 @@
+#pragma once
+// The raster engine's integer arithmetic on premultiplied ARGB32 pixels, two channels at a time, for
+// code that blends pixels by hand and must land on the bytes QPainter lays for the same blend.
+
+#include <QtGlobal>
+
+namespace zt::canvas {
+
+// Every channel of `x` times `a` (0..255), rounded as the engine rounds it.
+inline quint32 byteMul(quint32 x, quint32 a) {
+    quint32 t = (x & 0xFF00FFu) * a;
+    t = (t + ((t >> 8) & 0xFF00FFu) + 0x800080u) >> 8;
+    t &= 0xFF00FFu;
+    x = ((x >> 8) & 0xFF00FFu) * a;
+    x = x + ((x >> 8) & 0xFF00FFu) + 0x800080u;
+    x &= 0xFF00FF00u;
+    return x | t;
+}
+
+// Every channel of x × a + y × b (a + b = 255), rounded as the engine rounds it.
+inline quint32 interpolate255(quint32 x, quint32 a, quint32 y, quint32 b) {
+    quint32 t = (x & 0xFF00FFu) * a + (y & 0xFF00FFu) * b;
+    t = (t + ((t >> 8) & 0xFF00FFu) + 0x800080u) >> 8;
+    t &= 0xFF00FFu;
+    x = ((x >> 8) & 0xFF00FFu) * a + ((y >> 8) & 0xFF00FFu) * b;
+    x = x + ((x >> 8) & 0xFF00FFu) + 0x800080u;
+    x &= 0xFF00FF00u;
+    return x | t;
+}
+
+}  // namespace zt::canvas

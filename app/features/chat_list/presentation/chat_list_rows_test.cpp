@@ -28,6 +28,9 @@
 #include "features/chat_list/presentation/chat_hold_actions.h"
 #include "features/chat_list/presentation/chat_list_rows_test_support.h"
 #include "features/chat_list/presentation/chat_mute_sheet.h"
+#include "features/chat_list/presentation/chat_row_parts.h"
+#include "l10n/language_follow.h"
+#include "l10n/localizations.h"
 #include "libs/async/detach.h"
 #include "libs/async/fake_clock.h"
 #include "libs/prefs/preferences.h"
@@ -606,6 +609,26 @@ TEST_F(ChatListRowsTest, Looks) {
         window_.navigator()->pop();
         ASSERT_TRUE(testing::spinUntil([&] { return sheet->done; }));
     }
+}
+
+// The floating button is as wide as its words: a language with longer ones widens it in its corner
+// instead of cutting the words off.
+TEST(ChatListFabTest, ALanguageWithLongerWordsWidensTheButtonInItsCorner) {
+    QWidget host;
+    host.resize(420, 700);
+    auto* scope = new LocalizationScope(u"en", &host);
+    auto* fab = new QPushButton(&host);
+    followText(fab, &AppLocalizations::newChat);
+    dressChatListFab(fab, Glyph::add);
+    placeChatListFab(fab);
+    host.show();
+    const int englishWidth = fab->width();
+    scope->setLanguage(u"fr");
+    ASSERT_TRUE(testing::spinUntil([&] { return fab->width() != englishWidth; }));
+    EXPECT_EQ(fab->text(), u"Nouveau chat"_s);
+    EXPECT_GE(fab->width(), fab->sizeHint().width());
+    EXPECT_EQ(fab->geometry().right(), host.width() - 17);
+    EXPECT_EQ(fab->geometry().bottom(), host.height() - 17);
 }
 
 }  // namespace

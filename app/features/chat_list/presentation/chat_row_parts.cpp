@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/images/app_images.h"
@@ -13,6 +14,7 @@
 #include "core/widgets/theme_follow.h"
 #include "features/character/presentation/widgets/character_avatar.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "l10n/localizations.h"
 #include "libs/image_cache/image_pipeline.h"
 
@@ -281,6 +283,10 @@ bool UnreadRowAccent::event(QEvent* event) {
 }
 
 void dressChatListFab(QPushButton* fab, Glyph glyph) {
+    // The button sits outside any layout and is as wide as its words, which change with the language:
+    // placed again once the new words are in (the text may follow the language after this call).
+    followLanguageChanges(
+        fab, [fab] { QTimer::singleShot(0, fab, [fab] { placeChatListFab(fab); }); }, "fab-place");
     fab->setCursor(Qt::PointingHandCursor);
     fab->setMinimumHeight(48);
     setThemedIcon(fab, glyph, &ThemeColors::onPrimary, 20);

@@ -10,6 +10,7 @@
 #include "core/cosmetics/bubble_painters.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/lru_cache.h"
+#include "libs/canvas/pixel_arithmetic.h"
 #include "libs/canvas/shader.h"
 
 namespace zt::cosmetics {
@@ -138,6 +139,134 @@ void edgeGlow(canvas::Canvas& canvas, const CardShape& shape, canvas::Paint& pai
 
 const canvas::Matrix4& diagonal() {
     return GildedBubble::diagonal();
+}
+
+bool nearClear(const CardShape& shape, QPointF at, double reach) {
+    const QRectF bounds(at.x() - reach, at.y() - reach, 2 * reach, 2 * reach);
+    return std::any_of(shape.keepClear().begin(), shape.keepClear().end(),
+                       [&](const QRectF& r) { return bounds.intersects(r.adjusted(-3.5, -3.5, 3.5, 3.5)); });
+}
+
+// ---- RadialSheen ----
+
+void RadialSheen::reset() {
+    at_.reset();
+    coverage_.clear();
+}
+
+qsizetype RadialSheen::bytes() const {
+    return qsizetype(coverage_.capacity() * sizeof(quint32)) + pixels_.sizeInBytes() +
+           qsizetype(ramp_.capacity() * sizeof(quint32));
+}
+
+qsizetype RadialSheen::index(int x, int y) const {
+    const int w = at_->size.width(), h = at_->size.height();
+    if (x < 0 || y < 0 || x >= w || y >= h) {
+        return -1;
+    }
+    const int band = band_;
+    if (y < band) {
+        return qsizetype(y) * w + x;
+    }
+    const qsizetype top = qsizetype(band) * w;
+    const int rows = std::max(0, h - 2 * band);
+    if (y >= h - band) {
+        return top + qsizetype(rows) * 2 * band + qsizetype(y - (h - band)) * w + x;
+    }
+    if (x < band) {
+        return top + qsizetype(y - band) * 2 * band + x;
+    }
+    if (x >= w - band) {
+        return top + qsizetype(y - band) * 2 * band + band + (x - (w - band));
+    }
+    return -1;
+}
+
+bool RadialSheen::prepare(canvas::Canvas& canvas, const CardShape& shape, int layers, double band,
+                          const PaintLayer& paint) {
+    const std::optional<CardPlace> place = CardPlace::on(canvas, shape);
+    if (!place || layers < 1 || layers > kLayers) {
+        return false;
+    }
+    if (at_ && at_->sameAs(*place) && layers_ == layers) {
+        at_->corner = place->corner;
+        return true;
+    }
+    at_ = place;
+    layers_ = layers;
+    const int w = place->size.width(), h = place->size.height();
+    band_ = std::min({int(std::ceil(std::max(place->phase.x(), place->phase.y()) + band * place->scale)) + 1,
+                      (w + 1) / 2, (h + 1) / 2});
+    coverage_.assign(size_t(band_) * size_t(w) * 2 + size_t(std::max(0, h - 2 * band_)) * size_t(2 * band_), 0);
+    for (int layer = 0; layer < layers; ++layer) {
+        const QImage mask = place->paint([&](canvas::Canvas& c) { paint(c, layer); });
+        for (int y = 0; y < h; ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+            for (int x = 0; x < w; ++x) {
+                const qsizetype i = index(x, y);
+                if (i >= 0) {
+                    coverage_[size_t(i)] |= quint32(qAlpha(line[x])) << (8 * layer);
+                }
+            }
+        }
+    }
+    return true;
+}
+
+void RadialSheen::draw(canvas::Canvas& canvas, const CardShape& shape, const canvas::Shader& light, QPointF centre,
+                       double radius) {
+    const std::optional<CardPlace> place = CardPlace::on(canvas, shape);
+    if (!at_ || !place || !at_->sameAs(*place) || !(radius > 0)) {
+        return;
+    }
+    // The gradient's colours by distance, as the shader gives them along a radius.
+    constexpr int kRamp = 1024;
+    ramp_.resize(kRamp);
+    for (int i = 0; i < kRamp; ++i) {
+        ramp_[size_t(i)] = light.sample(centre + QPointF(radius * i / (kRamp - 1), 0)).toRgb();
+    }
+    const QPointF c = at_->toDevice(centre);
+    const double reach = radius * at_->scale;
+    const QRect box = QRect(QPoint(int(std::floor(c.x() - reach)), int(std::floor(c.y() - reach))),
+                            QPoint(int(std::ceil(c.x() + reach)), int(std::ceil(c.y() + reach))))
+                          .intersected(QRect(QPoint(0, 0), at_->size));
+    if (box.isEmpty()) {
+        return;
+    }
+    if (pixels_.width() < box.width() || pixels_.height() < box.height()) {
+        const int side = int(std::ceil(2 * reach)) + 2;
+        pixels_ = QImage(std::max(side, box.width()), std::max(side, box.height()), QImage::Format_ARGB32_Premultiplied);
+    }
+    const double toUnit = 1 / reach;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        auto* out = reinterpret_cast<quint32*>(pixels_.scanLine(y - box.top()));
+        const double dy = (y + 0.5 - c.y()) * toUnit;
+        for (int x = box.left(); x <= box.right(); ++x) {
+            quint32 d = 0;
+            const qsizetype i = index(x, y);
+            const quint32 packed = i >= 0 ? coverage_[size_t(i)] : 0;
+            if (packed != 0) {
+                const double dx = (x + 0.5 - c.x()) * toUnit;
+                const double u = std::sqrt(dx * dx + dy * dy);
+                if (u < 1) {
+                    const quint32 src = ramp_[size_t(std::min(int(u * (kRamp - 1) + 0.5), kRamp - 1))];
+                    for (int layer = 0; layer < layers_; ++layer) {
+                        const quint32 k = (packed >> (8 * layer)) & 0xFFu;
+                        if (k != 0) {
+                            const quint32 t = k == 255 ? src : canvas::byteMul(src, k);
+                            d = t + canvas::byteMul(d, 255 - (t >> 24));
+                        }
+                    }
+                }
+            }
+            out[x - box.left()] = d;
+        }
+    }
+    canvas::Paint blit;
+    blit.filterQuality = canvas::FilterQuality::None;
+    place->onPixels(canvas, [&](canvas::Canvas& p) {
+        p.drawImageRect(pixels_, QRectF(0, 0, box.width(), box.height()), QRectF(box), blit);
+    });
 }
 
 }  // namespace frames_a
@@ -302,6 +431,7 @@ canvas::Path GildedFrame::corner(canvas::Path& veins, double r, double s) const 
 
 void GildedFrame::build(const CardShape& shape) {
     ++builds_;
+    sheen_.reset();
     const double s = shape.scale(), w = shape.w(), h = shape.h(), r = shape.radius();
     s_ = s;
     o1_ = 1.9 * s;
@@ -463,13 +593,76 @@ std::optional<GildedFrame::Glint> GildedFrame::glint(double t) const {
     return Glint{round_->at(round_->length() * (0.08 + u)) + QPointF(o1_, o1_), bump(u)};
 }
 
+bool GildedFrame::paintGlintPixels(canvas::Canvas& canvas, const CardShape& shape,
+                                   const std::optional<Glint>& glint) {
+    const double s = s_;
+    // The light reaches 32s round points of the outer rim, which runs 1.9s inside the edge.
+    const bool ready = sheen_.prepare(canvas, shape, 4, o1_ + 32 * s + 2, [&](canvas::Canvas& c, int layer) {
+        c.save();
+        clipClear(c, shape);
+        canvas::Paint stroke = stroke_;
+        stroke.style = canvas::PaintStyle::Stroke;
+        stroke.shader.reset();
+        stroke.color = 0xFFFFFFFFu;
+        canvas::Paint fill = fill_;
+        fill.shader.reset();
+        fill.color = 0xFFFFFFFFu;
+        if (layer == 0) {
+            stroke.strokeWidth = 2.5 * s;
+            c.drawRRect(outer_, stroke);
+        } else if (layer == 1) {
+            stroke.strokeWidth = 0.95 * s;
+            c.drawRRect(inner_, stroke);
+        } else {
+            c.drawPath(layer == 2 ? ornament_ : beadPath_, fill);
+        }
+        c.restore();
+    });
+    if (!ready) {
+        return false;
+    }
+    if (glint) {
+        const double k = glint->strength;
+        const auto light = canvas::Shader::radial(glint->at, 32 * s,
+                                                  {canvas::Color::fromRGBO(255, 252, 235, 0.95 * k),
+                                                   canvas::Color::fromRGBO(255, 244, 200, 0.4 * k), 0x00FFFFFFu},
+                                                  {0, 0.35, 1});
+        sheen_.draw(canvas, shape, *light, glint->at, 32 * s);
+    }
+    return true;
+}
+
 void GildedFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, double t) {
     ensure(shape);
     front_.draw(canvas);
     const double s = s_;
+    const std::optional<Glint> g = glint(t);
+    const double ruby = hasRuby_ ? bump(frac(t / 3.1 + 0.4)) : 0;
+    if (paintGlintPixels(canvas, shape, g)) {
+        // What is left are the sparkles, which reach about their size (the unit sparkle's tips lie
+        // on its unit circle).
+        const bool clip = (g && nearClear(shape, g->at, 4.2 * s * g->strength + 1)) ||
+                          (ruby > 0.03 && nearClear(shape, rubyAt_ + QPointF(1.4 * s, -1.9 * s), 3 * s * ruby + 1));
+        canvas.save();
+        if (clip) {
+            clipClear(canvas, shape);
+        }
+        if (g) {
+            fill_.shader.reset();
+            fill_.color = canvas::Color(0xFFFFFFFFu).withOpacity(g->strength);
+            drawUnit(canvas, unitSparkle(), fill_, g->at, 0.8 * t, 4.2 * s * g->strength);
+        }
+        if (ruby > 0.03) {
+            fill_.shader.reset();
+            fill_.color = canvas::Color(0xFFFFFFFFu).withOpacity(ruby);
+            drawUnit(canvas, unitSparkle(), fill_, rubyAt_ + QPointF(1.4 * s, -1.9 * s), 0, 3 * s * ruby);
+        }
+        canvas.restore();
+        return;
+    }
     canvas.save();
     clipClear(canvas, shape);
-    if (const auto g = glint(t)) {
+    if (g) {
         const double k = g->strength;
         const QRectF square(g->at - QPointF(32 * s, 32 * s), QSizeF(64 * s, 64 * s));
         const auto light =
@@ -496,13 +689,10 @@ void GildedFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, dou
         fill_.color = canvas::Color(0xFFFFFFFFu).withOpacity(k);
         drawUnit(canvas, unitSparkle(), fill_, g->at, 0.8 * t, 4.2 * s * k);
     }
-    if (hasRuby_) {
-        const double v = bump(frac(t / 3.1 + 0.4));
-        if (v > 0.03) {
-            fill_.shader.reset();
-            fill_.color = canvas::Color(0xFFFFFFFFu).withOpacity(v);
-            drawUnit(canvas, unitSparkle(), fill_, rubyAt_ + QPointF(1.4 * s, -1.9 * s), 0, 3 * s * v);
-        }
+    if (ruby > 0.03) {
+        fill_.shader.reset();
+        fill_.color = canvas::Color(0xFFFFFFFFu).withOpacity(ruby);
+        drawUnit(canvas, unitSparkle(), fill_, rubyAt_ + QPointF(1.4 * s, -1.9 * s), 0, 3 * s * ruby);
     }
     canvas.restore();
 }

@@ -94,6 +94,7 @@ void HoarfrostFrame::build(const CardShape& shape) {
     const double s = shape.scale(), w = shape.w(), h = shape.h(), r = shape.radius();
     s_ = s;
     card_.emplace(shape);
+    sheen_.reset();
     rim_ = inset(shape, 0.85 * s);
     round_.emplace(ring(shape, 1.1 * s));
     fronds_.clear();
@@ -245,11 +246,41 @@ void HoarfrostFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, 
     ensure(shape);
     front_.draw(canvas);
     const double s = s_;
-    canvas.save();
-    clipClear(canvas, shape);
+    // The sheen reaches 46s round points 1.1s inside the edge.
+    const bool sheened = sheen_.prepare(canvas, shape, 1, 1.1 * s + 46 * s + 2, [&](canvas::Canvas& c, int) {
+        c.save();
+        clipClear(c, shape);
+        canvas::Paint rim = stroke_;
+        rim.shader.reset();
+        rim.strokeWidth = 1.7 * s;
+        rim.color = 0xFFFFFFFFu;
+        c.drawRRect(rim_, rim);
+        c.restore();
+    });
+    const double ratio = PictureImages::ratioOf(canvas);
+    const double thinness = 0.5 / (ratio > 0 ? ratio : 1.0);  // half a device pixel
+    const bool dark = shape.isDark();
+    auto strength = [&](size_t i) { return bump(frac(hash01(std::int64_t(i), 43) + t / 3.2)); };
+    std::optional<QPointF> sheenAt;
     if (round_) {
-        const double f = frac(t / 9 + 0.62);
-        const QPointF P = round_->at(f * round_->length()) + QPointF(1.1 * s, 1.1 * s);
+        sheenAt = round_->at(frac(t / 9 + 0.62) * round_->length()) + QPointF(1.1 * s, 1.1 * s);
+    }
+    // The kept coverage is cut by the clip already, so the sheen goes before any clip is set.
+    if (sheened && sheenAt) {
+        sheen_.draw(canvas, shape, *canvas::Shader::radial(*sheenAt, 46 * s, {0xF2FFFFFFu, 0x00FFFFFFu}),
+                    *sheenAt, 46 * s);
+    }
+    bool clip = !sheened;
+    for (size_t i = 0; i < tips_.size() && !clip; ++i) {
+        const double k = strength(i);
+        clip = k >= 0.06 && nearClear(shape, tips_[i], 3.6 * s * k * 1.1 + 1);
+    }
+    canvas.save();
+    if (clip) {
+        clipClear(canvas, shape);
+    }
+    if (!sheened && sheenAt) {
+        const QPointF P = *sheenAt;
         const QRectF square(P - QPointF(46 * s, 46 * s), QSizeF(92 * s, 92 * s));
         stroke_.strokeWidth = 1.7 * s;
         stroke_.color = 0xFFFFFFFFu;
@@ -260,11 +291,8 @@ void HoarfrostFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, 
         canvas.restore();
         stroke_.shader.reset();
     }
-    const double ratio = PictureImages::ratioOf(canvas);
-    const double thinness = 0.5 / (ratio > 0 ? ratio : 1.0);  // half a device pixel
-    const bool dark = shape.isDark();
     for (size_t i = 0; i < tips_.size(); ++i) {
-        const double k = bump(frac(hash01(std::int64_t(i), 43) + t / 3.2));
+        const double k = strength(i);
         if (k < 0.06) {
             continue;
         }

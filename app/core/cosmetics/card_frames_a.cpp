@@ -152,10 +152,11 @@ bool nearClear(const CardShape& shape, QPointF at, double reach) {
 void RadialSheen::reset() {
     at_.reset();
     coverage_.clear();
+    second_.clear();
 }
 
 qsizetype RadialSheen::bytes() const {
-    return qsizetype(coverage_.capacity() * sizeof(quint32)) + pixels_.sizeInBytes() +
+    return qsizetype((coverage_.capacity() + second_.capacity()) * sizeof(quint32)) + pixels_.sizeInBytes() +
            qsizetype(ramp_.capacity() * sizeof(quint32));
 }
 
@@ -182,8 +183,8 @@ qsizetype RadialSheen::index(int x, int y) const {
     return -1;
 }
 
-bool RadialSheen::prepare(canvas::Canvas& canvas, const CardShape& shape, int layers, double band,
-                          const PaintLayer& paint) {
+bool RadialSheen::prepareWith(canvas::Canvas& canvas, const CardShape& shape, int layers, unsigned strokes,
+                              double band, const PaintLayer& paint) {
     const std::optional<CardPlace> place = CardPlace::on(canvas, shape);
     if (!place || layers < 1 || layers > kLayers) {
         return false;
@@ -197,15 +198,53 @@ bool RadialSheen::prepare(canvas::Canvas& canvas, const CardShape& shape, int la
     const int w = place->size.width(), h = place->size.height();
     band_ = std::min({int(std::ceil(std::max(place->phase.x(), place->phase.y()) + band * place->scale)) + 1,
                       (w + 1) / 2, (h + 1) / 2});
-    coverage_.assign(size_t(band_) * size_t(w) * 2 + size_t(std::max(0, h - 2 * band_)) * size_t(2 * band_), 0);
+    const size_t n = size_t(band_) * size_t(w) * 2 + size_t(std::max(0, h - 2 * band_)) * size_t(2 * band_);
+    coverage_.assign(n, 0);
+    second_.clear();
+    // Half-strength white added up counts a pixel passed twice twice.
+    constexpr int kHalf = 127;
     for (int layer = 0; layer < layers; ++layer) {
-        const QImage mask = place->paint([&](canvas::Canvas& c) { paint(c, layer); });
+        const bool twice = (strokes >> layer) & 1u;
+        const QImage united = place->paint(
+            [&](canvas::Canvas& c) { paint(c, layer, canvas::Color(0xFFFFFFFFu), canvas::BlendMode::SrcOver); });
+        QImage summed;
+        if (twice) {
+            summed = place->paint([&](canvas::Canvas& c) {
+                paint(c, layer, canvas::Color::fromARGB(kHalf, 255, 255, 255), canvas::BlendMode::Plus);
+            });
+        }
         for (int y = 0; y < h; ++y) {
-            const auto* line = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+            const auto* one = reinterpret_cast<const QRgb*>(united.constScanLine(y));
+            const auto* two = twice ? reinterpret_cast<const QRgb*>(summed.constScanLine(y)) : nullptr;
+            const bool middle = y >= band_ && y < h - band_;
             for (int x = 0; x < w; ++x) {
+                if (middle && x == band_) {
+                    x = std::max(x, w - band_);
+                }
                 const qsizetype i = index(x, y);
-                if (i >= 0) {
-                    coverage_[size_t(i)] |= quint32(qAlpha(line[x])) << (8 * layer);
+                if (i < 0 || qAlpha(one[x]) == 0) {
+                    continue;
+                }
+                if (!twice) {
+                    coverage_[size_t(i)] |= quint32(qAlpha(one[x])) << (8 * layer);
+                    continue;
+                }
+                // Two passes of coverages a and b cover a + b − ab of the pixel and add up to a + b:
+                // a and b are the roots of x² − (a + b)x + ab.
+                const double union_ = qAlpha(one[x]) / 255.0;
+                const double sum = std::max(union_, qAlpha(two[x]) / double(kHalf));
+                const double product = std::max(0.0, sum - union_);
+                const double root = std::sqrt(std::max(0.0, sum * sum - 4 * product));
+                const double first = std::min(1.0, (sum + root) / 2);
+                const double second = product > 1.0 / 255 ? std::clamp(sum - first, 0.0, 1.0) : 0.0;
+                const auto a = quint32(std::lround((second > 0 ? first : union_) * 255));
+                const auto b = quint32(std::lround(second * 255));
+                coverage_[size_t(i)] |= a << (8 * layer);
+                if (b != 0) {
+                    if (second_.empty()) {
+                        second_.assign(n, 0);
+                    }
+                    second_[size_t(i)] |= b << (8 * layer);
                 }
             }
         }
@@ -213,17 +252,26 @@ bool RadialSheen::prepare(canvas::Canvas& canvas, const CardShape& shape, int la
     return true;
 }
 
-void RadialSheen::draw(canvas::Canvas& canvas, const CardShape& shape, const canvas::Shader& light, QPointF centre,
-                       double radius) {
-    const std::optional<CardPlace> place = CardPlace::on(canvas, shape);
-    if (!at_ || !place || !at_->sameAs(*place) || !(radius > 0)) {
-        return;
-    }
-    // The gradient's colours by distance, as the shader gives them along a radius.
+void RadialSheen::setLight(const canvas::Shader& light, QPointF centre, double radius) {
     constexpr int kRamp = 1024;
+    radius_ = radius;
+    light_.resize(kRamp);
     ramp_.resize(kRamp);
     for (int i = 0; i < kRamp; ++i) {
-        ramp_[size_t(i)] = light.sample(centre + QPointF(radius * i / (kRamp - 1), 0)).toRgb();
+        light_[size_t(i)] = light.sample(centre + QPointF(radius * i / (kRamp - 1), 0)).toRgb();
+    }
+}
+
+void RadialSheen::draw(canvas::Canvas& canvas, const CardShape& shape, QPointF centre, double strength) {
+    const std::optional<CardPlace> place = CardPlace::on(canvas, shape);
+    const double radius = radius_;
+    if (!at_ || !place || !at_->sameAs(*place) || !(radius > 0) || light_.empty()) {
+        return;
+    }
+    constexpr int kRamp = 1024;
+    const auto k = quint32(std::lround(std::clamp(strength, 0.0, 1.0) * 255));
+    for (int i = 0; i < kRamp; ++i) {
+        ramp_[size_t(i)] = k == 255 ? light_[size_t(i)] : canvas::byteMul(light_[size_t(i)], k);
     }
     const QPointF c = at_->toDevice(centre);
     const double reach = radius * at_->scale;
@@ -250,11 +298,13 @@ void RadialSheen::draw(canvas::Canvas& canvas, const CardShape& shape, const can
                 const double u = std::sqrt(dx * dx + dy * dy);
                 if (u < 1) {
                     const quint32 src = ramp_[size_t(std::min(int(u * (kRamp - 1) + 0.5), kRamp - 1))];
+                    const quint32 again = second_.empty() ? 0 : second_[size_t(i)];
                     for (int layer = 0; layer < layers_; ++layer) {
-                        const quint32 k = (packed >> (8 * layer)) & 0xFFu;
-                        if (k != 0) {
-                            const quint32 t = k == 255 ? src : canvas::byteMul(src, k);
-                            d = t + canvas::byteMul(d, 255 - (t >> 24));
+                        for (const quint32 k : {(packed >> (8 * layer)) & 0xFFu, (again >> (8 * layer)) & 0xFFu}) {
+                            if (k != 0) {
+                                const quint32 t = k == 255 ? src : canvas::byteMul(src, k);
+                                d = t + canvas::byteMul(d, 255 - (t >> 24));
+                            }
                         }
                     }
                 }
@@ -432,6 +482,15 @@ canvas::Path GildedFrame::corner(canvas::Path& veins, double r, double s) const 
 void GildedFrame::build(const CardShape& shape) {
     ++builds_;
     sheen_.reset();
+    {
+        // The glint's light at full strength; a frame scales it by the glint's.
+        const double s = shape.scale();
+        const auto light = canvas::Shader::radial(QPointF(0, 0), 32 * s,
+                                                  {canvas::Color::fromRGBO(255, 252, 235, 0.95),
+                                                   canvas::Color::fromRGBO(255, 244, 200, 0.4), 0x00FFFFFFu},
+                                                  {0, 0.35, 1});
+        sheen_.setLight(*light, QPointF(0, 0), 32 * s);
+    }
     const double s = shape.scale(), w = shape.w(), h = shape.h(), r = shape.radius();
     s_ = s;
     o1_ = 1.9 * s;
@@ -597,16 +656,19 @@ bool GildedFrame::paintGlintPixels(canvas::Canvas& canvas, const CardShape& shap
                                    const std::optional<Glint>& glint) {
     const double s = s_;
     // The light reaches 32s round points of the outer rim, which runs 1.9s inside the edge.
-    const bool ready = sheen_.prepare(canvas, shape, 4, o1_ + 32 * s + 2, [&](canvas::Canvas& c, int layer) {
+    const bool ready = sheen_.prepare(canvas, shape, 4, 0b0011u, o1_ + 32 * s + 2,
+                                      [&](canvas::Canvas& c, int layer, canvas::Color colour, canvas::BlendMode mode) {
         c.save();
         clipClear(c, shape);
         canvas::Paint stroke = stroke_;
         stroke.style = canvas::PaintStyle::Stroke;
         stroke.shader.reset();
-        stroke.color = 0xFFFFFFFFu;
+        stroke.color = colour;
+        stroke.blendMode = mode;
         canvas::Paint fill = fill_;
         fill.shader.reset();
-        fill.color = 0xFFFFFFFFu;
+        fill.color = colour;
+        fill.blendMode = mode;
         if (layer == 0) {
             stroke.strokeWidth = 2.5 * s;
             c.drawRRect(outer_, stroke);
@@ -622,12 +684,7 @@ bool GildedFrame::paintGlintPixels(canvas::Canvas& canvas, const CardShape& shap
         return false;
     }
     if (glint) {
-        const double k = glint->strength;
-        const auto light = canvas::Shader::radial(glint->at, 32 * s,
-                                                  {canvas::Color::fromRGBO(255, 252, 235, 0.95 * k),
-                                                   canvas::Color::fromRGBO(255, 244, 200, 0.4 * k), 0x00FFFFFFu},
-                                                  {0, 0.35, 1});
-        sheen_.draw(canvas, shape, *light, glint->at, 32 * s);
+        sheen_.draw(canvas, shape, glint->at, glint->strength);
     }
     return true;
 }

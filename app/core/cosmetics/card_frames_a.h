@@ -89,28 +89,39 @@ const canvas::Matrix4& diagonal();
 bool nearClear(const CardShape& shape, QPointF at, double reach);
 
 // A light that moves over still shapes of a card. The coverages of up to four shapes (each painted in
-// white, cut by whatever clip its painter sets) are kept for one device place (`CardPlace`), over the
-// band of the card's area within `band` card units of its edges, a byte each per pixel; a frame lays a
-// radial gradient over them per pixel, as filling each shape in turn with the gradient would, into
-// one image drawn on the device pixels. Per-frame work allocates nothing once the image has grown.
+// a given colour and blend mode, cut by whatever clip its painter sets) are kept for one device place
+// (`CardPlace`), over the band of the card's area within `band` card units of its edges, a byte each
+// per pixel and pass (a thin stroke passes some pixels twice, and the raster engine blends those
+// twice); a frame lays a radial gradient over them per pixel, as filling each shape in turn with the
+// gradient would, into one image drawn on the device pixels. Per-frame work allocates nothing once
+// the image has grown.
 class RadialSheen {
 public:
     static constexpr int kLayers = 4;
-    // Paints layer `layer` in white.
-    using PaintLayer = std::function<void(canvas::Canvas&, int layer)>;
+    // Paints layer `layer` in `colour` under `mode`.
+    using PaintLayer = std::function<void(canvas::Canvas&, int layer, canvas::Color colour, canvas::BlendMode mode)>;
 
     // Forgets the coverages (the shapes changed).
     void reset();
     // False where the canvas has no device place; else true, with the coverages of `layers` shapes
-    // made for this place when it is new.
-    bool prepare(canvas::Canvas& canvas, const CardShape& shape, int layers, double band, const PaintLayer& paint);
-    // The light of `light`, a radial gradient round `centre` (card units) that is clear from `radius`
-    // on, over the shapes; after a true `prepare` on the same canvas.
-    void draw(canvas::Canvas& canvas, const CardShape& shape, const canvas::Shader& light, QPointF centre,
-              double radius);
+    // made for this place when it is new. Layers whose bit is set in `strokes` may pass a pixel twice.
+    // `paint` is called as a PaintLayer (taken by reference: a frame's call makes no function object).
+    template <class Paint>
+    bool prepare(canvas::Canvas& canvas, const CardShape& shape, int layers, unsigned strokes, double band,
+                 const Paint& paint) {
+        return prepareWith(canvas, shape, layers, strokes, band, PaintLayer(std::cref(paint)));
+    }
+    // The light from now on: `light`, a radial gradient round `centre` that is clear from `radius` on,
+    // as its colours run out from the centre at full strength.
+    void setLight(const canvas::Shader& light, QPointF centre, double radius);
+    // The light round `centre` (card units) at `strength` (its colours scaled as an opacity scales
+    // them) over the shapes; after a true `prepare` on the same canvas.
+    void draw(canvas::Canvas& canvas, const CardShape& shape, QPointF centre, double strength = 1);
     qsizetype bytes() const;
 
 private:
+    bool prepareWith(canvas::Canvas& canvas, const CardShape& shape, int layers, unsigned strokes, double band,
+                     const PaintLayer& paint);
     // The index of area pixel (x, y) in the coverages, or −1 outside the band.
     qsizetype index(int x, int y) const;
 
@@ -118,8 +129,12 @@ private:
     int layers_ = 0;
     int band_ = 0;  // device pixels
     std::vector<quint32> coverage_;
+    // The second passes, where any layer has one (else empty).
+    std::vector<quint32> second_;
     QImage pixels_;
-    std::vector<quint32> ramp_;
+    double radius_ = 0;
+    std::vector<quint32> light_;  // the light's colours by distance, at full strength
+    std::vector<quint32> ramp_;   // the same at this frame's strength
 };
 
 }  // namespace frames_a

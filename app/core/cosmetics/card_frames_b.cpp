@@ -212,13 +212,24 @@ bool CardPlace::sameAs(const CardPlace& other) const {
            std::abs(phase.y() - other.phase.y()) < 1.0 / 512;
 }
 
-QImage CardPlace::paint(const CardDraw& draw) const {
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+QRect CardPlace::pixelsOf(const QRectF& bounds) const {
+    const QPointF a = toDevice(bounds.topLeft()), b = toDevice(bounds.bottomRight());
+    return QRect(QPoint(int(std::floor(a.x())), int(std::floor(a.y()))),
+                 QPoint(int(std::ceil(b.x())) - 1, int(std::ceil(b.y())) - 1))
+        .intersected(QRect(QPoint(0, 0), size));
+}
+
+QImage CardPlace::paint(const CardDraw& draw, std::optional<QRect> pixels) const {
+    const QRect area = pixels.value_or(QRect(QPoint(0, 0), size));
+    QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(0);
+    if (image.isNull()) {
+        return image;
+    }
     image.setDevicePixelRatio(device);
     {
         canvas::RasterCanvas c(image);
-        c.translate(phase.x() / device, phase.y() / device);
+        c.translate((phase.x() - area.left()) / device, (phase.y() - area.top()) / device);
         c.scale(logicalX, logicalY);
         draw(c);
         c.end();
@@ -227,18 +238,16 @@ QImage CardPlace::paint(const CardDraw& draw) const {
     return image;
 }
 
-void CardPlace::onPixels(canvas::Canvas& canvas, const std::function<void(canvas::Canvas&)>& draw) const {
+void CardPlace::toPixels(canvas::Canvas& canvas) const {
     // The canvas's transform undone, its device scale too, then moved to the area's corner.
     canvas.save();
     canvas.transform(canvas::toMatrix4(canvas.getTransform().inverted()));
     canvas.scale(1 / device, 1 / device);
     canvas.translate(corner.x(), corner.y());
-    draw(canvas);
-    canvas.restore();
 }
 
-bool PlacedStill::draw(canvas::Canvas& canvas, const CardShape& shape, double opacity, canvas::BlendMode mode,
-                       const CardDraw& paint) {
+bool PlacedStill::drawWith(canvas::Canvas& canvas, const CardShape& shape, double opacity,
+                           canvas::BlendMode mode, const CardDraw& paint, std::optional<QRectF> bounds) {
     const std::optional<CardPlace> at = CardPlace::on(canvas, shape);
     if (!at) {
         return false;
@@ -249,11 +258,14 @@ bool PlacedStill::draw(canvas::Canvas& canvas, const CardShape& shape, double op
             places_.erase(places_.begin());
         }
         Place place{*at, {}};
-        const QImage whole = at->paint(paint);
-        std::vector<QRect> rects;
-        tilesOf(whole, rects);
-        for (const QRect& r : rects) {
-            place.tiles.push_back({r.topLeft(), whole.copy(r)});
+        const QRect pixels = bounds ? at->pixelsOf(*bounds) : QRect(QPoint(0, 0), at->size);
+        if (!pixels.isEmpty()) {
+            const QImage whole = at->paint(paint, pixels);
+            std::vector<QRect> rects;
+            tilesOf(whole, rects);
+            for (const QRect& r : rects) {
+                place.tiles.push_back({r.topLeft() + pixels.topLeft(), whole.copy(r)});
+            }
         }
         places_.push_back(std::move(place));
         it = places_.end() - 1;

@@ -117,12 +117,21 @@ struct CardPlace {
     bool sameAs(const CardPlace& other) const;
     // A card point in device pixels of the area (its top-left pixel spans 0..1).
     QPointF toDevice(QPointF local) const { return phase + local * scale; }
-    // A clear image of the area with `draw` painted on it in card coordinates by a canvas that maps
-    // them as the place's canvas does.
-    QImage paint(const CardDraw& draw) const;
-    // Draws through `draw` with the canvas moved to device pixels one to one (units are pixels of the
-    // area: (0, 0) is its top-left corner).
-    void onPixels(canvas::Canvas& canvas, const std::function<void(canvas::Canvas&)>& draw) const;
+    // A clear image of the area's pixels `pixels` (the whole area by default) with `draw` painted on
+    // it in card coordinates by a canvas that maps them as the place's canvas does.
+    QImage paint(const CardDraw& draw, std::optional<QRect> pixels = std::nullopt) const;
+    // The area's pixels that hold `bounds` (card coordinates), within the area.
+    QRect pixelsOf(const QRectF& bounds) const;
+    // Draws through `draw` (called with the canvas) with the canvas moved to device pixels one to one
+    // (units are pixels of the area: (0, 0) is its top-left corner).
+    template <class Draw>
+    void onPixels(canvas::Canvas& canvas, const Draw& draw) const {
+        toPixels(canvas);
+        draw(canvas);
+        canvas.restore();
+    }
+    // Saves the canvas and moves it to device pixels one to one, as `onPixels` draws.
+    void toPixels(canvas::Canvas& canvas) const;
 };
 
 // A still drawing of a card laid on the device pixels of the raster canvas it lands on. It is painted
@@ -140,14 +149,22 @@ public:
     // Forgets every place (the drawing changed).
     void reset();
     // The drawing at `opacity` (0..1, as an 8-bit alpha) laid with `mode`; `paint` paints it, in card
-    // coordinates on a clear image, when this place has none yet.
+    // coordinates on a clear image, when this place has none yet. A drawing that lies within `bounds`
+    // (card coordinates) is painted over those pixels alone.
+    // (`paint` is taken by reference: a frame's call makes no function object.)
+    template <class Paint>
     bool draw(canvas::Canvas& canvas, const CardShape& shape, double opacity, canvas::BlendMode mode,
-              const CardDraw& paint);
+              const Paint& paint, std::optional<QRectF> bounds = std::nullopt) {
+        return drawWith(canvas, shape, opacity, mode, CardDraw(std::cref(paint)), bounds);
+    }
 
     int places() const { return int(places_.size()); }
     qsizetype bytes() const;
 
 private:
+    bool drawWith(canvas::Canvas& canvas, const CardShape& shape, double opacity, canvas::BlendMode mode,
+                  const CardDraw& paint, std::optional<QRectF> bounds);
+
     struct Tile {
         QPoint at;  // device pixels from the area's corner
         QImage image;

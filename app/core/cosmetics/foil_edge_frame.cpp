@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include "core/cosmetics/card_frames_a.h"
@@ -134,26 +135,27 @@ bool FoilEdgeFrame::paintComposed(canvas::Canvas& canvas, const CardShape& shape
     using Kind = CoverageStack::Kind;
     static constexpr std::array<Kind, 4> kKinds = {Kind::Ramp, Kind::Ramp, Kind::Painted, Kind::Painted};
     const QPointF foilEnd = kFoil * s_, filmEnd = kFilm * s_;
-    // Every build counts: the key then covers the dark flag and the keep-clear clip.
-    const bool ready = stack_.prepare(
-        canvas, shape.rect().adjusted(-1, -1, 1, 1), shape.size(), shape.radius(), quint64(builds_), kKinds,
-        [&](canvas::Canvas& c, int layer, canvas::Color colour, canvas::BlendMode mode) {
-            c.save();
-            if (clip_) {
-                c.clipPath(*clip_, canvas::ClipOp::Intersect, true);
-            }
-            if (layer >= 2) {
-                c.drawRRect(layer == 2 ? outerRect_ : innerRect_, layer == 2 ? outer_ : inner_);
-            } else {
-                canvas::Paint white = foil_;
-                white.shader.reset();
-                white.color = colour;
-                white.blendMode = mode;
-                c.drawRRect(rr_, white);
-            }
-            c.restore();
-        },
-        [&](int layer, QPointF p) { return along(p, layer == 0 ? foilEnd : filmEnd); });
+    auto shapes = [&](canvas::Canvas& c, int layer, canvas::Color colour, canvas::BlendMode mode) {
+        c.save();
+        if (clip_) {
+            c.clipPath(*clip_, canvas::ClipOp::Intersect, true);
+        }
+        if (layer >= 2) {
+            c.drawRRect(layer == 2 ? outerRect_ : innerRect_, layer == 2 ? outer_ : inner_);
+        } else {
+            canvas::Paint white = foil_;
+            white.shader.reset();
+            white.color = colour;
+            white.blendMode = mode;
+            c.drawRRect(rr_, white);
+        }
+        c.restore();
+    };
+    auto rampAt = [&](int layer, QPointF p) { return along(p, layer == 0 ? foilEnd : filmEnd); };
+    // Every build counts: the key then covers the dark flag and the keep-clear clip. The shapes go by
+    // reference, so a frame makes no function objects.
+    const bool ready = stack_.prepare(canvas, shape.rect().adjusted(-1, -1, 1, 1), shape.size(), shape.radius(),
+                                      quint64(builds_), kKinds, std::cref(shapes), std::cref(rampAt));
     if (!ready) {
         return false;
     }

@@ -95,6 +95,7 @@ void HoarfrostFrame::build(const CardShape& shape) {
     s_ = s;
     card_.emplace(shape);
     sheen_.reset();
+    sheen_.setLight(*canvas::Shader::radial(QPointF(0, 0), 46 * s, {0xF2FFFFFFu, 0x00FFFFFFu}), QPointF(0, 0), 46 * s);
     rim_ = inset(shape, 0.85 * s);
     round_.emplace(ring(shape, 1.1 * s));
     fronds_.clear();
@@ -247,13 +248,15 @@ void HoarfrostFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, 
     front_.draw(canvas);
     const double s = s_;
     // The sheen reaches 46s round points 1.1s inside the edge.
-    const bool sheened = sheen_.prepare(canvas, shape, 1, 1.1 * s + 46 * s + 2, [&](canvas::Canvas& c, int) {
+    const bool sheened = sheen_.prepare(canvas, shape, 1, 0b1u, 1.1 * s + 46 * s + 2,
+                                        [&](canvas::Canvas& c, int, canvas::Color colour, canvas::BlendMode mode) {
         c.save();
         clipClear(c, shape);
         canvas::Paint rim = stroke_;
         rim.shader.reset();
         rim.strokeWidth = 1.7 * s;
-        rim.color = 0xFFFFFFFFu;
+        rim.color = colour;
+        rim.blendMode = mode;
         c.drawRRect(rim_, rim);
         c.restore();
     });
@@ -267,19 +270,49 @@ void HoarfrostFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, 
     }
     // The kept coverage is cut by the clip already, so the sheen goes before any clip is set.
     if (sheened && sheenAt) {
-        sheen_.draw(canvas, shape, *canvas::Shader::radial(*sheenAt, 46 * s, {0xF2FFFFFFu, 0x00FFFFFFu}),
-                    *sheenAt, 46 * s);
+        sheen_.draw(canvas, shape, *sheenAt);
     }
-    bool clip = !sheened;
-    for (size_t i = 0; i < tips_.size() && !clip; ++i) {
-        const double k = strength(i);
-        clip = k >= 0.06 && nearClear(shape, tips_[i], 3.6 * s * k * 1.1 + 1);
+    auto near = [&](size_t i, double k) { return nearClear(shape, tips_[i], 3.6 * s * k * 1.1 + 1); };
+    auto sparkle = [&](size_t i, double k) {
+        if (!dark) {
+            sparkles_.add(tips_[i], 0.4, 3.6 * s * k, kIce.withOpacity(std::clamp(0.6 * k, 0.0, 1.0)),
+                          thinness);
+        }
+        sparkles_.add(tips_[i], 0.4, 2.8 * s * k, canvas::Color(0xFFFFFFFFu).withOpacity(k), thinness);
+    };
+    if (sheened) {
+        // Sparkles near a kept area go in a batch of their own under the clip, confined to their own
+        // pixels (a batch is blended over its bounds, and a clip is rasterised over the clip's); the
+        // others without it.
+        QRectF bounds;
+        for (size_t i = 0; i < tips_.size(); ++i) {
+            const double k = strength(i);
+            if (k >= 0.06 && !near(i, k)) {
+                sparkle(i, k);
+            }
+        }
+        sparkles_.flush(canvas);
+        for (size_t i = 0; i < tips_.size(); ++i) {
+            const double k = strength(i);
+            if (k >= 0.06 && near(i, k)) {
+                const double reach = 3.6 * s * k * 1.1 + 1;
+                bounds |= QRectF(tips_[i].x() - reach, tips_[i].y() - reach, 2 * reach, 2 * reach);
+                sparkle(i, k);
+            }
+        }
+        if (sparkles_.count() > 0) {
+            canvas.save();
+            canvas.clipRect(QRectF(QPointF(std::floor(bounds.left()), std::floor(bounds.top())),
+                                   QPointF(std::ceil(bounds.right()), std::ceil(bounds.bottom()))));
+            clipClear(canvas, shape);
+            sparkles_.flush(canvas);
+            canvas.restore();
+        }
+        return;
     }
     canvas.save();
-    if (clip) {
-        clipClear(canvas, shape);
-    }
-    if (!sheened && sheenAt) {
+    clipClear(canvas, shape);
+    if (sheenAt) {
         const QPointF P = *sheenAt;
         const QRectF square(P - QPointF(46 * s, 46 * s), QSizeF(92 * s, 92 * s));
         stroke_.strokeWidth = 1.7 * s;
@@ -293,14 +326,9 @@ void HoarfrostFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, 
     }
     for (size_t i = 0; i < tips_.size(); ++i) {
         const double k = strength(i);
-        if (k < 0.06) {
-            continue;
+        if (k >= 0.06) {
+            sparkle(i, k);
         }
-        if (!dark) {
-            sparkles_.add(tips_[i], 0.4, 3.6 * s * k, kIce.withOpacity(std::clamp(0.6 * k, 0.0, 1.0)),
-                          thinness);
-        }
-        sparkles_.add(tips_[i], 0.4, 2.8 * s * k, canvas::Color(0xFFFFFFFFu).withOpacity(k), thinness);
     }
     sparkles_.flush(canvas);
     canvas.restore();

@@ -7,6 +7,7 @@
 #include "core/cosmetics/borders/rose_bloom.h"
 #include "core/cosmetics/card_frames_a.h"
 #include "core/cosmetics/cosmetic_art.h"
+#include "libs/canvas/raster_canvas.h"
 #include "libs/canvas/shader.h"
 
 namespace zt::cosmetics {
@@ -321,15 +322,17 @@ void BriarRoseFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, 
                              QRectF(-1.4 * R, -1.4 * R, 2.8 * R, 2.8 * R), imagePaint_);
         canvas.restore();
     }
-    canvas.save();
-    clipClear(canvas, shape);
-    fill_.shader.reset();
-    for (int c : {0, 1}) {
+    struct Drift {
+        QPointF at;
+        double u;
+        double e;
+    };
+    auto drift = [&](int c) -> std::optional<Drift> {
         const double b = frac(0.5 * c + t / 8.75) * 8.75;
         const bool placed =
             std::any_of(roses_.begin(), roses_.end(), [c](const Rose& rose) { return rose.cluster == c; });
         if (!(b <= 5.6) || !placed) {
-            continue;
+            return std::nullopt;
         }
         const double u = b / 5.6;
         double D = 170 * s;
@@ -343,14 +346,35 @@ void BriarRoseFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, 
         }
         const double e = std::min(1.0, 6 * u) * std::min(1.0, 3 * (1 - u));
         if (4 * s * e < 0.8) {
+            return std::nullopt;
+        }
+        return Drift{at, u, e};
+    };
+    // A petal lies within its length round its centre: off a raster canvas, or near a kept area,
+    // the clip matters.
+    bool clip = dynamic_cast<canvas::RasterCanvas*>(&canvas) == nullptr;
+    for (int c : {0, 1}) {
+        if (const auto d = drift(c)) {
+            clip = clip || nearClear(shape, d->at, 1.3 * 4.6 * s * d->e + 1);
+        }
+    }
+    canvas.save();
+    if (clip) {
+        clipClear(canvas, shape);
+    }
+    fill_.shader.reset();
+    for (int c : {0, 1}) {
+        const auto d = drift(c);
+        if (!d) {
             continue;
         }
+        const double u = d->u, e = d->e;
         const double m = 0.4 + 0.6 * std::abs(std::cos(9 * u + c));
         const double turn = 7 * u + 2 * c;
         fill_.color = 0xFF8E0C22u;
-        drawUnit(canvas, loosePetalShape(), fill_, at, turn, 3.6 * s * m * e, 4.6 * s * e);
+        drawUnit(canvas, loosePetalShape(), fill_, d->at, turn, 3.6 * s * m * e, 4.6 * s * e);
         fill_.color = 0xFFC21A38u;
-        drawUnit(canvas, loosePetalShape(), fill_, at, turn, 1.9 * s * m * e, 3.6 * s * e);
+        drawUnit(canvas, loosePetalShape(), fill_, d->at, turn, 1.9 * s * m * e, 3.6 * s * e);
     }
     canvas.restore();
 }

@@ -10,6 +10,7 @@
 #include "core/cosmetics/bubble_painters.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/lru_cache.h"
+#include "libs/canvas/pixel_arithmetic.h"
 #include "libs/canvas/shader.h"
 
 namespace zt::cosmetics {
@@ -138,6 +139,184 @@ void edgeGlow(canvas::Canvas& canvas, const CardShape& shape, canvas::Paint& pai
 
 const canvas::Matrix4& diagonal() {
     return GildedBubble::diagonal();
+}
+
+bool nearClear(const CardShape& shape, QPointF at, double reach) {
+    const QRectF bounds(at.x() - reach, at.y() - reach, 2 * reach, 2 * reach);
+    return std::any_of(shape.keepClear().begin(), shape.keepClear().end(),
+                       [&](const QRectF& r) { return bounds.intersects(r.adjusted(-3.5, -3.5, 3.5, 3.5)); });
+}
+
+// ---- RadialSheen ----
+
+void RadialSheen::reset() {
+    at_.reset();
+    coverage_.clear();
+    second_.clear();
+}
+
+qsizetype RadialSheen::bytes() const {
+    return qsizetype((coverage_.capacity() + second_.capacity()) * sizeof(quint32)) + pixels_.sizeInBytes() +
+           qsizetype(ramp_.capacity() * sizeof(quint32));
+}
+
+qsizetype RadialSheen::index(int x, int y) const {
+    const int w = at_->size.width(), h = at_->size.height();
+    if (x < 0 || y < 0 || x >= w || y >= h) {
+        return -1;
+    }
+    const int band = band_;
+    if (y < band) {
+        return qsizetype(y) * w + x;
+    }
+    const qsizetype top = qsizetype(band) * w;
+    const int rows = std::max(0, h - 2 * band);
+    if (y >= h - band) {
+        return top + qsizetype(rows) * 2 * band + qsizetype(y - (h - band)) * w + x;
+    }
+    if (x < band) {
+        return top + qsizetype(y - band) * 2 * band + x;
+    }
+    if (x >= w - band) {
+        return top + qsizetype(y - band) * 2 * band + band + (x - (w - band));
+    }
+    return -1;
+}
+
+bool RadialSheen::prepareWith(canvas::Canvas& canvas, const CardShape& shape, int layers, unsigned strokes,
+                              double band, const PaintLayer& paint) {
+    const std::optional<CardPlace> place = CardPlace::on(canvas, shape);
+    if (!place || layers < 1 || layers > kLayers) {
+        return false;
+    }
+    if (at_ && at_->sameAs(*place) && layers_ == layers) {
+        at_->corner = place->corner;
+        return true;
+    }
+    at_ = place;
+    layers_ = layers;
+    const int w = place->size.width(), h = place->size.height();
+    band_ = std::min({int(std::ceil(std::max(place->phase.x(), place->phase.y()) + band * place->scale)) + 1,
+                      (w + 1) / 2, (h + 1) / 2});
+    const size_t n = size_t(band_) * size_t(w) * 2 + size_t(std::max(0, h - 2 * band_)) * size_t(2 * band_);
+    coverage_.assign(n, 0);
+    second_.clear();
+    // Half-strength white added up counts a pixel passed twice twice.
+    constexpr int kHalf = 127;
+    for (int layer = 0; layer < layers; ++layer) {
+        const bool twice = (strokes >> layer) & 1u;
+        const QImage united = place->paint(
+            [&](canvas::Canvas& c) { paint(c, layer, canvas::Color(0xFFFFFFFFu), canvas::BlendMode::SrcOver); });
+        QImage summed;
+        if (twice) {
+            summed = place->paint([&](canvas::Canvas& c) {
+                paint(c, layer, canvas::Color::fromARGB(kHalf, 255, 255, 255), canvas::BlendMode::Plus);
+            });
+        }
+        for (int y = 0; y < h; ++y) {
+            const auto* one = reinterpret_cast<const QRgb*>(united.constScanLine(y));
+            const auto* two = twice ? reinterpret_cast<const QRgb*>(summed.constScanLine(y)) : nullptr;
+            const bool middle = y >= band_ && y < h - band_;
+            for (int x = 0; x < w; ++x) {
+                if (middle && x == band_) {
+                    x = std::max(x, w - band_);
+                }
+                const qsizetype i = index(x, y);
+                if (i < 0 || qAlpha(one[x]) == 0) {
+                    continue;
+                }
+                if (!twice) {
+                    coverage_[size_t(i)] |= quint32(qAlpha(one[x])) << (8 * layer);
+                    continue;
+                }
+                // Two passes of coverages a and b cover a + b − ab of the pixel and add up to a + b:
+                // a and b are the roots of x² − (a + b)x + ab.
+                const double union_ = qAlpha(one[x]) / 255.0;
+                const double sum = std::max(union_, qAlpha(two[x]) / double(kHalf));
+                const double product = std::max(0.0, sum - union_);
+                const double root = std::sqrt(std::max(0.0, sum * sum - 4 * product));
+                const double first = std::min(1.0, (sum + root) / 2);
+                const double second = product > 1.0 / 255 ? std::clamp(sum - first, 0.0, 1.0) : 0.0;
+                const auto a = quint32(std::lround((second > 0 ? first : union_) * 255));
+                const auto b = quint32(std::lround(second * 255));
+                coverage_[size_t(i)] |= a << (8 * layer);
+                if (b != 0) {
+                    if (second_.empty()) {
+                        second_.assign(n, 0);
+                    }
+                    second_[size_t(i)] |= b << (8 * layer);
+                }
+            }
+        }
+    }
+    return true;
+}
+
+void RadialSheen::setLight(const canvas::Shader& light, QPointF centre, double radius) {
+    constexpr int kRamp = 1024;
+    radius_ = radius;
+    light_.resize(kRamp);
+    ramp_.resize(kRamp);
+    for (int i = 0; i < kRamp; ++i) {
+        light_[size_t(i)] = light.sample(centre + QPointF(radius * i / (kRamp - 1), 0)).toRgb();
+    }
+}
+
+void RadialSheen::draw(canvas::Canvas& canvas, const CardShape& shape, QPointF centre, double strength) {
+    const std::optional<CardPlace> place = CardPlace::on(canvas, shape);
+    const double radius = radius_;
+    if (!at_ || !place || !at_->sameAs(*place) || !(radius > 0) || light_.empty()) {
+        return;
+    }
+    constexpr int kRamp = 1024;
+    const auto k = quint32(std::lround(std::clamp(strength, 0.0, 1.0) * 255));
+    for (int i = 0; i < kRamp; ++i) {
+        ramp_[size_t(i)] = k == 255 ? light_[size_t(i)] : canvas::byteMul(light_[size_t(i)], k);
+    }
+    const QPointF c = at_->toDevice(centre);
+    const double reach = radius * at_->scale;
+    const QRect box = QRect(QPoint(int(std::floor(c.x() - reach)), int(std::floor(c.y() - reach))),
+                            QPoint(int(std::ceil(c.x() + reach)), int(std::ceil(c.y() + reach))))
+                          .intersected(QRect(QPoint(0, 0), at_->size));
+    if (box.isEmpty()) {
+        return;
+    }
+    if (pixels_.width() < box.width() || pixels_.height() < box.height()) {
+        const int side = int(std::ceil(2 * reach)) + 2;
+        pixels_ = QImage(std::max(side, box.width()), std::max(side, box.height()), QImage::Format_ARGB32_Premultiplied);
+    }
+    const double toUnit = 1 / reach;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        auto* out = reinterpret_cast<quint32*>(pixels_.scanLine(y - box.top()));
+        const double dy = (y + 0.5 - c.y()) * toUnit;
+        for (int x = box.left(); x <= box.right(); ++x) {
+            quint32 d = 0;
+            const qsizetype i = index(x, y);
+            const quint32 packed = i >= 0 ? coverage_[size_t(i)] : 0;
+            if (packed != 0) {
+                const double dx = (x + 0.5 - c.x()) * toUnit;
+                const double u = std::sqrt(dx * dx + dy * dy);
+                if (u < 1) {
+                    const quint32 src = ramp_[size_t(std::min(int(u * (kRamp - 1) + 0.5), kRamp - 1))];
+                    const quint32 again = second_.empty() ? 0 : second_[size_t(i)];
+                    for (int layer = 0; layer < layers_; ++layer) {
+                        for (const quint32 k : {(packed >> (8 * layer)) & 0xFFu, (again >> (8 * layer)) & 0xFFu}) {
+                            if (k != 0) {
+                                const quint32 t = k == 255 ? src : canvas::byteMul(src, k);
+                                d = t + canvas::byteMul(d, 255 - (t >> 24));
+                            }
+                        }
+                    }
+                }
+            }
+            out[x - box.left()] = d;
+        }
+    }
+    canvas::Paint blit;
+    blit.filterQuality = canvas::FilterQuality::None;
+    place->onPixels(canvas, [&](canvas::Canvas& p) {
+        p.drawImageRect(pixels_, QRectF(0, 0, box.width(), box.height()), QRectF(box), blit);
+    });
 }
 
 }  // namespace frames_a
@@ -302,6 +481,16 @@ canvas::Path GildedFrame::corner(canvas::Path& veins, double r, double s) const 
 
 void GildedFrame::build(const CardShape& shape) {
     ++builds_;
+    sheen_.reset();
+    {
+        // The glint's light at full strength; a frame scales it by the glint's.
+        const double s = shape.scale();
+        const auto light = canvas::Shader::radial(QPointF(0, 0), 32 * s,
+                                                  {canvas::Color::fromRGBO(255, 252, 235, 0.95),
+                                                   canvas::Color::fromRGBO(255, 244, 200, 0.4), 0x00FFFFFFu},
+                                                  {0, 0.35, 1});
+        sheen_.setLight(*light, QPointF(0, 0), 32 * s);
+    }
     const double s = shape.scale(), w = shape.w(), h = shape.h(), r = shape.radius();
     s_ = s;
     o1_ = 1.9 * s;
@@ -463,13 +652,74 @@ std::optional<GildedFrame::Glint> GildedFrame::glint(double t) const {
     return Glint{round_->at(round_->length() * (0.08 + u)) + QPointF(o1_, o1_), bump(u)};
 }
 
+bool GildedFrame::paintGlintPixels(canvas::Canvas& canvas, const CardShape& shape,
+                                   const std::optional<Glint>& glint) {
+    const double s = s_;
+    // The light reaches 32s round points of the outer rim, which runs 1.9s inside the edge.
+    const bool ready = sheen_.prepare(canvas, shape, 4, 0b0011u, o1_ + 32 * s + 2,
+                                      [&](canvas::Canvas& c, int layer, canvas::Color colour, canvas::BlendMode mode) {
+        c.save();
+        clipClear(c, shape);
+        canvas::Paint stroke = stroke_;
+        stroke.style = canvas::PaintStyle::Stroke;
+        stroke.shader.reset();
+        stroke.color = colour;
+        stroke.blendMode = mode;
+        canvas::Paint fill = fill_;
+        fill.shader.reset();
+        fill.color = colour;
+        fill.blendMode = mode;
+        if (layer == 0) {
+            stroke.strokeWidth = 2.5 * s;
+            c.drawRRect(outer_, stroke);
+        } else if (layer == 1) {
+            stroke.strokeWidth = 0.95 * s;
+            c.drawRRect(inner_, stroke);
+        } else {
+            c.drawPath(layer == 2 ? ornament_ : beadPath_, fill);
+        }
+        c.restore();
+    });
+    if (!ready) {
+        return false;
+    }
+    if (glint) {
+        sheen_.draw(canvas, shape, glint->at, glint->strength);
+    }
+    return true;
+}
+
 void GildedFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, double t) {
     ensure(shape);
     front_.draw(canvas);
     const double s = s_;
+    const std::optional<Glint> g = glint(t);
+    const double ruby = hasRuby_ ? bump(frac(t / 3.1 + 0.4)) : 0;
+    if (paintGlintPixels(canvas, shape, g)) {
+        // What is left are the sparkles, which reach about their size (the unit sparkle's tips lie
+        // on its unit circle).
+        const bool clip = (g && nearClear(shape, g->at, 4.2 * s * g->strength + 1)) ||
+                          (ruby > 0.03 && nearClear(shape, rubyAt_ + QPointF(1.4 * s, -1.9 * s), 3 * s * ruby + 1));
+        canvas.save();
+        if (clip) {
+            clipClear(canvas, shape);
+        }
+        if (g) {
+            fill_.shader.reset();
+            fill_.color = canvas::Color(0xFFFFFFFFu).withOpacity(g->strength);
+            drawUnit(canvas, unitSparkle(), fill_, g->at, 0.8 * t, 4.2 * s * g->strength);
+        }
+        if (ruby > 0.03) {
+            fill_.shader.reset();
+            fill_.color = canvas::Color(0xFFFFFFFFu).withOpacity(ruby);
+            drawUnit(canvas, unitSparkle(), fill_, rubyAt_ + QPointF(1.4 * s, -1.9 * s), 0, 3 * s * ruby);
+        }
+        canvas.restore();
+        return;
+    }
     canvas.save();
     clipClear(canvas, shape);
-    if (const auto g = glint(t)) {
+    if (g) {
         const double k = g->strength;
         const QRectF square(g->at - QPointF(32 * s, 32 * s), QSizeF(64 * s, 64 * s));
         const auto light =
@@ -496,13 +746,10 @@ void GildedFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, dou
         fill_.color = canvas::Color(0xFFFFFFFFu).withOpacity(k);
         drawUnit(canvas, unitSparkle(), fill_, g->at, 0.8 * t, 4.2 * s * k);
     }
-    if (hasRuby_) {
-        const double v = bump(frac(t / 3.1 + 0.4));
-        if (v > 0.03) {
-            fill_.shader.reset();
-            fill_.color = canvas::Color(0xFFFFFFFFu).withOpacity(v);
-            drawUnit(canvas, unitSparkle(), fill_, rubyAt_ + QPointF(1.4 * s, -1.9 * s), 0, 3 * s * v);
-        }
+    if (ruby > 0.03) {
+        fill_.shader.reset();
+        fill_.color = canvas::Color(0xFFFFFFFFu).withOpacity(ruby);
+        drawUnit(canvas, unitSparkle(), fill_, rubyAt_ + QPointF(1.4 * s, -1.9 * s), 0, 3 * s * ruby);
     }
     canvas.restore();
 }

@@ -8,19 +8,24 @@
 //   (two scrolls curling into spirals along both edges and a seven-lobed shell), gold beads between
 //   the rims and, on cards whose short side is at least 204 px, a lozenge with two leaves at the
 //   middle of each long side; a rosette with a ruby at the bottom centre. A warm glint runs round the
-//   outer rim during 3.575 s of every 8.2 s and the ruby twinkles.
+//   outer rim during 3.575 s of every 8.2 s and the ruby twinkles. On a raster canvas the glint's
+//   light is laid per pixel over coverages of its four shapes kept for the device place (`GlintCover`),
+//   and the keep-clear clip is set only while a sparkle comes near a kept area.
 // - BriarRoseFrame ("card.briar", still time 2.2): two thorny stems round the card with tendrils,
 //   compound leaves and buds, crimson rose clusters in the top-left and bottom-right corners (and a
 //   small rose on each side of larger cards) over fans of leaves and a dark red corner glow. The
 //   roses sway and a petal drifts from each cluster.
 // - HoarfrostFrame ("card.frost", still time 1.3): frost fronds branching twice from the corners and
 //   along the edges, a pale double rim, up to five snowflakes, misted corners and an icy glow; a
-//   sheen runs round the rim every 9 s and the tips of some twigs sparkle.
+//   sheen runs round the rim every 9 s and the tips of some twigs sparkle. On a raster canvas the
+//   sheen is laid per pixel over the rim's kept coverage (`RadialSheen`), and the keep-clear clip is
+//   set only while a sparkle comes near a kept area.
 //
 // Everything of a front pass stays out of the keep-clear ellipses (grown by 2 px). UI thread only.
 
 #include <QImage>
 #include <QPointF>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -79,6 +84,59 @@ void edgeGlow(canvas::Canvas& canvas, const CardShape& shape, canvas::Paint& pai
 // The mirror across y = x.
 const canvas::Matrix4& diagonal();
 
+// Whether a mark reaching `reach` round `at` comes near an oval of the shape's keep-clear rects,
+// where the clip of `clipClear` is not fully open (the ovals grown by 2 px, soft by a pixel).
+bool nearClear(const CardShape& shape, QPointF at, double reach);
+
+// A light that moves over still shapes of a card. The coverages of up to four shapes (each painted in
+// a given colour and blend mode, cut by whatever clip its painter sets) are kept for one device place
+// (`CardPlace`), over the band of the card's area within `band` card units of its edges, a byte each
+// per pixel and pass (a thin stroke passes some pixels twice, and the raster engine blends those
+// twice); a frame lays a radial gradient over them per pixel, as filling each shape in turn with the
+// gradient would, into one image drawn on the device pixels. Per-frame work allocates nothing once
+// the image has grown.
+class RadialSheen {
+public:
+    static constexpr int kLayers = 4;
+    // Paints layer `layer` in `colour` under `mode`.
+    using PaintLayer = std::function<void(canvas::Canvas&, int layer, canvas::Color colour, canvas::BlendMode mode)>;
+
+    // Forgets the coverages (the shapes changed).
+    void reset();
+    // False where the canvas has no device place; else true, with the coverages of `layers` shapes
+    // made for this place when it is new. Layers whose bit is set in `strokes` may pass a pixel twice.
+    // `paint` is called as a PaintLayer (taken by reference: a frame's call makes no function object).
+    template <class Paint>
+    bool prepare(canvas::Canvas& canvas, const CardShape& shape, int layers, unsigned strokes, double band,
+                 const Paint& paint) {
+        return prepareWith(canvas, shape, layers, strokes, band, PaintLayer(std::cref(paint)));
+    }
+    // The light from now on: `light`, a radial gradient round `centre` that is clear from `radius` on,
+    // as its colours run out from the centre at full strength.
+    void setLight(const canvas::Shader& light, QPointF centre, double radius);
+    // The light round `centre` (card units) at `strength` (its colours scaled as an opacity scales
+    // them) over the shapes; after a true `prepare` on the same canvas.
+    void draw(canvas::Canvas& canvas, const CardShape& shape, QPointF centre, double strength = 1);
+    qsizetype bytes() const;
+
+private:
+    bool prepareWith(canvas::Canvas& canvas, const CardShape& shape, int layers, unsigned strokes, double band,
+                     const PaintLayer& paint);
+    // The index of area pixel (x, y) in the coverages, or −1 outside the band.
+    qsizetype index(int x, int y) const;
+
+    std::optional<CardPlace> at_;
+    int layers_ = 0;
+    int band_ = 0;  // device pixels
+    std::vector<quint32> coverage_;
+    // The second passes, where any layer has one (else empty).
+    std::vector<quint32> second_;
+    QImage pixels_;
+    double radius_ = 0;
+    std::vector<quint32> light_;  // the light's colours by distance, at full strength
+    std::vector<quint32> ramp_;   // the same at this frame's strength
+};
+
 }  // namespace frames_a
 
 class GildedFrame final : public CardArt {
@@ -118,6 +176,11 @@ private:
     void build(const CardShape& shape);
     canvas::Path corner(canvas::Path& veins, double r, double s) const;
     void paintRuby(canvas::Canvas& canvas, double s);
+    // The glint's light over its shapes from their kept coverages; false where the canvas has no
+    // device place. Makes the coverages for a new place, glint or not.
+    bool paintGlintPixels(canvas::Canvas& canvas, const CardShape& shape, const std::optional<Glint>& glint);
+
+    frames_a::RadialSheen sheen_;
 
     frames_a::StillCard still_;
     frames_a::Baked back_;
@@ -224,6 +287,7 @@ private:
 
     frames_a::StillCard still_;
     frames_a::Baked back_;
+    frames_a::RadialSheen sheen_;
     frames_a::Baked front_;
     canvas::Paint fill_;
     canvas::Paint stroke_;

@@ -5,6 +5,7 @@
 
 #include "core/cosmetics/cosmetic_clock.h"
 #include "core/cosmetics/picture_images.h"
+#include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
 
@@ -101,6 +102,190 @@ void BandBaker::draw(canvas::Canvas& canvas) const {
 
 void BandBaker::dispose() {
     tiles_.clear();
+}
+
+// ---- PlacedStill ----
+
+namespace {
+
+// The tiles of the pixels `image` covers: blocks of rows, each cut into runs of covered columns that
+// lie closer than a gap worth a separate draw, each trimmed to the rows it covers.
+void tilesOf(const QImage& image, std::vector<QRect>& out) {
+    constexpr int kRows = 32;
+    constexpr int kGap = 48;
+    const int w = image.width(), h = image.height();
+    std::vector<char> used(static_cast<size_t>(w));
+    for (int top = 0; top < h; top += kRows) {
+        const int rows = std::min(kRows, h - top);
+        std::fill(used.begin(), used.end(), 0);
+        for (int y = top; y < top + rows; ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < w; ++x) {
+                used[size_t(x)] |= char(line[x] != 0);
+            }
+        }
+        int x = 0;
+        while (x < w) {
+            while (x < w && !used[size_t(x)]) {
+                ++x;
+            }
+            if (x >= w) {
+                break;
+            }
+            const int left = x;
+            int right = x;
+            int gap = 0;
+            for (; x < w && gap < kGap; ++x) {
+                if (used[size_t(x)]) {
+                    right = x;
+                    gap = 0;
+                } else {
+                    ++gap;
+                }
+            }
+            int first = top + rows, last = top - 1;
+            for (int y = top; y < top + rows; ++y) {
+                const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+                if (std::any_of(line + left, line + right + 1, [](QRgb p) { return p != 0; })) {
+                    first = std::min(first, y);
+                    last = y;
+                }
+            }
+            out.push_back(QRect(QPoint(left, first), QPoint(right, last)));
+            x = right + 1;
+        }
+    }
+}
+
+}  // namespace
+
+void PlacedStill::reset() {
+    places_.clear();
+}
+
+qsizetype PlacedStill::bytes() const {
+    qsizetype total = 0;
+    for (const Place& place : places_) {
+        for (const Tile& tile : place.tiles) {
+            total += tile.image.sizeInBytes();
+        }
+    }
+    return total;
+}
+
+std::optional<CardPlace> CardPlace::on(canvas::Canvas& canvas, const CardShape& shape) {
+    if (dynamic_cast<canvas::RasterCanvas*>(&canvas) == nullptr) {
+        return std::nullopt;
+    }
+    const QTransform m = canvas.getTransform();
+    const double device = canvas.deviceScale();
+    const double s = m.m11() * device;
+    if (m.type() > QTransform::TxScale || !(s > 0) || !(device > 0) ||
+        std::abs(m.m22() * device - s) > 1e-9 * s) {
+        return std::nullopt;
+    }
+    const QPointF at = m.map(QPointF(0, 0)) * device;
+    if (!(std::abs(at.x()) < 1e7 && std::abs(at.y()) < 1e7)) {
+        return std::nullopt;
+    }
+    const double margin = 12 * s;
+    CardPlace place;
+    place.scale = s;
+    place.device = device;
+    place.logicalX = m.m11();
+    place.logicalY = m.m22();
+    place.card = shape.size();
+    place.corner = QPoint(int(std::floor(at.x() - margin)), int(std::floor(at.y() - margin)));
+    place.phase = at - QPointF(place.corner);
+    const double w = std::ceil(place.phase.x() + shape.w() * s + margin);
+    const double h = std::ceil(place.phase.y() + shape.h() * s + margin);
+    if (!(w >= 1 && h >= 1 && w <= kMaxSide && h <= kMaxSide)) {
+        return std::nullopt;
+    }
+    place.size = QSize(int(w), int(h));
+    return place;
+}
+
+bool CardPlace::sameAs(const CardPlace& other) const {
+    return scale == other.scale && device == other.device && logicalX == other.logicalX &&
+           logicalY == other.logicalY && card == other.card && std::abs(phase.x() - other.phase.x()) < 1.0 / 512 &&
+           std::abs(phase.y() - other.phase.y()) < 1.0 / 512;
+}
+
+QRect CardPlace::pixelsOf(const QRectF& bounds) const {
+    const QPointF a = toDevice(bounds.topLeft()), b = toDevice(bounds.bottomRight());
+    return QRect(QPoint(int(std::floor(a.x())), int(std::floor(a.y()))),
+                 QPoint(int(std::ceil(b.x())) - 1, int(std::ceil(b.y())) - 1))
+        .intersected(QRect(QPoint(0, 0), size));
+}
+
+QImage CardPlace::paint(const CardDraw& draw, std::optional<QRect> pixels) const {
+    const QRect area = pixels.value_or(QRect(QPoint(0, 0), size));
+    QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(0);
+    if (image.isNull()) {
+        return image;
+    }
+    image.setDevicePixelRatio(device);
+    {
+        canvas::RasterCanvas c(image);
+        c.translate((phase.x() - area.left()) / device, (phase.y() - area.top()) / device);
+        c.scale(logicalX, logicalY);
+        draw(c);
+        c.end();
+    }
+    image.setDevicePixelRatio(1.0);
+    return image;
+}
+
+void CardPlace::toPixels(canvas::Canvas& canvas) const {
+    // The canvas's transform undone, its device scale too, then moved to the area's corner.
+    canvas.save();
+    canvas.transform(canvas::toMatrix4(canvas.getTransform().inverted()));
+    canvas.scale(1 / device, 1 / device);
+    canvas.translate(corner.x(), corner.y());
+}
+
+bool PlacedStill::drawWith(canvas::Canvas& canvas, const CardShape& shape, double opacity,
+                           canvas::BlendMode mode, const CardDraw& paint, std::optional<QRectF> bounds) {
+    const std::optional<CardPlace> at = CardPlace::on(canvas, shape);
+    if (!at) {
+        return false;
+    }
+    auto it = std::find_if(places_.begin(), places_.end(), [&](const Place& p) { return p.at.sameAs(*at); });
+    if (it == places_.end()) {
+        if (int(places_.size()) >= kPlaces) {
+            places_.erase(places_.begin());
+        }
+        Place place{*at, {}};
+        const QRect pixels = bounds ? at->pixelsOf(*bounds) : QRect(QPoint(0, 0), at->size);
+        if (!pixels.isEmpty()) {
+            const QImage whole = at->paint(paint, pixels);
+            std::vector<QRect> rects;
+            tilesOf(whole, rects);
+            for (const QRect& r : rects) {
+                place.tiles.push_back({r.topLeft() + pixels.topLeft(), whole.copy(r)});
+            }
+        }
+        places_.push_back(std::move(place));
+        it = places_.end() - 1;
+    } else if (it + 1 != places_.end()) {
+        std::rotate(it, it + 1, places_.end());
+        it = places_.end() - 1;
+    }
+    blit_.filterQuality = canvas::FilterQuality::None;
+    blit_.color = canvas::Color(0xFFFFFFFFu).withOpacity(opacity);
+    blit_.blendMode = mode;
+    if (blit_.color.alpha() == 0 || it->tiles.empty()) {
+        return true;
+    }
+    // Within the same place the corner moves with the canvas by whole pixels.
+    at->onPixels(canvas, [&](canvas::Canvas& c) {
+        for (const Tile& tile : it->tiles) {
+            c.drawImage(tile.image, QPointF(tile.at), blit_);
+        }
+    });
+    return true;
 }
 
 bool sameRects(const std::vector<QRectF>& a, const std::vector<QRectF>& b) {

@@ -96,6 +96,88 @@ private:
     canvas::Paint paint_;
 };
 
+// Where a card lands on the device pixels of a raster canvas under a plain scale and shift: the area
+// of the card and 12 px round it, on whole device pixels.
+struct CardPlace {
+    static constexpr int kMaxSide = 4096;
+
+    double scale = 0;   // device pixels per card unit
+    double device = 1;  // the canvas's own device scale
+    double logicalX = 1;  // the scale of the canvas's transform
+    double logicalY = 1;
+    QSizeF card;
+    QPoint corner;   // the area's top-left device pixel
+    QPointF phase;   // the card's corner from the area's, device pixels
+    QSize size;      // of the area, device pixels
+
+    // The place on a raster canvas under a plain, even scale and shift; none on any other canvas or
+    // for an area over kMaxSide pixels a side.
+    static std::optional<CardPlace> on(canvas::Canvas& canvas, const CardShape& shape);
+    // The same scale, card size and fraction of a device pixel (within 1/512).
+    bool sameAs(const CardPlace& other) const;
+    // A card point in device pixels of the area (its top-left pixel spans 0..1).
+    QPointF toDevice(QPointF local) const { return phase + local * scale; }
+    // A clear image of the area's pixels `pixels` (the whole area by default) with `draw` painted on
+    // it in card coordinates by a canvas that maps them as the place's canvas does.
+    QImage paint(const CardDraw& draw, std::optional<QRect> pixels = std::nullopt) const;
+    // The area's pixels that hold `bounds` (card coordinates), within the area.
+    QRect pixelsOf(const QRectF& bounds) const;
+    // Draws through `draw` (called with the canvas) with the canvas moved to device pixels one to one
+    // (units are pixels of the area: (0, 0) is its top-left corner).
+    template <class Draw>
+    void onPixels(canvas::Canvas& canvas, const Draw& draw) const {
+        toPixels(canvas);
+        draw(canvas);
+        canvas.restore();
+    }
+    // Saves the canvas and moves it to device pixels one to one, as `onPixels` draws.
+    void toPixels(canvas::Canvas& canvas) const;
+};
+
+// A still drawing of a card laid on the device pixels of the raster canvas it lands on. It is painted
+// once per place (`CardPlace`) on a canvas set up as the destination is, so every routine that sizes
+// by the canvas makes the very pixels it would make there; only the pixels it covers are kept, as
+// tiles (in blocks of rows, split where a wide run of columns is clear), and each frame lays them one
+// to one with an opacity and blend mode, as drawing the image of the whole drawing would. Up to two
+// places are kept, the least recently used going first. Where there is no place (a recording, which
+// may be played back at another scale, or a turned, skewed or unevenly scaled canvas) it answers
+// false and draws nothing. One object is drawn by one thread at a time.
+class PlacedStill {
+public:
+    static constexpr int kPlaces = 2;
+
+    // Forgets every place (the drawing changed).
+    void reset();
+    // The drawing at `opacity` (0..1, as an 8-bit alpha) laid with `mode`; `paint` paints it, in card
+    // coordinates on a clear image, when this place has none yet. A drawing that lies within `bounds`
+    // (card coordinates) is painted over those pixels alone.
+    // (`paint` is taken by reference: a frame's call makes no function object.)
+    template <class Paint>
+    bool draw(canvas::Canvas& canvas, const CardShape& shape, double opacity, canvas::BlendMode mode,
+              const Paint& paint, std::optional<QRectF> bounds = std::nullopt) {
+        return drawWith(canvas, shape, opacity, mode, CardDraw(std::cref(paint)), bounds);
+    }
+
+    int places() const { return int(places_.size()); }
+    qsizetype bytes() const;
+
+private:
+    bool drawWith(canvas::Canvas& canvas, const CardShape& shape, double opacity, canvas::BlendMode mode,
+                  const CardDraw& paint, std::optional<QRectF> bounds);
+
+    struct Tile {
+        QPoint at;  // device pixels from the area's corner
+        QImage image;
+    };
+    struct Place {
+        CardPlace at;
+        std::vector<Tile> tiles;
+    };
+
+    std::vector<Place> places_;  // most recent last
+    canvas::Paint blit_;
+};
+
 // Same length and pairwise equal rects.
 bool sameRects(const std::vector<QRectF>& a, const std::vector<QRectF>& b);
 

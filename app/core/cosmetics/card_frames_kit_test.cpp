@@ -19,6 +19,7 @@
 #include "core/cosmetics/card_frames_b.h"
 #include "core/cosmetics/card_frames_c.h"
 #include "core/cosmetics/card_test_support.h"
+#include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/cosmetic_clock.h"
 #include "core/cosmetics/neon_frame.h"
 #include "core/cosmetics/picture_images.h"
@@ -465,6 +466,154 @@ TEST(CardKeepClear, TheClipCacheMakesAPathOncePerSetOfRects) {
     frames_a::clipClear(log, card(QSizeF(200, 100)));
     EXPECT_EQ(frames_a::clearPathsMade(), before + 2);
     EXPECT_EQ(log.count(QStringLiteral("clipPath")), 3);
+}
+
+// ---- Kept pixels ----
+
+// A striped page, so a drawing laid over it shows how it blends.
+QImage stripedPage(QSize size) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            line[x] = (x / 7 + y / 5) % 2 == 0 ? 0xFF3A5F8Bu : 0xC0E8D8A0u;
+        }
+    }
+    return image;
+}
+
+// A band drawing: a translucent rim stroke, a soft glow in one corner and a badge on an edge.
+void bandDrawing(canvas::Canvas& c, const CardShape& shape) {
+    canvas::Paint rim = canvas::Paint::stroke(0xB0D04060u, 2.6);
+    c.drawRRect(shape.rrect().deflated(1.5), rim);
+    canvas::Paint glow = canvas::Paint::fill(0x8040C0FFu);
+    glow.maskFilter = cosmetics::glow(4);
+    c.drawCircle(QPointF(16, 16), 9, glow);
+    c.drawOval(QRectF(shape.w() / 2 - 12, -6, 24, 14), canvas::Paint::fill(0xFFFFE08Au));
+}
+
+TEST(PlacedStill, LaysTheDrawingAsDrawnStraightOntoTheCanvasAtEveryPlace) {
+    struct Case {
+        double ratio;  // the image's device pixel ratio
+        double scale;  // the canvas's own scale
+        QPointF at;    // the card's corner
+        double opacity;
+    };
+    const Case cases[] = {{1, 1, {10, 10}, 1},       {2, 1, {10, 10}, 1},    {1, 2, {10.25, 10.5}, 1},
+                          {1.5, 1, {10.3, 10.7}, 1}, {1, 1.5, {10, 10}, 0.4}, {2, 1, {10.1, 10}, 0.65}};
+    const CardShape shape = card(QSizeF(120, 90));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.ratio << " " << c.scale << " " << c.at.x() << " " << c.opacity);
+        const QSize pixels(int(std::ceil(145 * c.ratio * c.scale)), int(std::ceil(115 * c.ratio * c.scale)));
+        QImage direct = stripedPage(pixels), kept = direct;
+        direct.setDevicePixelRatio(c.ratio);
+        kept.setDevicePixelRatio(c.ratio);
+        {
+            canvas::RasterCanvas canvas(direct);
+            canvas.scale(c.scale);
+            canvas.translate(c.at.x(), c.at.y());
+            canvas::Paint group;
+            group.color = canvas::Color(0xFFFFFFFFu).withOpacity(c.opacity);
+            canvas.saveLayer(std::nullopt, group);
+            bandDrawing(canvas, shape);
+            canvas.restore();
+        }
+        PlacedStill still;
+        {
+            canvas::RasterCanvas canvas(kept);
+            canvas.scale(c.scale);
+            canvas.translate(c.at.x(), c.at.y());
+            ASSERT_TRUE(still.draw(canvas, shape, c.opacity, canvas::BlendMode::SrcOver,
+                                   [&](canvas::Canvas& on) { bandDrawing(on, shape); }));
+        }
+        // The drawing's own pixels rounded once more on their way through the kept image.
+        EXPECT_LE(canvas::testing::maxDifference(direct, kept), 2);
+        // Only covered pixels are kept: far less than the card's whole area.
+        EXPECT_LT(still.bytes(), qsizetype(pixels.width() * pixels.height() * 4) / 2);
+    }
+}
+
+TEST(PlacedStill, PaintsOncePerPlaceKeepsTwoAndDrawsNothingWithoutAPlace) {
+    const CardShape shape = card(QSizeF(120, 90));
+    PlacedStill still;
+    int paints = 0;
+    QImage image = canvas::testing::blank(300, 240);
+    auto drawAt = [&](double x, double scale = 1) {
+        canvas::RasterCanvas canvas(image);
+        canvas.scale(scale);
+        canvas.translate(x, 10);
+        return still.draw(canvas, shape, 1, canvas::BlendMode::SrcOver, [&](canvas::Canvas& c) {
+            ++paints;
+            bandDrawing(c, shape);
+        });
+    };
+    // Whole-pixel moves keep the place; a new fraction of a pixel or a new scale is another one.
+    struct Step {
+        double x;
+        double scale;
+        int paints;
+    };
+    const Step steps[] = {{10, 1, 1}, {13, 1, 1}, {10.5, 1, 2}, {10, 1, 2}, {10, 2, 3}, {11.5, 1, 4}, {10, 2, 4}};
+    for (const Step& step : steps) {
+        EXPECT_TRUE(drawAt(step.x, step.scale));
+        EXPECT_EQ(paints, step.paints) << step.x << " " << step.scale;
+        EXPECT_LE(still.places(), PlacedStill::kPlaces);
+    }
+    // A recording or a turned canvas takes nothing and paints nothing.
+    canvas::CallLogCanvas log;
+    EXPECT_FALSE(still.draw(log, shape, 1, canvas::BlendMode::SrcOver, [&](canvas::Canvas&) { ++paints; }));
+    {
+        canvas::RasterCanvas canvas(image);
+        canvas.rotate(0.1);
+        EXPECT_FALSE(still.draw(canvas, shape, 1, canvas::BlendMode::SrcOver, [&](canvas::Canvas&) { ++paints; }));
+    }
+    EXPECT_EQ(paints, 4);
+    EXPECT_TRUE(log.calls().empty());
+    still.reset();
+    EXPECT_EQ(still.places(), 0);
+    EXPECT_EQ(still.bytes(), 0);
+}
+
+// The frames that lay kept pixels on a raster canvas draw there what their vector drawing (as a
+// recording keeps it) draws, round the profile card with its kept areas, at every ratio, on both
+// sides of the dark threshold and through their moving parts. (The frost's sparkles size by the
+// canvas's ratio, which a recording does not know, so its recording is no reference.)
+TEST(PlacedStill, FramesFromKeptPixelsDrawAsTheirVectorDrawing) {
+    const char* ids[] = {"card.neon",   "card.foiledge",      "card.gilded",         "card.sakura",
+                         "card.briar",  "card.stringlights",  "card.silverfiligree"};
+    const double times[] = {0.0, 1.0, 2.2, 4.1, 5.0, 9.0, 3.05};
+    const KeepClear keepClear = rects({QRectF(110, -60, 120, 120), QRectF(281, 9, 50, 50), QRectF(229, 9, 50, 50)});
+    for (const char* id : ids) {
+        for (double ratio : {1.0, 2.0}) {
+            for (QColor surface : {QColor(0xFFFBFE), QColor(0x1C1B1F)}) {
+                SCOPED_TRACE(::testing::Message() << id << " " << ratio << " " << surface.name().toStdString());
+                auto kept = cardArtFor(QString::fromLatin1(id));
+                auto drawn = cardArtFor(QString::fromLatin1(id));
+                const CardShape shape(QSizeF(340, 480), 24, surface, keepClear);
+                for (double t : times) {
+                    auto passes = [&](canvas::Canvas& c, CardArt& art) {
+                        c.translate(10, 10);
+                        art.paintBack(c, shape);
+                        art.paintFront(c, shape, t);
+                    };
+                    QImage direct = stripedPage(QSize(int(360 * ratio), int(500 * ratio)));
+                    QImage played = direct;
+                    {
+                        canvas::RasterCanvas c(direct);
+                        c.scale(ratio);
+                        passes(c, *kept);
+                    }
+                    const canvas::Picture picture = frames_b::record([&](canvas::Canvas& c) { passes(c, *drawn); });
+                    {
+                        canvas::RasterCanvas c(played);
+                        c.scale(ratio);
+                        c.drawPicture(picture);
+                    }
+                    EXPECT_LE(canvas::testing::maxDifference(direct, played), 8) << t;
+                }
+            }
+        }
+    }
 }
 
 TEST(CardKit, AlphaHelpersClampTheScaledAlpha) {

@@ -112,6 +112,8 @@ double CherryBlossomFrame::armReach(const CardShape& shape, const Rim& rim, int 
 void CherryBlossomFrame::build(const CardShape& shape) {
     backLayer_.reset();
     frontLayer_.reset();
+    backPixels_.reset();
+    frontPixels_.reset();
     petalSources_.clear();
     backRuns_.clear();
     frontRuns_.clear();
@@ -434,29 +436,61 @@ void CherryBlossomFrame::bud(canvas::Canvas& canvas, QPointF p, double angle, do
 
 void CherryBlossomFrame::paintBack(canvas::Canvas& canvas, const CardShape& shape) {
     ensure(shape);
-    const double s = s_, w = shape.w(), h = shape.h();
-    const canvas::Color inner = dark_ ? 0x22FF8FB8u : 0x18F06292u;
-    for (const auto& [centre, radius] :
-         {std::pair{QPointF(18 * s, 22 * s), 120 * s}, std::pair{QPointF(w - 18 * s, h - 22 * s), 100 * s}}) {
-        canvas.save();
-        canvas.clipRRect(shape.rrect(), canvas::ClipOp::Intersect, true);
-        canvas::Paint paint = fillPaint();
-        paint.shader = canvas::Shader::radial(centre, radius, {inner, 0x00FF8FB8u});
-        canvas.drawCircle(centre, radius, paint);
-        canvas.restore();
-    }
-    if (backLayer_) {
-        backLayer_->draw(canvas, imagePaint_);
+    auto still = [&](canvas::Canvas& c) {
+        const double s = s_, w = shape.w(), h = shape.h();
+        const canvas::Color inner = dark_ ? 0x22FF8FB8u : 0x18F06292u;
+        for (const auto& [centre, radius] :
+             {std::pair{QPointF(18 * s, 22 * s), 120 * s}, std::pair{QPointF(w - 18 * s, h - 22 * s), 100 * s}}) {
+            c.save();
+            c.clipRRect(shape.rrect(), canvas::ClipOp::Intersect, true);
+            canvas::Paint paint = fillPaint();
+            paint.shader = canvas::Shader::radial(centre, radius, {inner, 0x00FF8FB8u});
+            c.drawCircle(centre, radius, paint);
+            c.restore();
+        }
+        if (backLayer_) {
+            backLayer_->draw(c, imagePaint_);
+        }
+    };
+    if (!backPixels_.draw(canvas, shape, 1, canvas::BlendMode::SrcOver, still)) {
+        still(canvas);
     }
 }
 
 void CherryBlossomFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, double t) {
     ensure(shape);
+    const bool kept = !shape.keepClear().empty();
+    const bool placed = frontPixels_.draw(canvas, shape, 1, canvas::BlendMode::SrcOver, [&](canvas::Canvas& c) {
+        c.save();
+        if (kept) {
+            c.clipPath(clip_, canvas::ClipOp::Intersect, true);
+        }
+        if (frontLayer_) {
+            frontLayer_->draw(c, imagePaint_);
+        }
+        c.restore();
+    });
+    // A petal reaches about its size round its centre (the unit petal lies within a unit circle);
+    // the clip's ovals lie in their rects grown by 3, soft by a pixel.
+    bool clip = kept;
+    if (placed && kept) {
+        clip = false;
+        for (int i = 0; i < 6 && !clip; ++i) {
+            const Petal petal = petalAt(shape, i, t);
+            if (petal.size > 0) {
+                const double reach = 1.6 * petal.size + 1;
+                const QRectF bounds(petal.at.x() - reach, petal.at.y() - reach, 2 * reach, 2 * reach);
+                for (const QRectF& r : shape.keepClear()) {
+                    clip = clip || bounds.intersects(r.adjusted(-4.5, -4.5, 4.5, 4.5));
+                }
+            }
+        }
+    }
     canvas.save();
-    if (!shape.keepClear().empty()) {
+    if (clip) {
         canvas.clipPath(clip_, canvas::ClipOp::Intersect, true);
     }
-    if (frontLayer_) {
+    if (!placed && frontLayer_) {
         frontLayer_->draw(canvas, imagePaint_);
     }
     for (int i = 0; i < 6; ++i) {

@@ -8,7 +8,10 @@
 // The layout (branches, twigs, clusters, petal sources) is rebuilt whenever the size, radius, surface
 // colour or keep-clear rects change, and its still art is baked into two one-image layers; a paint
 // draws two glows and an image behind the card, an image and the petals over it. Branches, twigs and
-// clusters keep away from the keep-clear ellipses; the front pass is clipped round them. UI thread only.
+// clusters keep away from the keep-clear ellipses; the front pass is clipped round them. On a raster
+// canvas the back pass and the front image are laid from pixels kept per device place
+// (`PlacedStill`, the front one cut by the clip once), and the clip is set only while a petal comes
+// near a kept area. UI thread only.
 
 #include <QPointF>
 #include <array>
@@ -111,6 +114,8 @@ private:
     canvas::Paint imagePaint_;
     std::optional<frames_b::Baked> backLayer_;
     std::optional<frames_b::Baked> frontLayer_;
+    PlacedStill backPixels_;
+    PlacedStill frontPixels_;
     canvas::Path clip_;
     std::vector<PetalSource> petalSources_;
     std::optional<frames_b::Rim> track_;

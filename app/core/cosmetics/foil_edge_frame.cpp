@@ -2,7 +2,10 @@
 
 #include "core/cosmetics/foil_edge_frame.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include "core/cosmetics/card_frames_a.h"
@@ -26,6 +29,22 @@ std::vector<canvas::Color> foilColours() {
 std::vector<canvas::Color> filmColours() {
     return {0x00FFFFFFu, 0x99FF7AD9u, 0x00FFFFFFu, 0x8C5CE1FFu, 0x00FFFFFFu,
             0x99FFD86Bu, 0x00FFFFFFu, 0x999C7BFFu, 0x00FFFFFFu};
+}
+
+// Both patterns over one period, built once, read by every thread.
+const std::array<std::array<quint32, CoverageStack::kRamp>, 2>& bandRamps() {
+    static const auto ramps = [] {
+        std::array<std::array<quint32, CoverageStack::kRamp>, 2> out{};
+        CoverageStack::ramp(foilColours(), 1, out[0]);
+        CoverageStack::ramp(filmColours(), 1, out[1]);
+        return out;
+    }();
+    return ramps;
+}
+
+// A point's place along a pattern that repeats from the origin along `end`, in periods.
+double along(QPointF p, QPointF end) {
+    return QPointF::dotProduct(p, end) / QPointF::dotProduct(end, end);
 }
 
 // x mod period within [0, period); a time that is not finite leaves the band where it starts.
@@ -112,17 +131,73 @@ void FoilEdgeFrame::ensure(const CardShape& shape) {
     inner_.color = dark_ ? 0xB3FFFFFFu : 0x667E86A8u;
 }
 
+bool FoilEdgeFrame::paintComposed(canvas::Canvas& canvas, const CardShape& shape, double t) {
+    using Kind = CoverageStack::Kind;
+    static constexpr std::array<Kind, 4> kKinds = {Kind::Ramp, Kind::Ramp, Kind::Painted, Kind::Painted};
+    const QPointF foilEnd = kFoil * s_, filmEnd = kFilm * s_;
+    auto shapes = [&](canvas::Canvas& c, int layer, canvas::Color colour, canvas::BlendMode mode) {
+        c.save();
+        if (clip_) {
+            c.clipPath(*clip_, canvas::ClipOp::Intersect, true);
+        }
+        if (layer >= 2) {
+            c.drawRRect(layer == 2 ? outerRect_ : innerRect_, layer == 2 ? outer_ : inner_);
+        } else {
+            canvas::Paint white = foil_;
+            white.shader.reset();
+            white.color = colour;
+            white.blendMode = mode;
+            c.drawRRect(rr_, white);
+        }
+        c.restore();
+    };
+    auto rampAt = [&](int layer, QPointF p) { return along(p, layer == 0 ? foilEnd : filmEnd); };
+    // Every build counts: the key then covers the dark flag and the keep-clear clip. The shapes go by
+    // reference, so a frame makes no function objects.
+    const bool ready = stack_.prepare(canvas, shape.rect().adjusted(-1, -1, 1, 1), shape.size(), shape.radius(),
+                                      quint64(builds_), kKinds, std::cref(shapes), std::cref(rampAt));
+    if (!ready) {
+        return false;
+    }
+    std::array<CoverageStack::Source, 4> sources;
+    sources[0].ramp = bandRamps()[0].data();
+    sources[0].shift = -along(QPointF(foilShift(t), 0), foilEnd);
+    sources[1].ramp = bandRamps()[1].data();
+    sources[1].shift = -along(QPointF(filmShift(t), 0), filmEnd);
+    stack_.draw(canvas, sources, false);
+    return true;
+}
+
+bool FoilEdgeFrame::glintNearClear(const CardShape& shape, int corner, double size) const {
+    // The disc reaches 1.3 × size and the rays 1.18 × size; the clip's edge is soft by a pixel.
+    const QPointF c = cornerMid(shape, corner, 1.8 * s_);
+    const double reach = 1.5 * size + 1;
+    const QRectF disc(c.x() - reach, c.y() - reach, 2 * reach, 2 * reach);
+    return std::any_of(keepClear_.begin(), keepClear_.end(),
+                       [&](const QRectF& r) { return disc.intersects(r.adjusted(-3, -3, 3, 3)); });
+}
+
 void FoilEdgeFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, double t) {
     ensure(shape);
+    constexpr int kCorners[] = {0, 2};
+    const bool composed = paintComposed(canvas, shape, t);
+    bool clip = clip_.has_value();
+    if (composed && clip) {
+        clip = false;
+        for (int k = 0; k < 2; ++k) {
+            clip = clip || (glintAt(k, t) > 0 && glintNearClear(shape, kCorners[k], 5 * s_));
+        }
+    }
     canvas.save();
-    if (clip_) {
+    if (clip) {
         canvas.clipPath(*clip_, canvas::ClipOp::Intersect, true);
     }
-    shifted(canvas, rr_, foil_, QPointF(foilShift(t), 0));
-    shifted(canvas, rr_, film_, QPointF(filmShift(t), 0));
-    canvas.drawRRect(outerRect_, outer_);
-    canvas.drawRRect(innerRect_, inner_);
-    constexpr int kCorners[] = {0, 2};
+    if (!composed) {
+        shifted(canvas, rr_, foil_, QPointF(foilShift(t), 0));
+        shifted(canvas, rr_, film_, QPointF(filmShift(t), 0));
+        canvas.drawRRect(outerRect_, outer_);
+        canvas.drawRRect(innerRect_, inner_);
+    }
     for (int k = 0; k < 2; ++k) {
         const double o = glintAt(k, t);
         if (o > 0) {

@@ -9,13 +9,16 @@
 // rounded rectangle is stroked moved back, so an animated paint is four stroked rounded rectangles,
 // at most two glint discs and one sparkle batch. Shaders, outlines and the keep-clear clip are made
 // only when the size, radius, dark flag or keep-clear rects change. Everything stays outside the
-// keep-clear ovals grown by 2 px. UI thread only.
+// keep-clear ovals grown by 2 px. On a raster canvas the bands and hairlines are composed per pixel
+// from coverages kept per device mapping (`CoverageStack`), and the clip is set only while a glint
+// comes near a keep-clear oval. UI thread only.
 
 #include <QPointF>
 #include <QSizeF>
 #include <optional>
 #include <vector>
 
+#include "core/cosmetics/bubble_pixels.h"
 #include "core/cosmetics/card_art.h"
 #include "core/cosmetics/sparkle_batch.h"
 #include "libs/canvas/paint.h"
@@ -58,12 +61,18 @@ public:
 
 private:
     void ensure(const CardShape& shape);
+    // The bands and hairlines composed from their kept coverages; false on a canvas that cannot
+    // take them, which then draws them as strokes.
+    bool paintComposed(canvas::Canvas& canvas, const CardShape& shape, double t);
+    // Whether glint `corner`'s disc of `size` reaches near a keep-clear oval (the clip then matters).
+    bool glintNearClear(const CardShape& shape, int corner, double size) const;
 
     canvas::Paint foil_;
     canvas::Paint film_;
     canvas::Paint outer_;
     canvas::Paint inner_;
     PrismGlints glints_;
+    CoverageStack stack_;
     std::optional<canvas::Path> clip_;
     std::optional<QSizeF> size_;
     double radius_ = -1;

@@ -94,6 +94,8 @@ void HoarfrostFrame::build(const CardShape& shape) {
     const double s = shape.scale(), w = shape.w(), h = shape.h(), r = shape.radius();
     s_ = s;
     card_.emplace(shape);
+    sheen_.reset();
+    sheen_.setLight(*canvas::Shader::radial(QPointF(0, 0), 46 * s, {0xF2FFFFFFu, 0x00FFFFFFu}), QPointF(0, 0), 46 * s);
     rim_ = inset(shape, 0.85 * s);
     round_.emplace(ring(shape, 1.1 * s));
     fronds_.clear();
@@ -245,11 +247,73 @@ void HoarfrostFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, 
     ensure(shape);
     front_.draw(canvas);
     const double s = s_;
+    // The sheen reaches 46s round points 1.1s inside the edge.
+    const bool sheened = sheen_.prepare(canvas, shape, 1, 0b1u, 1.1 * s + 46 * s + 2,
+                                        [&](canvas::Canvas& c, int, canvas::Color colour, canvas::BlendMode mode) {
+        c.save();
+        clipClear(c, shape);
+        canvas::Paint rim = stroke_;
+        rim.shader.reset();
+        rim.strokeWidth = 1.7 * s;
+        rim.color = colour;
+        rim.blendMode = mode;
+        c.drawRRect(rim_, rim);
+        c.restore();
+    });
+    const double ratio = PictureImages::ratioOf(canvas);
+    const double thinness = 0.5 / (ratio > 0 ? ratio : 1.0);  // half a device pixel
+    const bool dark = shape.isDark();
+    auto strength = [&](size_t i) { return bump(frac(hash01(std::int64_t(i), 43) + t / 3.2)); };
+    std::optional<QPointF> sheenAt;
+    if (round_) {
+        sheenAt = round_->at(frac(t / 9 + 0.62) * round_->length()) + QPointF(1.1 * s, 1.1 * s);
+    }
+    // The kept coverage is cut by the clip already, so the sheen goes before any clip is set.
+    if (sheened && sheenAt) {
+        sheen_.draw(canvas, shape, *sheenAt);
+    }
+    auto near = [&](size_t i, double k) { return nearClear(shape, tips_[i], 3.6 * s * k * 1.1 + 1); };
+    auto sparkle = [&](size_t i, double k) {
+        if (!dark) {
+            sparkles_.add(tips_[i], 0.4, 3.6 * s * k, kIce.withOpacity(std::clamp(0.6 * k, 0.0, 1.0)),
+                          thinness);
+        }
+        sparkles_.add(tips_[i], 0.4, 2.8 * s * k, canvas::Color(0xFFFFFFFFu).withOpacity(k), thinness);
+    };
+    if (sheened) {
+        // Sparkles near a kept area go in a batch of their own under the clip, confined to their own
+        // pixels (a batch is blended over its bounds, and a clip is rasterised over the clip's); the
+        // others without it.
+        QRectF bounds;
+        for (size_t i = 0; i < tips_.size(); ++i) {
+            const double k = strength(i);
+            if (k >= 0.06 && !near(i, k)) {
+                sparkle(i, k);
+            }
+        }
+        sparkles_.flush(canvas);
+        for (size_t i = 0; i < tips_.size(); ++i) {
+            const double k = strength(i);
+            if (k >= 0.06 && near(i, k)) {
+                const double reach = 3.6 * s * k * 1.1 + 1;
+                bounds |= QRectF(tips_[i].x() - reach, tips_[i].y() - reach, 2 * reach, 2 * reach);
+                sparkle(i, k);
+            }
+        }
+        if (sparkles_.count() > 0) {
+            canvas.save();
+            canvas.clipRect(QRectF(QPointF(std::floor(bounds.left()), std::floor(bounds.top())),
+                                   QPointF(std::ceil(bounds.right()), std::ceil(bounds.bottom()))));
+            clipClear(canvas, shape);
+            sparkles_.flush(canvas);
+            canvas.restore();
+        }
+        return;
+    }
     canvas.save();
     clipClear(canvas, shape);
-    if (round_) {
-        const double f = frac(t / 9 + 0.62);
-        const QPointF P = round_->at(f * round_->length()) + QPointF(1.1 * s, 1.1 * s);
+    if (sheenAt) {
+        const QPointF P = *sheenAt;
         const QRectF square(P - QPointF(46 * s, 46 * s), QSizeF(92 * s, 92 * s));
         stroke_.strokeWidth = 1.7 * s;
         stroke_.color = 0xFFFFFFFFu;
@@ -260,19 +324,11 @@ void HoarfrostFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, 
         canvas.restore();
         stroke_.shader.reset();
     }
-    const double ratio = PictureImages::ratioOf(canvas);
-    const double thinness = 0.5 / (ratio > 0 ? ratio : 1.0);  // half a device pixel
-    const bool dark = shape.isDark();
     for (size_t i = 0; i < tips_.size(); ++i) {
-        const double k = bump(frac(hash01(std::int64_t(i), 43) + t / 3.2));
-        if (k < 0.06) {
-            continue;
+        const double k = strength(i);
+        if (k >= 0.06) {
+            sparkle(i, k);
         }
-        if (!dark) {
-            sparkles_.add(tips_[i], 0.4, 3.6 * s * k, kIce.withOpacity(std::clamp(0.6 * k, 0.0, 1.0)),
-                          thinness);
-        }
-        sparkles_.add(tips_[i], 0.4, 2.8 * s * k, canvas::Color(0xFFFFFFFFu).withOpacity(k), thinness);
     }
     sparkles_.flush(canvas);
     canvas.restore();

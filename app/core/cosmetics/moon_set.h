@@ -81,7 +81,9 @@ private:
 // filigree corner mirrored into the four corners, a light running round the line every 11 s and
 // stars twinkling in the corners and along the edge. The still frame is baked into border bands and
 // rebaked on a change of size, radius, darkness, keep-clear rects or the corner picture's arrival
-// (not on a new pixel ratio).
+// (not on a new pixel ratio). On a raster canvas the front band is laid from pixels kept per device
+// place (cut by the keep-clear clip once), and the clip is set only while the light or a star comes
+// near a kept area.
 class SilverFiligreeFrame final : public CardArt {
 public:
     bool bakesOnWorker() const override { return true; }
@@ -113,6 +115,7 @@ private:
     SparkleBatch stars_;
     BandBaker front_{BandBaker::Whole::anyBandsMeet};
     BandBaker back_{BandBaker::Whole::anyBandsMeet};
+    PlacedStill frontPixels_;
     // The baked state's key.
     std::optional<QSizeF> size_;
     double radius_ = -1;

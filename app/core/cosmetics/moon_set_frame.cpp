@@ -75,6 +75,7 @@ void SilverFiligreeFrame::ensure(const CardShape& shape) {
         lightPath_ = measure.contours().front();
     }
     clear_.reset();
+    frontPixels_.reset();
     if (!keepClear_.empty()) {
         clear_ = frames_a::clearPath(keepClear_);
     }
@@ -164,37 +165,88 @@ void SilverFiligreeFrame::paintBack(canvas::Canvas& canvas, const CardShape& sha
 void SilverFiligreeFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, double t) {
     ensure(shape);
     const double s = shape.scale();
-    canvas.save();
-    if (clear_) {
-        canvas.clipPath(*clear_, canvas::ClipOp::Intersect, true);
-    }
-    front_.draw(canvas);
-    // The frame's pass reaches 10 px beyond the card; on large cards (9 s above 12.5) the light's
-    // glow would reach further out across the line.
-    canvas.clipRect(shape.rect().adjusted(-10, -10, 10, 10));
-    if (lightPath_ && lightPath_->length() > 0) {
-        if (const auto at = lightPath_->tangentForOffset(frac(t / 11) * lightPath_->length())) {
-            const double angle = -std::atan2(at->vector.y(), at->vector.x());
-            runningLight().draw(canvas, light_, at->position, 9 * s, 0.8, shape.isDark() ? 0.7 : 0.9, angle,
-                                3);
+    const bool placed = frontPixels_.draw(canvas, shape, 1, canvas::BlendMode::SrcOver, [&](canvas::Canvas& c) {
+        c.save();
+        if (clear_) {
+            c.clipPath(*clear_, canvas::ClipOp::Intersect, true);
         }
+        front_.draw(c);
+        c.restore();
+    });
+    std::optional<canvas::Tangent> light;
+    if (lightPath_ && lightPath_->length() > 0) {
+        light = lightPath_->tangentForOffset(frac(t / 11) * lightPath_->length());
     }
     const QPointF corner = cornerStar(shape);
     const QPointF cornerStars[4] = {corner,
                                     {shape.w() - corner.x(), corner.y()},
                                     {shape.w() - corner.x(), shape.h() - corner.y()},
                                     {corner.x(), shape.h() - corner.y()}};
-    for (int i = 0; i < 4; ++i) {
-        const double k = moonBell(frac(0.25 * i + t / 5.2) * 3);
-        moonStar(stars_, cornerStars[i], 8 * s * (0.6 + 0.8 * k), k);
-    }
-    for (std::size_t j = 0; j < sites_.size(); ++j) {
+    auto cornerStrength = [&](int i) { return moonBell(frac(0.25 * i + t / 5.2) * 3); };
+    auto siteStrength = [&](std::size_t j) {
         const auto n = std::int64_t(j);
-        const double p = 3.5 + 2 * hash01(n, 492);
-        const double k = moonBell(frac(t / p + hash01(n, 493)));
-        moonStar(stars_, sites_[j], 4 * s * (0.6 + 0.6 * k), k);
+        return moonBell(frac(t / (3.5 + 2 * hash01(n, 492)) + hash01(n, 493)));
+    };
+    // The light reaches 9s three times over along the line; a star's halo 1.7 times its size. Stars
+    // near a kept area go in a batch of their own under the clip, confined to their own pixels (a
+    // batch is blended over its bounds, and a clip is rasterised over the clip's); the others, which
+    // none of those overlap, without it.
+    const bool split = placed && clear_.has_value();
+    const bool lightClip = clear_ && (!placed || (light && frames_a::nearClear(shape, light->position, 27 * s + 1)));
+    auto stars = [&](std::optional<bool> near, QRectF* bounds) {
+        auto star = [&](QPointF at, double size, double k) {
+            const double reach = 1.7 * size + 1;
+            if (near && (k > 0.01 && frames_a::nearClear(shape, at, reach)) != *near) {
+                return;
+            }
+            if (bounds != nullptr && k > 0.01 && size > 0) {
+                *bounds |= QRectF(at.x() - reach, at.y() - reach, 2 * reach, 2 * reach);
+            }
+            moonStar(stars_, at, size, k);
+        };
+        for (int i = 0; i < 4; ++i) {
+            const double k = cornerStrength(i);
+            star(cornerStars[i], 8 * s * (0.6 + 0.8 * k), k);
+        }
+        for (std::size_t j = 0; j < sites_.size(); ++j) {
+            const double k = siteStrength(j);
+            star(sites_[j], 4 * s * (0.6 + 0.6 * k), k);
+        }
+    };
+    canvas.save();
+    if (lightClip) {
+        canvas.clipPath(*clear_, canvas::ClipOp::Intersect, true);
     }
+    if (!placed) {
+        front_.draw(canvas);
+    }
+    // The frame's pass reaches 10 px beyond the card; on large cards (9 s above 12.5) the light's
+    // glow would reach further out across the line.
+    const QRectF pass = shape.rect().adjusted(-10, -10, 10, 10);
+    canvas.clipRect(pass);
+    if (light) {
+        const double angle = -std::atan2(light->vector.y(), light->vector.x());
+        runningLight().draw(canvas, light_, light->position, 9 * s, 0.8, shape.isDark() ? 0.7 : 0.9, angle, 3);
+    }
+    if (!split) {
+        stars(std::nullopt, nullptr);
+        stars_.flush(canvas);
+        canvas.restore();
+        return;
+    }
+    canvas.restore();
+    canvas.save();
+    canvas.clipRect(pass);
+    stars(false, nullptr);
     stars_.flush(canvas);
+    QRectF near;
+    stars(true, &near);
+    if (stars_.count() > 0) {
+        canvas.clipRect(QRectF(QPointF(std::floor(near.left()), std::floor(near.top())),
+                               QPointF(std::ceil(near.right()), std::ceil(near.bottom()))));
+        canvas.clipPath(*clear_, canvas::ClipOp::Intersect, true);
+        stars_.flush(canvas);
+    }
     canvas.restore();
 }
 

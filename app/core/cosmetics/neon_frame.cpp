@@ -196,6 +196,18 @@ void NeonFrame::build(const CardShape& shape) {
         shape, [&](canvas::Canvas& c) { glow(c, false); }, 1.0);
     tiredImage_.emplace(
         shape, [&](canvas::Canvas& c) { glow(c, true); }, 1.0);
+    litRuns_.clear();
+    for (size_t i = 0; i < pieces_.size(); ++i) {
+        if (litRuns_.empty() || litRuns_.back()->tired != pieces_[i].tired) {
+            litRuns_.push_back(std::make_unique<LitRun>());
+            litRuns_.back()->tired = pieces_[i].tired;
+            litRuns_.back()->from = i;
+        }
+        litRuns_.back()->to = i + 1;
+    }
+    for (PlacedStill* still : {&haloPixels_, &glassPixels_, &glowPixels_, &tiredPixels_, &capPixels_}) {
+        still->reset();
+    }
     haloImage_.emplace(
         shape,
         [&](canvas::Canvas& c) {
@@ -209,6 +221,18 @@ void NeonFrame::build(const CardShape& shape) {
             c.restore();
         },
         1.0);
+}
+
+void NeonFrame::placedGlass(canvas::Canvas& canvas) const {
+    // The glass is the first drawing in the pass's fresh layer, so its baked strips give the same
+    // pixels as the strokes where they are drawn at the scale they were baked at.
+    const QTransform m = canvas.getTransform();
+    const double scale = std::sqrt(std::abs(m.determinant())) * canvas.deviceScale();
+    if (glassBake_.tiles().empty() || m.type() > QTransform::TxScale || std::abs(scale - glassRatio_) > 1e-6) {
+        glass(canvas);
+    } else {
+        glassBake_.draw(canvas);
+    }
 }
 
 void NeonFrame::glass(canvas::Canvas& canvas) const {
@@ -244,27 +268,136 @@ void NeonFrame::paintBack(canvas::Canvas& canvas, const CardShape& shape) {
     ensure(shape);
     image_.blendMode = canvas::BlendMode::SrcOver;
     image_.color = 0xFFFFFFFFu;
-    if (haloImage_) {
+    if (!haloImage_) {
+        return;
+    }
+    if (!haloPixels_.draw(canvas, shape, 1, canvas::BlendMode::SrcOver,
+                          [&](canvas::Canvas& c) { haloImage_->draw(c, image_); })) {
         haloImage_->draw(canvas, image_);
     }
 }
 
+void NeonFrame::clipped(canvas::Canvas& canvas, const CardShape& shape, const CardDraw& draw) const {
+    canvas.save();
+    if (!shape.keepClear().empty()) {
+        canvas.clipPath(clip_, canvas::ClipOp::Intersect, true);
+    }
+    draw(canvas);
+    canvas.restore();
+}
+
+bool NeonFrame::pulseNearClear(const CardShape& shape, double t) const {
+    const double m = positiveMod(t, 8.2);
+    if (shape.keepClear().empty() || m > 2.4 || !tube_ || blocked_.empty()) {
+        return false;
+    }
+    // The widest stroke reaches 4.5s from the tube; samples 1.5 apart miss at most 0.75 of it, and
+    // the clip's ovals (grown by 2s) lie inside their rects grown as much, soft by a pixel.
+    const double s = s_, L = tube_->length;
+    const double reach = 4.5 * s + 0.75 + 1 + 2 * s;
+    const double u = m / 2.4;
+    for (int i = 0; i < 8; ++i) {
+        const double b = pulseFrom_ + u * L - 12 * s * i;
+        for (double d = b - 12 * s; d < b + 1.5; d += 1.5) {
+            const QPointF p = tube_->at(std::min(d, b));
+            for (const QRectF& r : shape.keepClear()) {
+                if (r.adjusted(-reach, -reach, reach, reach).contains(p)) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+bool NeonFrame::paintPlaced(canvas::Canvas& canvas, const CardShape& shape, double t) {
+    const Variant& v = variantOf(dark_);
+    const bool ready = glassPixels_.draw(canvas, shape, 1, canvas::BlendMode::SrcOver, [&](canvas::Canvas& c) {
+        clipped(c, shape, [&](canvas::Canvas& g) { placedGlass(g); });
+    });
+    if (!ready) {
+        return false;
+    }
+    const double F = 0.94 + 0.06 * noise1(7, 2.6 * t);
+    const double K = tired(t) * F;
+    image_.blendMode = canvas::BlendMode::SrcOver;
+    image_.color = 0xFFFFFFFFu;
+    if (glowImage_) {
+        glowPixels_.draw(canvas, shape, F, v.blend, [&](canvas::Canvas& c) {
+            clipped(c, shape, [&](canvas::Canvas& g) { glowImage_->draw(g, image_); });
+        });
+    }
+    if (K > 0.02 && tiredImage_) {
+        tiredPixels_.draw(canvas, shape, K, v.blend, [&](canvas::Canvas& c) {
+            clipped(c, shape, [&](canvas::Canvas& g) { tiredImage_->draw(g, image_); });
+        });
+    }
+    // Added light saturates where the core passes over the outer stroke, and a pixel's coverage then
+    // weighs the saturated sum: the dark card's lit pieces are drawn as strokes.
+    if (v.blend != canvas::BlendMode::SrcOver) {
+        clipped(canvas, shape, [&](canvas::Canvas& c) {
+            for (const Piece& piece : pieces_) {
+                lit(c, piece.path, piece.tired ? K : F);
+            }
+        });
+    }
+    for (const auto& run : litRuns_) {
+        if (v.blend != canvas::BlendMode::SrcOver) {
+            break;
+        }
+        const double a = run->tired ? K : F;
+        if (a <= 0.02) {
+            continue;
+        }
+        auto strokes = [&](bool core) {
+            return [this, &shape, &run, core](canvas::Canvas& c) {
+                clipped(c, shape, [&](canvas::Canvas& g) {
+                    canvas::Paint paint = line_;
+                    paint.strokeCap = canvas::StrokeCap::Butt;
+                    paint.blendMode = canvas::BlendMode::SrcOver;
+                    paint.shader = core ? core_ : shader_;
+                    paint.strokeWidth = (core ? 1.6 : 4.4) * s_;
+                    paint.color = 0xFFFFFFFFu;
+                    for (size_t i = run->from; i < run->to; ++i) {
+                        g.drawPath(pieces_[i].path, paint);
+                    }
+                });
+            };
+        };
+        run->outer.draw(canvas, shape, 0.95 * a, v.blend, strokes(false));
+        run->core.draw(canvas, shape, a * v.coreFactor, v.blend, strokes(true));
+    }
+    if (pulseEnvelope(t) > 0) {
+        canvas.save();
+        if (pulseNearClear(shape, t)) {
+            canvas.clipPath(clip_, canvas::ClipOp::Intersect, true);
+        }
+        pulse(canvas, t);
+        canvas.restore();
+    }
+    capPixels_.draw(canvas, shape, 1, canvas::BlendMode::SrcOver, [&](canvas::Canvas& c) {
+        clipped(c, shape, [&](canvas::Canvas& g) {
+            line_.blendMode = canvas::BlendMode::SrcOver;
+            line_.shader = nullptr;
+            for (const Electrode& e : electrodes_) {
+                electrode(g, e);
+            }
+        });
+    });
+    return true;
+}
+
 void NeonFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, double t) {
     ensure(shape);
+    if (paintPlaced(canvas, shape, t)) {
+        return;
+    }
     const Variant& v = variantOf(dark_);
     canvas.save();
     if (!shape.keepClear().empty()) {
         canvas.clipPath(clip_, canvas::ClipOp::Intersect, true);
     }
-    // The glass is the first drawing in the pass's fresh layer, so its baked strips give the same
-    // pixels as the strokes where they are drawn at the scale they were baked at.
-    const QTransform m = canvas.getTransform();
-    const double scale = std::sqrt(std::abs(m.determinant())) * canvas.deviceScale();
-    if (glassBake_.tiles().empty() || m.type() > QTransform::TxScale || std::abs(scale - glassRatio_) > 1e-6) {
-        glass(canvas);
-    } else {
-        glassBake_.draw(canvas);
-    }
+    placedGlass(canvas);
     const double F = 0.94 + 0.06 * noise1(7, 2.6 * t);
     const double K = tired(t) * F;
     image_.blendMode = v.blend;

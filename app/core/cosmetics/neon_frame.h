@@ -8,7 +8,10 @@
 // The layout (pieces, electrodes, blocked samples), three blurred images (halo, glow, tired glow,
 // one pixel per logical pixel) and the glass of the pieces baked into band strips are rebuilt when
 // the size, radius, surface colour or keep-clear rects change; a paint draws images, the lit pieces,
-// the pulse and the caps. UI thread only.
+// the pulse and the caps. On a raster canvas every part but the pulse is laid from pixels kept per
+// device place (`PlacedStill`, cut by the keep-clear clip once): the glass and caps as they are, the
+// glows and each run of lit pieces at the frame's brightness; the clip is set only while the pulse
+// passes near a keep-clear area. UI thread only.
 
 #include <QPointF>
 #include <memory>
@@ -61,9 +64,17 @@ private:
     void glow(canvas::Canvas& canvas, bool tired) const;
     // The pieces' unlit glass, as plain strokes.
     void glass(canvas::Canvas& canvas) const;
+    // The glass from its strips where the canvas has the scale they were baked at, else as strokes.
+    void placedGlass(canvas::Canvas& canvas) const;
     void lit(canvas::Canvas& canvas, const canvas::Path& path, double alpha);
     void pulse(canvas::Canvas& canvas, double t);
     void electrode(canvas::Canvas& canvas, const Electrode& e);
+    // The front pass from kept pixels; false where the canvas cannot take them.
+    bool paintPlaced(canvas::Canvas& canvas, const CardShape& shape, double t);
+    // `draw` under the keep-clear clip, when there is one.
+    void clipped(canvas::Canvas& canvas, const CardShape& shape, const CardDraw& draw) const;
+    // Whether the pulse at t passes near a keep-clear area (the clip then matters).
+    bool pulseNearClear(const CardShape& shape, double t) const;
 
     canvas::Paint line_;
     canvas::Paint fill_;
@@ -81,6 +92,21 @@ private:
     std::optional<frames_b::Baked> tiredImage_;
     BandBaker glassBake_{BandBaker::Whole::anyBandsMeet};
     double glassRatio_ = 0;  // device pixels per unit the glass was baked at
+    // Consecutive lit pieces of one kind (none of them touches another of its run), and their
+    // outer and core strokes as kept pixels.
+    struct LitRun {
+        bool tired = false;
+        size_t from = 0;
+        size_t to = 0;
+        PlacedStill outer;
+        PlacedStill core;
+    };
+    std::vector<std::unique_ptr<LitRun>> litRuns_;
+    PlacedStill haloPixels_;
+    PlacedStill glassPixels_;
+    PlacedStill glowPixels_;
+    PlacedStill tiredPixels_;
+    PlacedStill capPixels_;
     double s_ = 1;
     bool dark_ = false;
 };

@@ -80,6 +80,8 @@ void StringLightsFrame::ensure(const CardShape& shape) {
     s_ = s;
     frontArea_ = frontAreaOf(shape, 16 * s);
     bulbs_.clear();
+    stripPixels_.reset();
+    glowPixels_.clear();
 
     int k = 0;
     auto place = [&](QPointF at, double angle) {
@@ -185,6 +187,45 @@ void StringLightsFrame::paintBulb(canvas::Canvas& canvas, const StringLightBulb&
 
 void StringLightsFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, double t) {
     ensure(shape);
+    // Glows are kept only as the sprite draws them, never as the drawing made while it is missing.
+    if (ramp().sprite() != nullptr) {
+        auto clipped = [&](canvas::Canvas& c, const std::function<void(canvas::Canvas&)>& draw) {
+            c.save();
+            c.clipPath(*frontArea_, canvas::ClipOp::Intersect, true);
+            draw(c);
+            c.restore();
+        };
+        const bool placed = stripPixels_.draw(canvas, shape, 1, canvas::BlendMode::SrcOver, [&](canvas::Canvas& c) {
+            clipped(c, [&](canvas::Canvas& on) { strips_.draw(on); });
+        });
+        if (placed) {
+            glowPixels_.resize(bulbs_.size());
+            for (size_t i = 0; i < bulbs_.size(); ++i) {
+                const auto [halo, core] = glowsOf(bulbs_[i], t, dark_, s_);
+                for (int k = 0; k < 2; ++k) {
+                    const Glow& glow = k == 0 ? halo : core;
+                    if (glow.opacity <= 0.004) {
+                        continue;
+                    }
+                    const double reach = glow.radius + 2;
+                    const QRectF bounds(glow.centre.x() - reach, glow.centre.y() - reach, 2 * reach, 2 * reach);
+                    glowPixels_[i][size_t(k)].draw(
+                        canvas, shape, glow.opacity, glowPaint_.blendMode,
+                        [&](canvas::Canvas& c) {
+                            clipped(c, [&](canvas::Canvas& on) {
+                                canvas::Paint paint = glowPaint_;
+                                paint.blendMode = canvas::BlendMode::SrcOver;
+                                glows_.begin(on, paint);
+                                glows_.add(glow.centre, glow.radius, glow.rampPos, 1);
+                                glows_.flush();
+                            });
+                        },
+                        bounds);
+                }
+            }
+            return;
+        }
+    }
     canvas.save();
     canvas.clipPath(*frontArea_, canvas::ClipOp::Intersect, true);
     strips_.draw(canvas);

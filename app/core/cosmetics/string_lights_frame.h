@@ -8,10 +8,13 @@
 // a paint draws the strips and one glow batch (a halo and a core per bulb). Bulbs are numbered along
 // the string, places a keep-clear oval takes included, so a badge removes bulbs without changing the
 // colour or twinkle of the others. The front pass stays in the card's outer band and the overhang,
-// outside the keep-clear ovals grown by 2 px. UI thread only.
+// outside the keep-clear ovals grown by 2 px. On a raster canvas, once the glow sprite is there, the
+// strips and every glow are laid from pixels kept per device place (`PlacedStill`, cut by the clip
+// once), a glow at its bulb's brightness, and no clip is set. UI thread only.
 
 #include <QPointF>
 #include <QSizeF>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -85,6 +88,9 @@ private:
     BandBaker strips_{BandBaker::Whole::anyBandsMeet};
     GlowBatch glows_;
     canvas::Paint glowPaint_;
+    PlacedStill stripPixels_;
+    // The halo and the core of every bulb, each over its own few pixels.
+    std::vector<std::array<PlacedStill, 2>> glowPixels_;
     int loops_ = 0;
     int bakes_ = 0;
 };

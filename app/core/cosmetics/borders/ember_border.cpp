@@ -8,6 +8,7 @@
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/shader_images.h"
 #include "core/cosmetics/soft_ring.h"
+#include "libs/canvas/pixel_arithmetic.h"
 
 namespace zt::cosmetics {
 
@@ -22,17 +23,6 @@ constexpr double kTwoPi = 2 * M_PI;
 template <size_t N>
 std::vector<Color> listOf(const std::array<Color, N>& colours) {
     return {colours.begin(), colours.end()};
-}
-
-// x · a / 255 rounded, for bytes, as QPainter blends them.
-inline uint byteMul(uint x, uint a) {
-    const uint t = x * a + 0x80;
-    return (t + (t >> 8)) >> 8;
-}
-
-inline QRgb pixelMul(QRgb p, uint a) {
-    return qRgba(int(byteMul(qRed(p), a)), int(byteMul(qGreen(p), a)), int(byteMul(qBlue(p), a)),
-                 int(byteMul(qAlpha(p), a)));
 }
 
 }  // namespace
@@ -294,18 +284,15 @@ EmberBorder::Place* EmberBorder::placeFor(canvas::Canvas& canvas, QPointF centre
     if (!onPixels_ || builtRadius() < 0) {
         return nullptr;
     }
-    const std::optional<ringpx::DevicePlace> at = ringpx::placeOn(canvas, centre);
-    if (!at) {
-        return nullptr;
-    }
     const double r = m().radius, w = m().width, ring = m().ring();
-    const QRect layerRect = at->around(1.8 * r + 8);
-    if (layerRect.width() > 1024 || layerRect.height() > 1024) {
+    const std::optional<ringpx::DevicePlace> at = ringpx::placeWithin(canvas, centre, 1.8 * r + 8);
+    if (!at) {
         return nullptr;
     }
     if (Place* kept = ringpx::keptPlace(places_, *at, centre, 2)) {
         return kept;
     }
+    const QRect layerRect = at->around(1.8 * r + 8);
     auto place = std::make_unique<Place>();
     Place& p = *place;
     p.at = *at;
@@ -433,7 +420,7 @@ bool EmberBorder::frontOnPixels(canvas::Canvas& canvas, Place& place, QPointF ce
         for (int x = knock.left(); x <= knock.right(); ++x) {
             const uint k = qAlpha(keep[x]);
             if (k != 255 && row[x] != 0) {
-                row[x] = pixelMul(row[x], k);
+                row[x] = canvas::byteMul(row[x], k);
             }
         }
     }

@@ -118,12 +118,12 @@ QRectF DevicePlace::local(const QRect& r) const {
     return QRectF(centre + (QPointF(r.topLeft()) - fraction) / scale, QSizeF(r.size()) / scale);
 }
 
-std::optional<DevicePlace> placeOn(canvas::Canvas& canvas, QPointF centre) {
-    if (dynamic_cast<canvas::RasterCanvas*>(&canvas) == nullptr) {
-        return std::nullopt;
-    }
-    const QTransform m = canvas.getTransform();
-    const double ratio = canvas.deviceScale();
+QRect DevicePlace::square(double half) const {
+    const QRect r = around(half);
+    return QRect(r.topLeft(), QSize(std::max(r.width(), r.height()), std::max(r.width(), r.height())));
+}
+
+std::optional<DevicePlace> placeUnder(const QTransform& m, double ratio, QPointF centre) {
     const double logical = m.m11();
     if (m.type() > QTransform::TxScale || !(logical > 0) || !(ratio > 0) ||
         std::abs(m.m22() - logical) > 1e-9 * logical) {
@@ -140,6 +140,25 @@ std::optional<DevicePlace> placeOn(canvas::Canvas& canvas, QPointF centre) {
     place.centre = centre;
     place.base = QPoint(int(std::floor(at.x())), int(std::floor(at.y())));
     place.fraction = at - QPointF(place.base);
+    return place;
+}
+
+std::optional<DevicePlace> placeOn(canvas::Canvas& canvas, QPointF centre) {
+    // Only a raster canvas: a recording may be played back at another scale.
+    if (dynamic_cast<canvas::RasterCanvas*>(&canvas) == nullptr) {
+        return std::nullopt;
+    }
+    return placeUnder(canvas.getTransform(), canvas.deviceScale(), centre);
+}
+
+std::optional<DevicePlace> placeWithin(canvas::Canvas& canvas, QPointF centre, double half, int maxSide) {
+    std::optional<DevicePlace> place = placeOn(canvas, centre);
+    if (place) {
+        const QRect r = place->around(half);
+        if (r.width() > maxSide || r.height() > maxSide) {
+            return std::nullopt;
+        }
+    }
     return place;
 }
 

@@ -22,6 +22,7 @@
 #include <QPointF>
 #include <QRect>
 #include <QRectF>
+#include <QTransform>
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -52,24 +53,43 @@ struct DevicePlace {
     // The device pixels (relative to `base`) that a layer bounded by the square of half side `half`
     // round the centre covers.
     QRect around(double half) const;
+    // The square from the corner of `around(half)` whose side is the longer of its two.
+    QRect square(double half) const;
     // The local rectangle over device rectangle `r` (relative to `base`).
     QRectF local(const QRect& r) const;
 };
 
+// Where `centre` lands under transform `m` on a device of `ratio` pixels per unit: nothing unless `m`
+// is a plain scale (the same both ways) and shift, or where the centre lies too far out to place.
+std::optional<DevicePlace> placeUnder(const QTransform& m, double ratio, QPointF centre);
 // The place on a raster canvas under a plain scale and shift; nothing on any other canvas.
 std::optional<DevicePlace> placeOn(canvas::Canvas& canvas, QPointF centre);
+// The same, and only where the layer of half side `half` round the centre (`around(half)`) is at
+// most `maxSide` device pixels a side.
+std::optional<DevicePlace> placeWithin(canvas::Canvas& canvas, QPointF centre, double half, int maxSide = 1024);
 
-// Of a painter's kept places (each with its `at`, most recently used last), the one that is the same as
-// `at`, made the most recent and given this `centre`; else none, and the oldest are dropped so that a
-// new one can be added without keeping more than `keep`.
+namespace detail {
 template <class Place>
-Place* keptPlace(std::vector<std::unique_ptr<Place>>& places, const DevicePlace& at, QPointF centre,
-                 size_t keep) {
+Place& placeItem(Place& place) {
+    return place;
+}
+template <class Place>
+Place& placeItem(std::unique_ptr<Place>& place) {
+    return *place;
+}
+}  // namespace detail
+
+// Of a painter's kept places (each with its `at`, most recently used last; held by value or by
+// unique pointer), the one that is the same as `at`, made the most recent and given this `centre`; else
+// none, and the oldest are dropped so that a new one can be added without keeping more than `keep`.
+template <class Item>
+auto keptPlace(std::vector<Item>& places, const DevicePlace& at, QPointF centre, size_t keep)
+    -> decltype(&detail::placeItem(places.front())) {
     for (auto it = places.begin(); it != places.end(); ++it) {
-        if ((*it)->at.sameAs(at)) {
-            (*it)->at.centre = centre;
+        if (detail::placeItem(*it).at.sameAs(at)) {
+            detail::placeItem(*it).at.centre = centre;
             std::rotate(it, it + 1, places.end());
-            return places.back().get();
+            return &detail::placeItem(places.back());
         }
     }
     while (!places.empty() && places.size() >= keep) {

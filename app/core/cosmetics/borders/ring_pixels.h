@@ -57,6 +57,11 @@ struct DevicePlace {
     QRect square(double half) const;
     // The local rectangle over device rectangle `r` (relative to `base`).
     QRectF local(const QRect& r) const;
+    // The local point whose device position is the middle of the part of the centre's pixel, cut in
+    // `steps` × `steps`, that the centre lies in: within half a part of the centre, and one of
+    // `steps` × `steps` places in a pixel, none on a pixel's edge (a part that slides is kept for
+    // that few places).
+    QPointF snapped(int steps) const;
 };
 
 // Where `centre` lands under transform `m` on a device of `ratio` pixels per unit: nothing unless `m`
@@ -66,7 +71,8 @@ std::optional<DevicePlace> placeUnder(const QTransform& m, double ratio, QPointF
 std::optional<DevicePlace> placeOn(canvas::Canvas& canvas, QPointF centre);
 // The same, and only where the layer of half side `half` round the centre (`around(half)`) is at
 // most `maxSide` device pixels a side.
-std::optional<DevicePlace> placeWithin(canvas::Canvas& canvas, QPointF centre, double half, int maxSide = 1024);
+std::optional<DevicePlace> placeWithin(canvas::Canvas& canvas, QPointF centre, double half,
+                                       int maxSide = 1024);
 
 namespace detail {
 template <class Place>

@@ -160,7 +160,8 @@ void StillLayer::draw(canvas::Canvas& canvas, QPointF centre) {
         c.translate(at->fraction.x() - rect.left(), at->fraction.y() - rect.top());
         c.scale(at->scale, at->scale);
         c.drawPicture(picture_);
-        places_.push_back(Place{*at, rect.topLeft(), recorder.endRecording().toImage(rect.width(), rect.height())});
+        places_.push_back(
+            Place{*at, rect.topLeft(), recorder.endRecording().toImage(rect.width(), rect.height())});
         place = &places_.back();
     }
     static const Paint blit = [] {

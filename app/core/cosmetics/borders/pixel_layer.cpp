@@ -34,7 +34,8 @@ bool PixelLayer::draw(canvas::Canvas& canvas, QPointF centre, double opacity,
         image.setDevicePixelRatio(at->ratio);
         {
             canvas::RasterCanvas c(image);
-            c.translate((at->fraction.x() - rect.left()) / at->ratio, (at->fraction.y() - rect.top()) / at->ratio);
+            c.translate((at->fraction.x() - rect.left()) / at->ratio,
+                        (at->fraction.y() - rect.top()) / at->ratio);
             c.scale(at->logical, at->logical);
             paint(c);
             c.end();

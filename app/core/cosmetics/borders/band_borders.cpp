@@ -7,7 +7,6 @@
 #include "core/cosmetics/borders/ring_pixels.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/soft_ring.h"
-#include "libs/canvas/pixel_arithmetic.h"
 
 namespace zt::cosmetics {
 
@@ -247,23 +246,7 @@ GalaxyBorder::GalaxyBorder()
       headPaint_(fillPaint()),
       haloPaint_(fillPaint()) {
     edgePaint_.color = 0x59D9C8FF;
-    framePaint_.color = 0xFFFFFFFFu;
-    framePaint_.filterQuality = canvas::FilterQuality::None;
 }
-
-struct GalaxyBorder::BandPlace {
-    ringpx::DevicePlace at;
-    struct Pixel {
-        int index = 0;     // into the frame's image
-        double turns = 0;  // the pixel's angle round the centre, in turns from the shader's start
-        uint coverage = 0;
-    };
-    std::vector<Pixel> pixels;
-    QRect used;  // relative to the frame's top-left corner
-    ringpx::FramePixels frame;
-};
-
-GalaxyBorder::~GalaxyBorder() = default;
 
 void GalaxyBorder::build(const RingMetrics& m) {
     const double w = m.width;
@@ -275,11 +258,7 @@ void GalaxyBorder::build(const RingMetrics& m) {
         Shader::sweep(QPointF(0, 0), {0xFF170A33, 0xFF4B1F7A, 0xFFC03CD8, 0xFF2B1B6B, 0xFF2E6BFF, 0xFF1FD1F9,
                                       0xFF1A0E40, 0xFF7B2FBF, 0xFF170A33});
     bandPaint_.color = 0xFFFFFFFF;
-    bandColours_ = std::make_unique<ringpx::SweepTable>(*bandPaint_.shader);
-    bandCoverage_ = bandPaint_;
-    bandCoverage_.shader.reset();
-    bandCoverage_.color = 0xFFFFFFFFu;
-    bandPlaces_.clear();
+    band_.reset(bandPaint_, bandR_);
     edgePaint_.strokeWidth = std::max(0.1 * w, 0.5);
     edges_.reset(bandR_ + bandWidth_ / 2 + edgePaint_.strokeWidth + 1);
     for (PixelLayer& nebula : nebulae_) {
@@ -306,70 +285,10 @@ void GalaxyBorder::back(canvas::Canvas& canvas, QPointF centre, double t) {
     }
 }
 
-bool GalaxyBorder::bandOnPixels(canvas::Canvas& canvas, QPointF centre, double turn) {
-    const double half = bandR_ + bandWidth_ / 2 + 2;
-    const std::optional<ringpx::DevicePlace> at = ringpx::placeWithin(canvas, centre, half);
-    if (!onPixels_ || !at || !bandColours_) {
-        return false;
-    }
-    BandPlace* place = ringpx::keptPlace(bandPlaces_, *at, centre, 2);
-    if (place == nullptr) {
-        auto made = std::make_unique<BandPlace>();
-        place = made.get();
-        place->at = *at;
-        const QRect rect = at->around(half);
-        // Every pixel the band can cover at any turn: the band unturned, a pixel and a half wider.
-        const QImage reach = ringpx::bake(*at, rect, [&](canvas::Canvas& c) {
-            Paint wide = bandPaint_;
-            wide.shader.reset();
-            wide.color = 0xFFFFFFFFu;
-            wide.strokeWidth += 3 / at->scale;
-            c.drawCircle(centre, bandR_, wide);
-        });
-        place->used = ringpx::usedBounds(reach);
-        for (int y = 0; y < reach.height(); ++y) {
-            const auto* row = reinterpret_cast<const QRgb*>(reach.constScanLine(y));
-            for (int x = 0; x < reach.width(); ++x) {
-                if (qAlpha(row[x]) == 0) {
-                    continue;
-                }
-                const QPointF d = QPointF(rect.left() + x + 0.5, rect.top() + y + 0.5) - at->fraction;
-                place->pixels.push_back({y * reach.width() + x, std::atan2(d.y(), d.x()) / kTwoPi, 0});
-            }
-        }
-        place->frame.reset(rect);
-        bandPlaces_.push_back(std::move(made));
-    }
-    // The band turned, in white: its coverage, whose edges move a little as the circle turns; then the
-    // shader's colour at each covered pixel, at that coverage.
-    ringpx::FramePixels& frame = place->frame;
-    {
-        ringpx::PlaceCanvas k(place->at, frame.image, frame.rect);
-        canvas::Canvas& c = k.canvas();
-        c.save();
-        c.translate(centre.x(), centre.y());
-        c.rotate(turn);
-        c.drawCircle(QPointF(0, 0), bandR_, bandCoverage_);
-        c.restore();
-    }
-    auto* bits = reinterpret_cast<QRgb*>(frame.image.bits());
-    const double turned = turn / kTwoPi;
-    for (const BandPlace::Pixel& px : place->pixels) {
-        const uint coverage = qAlpha(bits[px.index]);
-        bits[px.index] =
-            coverage == 0 ? 0 : canvas::byteMul(bandColours_->at(px.turns - turned).toRgb(), coverage);
-    }
-    ringpx::drawOnPixels(canvas, place->at, frame.image, frame.rect.topLeft(), place->used, framePaint_);
-    for (const BandPlace::Pixel& px : place->pixels) {
-        bits[px.index] = 0;
-    }
-    return true;
-}
-
 void GalaxyBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
     const double w = m().width;
     const double turn = kTwoPi * t / 12;
-    if (!bandOnPixels(canvas, centre, turn)) {
+    if (!onPixels_ || !band_.draw(canvas, centre, turn)) {
         spunRing(canvas, centre, bandPaint_, bandR_, turn);
     }
     // The band's edges over the turning nebula never move: one image of both.

@@ -16,11 +16,10 @@
 // is drawn by one thread at a time.
 
 #include <array>
-#include <memory>
-#include <vector>
 
 #include "core/cosmetics/borders/border_frame.h"
 #include "core/cosmetics/borders/pixel_layer.h"
+#include "core/cosmetics/borders/ring_pixels.h"
 
 namespace zt::cosmetics {
 
@@ -79,7 +78,6 @@ private:
 class GalaxyBorder final : public Border {
 public:
     GalaxyBorder();
-    ~GalaxyBorder() override;
 
     double stillTime() const override { return 1.0; }
 
@@ -106,15 +104,8 @@ private:
     PixelLayer edges_;
     std::array<PixelLayer, 3> nebulae_;  // the clouds behind, one colour each
 
-    // The turning band laid on a raster canvas's pixels: its coverage drawn in white, then each covered
-    // pixel's colour looked up by its angle (kept per place) instead of the shader's per pixel.
-    struct BandPlace;
-    bool bandOnPixels(canvas::Canvas& canvas, QPointF centre, double turn);
-    std::vector<std::unique_ptr<BandPlace>> bandPlaces_;
-    std::unique_ptr<ringpx::SweepTable> bandColours_;
+    ringpx::SweptRing band_;
     bool onPixels_ = true;
-    canvas::Paint bandCoverage_;
-    canvas::Paint framePaint_;
 };
 
 class NeonBorder final : public Border {

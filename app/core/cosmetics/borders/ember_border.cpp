@@ -109,6 +109,7 @@ void EmberBorder::build(const RingMetrics& m) {
     coalsPaint_.strokeWidth = w;
     coalsPaint_.shader = Shader::sweep(QPointF(0, 0), listOf(palette_.coals));
     coalsPaint_.color = 0xFFFFFFFF;
+    coals_.reset(coalsPaint_, m.ring());
     shimmerPaint_.strokeWidth = 0.42 * w;
     shimmerPaint_.shader = Shader::sweep(QPointF(0, 0), listOf(palette_.shimmer));
     linePaint_.strokeWidth = 0.7 * w;
@@ -383,7 +384,9 @@ bool EmberBorder::frontOnPixels(canvas::Canvas& canvas, Place& place, QPointF ce
     const double ring = m().ring();
     {
         ringpx::PlaceCanvas k(at, fire.image, fire.rect);
-        spunRing(k.canvas(), centre, coalsPaint_, ring, kTwoPi * t / 40);
+        if (!coals_.draw(k.canvas(), centre, kTwoPi * t / 40)) {
+            spunRing(k.canvas(), centre, coalsPaint_, ring, kTwoPi * t / 40);
+        }
         shimmerPaint_.color = Color(0xFFFFFFFF).withOpacity(0.7 + 0.3 * noise1(4, 3 * t));
         spunRing(k.canvas(), centre, shimmerPaint_, ring, -kTwoPi * t / 7);
         spunRing(k.canvas(), centre, shimmerPaint_, ring, kTwoPi * t / 11 + 2);

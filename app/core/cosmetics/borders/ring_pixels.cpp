@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/cosmetics/glow_batch.h"
+#include "libs/canvas/pixel_arithmetic.h"
 #include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics::ringpx {
@@ -268,6 +269,105 @@ SweepTable::SweepTable(const canvas::Shader& sweep) {
         const double a = 2 * M_PI * j / (kSize - 1);
         table_[size_t(j)] = sweep.sample(QPointF(std::cos(a), std::sin(a)));
     }
+}
+
+struct SweptRing::Place {
+    DevicePlace at;
+    struct Pixel {
+        int index = 0;     // into the frame's image
+        double turns = 0;  // the pixel's angle round the centre, in turns
+    };
+    std::vector<Pixel> pixels;
+    QRect used;  // relative to the frame's top-left corner
+    FramePixels frame;
+};
+
+SweptRing::SweptRing() {
+    blit_.color = 0xFFFFFFFFu;
+    blit_.filterQuality = canvas::FilterQuality::None;
+}
+
+SweptRing::~SweptRing() = default;
+SweptRing::SweptRing(SweptRing&&) noexcept = default;
+SweptRing& SweptRing::operator=(SweptRing&&) noexcept = default;
+
+void SweptRing::reset(const canvas::Paint& paint, double radius) {
+    places_.clear();
+    radius_ = radius;
+    const bool takes = paint.shader && paint.shader->isValid() &&
+                       paint.shader->kind() == canvas::Shader::Kind::Sweep && paint.color.alpha() == 255 &&
+                       paint.blendMode == canvas::BlendMode::SrcOver &&
+                       paint.style == canvas::PaintStyle::Stroke && !paint.maskFilter && !paint.colorFilter &&
+                       !paint.imageFilter;
+    colours_ = takes ? std::make_unique<SweepTable>(*paint.shader) : nullptr;
+    coverage_ = paint;
+    coverage_.shader.reset();
+    coverage_.color = 0xFFFFFFFFu;
+}
+
+qsizetype SweptRing::bytes() const {
+    qsizetype total = 0;
+    for (const auto& p : places_) {
+        total += p->frame.image.sizeInBytes() + qsizetype(p->pixels.capacity() * sizeof(Place::Pixel));
+    }
+    return total;
+}
+
+bool SweptRing::draw(canvas::Canvas& canvas, QPointF centre, double turn) {
+    if (!colours_) {
+        return false;
+    }
+    const double half = radius_ + coverage_.strokeWidth / 2 + 2;
+    const std::optional<DevicePlace> at = placeWithin(canvas, centre, half);
+    if (!at) {
+        return false;
+    }
+    Place* place = keptPlace(places_, *at, centre, 2);
+    if (place == nullptr) {
+        auto made = std::make_unique<Place>();
+        place = made.get();
+        place->at = *at;
+        const QRect rect = at->around(half);
+        // Every pixel the ring can cover at any turn: the ring unturned, a pixel and a half wider.
+        const QImage reach = bake(*at, rect, [&](canvas::Canvas& c) {
+            canvas::Paint wide = coverage_;
+            wide.strokeWidth += 3 / at->scale;
+            c.drawCircle(centre, radius_, wide);
+        });
+        place->used = usedBounds(reach);
+        for (int y = 0; y < reach.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(reach.constScanLine(y));
+            for (int x = 0; x < reach.width(); ++x) {
+                if (qAlpha(row[x]) != 0) {
+                    const QPointF d = QPointF(rect.left() + x + 0.5, rect.top() + y + 0.5) - at->fraction;
+                    place->pixels.push_back({y * reach.width() + x, std::atan2(d.y(), d.x()) / (2 * M_PI)});
+                }
+            }
+        }
+        place->frame.reset(rect);
+        places_.push_back(std::move(made));
+    }
+    FramePixels& frame = place->frame;
+    {
+        PlaceCanvas k(place->at, frame.image, frame.rect);
+        canvas::Canvas& c = k.canvas();
+        c.translate(centre.x(), centre.y());
+        c.rotate(turn);
+        c.drawCircle(QPointF(0, 0), radius_, coverage_);
+    }
+    // Taken after the canvas has gone: it may have shared the image while it drew.
+    auto* bits = reinterpret_cast<QRgb*>(frame.image.bits());
+    const double turned = turn / (2 * M_PI);
+    for (const Place::Pixel& px : place->pixels) {
+        const uint coverage = qAlpha(bits[px.index]);
+        bits[px.index] =
+            coverage == 0 ? 0 : canvas::byteMul(colours_->at(px.turns - turned).toRgb(), coverage);
+    }
+    drawOnPixels(canvas, place->at, frame.image, frame.rect.topLeft(), place->used, blit_);
+    for (const Place::Pixel& px : place->pixels) {
+        bits[px.index] = 0;
+    }
+    return true;
 }
 
 void FramePixels::reset(const QRect& deviceRect) {

@@ -151,6 +151,35 @@ private:
     std::array<canvas::Premul, kSize> table_{};
 };
 
+// A stroked circle whose sweep shader turns with it (`Border::spunRing`), laid on a raster canvas under a
+// plain scale and shift. Its coverage is drawn turned, in white (the edges of a turned circle move a
+// little as it turns), and each covered pixel is then coloured from the sweep's table by its angle, kept
+// per place (two places), instead of the raster engine finding the angle of every pixel. The paint must
+// have a sweep shader about the origin, be opaque and src-over, with no filters; `draw` answers false
+// (drawing nothing) for any other paint or canvas, or a ring over 1024 device pixels a side.
+class SweptRing {
+public:
+    SweptRing();
+    ~SweptRing();
+    SweptRing(SweptRing&&) noexcept;
+    SweptRing& operator=(SweptRing&&) noexcept;
+
+    // Forgets every place: the ring is of `radius`, stroked with `paint` from now on.
+    void reset(const canvas::Paint& paint, double radius);
+    bool draw(canvas::Canvas& canvas, QPointF centre, double turn);
+
+    int places() const { return int(places_.size()); }
+    qsizetype bytes() const;
+
+private:
+    struct Place;
+    std::vector<std::unique_ptr<Place>> places_;
+    std::unique_ptr<SweepTable> colours_;
+    canvas::Paint coverage_;
+    canvas::Paint blit_;
+    double radius_ = 0;
+};
+
 // The pixels a painter draws its moving parts into, over a device rectangle relative to the place's
 // base; `dirty` grows with every write, and `clear` empties what was written.
 struct FramePixels {

@@ -274,8 +274,8 @@ SweepTable::SweepTable(const canvas::Shader& sweep) {
 struct SweptRing::Place {
     DevicePlace at;
     struct Pixel {
-        int index = 0;     // into the frame's image
-        double turns = 0;  // the pixel's angle round the centre, in turns
+        int index = 0;    // into the frame's image
+        float turns = 0;  // the pixel's angle round the centre, in turns
     };
     std::vector<Pixel> pixels;
     QRect used;  // relative to the frame's top-left corner
@@ -340,7 +340,8 @@ bool SweptRing::draw(canvas::Canvas& canvas, QPointF centre, double turn) {
             for (int x = 0; x < reach.width(); ++x) {
                 if (qAlpha(row[x]) != 0) {
                     const QPointF d = QPointF(rect.left() + x + 0.5, rect.top() + y + 0.5) - at->fraction;
-                    place->pixels.push_back({y * reach.width() + x, std::atan2(d.y(), d.x()) / (2 * M_PI)});
+                    place->pixels.push_back(
+                        {y * reach.width() + x, float(std::atan2(d.y(), d.x()) / (2 * M_PI))});
                 }
             }
         }

@@ -273,8 +273,8 @@ void GalaxyBorder::back(canvas::Canvas& canvas, QPointF centre, double t) {
     for (int i = 0; i < 3; ++i) {
         nebulaPaint_.color = kColours[size_t(i)];
         const QPointF at = polar(centre, kTwoPi * i / 3 + kTwoPi * t / 22, bandR_);
-        // A cloud this soft moves by less than a 255th for a quarter of a device pixel: each is one
-        // image per quarter of a pixel it lands in, made once.
+        // A cloud this soft changes by a 255th or so when moved by a quarter of a device pixel: each is
+        // laid from one image per quarter of a pixel it lands in, made once.
         const std::optional<ringpx::DevicePlace> place = ringpx::placeOn(canvas, at);
         if (!onPixels_ || !place ||
             !nebulae_[size_t(i)].draw(canvas, place->snapped(2), 1, [&](canvas::Canvas& c) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/cosmetics/borders/ring_pixels.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/soft_ring.h"
 
@@ -257,24 +258,39 @@ void GalaxyBorder::build(const RingMetrics& m) {
         Shader::sweep(QPointF(0, 0), {0xFF170A33, 0xFF4B1F7A, 0xFFC03CD8, 0xFF2B1B6B, 0xFF2E6BFF, 0xFF1FD1F9,
                                       0xFF1A0E40, 0xFF7B2FBF, 0xFF170A33});
     bandPaint_.color = 0xFFFFFFFF;
+    band_.reset(bandPaint_, bandR_);
     edgePaint_.strokeWidth = std::max(0.1 * w, 0.5);
     edges_.reset(bandR_ + bandWidth_ / 2 + edgePaint_.strokeWidth + 1);
+    for (PixelLayer& nebula : nebulae_) {
+        nebula.reset(2.1 * w + 3 * (1.8 * w + 2) + 2);
+    }
     haloPaint_.maskFilter = glow(0.7 * w + 0.8);
 }
 
 void GalaxyBorder::back(canvas::Canvas& canvas, QPointF centre, double t) {
     static constexpr std::array<std::uint32_t, 3> kColours = {0x80C03CD8, 0x732E6BFF, 0x6630E0FF};
+    const double radius = 2.1 * m().width;
     for (int i = 0; i < 3; ++i) {
         nebulaPaint_.color = kColours[size_t(i)];
-        canvas.drawCircle(polar(centre, kTwoPi * i / 3 + kTwoPi * t / 22, bandR_), 2.1 * m().width,
-                          nebulaPaint_);
+        const QPointF at = polar(centre, kTwoPi * i / 3 + kTwoPi * t / 22, bandR_);
+        // A cloud this soft changes by a 255th or so when moved by a quarter of a device pixel: each is
+        // laid from one image per quarter of a pixel it lands in, made once.
+        const std::optional<ringpx::DevicePlace> place = ringpx::placeOn(canvas, at);
+        if (!onPixels_ || !place ||
+            !nebulae_[size_t(i)].draw(canvas, place->snapped(2), 1, [&](canvas::Canvas& c) {
+                c.drawCircle(QPointF(0, 0), radius, nebulaPaint_);
+            })) {
+            canvas.drawCircle(at, radius, nebulaPaint_);
+        }
     }
 }
 
 void GalaxyBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
     const double w = m().width;
     const double turn = kTwoPi * t / 12;
-    spunRing(canvas, centre, bandPaint_, bandR_, turn);
+    if (!onPixels_ || !band_.draw(canvas, centre, turn)) {
+        spunRing(canvas, centre, bandPaint_, bandR_, turn);
+    }
     // The band's edges over the turning nebula never move: one image of both.
     const auto edges = [this](canvas::Canvas& c, QPointF at) {
         c.drawCircle(at, bandR_ + bandWidth_ / 2, edgePaint_);

@@ -10,13 +10,16 @@
 //   then flicker (never together), with two running lights on the outer tube; their glows behind.
 // None has ornaments or movers. What never moves (gold's glow, ring and laurel, the galaxy band's
 // edges) and the neon's humming glows and tube cores are painted once per radius and place into
-// device-pixel images (`PixelLayer`), the neon's laid at the hum's alpha. One object is drawn by one
-// thread at a time.
+// device-pixel images (`PixelLayer`), the neon's laid at the hum's alpha; so are the galaxy's soft
+// clouds, once per quarter of a device pixel they land in. On a raster canvas the galaxy's turning
+// band is its coverage drawn in white and coloured pixel by pixel from the shader's table. One object
+// is drawn by one thread at a time.
 
 #include <array>
 
 #include "core/cosmetics/borders/border_frame.h"
 #include "core/cosmetics/borders/pixel_layer.h"
+#include "core/cosmetics/borders/ring_pixels.h"
 
 namespace zt::cosmetics {
 
@@ -80,6 +83,8 @@ public:
 
     double bandWidth() const { return bandWidth_; }
     double bandRadius() const { return bandR_; }
+    // Off: the band and the clouds are drawn through the canvas on any canvas (for comparisons).
+    void setDrawsOnPixels(bool on) { onPixels_ = on; }
 
 protected:
     void build(const RingMetrics& m) override;
@@ -97,6 +102,10 @@ private:
     canvas::Paint headPaint_;
     canvas::Paint haloPaint_;
     PixelLayer edges_;
+    std::array<PixelLayer, 3> nebulae_;  // the clouds behind, one colour each
+
+    ringpx::SweptRing band_;
+    bool onPixels_ = true;
 };
 
 class NeonBorder final : public Border {

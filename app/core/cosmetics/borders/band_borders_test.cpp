@@ -158,6 +158,21 @@ TEST(GalaxyBorder, BandStartsAtTheGapAndIsWiderThanTheRing) {
     }
 }
 
+// The band coloured pixel by pixel over its turned coverage, and the soft clouds laid from images at a
+// quarter of a device pixel, against the same frames drawn through the canvas.
+TEST(GalaxyBorder, FramesOnDevicePixelsAreTheCanvasFrames) {
+    GalaxyBorder onPixels;
+    for (const testing::PixelCase& c : testing::pixelCases()) {
+        GalaxyBorder throughCanvas;
+        throughCanvas.setDrawsOnPixels(false);
+        const QImage expected = testing::borderFrame(throughCanvas, c.radius, c.ratio, c.offset, c.t);
+        const QImage actual = testing::borderFrame(onPixels, c.radius, c.ratio, c.offset, c.t);
+        EXPECT_LE(testing::largestDifference(expected, actual), 4)
+            << "r " << c.radius << " ratio " << c.ratio << " offset " << c.offset.x() << "," << c.offset.y()
+            << " t " << c.t;
+    }
+}
+
 TEST(BandBorders, RegistryRowsMakeThePainters) {
     EXPECT_TRUE(std::dynamic_pointer_cast<GoldBorder>(borderArtFor(QStringLiteral("border.gold"))));
     EXPECT_TRUE(std::dynamic_pointer_cast<GalaxyBorder>(borderArtFor(QStringLiteral("border.galaxy"))));

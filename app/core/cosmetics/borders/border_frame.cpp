@@ -131,68 +131,45 @@ void StillLayer::setPicture(canvas::Picture picture, double half) {
     places_.clear();
 }
 
+void StillLayer::drawVectors(canvas::Canvas& canvas, QPointF centre) const {
+    canvas.save();
+    canvas.translate(centre.x(), centre.y());
+    canvas.drawPicture(picture_);
+    canvas.restore();
+}
+
 void StillLayer::draw(canvas::Canvas& canvas, QPointF centre) {
     if (picture_.isEmpty()) {
         return;
     }
-    const QTransform m = canvas.getTransform();
     // The device pixels per logical unit, as every cosmetic image is sized by.
     double device = canvas.deviceScale();
     if (device == 1.0) {
         device = PictureImages::windowRatio().value_or(1.0);
     }
-    const double s = m.m11() * device;
-    // Only a plain scale and shift keeps the image's pixels on the device's.
-    if (m.type() > QTransform::TxScale || !(s > 0) || std::abs(m.m22() * device - s) > 1e-9 * s) {
-        canvas.save();
-        canvas.translate(centre.x(), centre.y());
-        canvas.drawPicture(picture_);
-        canvas.restore();
+    const std::optional<ringpx::DevicePlace> at = ringpx::placeUnder(canvas.getTransform(), device, centre);
+    const QRect rect = at ? at->square(half_) : QRect();
+    if (!at || !(rect.width() >= 1 && rect.width() <= kMaxSide)) {
+        drawVectors(canvas, centre);
         return;
     }
-    const QPointF at = m.map(centre) * device;
-    const double reach = half_ * s;
-    const double left = std::floor(at.x() - reach);
-    const double top = std::floor(at.y() - reach);
-    const int side = int(std::ceil(std::max(at.x() + reach - left, at.y() + reach - top)));
-    if (!(side >= 1 && side <= kMaxSide)) {
-        canvas.save();
-        canvas.translate(centre.x(), centre.y());
-        canvas.drawPicture(picture_);
-        canvas.restore();
-        return;
-    }
-    const QPointF phase(at.x() - left, at.y() - top);
-    auto same = [&](const Place& p) {
-        return p.scale == s && std::abs(p.phase.x() - phase.x()) < 1.0 / 512 &&
-               std::abs(p.phase.y() - phase.y()) < 1.0 / 512;
-    };
-    auto it = std::find_if(places_.begin(), places_.end(), same);
-    if (it == places_.end()) {
-        if (int(places_.size()) >= kPlaces) {
-            places_.erase(places_.begin());
-        }
-        Place place{s, phase, QImage()};
+    Place* place = ringpx::keptPlace(places_, *at, centre, kPlaces);
+    if (place == nullptr) {
         canvas::PictureRecorder recorder;
         canvas::Canvas& c = recorder.beginRecording();
-        c.translate(phase.x(), phase.y());
-        c.scale(s, s);
+        c.translate(at->fraction.x() - rect.left(), at->fraction.y() - rect.top());
+        c.scale(at->scale, at->scale);
         c.drawPicture(picture_);
-        place.image = recorder.endRecording().toImage(side, side);
-        places_.push_back(std::move(place));
-        it = places_.end() - 1;
-    } else if (it + 1 != places_.end()) {
-        std::rotate(it, it + 1, places_.end());
-        it = places_.end() - 1;
+        places_.push_back(
+            Place{*at, rect.topLeft(), recorder.endRecording().toImage(rect.width(), rect.height())});
+        place = &places_.back();
     }
     static const Paint blit = [] {
         Paint p;
         p.filterQuality = canvas::FilterQuality::None;
         return p;
     }();
-    const double n = it->image.width();
-    const QPointF corner = centre - it->phase / s;
-    canvas.drawImageRect(it->image, QRectF(0, 0, n, n), QRectF(corner.x(), corner.y(), n / s, n / s), blit);
+    ringpx::drawOnPixels(canvas, place->at, place->image, place->origin, place->image.rect(), blit);
 }
 
 double angleDistance(double a, double b) {

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "core/cosmetics/avatar_art.h"
+#include "core/cosmetics/borders/ring_pixels.h"
 #include "core/cosmetics/head_room.h"
 #include "libs/canvas/canvas.h"
 #include "libs/canvas/picture.h"
@@ -117,10 +118,11 @@ public:
 
 private:
     struct Place {
-        double scale = 0;
-        QPointF phase;  // the centre's offset from the image's top-left corner, device pixels
+        ringpx::DevicePlace at;
+        QPoint origin;  // the image's top-left pixel, relative to the place's base
         QImage image;
     };
+    void drawVectors(canvas::Canvas& canvas, QPointF centre) const;
 
     canvas::Picture picture_;
     double half_ = 0;

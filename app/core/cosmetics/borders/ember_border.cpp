@@ -8,6 +8,7 @@
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/shader_images.h"
 #include "core/cosmetics/soft_ring.h"
+#include "libs/canvas/pixel_arithmetic.h"
 
 namespace zt::cosmetics {
 
@@ -22,17 +23,6 @@ constexpr double kTwoPi = 2 * M_PI;
 template <size_t N>
 std::vector<Color> listOf(const std::array<Color, N>& colours) {
     return {colours.begin(), colours.end()};
-}
-
-// x · a / 255 rounded, for bytes, as QPainter blends them.
-inline uint byteMul(uint x, uint a) {
-    const uint t = x * a + 0x80;
-    return (t + (t >> 8)) >> 8;
-}
-
-inline QRgb pixelMul(QRgb p, uint a) {
-    return qRgba(int(byteMul(qRed(p), a)), int(byteMul(qGreen(p), a)), int(byteMul(qBlue(p), a)),
-                 int(byteMul(qAlpha(p), a)));
 }
 
 }  // namespace
@@ -119,6 +109,7 @@ void EmberBorder::build(const RingMetrics& m) {
     coalsPaint_.strokeWidth = w;
     coalsPaint_.shader = Shader::sweep(QPointF(0, 0), listOf(palette_.coals));
     coalsPaint_.color = 0xFFFFFFFF;
+    coals_.reset(coalsPaint_, m.ring());
     shimmerPaint_.strokeWidth = 0.42 * w;
     shimmerPaint_.shader = Shader::sweep(QPointF(0, 0), listOf(palette_.shimmer));
     linePaint_.strokeWidth = 0.7 * w;
@@ -294,18 +285,15 @@ EmberBorder::Place* EmberBorder::placeFor(canvas::Canvas& canvas, QPointF centre
     if (!onPixels_ || builtRadius() < 0) {
         return nullptr;
     }
-    const std::optional<ringpx::DevicePlace> at = ringpx::placeOn(canvas, centre);
-    if (!at) {
-        return nullptr;
-    }
     const double r = m().radius, w = m().width, ring = m().ring();
-    const QRect layerRect = at->around(1.8 * r + 8);
-    if (layerRect.width() > 1024 || layerRect.height() > 1024) {
+    const std::optional<ringpx::DevicePlace> at = ringpx::placeWithin(canvas, centre, 1.8 * r + 8);
+    if (!at) {
         return nullptr;
     }
     if (Place* kept = ringpx::keptPlace(places_, *at, centre, 2)) {
         return kept;
     }
+    const QRect layerRect = at->around(1.8 * r + 8);
     auto place = std::make_unique<Place>();
     Place& p = *place;
     p.at = *at;
@@ -396,7 +384,9 @@ bool EmberBorder::frontOnPixels(canvas::Canvas& canvas, Place& place, QPointF ce
     const double ring = m().ring();
     {
         ringpx::PlaceCanvas k(at, fire.image, fire.rect);
-        spunRing(k.canvas(), centre, coalsPaint_, ring, kTwoPi * t / 40);
+        if (!coals_.draw(k.canvas(), centre, kTwoPi * t / 40)) {
+            spunRing(k.canvas(), centre, coalsPaint_, ring, kTwoPi * t / 40);
+        }
         shimmerPaint_.color = Color(0xFFFFFFFF).withOpacity(0.7 + 0.3 * noise1(4, 3 * t));
         spunRing(k.canvas(), centre, shimmerPaint_, ring, -kTwoPi * t / 7);
         spunRing(k.canvas(), centre, shimmerPaint_, ring, kTwoPi * t / 11 + 2);
@@ -433,7 +423,7 @@ bool EmberBorder::frontOnPixels(canvas::Canvas& canvas, Place& place, QPointF ce
         for (int x = knock.left(); x <= knock.right(); ++x) {
             const uint k = qAlpha(keep[x]);
             if (k != 255 && row[x] != 0) {
-                row[x] = pixelMul(row[x], k);
+                row[x] = canvas::byteMul(row[x], k);
             }
         }
     }

@@ -13,7 +13,8 @@
 // On a raster canvas under a plain scale and shift the same frame is drawn straight into device
 // pixels (`ring_pixels.h`): the glow rings, the heat haze, the line glow and the knock-out are baked
 // once per place (device scale and sub-pixel position, two kept); each frame lays the glows with their
-// flicker as opacity, strokes the turning rings into a fire image the painter keeps, adds the line,
+// flicker as opacity, lays the coal ring (`ringpx::SweptRing`) and strokes the shimmers into a fire
+// image the painter keeps, adds the line,
 // the tongues and the sparks there by its own loops and lays it on with one draw, without a layer.
 // One painter object draws on one thread at a time.
 
@@ -24,6 +25,7 @@
 
 #include "core/cosmetics/borders/border_frame.h"
 #include "core/cosmetics/borders/border_palettes.h"
+#include "core/cosmetics/borders/ring_pixels.h"
 #include "core/cosmetics/glow_batch.h"
 #include "core/cosmetics/streak.h"
 
@@ -118,6 +120,7 @@ private:
     Streak trail_;
     std::array<QPointF, 7> points_{};
     std::vector<std::unique_ptr<Place>> places_;  // most recently used last
+    ringpx::SweptRing coals_;                     // the coal ring, laid on the fire image
     canvas::Paint imagePaint_;
     bool onPixels_ = true;
 };

@@ -126,6 +126,7 @@ void FrostBorder::build(const RingMetrics& m) {
     icePaint_.shader = Shader::sweep(
         QPointF(0, 0), {0xFFD6F4FF, 0xFF8AD2F6, 0xFF4F9ADB, 0xFFB4E6FF, 0xFFEFFBFF, 0xFF6DB2E8, 0xFFD6F4FF});
     icePaint_.color = 0xFFFFFFFF;
+    ice_.reset(icePaint_, ring);
     rimPaint_.strokeWidth = std::max(0.14 * w, 0.6);
     rimPaint_.color = 0xB32C6FB8;
     shinePaint_.strokeWidth = std::max(0.22 * w, 0.6);
@@ -315,7 +316,9 @@ void FrostBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
         canvas.restore();
     }
 
-    spunRing(canvas, centre, icePaint_, ring, kTwoPi * t / 14);
+    if (!ice_.draw(canvas, centre, kTwoPi * t / 14)) {
+        spunRing(canvas, centre, icePaint_, ring, kTwoPi * t / 14);
+    }
     if (!rimLayer_.draw(canvas, centre, 1, [this](canvas::Canvas& c) { rims(c, QPointF()); })) {
         rims(canvas, centre);
     }

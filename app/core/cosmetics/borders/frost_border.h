@@ -10,7 +10,8 @@
 // ("frost-flake:" + radius); both are shared by every frost border at that radius. Each border holds
 // the stills it last drew with the turn they were made for, so a frame builds no keys or closures;
 // each still is laid once more into the device's pixels (`PixelLayer`), as are the back glow, the
-// ferns and the rims with the fixed highlight, so a frame draws them as images one to one. With
+// ferns and the rims with the fixed highlight, so a frame draws them as images one to one; the turning
+// ice is coloured pixel by pixel over its coverage (`ringpx::SweptRing`). With
 // headwear the clusters and the snowflake turn aside by their keep-clear turns. One object is drawn
 // by one thread at a time.
 
@@ -21,6 +22,7 @@
 
 #include "core/cosmetics/borders/border_frame.h"
 #include "core/cosmetics/borders/pixel_layer.h"
+#include "core/cosmetics/borders/ring_pixels.h"
 #include "core/cosmetics/sparkle_batch.h"
 
 namespace zt::cosmetics {
@@ -78,7 +80,7 @@ private:
     struct HeldStill {
         std::shared_ptr<const StillArt> art;
         double turn = 0;
-        PixelLayer layer;                   // the still on the device's pixels
+        PixelLayer layer;                    // the still on the device's pixels
         const StillArt* layerFor = nullptr;  // the still `layer` was painted from
     };
 
@@ -106,6 +108,7 @@ private:
     PixelLayer glowLayer_;
     PixelLayer fernLayer_;
     PixelLayer rimLayer_;
+    ringpx::SweptRing ice_;  // the turning ice
 };
 
 }  // namespace zt::cosmetics

@@ -6,6 +6,7 @@
 #include "core/cosmetics/borders/ring_pixels.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/soft_ring.h"
+#include "libs/canvas/pixel_arithmetic.h"
 
 namespace zt::cosmetics {
 
@@ -41,17 +42,6 @@ const StreamTables& streamTables() {
         return s;
     }();
     return tables;
-}
-
-// x · a / 255 rounded, for bytes, as QPainter blends them.
-inline uint byteMul(uint x, uint a) {
-    const uint t = x * a + 0x80;
-    return (t + (t >> 8)) >> 8;
-}
-
-inline QRgb pixelMul(QRgb p, uint a) {
-    return qRgba(int(byteMul(qRed(p), a)), int(byteMul(qGreen(p), a)), int(byteMul(qBlue(p), a)),
-                 int(byteMul(qAlpha(p), a)));
 }
 
 // `add` times `k` added to `d`, saturated per channel, as the canvas's additive triangles round it.
@@ -252,18 +242,15 @@ HorizonBorder::Place* HorizonBorder::placeFor(canvas::Canvas& canvas, QPointF ce
     if (!onPixels_ || builtRadius() < 0) {
         return nullptr;
     }
-    const std::optional<ringpx::DevicePlace> at = ringpx::placeOn(canvas, centre);
-    if (!at) {
-        return nullptr;
-    }
     const double r = m().radius, w = m().width;
-    const QRect layerRect = at->around(1.5 * r + 6);
-    if (layerRect.width() > 1024 || layerRect.height() > 1024) {
+    const std::optional<ringpx::DevicePlace> at = ringpx::placeWithin(canvas, centre, 1.5 * r + 6);
+    if (!at) {
         return nullptr;
     }
     if (Place* kept = ringpx::keptPlace(places_, *at, centre, 2)) {
         return kept;
     }
+    const QRect layerRect = at->around(1.5 * r + 6);
     auto place = std::make_unique<Place>();
     Place& p = *place;
     p.at = *at;
@@ -365,8 +352,8 @@ void HorizonBorder::frontOnPixels(canvas::Canvas& canvas, Place& place, QPointF 
             d = overScaled(d, glow, px.glow);
         }
         if (px.line != 0) {
-            const QRgb s = pixelMul(line, px.line);
-            const QRgb kept = pixelMul(d, 255 - qAlpha(s));
+            const QRgb s = canvas::byteMul(line, px.line);
+            const QRgb kept = canvas::byteMul(d, 255 - qAlpha(s));
             d = qRgba(qRed(s) + qRed(kept), qGreen(s) + qGreen(kept), qBlue(s) + qBlue(kept),
                       qAlpha(s) + qAlpha(kept));
         }

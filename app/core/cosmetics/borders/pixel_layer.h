@@ -22,6 +22,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/cosmetics/borders/ring_pixels.h"
 #include "libs/canvas/canvas.h"
 
 namespace zt::cosmetics {
@@ -45,9 +46,8 @@ public:
 
 private:
     struct Place {
-        double scale = 0;
-        double device = 0;
-        QPointF phase;  // the centre's offset from the image's top-left corner, device pixels
+        ringpx::DevicePlace at;
+        QPoint origin;  // the image's top-left pixel, relative to the place's base
         QImage image;
     };
 

@@ -1,12 +1,14 @@
 // The pixel layer against the drawing it holds: the same pixels at sub-pixel places and device
 // scales (a soft ring sizes itself by the canvas, so a recording played back would not do), one
 // image per place, none for a turned canvas or a recording, a fade as the drawing's alpha, and
-// nothing stale after a reset.
+// nothing stale after a reset. The swept ring against the turned ring it stands for.
 
 #include "core/cosmetics/borders/pixel_layer.h"
 
 #include <gtest/gtest.h>
 
+#include "core/cosmetics/borders/border_frame.h"
+#include "core/cosmetics/borders/ring_pixels.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/soft_ring.h"
 #include "libs/canvas/canvas_test_support.h"
@@ -123,6 +125,70 @@ TEST(PixelLayer, AFadeIsTheDrawingAtThatAlphaAndAResetDropsTheOldDrawing) {
         drawRing(c, 34, 255);
     });
     EXPECT_LE(canvas::testing::maxDifference(wider, direct), 2);
+}
+
+canvas::Paint sweptPaint() {
+    canvas::Paint p = strokePaint(6.5);
+    p.color = 0xFFFFFFFFu;
+    p.shader = canvas::Shader::sweep(QPointF(), {0xFF170A33, 0xFFC03CD8, 0xFF2E6BFF, 0xFF1FD1F9, 0xFF170A33});
+    return p;
+}
+
+TEST(SweptRing, ColoursTheTurnedRingAsTheShaderDoesAtEveryPlaceAndTurn) {
+    struct Case {
+        Frame frame;
+        double turn;
+        bool drawn;  // false: the canvas is turned, the caller draws the ring
+        int places;  // held after the case
+    };
+    const Case cases[] = {
+        {{{50, 50}, 1}, 0, true, 1},           {{{50, 50}, 1}, 0.7, true, 1},
+        {{{50, 50}, 1}, -2.9, true, 1},        {{{50.3, 49.6}, 1}, 1.1, true, 2},
+        {{{50.3, 50.7}, 2}, 4.0, true, 2},     {{{49.9, 50.1}, 1.5}, 0.02, true, 2},
+        {{{50.2, 50.4}, 1, 0.3}, 1, false, 2},
+    };
+    const canvas::Paint paint = sweptPaint();
+    ringpx::SweptRing ring;
+    ring.reset(paint, 36);
+    for (const Case& k : cases) {
+        const Frame& f = k.frame;
+        SCOPED_TRACE(testing::Message() << f.centre.x() << "," << f.centre.y() << " @" << f.ratio << " turn "
+                                        << k.turn << " canvas turned " << f.turn);
+        bool drawn = false;
+        const QImage swept = painted(f, [&](canvas::Canvas& c) { drawn = ring.draw(c, f.centre, k.turn); });
+        EXPECT_EQ(drawn, k.drawn);
+        EXPECT_EQ(ring.places(), k.places);
+        if (!drawn) {
+            EXPECT_EQ(canvas::testing::maxDifference(swept, painted(f, [](canvas::Canvas&) {})), 0);
+            continue;
+        }
+        const QImage turned =
+            painted(f, [&](canvas::Canvas& c) { Border::spunRing(c, f.centre, paint, 36, k.turn); });
+        // The shader's colours from the canvas's table rather than the raster engine's: a few 255ths.
+        EXPECT_LE(canvas::testing::maxDifference(swept, turned), 4);
+    }
+    canvas::PictureRecorder recorder;
+    EXPECT_FALSE(ring.draw(recorder.beginRecording(), QPointF(50, 50), 0));
+}
+
+TEST(SweptRing, TakesOnlyAnOpaqueSweepLaidOver) {
+    const auto refuses = [](const std::function<void(canvas::Paint&)>& change) {
+        canvas::Paint paint = sweptPaint();
+        change(paint);
+        ringpx::SweptRing ring;
+        ring.reset(paint, 36);
+        bool drawn = true;
+        painted({{50, 50}, 1}, [&](canvas::Canvas& c) { drawn = ring.draw(c, QPointF(50, 50), 0.5); });
+        return !drawn && ring.places() == 0;
+    };
+    EXPECT_FALSE(refuses([](canvas::Paint&) {}));
+    EXPECT_TRUE(refuses([](canvas::Paint& p) { p.color = canvas::Color(0xFFFFFFFFu).withOpacity(0.6); }));
+    EXPECT_TRUE(refuses([](canvas::Paint& p) { p.blendMode = canvas::BlendMode::Plus; }));
+    EXPECT_TRUE(refuses([](canvas::Paint& p) {
+        p.shader = canvas::Shader::linear({0, 0}, {1, 1}, {0xFF000000, 0xFFFFFFFF});
+    }));
+    EXPECT_TRUE(refuses([](canvas::Paint& p) { p.shader.reset(); }));
+    EXPECT_TRUE(refuses([](canvas::Paint& p) { p.maskFilter = glow(2); }));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/cosmetics/glow_batch.h"
+#include "libs/canvas/pixel_arithmetic.h"
 #include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics::ringpx {
@@ -46,36 +47,92 @@ double snapped(double v) {
     return std::nearbyint(v * 256.0) / 256.0;
 }
 
-// Whether every pixel of the image is white at its alpha (a glow sprite): a sample is then one number.
-// Remembered for the last few images seen on this thread (a painter draws with two or three sprites).
-bool isWhite(const QImage& image) {
+// The alphas of an image every pixel of which is white at its alpha (a glow sprite), each as the float
+// the canvas's sampler converts it to (byte / 255), row after row; null for any other image. A sample is
+// then one number. Kept for the last few images seen on this thread (a painter draws with two or three
+// sprites).
+const float* whiteAlphas(const QImage& image) {
     struct Seen {
         qint64 key = -1;
         bool white = false;
+        std::vector<float> alphas;
     };
     thread_local std::array<Seen, 4> seen;
     thread_local size_t next = 0;
     const qint64 key = image.cacheKey();
     for (const Seen& s : seen) {
         if (s.key == key) {
-            return s.white;
+            return s.white ? s.alphas.data() : nullptr;
         }
     }
-    bool white = image.format() == QImage::Format_ARGB32_Premultiplied;
+    Seen& s = seen[next];
+    next = (next + 1) % seen.size();
+    s.key = key;
+    s.white = image.format() == QImage::Format_ARGB32_Premultiplied;
     const int w = image.width();
-    for (int y = 0; white && y < image.height(); ++y) {
+    s.alphas.assign(s.white ? size_t(w) * size_t(image.height()) : 0, 0.0f);
+    constexpr float k = 1.0f / 255.0f;
+    for (int y = 0; s.white && y < image.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         for (int x = 0; x < w; ++x) {
             const int a = qAlpha(row[x]);
             if (qRed(row[x]) != a || qGreen(row[x]) != a || qBlue(row[x]) != a) {
-                white = false;
+                s.white = false;
                 break;
             }
+            s.alphas[size_t(y) * size_t(w) + size_t(x)] = float(a) * k;
         }
     }
-    seen[next] = {key, white};
-    next = (next + 1) % seen.size();
-    return white;
+    return s.white ? s.alphas.data() : nullptr;
+}
+
+// `count` pixels from `row` with `values[i]` times `tint` added to pixel i, saturated, where `values[i]`
+// is not 0 (the others are left as they are): `pixelOfLanes(min(v · tint + lanesOfPixel(p), 1))` for
+// four pixels at a time, a channel to a register.
+void addScaledRow(QRgb* row, const float* values, int count, const Lanes& tint) {
+    const __m128 tb = _mm_set1_ps(tint[0]), tg = _mm_set1_ps(tint[1]), tr = _mm_set1_ps(tint[2]),
+                 ta = _mm_set1_ps(tint[3]);
+    const __m128 one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
+    const __m128 scale = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f), byte = _mm_set1_ps(1.0f / 255.0f);
+    const __m128i low = _mm_set1_epi32(0xFF);
+    const Lanes oneLanes{1, 1, 1, 1};
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128 v = _mm_loadu_ps(values + i);
+        const __m128 lit = _mm_cmpneq_ps(v, zero);
+        const int mask = _mm_movemask_ps(lit);
+        if (mask == 0) {
+            continue;
+        }
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+        const auto channel = [&](__m128i ints, __m128 t) {
+            const __m128 sum = _mm_add_ps(_mm_mul_ps(v, t), _mm_mul_ps(_mm_cvtepi32_ps(ints), byte));
+            const __m128 capped = _mm_min_ps(_mm_max_ps(_mm_min_ps(sum, one), zero), one);
+            return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(capped, scale), half));
+        };
+        const __m128i a = channel(_mm_srli_epi32(d, 24), ta);
+        // Colour never above alpha, as the packing of one pixel caps it.
+        const auto capAt = [&](__m128i c) {
+            const __m128i over = _mm_cmpgt_epi32(c, a);
+            return _mm_or_si128(_mm_and_si128(over, a), _mm_andnot_si128(over, c));
+        };
+        const __m128i b = capAt(channel(_mm_and_si128(d, low), tb));
+        const __m128i g = capAt(channel(_mm_and_si128(_mm_srli_epi32(d, 8), low), tg));
+        const __m128i r = capAt(channel(_mm_and_si128(_mm_srli_epi32(d, 16), low), tr));
+        const __m128i out = _mm_or_si128(_mm_or_si128(b, _mm_slli_epi32(g, 8)),
+                                         _mm_or_si128(_mm_slli_epi32(r, 16), _mm_slli_epi32(a, 24)));
+        const __m128i keep = _mm_castps_si128(lit);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i),
+                         _mm_or_si128(_mm_and_si128(keep, out), _mm_andnot_si128(keep, d)));
+    }
+    for (; i < count; ++i) {
+        const float v = values[i];
+        if (v == 0) {
+            continue;
+        }
+        const Lanes sum = Lanes{v, v, v, v} * tint + lanesOfPixel(row[i]);
+        row[i] = pixelOfLanes(oneLanes < sum ? oneLanes : sum);
+    }
 }
 
 }  // namespace
@@ -118,12 +175,19 @@ QRectF DevicePlace::local(const QRect& r) const {
     return QRectF(centre + (QPointF(r.topLeft()) - fraction) / scale, QSizeF(r.size()) / scale);
 }
 
-std::optional<DevicePlace> placeOn(canvas::Canvas& canvas, QPointF centre) {
-    if (dynamic_cast<canvas::RasterCanvas*>(&canvas) == nullptr) {
-        return std::nullopt;
-    }
-    const QTransform m = canvas.getTransform();
-    const double ratio = canvas.deviceScale();
+QPointF DevicePlace::snapped(int steps) const {
+    const auto middle = [steps](double f) {
+        return (std::clamp(std::floor(f * steps), 0.0, double(steps - 1)) + 0.5) / steps;
+    };
+    return centre + (QPointF(middle(fraction.x()), middle(fraction.y())) - fraction) / scale;
+}
+
+QRect DevicePlace::square(double half) const {
+    const QRect r = around(half);
+    return QRect(r.topLeft(), QSize(std::max(r.width(), r.height()), std::max(r.width(), r.height())));
+}
+
+std::optional<DevicePlace> placeUnder(const QTransform& m, double ratio, QPointF centre) {
     const double logical = m.m11();
     if (m.type() > QTransform::TxScale || !(logical > 0) || !(ratio > 0) ||
         std::abs(m.m22() - logical) > 1e-9 * logical) {
@@ -140,6 +204,25 @@ std::optional<DevicePlace> placeOn(canvas::Canvas& canvas, QPointF centre) {
     place.centre = centre;
     place.base = QPoint(int(std::floor(at.x())), int(std::floor(at.y())));
     place.fraction = at - QPointF(place.base);
+    return place;
+}
+
+std::optional<DevicePlace> placeOn(canvas::Canvas& canvas, QPointF centre) {
+    // Only a raster canvas: a recording may be played back at another scale.
+    if (dynamic_cast<canvas::RasterCanvas*>(&canvas) == nullptr) {
+        return std::nullopt;
+    }
+    return placeUnder(canvas.getTransform(), canvas.deviceScale(), centre);
+}
+
+std::optional<DevicePlace> placeWithin(canvas::Canvas& canvas, QPointF centre, double half, int maxSide) {
+    std::optional<DevicePlace> place = placeOn(canvas, centre);
+    if (place) {
+        const QRect r = place->around(half);
+        if (r.width() > maxSide || r.height() > maxSide) {
+            return std::nullopt;
+        }
+    }
     return place;
 }
 
@@ -186,6 +269,106 @@ SweepTable::SweepTable(const canvas::Shader& sweep) {
         const double a = 2 * M_PI * j / (kSize - 1);
         table_[size_t(j)] = sweep.sample(QPointF(std::cos(a), std::sin(a)));
     }
+}
+
+struct SweptRing::Place {
+    DevicePlace at;
+    struct Pixel {
+        int index = 0;    // into the frame's image
+        float turns = 0;  // the pixel's angle round the centre, in turns
+    };
+    std::vector<Pixel> pixels;
+    QRect used;  // relative to the frame's top-left corner
+    FramePixels frame;
+};
+
+SweptRing::SweptRing() {
+    blit_.color = 0xFFFFFFFFu;
+    blit_.filterQuality = canvas::FilterQuality::None;
+}
+
+SweptRing::~SweptRing() = default;
+SweptRing::SweptRing(SweptRing&&) noexcept = default;
+SweptRing& SweptRing::operator=(SweptRing&&) noexcept = default;
+
+void SweptRing::reset(const canvas::Paint& paint, double radius) {
+    places_.clear();
+    radius_ = radius;
+    const bool takes = paint.shader && paint.shader->isValid() &&
+                       paint.shader->kind() == canvas::Shader::Kind::Sweep && paint.color.alpha() == 255 &&
+                       paint.blendMode == canvas::BlendMode::SrcOver &&
+                       paint.style == canvas::PaintStyle::Stroke && !paint.maskFilter && !paint.colorFilter &&
+                       !paint.imageFilter;
+    colours_ = takes ? std::make_unique<SweepTable>(*paint.shader) : nullptr;
+    coverage_ = paint;
+    coverage_.shader.reset();
+    coverage_.color = 0xFFFFFFFFu;
+}
+
+qsizetype SweptRing::bytes() const {
+    qsizetype total = 0;
+    for (const auto& p : places_) {
+        total += p->frame.image.sizeInBytes() + qsizetype(p->pixels.capacity() * sizeof(Place::Pixel));
+    }
+    return total;
+}
+
+bool SweptRing::draw(canvas::Canvas& canvas, QPointF centre, double turn) {
+    if (!colours_) {
+        return false;
+    }
+    const double half = radius_ + coverage_.strokeWidth / 2 + 2;
+    const std::optional<DevicePlace> at = placeWithin(canvas, centre, half);
+    if (!at) {
+        return false;
+    }
+    Place* place = keptPlace(places_, *at, centre, 2);
+    if (place == nullptr) {
+        auto made = std::make_unique<Place>();
+        place = made.get();
+        place->at = *at;
+        const QRect rect = at->around(half);
+        // Every pixel the ring can cover at any turn: the ring unturned, a pixel and a half wider.
+        const QImage reach = bake(*at, rect, [&](canvas::Canvas& c) {
+            canvas::Paint wide = coverage_;
+            wide.strokeWidth += 3 / at->scale;
+            c.drawCircle(centre, radius_, wide);
+        });
+        place->used = usedBounds(reach);
+        for (int y = 0; y < reach.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(reach.constScanLine(y));
+            for (int x = 0; x < reach.width(); ++x) {
+                if (qAlpha(row[x]) != 0) {
+                    const QPointF d = QPointF(rect.left() + x + 0.5, rect.top() + y + 0.5) - at->fraction;
+                    place->pixels.push_back(
+                        {y * reach.width() + x, float(std::atan2(d.y(), d.x()) / (2 * M_PI))});
+                }
+            }
+        }
+        place->frame.reset(rect);
+        places_.push_back(std::move(made));
+    }
+    FramePixels& frame = place->frame;
+    {
+        PlaceCanvas k(place->at, frame.image, frame.rect);
+        canvas::Canvas& c = k.canvas();
+        c.translate(centre.x(), centre.y());
+        c.rotate(turn);
+        c.drawCircle(QPointF(0, 0), radius_, coverage_);
+    }
+    // Taken after the canvas has gone: it may have shared the image while it drew.
+    auto* bits = reinterpret_cast<QRgb*>(frame.image.bits());
+    const double turned = turn / (2 * M_PI);
+    for (const Place::Pixel& px : place->pixels) {
+        const uint coverage = qAlpha(bits[px.index]);
+        bits[px.index] =
+            coverage == 0 ? 0 : canvas::byteMul(colours_->at(px.turns - turned).toRgb(), coverage);
+    }
+    drawOnPixels(canvas, place->at, frame.image, frame.rect.topLeft(), place->used, blit_);
+    for (const Place::Pixel& px : place->pixels) {
+        bits[px.index] = 0;
+    }
+    return true;
 }
 
 void FramePixels::reset(const QRect& deviceRect) {
@@ -248,11 +431,12 @@ void addGlow(FramePixels& layer, const QImage& sprite, const std::array<QPointF,
     const qsizetype stride = sprite.bytesPerLine();
     const Lanes tintLanes = lanesOf(tint);
     const Lanes one{1, 1, 1, 1};
-    const bool white = isWhite(sprite);
+    const float* alphas = whiteAlphas(sprite);
     // Only pixels within the sprite's inscribed circle (radius 64 texels) can be lit: the glow is clear
     // beyond 63.
     const double a = iux * iux + ivx * ivx;
     int written0 = right + 1, written1 = left - 1, rows0 = bottom + 1, rows1 = top - 1;
+    thread_local std::vector<float> values;
     for (int y = top; y <= bottom; ++y) {
         const double dy = y + 0.5 - c[0].y();
         const double u0 = iuy * dy - iux * c[0].x();
@@ -277,54 +461,69 @@ void addGlow(FramePixels& layer, const QImage& sprite, const std::array<QPointF,
         bool any = false;
         double fx = iux * (xa + 0.5) + u0 - 0.5;
         double fy = ivx * (xa + 0.5) + v0 - 0.5;
-        for (int x = xa; x <= xb; ++x, fx += iux, fy += ivx) {
-            if (!(fx >= 0) || !(fy >= 0)) {
-                continue;
+        if (alphas != nullptr) {
+            // Every channel is the alpha: the same sums on one number, the pixels then added four at once.
+            if (values.size() < size_t(xb - xa + 1)) {
+                values.resize(size_t(xb - xa + 1));
             }
-            // Truncation floors here: the points are not negative.
-            const int tx = int(fx);
-            const int ty = int(fy);
-            if (tx + 1 >= sw || ty + 1 >= sh) {
-                continue;
-            }
-            const auto* r0 = reinterpret_cast<const QRgb*>(bits + stride * ty) + tx;
-            const auto* r1 = reinterpret_cast<const QRgb*>(bits + stride * (ty + 1)) + tx;
-            if (((r0[0] | r0[1] | r1[0] | r1[1]) >> 24) == 0) {
-                continue;
-            }
-            const float wx = float(fx - tx);
-            const float wy = float(fy - ty);
-            Lanes s;
-            if (white) {
-                // Every channel is the alpha: the same sums on one number.
-                constexpr float k = 1.0f / 255.0f;
-                const float q00 = float(r0[0] >> 24) * k;
-                const float q10 = float(r0[1] >> 24) * k;
-                const float q01 = float(r1[0] >> 24) * k;
-                const float q11 = float(r1[1] >> 24) * k;
-                const float upper = q00 + (q10 - q00) * wx;
-                const float lower = q01 + (q11 - q01) * wx;
-                const float v = upper + (lower - upper) * wy;
-                if (v == 0) {
+            float* out = values.data();
+            for (int x = xa; x <= xb; ++x, fx += iux, fy += ivx) {
+                float& v = out[x - xa];
+                v = 0;
+                if (!(fx >= 0) || !(fy >= 0)) {
                     continue;
                 }
-                s = Lanes{v, v, v, v} * tintLanes;
-            } else {
+                // Truncation floors here: the points are not negative.
+                const int tx = int(fx);
+                const int ty = int(fy);
+                if (tx + 1 >= sw || ty + 1 >= sh) {
+                    continue;
+                }
+                const float* q0 = alphas + size_t(ty) * size_t(sw) + size_t(tx);
+                const float* q1 = q0 + sw;
+                const float wx = float(fx - tx);
+                const float wy = float(fy - ty);
+                const float upper = q0[0] + (q0[1] - q0[0]) * wx;
+                const float lower = q1[0] + (q1[1] - q1[0]) * wx;
+                v = upper + (lower - upper) * wy;
+                any = any || v != 0;
+            }
+            if (any) {
+                addScaledRow(row + xa, out, xb - xa + 1, tintLanes);
+            }
+        } else {
+            for (int x = xa; x <= xb; ++x, fx += iux, fy += ivx) {
+                if (!(fx >= 0) || !(fy >= 0)) {
+                    continue;
+                }
+                // Truncation floors here: the points are not negative.
+                const int tx = int(fx);
+                const int ty = int(fy);
+                if (tx + 1 >= sw || ty + 1 >= sh) {
+                    continue;
+                }
+                const auto* r0 = reinterpret_cast<const QRgb*>(bits + stride * ty) + tx;
+                const auto* r1 = reinterpret_cast<const QRgb*>(bits + stride * (ty + 1)) + tx;
+                if (((r0[0] | r0[1] | r1[0] | r1[1]) >> 24) == 0) {
+                    continue;
+                }
+                const float wx = float(fx - tx);
+                const float wy = float(fy - ty);
                 const Lanes q00 = lanesOfPixel(r0[0]);
                 const Lanes q10 = lanesOfPixel(r0[1]);
                 const Lanes q01 = lanesOfPixel(r1[0]);
                 const Lanes q11 = lanesOfPixel(r1[1]);
                 const Lanes upper = q00 + (q10 - q00) * wx;
                 const Lanes lower = q01 + (q11 - q01) * wx;
-                s = upper + (lower - upper) * wy;
+                Lanes s = upper + (lower - upper) * wy;
                 if (s[0] == 0 && s[1] == 0 && s[2] == 0 && s[3] == 0) {
                     continue;
                 }
                 s = s * tintLanes;
+                const Lanes sum = s + lanesOfPixel(row[x]);
+                row[x] = pixelOfLanes(one < sum ? one : sum);
+                any = true;
             }
-            const Lanes sum = s + lanesOfPixel(row[x]);
-            row[x] = pixelOfLanes(one < sum ? one : sum);
-            any = true;
         }
         if (any) {
             written0 = std::min(written0, xa);

@@ -22,6 +22,7 @@
 #include <QPointF>
 #include <QRect>
 #include <QRectF>
+#include <QTransform>
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -52,24 +53,49 @@ struct DevicePlace {
     // The device pixels (relative to `base`) that a layer bounded by the square of half side `half`
     // round the centre covers.
     QRect around(double half) const;
+    // The square from the corner of `around(half)` whose side is the longer of its two.
+    QRect square(double half) const;
     // The local rectangle over device rectangle `r` (relative to `base`).
     QRectF local(const QRect& r) const;
+    // The local point whose device position is the middle of the part of the centre's pixel, cut in
+    // `steps` × `steps`, that the centre lies in: within half a part of the centre, and one of
+    // `steps` × `steps` places in a pixel, none on a pixel's edge (a part that slides is kept for
+    // that few places).
+    QPointF snapped(int steps) const;
 };
 
+// Where `centre` lands under transform `m` on a device of `ratio` pixels per unit: nothing unless `m`
+// is a plain scale (the same both ways) and shift, or where the centre lies too far out to place.
+std::optional<DevicePlace> placeUnder(const QTransform& m, double ratio, QPointF centre);
 // The place on a raster canvas under a plain scale and shift; nothing on any other canvas.
 std::optional<DevicePlace> placeOn(canvas::Canvas& canvas, QPointF centre);
+// The same, and only where the layer of half side `half` round the centre (`around(half)`) is at
+// most `maxSide` device pixels a side.
+std::optional<DevicePlace> placeWithin(canvas::Canvas& canvas, QPointF centre, double half,
+                                       int maxSide = 1024);
 
-// Of a painter's kept places (each with its `at`, most recently used last), the one that is the same as
-// `at`, made the most recent and given this `centre`; else none, and the oldest are dropped so that a
-// new one can be added without keeping more than `keep`.
+namespace detail {
 template <class Place>
-Place* keptPlace(std::vector<std::unique_ptr<Place>>& places, const DevicePlace& at, QPointF centre,
-                 size_t keep) {
+Place& placeItem(Place& place) {
+    return place;
+}
+template <class Place>
+Place& placeItem(std::unique_ptr<Place>& place) {
+    return *place;
+}
+}  // namespace detail
+
+// Of a painter's kept places (each with its `at`, most recently used last; held by value or by
+// unique pointer), the one that is the same as `at`, made the most recent and given this `centre`; else
+// none, and the oldest are dropped so that a new one can be added without keeping more than `keep`.
+template <class Item>
+auto keptPlace(std::vector<Item>& places, const DevicePlace& at, QPointF centre, size_t keep)
+    -> decltype(&detail::placeItem(places.front())) {
     for (auto it = places.begin(); it != places.end(); ++it) {
-        if ((*it)->at.sameAs(at)) {
-            (*it)->at.centre = centre;
+        if (detail::placeItem(*it).at.sameAs(at)) {
+            detail::placeItem(*it).at.centre = centre;
             std::rotate(it, it + 1, places.end());
-            return places.back().get();
+            return &detail::placeItem(places.back());
         }
     }
     while (!places.empty() && places.size() >= keep) {
@@ -123,6 +149,35 @@ public:
 
 private:
     std::array<canvas::Premul, kSize> table_{};
+};
+
+// A stroked circle whose sweep shader turns with it (`Border::spunRing`), laid on a raster canvas under a
+// plain scale and shift. Its coverage is drawn turned, in white (the edges of a turned circle move a
+// little as it turns), and each covered pixel is then coloured from the sweep's table by its angle, kept
+// per place (two places), instead of the raster engine finding the angle of every pixel. The paint must
+// have a sweep shader about the origin, be opaque and src-over, with no filters; `draw` answers false
+// (drawing nothing) for any other paint or canvas, or a ring over 1024 device pixels a side.
+class SweptRing {
+public:
+    SweptRing();
+    ~SweptRing();
+    SweptRing(SweptRing&&) noexcept;
+    SweptRing& operator=(SweptRing&&) noexcept;
+
+    // Forgets every place: the ring is of `radius`, stroked with `paint` from now on.
+    void reset(const canvas::Paint& paint, double radius);
+    bool draw(canvas::Canvas& canvas, QPointF centre, double turn);
+
+    int places() const { return int(places_.size()); }
+    qsizetype bytes() const;
+
+private:
+    struct Place;
+    std::vector<std::unique_ptr<Place>> places_;
+    std::unique_ptr<SweepTable> colours_;
+    canvas::Paint coverage_;
+    canvas::Paint blit_;
+    double radius_ = 0;
 };
 
 // The pixels a painter draws its moving parts into, over a device rectangle relative to the place's

@@ -27,45 +27,42 @@ constexpr int kColumns = 16;
 // The device sigma along rows from which columns are blurred down every other one.
 constexpr double kAlternateSigma = 3.0;
 
+}  // namespace
+
 // The blur of one axis as the canvas's blur makes it: three running-sum boxes from sigma 2 up, the
 // sampled Gaussian below; `pad` samples on each side keep the kept ones' sums inside the line.
-struct AxisBlur {
-    explicit AxisBlur(double sigma) {
-        if (sigma < 0.05) {
-            return;
-        }
-        active = true;
-        if (sigma >= 2.0) {
-            boxes = true;
-            passes = canvas::boxPassesForSigma(sigma);
-            for (const canvas::BoxFilter& b : passes.pass) {
-                pad += std::max(b.left, b.size - 1 - b.left);
-            }
-        } else {
-            const int r = std::max(1, int(std::ceil(3 * sigma)));
-            std::vector<double> w(size_t(r) + 1);
-            double sum = 0;
-            for (int k = -r; k <= r; ++k) {
-                const double v = std::exp(-(k * k) / (2 * sigma * sigma));
-                if (k >= 0) {
-                    w[size_t(k)] = v;
-                }
-                sum += v;
-            }
-            for (double v : w) {
-                taps.push_back(float(v / sum));
-            }
-            pad = r;
-        }
-        pad += 1;
+void AuroraCurtains::AxisBlur::set(double s) {
+    if (s == sigma) {
+        return;
     }
+    sigma = s;
+    active = s >= 0.05;
+    boxes = s >= 2.0;
+    taps.clear();
+    pad = 0;
+    if (!active) {
+        return;
+    }
+    if (boxes) {
+        passes = canvas::boxPassesForSigma(s);
+        for (const canvas::BoxFilter& b : passes.pass) {
+            pad += std::max(b.left, b.size - 1 - b.left);
+        }
+    } else {
+        const int r = std::max(1, int(std::ceil(3 * s)));
+        double sum = 0;
+        for (int k = -r; k <= r; ++k) {
+            sum += std::exp(-(k * k) / (2 * s * s));
+        }
+        for (int k = 0; k <= r; ++k) {
+            taps.push_back(float(std::exp(-(k * k) / (2 * s * s)) / sum));
+        }
+        pad = r;
+    }
+    pad += 1;
+}
 
-    bool active = false;
-    bool boxes = false;
-    canvas::BoxPasses passes;
-    std::vector<float> taps;  // the centre's weight, then the weights 1..r away on either side
-    int pad = 0;
-};
+namespace {
 
 // One running-sum box over a line of `len` samples of N lanes each; samples beyond the line count
 // as clear (the padding keeps them out of reach of the kept samples).
@@ -116,7 +113,7 @@ void boxPass(const Lanes* __restrict src, Lanes* __restrict dst, int len, const 
 // The blur of a padded line held in `a` (with `b` as long for scratch): the buffer holding the result,
 // whose samples [pad, len − pad) are the kept ones.
 template <int N>
-Lanes* blurLine(const AxisBlur& blur, Lanes* a, Lanes* b, int len) {
+Lanes* blurLine(const AuroraCurtains::AxisBlur& blur, Lanes* a, Lanes* b, int len) {
     if (blur.boxes) {
         Lanes* src = a;
         Lanes* dst = b;
@@ -175,13 +172,6 @@ inline float coverage(int i, double lo, double hi) {
 }
 
 }  // namespace
-
-std::size_t AuroraCurtains::keptBytes() const {
-    return image_.sizeInBytes() + sizeof(float) * (line_.capacity() + scratch_.capacity() + block_.capacity() +
-                                                   blockScratch_.capacity()) +
-           sizeof(Strip) * strips_.capacity() + sizeof(std::size_t) * (order_.capacity() + active_.capacity()) +
-           sizeof(int) * columns_.capacity();
-}
 
 bool AuroraCurtains::begin(canvas::Canvas& canvas, const QRectF& bounds, double sigmaX, double sigmaY) {
     auto* raster = dynamic_cast<canvas::RasterCanvas*>(&canvas);
@@ -256,6 +246,12 @@ void AuroraCurtains::end(canvas::Canvas& canvas) {
         }
     }
     drawn_ = QRect();
+    // Blurred this far along the rows, the layer is smooth across: between two columns one apart the
+    // column between is their mean within a step (the rows' blur leaves no bend sharper than that),
+    // so only every other column, and the last, is kept from the rows and blurred down.
+    rowBlur_.set(sigmaX_);
+    columnBlur_.set(sigmaY_);
+    alternate_ = sigmaX_ >= kAlternateSigma && w > 2 && columnBlur_.active;
     blurRows();
     blurColumns();
     if (drawn_.isEmpty()) {
@@ -275,7 +271,7 @@ void AuroraCurtains::end(canvas::Canvas& canvas) {
 void AuroraCurtains::blurRows() {
     const int w = rect_.width();
     const int h = rect_.height();
-    const AxisBlur blur(sigmaX_);
+    const AxisBlur& blur = rowBlur_;
     const int pad = blur.active ? blur.pad : 0;
     const int len = w + 2 * pad;
     order_.resize(used_);
@@ -365,11 +361,14 @@ void AuroraCurtains::blurRows() {
             }
             out = blurLine<kRows>(blur, line, spare, len) + size_t(pad) * kRows;
         }
+        // Only the columns blurred down are read from here on.
+        const int every = alternate_ ? 2 : 1;
         for (int r = 0; r < rows; ++r) {
             auto* row = reinterpret_cast<QRgb*>(image_.scanLine(y0 + r));
-            for (int x = 0; x < w; ++x) {
+            for (int x = 0; x < w; x += every) {
                 row[x] = pixelOf(out[size_t(x) * kRows + r]);
             }
+            row[w - 1] = pixelOf(out[size_t(w - 1) * kRows + r]);
         }
     }
 }
@@ -377,7 +376,7 @@ void AuroraCurtains::blurRows() {
 void AuroraCurtains::blurColumns() {
     const int w = rect_.width();
     const int h = rect_.height();
-    const AxisBlur blur(sigmaY_);
+    const AxisBlur& blur = columnBlur_;
     // The rows that hold anything, and as far round them as the blur reaches.
     auto clearRow = [&](int y) {
         const auto* row = reinterpret_cast<const QRgb*>(image_.constScanLine(y));
@@ -398,10 +397,7 @@ void AuroraCurtains::blurColumns() {
     const int from = std::max(0, first - pad);
     const int to = std::min(h, last + 1 + pad);
     if (blur.active) {
-        // Blurred this far along the rows, the layer is smooth across: between two columns one
-        // apart the column between is their mean within a step (the rows' blur leaves no bend
-        // sharper than that), so only every other column, and the last, is blurred down.
-        const bool alternate = sigmaX_ >= kAlternateSigma && w > 2;
+        const bool alternate = alternate_;
         columns_.clear();
         for (int x = 0; x < w; x += alternate ? 2 : 1) {
             columns_.push_back(x);

@@ -19,8 +19,10 @@
 // `begin` takes a raster canvas that maps local units onto device pixels by one even scale and a
 // move; a turned, skewed or unevenly scaled canvas, another kind of canvas or a layer over 4,096
 // device pixels a side keep the vector drawing. Kept between frames (one owner, one thread at a
-// time): the layer's image (4 bytes a pixel), a float line of its width, a block of 16 columns of
-// floats down its height and the strips of the frame, all reused while the layer's size holds.
+// time) and reused while the layer's size holds, so a frame allocates nothing: the layer's image
+// (4 bytes a pixel; 1.1 MB for a 340 × 480 card at ratio 2), two float lines of four rows across it
+// and two float blocks of 16 columns down it (64 bytes a sample; about 320 KB there) and the frame's
+// strips (about 100 KB).
 
 #include <QImage>
 #include <QPointF>
@@ -31,6 +33,8 @@
 #include <cstdint>
 #include <span>
 #include <vector>
+
+#include "libs/canvas/blur.h"
 
 namespace zt::canvas {
 class Canvas;
@@ -46,10 +50,6 @@ public:
     void add(std::span<const float> positions, std::span<const qint32> colours, int columns);
     void end(canvas::Canvas& canvas);
 
-    // The layer's device rectangle of the last `begin` that took the canvas; the bytes kept.
-    QRect deviceRect() const { return rect_; }
-    std::size_t keptBytes() const;
-
     // One upright strip in device pixels: columns [x0, x1), stops at fixed-point heights (1/256
     // pixel, the lowest first) with their premultiplied colours (0..255, memory order b, g, r, a).
     using Lanes = float __attribute__((vector_size(16)));
@@ -62,17 +62,31 @@ public:
         Lanes colour[6] = {};
     };
 
+    // The blur of one axis at a device sigma, made again only when the sigma changes.
+    struct AxisBlur {
+        void set(double sigma);
+        double sigma = -1;
+        bool active = false;
+        bool boxes = false;
+        canvas::BoxPasses passes;
+        std::vector<float> taps;  // the centre's weight, then the weights 1..r away on either side
+        int pad = 0;
+    };
+
 private:
     void blurRows();
     void blurColumns();
 
     QRect rect_;
     QRect drawn_;  // the rows of the image that may hold anything
+    bool alternate_ = false;  // every other column blurred down, the ones between their means
     QRectF exact_;  // the bounds in device pixels before rounding out
     double scale_ = 1;
     QPointF origin_;
     double sigmaX_ = 0;
     double sigmaY_ = 0;
+    AxisBlur rowBlur_;
+    AxisBlur columnBlur_;
     std::vector<Strip> strips_;
     std::size_t used_ = 0;
     std::vector<std::size_t> order_;   // the strips by their first rows

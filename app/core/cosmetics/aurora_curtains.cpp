@@ -225,6 +225,12 @@ void AuroraCurtains::add(std::span<const float> positions, std::span<const qint3
             strip.colour[k] = lanesOf(p);
             seen = seen || p != 0;
         }
+        // Each band's change of colour per 1/256 pixel upwards from its lower stop.
+        for (int k = 0; k < 5; ++k) {
+            const std::int64_t span = strip.y[k] - strip.y[k + 1];
+            strip.slope[k] = span > 0 ? (strip.colour[k + 1] - strip.colour[k]) * float(1.0 / double(span))
+                                      : Lanes{0, 0, 0, 0};
+        }
         strip.first = firstPixel(strip.y[5]);
         strip.last = firstPixel(strip.y[0]) - 1;
         if (seen && strip.first <= strip.last) {
@@ -314,12 +320,10 @@ void AuroraCurtains::blurRows() {
                 while (k < 4 && centre < strip.y[k + 1]) {
                     ++k;
                 }
-                const std::int64_t span = strip.y[k] - strip.y[k + 1];
-                if (span <= 0) {
+                if (strip.y[k] <= strip.y[k + 1]) {
                     continue;
                 }
-                const float f = float(double(strip.y[k] - centre) / double(span));
-                const Lanes c = strip.colour[k] + (strip.colour[k + 1] - strip.colour[k]) * f;
+                const Lanes c = strip.colour[k] + strip.slope[k] * float(strip.y[k] - centre);
                 Lanes* at = line + size_t(pad) * kRows + r;
                 for (int x = strip.x0; x < strip.x1; ++x) {
                     at[x * kRows] += c;

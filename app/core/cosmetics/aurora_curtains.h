@@ -60,6 +60,7 @@ public:
         int last = -1;
         std::int64_t y[6] = {};
         Lanes colour[6] = {};
+        Lanes slope[5] = {};  // band k's change of colour per 1/256 pixel up from stop k
     };
 
     // The blur of one axis at a device sigma, made again only when the sigma changes.

@@ -22,7 +22,7 @@
 // time) and reused while the layer's size holds, so a frame allocates nothing: the layer's image
 // (4 bytes a pixel; 1.1 MB for a 340 × 480 card at ratio 2), two float lines of four rows across it
 // and two float blocks of 16 columns down it (64 bytes a sample; about 320 KB there) and the frame's
-// strips (about 100 KB).
+// strips (240 bytes each; about 120 KB there).
 
 #include <QImage>
 #include <QPointF>

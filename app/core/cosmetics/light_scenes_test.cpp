@@ -1,5 +1,5 @@
 // The aurora, the data stream and the light leak read back from the call log: the aurora's blur,
-// column rule and buffers; the data stream's centred column, dark frames and per-cell symbols; the
+// column rule and buffers, and its hand-made curtains against the layer of vertex batches; the data stream's centred column, dark frames and per-cell symbols; the
 // light leak's beam rows, dark and light cards and the motes it skips.
 
 #include <gtest/gtest.h>
@@ -13,6 +13,8 @@
 #include "core/cosmetics/light_leak.h"
 #include "core/cosmetics/profile_effects.h"
 #include "libs/canvas/call_log_canvas.h"
+#include "libs/canvas/picture.h"
+#include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
 namespace {
@@ -85,6 +87,64 @@ TEST(AuroraScene, ANarrowerCardAfterAWiderReusesTheBuffersAndDrawsOnlyItsColumns
     for (const CanvasCall& call : log.named(QStringLiteral("drawVertices"))) {
         EXPECT_EQ(call.vertexCount, 12 * n);
         EXPECT_EQ(call.indexCount, 30 * n);
+    }
+}
+
+// The curtains made by hand on a raster canvas against the layer of vertex batches of the same frame:
+// a recording canvas keeps the vector drawing, played back onto the same pixels. Ratios with and
+// without box blurs, a card whose layer ends inside pixels, and one partly off the image.
+TEST(AuroraScene, TheHandMadeCurtainsDrawTheLayerOfBatches) {
+    struct Case {
+        double ratio;
+        QSizeF size;
+        QPointF offset;
+        double t;
+    };
+    for (const Case& c : {Case{2, {340, 480}, {0, 0}, 5}, Case{1, {340, 480}, {0, 0}, 1.3},
+                          Case{1.5, {333, 411}, {0, 0}, 7.7}, Case{2, {301, 397}, {0.3, 0.45}, 2},
+                          Case{2, {340, 480}, {-120, -40}, 3}}) {
+        SCOPED_TRACE(c.ratio);
+        SCOPED_TRACE(c.offset.x());
+        const auto blank = [&] {
+            QImage image(int(std::ceil(c.size.width() * c.ratio)), int(std::ceil(c.size.height() * c.ratio)),
+                         QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(c.ratio);
+            image.fill(0);
+            return image;
+        };
+        QImage hand = blank();
+        QImage batches = blank();
+        AuroraScene byHand;
+        AuroraScene recorded;
+        byHand.surface = kDark;
+        recorded.surface = kDark;
+        {
+            canvas::RasterCanvas canvas(hand);
+            canvas.translate(c.offset.x(), c.offset.y());
+            byHand.paint(canvas, c.size, c.t);
+        }
+        canvas::PictureRecorder recorder;
+        recorded.paint(recorder.beginRecording(QRectF(QPointF(0, 0), c.size)), c.size, c.t);
+        const canvas::Picture picture = recorder.endRecording();
+        {
+            canvas::RasterCanvas canvas(batches);
+            canvas.translate(c.offset.x(), c.offset.y());
+            canvas.drawPicture(picture);
+        }
+        int largest = 0;
+        int lit = 0;
+        for (int y = 0; y < hand.height(); ++y) {
+            const auto* a = reinterpret_cast<const QRgb*>(hand.constScanLine(y));
+            const auto* b = reinterpret_cast<const QRgb*>(batches.constScanLine(y));
+            for (int x = 0; x < hand.width(); ++x) {
+                for (int shift : {0, 8, 16, 24}) {
+                    largest = std::max(largest, std::abs(int((a[x] >> shift) & 0xFF) - int((b[x] >> shift) & 0xFF)));
+                }
+                lit += qAlpha(b[x]) > 16 ? 1 : 0;
+            }
+        }
+        EXPECT_LE(largest, 2);
+        EXPECT_GT(lit, hand.width() * hand.height() / 20);  // the curtains are there to compare
     }
 }
 

@@ -555,7 +555,13 @@ void AuroraScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
     // 0.05) and they rise from there, so the layer ends below them by more than the vertical blur
     // reaches: the pixels are those of a layer over the whole card, at half its blur and composite.
     const double bottom = top + 0.51 * h + 6 * 0.8 * s + 4;
-    canvas.saveLayer(QRectF(QPointF(left, top), QPointF(left + w, std::min(bottom, card.bottom()))), layer_);
+    const QRectF bounds(QPointF(left, top), QPointF(left + w, std::min(bottom, card.bottom())));
+    // On a raster canvas the layer is made by hand (aurora_curtains.h): the same pixels within a few
+    // 255ths for a fraction of the layer's, the batches' and the blur's work.
+    const bool byHand = curtains_.begin(canvas, bounds, 1.8 * s, 0.8 * s);
+    if (!byHand) {
+        canvas.saveLayer(bounds, layer_);
+    }
     // Wider cards than 5,460 columns' worth keep the last column count: the strips stand further apart.
     const int count = columnsFor(w, s);
     const int c = count - 1;
@@ -587,13 +593,22 @@ void AuroraScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
                 colours_[size_t(v + 1)] = packed(colour);
             }
         }
-        const canvas::Vertices strips = canvas::Vertices::raw(
-            canvas::VertexMode::Triangles, std::span<const float>(positions_.data(), size_t(24 * count)), {},
-            std::span<const qint32>(colours_.data(), size_t(12 * count)),
-            std::span<const quint16>(indices_.data(), size_t(30 * count)));
+        const std::span<const float> positions(positions_.data(), size_t(24 * count));
+        const std::span<const qint32> colours(colours_.data(), size_t(12 * count));
+        if (byHand) {
+            curtains_.add(positions, colours, count);
+            continue;
+        }
+        const canvas::Vertices strips =
+            canvas::Vertices::raw(canvas::VertexMode::Triangles, positions, {}, colours,
+                                  std::span<const quint16>(indices_.data(), size_t(30 * count)));
         canvas.drawVertices(strips, canvas::BlendMode::Modulate, curtain_);
     }
-    canvas.restore();
+    if (byHand) {
+        curtains_.end(canvas);
+    } else {
+        canvas.restore();
+    }
 }
 
 }  // namespace zt::cosmetics

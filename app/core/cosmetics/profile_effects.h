@@ -12,6 +12,7 @@
 #include <array>
 #include <vector>
 
+#include "core/cosmetics/aurora_curtains.h"
 #include "core/cosmetics/bats/bat_painter.h"
 #include "core/cosmetics/glow_batch.h"
 #include "core/cosmetics/pumpkin_painter.h"
@@ -419,7 +420,8 @@ private:
 
 // "profile.aurora": three curtains of northern light (green, teal, pink) rippling in the card's
 // upper part over 26 faint twinkling stars; the curtains are strips of vertex colours added into one
-// layer blurred more across (1.8 s) than down (0.8 s), so they melt into soft rays. The stars stay
+// layer blurred more across (1.8 s) than down (0.8 s), so they melt into soft rays; on a raster canvas
+// that layer is made by hand (`AuroraCurtains`), elsewhere drawn as vertex batches. The stars stay
 // sharp, drawn before the layer opens.
 class AuroraScene final : public SceneArt {
 public:
@@ -454,6 +456,7 @@ private:
     std::vector<float> positions_;
     std::vector<qint32> colours_;
     std::vector<quint16> indices_;
+    AuroraCurtains curtains_;
 };
 
 }  // namespace zt::cosmetics

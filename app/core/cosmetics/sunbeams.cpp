@@ -2,6 +2,7 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -319,7 +320,17 @@ void SunbeamsScene::clouds(canvas::Canvas& canvas, int i, const QRectF& card, do
 void SunbeamsScene::rays(canvas::Canvas& canvas, const QRectF& card, double t, double s, bool dark) {
     const QImage& ray = rayImage(dark);
     const double reach = 340 * s * std::sin(0.36);
-    canvas.saveLayer(card, rayLayerPaint_);
+    // The fade leaves nothing of the beams below its end: the layer stops there (on the next whole
+    // device row, where the canvas maps rows to rows), two units on so no pixel it reaches is cut.
+    double bottom = std::min(card.bottom(), fade_.second + 2);
+    const QTransform m = canvas.getTransform();
+    const double sy = m.m22() * canvas.deviceScale();
+    const double oy = m.dy() * canvas.deviceScale();
+    if (m.type() <= QTransform::TxScale && sy > 0) {
+        bottom = std::min(card.bottom(), (std::ceil(oy + bottom * sy) - oy) / sy);
+    }
+    const QRectF layer(card.topLeft(), QPointF(card.right(), bottom));
+    canvas.saveLayer(layer, rayLayerPaint_);
     for (const auto& [i, strength] : {std::pair{1, 0.55}, std::pair{2, 1.0}}) {
         const CloudDepth& d = depths_[size_t(i)];
         const int n = int(d.clouds.size());
@@ -352,7 +363,7 @@ void SunbeamsScene::rays(canvas::Canvas& canvas, const QRectF& card, double t, d
             }
         }
     }
-    canvas.drawRect(card, rayFade_);
+    canvas.drawRect(layer, rayFade_);
     canvas.restore();
 }
 

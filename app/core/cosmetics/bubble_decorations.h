@@ -223,6 +223,14 @@ public:
     // Whether the moving passes may run on a worker while the UI thread shows the frame before (the
     // art then reads nothing that the UI thread changes meanwhile); false keeps them on the UI thread.
     virtual bool drawsAhead() const { return true; }
+    // Whether the moving back pass draws the very same pixels at times a and b (the view then keeps
+    // the one it has). A painter that cannot tell answers false even for a == b, and the view then
+    // keeps no image for it. Reads nothing the passes change.
+    virtual bool sameBack(double a, double b) const {
+        (void)a;
+        (void)b;
+        return false;
+    }
 
     virtual void paintBack(canvas::Canvas& canvas, const BubbleShape& shape, double t);
     virtual void paintBackStill(canvas::Canvas& canvas, const BubbleShape& shape);

@@ -244,10 +244,20 @@ public:
 
     WhiskersBubble();
 
+    // An ear's turn and stretch along its length at a time.
+    struct EarPose {
+        double turn;
+        double stretch;
+        bool operator==(const EarPose&) const = default;
+    };
+
     double stillTime() const override { return 2.6; }
     void paintBack(canvas::Canvas& canvas, const BubbleShape& shape, double t) override;
     void paintFront(canvas::Canvas& canvas, const BubbleShape& shape, double t) override;
+    bool sameBack(double a, double b) const override;
 
+    // Ear 0 (left) or 1 (right) at t.
+    static EarPose earPose(int ear, double t);
     // The height of the middle whisker: max(h / 2, h − clamp(0.45 r + 8, 10, 15)).
     static double whiskerY(const BubbleShape& shape);
     static Flick flick(double t);
@@ -260,7 +270,7 @@ public:
 private:
     void ensure(const BubbleShape& shape);
     void build(const BubbleShape& shape);
-    void placeEar(canvas::Canvas& canvas, int ear, double twitch) const;
+    void placeEar(canvas::Canvas& canvas, int ear, const EarPose& pose) const;
 
     SizedCache cache_;
     canvas::Paint fill_;

@@ -179,8 +179,12 @@ public:
 
 private:
     void build(const BubbleShape& shape);
+    // The outline of a spark's round-capped stroke from tail to head (kept until the next call).
+    std::span<const QPointF> sparkOutline(QPointF tail, QPointF head);
 
     SizedCache cache_;
+    PassPixels pixels_;
+    std::vector<QPointF> spark_;
     canvas::Paint light_;
     canvas::Paint fill_;
     canvas::Paint stroke_;
@@ -448,8 +452,12 @@ public:
 
 private:
     void build(const BubbleShape& shape);
+    // The outline of a spark's round-capped stroke from tail to head (kept until the next call).
+    std::span<const QPointF> sparkOutline(QPointF tail, QPointF head);
 
     SizedCache cache_;
+    PassPixels pixels_;
+    std::vector<QPointF> spark_;
     canvas::Paint light_;
     canvas::Paint fill_;
     canvas::Paint sparkStroke_;

@@ -5,6 +5,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include <QMutex>
+#include <map>
+#include <memory>
+
+#include "core/cosmetics/glow_batch.h"
 #include "libs/canvas/paint.h"
 #include "libs/canvas/pixel_arithmetic.h"
 #include "libs/canvas/raster_canvas.h"
@@ -348,6 +353,247 @@ void PolygonCoverage::takeRow(int y, quint8* out) {
     }
     row[box_.width()] = 0;
     row[box_.width() + 1] = 0;
+}
+
+// ---- PassPixels ----
+
+namespace {
+
+// The raster engine's colour table of a glow step's radial gradient (`GlowRamp::gradientOf`): 1024
+// premultiplied entries from the centre out, the stops' colours interpolated premultiplied. Made once
+// per colour and core and kept for every painter and thread.
+const quint32* glowTable(canvas::Color colour, double core) {
+    static QMutex lock;
+    static std::map<std::pair<quint32, qint64>, std::unique_ptr<std::array<quint32, CoverageStack::kRamp>>> tables;
+    const QMutexLocker locked(&lock);
+    auto& slot = tables[{colour.argb, std::llround(core * 1e6)}];
+    if (!slot) {
+        const double a = colour.opacity();
+        const std::array<canvas::Color, 4> stops = {colour, colour.withOpacity(0.55 * a),
+                                                    colour.withOpacity(0.16 * a), colour.withAlpha(0)};
+        const std::array<double, 4> at = {0.0, core, 0.55, 1.0};
+        slot = std::make_unique<std::array<quint32, CoverageStack::kRamp>>();
+        constexpr int n = CoverageStack::kRamp;
+        for (int i = 0; i < n; ++i) {
+            // The engine samples entry i at (i + 0.5) / n, the first and last at the end stops.
+            const double u = i == 0 ? 0.0 : (i == n - 1 ? 1.0 : (i + 0.5) / n);
+            size_t k = 0;
+            while (k + 2 < stops.size() && u > at[k + 1]) {
+                ++k;
+            }
+            const double span = at[k + 1] - at[k];
+            const double f = span > 0 ? std::clamp((u - at[k]) / span, 0.0, 1.0) : 0.0;
+            const quint32 p = stops[k].premultiplied(), q = stops[k + 1].premultiplied();
+            const quint32 w = quint32(std::lround(f * 256));
+            quint32 out = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                const quint32 x = (p >> shift) & 0xFFu, y = (q >> shift) & 0xFFu;
+                out |= ((x * (256 - w) + y * w) >> 8) << shift;
+            }
+            (*slot)[size_t(i)] = out;
+        }
+    }
+    return slot->data();
+}
+
+}  // namespace
+
+bool PassPixels::begin(canvas::Canvas& canvas, const QRectF& bounds) {
+    open_ = false;
+    if (dynamic_cast<canvas::RasterCanvas*>(&canvas) == nullptr) {
+        return false;
+    }
+    const double ds = canvas.deviceScale();
+    const QTransform m = canvas.getTransform() * QTransform::fromScale(ds, ds);
+    if (m.type() > QTransform::TxScale || !(ds > 0) || m.m11() == 0 || m.m22() == 0 || !std::isfinite(m.dx()) ||
+        !std::isfinite(m.dy()) || std::abs(m.dx()) > 1e7 || std::abs(m.dy()) > 1e7) {
+        return false;
+    }
+    const QRect box = m.mapRect(bounds).toAlignedRect().adjusted(-1, -1, 1, 1);
+    if (box.isEmpty() || box.width() > 4096 || box.height() > 4096) {
+        return false;
+    }
+    grow(box);
+    origin_ = box.topLeft();
+    device_ = m * QTransform::fromTranslate(-origin_.x(), -origin_.y());
+    area_ = QRect(QPoint(0, 0), box.size());
+    dirty_ = QRect();
+    open_ = true;
+    return true;
+}
+
+void PassPixels::grow(const QRect& box) {
+    if (image_.width() >= box.width() && image_.height() >= box.height()) {
+        return;
+    }
+    image_ = QImage(std::max(image_.width(), box.width()), std::max(image_.height(), box.height()),
+                    QImage::Format_ARGB32_Premultiplied);
+    image_.fill(0);
+    row_.assign(size_t(image_.width()), 0);
+}
+
+void PassPixels::glow(const GlowRamp& ramp, QPointF centre, double radius, double t, double alpha, double stretch,
+                      bool plus) {
+    // The glows GlowRamp::draw skips.
+    if (!open_ || alpha <= 0.004 || radius <= 0.05) {
+        return;
+    }
+    const quint32 opacity = canvas::Color(0xFFFFFFFFu).withOpacity(std::clamp(alpha, 0.0, 1.0)).alpha();
+    if (opacity == 0) {
+        return;
+    }
+    const quint32* table = glowTable(ramp.stepColors()[size_t(ramp.stepAt(t))], ramp.core());
+    const QPointF c = device_.map(centre);
+    const double rx = std::abs(device_.m11()) * stretch * radius, ry = std::abs(device_.m22()) * radius;
+    if (!(rx > 0) || !(ry > 0)) {
+        return;
+    }
+    const QRect box =
+        QRect(QPoint(int(std::floor(c.x() - rx)), int(std::floor(c.y() - ry))),
+              QPoint(int(std::ceil(c.x() + rx)), int(std::ceil(c.y() + ry))))
+            .intersected(area_);
+    if (box.isEmpty()) {
+        return;
+    }
+    dirty_ |= box;
+    const double kx = 1 / rx, ky = 1 / ry;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        const double v = (y + 0.5 - c.y()) * ky;
+        const double v2 = v * v;
+        if (!(v2 < 1)) {
+            continue;
+        }
+        auto* line = reinterpret_cast<quint32*>(image_.scanLine(y));
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const double u = (x + 0.5 - c.x()) * kx;
+            const double d2 = u * u + v2;
+            if (!(d2 < 1)) {
+                continue;
+            }
+            quint32 s = table[std::min(int(std::sqrt(d2) * (CoverageStack::kRamp - 1) + 0.5), CoverageStack::kRamp - 1)];
+            if (opacity != 255) {
+                s = byteMul(s, opacity);
+            }
+            if (s == 0) {
+                continue;
+            }
+            const quint32 d = line[x];
+            line[x] = plus ? addSaturated(d, s) : s + byteMul(d, 255 - (s >> 24));
+        }
+    }
+}
+
+void PassPixels::fill(std::span<const QPointF> polygon, const QTransform& local, canvas::Color colour, bool plus) {
+    views_.clear();
+    views_.push_back(polygon);
+    fillViews(local, colour, plus);
+}
+
+void PassPixels::fill(std::span<const std::vector<QPointF>> polygons, const QTransform& local, canvas::Color colour,
+                      bool plus) {
+    views_.clear();
+    for (const std::vector<QPointF>& polygon : polygons) {
+        views_.emplace_back(polygon);
+    }
+    fillViews(local, colour, plus);
+}
+
+void PassPixels::fillViews(const QTransform& local, canvas::Color colour, bool plus) {
+    if (!open_ || colour.alpha() == 0) {
+        return;
+    }
+    const QTransform m = local * device_;
+    mapped_.clear();
+    double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+    for (const std::span<const QPointF>& polygon : views_) {
+        for (const QPointF& p : polygon) {
+            const QPointF q = m.map(p);
+            if (!std::isfinite(q.x()) || !std::isfinite(q.y())) {
+                return;
+            }
+            left = std::min(left, q.x());
+            right = std::max(right, q.x());
+            top = std::min(top, q.y());
+            bottom = std::max(bottom, q.y());
+            mapped_.push_back(q);
+        }
+    }
+    if (!(left <= right)) {
+        return;
+    }
+    const QRect box = QRect(QPoint(int(std::floor(left)), int(std::floor(top))),
+                            QPoint(int(std::ceil(right)), int(std::ceil(bottom))))
+                          .intersected(area_);
+    if (box.isEmpty()) {
+        return;
+    }
+    dirty_ |= box;
+    coverage_.reset(box.size());
+    const QPointF shift(box.x(), box.y());
+    size_t at = 0;
+    for (const std::span<const QPointF>& polygon : views_) {
+        for (size_t i = 0; i < polygon.size(); ++i) {
+            mapped_[at + i] -= shift;
+        }
+        coverage_.add(std::span<const QPointF>(mapped_.data() + at, polygon.size()));
+        at += polygon.size();
+    }
+    const quint32 s = colour.premultiplied();
+    for (int y = 0; y < box.height(); ++y) {
+        coverage_.takeRow(y, row_.data());
+        blendRow(box.y() + y, box.x(), row_.data(), box.width(), s, plus);
+    }
+}
+
+void PassPixels::blendRow(int y, int x0, const quint8* coverage, int n, quint32 s, bool plus) {
+    auto* line = reinterpret_cast<quint32*>(image_.scanLine(y)) + x0;
+    for (int x = 0; x < n; ++x) {
+        const quint32 c = coverage[x];
+        if (c == 0) {
+            continue;
+        }
+        const quint32 d = line[x];
+        if (plus) {
+            const quint32 sum = addSaturated(d, s);
+            line[x] = c == 255 ? sum : interpolate255(sum, c, d, 255 - c);
+        } else {
+            const quint32 t = c == 255 ? s : byteMul(s, c);
+            line[x] = t + byteMul(d, 255 - (t >> 24));
+        }
+    }
+}
+
+void PassPixels::end(canvas::Canvas& canvas) {
+    if (!open_) {
+        return;
+    }
+    open_ = false;
+    if (dirty_.isEmpty()) {
+        return;
+    }
+    static const canvas::Paint blit = [] {
+        canvas::Paint p;
+        p.filterQuality = canvas::FilterQuality::None;
+        return p;
+    }();
+    const double ds = canvas.deviceScale();
+    canvas.save();
+    canvas.transform(canvas.getTransform().inverted());
+    canvas.scale(1 / ds, 1 / ds);
+    canvas.drawImageRect(image_, QRectF(dirty_), QRectF(QPointF(origin_ + dirty_.topLeft()), QSizeF(dirty_.size())),
+                         blit);
+    canvas.restore();
+    for (int y = dirty_.top(); y <= dirty_.bottom(); ++y) {
+        std::memset(image_.scanLine(y) + size_t(dirty_.left()) * 4, 0, size_t(dirty_.width()) * 4);
+    }
+}
+
+std::vector<std::vector<QPointF>> PassPixels::polygonsOf(const canvas::Path& path) {
+    std::vector<std::vector<QPointF>> out;
+    for (const QPolygonF& polygon : path.qpath().toSubpathPolygons()) {
+        out.emplace_back(polygon.begin(), polygon.end());
+    }
+    return out;
 }
 
 }  // namespace zt::cosmetics

@@ -112,6 +112,7 @@ private:
                       canvas::BlendMode mode, double t);
 
     SizedCache cache_;
+    PassPixels pixels_;
     canvas::Paint glowPaint_;
     canvas::Paint sparklePaint_;
     canvas::Paint linePaint_;
@@ -210,6 +211,8 @@ public:
     static const std::vector<canvas::Path>& runes();
     // Each glyph's glow and ink strokes as outlines to fill.
     static const std::vector<std::array<canvas::Path, 2>>& strokedRunes();
+    // The same outlines as polygons, for glyphs of `glyphScale` device pixels a unit.
+    static const std::vector<std::array<std::vector<std::vector<QPointF>>, 2>>& runePolygons(double glyphScale);
 
     const canvas::Path& rails() const { return rails_; }
     const canvas::Path& ring() const { return ring_; }
@@ -219,6 +222,7 @@ private:
     void ensure(const BubbleShape& shape);
 
     SizedCache cache_;
+    PassPixels pixels_;
     canvas::Paint stroke_;
     canvas::Paint glyphFill_;
     std::optional<Perimeter> band_;

@@ -261,6 +261,22 @@ void PolygonCoverage::add(std::span<const QPointF> points) {
     }
 }
 
+namespace {
+
+// floor and ceil of values well inside the int range, without the library calls the baseline
+// instruction set makes of std::floor and std::ceil: every edge of every polygon runs them.
+inline int floorInt(double v) {
+    const int i = int(v);
+    return i - int(v < double(i));
+}
+
+inline int ceilInt(double v) {
+    const int i = int(v);
+    return i + int(v > double(i));
+}
+
+}  // namespace
+
 void PolygonCoverage::line(QPointF from, QPointF to) {
     if (from.y() == to.y() || !std::isfinite(from.x()) || !std::isfinite(from.y()) || !std::isfinite(to.x()) ||
         !std::isfinite(to.y())) {
@@ -278,7 +294,8 @@ void PolygonCoverage::line(QPointF from, QPointF to) {
     const double right = double(box_.width());
     const auto clampX = [right](double x) { return std::clamp(x, 0.0, right); };
     double x = top.x() + (y0 - top.y()) * dxdy;
-    for (int y = int(y0); y < int(std::ceil(y1)); ++y) {
+    const int last = ceilInt(y1);
+    for (int y = int(y0); y < last; ++y) {
         const double from0 = std::max(double(y), y0);
         const double to0 = std::min(double(y + 1), y1);
         const double dy = to0 - from0;
@@ -287,10 +304,11 @@ void PolygonCoverage::line(QPointF from, QPointF to) {
         float* row = cells_.data() + size_t(y) * size_t(stride_);
         const double xa = clampX(std::min(x, xnext));
         const double xb = clampX(std::max(x, xnext));
-        const double floorA = std::floor(xa);
-        const int ia = int(floorA);
-        const double ceilB = std::ceil(xb);
-        if (ceilB <= floorA + 1) {
+        const int ia = floorInt(xa);
+        const double floorA = double(ia);
+        const int ib = ceilInt(xb);
+        const double ceilB = double(ib);
+        if (ib <= ia + 1) {
             // Within one column: the part right of the edge's middle is covered.
             const double middle = 0.5 * (xa + xb) - floorA;
             row[ia] += float(d - d * middle);
@@ -301,7 +319,6 @@ void PolygonCoverage::line(QPointF from, QPointF to) {
             const double a0 = 0.5 * s * (1 - fa) * (1 - fa);
             const double fb = xb - ceilB + 1;
             const double am = 0.5 * s * fb * fb;
-            const int ib = int(ceilB);
             row[ia] += float(d * a0);
             if (ib == ia + 2) {
                 row[ia + 1] += float(d * (1 - a0 - am));

@@ -175,15 +175,18 @@ void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, 
         frameSeconds_ = t;
     }
     const QRectF target(at - QPointF(kBubbleOverhang.left(), kBubbleOverhang.top()),
-                        QSizeF(frame_.width() / scale, frame_.height() / scale));
-    if (art_->layered()) {
-        // Source-over composes the same either way: the back pass, the still, the front pass's layer.
+                        QSizeF(still_.width() / scale, still_.height() / scale));
+    if (art_->layered() || frame_.isNull()) {
+        // Source-over composes the same either way: the back pass, the still, the front pass's layer
+        // (when there is one).
         if (!behind_.isNull()) {
             canvas::drawImageOnPixels(painter, target, behind_);
         }
         canvas::drawImageOnPixels(painter, target, still_);
     }
-    canvas::drawImageOnPixels(painter, target, frame_);
+    if (!frame_.isNull()) {
+        canvas::drawImageOnPixels(painter, target, frame_);
+    }
     if (animating && next && *next != t && !ahead_.busy() && art_->drawsAhead()) {
         Frame spare = std::move(spare_);
         spare.back = back_;
@@ -289,6 +292,15 @@ BubbleLayers::Frame BubbleLayers::drawFrame(const QImage& still, Frame spare, co
                         canvas::Paint());
         c.end();
     };
+    if (art.inheritsEmptyFront() && !art.inheritsEmptyBack() && !holds) {
+        // A moving back pass alone: `paint` lays the still over its image, so nothing copies the
+        // still each frame.
+        clear(made.behind, spare.behind);
+        pass(made.behind, made.back, true);
+        made.backSeconds = seconds;
+        made.frame = QImage();
+        return made;
+    }
     if (holds) {
         if (held) {
             made.behind = std::move(spare.behind);

@@ -16,7 +16,8 @@
 // passes, and a frame whose time did not change is drawn from the last one. A layered art's moving
 // front pass is kept in a clear image of its own (the layer it draws in, allocated once) drawn over
 // the still, and its moving back pass, when the art has one, in another under it; any other art's
-// frame starts from a copy of the still with the moving front drawn over it. While an art says its
+// frame starts from a copy of the still with the moving front drawn over it, or, for an art with a
+// moving back pass and no moving front, is that back pass alone under the still. While an art says its
 // moving back pass draws the same (`BubbleArt::sameBack`), the image of that pass (layered arts) or
 // of the still over it (any other) is kept and not drawn again. The bubble's
 // own fill and shadow are the caller's, drawn before. Each paint runs under a `PaintTimer`.

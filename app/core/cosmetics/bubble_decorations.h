@@ -240,9 +240,12 @@ public:
     // True once the inherited moving back pass (which draws nothing) has run: the view stops giving
     // that pass an image of its own.
     bool inheritsEmptyBack() const { return emptyBack_; }
+    // The same for the moving front pass.
+    bool inheritsEmptyFront() const { return emptyFront_; }
 
 private:
     bool emptyBack_ = false;
+    bool emptyFront_ = false;
 };
 
 struct BubbleEntry {

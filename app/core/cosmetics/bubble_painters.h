@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/cosmetics/bubble_decorations.h"
+#include "core/cosmetics/bubble_pixels.h"
 #include "libs/canvas/paint.h"
 #include "libs/canvas/path.h"
 
@@ -113,10 +114,12 @@ public:
 private:
     void ensure(const BubbleShape& shape);
     void build(const BubbleShape& shape);
-    void sweep(canvas::Canvas& canvas, const BubbleShape& shape, double t);
+    // `composed`: into `pixels_`, else on the canvas.
+    void sweep(canvas::Canvas& canvas, const BubbleShape& shape, double t, bool composed);
     std::shared_ptr<const canvas::Shader> rim(const BubbleShape& shape, bool dark) const;
 
     SizedCache cache_;
+    PassPixels pixels_;
     canvas::Paint glassPaint_;
     canvas::Paint rimPaint_;
     canvas::Paint waterPaint_;

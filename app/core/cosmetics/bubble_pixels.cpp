@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 
+#include "core/cosmetics/bubble_decorations.h"
 #include "core/cosmetics/glow_batch.h"
 #include "libs/canvas/paint.h"
 #include "libs/canvas/pixel_arithmetic.h"
@@ -376,41 +377,56 @@ void PolygonCoverage::takeRow(int y, quint8* out) {
 
 namespace {
 
-// The raster engine's colour table of a glow step's radial gradient (`GlowRamp::gradientOf`): 1024
-// premultiplied entries from the centre out, the stops' colours interpolated premultiplied. Made once
-// per colour and core and kept for every painter and thread.
-const quint32* glowTable(canvas::Color colour, double core) {
-    static QMutex lock;
-    static std::map<std::pair<quint32, qint64>, std::unique_ptr<std::array<quint32, CoverageStack::kRamp>>> tables;
-    const QMutexLocker locked(&lock);
-    auto& slot = tables[{colour.argb, std::llround(core * 1e6)}];
-    if (!slot) {
-        const double a = colour.opacity();
-        const std::array<canvas::Color, 4> stops = {colour, colour.withOpacity(0.55 * a),
-                                                    colour.withOpacity(0.16 * a), colour.withAlpha(0)};
-        const std::array<double, 4> at = {0.0, core, 0.55, 1.0};
-        slot = std::make_unique<std::array<quint32, CoverageStack::kRamp>>();
-        constexpr int n = CoverageStack::kRamp;
-        for (int i = 0; i < n; ++i) {
-            // The engine samples entry i at (i + 0.5) / n, the first and last at the end stops.
-            const double u = i == 0 ? 0.0 : (i == n - 1 ? 1.0 : (i + 0.5) / n);
-            size_t k = 0;
-            while (k + 2 < stops.size() && u > at[k + 1]) {
-                ++k;
-            }
-            const double span = at[k + 1] - at[k];
-            const double f = span > 0 ? std::clamp((u - at[k]) / span, 0.0, 1.0) : 0.0;
-            const quint32 p = stops[k].premultiplied(), q = stops[k + 1].premultiplied();
-            const quint32 w = quint32(std::lround(f * 256));
-            quint32 out = 0;
-            for (int shift = 0; shift < 32; shift += 8) {
-                const quint32 x = (p >> shift) & 0xFFu, y = (q >> shift) & 0xFFu;
-                out |= ((x * (256 - w) + y * w) >> 8) << shift;
-            }
-            (*slot)[size_t(i)] = out;
+using Table = std::array<quint32, CoverageStack::kRamp>;
+
+Table makeTable(std::span<const canvas::Color> stops, std::span<const double> at) {
+    Table table{};
+    constexpr int n = CoverageStack::kRamp;
+    for (int i = 0; i < n; ++i) {
+        // The engine samples entry i at (i + 0.5) / n, the first and last at the end stops.
+        const double u = i == 0 ? 0.0 : (i == n - 1 ? 1.0 : (i + 0.5) / n);
+        size_t k = 0;
+        while (k + 2 < stops.size() && u > at[k + 1]) {
+            ++k;
         }
+        const double span = at[k + 1] - at[k];
+        const double f = span > 0 ? std::clamp((u - at[k]) / span, 0.0, 1.0) : (u >= at[k + 1] ? 1.0 : 0.0);
+        const quint32 p = stops[k].premultiplied(), q = stops[k + 1].premultiplied();
+        const quint32 w = quint32(std::lround(f * 256));
+        quint32 out = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const quint32 x = (p >> shift) & 0xFFu, y = (q >> shift) & 0xFFu;
+            out |= ((x * (256 - w) + y * w) >> 8) << shift;
+        }
+        table[size_t(i)] = out;
+    }
+    return table;
+}
+
+// Tables are made once per list of stops and kept for every painter and thread.
+const quint32* keptTable(std::span<const canvas::Color> stops, std::span<const double> at) {
+    static QMutex lock;
+    static std::map<std::vector<quint64>, std::unique_ptr<Table>> tables;
+    std::vector<quint64> key;
+    for (size_t i = 0; i < stops.size(); ++i) {
+        key.push_back(stops[i].argb);
+        key.push_back(quint64(std::llround(at[i] * 1e9)));
+    }
+    const QMutexLocker locked(&lock);
+    auto& slot = tables[key];
+    if (!slot) {
+        slot = std::make_unique<Table>(makeTable(stops, at));
     }
     return slot->data();
+}
+
+// The table of a glow step's radial gradient (`GlowRamp::gradientOf`), from the centre out.
+const quint32* glowTable(canvas::Color colour, double core) {
+    const double a = colour.opacity();
+    const std::array<canvas::Color, 4> stops = {colour, colour.withOpacity(0.55 * a), colour.withOpacity(0.16 * a),
+                                                colour.withAlpha(0)};
+    const std::array<double, 4> at = {0.0, core, 0.55, 1.0};
+    return keptTable(stops, at);
 }
 
 }  // namespace
@@ -558,7 +574,84 @@ void PassPixels::fillViews(const QTransform& local, canvas::Color colour, bool p
     const quint32 s = colour.premultiplied();
     for (int y = 0; y < box.height(); ++y) {
         coverage_.takeRow(y, row_.data());
+        if (shade_) {
+            auto* line = reinterpret_cast<quint32*>(image_.scanLine(box.y() + y)) + box.x();
+            for (int x = 0; x < box.width(); ++x) {
+                const quint32 c = row_[size_t(x)];
+                if (c == 0) {
+                    continue;
+                }
+                const double at = gx_ * (box.x() + x) + gy_ * (box.y() + y) + g0_;
+                const quint32 src = shade_[at <= 0 ? 0
+                                                   : (at >= 1 ? CoverageStack::kRamp - 1
+                                                              : int(at * (CoverageStack::kRamp - 1) + 0.5))];
+                const quint32 t = c == 255 ? src : byteMul(src, c);
+                line[x] = t + byteMul(line[x], 255 - (t >> 24));
+            }
+            continue;
+        }
         blendRow(box.y() + y, box.x(), row_.data(), box.width(), s, plus);
+    }
+}
+
+void PassPixels::fillLinear(std::span<const QPointF> polygon, const quint32* table, QPointF from, QPointF to) {
+    views_.clear();
+    views_.push_back(polygon);
+    // The gradient's position is linear in the device pixel: t = gx·x + gy·y + g0 at pixel centres.
+    const QPointF d = to - from;
+    const double length2 = d.x() * d.x() + d.y() * d.y();
+    const QTransform toLocal = device_.inverted();
+    if (!(length2 > 0)) {
+        return;
+    }
+    const QPointF o = toLocal.map(QPointF(0.5, 0.5)), ox = toLocal.map(QPointF(1.5, 0.5)) - o,
+                  oy = toLocal.map(QPointF(0.5, 1.5)) - o;
+    const double gx = (ox.x() * d.x() + ox.y() * d.y()) / length2;
+    const double gy = (oy.x() * d.x() + oy.y() * d.y()) / length2;
+    const double g0 = ((o.x() - from.x()) * d.x() + (o.y() - from.y()) * d.y()) / length2;
+    shade_ = table;
+    gx_ = gx;
+    gy_ = gy;
+    g0_ = g0;
+    fillViews(QTransform(), canvas::Color(0xFFFFFFFFu), false);
+    shade_ = nullptr;
+}
+
+void PassPixels::clip(const canvas::RRect& clip) {
+    if (!open_ || dirty_.isEmpty()) {
+        return;
+    }
+    if (!clipKept_ || clipDevice_ != device_ || clipArea_ != area_ || !(clipShape_ == clip)) {
+        canvas::Path path;
+        path.addRRect(clip);
+        const double scale = std::max(std::abs(device_.m11()), std::abs(device_.m22()));
+        const std::vector<std::vector<QPointF>> polygons = polygonsOf(flattenedPath(path, 0.02 / scale));
+        clipMask_.assign(size_t(area_.width()) * size_t(area_.height()), 0);
+        coverage_.reset(area_.size());
+        for (const std::vector<QPointF>& polygon : polygons) {
+            std::vector<QPointF> mapped;
+            for (const QPointF& p : polygon) {
+                mapped.push_back(device_.map(p));
+            }
+            coverage_.add(mapped);
+        }
+        for (int y = 0; y < area_.height(); ++y) {
+            coverage_.takeRow(y, clipMask_.data() + size_t(y) * size_t(area_.width()));
+        }
+        clipDevice_ = device_;
+        clipArea_ = area_;
+        clipShape_ = clip;
+        clipKept_ = true;
+    }
+    for (int y = dirty_.top(); y <= dirty_.bottom(); ++y) {
+        auto* line = reinterpret_cast<quint32*>(image_.scanLine(y));
+        const quint8* mask = clipMask_.data() + size_t(y) * size_t(area_.width());
+        for (int x = dirty_.left(); x <= dirty_.right(); ++x) {
+            const quint32 m = mask[x];
+            if (m != 255) {
+                line[x] = m == 0 ? 0 : byteMul(line[x], m);
+            }
+        }
     }
 }
 
@@ -603,6 +696,17 @@ void PassPixels::end(canvas::Canvas& canvas) {
     for (int y = dirty_.top(); y <= dirty_.bottom(); ++y) {
         std::memset(image_.scanLine(y) + size_t(dirty_.left()) * 4, 0, size_t(dirty_.width()) * 4);
     }
+}
+
+const quint32* PassPixels::gradientTable(std::span<const canvas::Color> colours, std::span<const double> positions) {
+    std::vector<double> at(positions.begin(), positions.end());
+    if (at.size() != colours.size()) {
+        at.clear();
+        for (size_t i = 0; i < colours.size(); ++i) {
+            at.push_back(colours.size() > 1 ? double(i) / double(colours.size() - 1) : 0.0);
+        }
+    }
+    return keptTable(colours, at);
 }
 
 std::vector<std::vector<QPointF>> PassPixels::polygonsOf(const canvas::Path& path) {

@@ -152,12 +152,22 @@ public:
     void fill(std::span<const std::vector<QPointF>> polygons, const QTransform& local, canvas::Color colour,
               bool plus);
     void fill(std::span<const QPointF> polygon, const QTransform& local, canvas::Color colour, bool plus);
+    // A closed polygon (bubble coordinates) filled source-over with the linear gradient of `table`
+    // (kRamp premultiplied entries, `gradientTable`) from `from` to `to`, padded beyond them.
+    void fillLinear(std::span<const QPointF> polygon, const quint32* table, QPointF from, QPointF to);
+    // What the pieces drew so far, as drawn under a clip to `clip` (bubble coordinates). The clip's
+    // coverage is kept while the mapping and the shape stay.
+    void clip(const canvas::RRect& clip);
     // Lays what the pieces drew on the canvas `begin` was given.
     void end(canvas::Canvas& canvas);
 
     // The image's bytes (kept between frames).
     qsizetype bytes() const { return image_.sizeInBytes(); }
 
+    // The raster engine's colour table of a gradient through `colours` at `positions` (0..1, rising;
+    // evenly spread when empty), interpolated premultiplied: made once per list and kept for every
+    // painter and thread.
+    static const quint32* gradientTable(std::span<const canvas::Color> colours, std::span<const double> positions = {});
     // A polygon of each closed contour of a path of lines (curves flattened first).
     static std::vector<std::vector<QPointF>> polygonsOf(const canvas::Path& path);
 
@@ -173,6 +183,14 @@ private:
     QImage image_;
     PolygonCoverage coverage_;
     std::vector<std::span<const QPointF>> views_;
+    std::vector<quint8> clipMask_;  // the clip's coverage over `area_`, row by row
+    QTransform clipDevice_;
+    QRect clipArea_;
+    canvas::RRect clipShape_;
+    bool clipKept_ = false;
+    // A gradient fill's table and its position at image pixel (x, y): gx·x + gy·y + g0.
+    const quint32* shade_ = nullptr;
+    double gx_ = 0, gy_ = 0, g0_ = 0;
     std::vector<QPointF> mapped_;
     std::vector<quint8> row_;
     bool open_ = false;

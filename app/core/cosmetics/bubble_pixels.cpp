@@ -283,6 +283,20 @@ void PolygonCoverage::line(QPointF from, QPointF to) {
         !std::isfinite(to.y())) {
         return;
     }
+    // Most edges of finely flattened outlines lie within one cell: the general walk below gives
+    // such an edge these very sums.
+    if (from.x() >= 0 && to.x() >= 0 && from.y() >= 0 && to.y() >= 0 && from.x() < box_.width() &&
+        to.x() < box_.width() && from.y() < box_.height() && to.y() < box_.height()) {
+        const int ix = int(from.x()), iy = int(from.y());
+        if (int(to.x()) == ix && int(to.y()) == iy) {
+            const double d = to.y() - from.y();
+            const double middle = 0.5 * (std::min(from.x(), to.x()) + std::max(from.x(), to.x())) - double(ix);
+            float* row = cells_.data() + size_t(iy) * size_t(stride_);
+            row[ix] += float(d - d * middle);
+            row[ix + 1] += float(d * middle);
+            return;
+        }
+    }
     const double dir = from.y() < to.y() ? 1.0 : -1.0;
     const QPointF top = from.y() < to.y() ? from : to;
     const QPointF bottom = from.y() < to.y() ? to : from;

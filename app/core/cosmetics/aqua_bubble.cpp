@@ -1,6 +1,7 @@
 // The aqua glass bubble ("bubble.aqua").
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "core/cosmetics/bubble_painters.h"
@@ -91,8 +92,13 @@ void AquaBubble::paintBack(canvas::Canvas& canvas, const BubbleShape& shape, dou
     ensure(shape);
     const bool dark = shape.dark();
     const double w = shape.w(), h = shape.h();
-    canvas.save();
-    canvas.clipRRect(clip_);
+    // Glints and sweep are all source-over: composed per pixel and clipped there, they lay the same
+    // over whatever lies under them.
+    const bool composed = pixels_.begin(canvas, shape.rect());
+    if (!composed) {
+        canvas.save();
+        canvas.clipRRect(clip_);
+    }
     const int n = glintCount(w);
     waterPaint_.blendMode = canvas::BlendMode::SrcOver;
     for (int i = 0; i < n; ++i) {
@@ -104,15 +110,24 @@ void AquaBubble::paintBack(canvas::Canvas& canvas, const BubbleShape& shape, dou
         const double f = 0.35 + 0.65 * noise1(23, 3.1 * i + 0.9 * t);
         const double radius = 2.4 + hash01(i, 24);
         const double stretch = 2.6 + 1.6 * hash01(i, 25);
-        shimmer().draw(canvas, waterPaint_, QPointF(x, y), radius, 0.7 + 0.3 * f, f * (dark ? 0.35 : 0.6), 0,
-                       stretch);
+        if (composed) {
+            pixels_.glow(shimmer(), QPointF(x, y), radius, 0.7 + 0.3 * f, f * (dark ? 0.35 : 0.6), stretch, false);
+        } else {
+            shimmer().draw(canvas, waterPaint_, QPointF(x, y), radius, 0.7 + 0.3 * f, f * (dark ? 0.35 : 0.6), 0,
+                           stretch);
+        }
     }
     waterPaint_.shader.reset();
-    sweep(canvas, shape, t);
-    canvas.restore();
+    sweep(canvas, shape, t, composed);
+    if (composed) {
+        pixels_.clip(clip_);
+        pixels_.end(canvas);
+    } else {
+        canvas.restore();
+    }
 }
 
-void AquaBubble::sweep(canvas::Canvas& canvas, const BubbleShape& shape, double t) {
+void AquaBubble::sweep(canvas::Canvas& canvas, const BubbleShape& shape, double t, bool composed) {
     const double u = positiveMod(t, kSweepPeriod) / kSweepCrossing;
     if (u > 1) {
         return;
@@ -131,15 +146,21 @@ void AquaBubble::sweep(canvas::Canvas& canvas, const BubbleShape& shape, double 
         if (x0 + b <= 0 || x0 - b - d >= w) {
             continue;  // wholly beside the bubble, where the clip would hide it
         }
+        const std::array<canvas::Color, 3> colours = {0x00FFFFFFu, bubble::alpha(kWhite, band.peak), 0x00FFFFFFu};
+        const QPointF from(x0 - b - d / 2, 0), to(x0 + b - d / 2, 0);
+        if (composed) {
+            const std::array<QPointF, 4> quad = {QPointF(x0 - b, -1), QPointF(x0 + b, -1),
+                                                 QPointF(x0 + b - d, h + 1), QPointF(x0 - b - d, h + 1)};
+            pixels_.fillLinear(quad, PassPixels::gradientTable(colours), from, to);
+            continue;
+        }
         canvas::Path quad;
         quad.moveTo(x0 - b, -1);
         quad.lineTo(x0 + b, -1);
         quad.lineTo(x0 + b - d, h + 1);
         quad.lineTo(x0 - b - d, h + 1);
         quad.close();
-        glassPaint_.shader =
-            canvas::Shader::linear(QPointF(x0 - b - d / 2, 0), QPointF(x0 + b - d / 2, 0),
-                                   {0x00FFFFFFu, bubble::alpha(kWhite, band.peak), 0x00FFFFFFu});
+        glassPaint_.shader = canvas::Shader::linear(from, to, {colours[0], colours[1], colours[2]});
         canvas.drawPath(quad, glassPaint_);
     }
     glassPaint_.shader.reset();

@@ -152,6 +152,9 @@ void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, 
         ahead_.settle();
         ++inputs_;
         windowRatio_ = windowRatio;
+        // Nor is a back pass kept from before the change the one to show.
+        backSeconds_.reset();
+        spare_.backSeconds.reset();
     }
     if (stillStale) {
         scale_ = scale;
@@ -172,15 +175,18 @@ void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, 
         frameSeconds_ = t;
     }
     const QRectF target(at - QPointF(kBubbleOverhang.left(), kBubbleOverhang.top()),
-                        QSizeF(frame_.width() / scale, frame_.height() / scale));
-    if (art_->layered()) {
-        // Source-over composes the same either way: the back pass, the still, the front pass's layer.
+                        QSizeF(still_.width() / scale, still_.height() / scale));
+    if (art_->layered() || frame_.isNull()) {
+        // Source-over composes the same either way: the back pass, the still, the front pass's layer
+        // (when there is one).
         if (!behind_.isNull()) {
             canvas::drawImageOnPixels(painter, target, behind_);
         }
         canvas::drawImageOnPixels(painter, target, still_);
     }
-    canvas::drawImageOnPixels(painter, target, frame_);
+    if (!frame_.isNull()) {
+        canvas::drawImageOnPixels(painter, target, frame_);
+    }
     if (animating && next && *next != t && !ahead_.busy() && art_->drawsAhead()) {
         Frame spare = std::move(spare_);
         spare.back = back_;
@@ -226,11 +232,14 @@ BubbleLayers::Frame BubbleLayers::drawFrame(const QImage& still, Frame spare, co
     made.back = std::move(spare.back);
     made.front = std::move(spare.front);
     BubbleArt& art = *made.front.art;
+    auto fits = [&](const QImage& image) {
+        return image.size() == still.size() && image.devicePixelRatio() == scale;
+    };
     auto clear = [&](QImage& image, QImage& reuse) {
-        if (reuse.size() == still.size() && reuse.devicePixelRatio() == scale && !reuse.isDetached()) {
+        if (fits(reuse) && !reuse.isDetached()) {
             reuse = QImage();
         }
-        if (reuse.size() != still.size() || reuse.devicePixelRatio() != scale) {
+        if (!fits(reuse)) {
             image = blankImage(still.size(), scale);
         } else {
             image = std::move(reuse);
@@ -242,38 +251,71 @@ BubbleLayers::Frame BubbleLayers::drawFrame(const QImage& still, Frame spare, co
         c.translate(origin.x(), origin.y());
         painter.paint(c, look.size, seconds, ownLayer);
     };
+    // An art that can say when its moving back pass draws the same keeps the image of that pass
+    // (for a layered art) or of the still over it (for any other) while it does.
+    const bool holds = !art.inheritsEmptyBack() && made.back.animating && art.sameBack(seconds, seconds);
+    const bool held = holds && spare.backSeconds && fits(spare.behind) && spare.behind.isDetached() &&
+                      art.sameBack(*spare.backSeconds, seconds);
     if (art.layered()) {
         // The front pass draws into its own clear image, which is the layer it asks for; `paint`
         // lays the three images over each other.
-        if (!art.inheritsEmptyBack()) {
+        if (held) {
+            made.behind = std::move(spare.behind);
+        } else if (!art.inheritsEmptyBack()) {
             clear(made.behind, spare.behind);
             pass(made.behind, made.back, true);
         }
         if (art.inheritsEmptyBack()) {
             made.behind = QImage();  // the art's back pass turned out to be the empty inherited one
         }
+        if (!made.behind.isNull()) {
+            made.backSeconds = seconds;
+        }
         clear(made.frame, spare.frame);
         pass(made.frame, made.front, false);
         return made;
     }
-    if (art.inheritsEmptyBack()) {
-        // Without a moving back pass the frame starts as the still itself.
-        if (spare.frame.size() == still.size() && spare.frame.devicePixelRatio() == scale &&
-            spare.frame.isDetached()) {
+    auto copyOf = [&](const QImage& from) {
+        if (fits(spare.frame) && spare.frame.isDetached()) {
             made.frame = std::move(spare.frame);
         } else {
             made.frame = blankImage(still.size(), scale);
         }
-        std::memcpy(made.frame.bits(), still.constBits(), size_t(still.sizeInBytes()));
-    } else {
-        clear(made.frame, spare.frame);
-        canvas::RasterCanvas c(made.frame);
+        std::memcpy(made.frame.bits(), from.constBits(), size_t(from.sizeInBytes()));
+    };
+    auto under = [&](QImage& image) {
+        canvas::RasterCanvas c(image);
         c.translate(origin.x(), origin.y());
         made.back.paint(c, look.size, seconds);
         c.drawImageRect(still, QRectF(QPointF(0, 0), QSizeF(still.size())),
                         QRectF(-origin, QSizeF(still.width() / scale, still.height() / scale)),
                         canvas::Paint());
         c.end();
+    };
+    if (art.inheritsEmptyFront() && !art.inheritsEmptyBack() && !holds) {
+        // A moving back pass alone: `paint` lays the still over its image, so nothing copies the
+        // still each frame.
+        clear(made.behind, spare.behind);
+        pass(made.behind, made.back, true);
+        made.backSeconds = seconds;
+        made.frame = QImage();
+        return made;
+    }
+    if (holds) {
+        if (held) {
+            made.behind = std::move(spare.behind);
+        } else {
+            clear(made.behind, spare.behind);
+            under(made.behind);
+        }
+        made.backSeconds = seconds;
+        copyOf(made.behind);
+    } else if (art.inheritsEmptyBack()) {
+        // Without a moving back pass the frame starts as the still itself.
+        copyOf(still);
+    } else {
+        clear(made.frame, spare.frame);
+        under(made.frame);
     }
     pass(made.frame, made.front, true);
     return made;
@@ -283,6 +325,7 @@ void BubbleLayers::renderFrame(const BubbleLook& look, double scale, double seco
     Frame spare;
     spare.frame = std::move(frame_);
     spare.behind = std::move(behind_);
+    spare.backSeconds = backSeconds_;
     spare.back = std::move(back_);
     spare.front = std::move(front_);
     adoptFrame(drawFrame(still_, std::move(spare), look, scale, seconds));
@@ -291,6 +334,7 @@ void BubbleLayers::renderFrame(const BubbleLook& look, double scale, double seco
 void BubbleLayers::adoptFrame(Frame frame) {
     spare_.frame = std::exchange(frame_, std::move(frame.frame));
     spare_.behind = std::exchange(behind_, std::move(frame.behind));
+    spare_.backSeconds = std::exchange(backSeconds_, frame.backSeconds);
     back_ = std::move(frame.back);
     front_ = std::move(frame.front);
     ++frameRenders_;

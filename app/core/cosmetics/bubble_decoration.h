@@ -16,7 +16,10 @@
 // passes, and a frame whose time did not change is drawn from the last one. A layered art's moving
 // front pass is kept in a clear image of its own (the layer it draws in, allocated once) drawn over
 // the still, and its moving back pass, when the art has one, in another under it; any other art's
-// frame starts from a copy of the still with the moving front drawn over it. The bubble's
+// frame starts from a copy of the still with the moving front drawn over it, or, for an art with a
+// moving back pass and no moving front, is that back pass alone under the still. While an art says its
+// moving back pass draws the same (`BubbleArt::sameBack`), the image of that pass (layered arts) or
+// of the still over it (any other) is kept and not drawn again. The bubble's
 // own fill and shadow are the caller's, drawn before. Each paint runs under a `PaintTimer`.
 // UI thread only.
 
@@ -114,6 +117,7 @@ private:
     struct Frame {
         QImage frame;
         QImage behind;
+        std::optional<double> backSeconds;  // the time `behind` shows
         BubblePainter back;
         BubblePainter front;
     };
@@ -135,7 +139,9 @@ private:
     quint64 readyGeneration_ = 0;
     QImage still_;
     QImage frame_;   // the frame, or (layered arts) the moving front pass alone
-    QImage behind_;  // layered arts: the moving back pass
+    // Layered arts: the moving back pass; other arts that can hold their back pass: the still over it.
+    QImage behind_;
+    std::optional<double> backSeconds_;
     std::optional<double> frameSeconds_;
     int stillRenders_ = 0;
     int frameRenders_ = 0;

@@ -37,12 +37,19 @@ public:
     int back = 0, backStill = 0, frontStill = 0, front = 0;
     std::vector<double> times;
     bool layer = false;
+    // Before this time the moving back pass draws a band along the bottom in the bubble's colour and
+    // says it draws the same; from it on it draws nothing and cannot tell.
+    double holdsBefore = -1;
 
     double stillTime() const override { return 0.5; }
     bool layered() const override { return layer; }
-    void paintBack(canvas::Canvas&, const BubbleShape&, double t) override {
+    bool sameBack(double a, double b) const override { return a < holdsBefore && b < holdsBefore; }
+    void paintBack(canvas::Canvas& c, const BubbleShape& s, double t) override {
         ++back;
         times.push_back(t);
+        if (t < holdsBefore) {
+            c.drawRect(QRectF(0, s.h() - 3, s.w(), 3), canvas::Paint::fill(bubble::colourOf(s.colour()).opaque()));
+        }
     }
     void paintBackStill(canvas::Canvas&, const BubbleShape&) override { ++backStill; }
     void paintFrontStill(canvas::Canvas& c, const BubbleShape& s) override {
@@ -157,6 +164,46 @@ TEST(BubbleLayersTest, AClockTickRedrawsOnlyTheMovingPasses) {
     EXPECT_EQ(f.art->back, 3);
     EXPECT_EQ(f.art->front, 3);
     EXPECT_EQ(f.layers.stillRenders(), 1);
+}
+
+TEST(BubbleLayersTest, AMovingBackPassThatDrawsTheSameIsKept) {
+    const BubbleLook light{QSizeF(120, 40), QColor(0xE4E8FF), 12, false};
+    BubbleLook dark = light;
+    dark.color = QColor(0x2B2D42);
+    struct Step {
+        double t;
+        BubbleLook look;
+    };
+    struct Case {
+        const char* name;
+        bool layered;
+        std::vector<Step> steps;
+        int backs;
+    };
+    const Case cases[] = {
+        {"held over ticks", false, {{1.0, light}, {1.0 + 1 / 30.0, light}, {1.0 + 2 / 30.0, light}}, 1},
+        {"held over ticks, layered", true, {{1.0, light}, {1.0 + 1 / 30.0, light}, {1.5, light}}, 1},
+        {"no longer the same", false, {{1.0, light}, {1.5, light}, {2.5, light}, {2.6, light}}, 3},
+        {"a new colour", false, {{1.0, light}, {1.5, dark}, {1.6, dark}}, 2},
+        {"a new colour, layered", true, {{1.0, light}, {1.5, dark}, {1.6, dark}}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LayersFixture f;
+        f.art->holdsBefore = 2;
+        f.art->layer = c.layered;
+        for (const Step& step : c.steps) {
+            f.target.fill(0);
+            f.paint(step.t, step.look);
+        }
+        EXPECT_EQ(f.art->back, c.backs);
+        // What shows is what a fresh decoration draws at the last step.
+        LayersFixture fresh;
+        fresh.art->holdsBefore = 2;
+        fresh.art->layer = c.layered;
+        fresh.paint(c.steps.back().t, c.steps.back().look);
+        EXPECT_TRUE(canvas::testing::sameBytes(f.target, fresh.target));
+    }
 }
 
 TEST(BubbleLayersTest, WithMotionOffEveryPaintShowsTheSameFrame) {

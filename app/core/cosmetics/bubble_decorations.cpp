@@ -306,7 +306,9 @@ void BubbleArt::paintBack(canvas::Canvas&, const BubbleShape&, double) {
 }
 void BubbleArt::paintBackStill(canvas::Canvas&, const BubbleShape&) {}
 void BubbleArt::paintFrontStill(canvas::Canvas&, const BubbleShape&) {}
-void BubbleArt::paintFront(canvas::Canvas&, const BubbleShape&, double) {}
+void BubbleArt::paintFront(canvas::Canvas&, const BubbleShape&, double) {
+    emptyFront_ = true;
+}
 
 namespace {
 

@@ -223,6 +223,14 @@ public:
     // Whether the moving passes may run on a worker while the UI thread shows the frame before (the
     // art then reads nothing that the UI thread changes meanwhile); false keeps them on the UI thread.
     virtual bool drawsAhead() const { return true; }
+    // Whether the moving back pass draws the very same pixels at times a and b (the view then keeps
+    // the one it has). A painter that cannot tell answers false even for a == b, and the view then
+    // keeps no image for it. Reads nothing the passes change.
+    virtual bool sameBack(double a, double b) const {
+        (void)a;
+        (void)b;
+        return false;
+    }
 
     virtual void paintBack(canvas::Canvas& canvas, const BubbleShape& shape, double t);
     virtual void paintBackStill(canvas::Canvas& canvas, const BubbleShape& shape);
@@ -232,9 +240,12 @@ public:
     // True once the inherited moving back pass (which draws nothing) has run: the view stops giving
     // that pass an image of its own.
     bool inheritsEmptyBack() const { return emptyBack_; }
+    // The same for the moving front pass.
+    bool inheritsEmptyFront() const { return emptyFront_; }
 
 private:
     bool emptyBack_ = false;
+    bool emptyFront_ = false;
 };
 
 struct BubbleEntry {

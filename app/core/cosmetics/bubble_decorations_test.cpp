@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "core/cosmetics/bubble_painters.h"
+#include "core/cosmetics/bubble_pixels.h"
 #include "libs/canvas/call_log_canvas.h"
 #include "libs/canvas/canvas_test_support.h"
 #include "libs/canvas/picture.h"
@@ -392,7 +394,8 @@ TEST(CoverageStackTest, ComposedPassesDrawWhatTheirVectorFormDraws) {
         {QSizeF(304, 85), 12, QColor::fromRgba(0x99E4E8FFu), 1, QPointF(12, 7), false},
     };
     const double times[] = {0.4, 1.0, 37.25, 2.0, 4000.5};
-    for (const char* id : {"bubble.neon", "bubble.holofoil", "bubble.silverlining"}) {
+    for (const char* id : {"bubble.neon", "bubble.holofoil", "bubble.silverlining", "bubble.ember", "bubble.starlit",
+                           "bubble.aqua", "bubble.runes"}) {
         const auto art = bubbleArtFor(QString::fromLatin1(id));
         ASSERT_TRUE(art) << id;
         for (const Case& c : cases) {
@@ -411,6 +414,38 @@ TEST(CoverageStackTest, ComposedPassesDrawWhatTheirVectorFormDraws) {
             }
         }
     }
+}
+
+TEST(PassPixelsTest, OnlyARasterCanvasWithAPlainScaleTakesTheImage) {
+    QImage image = canvas::testing::blank(80, 60);
+    const QRectF bounds(0, 0, 40, 30);
+    struct Case {
+        const char* name;
+        std::function<void(canvas::Canvas&)> setUp;
+        bool takes;
+    };
+    const Case cases[] = {
+        {"plain", [](canvas::Canvas&) {}, true},
+        {"moved between pixels and mirrored",
+         [](canvas::Canvas& c) {
+             c.translate(40.3, 2.6);
+             c.scale(-1, 1);
+         },
+         true},
+        {"turned", [](canvas::Canvas& c) { c.rotate(0.3); }, false},
+        {"skewed", [](canvas::Canvas& c) { c.skew(0.2, 0); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        canvas::RasterCanvas raster(image);
+        c.setUp(raster);
+        PassPixels pixels;
+        EXPECT_EQ(pixels.begin(raster, bounds), c.takes);
+        pixels.end(raster);
+    }
+    canvas::CallLogCanvas log(1, true);
+    PassPixels pixels;
+    EXPECT_FALSE(pixels.begin(log, bounds));
 }
 
 }  // namespace

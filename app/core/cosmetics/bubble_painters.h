@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/cosmetics/bubble_decorations.h"
+#include "core/cosmetics/bubble_pixels.h"
 #include "libs/canvas/paint.h"
 #include "libs/canvas/path.h"
 
@@ -113,10 +114,12 @@ public:
 private:
     void ensure(const BubbleShape& shape);
     void build(const BubbleShape& shape);
-    void sweep(canvas::Canvas& canvas, const BubbleShape& shape, double t);
+    // `composed`: into `pixels_`, else on the canvas.
+    void sweep(canvas::Canvas& canvas, const BubbleShape& shape, double t, bool composed);
     std::shared_ptr<const canvas::Shader> rim(const BubbleShape& shape, bool dark) const;
 
     SizedCache cache_;
+    PassPixels pixels_;
     canvas::Paint glassPaint_;
     canvas::Paint rimPaint_;
     canvas::Paint waterPaint_;
@@ -244,10 +247,20 @@ public:
 
     WhiskersBubble();
 
+    // An ear's turn and stretch along its length at a time.
+    struct EarPose {
+        double turn;
+        double stretch;
+        bool operator==(const EarPose&) const = default;
+    };
+
     double stillTime() const override { return 2.6; }
     void paintBack(canvas::Canvas& canvas, const BubbleShape& shape, double t) override;
     void paintFront(canvas::Canvas& canvas, const BubbleShape& shape, double t) override;
+    bool sameBack(double a, double b) const override;
 
+    // Ear 0 (left) or 1 (right) at t.
+    static EarPose earPose(int ear, double t);
     // The height of the middle whisker: max(h / 2, h − clamp(0.45 r + 8, 10, 15)).
     static double whiskerY(const BubbleShape& shape);
     static Flick flick(double t);
@@ -260,7 +273,7 @@ public:
 private:
     void ensure(const BubbleShape& shape);
     void build(const BubbleShape& shape);
-    void placeEar(canvas::Canvas& canvas, int ear, double twitch) const;
+    void placeEar(canvas::Canvas& canvas, int ear, const EarPose& pose) const;
 
     SizedCache cache_;
     canvas::Paint fill_;

@@ -112,6 +112,7 @@ private:
                       canvas::BlendMode mode, double t);
 
     SizedCache cache_;
+    PassPixels pixels_;
     canvas::Paint glowPaint_;
     canvas::Paint sparklePaint_;
     canvas::Paint linePaint_;
@@ -179,8 +180,12 @@ public:
 
 private:
     void build(const BubbleShape& shape);
+    // The outline of a spark's round-capped stroke from tail to head (kept until the next call).
+    std::span<const QPointF> sparkOutline(QPointF tail, QPointF head);
 
     SizedCache cache_;
+    PassPixels pixels_;
+    std::vector<QPointF> spark_;
     canvas::Paint light_;
     canvas::Paint fill_;
     canvas::Paint stroke_;
@@ -206,6 +211,8 @@ public:
     static const std::vector<canvas::Path>& runes();
     // Each glyph's glow and ink strokes as outlines to fill.
     static const std::vector<std::array<canvas::Path, 2>>& strokedRunes();
+    // The same outlines as polygons, for glyphs of `glyphScale` device pixels a unit.
+    static const std::vector<std::array<std::vector<std::vector<QPointF>>, 2>>& runePolygons(double glyphScale);
 
     const canvas::Path& rails() const { return rails_; }
     const canvas::Path& ring() const { return ring_; }
@@ -215,6 +222,7 @@ private:
     void ensure(const BubbleShape& shape);
 
     SizedCache cache_;
+    PassPixels pixels_;
     canvas::Paint stroke_;
     canvas::Paint glyphFill_;
     std::optional<Perimeter> band_;
@@ -448,8 +456,12 @@ public:
 
 private:
     void build(const BubbleShape& shape);
+    // The outline of a spark's round-capped stroke from tail to head (kept until the next call).
+    std::span<const QPointF> sparkOutline(QPointF tail, QPointF head);
 
     SizedCache cache_;
+    PassPixels pixels_;
+    std::vector<QPointF> spark_;
     canvas::Paint light_;
     canvas::Paint fill_;
     canvas::Paint sparkStroke_;

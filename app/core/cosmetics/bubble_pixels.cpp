@@ -5,6 +5,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include <QMutex>
+#include <map>
+#include <memory>
+
+#include "core/cosmetics/bubble_decorations.h"
+#include "core/cosmetics/glow_batch.h"
 #include "libs/canvas/paint.h"
 #include "libs/canvas/pixel_arithmetic.h"
 #include "libs/canvas/raster_canvas.h"
@@ -256,10 +262,40 @@ void PolygonCoverage::add(std::span<const QPointF> points) {
     }
 }
 
+namespace {
+
+// floor and ceil of values well inside the int range, without the library calls the baseline
+// instruction set makes of std::floor and std::ceil: every edge of every polygon runs them.
+inline int floorInt(double v) {
+    const int i = int(v);
+    return i - int(v < double(i));
+}
+
+inline int ceilInt(double v) {
+    const int i = int(v);
+    return i + int(v > double(i));
+}
+
+}  // namespace
+
 void PolygonCoverage::line(QPointF from, QPointF to) {
     if (from.y() == to.y() || !std::isfinite(from.x()) || !std::isfinite(from.y()) || !std::isfinite(to.x()) ||
         !std::isfinite(to.y())) {
         return;
+    }
+    // Most edges of finely flattened outlines lie within one cell: the general walk below gives
+    // such an edge these very sums.
+    if (from.x() >= 0 && to.x() >= 0 && from.y() >= 0 && to.y() >= 0 && from.x() < box_.width() &&
+        to.x() < box_.width() && from.y() < box_.height() && to.y() < box_.height()) {
+        const int ix = int(from.x()), iy = int(from.y());
+        if (int(to.x()) == ix && int(to.y()) == iy) {
+            const double d = to.y() - from.y();
+            const double middle = 0.5 * (std::min(from.x(), to.x()) + std::max(from.x(), to.x())) - double(ix);
+            float* row = cells_.data() + size_t(iy) * size_t(stride_);
+            row[ix] += float(d - d * middle);
+            row[ix + 1] += float(d * middle);
+            return;
+        }
     }
     const double dir = from.y() < to.y() ? 1.0 : -1.0;
     const QPointF top = from.y() < to.y() ? from : to;
@@ -273,7 +309,8 @@ void PolygonCoverage::line(QPointF from, QPointF to) {
     const double right = double(box_.width());
     const auto clampX = [right](double x) { return std::clamp(x, 0.0, right); };
     double x = top.x() + (y0 - top.y()) * dxdy;
-    for (int y = int(y0); y < int(std::ceil(y1)); ++y) {
+    const int last = ceilInt(y1);
+    for (int y = int(y0); y < last; ++y) {
         const double from0 = std::max(double(y), y0);
         const double to0 = std::min(double(y + 1), y1);
         const double dy = to0 - from0;
@@ -282,10 +319,11 @@ void PolygonCoverage::line(QPointF from, QPointF to) {
         float* row = cells_.data() + size_t(y) * size_t(stride_);
         const double xa = clampX(std::min(x, xnext));
         const double xb = clampX(std::max(x, xnext));
-        const double floorA = std::floor(xa);
-        const int ia = int(floorA);
-        const double ceilB = std::ceil(xb);
-        if (ceilB <= floorA + 1) {
+        const int ia = floorInt(xa);
+        const double floorA = double(ia);
+        const int ib = ceilInt(xb);
+        const double ceilB = double(ib);
+        if (ib <= ia + 1) {
             // Within one column: the part right of the edge's middle is covered.
             const double middle = 0.5 * (xa + xb) - floorA;
             row[ia] += float(d - d * middle);
@@ -296,7 +334,6 @@ void PolygonCoverage::line(QPointF from, QPointF to) {
             const double a0 = 0.5 * s * (1 - fa) * (1 - fa);
             const double fb = xb - ceilB + 1;
             const double am = 0.5 * s * fb * fb;
-            const int ib = int(ceilB);
             row[ia] += float(d * a0);
             if (ib == ia + 2) {
                 row[ia + 1] += float(d * (1 - a0 - am));
@@ -348,6 +385,350 @@ void PolygonCoverage::takeRow(int y, quint8* out) {
     }
     row[box_.width()] = 0;
     row[box_.width() + 1] = 0;
+}
+
+// ---- PassPixels ----
+
+namespace {
+
+using Table = std::array<quint32, CoverageStack::kRamp>;
+
+Table makeTable(std::span<const canvas::Color> stops, std::span<const double> at) {
+    Table table{};
+    constexpr int n = CoverageStack::kRamp;
+    for (int i = 0; i < n; ++i) {
+        // The engine samples entry i at (i + 0.5) / n, the first and last at the end stops.
+        const double u = i == 0 ? 0.0 : (i == n - 1 ? 1.0 : (i + 0.5) / n);
+        size_t k = 0;
+        while (k + 2 < stops.size() && u > at[k + 1]) {
+            ++k;
+        }
+        const double span = at[k + 1] - at[k];
+        const double f = span > 0 ? std::clamp((u - at[k]) / span, 0.0, 1.0) : (u >= at[k + 1] ? 1.0 : 0.0);
+        const quint32 p = stops[k].premultiplied(), q = stops[k + 1].premultiplied();
+        const quint32 w = quint32(std::lround(f * 256));
+        quint32 out = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const quint32 x = (p >> shift) & 0xFFu, y = (q >> shift) & 0xFFu;
+            out |= ((x * (256 - w) + y * w) >> 8) << shift;
+        }
+        table[size_t(i)] = out;
+    }
+    return table;
+}
+
+// Tables are made once per list of stops and kept for every painter and thread.
+const quint32* keptTable(std::span<const canvas::Color> stops, std::span<const double> at) {
+    static QMutex lock;
+    static std::map<std::vector<quint64>, std::unique_ptr<Table>> tables;
+    std::vector<quint64> key;
+    for (size_t i = 0; i < stops.size(); ++i) {
+        key.push_back(stops[i].argb);
+        key.push_back(quint64(std::llround(at[i] * 1e9)));
+    }
+    const QMutexLocker locked(&lock);
+    auto& slot = tables[key];
+    if (!slot) {
+        slot = std::make_unique<Table>(makeTable(stops, at));
+    }
+    return slot->data();
+}
+
+// The table of a glow step's radial gradient (`GlowRamp::gradientOf`), from the centre out.
+const quint32* glowTable(canvas::Color colour, double core) {
+    const double a = colour.opacity();
+    const std::array<canvas::Color, 4> stops = {colour, colour.withOpacity(0.55 * a), colour.withOpacity(0.16 * a),
+                                                colour.withAlpha(0)};
+    const std::array<double, 4> at = {0.0, core, 0.55, 1.0};
+    return keptTable(stops, at);
+}
+
+}  // namespace
+
+bool PassPixels::begin(canvas::Canvas& canvas, const QRectF& bounds) {
+    open_ = false;
+    if (dynamic_cast<canvas::RasterCanvas*>(&canvas) == nullptr) {
+        return false;
+    }
+    const double ds = canvas.deviceScale();
+    const QTransform m = canvas.getTransform() * QTransform::fromScale(ds, ds);
+    if (m.type() > QTransform::TxScale || !(ds > 0) || m.m11() == 0 || m.m22() == 0 || !std::isfinite(m.dx()) ||
+        !std::isfinite(m.dy()) || std::abs(m.dx()) > 1e7 || std::abs(m.dy()) > 1e7) {
+        return false;
+    }
+    const QRect box = m.mapRect(bounds).toAlignedRect().adjusted(-1, -1, 1, 1);
+    if (box.isEmpty() || box.width() > 4096 || box.height() > 4096) {
+        return false;
+    }
+    grow(box);
+    origin_ = box.topLeft();
+    device_ = m * QTransform::fromTranslate(-origin_.x(), -origin_.y());
+    area_ = QRect(QPoint(0, 0), box.size());
+    dirty_ = QRect();
+    open_ = true;
+    return true;
+}
+
+void PassPixels::grow(const QRect& box) {
+    if (image_.width() >= box.width() && image_.height() >= box.height()) {
+        return;
+    }
+    image_ = QImage(std::max(image_.width(), box.width()), std::max(image_.height(), box.height()),
+                    QImage::Format_ARGB32_Premultiplied);
+    image_.fill(0);
+    row_.assign(size_t(image_.width()), 0);
+}
+
+void PassPixels::glow(const GlowRamp& ramp, QPointF centre, double radius, double t, double alpha, double stretch,
+                      bool plus) {
+    // The glows GlowRamp::draw skips.
+    if (!open_ || alpha <= 0.004 || radius <= 0.05) {
+        return;
+    }
+    const quint32 opacity = canvas::Color(0xFFFFFFFFu).withOpacity(std::clamp(alpha, 0.0, 1.0)).alpha();
+    if (opacity == 0) {
+        return;
+    }
+    const quint32* table = glowTable(ramp.stepColors()[size_t(ramp.stepAt(t))], ramp.core());
+    const QPointF c = device_.map(centre);
+    const double rx = std::abs(device_.m11()) * stretch * radius, ry = std::abs(device_.m22()) * radius;
+    if (!(rx > 0) || !(ry > 0)) {
+        return;
+    }
+    const QRect box =
+        QRect(QPoint(int(std::floor(c.x() - rx)), int(std::floor(c.y() - ry))),
+              QPoint(int(std::ceil(c.x() + rx)), int(std::ceil(c.y() + ry))))
+            .intersected(area_);
+    if (box.isEmpty()) {
+        return;
+    }
+    dirty_ |= box;
+    const double kx = 1 / rx, ky = 1 / ry;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        const double v = (y + 0.5 - c.y()) * ky;
+        const double v2 = v * v;
+        if (!(v2 < 1)) {
+            continue;
+        }
+        auto* line = reinterpret_cast<quint32*>(image_.scanLine(y));
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const double u = (x + 0.5 - c.x()) * kx;
+            const double d2 = u * u + v2;
+            if (!(d2 < 1)) {
+                continue;
+            }
+            quint32 s = table[std::min(int(std::sqrt(d2) * (CoverageStack::kRamp - 1) + 0.5), CoverageStack::kRamp - 1)];
+            if (opacity != 255) {
+                s = byteMul(s, opacity);
+            }
+            if (s == 0) {
+                continue;
+            }
+            const quint32 d = line[x];
+            line[x] = plus ? addSaturated(d, s) : s + byteMul(d, 255 - (s >> 24));
+        }
+    }
+}
+
+void PassPixels::fill(std::span<const QPointF> polygon, const QTransform& local, canvas::Color colour, bool plus) {
+    views_.clear();
+    views_.push_back(polygon);
+    fillViews(local, colour, plus);
+}
+
+void PassPixels::fill(std::span<const std::vector<QPointF>> polygons, const QTransform& local, canvas::Color colour,
+                      bool plus) {
+    views_.clear();
+    for (const std::vector<QPointF>& polygon : polygons) {
+        views_.emplace_back(polygon);
+    }
+    fillViews(local, colour, plus);
+}
+
+void PassPixels::fillViews(const QTransform& local, canvas::Color colour, bool plus) {
+    if (!open_ || colour.alpha() == 0) {
+        return;
+    }
+    const QTransform m = local * device_;
+    mapped_.clear();
+    double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+    for (const std::span<const QPointF>& polygon : views_) {
+        for (const QPointF& p : polygon) {
+            const QPointF q = m.map(p);
+            if (!std::isfinite(q.x()) || !std::isfinite(q.y())) {
+                return;
+            }
+            left = std::min(left, q.x());
+            right = std::max(right, q.x());
+            top = std::min(top, q.y());
+            bottom = std::max(bottom, q.y());
+            mapped_.push_back(q);
+        }
+    }
+    if (!(left <= right)) {
+        return;
+    }
+    const QRect box = QRect(QPoint(int(std::floor(left)), int(std::floor(top))),
+                            QPoint(int(std::ceil(right)), int(std::ceil(bottom))))
+                          .intersected(area_);
+    if (box.isEmpty()) {
+        return;
+    }
+    dirty_ |= box;
+    coverage_.reset(box.size());
+    const QPointF shift(box.x(), box.y());
+    size_t at = 0;
+    for (const std::span<const QPointF>& polygon : views_) {
+        for (size_t i = 0; i < polygon.size(); ++i) {
+            mapped_[at + i] -= shift;
+        }
+        coverage_.add(std::span<const QPointF>(mapped_.data() + at, polygon.size()));
+        at += polygon.size();
+    }
+    const quint32 s = colour.premultiplied();
+    for (int y = 0; y < box.height(); ++y) {
+        coverage_.takeRow(y, row_.data());
+        if (shade_) {
+            auto* line = reinterpret_cast<quint32*>(image_.scanLine(box.y() + y)) + box.x();
+            for (int x = 0; x < box.width(); ++x) {
+                const quint32 c = row_[size_t(x)];
+                if (c == 0) {
+                    continue;
+                }
+                const double at = gx_ * (box.x() + x) + gy_ * (box.y() + y) + g0_;
+                const quint32 src = shade_[at <= 0 ? 0
+                                                   : (at >= 1 ? CoverageStack::kRamp - 1
+                                                              : int(at * (CoverageStack::kRamp - 1) + 0.5))];
+                const quint32 t = c == 255 ? src : byteMul(src, c);
+                line[x] = t + byteMul(line[x], 255 - (t >> 24));
+            }
+            continue;
+        }
+        blendRow(box.y() + y, box.x(), row_.data(), box.width(), s, plus);
+    }
+}
+
+void PassPixels::fillLinear(std::span<const QPointF> polygon, const quint32* table, QPointF from, QPointF to) {
+    views_.clear();
+    views_.push_back(polygon);
+    // The gradient's position is linear in the device pixel: t = gx·x + gy·y + g0 at pixel centres.
+    const QPointF d = to - from;
+    const double length2 = d.x() * d.x() + d.y() * d.y();
+    const QTransform toLocal = device_.inverted();
+    if (!(length2 > 0)) {
+        return;
+    }
+    const QPointF o = toLocal.map(QPointF(0.5, 0.5)), ox = toLocal.map(QPointF(1.5, 0.5)) - o,
+                  oy = toLocal.map(QPointF(0.5, 1.5)) - o;
+    const double gx = (ox.x() * d.x() + ox.y() * d.y()) / length2;
+    const double gy = (oy.x() * d.x() + oy.y() * d.y()) / length2;
+    const double g0 = ((o.x() - from.x()) * d.x() + (o.y() - from.y()) * d.y()) / length2;
+    shade_ = table;
+    gx_ = gx;
+    gy_ = gy;
+    g0_ = g0;
+    fillViews(QTransform(), canvas::Color(0xFFFFFFFFu), false);
+    shade_ = nullptr;
+}
+
+void PassPixels::clip(const canvas::RRect& clip) {
+    if (!open_ || dirty_.isEmpty()) {
+        return;
+    }
+    if (!clipKept_ || clipDevice_ != device_ || clipArea_ != area_ || !(clipShape_ == clip)) {
+        canvas::Path path;
+        path.addRRect(clip);
+        const double scale = std::max(std::abs(device_.m11()), std::abs(device_.m22()));
+        const std::vector<std::vector<QPointF>> polygons = polygonsOf(flattenedPath(path, 0.02 / scale));
+        clipMask_.assign(size_t(area_.width()) * size_t(area_.height()), 0);
+        coverage_.reset(area_.size());
+        for (const std::vector<QPointF>& polygon : polygons) {
+            std::vector<QPointF> mapped;
+            for (const QPointF& p : polygon) {
+                mapped.push_back(device_.map(p));
+            }
+            coverage_.add(mapped);
+        }
+        for (int y = 0; y < area_.height(); ++y) {
+            coverage_.takeRow(y, clipMask_.data() + size_t(y) * size_t(area_.width()));
+        }
+        clipDevice_ = device_;
+        clipArea_ = area_;
+        clipShape_ = clip;
+        clipKept_ = true;
+    }
+    for (int y = dirty_.top(); y <= dirty_.bottom(); ++y) {
+        auto* line = reinterpret_cast<quint32*>(image_.scanLine(y));
+        const quint8* mask = clipMask_.data() + size_t(y) * size_t(area_.width());
+        for (int x = dirty_.left(); x <= dirty_.right(); ++x) {
+            const quint32 m = mask[x];
+            if (m != 255) {
+                line[x] = m == 0 ? 0 : byteMul(line[x], m);
+            }
+        }
+    }
+}
+
+void PassPixels::blendRow(int y, int x0, const quint8* coverage, int n, quint32 s, bool plus) {
+    auto* line = reinterpret_cast<quint32*>(image_.scanLine(y)) + x0;
+    for (int x = 0; x < n; ++x) {
+        const quint32 c = coverage[x];
+        if (c == 0) {
+            continue;
+        }
+        const quint32 d = line[x];
+        if (plus) {
+            const quint32 sum = addSaturated(d, s);
+            line[x] = c == 255 ? sum : interpolate255(sum, c, d, 255 - c);
+        } else {
+            const quint32 t = c == 255 ? s : byteMul(s, c);
+            line[x] = t + byteMul(d, 255 - (t >> 24));
+        }
+    }
+}
+
+void PassPixels::end(canvas::Canvas& canvas) {
+    if (!open_) {
+        return;
+    }
+    open_ = false;
+    if (dirty_.isEmpty()) {
+        return;
+    }
+    static const canvas::Paint blit = [] {
+        canvas::Paint p;
+        p.filterQuality = canvas::FilterQuality::None;
+        return p;
+    }();
+    const double ds = canvas.deviceScale();
+    canvas.save();
+    canvas.transform(canvas.getTransform().inverted());
+    canvas.scale(1 / ds, 1 / ds);
+    canvas.drawImageRect(image_, QRectF(dirty_), QRectF(QPointF(origin_ + dirty_.topLeft()), QSizeF(dirty_.size())),
+                         blit);
+    canvas.restore();
+    for (int y = dirty_.top(); y <= dirty_.bottom(); ++y) {
+        std::memset(image_.scanLine(y) + size_t(dirty_.left()) * 4, 0, size_t(dirty_.width()) * 4);
+    }
+}
+
+const quint32* PassPixels::gradientTable(std::span<const canvas::Color> colours, std::span<const double> positions) {
+    std::vector<double> at(positions.begin(), positions.end());
+    if (at.size() != colours.size()) {
+        at.clear();
+        for (size_t i = 0; i < colours.size(); ++i) {
+            at.push_back(colours.size() > 1 ? double(i) / double(colours.size() - 1) : 0.0);
+        }
+    }
+    return keptTable(colours, at);
+}
+
+std::vector<std::vector<QPointF>> PassPixels::polygonsOf(const canvas::Path& path) {
+    std::vector<std::vector<QPointF>> out;
+    for (const QPolygonF& polygon : path.qpath().toSubpathPolygons()) {
+        out.emplace_back(polygon.begin(), polygon.end());
+    }
+    return out;
 }
 
 }  // namespace zt::cosmetics

@@ -1,8 +1,9 @@
 #pragma once
 // Moving bubble passes composed per pixel instead of drawn as vector shapes each frame:
 // `CoverageStack` for shapes that stay put while their colours move, `PolygonCoverage` for outlines
-// that change at every frame and are filled whole. Both give the pixels of the vector drawing within
-// a few levels of rounding (at most 8) and draw one image on whole device pixels of a raster canvas.
+// that change at every frame and are filled whole, `PassPixels` for many small moving glows and
+// shapes. They give the pixels of the vector drawing within a few levels of rounding (at most 8) and
+// draw one image on whole device pixels of a raster canvas.
 
 #include <QImage>
 #include <QPoint>
@@ -21,6 +22,7 @@
 #include "libs/canvas/canvas.h"
 #include "libs/canvas/color.h"
 #include "libs/canvas/paint.h"
+#include "libs/canvas/path.h"
 
 namespace zt::cosmetics {
 
@@ -121,6 +123,77 @@ private:
     QSize box_;
     int stride_ = 0;
     std::vector<float> cells_;
+};
+
+class GlowRamp;
+
+// A moving pass of many small pieces (glows, sparks, glyphs, petals) composed per pixel: each piece
+// costs the raster engine a set-up (its path flattened and turned into spans, its brush and state
+// prepared, a fill of many spans handed to its threads) far above its few pixels. Here a glow is a
+// radial ramp looked up per pixel and a shape is a polygon's area coverage blended by hand, in the
+// raster engine's byte arithmetic, into one image over the device pixels of the pass's bounds, which
+// is laid once source-over. The pixels are those of drawing the pieces in order within a few levels
+// of rounding: source-over pieces compose the same over any destination, added ones only over a
+// clear one (a layered art's front pass, which runs in a clear layer). Only a raster canvas whose
+// mapping is a plain scale and shift (mirrored included) takes it: `begin` is false on any other
+// and the caller draws the vector form. Per-frame work allocates nothing once sized; one object per
+// painter, drawn by one thread at a time.
+class PassPixels {
+public:
+    // Starts a pass over `bounds` (bubble coordinates; pieces beyond it are cut off). False, and
+    // nothing to do, on a canvas that cannot take the image.
+    bool begin(canvas::Canvas& canvas, const QRectF& bounds);
+    // The glow `ramp.draw(canvas, paint, centre, radius, t, alpha, 0, stretch)` paints with a paint in
+    // source-over (or plus) mode.
+    void glow(const GlowRamp& ramp, QPointF centre, double radius, double t, double alpha, double stretch,
+              bool plus);
+    // Closed polygons (non-zero, like the raster engine's fill of them), each point mapped by `local`
+    // into bubble coordinates, filled in `colour` (its alpha the fill's).
+    void fill(std::span<const std::vector<QPointF>> polygons, const QTransform& local, canvas::Color colour,
+              bool plus);
+    void fill(std::span<const QPointF> polygon, const QTransform& local, canvas::Color colour, bool plus);
+    // A closed polygon (bubble coordinates) filled source-over with the linear gradient of `table`
+    // (kRamp premultiplied entries, `gradientTable`) from `from` to `to`, padded beyond them.
+    void fillLinear(std::span<const QPointF> polygon, const quint32* table, QPointF from, QPointF to);
+    // What the pieces drew so far, as drawn under a clip to `clip` (bubble coordinates). The clip's
+    // coverage is kept while the mapping and the shape stay.
+    void clip(const canvas::RRect& clip);
+    // Lays what the pieces drew on the canvas `begin` was given.
+    void end(canvas::Canvas& canvas);
+
+    // The image's bytes (kept between frames).
+    qsizetype bytes() const { return image_.sizeInBytes(); }
+
+    // The raster engine's colour table of a gradient through `colours` at `positions` (0..1, rising;
+    // evenly spread when empty), interpolated premultiplied: made once per list and kept for every
+    // painter and thread.
+    static const quint32* gradientTable(std::span<const canvas::Color> colours, std::span<const double> positions = {});
+    // A polygon of each closed contour of a path of lines (curves flattened first).
+    static std::vector<std::vector<QPointF>> polygonsOf(const canvas::Path& path);
+
+private:
+    void fillViews(const QTransform& local, canvas::Color colour, bool plus);
+    void blendRow(int y, int x0, const quint8* coverage, int n, quint32 colour, bool plus);
+    void grow(const QRect& box);
+
+    QTransform device_;  // bubble coordinates to the image's pixels
+    QPoint origin_;      // the image's top-left device pixel on the canvas
+    QRect area_;         // the image's pixels in use this pass
+    QRect dirty_;        // the pixels pieces drew on
+    QImage image_;
+    PolygonCoverage coverage_;
+    std::vector<std::span<const QPointF>> views_;
+    std::vector<quint8> clipMask_;  // the clip's coverage over `area_`, row by row
+    QTransform clipDevice_;
+    QRect clipArea_;
+    canvas::RRect clipShape_;
+    bool clipKept_ = false;
+    // A gradient fill's table and its position at image pixel (x, y): gx·x + gy·y + g0.
+    const quint32* shade_ = nullptr;
+    double gx_ = 0, gy_ = 0, g0_ = 0;
+    std::vector<QPointF> mapped_;
+    std::vector<quint8> row_;
+    bool open_ = false;
 };
 
 }  // namespace zt::cosmetics

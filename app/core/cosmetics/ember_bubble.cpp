@@ -11,6 +11,8 @@ namespace zt::cosmetics {
 
 namespace {
 
+constexpr double kSparkWidth = 1.05;
+
 const GlowRamp& heat() {
     static const GlowRamp ramp({0x00500A02u, 0xFF8E1604u, 0xFFE23E0Cu, 0xFFFF8A1Eu, 0xFFFFCF66u, 0xFFFFF4D8u},
                                0.22, 12);
@@ -159,14 +161,27 @@ void EmberBubble::paintFront(canvas::Canvas& canvas, const BubbleShape& shape, d
     const double w = shape.w(), h = shape.h(), r = shape.radius();
     const GlowRamp& ramp = heat();
     light_.blendMode = dark ? canvas::BlendMode::Plus : canvas::BlendMode::SrcOver;
+    // The pass runs in a clear layer, so its glows and sparks compose per pixel there (added glows
+    // too) whenever the canvas takes the image; sparks thin enough for the hairline stroker stay strokes.
+    const QTransform m = canvas.getTransform();
+    const bool composed =
+        !strokesAsHairline(kSparkWidth * std::sqrt(std::abs(m.determinant())) * canvas.deviceScale()) &&
+        pixels_.begin(canvas, QRectF(QPointF(0, 0), shape.size()).marginsAdded(kBubbleOverhang));
+    auto glow = [&](QPointF centre, double radius, double heat, double alpha, double stretch = 1) {
+        if (composed) {
+            pixels_.glow(ramp, centre, radius, heat, alpha, stretch, dark);
+        } else {
+            ramp.draw(canvas, light_, centre, radius, heat, alpha, 0, stretch);
+        }
+    };
 
     const int pools = int(std::lround(std::clamp(w / 40, 2.0, 7.0)));
     const double stretch = w / pools / 9 + 0.6;
     for (int j = 0; j < pools; ++j) {
         const double flicker = 0.35 + 0.65 * noise1(71, 0.7 * t + 2.7 * j);
         const QPointF centre((j + 0.5 + 0.6 * hash01(j, 70) - 0.3) * w / pools, h + 2);
-        ramp.draw(canvas, light_, centre, 6 + 2.5 * hash01(j, 72), 0.3 + (dark ? 0.35 : 0.2) * flicker,
-                  (dark ? 0.45 : 0.16) * flicker, 0, stretch);
+        glow(centre, 6 + 2.5 * hash01(j, 72), 0.3 + (dark ? 0.35 : 0.2) * flicker, (dark ? 0.45 : 0.16) * flicker,
+             stretch);
     }
 
     const auto n = std::int64_t(embers_.size());
@@ -182,9 +197,8 @@ void EmberBubble::paintFront(canvas::Canvas& canvas, const BubbleShape& shape, d
                 ((std::int64_t(std::floor(hash01(std::int64_t(g), 75 + j) * n)) % n) + n) % n;
             const Ember& ember = embers_[size_t(pick)];
             if (ember.heat >= 0.15) {
-                const double glow = bump(u - g);
-                ramp.draw(canvas, light_, ember.point, 3.2, 0.78,
-                          (dark ? 0.8 : 0.5) * glow * (0.5 + 0.5 * ember.heat));
+                const double bright = bump(u - g);
+                glow(ember.point, 3.2, 0.78, (dark ? 0.8 : 0.5) * bright * (0.5 + 0.5 * ember.heat));
             }
         }
     }
@@ -211,14 +225,54 @@ void EmberBubble::paintFront(canvas::Canvas& canvas, const BubbleShape& shape, d
         }
         const double c = dark ? 1 - 0.75 * v : 0.75 - 0.5 * v;
         const QPointF head = at(v), tail = at(std::max(v - 0.02 / period, 0.0));
-        ramp.draw(canvas, light_, head, 2.4, 0.8 * c, 0.55 * wFade);
+        glow(head, 2.4, 0.8 * c, 0.55 * wFade);
         sparkStroke_.blendMode = canvas::BlendMode::SrcOver;
-        sparkStroke_.strokeWidth = 1.05;
+        sparkStroke_.strokeWidth = kSparkWidth;
         sparkStroke_.color = bubble::alpha(rampAt(ramp.colors(), c), wFade);
-        canvas.drawLine(tail, head, sparkStroke_);
+        if (composed) {
+            pixels_.fill(sparkOutline(tail, head), QTransform(), sparkStroke_.color, false);
+        } else {
+            canvas.drawLine(tail, head, sparkStroke_);
+        }
+    }
+    if (composed) {
+        pixels_.end(canvas);
     }
     light_.shader.reset();
     light_.blendMode = canvas::BlendMode::Plus;
+}
+
+std::span<const QPointF> EmberBubble::sparkOutline(QPointF tail, QPointF head) {
+    // The round-capped stroke of a line is its two caps joined: the outline of one reference line,
+    // made once, has its far cap moved to the line's length and is turned onto the line.
+    struct Reference {
+        std::vector<QPointF> points;
+        double length = 10;
+    };
+    thread_local const Reference reference = [] {
+        Reference r;
+        canvas::Path line;
+        line.moveTo(0, 0);
+        line.lineTo(r.length, 0);
+        canvas::Paint stroke = strokePaint(kSparkWidth);
+        stroke.strokeCap = canvas::StrokeCap::Round;
+        for (const std::vector<QPointF>& polygon :
+             PassPixels::polygonsOf(flatStrokeOutline(line, stroke, 0.05 / (kSparkWidth * 4)))) {
+            r.points.insert(r.points.end(), polygon.begin(), polygon.end());
+        }
+        return r;
+    }();
+    const QPointF d = head - tail;
+    const double length = std::hypot(d.x(), d.y());
+    const QPointF along = length > 0 ? d / length : QPointF(1, 0);
+    const QPointF across(-along.y(), along.x());
+    spark_.resize(reference.points.size());
+    for (size_t i = 0; i < spark_.size(); ++i) {
+        const QPointF p = reference.points[i];
+        const double x = p.x() > reference.length / 2 ? p.x() - reference.length + length : p.x();
+        spark_[i] = tail + along * x + across * p.y();
+    }
+    return spark_;
 }
 
 }  // namespace zt::cosmetics

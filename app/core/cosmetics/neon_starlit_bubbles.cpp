@@ -41,6 +41,12 @@ const canvas::Path& flatSparkle() {
     return path;
 }
 
+// The same as polygons.
+const std::vector<std::vector<QPointF>>& flatSparkleOutline() {
+    thread_local const std::vector<std::vector<QPointF>> polygons = PassPixels::polygonsOf(flatSparkle());
+    return polygons;
+}
+
 const GlowRamp& starGlow() {
     static const GlowRamp ramp({0xFF7C4DFFu, 0xFFB3E5FCu, 0xFFFFFFFFu}, 0.22, 8);
     return ramp;
@@ -286,22 +292,42 @@ void StarlitBubble::paintFront(canvas::Canvas& canvas, const BubbleShape& shape,
     const canvas::BlendMode mode = dark ? canvas::BlendMode::Plus : canvas::BlendMode::SrcOver;
     const GlowRamp& ramp = dark ? starGlow() : starGlowLight();
     glowPaint_.blendMode = mode;
+    // The pass runs in a clear layer, so its glows and sparkles compose per pixel there (added ones
+    // too) whenever the canvas takes the image.
+    const bool composed = pixels_.begin(canvas, QRectF(QPointF(0, 0), shape.size()).marginsAdded(kBubbleOverhang));
+    auto glow = [&](QPointF centre, double radius, double at, double alpha) {
+        if (composed) {
+            pixels_.glow(ramp, centre, radius, at, alpha, 1, dark);
+        } else {
+            ramp.draw(canvas, glowPaint_, centre, radius, at, alpha);
+        }
+    };
+    auto sparkle = [&](QPointF centre, double scale, bool plus) {
+        if (composed) {
+            pixels_.fill(flatSparkleOutline(), QTransform::fromTranslate(centre.x(), centre.y()).scale(scale, scale),
+                         sparklePaint_.color, plus);
+        } else {
+            drawUnit(canvas, flatSparkle(), sparklePaint_, centre, 0, scale);
+        }
+    };
     for (size_t i = 0; i < constellation_.size(); ++i) {
-        ramp.draw(canvas, glowPaint_, constellation_[i], 3, 0.9,
-                  0.6 + 0.4 * std::sin(1.7 * double(i) + 2.2 * t));
+        glow(constellation_[i], 3, 0.9, 0.6 + 0.4 * std::sin(1.7 * double(i) + 2.2 * t));
     }
     sparklePaint_.shader.reset();
     for (const Star& star : stars_) {
         const double e = 0.25 + 0.75 * bump(frac(t / star.period + star.phase));
-        ramp.draw(canvas, glowPaint_, star.position, 1.8 * star.size, star.rampPos, 0.8 * e);
+        glow(star.position, 1.8 * star.size, star.rampPos, 0.8 * e);
         if (!dark) {
             sparklePaint_.blendMode = canvas::BlendMode::SrcOver;
             sparklePaint_.color = canvas::Color(0xFF5E35B1u).withOpacity(0.55 * e);
-            drawUnit(canvas, flatSparkle(), sparklePaint_, star.position, 0, (0.75 + 0.4 * e) * star.size);
+            sparkle(star.position, (0.75 + 0.4 * e) * star.size, false);
         }
         sparklePaint_.blendMode = mode;
         sparklePaint_.color = canvas::Color(dark ? 0xFFFFFFFFu : 0xFFFFB300u).withOpacity(e);
-        drawUnit(canvas, flatSparkle(), sparklePaint_, star.position, 0, (0.6 + 0.4 * e) * star.size);
+        sparkle(star.position, (0.6 + 0.4 * e) * star.size, dark);
+    }
+    if (composed) {
+        pixels_.end(canvas);
     }
     sparklePaint_.blendMode = canvas::BlendMode::SrcOver;
     shootingStar(canvas, shape, ramp, mode, t);

@@ -87,6 +87,35 @@ const std::vector<std::array<canvas::Path, 2>>& RunesBubble::strokedRunes() {
     return outlines;
 }
 
+const std::vector<std::array<std::vector<std::vector<QPointF>>, 2>>& RunesBubble::runePolygons(double glyphScale) {
+    // Filled per pixel, every point of an outline costs its edges at every glyph of every frame, so
+    // these are outlined as finely as the glyphs' size on the device needs (a thirtieth of a pixel),
+    // once per size and thread; a few sizes are kept.
+    using Polygons = std::vector<std::array<std::vector<std::vector<QPointF>>, 2>>;
+    thread_local std::vector<std::pair<double, Polygons>> kept;
+    for (const auto& [scale, polygons] : kept) {
+        if (scale == glyphScale) {
+            return polygons;
+        }
+    }
+    if (kept.size() >= 4) {
+        kept.erase(kept.begin());
+    }
+    canvas::Paint stroke = strokePaint(kGlowWidth);
+    stroke.strokeCap = canvas::StrokeCap::Round;
+    stroke.strokeJoin = canvas::StrokeJoin::Round;
+    const double tolerance = (1.0 / 30) / std::max(glyphScale, 1e-3);
+    Polygons polygons;
+    for (const canvas::Path& glyph : runes()) {
+        stroke.strokeWidth = kGlowWidth;
+        std::vector<std::vector<QPointF>> glow = PassPixels::polygonsOf(flatStrokeOutline(glyph, stroke, tolerance));
+        stroke.strokeWidth = kInkWidth;
+        polygons.push_back({std::move(glow), PassPixels::polygonsOf(flatStrokeOutline(glyph, stroke, tolerance))});
+    }
+    kept.emplace_back(glyphScale, std::move(polygons));
+    return kept.back().second;
+}
+
 const std::vector<canvas::Path>& RunesBubble::runes() {
     thread_local const std::vector<canvas::Path> paths = [] {
         std::vector<canvas::Path> all;
@@ -172,32 +201,56 @@ void RunesBubble::paintFront(canvas::Canvas& canvas, const BubbleShape& shape, d
     stroke_.style = canvas::PaintStyle::Stroke;
     stroke_.shader.reset();
     stroke_.blendMode = glyphFill_.blendMode;
-    for (int i = 0; i < n; ++i) {
-        const double e = i * spacing + drift;
-        const QPointF anchor = band_->at(e) + band_->normal(e) * 1.1;
-        const QPointF tangent = band_->tangent(e);
-        const double level = 0.35 + 0.65 * bump(frac(t / 3.6 - double(i) / n));
-        const int index = glyphAt(i, t, length);
-        const auto& glyph = glyphs[size_t(index)];
-        canvas.save();
-        canvas.translate(anchor.x(), anchor.y());
-        canvas.rotate(std::atan2(tangent.y(), tangent.x()));
-        canvas.scale(kGlyphScale);
-        const canvas::Color glowColour = bubble::alpha(glow, (dark ? 0.5 : 0.3) * level);
-        const canvas::Color inkColour = bubble::alpha(ink, 0.45 + 0.55 * level);
-        for (const auto& [outline, width, thin, colour] :
-             {std::tuple(&glyph[0], kGlowWidth, thinGlow, glowColour),
-              std::tuple(&glyph[1], kInkWidth, thinInk, inkColour)}) {
-            if (thin) {
-                stroke_.strokeWidth = width;
-                stroke_.color = colour;
-                canvas.drawPath(runes()[size_t(index)], stroke_);
-            } else {
-                glyphFill_.color = colour;
-                canvas.drawPath(*outline, glyphFill_);
+    // The pass runs in a clear layer, so the filled outlines compose per pixel there (added ones too)
+    // whenever the canvas takes the image; inks thin enough for the hairline stroker are stroked over
+    // them afterwards (glyphs lie apart, so nothing else comes between).
+    const bool composed = !thinGlow && pixels_.begin(canvas, QRectF(QPointF(0, 0), shape.size()).marginsAdded(kBubbleOverhang));
+    const auto& polygons = runePolygons(glyphScale);
+    for (int pass = 0; pass < (composed && thinInk ? 2 : 1); ++pass) {
+        for (int i = 0; i < n; ++i) {
+            const double e = i * spacing + drift;
+            const QPointF anchor = band_->at(e) + band_->normal(e) * 1.1;
+            const QPointF tangent = band_->tangent(e);
+            const double level = 0.35 + 0.65 * bump(frac(t / 3.6 - double(i) / n));
+            const int index = glyphAt(i, t, length);
+            const auto& glyph = glyphs[size_t(index)];
+            const double turn = std::atan2(tangent.y(), tangent.x());
+            const canvas::Color glowColour = bubble::alpha(glow, (dark ? 0.5 : 0.3) * level);
+            const canvas::Color inkColour = bubble::alpha(ink, 0.45 + 0.55 * level);
+            if (composed && pass == 0) {
+                const QTransform local = QTransform::fromTranslate(anchor.x(), anchor.y())
+                                             .rotateRadians(turn)
+                                             .scale(kGlyphScale, kGlyphScale);
+                pixels_.fill(polygons[size_t(index)][0], local, glowColour, dark);
+                if (!thinInk) {
+                    pixels_.fill(polygons[size_t(index)][1], local, inkColour, dark);
+                }
+                continue;
             }
+            canvas.save();
+            canvas.translate(anchor.x(), anchor.y());
+            canvas.rotate(turn);
+            canvas.scale(kGlyphScale);
+            for (const auto& [outline, width, thin, colour] :
+                 {std::tuple(&glyph[0], kGlowWidth, thinGlow, glowColour),
+                  std::tuple(&glyph[1], kInkWidth, thinInk, inkColour)}) {
+                if (composed && !thin) {
+                    continue;  // composed already
+                }
+                if (thin) {
+                    stroke_.strokeWidth = width;
+                    stroke_.color = colour;
+                    canvas.drawPath(runes()[size_t(index)], stroke_);
+                } else {
+                    glyphFill_.color = colour;
+                    canvas.drawPath(*outline, glyphFill_);
+                }
+            }
+            canvas.restore();
         }
-        canvas.restore();
+        if (composed && pass == 0) {
+            pixels_.end(canvas);
+        }
     }
     stroke_.blendMode = canvas::BlendMode::SrcOver;
 }

@@ -132,18 +132,28 @@ void WhiskersBubble::build(const BubbleShape& shape) {
     outside_ = canvas::Path::combine(canvas::PathOp::Difference, box, bubble);
 }
 
-void WhiskersBubble::placeEar(canvas::Canvas& canvas, int ear, double twitch) const {
+WhiskersBubble::EarPose WhiskersBubble::earPose(int ear, double t) {
+    const Flick f = flick(t);
+    const double twitch = ear == f.ear ? f.amount : 0;
+    return {-0.45 - 0.2 * twitch, (1 - 0.16 * twitch) * 1.2};
+}
+
+bool WhiskersBubble::sameBack(double a, double b) const {
+    // Between flicks the twitch is far below what moves the ears' transforms by a bit.
+    return earPose(0, a) == earPose(0, b) && earPose(1, a) == earPose(1, b);
+}
+
+void WhiskersBubble::placeEar(canvas::Canvas& canvas, int ear, const EarPose& pose) const {
     canvas.translate(ears_[size_t(ear)].x(), ears_[size_t(ear)].y());
     if (ear == 1) {
         canvas.scale(-1, 1);
     }
-    canvas.rotate(-0.45 - 0.2 * twitch);
-    canvas.scale((1 - 0.16 * twitch) * 1.2, 1);
+    canvas.rotate(pose.turn);
+    canvas.scale(pose.stretch, 1);
 }
 
 void WhiskersBubble::paintBack(canvas::Canvas& canvas, const BubbleShape& shape, double t) {
     ensure(shape);
-    const Flick f = flick(t);
     const bool opaque = shape.colour().alphaF() > 0.99;
     const bool dark = shape.dark();
     const canvas::Color colour = bubble::colourOf(shape.colour());
@@ -151,7 +161,7 @@ void WhiskersBubble::paintBack(canvas::Canvas& canvas, const BubbleShape& shape,
         dark ? canvas::Color(0x33FFFFFFu)
              : canvas::Color::lerp(colour.opaque(), 0xFF000000u, 0.22).withOpacity(0.55);
     for (int ear = 0; ear < 2; ++ear) {
-        const double v = ear == f.ear ? f.amount : 0;
+        const EarPose v = earPose(ear, t);
         canvas.save();
         canvas.clipPath(outside_);
         canvas.translate(0, 1.1);

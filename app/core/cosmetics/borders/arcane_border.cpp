@@ -7,6 +7,7 @@
 #include "core/cosmetics/borders_sets/still_art.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/soft_ring.h"
+#include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
 
@@ -125,8 +126,14 @@ void ArcaneBorder::build(const RingMetrics& m) {
         const double theta = kTwoPi * i / 15;
         const double c = std::cos(theta), s = std::sin(theta);
         // x along the tangent (0.9 E), y inwards (E): the glyph's top points away from the centre.
-        runes_.addPath(glyph(i % 9), QTransform(0.9 * e * -s, 0.9 * e * c, -e * c, -e * s, mid * c, mid * s));
+        const QTransform place(0.9 * e * -s, 0.9 * e * c, -e * c, -e * s, mid * c, mid * s);
+        runes_.addPath(glyph(i % 9), place);
+        runePaths_[size_t(i)] = Path();
+        runePaths_[size_t(i)].addPath(glyph(i % 9), place);
     }
+    // A glyph spans ±0.45 E across and its stroke half a width more; a rune's pixels reach the
+    // antialiasing's pixel beyond.
+    runeReach_ = (0.5 * 0.9 * e + runePaint_.strokeWidth + 2) / (mid - e);
     ticks_ = Path();
     for (int i = 0; i < 48; ++i) {
         const double theta = kTwoPi * i / 48;
@@ -250,6 +257,7 @@ void ArcaneBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
 
     const double runeTurn = kTwoPi * t / 36;
     runePaint_.color = Color::lerp(kViolet, kPale, 0.15 + 0.6 * k).withOpacity(0.9);
+    const bool raster = dynamic_cast<canvas::RasterCanvas*>(&canvas) != nullptr;
     canvas.save();
     canvas.translate(centre.x(), centre.y());
     canvas.rotate(runeTurn);
@@ -274,7 +282,16 @@ void ArcaneBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
         runePaint_.color = kPale.withOpacity(wedge.strength);
         canvas.translate(centre.x(), centre.y());
         canvas.rotate(runeTurn);
-        canvas.drawPath(runes_, runePaint_);
+        if (raster) {
+            // Only the runes the wedge can reach: the clip leaves nothing of the others.
+            for (int i = 0; i < 15; ++i) {
+                if (angleDistance(kTwoPi * i / 15 + runeTurn, beamAt) <= wedge.span / 2 + runeReach_) {
+                    canvas.drawPath(runePaths_[size_t(i)], runePaint_);
+                }
+            }
+        } else {
+            canvas.drawPath(runes_, runePaint_);
+        }
         canvas.restore();
     }
 

@@ -88,6 +88,9 @@ private:
     canvas::Paint sparkPaint_;
     canvas::Paint atlasPaint_;
     std::shared_ptr<const StillArt> glow_;
+    // Each rune alone: on a raster canvas a beam strokes only the runes its wedge can reach.
+    std::array<canvas::Path, 15> runePaths_;
+    double runeReach_ = 0;  // how far a rune's pixels reach round the ring from its angle, radians
     PixelLayer backGlowLayer_;
     PixelLayer bandLayer_;
     PixelLayer rimsLayer_;  // glows and lines of both rims while no cast lights them

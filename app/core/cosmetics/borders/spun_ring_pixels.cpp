@@ -1,13 +1,13 @@
 #include "core/cosmetics/borders/spun_ring_pixels.h"
 
 #include <QPainter>
-#include <QPainterPathStroker>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
 #include "core/cosmetics/borders/ring_pixels.h"
+#include "core/cosmetics/cosmetic_art.h"
 #include "libs/canvas/pixel_arithmetic.h"
 
 namespace zt::cosmetics {
@@ -208,17 +208,7 @@ SpunRingPixels::Place* SpunRingPixels::placeFor(canvas::Canvas& canvas, QPointF 
         // flattened on the device, which the mask's fill repeats with the layer's turn.
         canvas::Path circle;
         circle.addCircle(QPointF(0, 0), layer.strokeRadius);
-        QPen pen(QBrush(), layer.stroke.strokeWidth, Qt::SolidLine,
-                 layer.stroke.strokeCap == canvas::StrokeCap::Round    ? Qt::RoundCap
-                 : layer.stroke.strokeCap == canvas::StrokeCap::Square ? Qt::SquareCap
-                                                                       : Qt::FlatCap,
-                 layer.stroke.strokeJoin == canvas::StrokeJoin::Round   ? Qt::RoundJoin
-                 : layer.stroke.strokeJoin == canvas::StrokeJoin::Bevel ? Qt::BevelJoin
-                                                                        : Qt::SvgMiterJoin);
-        pen.setMiterLimit(layer.stroke.strokeMiterLimit);
-        QPainterPath outline = QPainterPathStroker(pen).createStroke(circle.qpath());
-        outline.setFillRule(Qt::WindingFill);
-        p.outlines[i] = outline;
+        p.outlines[i] = strokeOutlineOf(circle, layer.stroke).qpath();
         // Rows of whole words, so a pixel's place in the mask is y × width + x.
         p.masks[i] = QImage((side + 3) & ~3, rect.height(), QImage::Format_Alpha8);
         p.masks[i].fill(0);

@@ -282,11 +282,12 @@ bool SpunRingPixels::draw(canvas::Canvas& canvas, QPointF centre, std::span<cons
             continue;
         }
         mask.fill(0);
-        const QPoint origin = place->at.base + place->rect.topLeft();
-        const QTransform toMask = QTransform().rotateRadians(kTwoPi * turns[size_t(i)]) *
-                                  QTransform::fromTranslate(centre.x(), centre.y()) * canvas.getTransform() *
-                                  QTransform::fromScale(place->at.ratio, place->at.ratio) *
-                                  QTransform::fromTranslate(-origin.x(), -origin.y());
+        // The place's own mapping (the centre's fraction of a pixel, whole pixels off), so it holds on
+        // a canvas whose device is offset too.
+        const ringpx::DevicePlace& at = place->at;
+        const QTransform toMask =
+            QTransform().rotateRadians(kTwoPi * turns[size_t(i)]) * QTransform::fromScale(at.scale, at.scale) *
+            QTransform::fromTranslate(at.fraction.x() - place->rect.left(), at.fraction.y() - place->rect.top());
         {
             QPainter painter(&mask);
             painter.setRenderHint(QPainter::Antialiasing, layers_[size_t(i)].stroke.antiAlias);

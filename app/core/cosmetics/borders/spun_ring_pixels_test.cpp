@@ -111,6 +111,7 @@ TEST(SpunRingPixels, LaysThePixelsOfTheSpunRings) {
         {{50, 50}, 1, 0, 0, 1},
         {{50.3, 49.6}, 1, 0xFF203040u, 0.137, 1},
         {{50.3, 49.6}, 1, 0xFF203040u, 0.61, 0.6},  // the same place, turned further, faded
+        {{44.3, 53.6}, 1, 0xFF203040u, 0.83, 1},    // the same place for another centre
         {{49.8, 50.45}, 2, 0x80406020u, 0.29, 1},
         {{50.1, 50.2}, 1.5, 0xFFF0EEE8u, -0.33, 0.8},
     };
@@ -126,7 +127,8 @@ TEST(SpunRingPixels, LaysThePixelsOfTheSpunRings) {
             drawn = rings.draw(c, k.centre, turns, alphas);
         });
         ASSERT_TRUE(drawn);
-        const QImage spun = painted(k.ratio, k.ground, 0, [&](canvas::Canvas& c) { spin(c, k.centre, k.t, k.alpha); });
+        const QImage spun =
+            painted(k.ratio, k.ground, 0, [&](canvas::Canvas& c) { spin(c, k.centre, k.t, k.alpha); });
         EXPECT_LE(canvas::testing::maxDifference(laid, spun), 4);
     }
     EXPECT_EQ(rings.places(), SpunRingPixels::kPlaces);

@@ -26,9 +26,9 @@ quint32 phaseOf(double turns) {
     return quint32(std::uint64_t(u * kPhaseUnit));
 }
 
-// The table entry for a phase, rounded as the canvas rounds a turn onto its 1024 entries.
-inline int entryOf(quint32 phase) {
-    return int((std::uint64_t(phase) * 1023u + 0x80000000u) >> 32);
+// The table entry for a 16-bit phase, rounded as the canvas rounds a turn onto its 1024 entries.
+inline int entryOf(quint16 phase) {
+    return int((quint32(phase) * 1023u + 0x8000u) >> 16);
 }
 
 // `x` × `a` / 255 for one byte, rounded as the engine rounds it.
@@ -61,13 +61,12 @@ struct SpunRingPixels::Place {
     // covers (a ring's middle rows are two short runs), laid one by one so the engine blends no empty
     // pixels, and each band short enough that it blends it on this thread.
     std::vector<QRect> runs;
-    struct Pixel {
-        int index = 0;       // into the images
-        int maskIndex = 0;   // into the masks
-        quint32 phase = 0;   // the pixel centre's angle round the centre, a 32-bit turn
-        std::array<quint8, kMaxLayers> coverage{};
-    };
-    std::vector<Pixel> pixels;
+    // Per covered pixel: where it is in the images and masks (rows of `stride`), its centre's angle
+    // round the centre (a 16-bit turn), and each layer's coverage (`layers` bytes a pixel).
+    int stride = 0;
+    std::vector<quint32> index;
+    std::vector<quint16> phase;
+    std::vector<quint8> coverage;
     // Per layer turning its shape: the stroke's outline about the origin, and its coverage this frame.
     std::vector<QPainterPath> outlines;
     std::vector<QImage> masks;
@@ -77,13 +76,12 @@ struct SpunRingPixels::Place {
 
 namespace {
 
-// The bands and runs of `pixels` (indices into a `width` × `height` image), as `Place::runs`.
-template <class Pixel>
-std::vector<QRect> runsOf(const std::vector<Pixel>& pixels, int width, int height) {
+// The bands and runs of the pixels at `indices` (into a `width` × `height` image), as `Place::runs`.
+std::vector<QRect> runsOf(const std::vector<quint32>& indices, int width, int height) {
     std::vector<QRect> runs;
     std::vector<char> used(size_t(width) * size_t((height + kBandRows - 1) / kBandRows), 0);
-    for (const Pixel& px : pixels) {
-        used[size_t(px.index / width / kBandRows) * size_t(width) + size_t(px.index % width)] = 1;
+    for (const quint32 i : indices) {
+        used[size_t(int(i) / width / kBandRows) * size_t(width) + size_t(int(i) % width)] = 1;
     }
     for (int band = 0; band * kBandRows < height; ++band) {
         const char* row = &used[size_t(band) * size_t(width)];
@@ -159,7 +157,8 @@ qsizetype SpunRingPixels::bytes() const {
     qsizetype total = 0;
     for (const auto& p : places_) {
         total += p->laid.sizeInBytes() + p->added.sizeInBytes() +
-                 qsizetype(p->pixels.capacity() * sizeof(Place::Pixel));
+                 qsizetype(p->index.capacity() * sizeof(quint32) + p->phase.capacity() * sizeof(quint16) +
+                           p->coverage.capacity());
         for (const QImage& mask : p->masks) {
             total += mask.sizeInBytes();
         }
@@ -197,6 +196,8 @@ SpunRingPixels::Place* SpunRingPixels::placeFor(canvas::Canvas& canvas, QPointF 
         }));
     }
     const int side = rect.width();
+    // Rows of whole words, so a pixel's place is y × stride + x in the images and the masks alike.
+    p.stride = (side + 3) & ~3;
     p.outlines.resize(layers_.size());
     p.masks.resize(layers_.size());
     for (size_t i = 0; i < layers_.size(); ++i) {
@@ -209,13 +210,12 @@ SpunRingPixels::Place* SpunRingPixels::placeFor(canvas::Canvas& canvas, QPointF 
         canvas::Path circle;
         circle.addCircle(QPointF(0, 0), layer.strokeRadius);
         p.outlines[i] = strokeOutlineOf(circle, layer.stroke).qpath();
-        // Rows of whole words, so a pixel's place in the mask is y × width + x.
-        p.masks[i] = QImage((side + 3) & ~3, rect.height(), QImage::Format_Alpha8);
+        p.masks[i] = QImage(p.stride, rect.height(), QImage::Format_Alpha8);
         p.masks[i].fill(0);
     }
     for (int y = 0; y < rect.height(); ++y) {
         for (int x = 0; x < side; ++x) {
-            Place::Pixel px;
+            std::array<quint8, kMaxLayers> coverage{};
             bool covered = false;
             for (size_t i = 0; i < coverages.size(); ++i) {
                 const auto* row = reinterpret_cast<const QRgb*>(coverages[i].constScanLine(y));
@@ -229,7 +229,7 @@ SpunRingPixels::Place* SpunRingPixels::placeFor(canvas::Canvas& canvas, QPointF 
                         }
                     }
                 }
-                px.coverage[i] = a;
+                coverage[i] = a;
                 covered = covered || a != 0;
             }
             if (!covered) {
@@ -237,18 +237,19 @@ SpunRingPixels::Place* SpunRingPixels::placeFor(canvas::Canvas& canvas, QPointF 
             }
             const double dx = rect.left() + x + 0.5 - at->fraction.x();
             const double dy = rect.top() + y + 0.5 - at->fraction.y();
-            px.index = y * side + x;
-            px.maskIndex = y * ((side + 3) & ~3) + x;
-            px.phase = phaseOf(std::atan2(dy, dx) / kTwoPi);
-            p.pixels.push_back(px);
+            p.index.push_back(quint32(y * p.stride + x));
+            p.phase.push_back(quint16(phaseOf(std::atan2(dy, dx) / kTwoPi) >> 16));
+            p.coverage.insert(p.coverage.end(), coverage.begin(), coverage.begin() + coverages.size());
         }
     }
-    p.runs = runsOf(p.pixels, side, rect.height());
-    p.pixels.shrink_to_fit();
-    p.laid = QImage(rect.size(), QImage::Format_ARGB32_Premultiplied);
+    p.runs = runsOf(p.index, p.stride, rect.height());
+    p.index.shrink_to_fit();
+    p.phase.shrink_to_fit();
+    p.coverage.shrink_to_fit();
+    p.laid = QImage(p.stride, rect.height(), QImage::Format_ARGB32_Premultiplied);
     p.laid.fill(0);
     if (overLayers_ < int(layers_.size())) {
-        p.added = QImage(rect.size(), QImage::Format_ARGB32_Premultiplied);
+        p.added = QImage(p.stride, rect.height(), QImage::Format_ARGB32_Premultiplied);
         p.added.fill(0);
     }
     places_.push_back(std::move(place));
@@ -264,14 +265,14 @@ bool SpunRingPixels::draw(canvas::Canvas& canvas, QPointF centre, std::span<cons
     if (place == nullptr) {
         return false;
     }
-    if (place->pixels.empty()) {
+    if (place->index.empty()) {
         return true;
     }
     const int n = int(layers_.size());
-    std::array<quint32, kMaxLayers> turned{};
+    std::array<quint16, kMaxLayers> turned{};
     std::array<quint32, kMaxLayers> opacity{};
     for (int i = 0; i < n; ++i) {
-        turned[size_t(i)] = phaseOf(turns[size_t(i)]);
+        turned[size_t(i)] = quint16(phaseOf(turns[size_t(i)]) >> 16);
         opacity[size_t(i)] = quint32(std::lround(std::clamp(double(alphas[size_t(i)]), 0.0, 1.0) * 255));
     }
     // The turning strokes' coverage this frame, filled as the engine fills a stroke's outline.
@@ -298,18 +299,22 @@ bool SpunRingPixels::draw(canvas::Canvas& canvas, QPointF centre, std::span<cons
     }
     auto* laid = reinterpret_cast<quint32*>(place->laid.bits());
     auto* added = place->added.isNull() ? nullptr : reinterpret_cast<quint32*>(place->added.bits());
-    for (const Place::Pixel& px : place->pixels) {
+    const size_t count = place->index.size();
+    for (size_t k = 0; k < count; ++k) {
+        const quint32 at = place->index[k];
+        const quint16 phase = place->phase[k];
+        const quint8* coverage = &place->coverage[k * size_t(n)];
         quint32 d = 0;
         quint32 extra = 0;
         for (int i = 0; i < n; ++i) {
             const quint32 covered = masks[size_t(i)] != nullptr
-                                        ? (px.coverage[size_t(i)] != 0 ? masks[size_t(i)][px.maskIndex] : 0u)
-                                        : px.coverage[size_t(i)];
+                                        ? (coverage[i] != 0 ? masks[size_t(i)][at] : 0u)
+                                        : coverage[i];
             const quint32 a = byteScale(covered, opacity[size_t(i)]);
             if (a == 0) {
                 continue;
             }
-            const quint32 c = tables_[size_t(i)][size_t(entryOf(px.phase - turned[size_t(i)]))];
+            const quint32 c = tables_[size_t(i)][size_t(entryOf(quint16(phase - turned[size_t(i)])))];
             const quint32 src = canvas::byteMul(c, a);
             if (i < overLayers_) {
                 d = over(src, d);
@@ -319,9 +324,9 @@ bool SpunRingPixels::draw(canvas::Canvas& canvas, QPointF centre, std::span<cons
                 extra = plus(extra, src);
             }
         }
-        laid[px.index] = d;
+        laid[at] = d;
         if (added != nullptr) {
-            added[px.index] = extra;
+            added[at] = extra;
         }
     }
     for (const QRect& run : place->runs) {

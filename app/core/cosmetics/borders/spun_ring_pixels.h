@@ -4,7 +4,8 @@
 // on a raster canvas under a plain scale and shift, each ring's coverage and each covered pixel's angle
 // are found once per place (the device scale and the centre's fraction of a device pixel); a frame then
 // only looks each pixel's colour up in the shader's table at its turned angle and blends it in with the
-// engine's byte arithmetic, in layer order, and lays the result with one image draw.
+// engine's byte arithmetic, in layer order, and lays the result over the pixels the rings cover (in
+// bands of rows short enough that the engine blends them on the calling thread).
 //
 //     rings_.reset(half, {{[&](canvas::Canvas& c) { c.drawCircle({}, ring, white); }, sweep}});  // build
 //     const double turns[] = {t / 12};
@@ -14,10 +15,10 @@
 // A layer paints its ring about the origin in opaque white (its coverage, whatever the ring is: a stroke,
 // a soft ring's mesh); it is coloured by its sweep, turned clockwise by its turn, at its opacity. A
 // stroked ring that turns is filled each frame from its outline (one path fill into a coverage mask,
-// no gradient), since its edge pixels follow the turn. Layers
-// that add (plus) come after those laid over (src-over); where the ones laid over leave a pixel less
-// than opaque, what is added goes into a second image added onto the canvas, so it lands on what is
-// there as it would have. Anywhere else (a recording, a turned canvas, an image over 1024 pixels a side)
+// no gradient), since its edge pixels follow the turn. Layers that add (plus) come after those laid
+// over (src-over); where the ones laid over leave a pixel less than opaque, what is added goes into a
+// second image added onto the canvas, so it lands on what is there as it would have. A place keeps
+// its images (one, two with additive layers), a mask per turning stroke, and 6 bytes and one per layer for each covered pixel. Anywhere else (a recording, a turned canvas, an image over 1024 pixels a side)
 // `draw` answers false and draws nothing. Two places are kept, the least recently used going first. One
 // object is drawn by one thread at a time (each painter object owns its rings).
 

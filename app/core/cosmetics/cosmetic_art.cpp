@@ -1,5 +1,7 @@
 #include "core/cosmetics/cosmetic_art.h"
 
+#include <QPainterPathStroker>
+
 #include <algorithm>
 
 namespace zt::cosmetics {
@@ -29,6 +31,20 @@ Paint roundStroke(bool roundJoin) {
         p.strokeJoin = canvas::StrokeJoin::Round;
     }
     return p;
+}
+
+canvas::Path strokeOutlineOf(const canvas::Path& path, const Paint& paint) {
+    const Qt::PenCapStyle cap = paint.strokeCap == canvas::StrokeCap::Round    ? Qt::RoundCap
+                                : paint.strokeCap == canvas::StrokeCap::Square ? Qt::SquareCap
+                                                                               : Qt::FlatCap;
+    const Qt::PenJoinStyle join = paint.strokeJoin == canvas::StrokeJoin::Round   ? Qt::RoundJoin
+                                  : paint.strokeJoin == canvas::StrokeJoin::Bevel ? Qt::BevelJoin
+                                                                                  : Qt::SvgMiterJoin;
+    QPen pen(QBrush(), std::max(0.0, paint.strokeWidth), Qt::SolidLine, cap, join);
+    pen.setMiterLimit(paint.strokeMiterLimit);
+    QPainterPath outline = QPainterPathStroker(pen).createStroke(path.qpath());
+    outline.setFillRule(Qt::WindingFill);
+    return canvas::Path(outline);
 }
 
 Paint lightPaint() {

@@ -34,6 +34,9 @@ canvas::Paint strokePaint(double width = 1.0);
 canvas::Paint roundStroke(bool roundJoin = false);
 // A fill paint with the additive "plus" blend mode.
 canvas::Paint lightPaint();
+// The outline (winding) of `path` stroked with `paint`'s width, caps, joins and miter limit, made in
+// local units as the raster engine makes it for a stroke over one device pixel wide.
+canvas::Path strokeOutlineOf(const canvas::Path& path, const canvas::Paint& paint);
 // `paint` with the additive "plus" blend mode.
 inline canvas::Paint plusBlend(canvas::Paint paint) {
     paint.blendMode = canvas::BlendMode::Plus;

@@ -7,6 +7,7 @@
 #include "core/cosmetics/borders_sets/still_art.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/soft_ring.h"
+#include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
 
@@ -125,8 +126,14 @@ void ArcaneBorder::build(const RingMetrics& m) {
         const double theta = kTwoPi * i / 15;
         const double c = std::cos(theta), s = std::sin(theta);
         // x along the tangent (0.9 E), y inwards (E): the glyph's top points away from the centre.
-        runes_.addPath(glyph(i % 9), QTransform(0.9 * e * -s, 0.9 * e * c, -e * c, -e * s, mid * c, mid * s));
+        const QTransform place(0.9 * e * -s, 0.9 * e * c, -e * c, -e * s, mid * c, mid * s);
+        runes_.addPath(glyph(i % 9), place);
+        runePaths_[size_t(i)] = Path();
+        runePaths_[size_t(i)].addPath(glyph(i % 9), place);
     }
+    // A glyph spans ±0.45 E across and its stroke half a width more; a rune's pixels reach the
+    // antialiasing's pixel beyond.
+    runeReach_ = (0.5 * 0.9 * e + runePaint_.strokeWidth + 2) / (mid - e);
     ticks_ = Path();
     for (int i = 0; i < 48; ++i) {
         const double theta = kTwoPi * i / 48;
@@ -135,17 +142,76 @@ void ArcaneBorder::build(const RingMetrics& m) {
         ticks_.moveTo(dir * (tickR_ - half));
         ticks_.lineTo(dir * (tickR_ + half));
     }
+    backGlowLayer_.reset(SoftRing::reachOf(mid, backGlowPaint_.strokeWidth, backSigma_) + 1);
+    bandLayer_.reset(outer_ + 2);
+    const double rimReach = SoftRing::reachOf(outer_, rimGlowPaint_.strokeWidth, rimSigma_) + 1;
+    rimsLayer_.reset(rimReach);
+    for (PixelLayer& layer : rimGlowLayers_) {
+        layer.reset(rimReach);
+    }
 }
 
 void ArcaneBorder::back(canvas::Canvas& canvas, QPointF centre, double t) {
     const double c = cast(t);
     const double mid = (inner_ + outer_) / 2;
-    backGlowPaint_.color = kViolet.withOpacity(0.28 + 0.1 * std::sin(1.9 * t) + 0.3 * c);
+    const double breath = 0.28 + 0.1 * std::sin(1.9 * t) + 0.3 * c;
+    // The glow is painted at full strength once and faded as a whole.
+    backGlowPaint_.color = kViolet;
+    if (backGlowLayer_.draw(canvas, centre, breath, [&](canvas::Canvas& k) {
+            SoftRing::glowOf(k, QPointF(0, 0), backGlowPaint_, mid, backSigma_);
+        }) &&
+        bandLayer_.draw(canvas, centre, 1,
+                        [&](canvas::Canvas& k) { k.drawCircle(QPointF(0, 0), mid, bandPaint_); })) {
+        return;
+    }
+    backGlowPaint_.color = kViolet.withOpacity(breath);
     SoftRing::glowOf(canvas, centre, backGlowPaint_, mid, backSigma_);
     canvas.drawCircle(centre, mid, bandPaint_);
 }
 
-void ArcaneBorder::drawGlow(canvas::Canvas& canvas, QPointF centre, Color colour, double turn) {
+void ArcaneBorder::drawRims(canvas::Canvas& canvas, QPointF centre, double k) {
+    const double radii[2] = {inner_, outer_};
+    const auto rimGlow = [&](canvas::Canvas& c, QPointF at, int i) {
+        SoftRing::glowOf(c, at, rimGlowPaint_, radii[i], rimSigma_);
+    };
+    if (k <= 0) {
+        rimGlowPaint_.color = kViolet.withOpacity(0.7);
+        rimLinePaint_.color = Color::lerp(kViolet, kPale, 0.55);
+        if (rimsLayer_.draw(canvas, centre, 1, [&](canvas::Canvas& c) {
+                for (int i = 0; i < 2; ++i) {
+                    rimGlow(c, QPointF(0, 0), i);
+                    c.drawCircle(QPointF(0, 0), radii[i], rimLinePaint_);
+                }
+            })) {
+            return;
+        }
+    } else {
+        // A cast brightens the glows (faded as wholes) and whitens the lines.
+        rimGlowPaint_.color = kViolet;
+        rimLinePaint_.color = Color::lerp(kViolet, kPale, 0.55 + 0.45 * k);
+        const double fade = kViolet.withOpacity(0.7 + 0.3 * k).opacity();
+        bool laid = true;
+        for (int i = 0; i < 2 && laid; ++i) {
+            laid = rimGlowLayers_[size_t(i)].draw(canvas, centre, fade,
+                                                  [&](canvas::Canvas& c) { rimGlow(c, QPointF(0, 0), i); });
+            if (laid) {
+                canvas.drawCircle(centre, radii[i], rimLinePaint_);
+            }
+        }
+        if (laid) {
+            return;
+        }
+    }
+    rimGlowPaint_.color = kViolet.withOpacity(0.7 + 0.3 * k);
+    rimLinePaint_.color = Color::lerp(kViolet, kPale, 0.55 + 0.45 * k);
+    for (int i = 0; i < 2; ++i) {
+        rimGlow(canvas, centre, i);
+        canvas.drawCircle(centre, radii[i], rimLinePaint_);
+    }
+}
+
+void ArcaneBorder::drawGlow(canvas::Canvas& canvas, QPointF centre, Color colour, double turn, double start,
+                            double span) {
     if (!glow_) {
         const Path runes = runes_;
         const Paint paint = runeGlowPaint_;
@@ -157,9 +223,27 @@ void ArcaneBorder::drawGlow(canvas::Canvas& canvas, QPointF centre, Color colour
         return;
     }
     const double w = image.width(), h = image.height();
-    const canvas::RSTransform transform =
-        canvas::RSTransform::fromComponents(turn, 2 * glowHalf_ / w, QPointF(w / 2, h / 2), centre);
-    const QRectF source(0, 0, w, h);
+    const double texel = 2 * glowHalf_ / w;
+    // The wedge's corners and arc in the sprite's texels; the sprite is drawn over their bounds and a
+    // margin past what its sampling reaches, which the clip cuts away, so every pixel the wedge shows is
+    // the whole sprite's.
+    const double reach = (outer_ + m().width) / texel;
+    double left = w / 2, right = w / 2, top = h / 2, bottom = h / 2;
+    for (int i = 0; i <= 16; ++i) {
+        const double a = start + span * i / 16 - turn;
+        const double x = w / 2 + reach * std::cos(a), y = h / 2 + reach * std::sin(a);
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+    const QRectF source(QPointF(std::max(0.0, std::floor(left) - 4), std::max(0.0, std::floor(top) - 4)),
+                        QPointF(std::min(w, std::ceil(right) + 4), std::min(h, std::ceil(bottom) + 4)));
+    if (source.isEmpty()) {
+        return;
+    }
+    const canvas::RSTransform transform = canvas::RSTransform::fromComponents(
+        turn, texel, QPointF(w / 2, h / 2) - source.topLeft(), centre);
     canvas.drawAtlas(image, {&transform, 1}, {&source, 1}, {&colour, 1}, canvas::BlendMode::Modulate,
                      std::nullopt, atlasPaint_);
 }
@@ -169,15 +253,11 @@ void ArcaneBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
     const double w = m().width;
     const double turnBack = -kTwoPi * t;
 
-    rimGlowPaint_.color = kViolet.withOpacity(0.7 + 0.3 * k);
-    rimLinePaint_.color = Color::lerp(kViolet, kPale, 0.55 + 0.45 * k);
-    for (double radius : {inner_, outer_}) {
-        SoftRing::glowOf(canvas, centre, rimGlowPaint_, radius, rimSigma_);
-        canvas.drawCircle(centre, radius, rimLinePaint_);
-    }
+    drawRims(canvas, centre, k);
 
     const double runeTurn = kTwoPi * t / 36;
     runePaint_.color = Color::lerp(kViolet, kPale, 0.15 + 0.6 * k).withOpacity(0.9);
+    const bool raster = dynamic_cast<canvas::RasterCanvas*>(&canvas) != nullptr;
     canvas.save();
     canvas.translate(centre.x(), centre.y());
     canvas.rotate(runeTurn);
@@ -197,11 +277,21 @@ void ArcaneBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
         beam_.close();
         canvas.save();
         canvas.clipPath(beam_);
-        drawGlow(canvas, centre, kCyan.withOpacity(0.8 * wedge.strength), runeTurn);
+        drawGlow(canvas, centre, kCyan.withOpacity(0.8 * wedge.strength), runeTurn, beamAt - wedge.span / 2,
+                 wedge.span);
         runePaint_.color = kPale.withOpacity(wedge.strength);
         canvas.translate(centre.x(), centre.y());
         canvas.rotate(runeTurn);
-        canvas.drawPath(runes_, runePaint_);
+        if (raster) {
+            // Only the runes the wedge can reach: the clip leaves nothing of the others.
+            for (int i = 0; i < 15; ++i) {
+                if (angleDistance(kTwoPi * i / 15 + runeTurn, beamAt) <= wedge.span / 2 + runeReach_) {
+                    canvas.drawPath(runePaths_[size_t(i)], runePaint_);
+                }
+            }
+        } else {
+            canvas.drawPath(runes_, runePaint_);
+        }
         canvas.restore();
     }
 

@@ -6,13 +6,17 @@
 // light outwards.
 //
 // The runes, ticks and radii are built once per radius; the blurred rune glow is a still picture
-// ("arcane-glow:" + radius) drawn as one tinted atlas sprite. UI thread only.
+// ("arcane-glow:" + radius) drawn as one tinted atlas sprite, of which a beam draws only the part it
+// can light. On a raster canvas the breathing glow, the band and the rims are painted once per place
+// into device-pixel images (`PixelLayer`; the breathing and the cast fade them as wholes). UI thread
+// only.
 
 #include <QString>
 #include <array>
 #include <memory>
 
 #include "core/cosmetics/borders/border_frame.h"
+#include "core/cosmetics/borders/pixel_layer.h"
 
 namespace zt::cosmetics {
 
@@ -55,7 +59,10 @@ protected:
     void front(canvas::Canvas& canvas, QPointF centre, double t) override;
 
 private:
-    void drawGlow(canvas::Canvas& canvas, QPointF centre, canvas::Color colour, double turn);
+    // The rune glow turned by `turn`, only as far as the beam's wedge from `start` over `span` reaches.
+    void drawGlow(canvas::Canvas& canvas, QPointF centre, canvas::Color colour, double turn, double start,
+                  double span);
+    void drawRims(canvas::Canvas& canvas, QPointF centre, double k);
 
     double inner_ = 0;
     double outer_ = 0;
@@ -81,6 +88,13 @@ private:
     canvas::Paint sparkPaint_;
     canvas::Paint atlasPaint_;
     std::shared_ptr<const StillArt> glow_;
+    // Each rune alone: on a raster canvas a beam strokes only the runes its wedge can reach.
+    std::array<canvas::Path, 15> runePaths_;
+    double runeReach_ = 0;  // how far a rune's pixels reach round the ring from its angle, radians
+    PixelLayer backGlowLayer_;
+    PixelLayer bandLayer_;
+    PixelLayer rimsLayer_;  // glows and lines of both rims while no cast lights them
+    std::array<PixelLayer, 2> rimGlowLayers_;
 };
 
 }  // namespace zt::cosmetics

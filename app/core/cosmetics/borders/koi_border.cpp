@@ -67,34 +67,71 @@ void KoiBorder::build(const RingMetrics& m) {
     glowPaint_.color = 0x6630C8D8;
     glowReach_ = 1.1 * w + 1;
     veinPaint_.strokeWidth = std::max(0.09 * w, 0.4);
+
+    glowLayer_.reset(SoftRing::reachOf(mid_, glowPaint_.strokeWidth, glowReach_) + 1);
+    rimLayer_.reset(out_ + rimPaint_.strokeWidth + 2);
+    // The water and both caustics as coverages in white, coloured and turned per frame.
+    Paint water = waterPaint_;
+    water.shader.reset();
+    water.color = 0xFFFFFFFF;
+    static const std::shared_ptr<const Shader> white =
+        Shader::sweep(QPointF(0, 0), {0xFFFFFFFF, 0xFFFFFFFF});
+    Paint causticA = causticAPaint_;
+    causticA.shader = white;
+    causticA.blendMode = canvas::BlendMode::SrcOver;
+    Paint causticB = causticBPaint_;
+    causticB.shader = white;
+    causticB.blendMode = canvas::BlendMode::SrcOver;
+    const double mid = mid_, midB = mid_ + 0.12 * band_, softA = causticASoftness_, softB = causticBSoftness_;
+    const double reach = std::max({mid + band_ / 2 + 1, SoftRing::reachOf(mid, causticA.strokeWidth, softA),
+                                   SoftRing::reachOf(midB, causticB.strokeWidth, softB)});
+    water_.reset(reach + 1,
+                 {{[water, mid](canvas::Canvas& c) { c.drawCircle(QPointF(0, 0), mid, water); }, waterPaint_.shader},
+                  {[causticA, mid, softA](canvas::Canvas& c) { SoftRing::shadedGlowOf(c, causticA, mid, softA); },
+                   causticAPaint_.shader, true},
+                  {[causticB, midB, softB](canvas::Canvas& c) { SoftRing::shadedGlowOf(c, causticB, midB, softB); },
+                   causticBPaint_.shader, true}});
 }
 
 void KoiBorder::back(canvas::Canvas& canvas, QPointF centre, double) {
-    SoftRing::glowOf(canvas, centre, glowPaint_, mid_, glowReach_);
+    const auto glow = [&](canvas::Canvas& c) { SoftRing::glowOf(c, QPointF(0, 0), glowPaint_, mid_, glowReach_); };
+    if (!glowLayer_.draw(canvas, centre, 1, glow)) {
+        SoftRing::glowOf(canvas, centre, glowPaint_, mid_, glowReach_);
+    }
 }
 
 void KoiBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
-    canvas.save();
-    canvas.translate(centre.x(), centre.y());
-    canvas.drawCircle(QPointF(0, 0), mid_, waterPaint_);
-    canvas.restore();
+    const double turns[] = {0, 0.21 * t / kTwoPi, (1.3 - 0.29 * t) / kTwoPi};
+    const float alphas[] = {float(waterPaint_.color.opacity()), float(causticAPaint_.color.opacity()),
+                            float(causticBPaint_.color.opacity())};
+    if (!water_.draw(canvas, centre, turns, alphas)) {
+        canvas.save();
+        canvas.translate(centre.x(), centre.y());
+        canvas.drawCircle(QPointF(0, 0), mid_, waterPaint_);
+        canvas.restore();
 
-    canvas.save();
-    canvas.translate(centre.x(), centre.y());
-    canvas.rotate(0.21 * t);
-    SoftRing::shadedGlowOf(canvas, causticAPaint_, mid_, causticASoftness_);
-    canvas.rotate(1.3 - 0.5 * t);
-    SoftRing::shadedGlowOf(canvas, causticBPaint_, mid_ + 0.12 * band_, causticBSoftness_);
-    canvas.restore();
+        canvas.save();
+        canvas.translate(centre.x(), centre.y());
+        canvas.rotate(0.21 * t);
+        SoftRing::shadedGlowOf(canvas, causticAPaint_, mid_, causticASoftness_);
+        canvas.rotate(1.3 - 0.5 * t);
+        SoftRing::shadedGlowOf(canvas, causticBPaint_, mid_ + 0.12 * band_, causticBSoftness_);
+        canvas.restore();
+    }
 
     ripples(canvas, centre, t);
     fish(canvas, centre, 0xFFFBF6EE, true, t, 0.4, 1, kWhiteLap);
     fish(canvas, centre, 0xFFF4A23A, false, t, 3.5, -1, kOrangeLap);
 
-    rimPaint_.color = 0xCCE8F4F2;
-    canvas.drawCircle(centre, in_, rimPaint_);
-    rimPaint_.color = 0xB3A9C4C2;
-    canvas.drawCircle(centre, out_, rimPaint_);
+    const auto rims = [&](canvas::Canvas& c, QPointF at) {
+        rimPaint_.color = 0xCCE8F4F2;
+        c.drawCircle(at, in_, rimPaint_);
+        rimPaint_.color = 0xB3A9C4C2;
+        c.drawCircle(at, out_, rimPaint_);
+    };
+    if (!rimLayer_.draw(canvas, centre, 1, [&](canvas::Canvas& c) { rims(c, QPointF(0, 0)); })) {
+        rims(canvas, centre);
+    }
     lily(canvas, centre, t);
 }
 

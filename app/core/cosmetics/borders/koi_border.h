@@ -4,12 +4,16 @@
 // and 13.5 s), with slowly turning caustics, spreading ripples, pale rims on both edges, a rocking
 // lily pad with a pink flower and a still teal glow behind.
 //
-// Nothing is baked: the front pass draws every layer afresh from t, reusing three paths and four
-// 11-number spine buffers for both fish. UI thread only.
+// On a raster canvas the still glow and the rims are painted once per place into device-pixel
+// images (`PixelLayer`), and the water with its turning caustics is looked up per pixel
+// (`SpunRingPixels`); the ripples, the fish and the lily are drawn afresh from t, reusing three paths
+// and four 11-number spine buffers for both fish. One object is drawn by one thread at a time.
 
 #include <array>
 
 #include "core/cosmetics/borders/border_frame.h"
+#include "core/cosmetics/borders/pixel_layer.h"
+#include "core/cosmetics/borders/spun_ring_pixels.h"
 
 namespace zt::cosmetics {
 
@@ -60,6 +64,9 @@ private:
     canvas::Paint padPaint_;
     canvas::Paint veinPaint_;
     canvas::Paint flowerPaint_;
+    PixelLayer glowLayer_;
+    PixelLayer rimLayer_;
+    SpunRingPixels water_;
     canvas::Path bodyPath_;
     canvas::Path tailPath_;
     canvas::Path padPath_;

@@ -500,9 +500,35 @@ void PrismBorder::build(const RingMetrics& m) {
         Shader::linear(QPointF(-1, 0), QPointF(1, 0), {0x00FFFFFF, 0xE6FFFFFF, 0x00FFFFFF});
     glintDiscPaint_.shader = disc;
     glintFlarePaint_.shader = flare;
+
+    const double ring = m.ring();
+    static const std::shared_ptr<const Shader> white = sweepOf({0xFFFFFFFF, 0xFFFFFFFF});
+    Paint glowCoverage = glowPaint_;
+    glowCoverage.shader = white;
+    glowCoverage.color = 0xFFFFFFFF;
+    const double sigma = backSigma_;
+    glowRings_.reset(SoftRing::reachOf(ring, glowPaint_.strokeWidth, sigma) + 1,
+                     {{[glowCoverage, ring, sigma](canvas::Canvas& c) {
+                           SoftRing::shadedGlowOf(c, glowCoverage, ring, sigma);
+                       },
+                       spectrum}});
+    // Through a shader as the spectrum is, so the band's edges are rasterised the same way.
+    Paint band = spectrumPaint_;
+    band.shader = white;
+    band.color = 0xFFFFFFFF;
+    const auto bandRing = [band, ring](canvas::Canvas& c) { c.drawCircle(QPointF(0, 0), ring, band); };
+    spectrumRings_.reset(ring + band.strokeWidth / 2 + 2,
+                         {SpunRingPixels::Layer::turningStroke(bandRing, spectrum, ring, spectrumPaint_),
+                          SpunRingPixels::Layer::turningStroke(bandRing, sheenPaint_.shader, ring, sheenPaint_)});
+    rimLayer_.reset(ring + 0.46 * w + outerRimPaint_.strokeWidth / 2 + 2);
 }
 
 void PrismBorder::back(canvas::Canvas& canvas, QPointF centre, double t) {
+    const double turns[] = {t / 14};
+    const float alphas[] = {float(glowPaint_.color.opacity())};
+    if (glowRings_.draw(canvas, centre, turns, alphas)) {
+        return;
+    }
     canvas.save();
     canvas.translate(centre.x(), centre.y());
     canvas.rotate(kTwoPi * t / 14);
@@ -529,8 +555,12 @@ double PrismBorder::glintStrength(int i, double t) {
 void PrismBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
     const double w = m().width;
     const double ring = m().ring();
-    spunRing(canvas, centre, spectrumPaint_, ring, kTwoPi * t / 12);
-    spunRing(canvas, centre, sheenPaint_, ring, -kTwoPi * t / 7.5);
+    const double turns[] = {t / 12, -t / 7.5};
+    const float alphas[] = {float(spectrumPaint_.color.opacity()), float(sheenPaint_.color.opacity())};
+    if (!spectrumRings_.draw(canvas, centre, turns, alphas)) {
+        spunRing(canvas, centre, spectrumPaint_, ring, kTwoPi * t / 12);
+        spunRing(canvas, centre, sheenPaint_, ring, -kTwoPi * t / 7.5);
+    }
     if (const std::optional<double> d = shineOffset(t)) {
         canvas.save();
         canvas.translate(centre.x(), centre.y());
@@ -539,8 +569,14 @@ void PrismBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
         canvas.drawCircle(QPointF(-*d, 0), ring, shinePaint_);
         canvas.restore();
     }
-    canvas.drawCircle(centre, ring + 0.46 * w, outerRimPaint_);
-    canvas.drawCircle(centre, ring - 0.46 * w, innerRimPaint_);
+    const auto rims = [&](canvas::Canvas& c) {
+        c.drawCircle(QPointF(0, 0), ring + 0.46 * w, outerRimPaint_);
+        c.drawCircle(QPointF(0, 0), ring - 0.46 * w, innerRimPaint_);
+    };
+    if (!rimLayer_.draw(canvas, centre, 1, rims)) {
+        canvas.drawCircle(centre, ring + 0.46 * w, outerRimPaint_);
+        canvas.drawCircle(centre, ring - 0.46 * w, innerRimPaint_);
+    }
 
     static constexpr double kHomes[] = {-2.2, 0.35, 1.9};
     static constexpr double kOffsets[] = {0, 0.33, 0.66};

@@ -13,8 +13,9 @@
 // Hearts and bulbs spread over the free part of the ring when headwear keeps a region clear; the
 // sakura's two sprays turn each as one piece; the prism's glints turn one by one. Every motion is a
 // pure function of t. The fairy lights' breathing glow, wires and sockets, and the sweetheart's and
-// sakura's glows and fixed lines, are painted once per radius and place into device-pixel images
-// (`PixelLayer`); the fairy halos are one glow image per bulb colour, scaled. One object is drawn
+// sakura's glows and fixed lines, and the prism's rims, are painted once per radius and place into
+// device-pixel images (`PixelLayer`); the prism's spinning glow and spectrum are looked up per pixel
+// (`SpunRingPixels`); the fairy halos are one glow image per bulb colour, scaled. One object is drawn
 // by one thread at a time.
 
 #include <QImage>
@@ -24,6 +25,7 @@
 
 #include "core/cosmetics/borders/border_frame.h"
 #include "core/cosmetics/borders/pixel_layer.h"
+#include "core/cosmetics/borders/spun_ring_pixels.h"
 #include "core/cosmetics/glow_batch.h"
 
 namespace zt::cosmetics {
@@ -167,6 +169,10 @@ protected:
 
 private:
     double backSigma_ = 0;
+    // The spinning glow, and the spectrum with its sheen, laid into device pixels; the rims, still.
+    SpunRingPixels glowRings_;
+    SpunRingPixels spectrumRings_;
+    PixelLayer rimLayer_;
     canvas::Paint glowPaint_;
     canvas::Paint spectrumPaint_;
     canvas::Paint sheenPaint_;

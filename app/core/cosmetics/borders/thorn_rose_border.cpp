@@ -104,10 +104,16 @@ void ThornRoseBorder::build(const RingMetrics& m) {
     loosePetalPaint_.color = palette_.loosePetal;
     // The stems and thorns never move: one image per place on the screen.
     still_.record(ring + 2.5 * w, [this](canvas::Canvas& c) { drawStill(c); });
+    glowLayer_.reset(SoftRing::reachOf(ring, glowPaint_.strokeWidth, glowSigma_) + 1);
 }
 
 void ThornRoseBorder::back(canvas::Canvas& canvas, QPointF centre, double) {
-    SoftRing::glowOf(canvas, centre, glowPaint_, m().ring(), glowSigma_);
+    const double ring = m().ring();
+    if (!glowLayer_.draw(canvas, centre, 1, [&](canvas::Canvas& c) {
+            SoftRing::glowOf(c, QPointF(0, 0), glowPaint_, ring, glowSigma_);
+        })) {
+        SoftRing::glowOf(canvas, centre, glowPaint_, ring, glowSigma_);
+    }
 }
 
 void ThornRoseBorder::front(canvas::Canvas& canvas, QPointF centre, double) {

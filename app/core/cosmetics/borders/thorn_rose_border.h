@@ -7,12 +7,14 @@
 //
 // Below an avatar radius of 30 a smaller variant is built (two simple roses, no buds, 12 thorns, 5
 // waves of 72 stem segments, no thorn outlines). Stems and thorns are paths built once per radius
-// and drawn from one still image (`StillLayer`); the roses are shared bloom images (rose_bloom.h). The roses
-// and buds turn one by one off the keep-clear region of worn headwear. UI thread only.
+// and drawn from one still image (`StillLayer`); the glow behind is painted once per place into a
+// device-pixel image (`PixelLayer`); the roses are shared bloom images (rose_bloom.h). The roses and
+// buds turn one by one off the keep-clear region of worn headwear. UI thread only.
 
 #include <vector>
 
 #include "core/cosmetics/borders/border_frame.h"
+#include "core/cosmetics/borders/pixel_layer.h"
 #include "core/cosmetics/borders/rose_bloom.h"
 
 namespace zt::cosmetics {
@@ -74,6 +76,7 @@ private:
     canvas::Paint loosePetalPaint_;
     canvas::Paint leafPaint_;
     StillLayer still_;
+    PixelLayer glowLayer_;
     std::vector<double> turns_;
 };
 

@@ -59,6 +59,23 @@ void AngelWingsBorder::build(const RingMetrics& m) {
     shadeWidth_ = std::clamp(0.04 * r, 1.0, 2.5);
     shadePaint_.shader = Shader::radial(QPointF(0, 0), r + shadeWidth_, {0x591F2A40, 0x591F2A40, 0x001F2A40},
                                         {0, r / (r + shadeWidth_), 1});
+    leftFor_ = nullptr;
+}
+
+void AngelWingsBorder::fitLeft(const Wings& wings) {
+    if (leftFor_ == &wings) {
+        return;
+    }
+    leftFor_ = &wings;
+    double reach = 0;
+    for (const QRectF& target : {wings.wing.target, wings.shoulder.target}) {
+        for (QPointF corner : {target.topLeft(), target.topRight(), target.bottomLeft(), target.bottomRight()}) {
+            const QPointF p = onCanvas(corner, QPointF(0, 0), wings, Wing::leftWing(), 0);
+            reach = std::max({reach, std::abs(p.x()), std::abs(p.y())});
+        }
+    }
+    leftBehind_.reset(reach + 2);
+    leftInFront_.reset(reach + 2);
 }
 
 QPointF AngelWingsBorder::rootOf(QPointF centre, const Wing& wing) const {
@@ -120,10 +137,18 @@ void AngelWingsBorder::back(canvas::Canvas& canvas, QPointF centre, double t) {
     if (wings == nullptr) {
         return;
     }
-    for (const Wing* wing : {&Wing::leftWing(), &Wing::rightWing()}) {
-        drawShoulder(canvas, centre, *wings, *wing, t);
-        drawLayer(canvas, centre, *wings, *wing, wings->wing, t);
+    fitLeft(*wings);
+    const Wing& left = Wing::leftWing();
+    const auto behind = [&](canvas::Canvas& c, QPointF at) {
+        drawShoulder(c, at, *wings, left, t);
+        drawLayer(c, at, *wings, left, wings->wing, t);
+    };
+    if (!leftBehind_.draw(canvas, centre, 1, [&](canvas::Canvas& c) { behind(c, QPointF(0, 0)); })) {
+        behind(canvas, centre);
     }
+    const Wing& right = Wing::rightWing();
+    drawShoulder(canvas, centre, *wings, right, t);
+    drawLayer(canvas, centre, *wings, right, wings->wing, t);
 }
 
 void AngelWingsBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
@@ -131,9 +156,24 @@ void AngelWingsBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
     if (wings == nullptr) {
         return;
     }
+    fitLeft(*wings);
+    const Wing& left = Wing::leftWing();
+    const Wing& right = Wing::rightWing();
+    if (leftInFront_.draw(canvas, centre, 1, [&](canvas::Canvas& c) {
+            c.save();
+            c.clipPath(clip_);
+            drawLayer(c, QPointF(0, 0), *wings, left, wings->wing, t);
+            c.restore();
+        })) {
+        canvas.save();
+        canvas.clipPath(clip_.shifted(centre));
+        drawLayer(canvas, centre, *wings, right, wings->wing, t);
+        canvas.restore();
+        return;
+    }
     canvas.save();
     canvas.clipPath(clip_.shifted(centre));
-    for (const Wing* wing : {&Wing::leftWing(), &Wing::rightWing()}) {
+    for (const Wing* wing : {&left, &right}) {
         drawLayer(canvas, centre, *wings, *wing, wings->wing, t);
     }
     canvas.restore();

@@ -7,11 +7,13 @@
 //
 // The card-size pictures serve radii from 34, the chat-size ones below; the breath always comes from
 // the card size. Until the pictures arrive (`AngelWingFrames`), or after they failed, both passes
-// draw nothing. UI thread only.
+// draw nothing. The left wing never moves: on a raster canvas both its passes are painted once per
+// place into device-pixel images (`PixelLayer`). UI thread only.
 
 #include <QPointF>
 
 #include "core/cosmetics/borders/border_frame.h"
+#include "core/cosmetics/borders/pixel_layer.h"
 #include "core/cosmetics/borders_angel/angel_wing_frames.h"
 
 namespace zt::cosmetics {
@@ -63,6 +65,11 @@ private:
     canvas::Paint imagePaint_;
     canvas::Paint layerPaint_;
     canvas::Paint shadePaint_;
+    // The left wing's pictures reach as far as its layers' corners (set up for `leftFor_`).
+    void fitLeft(const Wings& wings);
+    const Wings* leftFor_ = nullptr;
+    PixelLayer leftBehind_;
+    PixelLayer leftInFront_;
 };
 
 }  // namespace zt::cosmetics

@@ -1,0 +1,343 @@
+#include "core/cosmetics/borders/spun_ring_pixels.h"
+
+#include <QPainter>
+#include <QTransform>
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "core/cosmetics/borders/ring_pixels.h"
+#include "core/cosmetics/cosmetic_art.h"
+#include "libs/canvas/pixel_arithmetic.h"
+
+namespace zt::cosmetics {
+
+namespace {
+
+constexpr double kTwoPi = 2 * M_PI;
+constexpr double kPhaseUnit = 4294967296.0;  // a full turn as a 32-bit phase
+
+// A fraction of a turn as a 32-bit phase, so that differences wrap by themselves.
+quint32 phaseOf(double turns) {
+    double u = turns - std::floor(turns);
+    if (!(u < 1)) {
+        u = 0;
+    }
+    return quint32(std::uint64_t(u * kPhaseUnit));
+}
+
+// The table entry for a 16-bit phase, rounded as the canvas rounds a turn onto its 1024 entries.
+inline int entryOf(quint16 phase) {
+    return int((quint32(phase) * 1023u + 0x8000u) >> 16);
+}
+
+// `x` × `a` / 255 for one byte, rounded as the engine rounds it.
+inline quint32 byteScale(quint32 x, quint32 a) {
+    const quint32 t = x * a + 0x80u;
+    return (t + (t >> 8)) >> 8;
+}
+
+inline quint32 over(quint32 src, quint32 dst) {
+    return src + canvas::byteMul(dst, 255u - (src >> 24));
+}
+
+inline quint32 plus(quint32 a, quint32 b) {
+    quint32 out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        out |= std::min(255u, ((a >> shift) & 0xFFu) + ((b >> shift) & 0xFFu)) << shift;
+    }
+    return out;
+}
+
+constexpr int kBandRows = 24;  // under the rows at which the engine hands a blend to its thread pool
+constexpr int kRunGap = 8;     // empty columns worth a second draw
+
+}  // namespace
+
+struct SpunRingPixels::Place {
+    ringpx::DevicePlace at;
+    QRect rect;  // device pixels, relative to the base
+    // Of the images, the pixels some layer covers: bands of rows, each cut into the runs of columns it
+    // covers (a ring's middle rows are two short runs), laid one by one so the engine blends no empty
+    // pixels, and each band short enough that it blends it on this thread.
+    std::vector<QRect> runs;
+    // Per covered pixel: where it is in the images and masks (rows of `stride`), its centre's angle
+    // round the centre (a 16-bit turn), and each layer's coverage (`layers` bytes a pixel).
+    int stride = 0;
+    std::vector<quint32> index;
+    std::vector<quint16> phase;
+    std::vector<quint8> coverage;
+    // Per layer turning its shape: the stroke's outline about the origin, and its coverage this frame.
+    std::vector<QPainterPath> outlines;
+    std::vector<QImage> masks;
+    QImage laid;   // the layers laid over
+    QImage added;  // what the additive layers add where the others leave the pixel translucent
+};
+
+namespace {
+
+// The bands and runs of the pixels at `indices` (into a `width` × `height` image), as `Place::runs`.
+std::vector<QRect> runsOf(const std::vector<quint32>& indices, int width, int height) {
+    std::vector<QRect> runs;
+    std::vector<char> used(size_t(width) * size_t((height + kBandRows - 1) / kBandRows), 0);
+    for (const quint32 i : indices) {
+        used[size_t(int(i) / width / kBandRows) * size_t(width) + size_t(int(i) % width)] = 1;
+    }
+    for (int band = 0; band * kBandRows < height; ++band) {
+        const char* row = &used[size_t(band) * size_t(width)];
+        const int top = band * kBandRows;
+        const int rows = std::min(kBandRows, height - top);
+        int x = 0;
+        while (x < width) {
+            while (x < width && !row[x]) {
+                ++x;
+            }
+            if (x == width) {
+                break;
+            }
+            const int left = x;
+            int right = x;
+            int gap = 0;
+            for (; x < width && gap <= kRunGap; ++x) {
+                if (row[x]) {
+                    right = x;
+                    gap = 0;
+                } else {
+                    ++gap;
+                }
+            }
+            x = right + 1;
+            runs.emplace_back(left, top, right - left + 1, rows);
+        }
+    }
+    return runs;
+}
+
+}  // namespace
+
+SpunRingPixels::SpunRingPixels() {
+    overPaint_.filterQuality = canvas::FilterQuality::None;
+    overPaint_.color = 0xFFFFFFFFu;
+    plusPaint_.color = 0xFFFFFFFFu;
+    plusPaint_.filterQuality = canvas::FilterQuality::None;
+    plusPaint_.blendMode = canvas::BlendMode::Plus;
+}
+
+SpunRingPixels::~SpunRingPixels() = default;
+
+void SpunRingPixels::reset(double half, std::vector<Layer> layers) {
+    if (layers.size() > size_t(kMaxLayers)) {
+        throw std::invalid_argument("SpunRingPixels: too many layers");
+    }
+    overLayers_ = 0;
+    for (const Layer& layer : layers) {
+        if (!layer.sweep || !layer.paint) {
+            throw std::invalid_argument("SpunRingPixels: a layer without a ring or a sweep");
+        }
+        if (!layer.additive) {
+            if (overLayers_ != int(&layer - layers.data())) {
+                throw std::invalid_argument("SpunRingPixels: additive layers come last");
+            }
+            ++overLayers_;
+        }
+    }
+    half_ = half;
+    layers_ = std::move(layers);
+    tables_.assign(layers_.size(), {});
+    for (size_t i = 0; i < layers_.size(); ++i) {
+        const ringpx::SweepTable table(*layers_[i].sweep);
+        for (int e = 0; e < ringpx::SweepTable::kSize; ++e) {
+            tables_[i][size_t(e)] = table.at(double(e) / (ringpx::SweepTable::kSize - 1)).toRgb();
+        }
+    }
+    places_.clear();
+}
+
+qsizetype SpunRingPixels::bytes() const {
+    qsizetype total = 0;
+    for (const auto& p : places_) {
+        total += p->laid.sizeInBytes() + p->added.sizeInBytes() +
+                 qsizetype(p->index.capacity() * sizeof(quint32) + p->phase.capacity() * sizeof(quint16) +
+                           p->coverage.capacity());
+        for (const QImage& mask : p->masks) {
+            total += mask.sizeInBytes();
+        }
+    }
+    return total;
+}
+
+SpunRingPixels::Place* SpunRingPixels::placeFor(canvas::Canvas& canvas, QPointF centre) {
+    if (layers_.empty()) {
+        return nullptr;
+    }
+    const std::optional<ringpx::DevicePlace> at = ringpx::placeOn(canvas, centre);
+    if (!at) {
+        return nullptr;
+    }
+    const QRect rect = at->around(half_);
+    if (rect.width() > kMaxSide || rect.height() > kMaxSide || rect.isEmpty()) {
+        return nullptr;
+    }
+    if (Place* kept = ringpx::keptPlace(places_, *at, centre, size_t(kPlaces))) {
+        return kept;
+    }
+    auto place = std::make_unique<Place>();
+    Place& p = *place;
+    p.at = *at;
+    p.rect = rect;
+    std::vector<QImage> coverages;
+    coverages.reserve(layers_.size());
+    for (const Layer& layer : layers_) {
+        coverages.push_back(ringpx::bake(*at, rect, [&](canvas::Canvas& k) {
+            k.save();
+            k.translate(centre.x(), centre.y());
+            layer.paint(k);
+            k.restore();
+        }));
+    }
+    const int side = rect.width();
+    // Rows of whole words, so a pixel's place is y × stride + x in the images and the masks alike.
+    p.stride = (side + 3) & ~3;
+    p.outlines.resize(layers_.size());
+    p.masks.resize(layers_.size());
+    for (size_t i = 0; i < layers_.size(); ++i) {
+        const Layer& layer = layers_[i];
+        if (!(layer.strokeRadius > 0)) {
+            continue;
+        }
+        // The engine strokes in local units as the path stroker does; only the fill of the outline is
+        // flattened on the device, which the mask's fill repeats with the layer's turn.
+        canvas::Path circle;
+        circle.addCircle(QPointF(0, 0), layer.strokeRadius);
+        p.outlines[i] = strokeOutlineOf(circle, layer.stroke).qpath();
+        p.masks[i] = QImage(p.stride, rect.height(), QImage::Format_Alpha8);
+        p.masks[i].fill(0);
+    }
+    for (int y = 0; y < rect.height(); ++y) {
+        for (int x = 0; x < side; ++x) {
+            std::array<quint8, kMaxLayers> coverage{};
+            bool covered = false;
+            for (size_t i = 0; i < coverages.size(); ++i) {
+                const auto* row = reinterpret_cast<const QRgb*>(coverages[i].constScanLine(y));
+                quint8 a = quint8(qAlpha(row[x]));
+                if (!p.masks[i].isNull()) {
+                    // A turned ring's edges stray into the pixels round its unturned ones.
+                    for (int v = std::max(0, y - 1); v <= std::min(rect.height() - 1, y + 1); ++v) {
+                        const auto* near = reinterpret_cast<const QRgb*>(coverages[i].constScanLine(v));
+                        for (int u = std::max(0, x - 1); u <= std::min(side - 1, x + 1); ++u) {
+                            a = std::max(a, quint8(qAlpha(near[u])));
+                        }
+                    }
+                }
+                coverage[i] = a;
+                covered = covered || a != 0;
+            }
+            if (!covered) {
+                continue;
+            }
+            const double dx = rect.left() + x + 0.5 - at->fraction.x();
+            const double dy = rect.top() + y + 0.5 - at->fraction.y();
+            p.index.push_back(quint32(y * p.stride + x));
+            p.phase.push_back(quint16(phaseOf(std::atan2(dy, dx) / kTwoPi) >> 16));
+            p.coverage.insert(p.coverage.end(), coverage.begin(), coverage.begin() + coverages.size());
+        }
+    }
+    p.runs = runsOf(p.index, p.stride, rect.height());
+    p.index.shrink_to_fit();
+    p.phase.shrink_to_fit();
+    p.coverage.shrink_to_fit();
+    p.laid = QImage(p.stride, rect.height(), QImage::Format_ARGB32_Premultiplied);
+    p.laid.fill(0);
+    if (overLayers_ < int(layers_.size())) {
+        p.added = QImage(p.stride, rect.height(), QImage::Format_ARGB32_Premultiplied);
+        p.added.fill(0);
+    }
+    places_.push_back(std::move(place));
+    return places_.back().get();
+}
+
+bool SpunRingPixels::draw(canvas::Canvas& canvas, QPointF centre, std::span<const double> turns,
+                          std::span<const float> alphas) {
+    if (turns.size() < layers_.size() || alphas.size() < layers_.size()) {
+        return false;
+    }
+    Place* place = placeFor(canvas, centre);
+    if (place == nullptr) {
+        return false;
+    }
+    if (place->index.empty()) {
+        return true;
+    }
+    const int n = int(layers_.size());
+    std::array<quint16, kMaxLayers> turned{};
+    std::array<quint32, kMaxLayers> opacity{};
+    for (int i = 0; i < n; ++i) {
+        turned[size_t(i)] = quint16(phaseOf(turns[size_t(i)]) >> 16);
+        opacity[size_t(i)] = quint32(std::lround(std::clamp(double(alphas[size_t(i)]), 0.0, 1.0) * 255));
+    }
+    // The turning strokes' coverage this frame, filled as the engine fills a stroke's outline.
+    std::array<const uchar*, kMaxLayers> masks{};
+    for (int i = 0; i < n; ++i) {
+        QImage& mask = place->masks[size_t(i)];
+        if (mask.isNull()) {
+            continue;
+        }
+        mask.fill(0);
+        // The place's own mapping (the centre's fraction of a pixel, whole pixels off), so it holds on
+        // a canvas whose device is offset too.
+        const ringpx::DevicePlace& at = place->at;
+        const QTransform toMask =
+            QTransform().rotateRadians(kTwoPi * turns[size_t(i)]) * QTransform::fromScale(at.scale, at.scale) *
+            QTransform::fromTranslate(at.fraction.x() - place->rect.left(), at.fraction.y() - place->rect.top());
+        {
+            QPainter painter(&mask);
+            painter.setRenderHint(QPainter::Antialiasing, layers_[size_t(i)].stroke.antiAlias);
+            painter.setTransform(toMask);
+            painter.fillPath(place->outlines[size_t(i)], Qt::white);
+        }
+        masks[size_t(i)] = mask.constBits();
+    }
+    auto* laid = reinterpret_cast<quint32*>(place->laid.bits());
+    auto* added = place->added.isNull() ? nullptr : reinterpret_cast<quint32*>(place->added.bits());
+    const size_t count = place->index.size();
+    for (size_t k = 0; k < count; ++k) {
+        const quint32 at = place->index[k];
+        const quint16 phase = place->phase[k];
+        const quint8* coverage = &place->coverage[k * size_t(n)];
+        quint32 d = 0;
+        quint32 extra = 0;
+        for (int i = 0; i < n; ++i) {
+            const quint32 covered = masks[size_t(i)] != nullptr
+                                        ? (coverage[i] != 0 ? masks[size_t(i)][at] : 0u)
+                                        : coverage[i];
+            const quint32 a = byteScale(covered, opacity[size_t(i)]);
+            if (a == 0) {
+                continue;
+            }
+            const quint32 c = tables_[size_t(i)][size_t(entryOf(quint16(phase - turned[size_t(i)])))];
+            const quint32 src = canvas::byteMul(c, a);
+            if (i < overLayers_) {
+                d = over(src, d);
+            } else if ((d >> 24) == 255) {
+                d = plus(d, src);
+            } else {
+                extra = plus(extra, src);
+            }
+        }
+        laid[at] = d;
+        if (added != nullptr) {
+            added[at] = extra;
+        }
+    }
+    for (const QRect& run : place->runs) {
+        ringpx::drawOnPixels(canvas, place->at, place->laid, place->rect.topLeft(), run, overPaint_);
+    }
+    if (added != nullptr) {
+        for (const QRect& run : place->runs) {
+            ringpx::drawOnPixels(canvas, place->at, place->added, place->rect.topLeft(), run, plusPaint_);
+        }
+    }
+    return true;
+}
+
+}  // namespace zt::cosmetics

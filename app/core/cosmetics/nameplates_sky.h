@@ -126,6 +126,10 @@ public:
 
 private:
     canvas::Paint gridPaint_;
+    // The grid lines' ramp along x at full strength, kept for the width it was made for: a line at
+    // strength k is drawn with it at opacity k.
+    std::shared_ptr<const canvas::Shader> gridRamp_;
+    double gridRampWidth_ = -1;
     Twinkles twinkles_;
 };
 

@@ -1,11 +1,15 @@
 #include "core/cosmetics/nameplates_more.h"
 
+#include <emmintrin.h>
+
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <optional>
+#include <utility>
 
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/nameplate_kit.h"
@@ -203,12 +207,63 @@ void TiledBand::blendInto(QImage& frame, const QRect& region, const QTransform& 
     }
 }
 
+namespace {
+
+// Every channel of four pixels (two per half, as 16-bit lanes) times the 16-bit lanes of `k`, as
+// canvas::byteMul rounds it.
+inline __m128i byteMul16(__m128i x, __m128i k) {
+    const __m128i t = _mm_mullo_epi16(x, k);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80)), 8);
+}
+
+// Each of four 32-bit lanes (values up to 255) spread over the four channels of its pixel: the
+// first two pixels' lanes, then the last two's.
+inline void perChannel(__m128i lanes, __m128i& first, __m128i& last) {
+    const __m128i words = _mm_packs_epi32(lanes, lanes);
+    const __m128i pairs = _mm_unpacklo_epi16(words, words);
+    first = _mm_unpacklo_epi32(pairs, pairs);
+    last = _mm_unpackhi_epi32(pairs, pairs);
+}
+
+// `left` and `right` mixed four at a time, right by w / 256 (mixPixels), then scaled by the coverage
+// and laid source-over onto `dst`, with the same integer steps as one pixel at a time.
+inline __m128i blendFour(__m128i left, __m128i right, __m128i w, __m128i iw, __m128i cov32, __m128i dst) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(0x80);
+    const __m128i lo = _mm_srli_epi16(
+        _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(left, zero), iw),
+                                    _mm_mullo_epi16(_mm_unpacklo_epi8(right, zero), w)),
+                      half),
+        8);
+    const __m128i hi = _mm_srli_epi16(
+        _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(left, zero), iw),
+                                    _mm_mullo_epi16(_mm_unpackhi_epi8(right, zero), w)),
+                      half),
+        8);
+    __m128i covLo;
+    __m128i covHi;
+    perChannel(cov32, covLo, covHi);
+    const __m128i srcLo = byteMul16(lo, covLo);
+    const __m128i srcHi = byteMul16(hi, covHi);
+    const __m128i src = _mm_packus_epi16(srcLo, srcHi);
+    __m128i keepLo;
+    __m128i keepHi;
+    perChannel(_mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(src, 24)), keepLo, keepHi);
+    const __m128i under = _mm_packus_epi16(byteMul16(_mm_unpacklo_epi8(dst, zero), keepLo),
+                                           byteMul16(_mm_unpackhi_epi8(dst, zero), keepHi));
+    return _mm_add_epi8(src, under);
+}
+
+}  // namespace
+
 void TiledBand::blendOneToOne(QImage& frame, const QRect& region, const QTransform& toShader, const QImage& mask,
                               const QRect& maskRect) const {
     // One texel a device pixel: every pixel of a row mixes the same two neighbours by the same weight,
-    // so the row is a run of fixed-point mixes (within a step of the canvas's float sampling).
+    // so the row is a run of fixed-point mixes (within a step of the canvas's float sampling), made
+    // four pixels at a time.
     const QImage& texture = bound_->image();
     const int tw = texture.width();
+    const int width = region.width();
     for (int dy = region.top(); dy <= region.bottom(); ++dy) {
         const uchar* m = mask.constScanLine(dy - maskRect.top()) - maskRect.left() + region.left();
         auto* dst = reinterpret_cast<quint32*>(frame.scanLine(dy - region.top()));
@@ -220,23 +275,43 @@ void TiledBand::blendOneToOne(QImage& frame, const QRect& region, const QTransfo
         const quint32 wy = quint32(std::lround(at->wy * 256.0f));
         const QRgb* r0 = at->row0;
         const QRgb* r1 = at->row1;
-        int ix = at->x0;
         const bool oneRow = wy == 0 || r0 == r1;
-        quint32 left = oneRow ? r0[ix] : mixPixels(r0[ix], r1[ix], wy);
-        for (int x = 0; x < region.width(); ++x) {
-            const int next = ix + 1 == tw ? 0 : ix + 1;
-            const quint32 right = oneRow ? r0[next] : mixPixels(r0[next], r1[next], wy);
+        // The row's texels from the first one on, one more than the pixels: straight from the
+        // texture where they neither wrap nor mix two rows.
+        const quint32* run = r0 + at->x0;
+        if (!oneRow || at->x0 + width >= tw) {
+            run_.resize(size_t(width) + 1);
+            for (int k = 0, ix = at->x0; k <= width; ++k, ix = ix + 1 == tw ? 0 : ix + 1) {
+                run_[size_t(k)] = oneRow ? r0[ix] : mixPixels(r0[ix], r1[ix], wy);
+            }
+            run = run_.data();
+        }
+        const __m128i w = _mm_set1_epi16(short(wx));
+        const __m128i iw = _mm_set1_epi16(short(256 - wx));
+        int x = 0;
+        for (; x + 4 <= width; x += 4) {
+            quint32 covs;
+            std::memcpy(&covs, m + x, 4);
+            if (covs == 0) {
+                continue;
+            }
+            const __m128i cov32 = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(covs)), _mm_setzero_si128()),
+                                                     _mm_setzero_si128());
+            const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + x));
+            const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + x + 1));
+            auto* out = reinterpret_cast<__m128i*>(dst + x);
+            _mm_storeu_si128(out, blendFour(left, right, w, iw, cov32, _mm_loadu_si128(out)));
+        }
+        for (; x < width; ++x) {
             const quint32 cov = m[x];
             if (cov != 0) {
-                quint32 s = mixPixels(left, right, wx);
+                quint32 s = mixPixels(run[x], run[x + 1], wx);
                 if (cov != 255) {
                     s = canvas::byteMul(s, cov);
                 }
                 const quint32 d = dst[x];
                 dst[x] = d == 0 ? s : s + canvas::byteMul(d, 255 - (s >> 24));
             }
-            left = right;
-            ix = next;
         }
     }
 }

@@ -394,7 +394,19 @@ void NebulaDriftPlate::paintMoving(canvas::Canvas& canvas, const PlateShape& sha
     const double h = shape.height();
     const double u = shape.unit();
     const double s = shape.scale();
-    softGlow(canvas, QPointF(w - 2.2 * u, 0.45 * h), rgbo(200, 120, 255, pulse(t)), 1.8 * u, &glowPaint_);
+    // The pulse changes only the glow's strength: the glow made once at full strength is laid at it
+    // (within a rounding step of the glow made at each strength).
+    const QPointF centre(w - 2.2 * u, 0.45 * h);
+    const Color pulsing = rgbo(200, 120, 255, pulse(t));
+    if (pulseGlowSize_ != shape.size) {
+        pulseGlow_.reset(1.8 * u);
+        pulseGlowSize_ = shape.size;
+    }
+    if (!pulseGlow_.draw(
+            canvas, centre, pulsing.opacity(),
+            [&](canvas::Canvas& on) { softGlow(on, QPointF(0, 0), pulsing.opaque(), 1.8 * u); }, BlendMode::Plus)) {
+        softGlow(canvas, centre, pulsing, 1.8 * u, &glowPaint_);
+    }
     twinkles_.paint(canvas, shape, t, 0.25);
     const double k = std::floor(t / 7.5);
     const double q = shootingProgress(t);

@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/cosmetics/borders/pixel_layer.h"
 #include "core/cosmetics/nameplate_art.h"
 
 namespace zt::cosmetics {
@@ -91,6 +92,9 @@ private:
     canvas::Paint glowPaint_;
     canvas::Paint streakPaint_;
     canvas::Paint headPaint_;
+    // The pulsing glow at full strength, kept per place for the size it was made for.
+    PixelLayer pulseGlow_;
+    QSizeF pulseGlowSize_;
 };
 
 class MoonlitTidePlate : public TablePlate {

@@ -27,6 +27,7 @@
 #include "libs/canvas/rrect.h"
 #include "libs/canvas/shader.h"
 #include "libs/canvas/image_bands.h"
+#include "libs/canvas/pixel_arithmetic.h"
 
 namespace zt {
 
@@ -299,24 +300,100 @@ void PlateFrames::clear() {
 
 namespace {
 
-// Lays what `draw` paints over the plate (source-over, with no clip of its own) as one image kept in
-// `cache`: drawn on a clear image under the canvas's device map moved to the image's corner by whole
-// pixels, so laying it one to one gives the pixels of drawing it there (up to a rounding step), made
-// again for a new map, size, corner radius or look. False where the canvas is not a raster canvas
-// that only scales and moves; the caller draws then.
-template <class Draw>
-bool layOverlay(canvas::Canvas& canvas, std::unique_ptr<NameplateArt::Overlay>& cache, QSizeF size, double radius,
-                canvas::Color colour, double strength, const Draw& draw) {
+// The canvas's map from local units to device pixels when it is a raster canvas that only scales
+// and moves; none elsewhere (a recording may be played back at another scale, a turned canvas would
+// put kept images between pixels).
+std::optional<QTransform> plainDevice(canvas::Canvas& canvas) {
     if (dynamic_cast<canvas::RasterCanvas*>(&canvas) == nullptr) {
-        return false;
+        return std::nullopt;
     }
     const double ds = canvas.deviceScale();
     const QTransform device = canvas.getTransform() * QTransform::fromScale(ds, ds);
     if (device.type() > QTransform::TxScale || !(device.m11() > 0) || !(device.m22() > 0)) {
+        return std::nullopt;
+    }
+    return device;
+}
+
+// The plate's clip: its rounded outline, or its rectangle.
+void clipPlate(canvas::Canvas& canvas, QSizeF size, double radius, bool rounded) {
+    const QRectF plate(QPointF(0, 0), size);
+    if (rounded) {
+        canvas.clipRRect(canvas::RRect::fromRectAndRadius(plate, radius), canvas::ClipOp::Intersect, true);
+    } else {
+        canvas.clipRect(plate);
+    }
+}
+
+// The pixels of `image` that are not clear, as a few rectangles: rows taken in bands, each band's
+// runs of used columns (gaps of fewer than 24 columns bridged), and bands whose runs match merged.
+// Laying only these changes no pixel: a clear pixel laid source-over leaves the one under it.
+std::vector<QRect> usedRects(const QImage& image) {
+    constexpr int kBand = 8;
+    constexpr int kGap = 24;
+    std::vector<QRect> out;
+    std::vector<QRect> open;  // the last band's rectangles, growing down while the next band matches
+    std::vector<char> column(size_t(image.width()));
+    for (int top = 0; top < image.height(); top += kBand) {
+        const int bottom = std::min(top + kBand, image.height());
+        std::fill(column.begin(), column.end(), 0);
+        for (int y = top; y < bottom; ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                column[size_t(x)] |= row[x] != 0 ? 1 : 0;
+            }
+        }
+        std::vector<QRect> runs;
+        for (int x = 0; x < image.width();) {
+            if (column[size_t(x)] == 0) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            for (int gap = 0, k = x; k < image.width() && gap < kGap; ++k) {
+                if (column[size_t(k)] != 0) {
+                    end = k;
+                    gap = 0;
+                } else {
+                    ++gap;
+                }
+            }
+            runs.emplace_back(QPoint(x, top), QPoint(end, bottom - 1));
+            x = end + 1;
+        }
+        const bool same = runs.size() == open.size() &&
+                          std::equal(runs.begin(), runs.end(), open.begin(), [](const QRect& r, const QRect& o) {
+                              return r.left() == o.left() && r.right() == o.right();
+                          });
+        if (same) {
+            for (QRect& o : open) {
+                o.setBottom(bottom - 1);
+            }
+        } else {
+            out.insert(out.end(), open.begin(), open.end());
+            open = std::move(runs);
+        }
+    }
+    out.insert(out.end(), open.begin(), open.end());
+    return out;
+}
+
+// Lays what `draw` paints over the plate (source-over) as one image kept in `cache`: drawn on a clear
+// image under the canvas's device map moved to the image's corner by whole pixels (through the
+// plate's clip when `clipped`), so laying it one to one gives the pixels of drawing it there (up to a
+// rounding step); a draw through a clip is its source scaled by the clip's coverage, which the image
+// then holds. Made again for a new map, size, corner radius, clip or look (`source`: the image it
+// draws, by cache key). False where the canvas is not a raster canvas that only scales and moves;
+// the caller draws then.
+template <class Draw>
+bool layOverlay(canvas::Canvas& canvas, std::unique_ptr<NameplateArt::Overlay>& cache, QSizeF size, double radius,
+                bool clipped, bool clip, canvas::Color colour, double strength, qint64 source, const Draw& draw) {
+    const std::optional<QTransform> device = plainDevice(canvas);
+    if (!device) {
         return false;
     }
     bool invertible = false;
-    const QTransform back = device.inverted(&invertible);
+    const QTransform back = device->inverted(&invertible);
     if (!invertible) {
         return false;
     }
@@ -324,9 +401,9 @@ bool layOverlay(canvas::Canvas& canvas, std::unique_ptr<NameplateArt::Overlay>& 
         cache = std::make_unique<NameplateArt::Overlay>();
     }
     NameplateArt::Overlay& o = *cache;
-    if (o.image.isNull() || o.device != device || o.size != size || o.radius != radius || o.colour != colour ||
-        o.strength != strength) {
-        const QRect pixels = device.mapRect(QRectF(QPointF(-1, -1), size + QSizeF(2, 2))).toAlignedRect();
+    if (o.image.isNull() || o.device != *device || o.size != size || o.radius != radius || o.clipped != clipped ||
+        o.clip != clip || o.colour != colour || o.strength != strength || o.source != source) {
+        const QRect pixels = device->mapRect(QRectF(QPointF(-1, -1), size + QSizeF(2, 2))).toAlignedRect();
         if (pixels.isEmpty() || pixels.width() > 16384 || pixels.height() > 16384) {
             return false;
         }
@@ -336,18 +413,26 @@ bool layOverlay(canvas::Canvas& canvas, std::unique_ptr<NameplateArt::Overlay>& 
         }
         o.image.fill(0);
         o.at = pixels.topLeft();
-        o.device = device;
+        o.device = *device;
         o.size = size;
         o.radius = radius;
+        o.clipped = clipped;
+        o.clip = clip;
         o.colour = colour;
         o.strength = strength;
+        o.source = source;
         canvas::RasterCanvas onImage(o.image);
-        onImage.transform(device * QTransform::fromTranslate(-pixels.left(), -pixels.top()));
+        onImage.transform(*device * QTransform::fromTranslate(-pixels.left(), -pixels.top()));
+        if (clipped) {
+            clipPlate(onImage, size, radius, clip);
+        }
         draw(onImage);
         onImage.end();
+        o.used = usedRects(o.image);
     }
-    canvas.drawImageRect(o.image, QRectF(o.image.rect()), back.mapRect(QRectF(QRect(o.at, o.image.size()))),
-                         canvas::Paint());
+    for (const QRect& r : o.used) {
+        canvas.drawImageRect(o.image, QRectF(r), back.mapRect(QRectF(r.translated(o.at))), canvas::Paint());
+    }
     return true;
 }
 
@@ -396,27 +481,11 @@ void NameplatePainter::paintInside(canvas::Canvas& canvas, QSizeF size) {
         return;
     }
     const QRectF plate(0, 0, w, h);
-    const canvas::RRect rounded = canvas::RRect::fromRectAndRadius(plate, radius_);
     const PlateShape shape{size, radius_, pixelRatio_};
     const double t = time();
-
-    canvas.save();
-    if (clip_) {
-        canvas.clipRRect(rounded, canvas::ClipOp::Intersect, true);
-    } else {
-        canvas.clipRect(plate);
-    }
-    drawImageOver(canvas, art_->stillImage(shape), plate);
-    const bool layered = art_->layered();
-    if (layered) {
-        canvas.saveLayer(plate, canvas::Paint());
-    }
-    art_->paintMoving(canvas, shape, t);
-    if (layered) {
-        canvas.restore();
-    }
     const canvas::Color c = art_->calm();
     const double s = art_->calmStrength();
+    const QImage still = art_->stillImage(shape);
     const auto scrim = [&](canvas::Canvas& on) {
         scrim_.shader = canvas::Shader::linear(
             QPointF(0, h / 2), QPointF(scrimEnd(w), h / 2),
@@ -424,11 +493,113 @@ void NameplatePainter::paintInside(canvas::Canvas& canvas, QSizeF size) {
             {0, 0.45, 0.8, 1});
         on.drawRect(plate, scrim_);
     };
-    // The scrim is the same every frame: laid as an image inside the clip.
-    if (!layOverlay(canvas, art_->scrimOverlay_, size, 0, c, s, scrim)) {
-        scrim(canvas);
+    const bool layered = art_->layered();
+    const auto moving = [&] {
+        if (layered) {
+            canvas.saveLayer(plate, canvas::Paint());
+        }
+        art_->paintMoving(canvas, shape, t);
+        if (layered) {
+            canvas.restore();
+        }
+    };
+    // The still and the scrim are one draw each through the clip: each is laid as an image drawn
+    // through it once, and a layered moving layer is drawn into an image of the plate's own, so only
+    // the moving parts are drawn through the clip at every frame (a large draw through a rounded clip
+    // costs several times one laid on whole pixels, and a fresh layer more).
+    if (layOverlay(canvas, art_->stillOverlay_, size, radius_, true, clip_, 0, 0, still.cacheKey(),
+                   [&](canvas::Canvas& on) { drawImageOver(on, still, plate); })) {
+        if (!layered || !layMoving(canvas, shape, t)) {
+            canvas.save();
+            clipPlate(canvas, size, radius_, clip_);
+            moving();
+            canvas.restore();
+        }
+        if (!layOverlay(canvas, art_->scrimOverlay_, size, radius_, true, clip_, c, s, 0, scrim)) {
+            canvas.save();
+            clipPlate(canvas, size, radius_, clip_);
+            scrim(canvas);
+            canvas.restore();
+        }
+        return;
     }
+    canvas.save();
+    clipPlate(canvas, size, radius_, clip_);
+    drawImageOver(canvas, still, plate);
+    moving();
+    scrim(canvas);
     canvas.restore();
+}
+
+bool NameplatePainter::layMoving(canvas::Canvas& canvas, const PlateShape& shape, double t) {
+    const std::optional<QTransform> device = plainDevice(canvas);
+    if (!device) {
+        return false;
+    }
+    bool invertible = false;
+    const QTransform back = device->inverted(&invertible);
+    if (!invertible) {
+        return false;
+    }
+    const QRectF plate = shape.rect();
+    auto& kept = art_->movingLayer_;
+    if (!kept) {
+        kept = std::make_unique<NameplateArt::MovingLayer>();
+    }
+    NameplateArt::MovingLayer& m = *kept;
+    if (m.image.isNull() || m.device != *device || m.size != shape.size || m.radius != radius_ || m.clip != clip_) {
+        const QRect pixels = device->mapRect(plate).toAlignedRect();
+        if (pixels.isEmpty() || pixels.width() > 16384 || pixels.height() > 16384) {
+            return false;
+        }
+        m.image = QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+        if (m.image.isNull()) {
+            return false;
+        }
+        m.at = pixels.topLeft();
+        m.device = *device;
+        m.size = shape.size;
+        m.radius = radius_;
+        m.clip = clip_;
+        // The clip's coverage, as it scales a draw through it: an opaque fill drawn through it.
+        m.image.fill(0);
+        {
+            canvas::RasterCanvas onImage(m.image);
+            onImage.transform(*device * QTransform::fromTranslate(-m.at.x(), -m.at.y()));
+            clipPlate(onImage, shape.size, radius_, clip_);
+            onImage.drawRect(plate.adjusted(-1, -1, 1, 1), canvas::Paint::fill(0xFFFFFFFFu));
+        }
+        m.edge.clear();
+        const auto* bits = reinterpret_cast<const QRgb*>(m.image.constBits());
+        const qint32 n = qint32(m.image.width()) * m.image.height();
+        for (qint32 i = 0; i < n; ++i) {
+            const int a = qAlpha(bits[i]);
+            if (a > 0 && a < 255) {
+                m.edge.emplace_back(i, quint8(a));
+            }
+        }
+    }
+    // The layer as the canvas would open it over the plate: clear, every clip of the plate applied.
+    m.image.fill(0);
+    {
+        canvas::RasterCanvas onImage(m.image);
+        onImage.transform(*device * QTransform::fromTranslate(-m.at.x(), -m.at.y()));
+        // A fresh painter draws without anti-aliasing until its first smooth draw, and lays its
+        // clip anew when that changes: a clear draw first leaves it smooth before the clip is laid.
+        onImage.drawRect(QRectF(), canvas::Paint::fill(0x00000000u));
+        clipPlate(onImage, shape.size, radius_, clip_);
+        onImage.clipRect(plate);
+        art_->paintMoving(onImage, shape, t);
+    }
+    // Its composite through the clip, which scales each pixel by the clip's coverage; inside the
+    // clip that is all of it, outside nothing was drawn.
+    auto* bits = reinterpret_cast<quint32*>(m.image.bits());
+    for (const auto& [i, a] : m.edge) {
+        bits[i] = canvas::byteMul(bits[i], a);
+    }
+    canvas.drawImageRect(m.image, QRectF(m.image.rect()), back.mapRect(QRectF(QRect(m.at, m.image.size()))),
+                         canvas::Paint());
+    return true;
 }
 
 void NameplatePainter::paintPlain(canvas::Canvas& canvas, QSizeF size) {
@@ -438,11 +609,7 @@ void NameplatePainter::paintPlain(canvas::Canvas& canvas, QSizeF size) {
     const QRectF plate(QPointF(0, 0), size);
     const canvas::Paint calm = canvas::Paint::fill(art_->calm());
     canvas.save();
-    if (clip_) {
-        canvas.clipRRect(canvas::RRect::fromRectAndRadius(plate, radius_), canvas::ClipOp::Intersect, true);
-    } else {
-        canvas.clipRect(plate);
-    }
+    clipPlate(canvas, size, radius_, clip_);
     canvas.drawRect(plate, calm);
     canvas.restore();
     paintRim(canvas, size);
@@ -457,7 +624,7 @@ void NameplatePainter::paintRim(canvas::Canvas& canvas, QSizeF size) {
     rim_.color = art_->isDark() ? 0x24FFFFFFu : 0x1A000000u;
     const auto rim = [&](canvas::Canvas& on) { on.drawRRect(rounded.deflated(0.5), rim_); };
     // Stroking a rounded rectangle costs more than laying its image.
-    if (!layOverlay(canvas, art_->rimOverlay_, size, radius_, rim_.color, 0, rim)) {
+    if (!layOverlay(canvas, art_->rimOverlay_, size, radius_, false, false, rim_.color, 0, 0, rim)) {
         rim(canvas);
     }
 }

@@ -33,6 +33,8 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "libs/canvas/canvas.h"
 #include "libs/canvas/paint.h"
@@ -108,23 +110,41 @@ public:
     // form with at least one decimal. The corner radius is not part of it.
     QString layerKey(const PlateShape& shape, const QString& layer, QSizeF size) const;
 
-    // What a painter lays over the plate the same every frame (the scrim, the rim), kept as an image
-    // drawn for one size, look and place on the device.
+    // What a painter lays over the plate the same every frame (the still, the scrim, the rim), kept
+    // as an image drawn for one size, look and place on the device; laid as the few rectangles of it
+    // that hold anything.
     struct Overlay {
         QImage image;
         QPoint at;  // the device pixel under the image's top-left
         QTransform device;
         QSizeF size;
         double radius = 0;
+        bool clipped = false;  // drawn through the plate's clip (and then laid without it)
+        bool clip = false;     // the plate's clip is its rounded outline
         canvas::Color colour;
         double strength = 0;
+        qint64 source = 0;      // the cache key of the image it was drawn from, if any
+        std::vector<QRect> used;  // image pixels that are not clear
+    };
+    // The image a layered plate's moving layer is drawn into, over the plate's device pixels, and
+    // the pixels its clip covers only in part with their coverage (the clip's edge).
+    struct MovingLayer {
+        QImage image;
+        QPoint at;
+        QTransform device;
+        QSizeF size;
+        double radius = 0;
+        bool clip = false;
+        std::vector<std::pair<qint32, quint8>> edge;  // image pixel index, coverage 1..254
     };
 
 private:
     friend class NameplatePainter;
     // The plate object's own, so used by the one thread that paints it.
+    std::unique_ptr<Overlay> stillOverlay_;
     std::unique_ptr<Overlay> scrimOverlay_;
     std::unique_ptr<Overlay> rimOverlay_;
+    std::unique_ptr<MovingLayer> movingLayer_;
 };
 
 // One row of the table of built-in plates. `make` is null until the plate's painter has landed.
@@ -239,6 +259,10 @@ public:
     static double scrimEnd(double width);
 
 private:
+    // A layered plate's moving layer drawn into the plate's kept image and laid as one image, as a
+    // layer over the plate composites; false (nothing drawn) where the canvas cannot take it.
+    bool layMoving(canvas::Canvas& canvas, const PlateShape& shape, double t);
+
     NameplateArt* art_;
     const CosmeticClock* clock_;
     std::optional<double> seconds_;

@@ -211,10 +211,12 @@ TEST_F(DebugPlates, TheScrimFadesOutAt430OrFourFifthsOfTheWidth) {
     }
 }
 
-// The scrim and the rim are laid from images the plate keeps: one plate painted through a run of
-// sizes, radii, ratios, places, looks and colours must give what a fresh plate gives at each (no
-// image kept from an earlier one), and that within a rounding step of drawing them straight (a
-// recording canvas draws them so).
+// The still, the scrim, the rim and a layered plate's moving layer are laid from images the plate
+// keeps (the still and the scrim drawn through the plate's clip once, the layer's edge scaled by the
+// clip's coverage): one plate painted through a run of sizes, radii, ratios, places, looks, colours
+// and layers must give what a fresh plate gives at each (no image kept from an earlier one), and that
+// within a rounding step of drawing them straight (a recording canvas draws them so). The moving
+// strip runs along the top edge, through both rounded corners.
 TEST_F(DebugPlates, TheKeptScrimAndRimFollowEverySizeRadiusRatioPlaceAndLook) {
     struct Case {
         QSizeF size;
@@ -223,6 +225,7 @@ TEST_F(DebugPlates, TheKeptScrimAndRimFollowEverySizeRadiusRatioPlaceAndLook) {
         QPointF offset;  // device pixels
         bool dark;
         canvas::Color calm;
+        bool layered = false;
     };
     const Case cases[] = {
         {{300, 64}, 14, 2, {0, 0}, false, 0xFF2040A0u},  {{300, 64}, 14, 2, {0, 0}, true, 0xFF2040A0u},
@@ -230,6 +233,8 @@ TEST_F(DebugPlates, TheKeptScrimAndRimFollowEverySizeRadiusRatioPlaceAndLook) {
         {{260, 24}, 8, 2, {0, 0}, true, 0xFFA04020u},    {{260, 24}, 8, 1, {0, 0}, true, 0xFFA04020u},
         {{260, 24}, 8, 1.5, {0.3, 0.55}, true, 0xFFA04020u}, {{260, 24}, 8, 1.5, {0, 0}, true, 0xFFA04020u},
         {{300, 64}, 14, 2, {0, 0}, false, 0xFF2040A0u},
+        {{300, 64}, 14, 2, {0, 0}, true, 0xFFA04020u, true}, {{260, 24}, 8, 1.5, {0.3, 0.55}, true, 0xFFA04020u, true},
+        {{260, 24}, 12, 1, {0, 0}, false, 0xFF2040A0u, true}, {{300, 64}, 14, 2, {0, 0}, true, 0xFFA04020u},
     };
     const auto paint = [](SpyPlate& plate, const Case& c, bool recorded) {
         QImage image = blank(int(std::ceil(c.size.width() * c.ratio)) + 2,
@@ -253,11 +258,14 @@ TEST_F(DebugPlates, TheKeptScrimAndRimFollowEverySizeRadiusRatioPlaceAndLook) {
         plate.dark = c.dark;
         plate.calm_colour = c.calm;
         plate.strength = 0.8;
+        plate.layer = c.layered;
+        plate.moving = 0xC0E0F040u;
     };
     SpyPlate kept;
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.size.width() << "x" << c.size.height() << " r" << c.radius << " @"
-                                        << c.ratio << " +" << c.offset.x() << " dark " << c.dark);
+                                        << c.ratio << " +" << c.offset.x() << " dark " << c.dark << " layered "
+                                        << c.layered);
         dress(kept, c);
         SpyPlate fresh;
         dress(fresh, c);

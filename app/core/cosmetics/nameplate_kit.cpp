@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "core/cosmetics/cosmetic_art.h"
+#include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
 
@@ -168,6 +172,29 @@ void blurred(canvas::Canvas& canvas, const QRectF& rect, const std::function<voi
     canvas.restore();
 }
 
+namespace {
+
+// The soft glow's ramp in `rgb`, opaque, about the origin with radius 1: kept per colour and thread
+// (the last few used), so a glow drawn at every frame builds no gradient.
+const std::shared_ptr<const canvas::Shader>& unitGlow(canvas::Color rgb) {
+    constexpr size_t kKept = 24;
+    thread_local std::vector<std::pair<quint32, std::shared_ptr<const canvas::Shader>>> kept;  // most recent last
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+        if (it->first == rgb.argb) {
+            std::rotate(it, it + 1, kept.end());
+            return kept.back().second;
+        }
+    }
+    if (kept.size() >= kKept) {
+        kept.erase(kept.begin());
+    }
+    kept.emplace_back(rgb.argb, radial(QPointF(0, 0), {rgb, rgb.withOpacity(0.42), rgb.withOpacity(0.12), rgb.withAlpha(0)},
+                                       1, {0, 0.3, 0.62, 1}));
+    return kept.back().second;
+}
+
+}  // namespace
+
 void softGlow(canvas::Canvas& canvas, QPointF centre, canvas::Color colour, double radius,
               canvas::Paint* paint) {
     if (!(radius > 0) || colour.opacity() <= 0.003) {
@@ -175,6 +202,20 @@ void softGlow(canvas::Canvas& canvas, QPointF centre, canvas::Color colour, doub
     }
     canvas::Paint own;
     canvas::Paint& p = paint != nullptr ? *paint : own;
+    if (dynamic_cast<canvas::RasterCanvas*>(&canvas) != nullptr) {
+        // On pixels: the kept opaque ramp as a unit disc scaled into place, the colour's opacity
+        // joining the paint's (within a rounding step of the ramp made in the colour itself).
+        const canvas::Color own = p.color;
+        p.shader = unitGlow(colour.opaque());
+        p.color = own.withOpacity(own.opacity() * colour.opacity());
+        canvas.save();
+        canvas.translate(centre.x(), centre.y());
+        canvas.scale(radius, radius);
+        canvas.drawCircle(QPointF(0, 0), 1, p);
+        canvas.restore();
+        p.color = own;
+        return;
+    }
     p.shader =
         radial(centre, {colour, alphaTimes(colour, 0.42), alphaTimes(colour, 0.12), colour.withAlpha(0)},
                radius, {0, 0.3, 0.62, 1});

@@ -7,7 +7,8 @@
 //     canvas.drawPath(silhouette(ridge, h + 1), paintOf(0xFF1B2A44));
 //     starfield(canvas, QRectF(0, 0, w, 0.6 * h), shape.controls(), 120, 40, shape.scale());
 //
-// Every routine is a pure drawing call: it makes its own paints and paths and keeps nothing, so a
+// Every routine is a pure drawing call: it makes its own paints and paths and keeps nothing (but the
+// glows' ramps, one per colour and thread, which only spare making them again), so a
 // plate may call it from its still scene (rasterised once per size) or its moving layer (every
 // frame). A paint handed in is changed as each routine says and keeps the change. The constants here
 // (octaves, frequency factors, seed steps, stops, thresholds) are part of every plate's look. All

@@ -5,6 +5,7 @@
 
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/nameplate_kit.h"
+#include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
 
@@ -272,10 +273,21 @@ void GlacierPlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shape, 
     const QRectF water(QPointF(0, yw), QPointF(w, h));
     sheenPaint_.shader =
         linear(QPointF(X - 0.8 * u, yw), QPointF(X + 0.8 * u, h), {0x00FFFFFFu, 0x55FFFFFFu, 0x00FFFFFFu});
-    canvas.save();
-    canvas.clipRect(water);
-    canvas.drawRect(water, sheenPaint_);
-    canvas.restore();
+    // The sheen's ramp is clear at both ends: on pixels only the slanted band between them (and a
+    // unit round it) changes one, so only that part of the water is filled there.
+    const double dx = 1.6 * u;
+    const double dy = h - yw;
+    const double slant = dy * dy / dx;
+    const QRectF band =
+        dynamic_cast<canvas::RasterCanvas*>(&canvas) == nullptr
+            ? water
+            : water.intersected(QRectF(QPointF(X - 0.8 * u - slant - 1, yw), QPointF(X + 0.8 * u + slant + 1, h)));
+    if (!band.isEmpty()) {
+        canvas.save();
+        canvas.clipRect(water);
+        canvas.drawRect(band, sheenPaint_);
+        canvas.restore();
+    }
     for (int i = 0; i < 22; ++i) {
         const auto [p, a] = flake(shape, i, t);
         if (a <= 0.02) {

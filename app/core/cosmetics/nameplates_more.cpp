@@ -1,15 +1,21 @@
 #include "core/cosmetics/nameplates_more.h"
 
+#include <emmintrin.h>
+
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <optional>
+#include <utility>
 
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/nameplate_kit.h"
 #include "core/cosmetics/shader_images.h"
 #include "libs/canvas/blend.h"
+#include "libs/canvas/pixel_arithmetic.h"
 #include "libs/canvas/raster_canvas.h"
 #include "libs/canvas/shader.h"
 
@@ -100,14 +106,59 @@ void TiledBand::bind(const std::shared_ptr<const ShaderImage>& image, const Plat
     }
 }
 
+namespace {
+
+// Where the pattern's bilinear sample at a point of its texture falls: the two columns (repeating
+// across), the two rows (clamped down) and the weights of the second of each, as the pattern's
+// shader samples. None for a point too far off to index.
+struct Texels {
+    int x0;
+    int x1;
+    const QRgb* row0;
+    const QRgb* row1;
+    float wx;
+    float wy;
+};
+
+std::optional<Texels> texelsAt(const QImage& texture, QPointF p) {
+    const int tw = texture.width();
+    const int th = texture.height();
+    const double fx = p.x() - 0.5;
+    const double fy = p.y() - 0.5;
+    const double flx = std::floor(fx);
+    const double fly = std::floor(fy);
+    if (!std::isfinite(flx) || !std::isfinite(fly) || std::abs(flx) > 1e9 || std::abs(fly) > 1e9) {
+        return std::nullopt;
+    }
+    int x0 = int(flx) % tw;
+    if (x0 < 0) {
+        x0 += tw;
+    }
+    const int y0 = int(fly);
+    return Texels{x0,
+                  x0 + 1 == tw ? 0 : x0 + 1,
+                  reinterpret_cast<const QRgb*>(texture.constScanLine(std::clamp(y0, 0, th - 1))),
+                  reinterpret_cast<const QRgb*>(texture.constScanLine(std::clamp(y0 + 1, 0, th - 1))),
+                  float(fx - flx),
+                  float(fy - fly)};
+}
+
+// Two premultiplied pixels mixed, b by w / 256.
+inline quint32 mixPixels(quint32 a, quint32 b, quint32 w) {
+    const quint32 iw = 256 - w;
+    const quint32 rb = (((a & 0x00FF00FFu) * iw + (b & 0x00FF00FFu) * w + 0x00800080u) >> 8) & 0x00FF00FFu;
+    const quint32 ag = (((a >> 8) & 0x00FF00FFu) * iw + ((b >> 8) & 0x00FF00FFu) * w + 0x00800080u) & 0xFF00FF00u;
+    return rb | ag;
+}
+
+}  // namespace
+
 void TiledBand::blendInto(QImage& frame, const QRect& region, const QTransform& device, const QImage& mask,
                           const QRect& maskRect, double o) const {
     using canvas::Premul;
     const canvas::Shader& shader = *pattern_.shader;
     const QImage& texture = bound_->image();
-    const int tw = texture.width();
-    const int th = texture.height();
-    if (tw <= 0 || th <= 0) {
+    if (texture.width() <= 0 || texture.height() <= 0) {
         return;
     }
     // The map the canvas samples the pattern through: device pixel centre to texel, as its
@@ -124,45 +175,26 @@ void TiledBand::blendInto(QImage& frame, const QRect& region, const QTransform& 
         blendOneToOne(frame, region, toShader, mask, maskRect);
         return;
     }
+    const auto lerp = [](const Premul& a, const Premul& b, float t) {
+        return Premul{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+    };
     for (int dy = region.top(); dy <= region.bottom(); ++dy) {
         const uchar* m = mask.constScanLine(dy - maskRect.top()) - maskRect.left();
         QRgb* dst = reinterpret_cast<QRgb*>(frame.scanLine(dy - region.top()));
         const QPointF rowStart = toShader.map(QPointF(region.left() + 0.5, dy + 0.5));
         for (int x = 0; x < region.width(); ++x) {
-            const int dx = region.left() + x;
-            const uchar cov = m[dx];
+            const uchar cov = m[region.left() + x];
             if (cov == 0) {
                 continue;
             }
-            const QPointF p = rowStart + step * x;
-            // Bilinear, repeating across and clamped down, as the pattern's shader samples.
-            const double fx = p.x() - 0.5;
-            const double fy = p.y() - 0.5;
-            const double flx = std::floor(fx);
-            const double fly = std::floor(fy);
-            if (!std::isfinite(flx) || !std::isfinite(fly) || std::abs(flx) > 1e9 || std::abs(fly) > 1e9) {
+            const std::optional<Texels> at = texelsAt(texture, rowStart + step * x);
+            if (!at) {
                 continue;
             }
-            const int x0 = int(flx);
-            const int y0 = int(fly);
-            const float wx = float(fx - flx);
-            const float wy = float(fy - fly);
-            int ix0 = x0 % tw;
-            if (ix0 < 0) {
-                ix0 += tw;
-            }
-            const int ix1 = ix0 + 1 == tw ? 0 : ix0 + 1;
-            const int iy0 = std::clamp(y0, 0, th - 1);
-            const int iy1 = std::clamp(y0 + 1, 0, th - 1);
-            const auto* r0 = reinterpret_cast<const QRgb*>(texture.constScanLine(iy0));
-            const auto* r1 = reinterpret_cast<const QRgb*>(texture.constScanLine(iy1));
-            const auto lerp = [](const Premul& a, const Premul& b, float t) {
-                return Premul{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
-                              a.a + (b.a - a.a) * t};
-            };
-            const Premul top = lerp(Premul::fromRgb(r0[ix0]), Premul::fromRgb(r0[ix1]), wx);
-            const Premul bottom = lerp(Premul::fromRgb(r1[ix0]), Premul::fromRgb(r1[ix1]), wx);
-            const Premul s = lerp(top, bottom, wy).scaled(alpha);
+            const Premul top = lerp(Premul::fromRgb(at->row0[at->x0]), Premul::fromRgb(at->row0[at->x1]), at->wx);
+            const Premul bottom =
+                lerp(Premul::fromRgb(at->row1[at->x0]), Premul::fromRgb(at->row1[at->x1]), at->wx);
+            const Premul s = lerp(top, bottom, at->wy).scaled(alpha);
             const Premul d = Premul::fromRgb(dst[x]);
             const float c = cov / 255.0f;
             const Premul full{s.r + d.r * (1 - s.a), s.g + d.g * (1 - s.a), s.b + d.b * (1 - s.a),
@@ -177,21 +209,49 @@ void TiledBand::blendInto(QImage& frame, const QRect& region, const QTransform& 
 
 namespace {
 
-// Two premultiplied pixels mixed, b by w / 256.
-inline quint32 mixPixels(quint32 a, quint32 b, quint32 w) {
-    const quint32 iw = 256 - w;
-    const quint32 rb = (((a & 0x00FF00FFu) * iw + (b & 0x00FF00FFu) * w + 0x00800080u) >> 8) & 0x00FF00FFu;
-    const quint32 ag = (((a >> 8) & 0x00FF00FFu) * iw + ((b >> 8) & 0x00FF00FFu) * w + 0x00800080u) & 0xFF00FF00u;
-    return rb | ag;
+// Every channel of four pixels (two per half, as 16-bit lanes) times the 16-bit lanes of `k`, as
+// canvas::byteMul rounds it.
+inline __m128i byteMul16(__m128i x, __m128i k) {
+    const __m128i t = _mm_mullo_epi16(x, k);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80)), 8);
 }
 
-// Every channel times k / 255, rounded.
-inline quint32 scalePixel(quint32 x, quint32 k) {
-    quint32 rb = (x & 0x00FF00FFu) * k;
-    rb = ((rb + ((rb >> 8) & 0x00FF00FFu) + 0x00800080u) >> 8) & 0x00FF00FFu;
-    quint32 ag = ((x >> 8) & 0x00FF00FFu) * k;
-    ag = (ag + ((ag >> 8) & 0x00FF00FFu) + 0x00800080u) & 0xFF00FF00u;
-    return rb | ag;
+// Each of four 32-bit lanes (values up to 255) spread over the four channels of its pixel: the
+// first two pixels' lanes, then the last two's.
+inline void perChannel(__m128i lanes, __m128i& first, __m128i& last) {
+    const __m128i words = _mm_packs_epi32(lanes, lanes);
+    const __m128i pairs = _mm_unpacklo_epi16(words, words);
+    first = _mm_unpacklo_epi32(pairs, pairs);
+    last = _mm_unpackhi_epi32(pairs, pairs);
+}
+
+// `left` and `right` mixed four at a time, right by w / 256 (mixPixels), then scaled by the coverage
+// and laid source-over onto `dst`, with the same integer steps as one pixel at a time.
+inline __m128i blendFour(__m128i left, __m128i right, __m128i w, __m128i iw, __m128i cov32, __m128i dst) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(0x80);
+    const __m128i lo = _mm_srli_epi16(
+        _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(left, zero), iw),
+                                    _mm_mullo_epi16(_mm_unpacklo_epi8(right, zero), w)),
+                      half),
+        8);
+    const __m128i hi = _mm_srli_epi16(
+        _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(left, zero), iw),
+                                    _mm_mullo_epi16(_mm_unpackhi_epi8(right, zero), w)),
+                      half),
+        8);
+    __m128i covLo;
+    __m128i covHi;
+    perChannel(cov32, covLo, covHi);
+    const __m128i srcLo = byteMul16(lo, covLo);
+    const __m128i srcHi = byteMul16(hi, covHi);
+    const __m128i src = _mm_packus_epi16(srcLo, srcHi);
+    __m128i keepLo;
+    __m128i keepHi;
+    perChannel(_mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(src, 24)), keepLo, keepHi);
+    const __m128i under = _mm_packus_epi16(byteMul16(_mm_unpacklo_epi8(dst, zero), keepLo),
+                                           byteMul16(_mm_unpackhi_epi8(dst, zero), keepHi));
+    return _mm_add_epi8(src, under);
 }
 
 }  // namespace
@@ -199,46 +259,59 @@ inline quint32 scalePixel(quint32 x, quint32 k) {
 void TiledBand::blendOneToOne(QImage& frame, const QRect& region, const QTransform& toShader, const QImage& mask,
                               const QRect& maskRect) const {
     // One texel a device pixel: every pixel of a row mixes the same two neighbours by the same weight,
-    // so the row is a run of fixed-point mixes (within a step of the canvas's float sampling).
+    // so the row is a run of fixed-point mixes (within a step of the canvas's float sampling), made
+    // four pixels at a time.
     const QImage& texture = bound_->image();
     const int tw = texture.width();
-    const int th = texture.height();
+    const int width = region.width();
     for (int dy = region.top(); dy <= region.bottom(); ++dy) {
         const uchar* m = mask.constScanLine(dy - maskRect.top()) - maskRect.left() + region.left();
         auto* dst = reinterpret_cast<quint32*>(frame.scanLine(dy - region.top()));
-        const QPointF p = toShader.map(QPointF(region.left() + 0.5, dy + 0.5));
-        const double fx = p.x() - 0.5;
-        const double fy = p.y() - 0.5;
-        const double flx = std::floor(fx);
-        const double fly = std::floor(fy);
-        if (!std::isfinite(flx) || !std::isfinite(fly) || std::abs(flx) > 1e9 || std::abs(fly) > 1e9) {
+        const std::optional<Texels> at = texelsAt(texture, toShader.map(QPointF(region.left() + 0.5, dy + 0.5)));
+        if (!at) {
             continue;
         }
-        const quint32 wx = quint32(std::lround(float(fx - flx) * 256.0f));
-        const quint32 wy = quint32(std::lround(float(fy - fly) * 256.0f));
-        int ix = int(flx) % tw;
-        if (ix < 0) {
-            ix += tw;
-        }
-        const int y0 = int(fly);
-        const auto* r0 = reinterpret_cast<const quint32*>(texture.constScanLine(std::clamp(y0, 0, th - 1)));
-        const auto* r1 = reinterpret_cast<const quint32*>(texture.constScanLine(std::clamp(y0 + 1, 0, th - 1)));
+        const quint32 wx = quint32(std::lround(at->wx * 256.0f));
+        const quint32 wy = quint32(std::lround(at->wy * 256.0f));
+        const QRgb* r0 = at->row0;
+        const QRgb* r1 = at->row1;
         const bool oneRow = wy == 0 || r0 == r1;
-        quint32 left = oneRow ? r0[ix] : mixPixels(r0[ix], r1[ix], wy);
-        for (int x = 0; x < region.width(); ++x) {
-            const int next = ix + 1 == tw ? 0 : ix + 1;
-            const quint32 right = oneRow ? r0[next] : mixPixels(r0[next], r1[next], wy);
+        // The row's texels from the first one on, one more than the pixels: straight from the
+        // texture where they neither wrap nor mix two rows.
+        const quint32* run = r0 + at->x0;
+        if (!oneRow || at->x0 + width >= tw) {
+            run_.resize(size_t(width) + 1);
+            for (int k = 0, ix = at->x0; k <= width; ++k, ix = ix + 1 == tw ? 0 : ix + 1) {
+                run_[size_t(k)] = oneRow ? r0[ix] : mixPixels(r0[ix], r1[ix], wy);
+            }
+            run = run_.data();
+        }
+        const __m128i w = _mm_set1_epi16(short(wx));
+        const __m128i iw = _mm_set1_epi16(short(256 - wx));
+        int x = 0;
+        for (; x + 4 <= width; x += 4) {
+            quint32 covs;
+            std::memcpy(&covs, m + x, 4);
+            if (covs == 0) {
+                continue;
+            }
+            const __m128i cov32 = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(covs)), _mm_setzero_si128()),
+                                                     _mm_setzero_si128());
+            const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + x));
+            const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + x + 1));
+            auto* out = reinterpret_cast<__m128i*>(dst + x);
+            _mm_storeu_si128(out, blendFour(left, right, w, iw, cov32, _mm_loadu_si128(out)));
+        }
+        for (; x < width; ++x) {
             const quint32 cov = m[x];
             if (cov != 0) {
-                quint32 s = mixPixels(left, right, wx);
+                quint32 s = mixPixels(run[x], run[x + 1], wx);
                 if (cov != 255) {
-                    s = scalePixel(s, cov);
+                    s = canvas::byteMul(s, cov);
                 }
                 const quint32 d = dst[x];
-                dst[x] = d == 0 ? s : s + scalePixel(d, 255 - (s >> 24));
+                dst[x] = d == 0 ? s : s + canvas::byteMul(d, 255 - (s >> 24));
             }
-            left = right;
-            ix = next;
         }
     }
 }

@@ -99,6 +99,8 @@ private:
     // Kept across frames: the frame image and the coverage of the band's rectangle.
     QImage frame_;
     QImage mask_;
+    // One row's texels, gathered where they wrap or mix two rows (as long as the band is wide).
+    mutable std::vector<quint32> run_;
     QRectF maskFor_;
     QRect maskRect_;
 };

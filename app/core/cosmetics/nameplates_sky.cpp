@@ -394,7 +394,19 @@ void NebulaDriftPlate::paintMoving(canvas::Canvas& canvas, const PlateShape& sha
     const double h = shape.height();
     const double u = shape.unit();
     const double s = shape.scale();
-    softGlow(canvas, QPointF(w - 2.2 * u, 0.45 * h), rgbo(200, 120, 255, pulse(t)), 1.8 * u, &glowPaint_);
+    // The pulse changes only the glow's strength: the glow made once at full strength is laid at it
+    // (within a rounding step of the glow made at each strength).
+    const QPointF centre(w - 2.2 * u, 0.45 * h);
+    const Color pulsing = rgbo(200, 120, 255, pulse(t));
+    if (pulseGlowSize_ != shape.size) {
+        pulseGlow_.reset(1.8 * u);
+        pulseGlowSize_ = shape.size;
+    }
+    if (!pulseGlow_.draw(
+            canvas, centre, pulsing.opacity(),
+            [&](canvas::Canvas& on) { softGlow(on, QPointF(0, 0), pulsing.opaque(), 1.8 * u); }, BlendMode::Plus)) {
+        softGlow(canvas, centre, pulsing, 1.8 * u, &glowPaint_);
+    }
     twinkles_.paint(canvas, shape, t, 0.25);
     const double k = std::floor(t / 7.5);
     const double q = shootingProgress(t);
@@ -764,17 +776,22 @@ void SynthwavePlate::paintStill(canvas::Canvas& canvas, const PlateShape& shape)
 void SynthwavePlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shape, double t) {
     const double w = shape.width();
     const double s = shape.scale();
+    // Every line's ramp is the full-strength one along x scaled by its strength: one ramp, laid at
+    // the strength as opacity (within a rounding step of a ramp made at each strength).
+    if (!gridRamp_ || gridRampWidth_ != w) {
+        gridRamp_ = linear(QPointF(std::min(0.3 * w, 130.0), 0), QPointF(std::min(0.75 * w, 440.0), 0),
+                           {kNeon.withOpacity(0), kNeon.withOpacity(0.3), kNeon}, {0, 0.6, 1});
+        gridRampWidth_ = w;
+    }
+    gridPaint_.shader = gridRamp_;
     for (int i = 0; i < 8; ++i) {
         const auto [y, k] = gridLine(shape, i, t);
         const double f = (k - 0.15) / 0.8;
-        gridPaint_.shader =
-            linear(QPointF(std::min(0.3 * w, 130.0), y), QPointF(std::min(0.75 * w, 440.0), y),
-                   {kNeon.withOpacity(0), kNeon.withOpacity(0.3 * k), kNeon.withOpacity(k)}, {0, 0.6, 1});
         gridPaint_.strokeWidth = (2.2 + 3 * f) * s;
-        gridPaint_.color = 0x40FFFFFFu;
+        gridPaint_.color = Color(0xFFFFFFFFu).withOpacity(0x40 / 255.0 * k);
         canvas.drawLine(QPointF(0, y), QPointF(w, y), gridPaint_);
         gridPaint_.strokeWidth = (0.6 + 1.1 * f) * s;
-        gridPaint_.color = 0xFFFFFFFFu;
+        gridPaint_.color = Color(0xFFFFFFFFu).withOpacity(k);
         canvas.drawLine(QPointF(0, y), QPointF(w, y), gridPaint_);
     }
     twinkles_.paint(canvas, shape, t, 0.35);

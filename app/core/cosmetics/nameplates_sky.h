@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/cosmetics/borders/pixel_layer.h"
 #include "core/cosmetics/nameplate_art.h"
 
 namespace zt::cosmetics {
@@ -91,6 +92,9 @@ private:
     canvas::Paint glowPaint_;
     canvas::Paint streakPaint_;
     canvas::Paint headPaint_;
+    // The pulsing glow at full strength, kept per place for the size it was made for.
+    PixelLayer pulseGlow_;
+    QSizeF pulseGlowSize_;
 };
 
 class MoonlitTidePlate : public TablePlate {
@@ -126,6 +130,10 @@ public:
 
 private:
     canvas::Paint gridPaint_;
+    // The grid lines' ramp along x at full strength, kept for the width it was made for: a line at
+    // strength k is drawn with it at opacity k.
+    std::shared_ptr<const canvas::Shader> gridRamp_;
+    double gridRampWidth_ = -1;
     Twinkles twinkles_;
 };
 

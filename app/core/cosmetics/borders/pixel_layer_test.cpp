@@ -134,6 +134,25 @@ canvas::Paint sweptPaint() {
     return p;
 }
 
+// A kept place found again from another centre (a painter shared by two avatars, or one moved by a
+// whole pixel) is that place as it is now: its base pixel is the new one, not the one it was made at.
+TEST(KeptPlace, APlaceFoundFromAnotherCentreTakesThatCentresBase) {
+    struct Item {
+        ringpx::DevicePlace at;
+    };
+    std::vector<Item> places;
+    const auto first = ringpx::placeUnder(QTransform(), 2, QPointF(10.25, 20.5));
+    const auto moved = ringpx::placeUnder(QTransform(), 2, QPointF(31.25, 7.5));
+    ASSERT_TRUE(first && moved);
+    ASSERT_TRUE(first->sameAs(*moved));
+    EXPECT_EQ(ringpx::keptPlace(places, *first, first->centre, 2), nullptr);
+    places.push_back({*first});
+    Item* kept = ringpx::keptPlace(places, *moved, moved->centre, 2);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->at.base, moved->base);
+    EXPECT_EQ(kept->at.centre, moved->centre);
+}
+
 TEST(SweptRing, ColoursTheTurnedRingAsTheShaderDoesAtEveryPlaceAndTurn) {
     struct Case {
         Frame frame;

@@ -86,13 +86,16 @@ Place& placeItem(std::unique_ptr<Place>& place) {
 }  // namespace detail
 
 // Of a painter's kept places (each with its `at`, most recently used last; held by value or by
-// unique pointer), the one that is the same as `at`, made the most recent and given this `centre`; else
+// unique pointer), the one that is the same as `at`, made the most recent and given this `at` and `centre`; else
 // none, and the oldest are dropped so that a new one can be added without keeping more than `keep`.
 template <class Item>
 auto keptPlace(std::vector<Item>& places, const DevicePlace& at, QPointF centre, size_t keep)
     -> decltype(&detail::placeItem(places.front())) {
     for (auto it = places.begin(); it != places.end(); ++it) {
         if (detail::placeItem(*it).at.sameAs(at)) {
+            // The whole place, not just its centre: a place kept from another centre has another
+            // base pixel, and what is laid from it is relative to the base it has now.
+            detail::placeItem(*it).at = at;
             detail::placeItem(*it).at.centre = centre;
             std::rotate(it, it + 1, places.end());
             return &detail::placeItem(places.back());

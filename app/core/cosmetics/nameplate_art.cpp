@@ -301,7 +301,7 @@ void PlateFrames::clear() {
 namespace {
 
 // The canvas's map from local units to device pixels when it is a raster canvas that only scales
-// and moves; none elsewhere (a recording may be played back at another scale, a turned canvas would
+// (by positive factors, so the map has an inverse) and moves; none elsewhere (a recording may be played back at another scale, a turned canvas would
 // put kept images between pixels).
 std::optional<QTransform> plainDevice(canvas::Canvas& canvas) {
     if (dynamic_cast<canvas::RasterCanvas*>(&canvas) == nullptr) {
@@ -392,11 +392,7 @@ bool layOverlay(canvas::Canvas& canvas, std::unique_ptr<NameplateArt::Overlay>& 
     if (!device) {
         return false;
     }
-    bool invertible = false;
-    const QTransform back = device->inverted(&invertible);
-    if (!invertible) {
-        return false;
-    }
+    const QTransform back = device->inverted();
     if (!cache) {
         cache = std::make_unique<NameplateArt::Overlay>();
     }
@@ -536,11 +532,7 @@ bool NameplatePainter::layMoving(canvas::Canvas& canvas, const PlateShape& shape
     if (!device) {
         return false;
     }
-    bool invertible = false;
-    const QTransform back = device->inverted(&invertible);
-    if (!invertible) {
-        return false;
-    }
+    const QTransform back = device->inverted();
     const QRectF plate = shape.rect();
     auto& kept = art_->movingLayer_;
     if (!kept) {

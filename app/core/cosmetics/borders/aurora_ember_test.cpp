@@ -278,16 +278,9 @@ TEST(EmberBorder, FramesOnDevicePixelsAreTheCanvasFrames) {
     for (const FirePalette* palette : {&emberPalette(), &soulfirePalette()}) {
         EmberBorder onPixels(*palette);
         testing::drawUntilSpritesReady(onPixels);
-        for (const testing::PixelCase& c : testing::pixelCases()) {
-            EmberBorder throughCanvas(*palette);
-            throughCanvas.setDrawsOnPixels(false);
-            const QImage expected = testing::borderFrame(throughCanvas, c.radius, c.ratio, c.offset, c.t);
-            const QImage actual = testing::borderFrame(onPixels, c.radius, c.ratio, c.offset, c.t);
-            EXPECT_LE(testing::largestDifference(expected, actual), 4)
-                << "r " << c.radius << " ratio " << c.ratio << " offset " << c.offset.x() << "," << c.offset.y()
-                << " t " << c.t;
-            EXPECT_LE(onPixels.places(), 2);
-        }
+        testing::expectPixelFramesAreCanvasFrames(
+            onPixels, [&] { return std::make_unique<EmberBorder>(*palette); }, 4,
+            [&] { EXPECT_LE(onPixels.places(), 2); });
     }
 }
 

@@ -162,15 +162,7 @@ TEST(GalaxyBorder, BandStartsAtTheGapAndIsWiderThanTheRing) {
 // quarter of a device pixel, against the same frames drawn through the canvas.
 TEST(GalaxyBorder, FramesOnDevicePixelsAreTheCanvasFrames) {
     GalaxyBorder onPixels;
-    for (const testing::PixelCase& c : testing::pixelCases()) {
-        GalaxyBorder throughCanvas;
-        throughCanvas.setDrawsOnPixels(false);
-        const QImage expected = testing::borderFrame(throughCanvas, c.radius, c.ratio, c.offset, c.t);
-        const QImage actual = testing::borderFrame(onPixels, c.radius, c.ratio, c.offset, c.t);
-        EXPECT_LE(testing::largestDifference(expected, actual), 4)
-            << "r " << c.radius << " ratio " << c.ratio << " offset " << c.offset.x() << "," << c.offset.y()
-            << " t " << c.t;
-    }
+    testing::expectPixelFramesAreCanvasFrames(onPixels, [] { return std::make_unique<GalaxyBorder>(); }, 4);
 }
 
 TEST(BandBorders, RegistryRowsMakeThePainters) {

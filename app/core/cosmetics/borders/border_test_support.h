@@ -2,11 +2,14 @@
 // Keep-clear regions for border tests: a wedge of angles and the whole neighbourhood of the avatar;
 // a border's frame on a raster canvas and the largest difference between two frames.
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QImage>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -96,6 +99,26 @@ inline const std::vector<PixelCase>& pixelCases() {
         {54, 1, {0, 0}, 1.0},      {30, 1, {0, 0}, 5.5},      {24, 1, {0.3, 0.7}, 60.25}, {24, 1, {0, 0}, 1.37},
     };
     return cases;
+}
+
+// Checks one painter drawing on device pixels through every pixel case, each frame against a fresh
+// painter made by `throughCanvas` that draws through the canvas, within `tolerance`; `each` runs after
+// every case (to check what the painter keeps).
+template <class Border, class Make>
+void expectPixelFramesAreCanvasFrames(Border& onPixels, const Make& throughCanvas, int tolerance,
+                                      const std::function<void()>& each = {}) {
+    for (const PixelCase& c : pixelCases()) {
+        const std::unique_ptr<Border> fresh = throughCanvas();
+        fresh->setDrawsOnPixels(false);
+        const QImage expected = borderFrame(*fresh, c.radius, c.ratio, c.offset, c.t);
+        const QImage actual = borderFrame(onPixels, c.radius, c.ratio, c.offset, c.t);
+        EXPECT_LE(largestDifference(expected, actual), tolerance)
+            << "r " << c.radius << " ratio " << c.ratio << " offset " << c.offset.x() << "," << c.offset.y()
+            << " t " << c.t;
+        if (each) {
+            each();
+        }
+    }
 }
 
 }  // namespace zt::cosmetics::testing

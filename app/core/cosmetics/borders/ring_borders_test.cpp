@@ -289,16 +289,9 @@ TEST(RingBorders, TimingFunctionsArePureInT) {
 TEST(RingBorders, HorizonFramesOnDevicePixelsAreTheCanvasFrames) {
     HorizonBorder onPixels;
     testing::drawUntilSpritesReady(onPixels);
-    for (const testing::PixelCase& c : testing::pixelCases()) {
-        HorizonBorder throughCanvas;
-        throughCanvas.setDrawsOnPixels(false);
-        const QImage expected = testing::borderFrame(throughCanvas, c.radius, c.ratio, c.offset, c.t);
-        const QImage actual = testing::borderFrame(onPixels, c.radius, c.ratio, c.offset, c.t);
-        EXPECT_LE(testing::largestDifference(expected, actual), 4)
-            << "r " << c.radius << " ratio " << c.ratio << " offset " << c.offset.x() << "," << c.offset.y()
-            << " t " << c.t;
-        EXPECT_LE(onPixels.places(), 2);
-    }
+    testing::expectPixelFramesAreCanvasFrames(
+        onPixels, [] { return std::make_unique<HorizonBorder>(); }, 4,
+        [&] { EXPECT_LE(onPixels.places(), 2); });
 }
 
 TEST(RingBorders, TheHorizonShadowKeepsItsStopsAscending) {

@@ -1,6 +1,5 @@
 #include "core/cosmetics/butterflies/butterfly_species.h"
 
-#include <QPainterPathStroker>
 #include <algorithm>
 #include <cmath>
 
@@ -44,16 +43,7 @@ canvas::Paint line(Color colour, double width) {
 // outline is the same one the raster canvas's stroker makes (in the path's own space, whatever the
 // transform), so filling it draws the same pixels for a fraction of the work.
 void strokeAsFill(canvas::Canvas& canvas, const Path& path, const canvas::Paint& paint) {
-    const Qt::PenCapStyle cap = paint.strokeCap == canvas::StrokeCap::Round    ? Qt::RoundCap
-                                : paint.strokeCap == canvas::StrokeCap::Square ? Qt::SquareCap
-                                                                               : Qt::FlatCap;
-    const Qt::PenJoinStyle join = paint.strokeJoin == canvas::StrokeJoin::Round   ? Qt::RoundJoin
-                                  : paint.strokeJoin == canvas::StrokeJoin::Bevel ? Qt::BevelJoin
-                                                                                  : Qt::SvgMiterJoin;
-    QPen pen(QBrush(), paint.strokeWidth, Qt::SolidLine, cap, join);
-    pen.setMiterLimit(paint.strokeMiterLimit);
-    Path outline(QPainterPathStroker(pen).createStroke(path.qpath()));
-    outline.setFillType(canvas::FillType::NonZero);
+    const Path outline = strokeOutlineOf(path, paint);
     canvas::Paint fill = paint;
     fill.style = canvas::PaintStyle::Fill;
     canvas.drawPath(outline, fill);

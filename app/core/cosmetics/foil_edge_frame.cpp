@@ -21,41 +21,6 @@ namespace {
 constexpr QPointF kFoil(290, 116);
 constexpr QPointF kFilm(140, -180);
 
-std::vector<canvas::Color> foilColours() {
-    return {0xFF72ECFFu, 0xFFA894FFu, 0xFFFF93DDu, 0xFFFFDC85u, 0xFF8CFFCBu, 0xFF72ECFFu,
-            0xFFC9A2FFu, 0xFFFF8CC2u, 0xFFFFEA9Cu, 0xFF86E0FFu, 0xFF72ECFFu};
-}
-
-std::vector<canvas::Color> filmColours() {
-    return {0x00FFFFFFu, 0x99FF7AD9u, 0x00FFFFFFu, 0x8C5CE1FFu, 0x00FFFFFFu,
-            0x99FFD86Bu, 0x00FFFFFFu, 0x999C7BFFu, 0x00FFFFFFu};
-}
-
-// Both patterns over one period, built once, read by every thread.
-const std::array<std::array<quint32, CoverageStack::kRamp>, 2>& bandRamps() {
-    static const auto ramps = [] {
-        std::array<std::array<quint32, CoverageStack::kRamp>, 2> out{};
-        CoverageStack::ramp(foilColours(), 1, out[0]);
-        CoverageStack::ramp(filmColours(), 1, out[1]);
-        return out;
-    }();
-    return ramps;
-}
-
-// A point's place along a pattern that repeats from the origin along `end`, in periods.
-double along(QPointF p, QPointF end) {
-    return QPointF::dotProduct(p, end) / QPointF::dotProduct(end, end);
-}
-
-// x mod period within [0, period); a time that is not finite leaves the band where it starts.
-double wrapped(double x, double period) {
-    const double m = std::fmod(x, period);
-    if (!std::isfinite(m)) {
-        return 0;
-    }
-    return m < 0 ? m + period : (m >= period ? 0 : m);
-}
-
 }  // namespace
 
 FoilEdgeFrame::FoilEdgeFrame()
@@ -75,20 +40,12 @@ QPointF FoilEdgeFrame::cornerMid(const CardShape& shape, int corner, double inse
     return {x, y};
 }
 
-void FoilEdgeFrame::shifted(canvas::Canvas& canvas, const canvas::RRect& rrect, const canvas::Paint& paint,
-                            QPointF d) {
-    canvas.save();
-    canvas.translate(d.x(), d.y());
-    canvas.drawRRect(rrect.shifted(-d), paint);
-    canvas.restore();
-}
-
 double FoilEdgeFrame::foilShift(double t) const {
-    return wrapped(8 * s_ * t, foilPeriod_);
+    return wrappedShift(8 * s_ * t, foilPeriod_);
 }
 
 double FoilEdgeFrame::filmShift(double t) const {
-    return -wrapped(0.7 * 8 * s_ * t, filmPeriod_);
+    return -wrappedShift(0.7 * 8 * s_ * t, filmPeriod_);
 }
 
 double FoilEdgeFrame::glintAt(int k, double t) {
@@ -122,9 +79,9 @@ void FoilEdgeFrame::ensure(const CardShape& shape) {
     foilPeriod_ = periodOf(kFoil * s);
     filmPeriod_ = periodOf(kFilm * s);
     foil_.strokeWidth = 3.6 * s;
-    foil_.shader = repeatingBands(foilColours(), kFoil * s);
+    foil_.shader = foilBands(kFoil * s);
     film_.strokeWidth = 3.6 * s;
-    film_.shader = repeatingBands(filmColours(), kFilm * s);
+    film_.shader = filmBands(kFilm * s);
     outer_.strokeWidth = 0.6 * s;
     outer_.color = 0xB37E86A8u;
     inner_.strokeWidth = 0.6 * s;
@@ -151,7 +108,7 @@ bool FoilEdgeFrame::paintComposed(canvas::Canvas& canvas, const CardShape& shape
         }
         c.restore();
     };
-    auto rampAt = [&](int layer, QPointF p) { return along(p, layer == 0 ? foilEnd : filmEnd); };
+    auto rampAt = [&](int layer, QPointF p) { return alongBands(p, layer == 0 ? foilEnd : filmEnd); };
     // Every build counts: the key then covers the dark flag and the keep-clear clip. The shapes go by
     // reference, so a frame makes no function objects.
     const bool ready = stack_.prepare(canvas, shape.rect().adjusted(-1, -1, 1, 1), shape.size(), shape.radius(),
@@ -160,10 +117,7 @@ bool FoilEdgeFrame::paintComposed(canvas::Canvas& canvas, const CardShape& shape
         return false;
     }
     std::array<CoverageStack::Source, 4> sources;
-    sources[0].ramp = bandRamps()[0].data();
-    sources[0].shift = -along(QPointF(foilShift(t), 0), foilEnd);
-    sources[1].ramp = bandRamps()[1].data();
-    sources[1].shift = -along(QPointF(filmShift(t), 0), filmEnd);
+    setFoilSources(sources, foilEnd, foilShift(t), filmEnd, filmShift(t));
     stack_.draw(canvas, sources, false);
     return true;
 }
@@ -193,8 +147,8 @@ void FoilEdgeFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, d
         canvas.clipPath(*clip_, canvas::ClipOp::Intersect, true);
     }
     if (!composed) {
-        shifted(canvas, rr_, foil_, QPointF(foilShift(t), 0));
-        shifted(canvas, rr_, film_, QPointF(filmShift(t), 0));
+        strokeSlid(canvas, rr_, foil_, QPointF(foilShift(t), 0));
+        strokeSlid(canvas, rr_, film_, QPointF(filmShift(t), 0));
         canvas.drawRRect(outerRect_, outer_);
         canvas.drawRRect(innerRect_, inner_);
     }

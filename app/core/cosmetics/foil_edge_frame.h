@@ -43,9 +43,6 @@ public:
     // The 45° point of corner `corner`'s arc on the card inset by `inset` (0 top-left, 1 top-right,
     // 2 bottom-right, 3 bottom-left).
     static QPointF cornerMid(const CardShape& shape, int corner, double inset);
-    // Strokes `rrect` where it is, with the paint's shader moved by d.
-    static void shifted(canvas::Canvas& canvas, const canvas::RRect& rrect, const canvas::Paint& paint,
-                        QPointF d);
     // How far the foil and the film have slid at t (each within one period; the film's is negative).
     double foilShift(double t) const;
     double filmShift(double t) const;

@@ -1,13 +1,15 @@
 // The foil-edge frame: its registry row, the keep-clear clip (none without rects), what a rebuild
 // takes, the inner hairline on light and dark cards, the two glints half a cycle apart and the
-// sliding bands that come back to their start.
+// sliding bands that come back to their start, and the wrap of their shifts.
 
 #include "core/cosmetics/foil_edge_frame.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
+#include "core/cosmetics/prism_light.h"
 #include "libs/canvas/call_log_canvas.h"
 
 namespace zt::cosmetics {
@@ -177,6 +179,32 @@ TEST(FoilEdgeFrame, TheBandsSlideTheirShadersAndComeBack) {
             EXPECT_LE(frame.filmShift(t), 0) << t;
             EXPECT_GT(frame.filmShift(t), -frame.filmPeriod()) << t;
         }
+    }
+}
+
+TEST(FoilEdgeFrame, ShiftsWrapIntoOnePeriodFromZeroUpToButNotIncludingIt) {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double x;
+        double period;
+        double wrapped;
+    };
+    const Case cases[] = {
+        {25, 10, 5},
+        {30, 10, 0},
+        {-1, 10, 9},
+        // A tiny negative remainder plus the period rounds to the period itself: that is the start.
+        {-1e-18, 10, 0},
+        {-30, 10, 0},
+        // Times that are not finite, and an empty period, leave the bands where they start.
+        {kNaN, 10, 0},
+        {kInf, 10, 0},
+        {-kInf, 10, 0},
+        {5, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(wrappedShift(c.x, c.period), c.wrapped) << c.x << " mod " << c.period;
     }
 }
 

@@ -11,48 +11,18 @@ namespace zt::cosmetics {
 
 namespace {
 
-constexpr std::array<canvas::Color, 11> kFoil = {0xFF72ECFFu, 0xFFA894FFu, 0xFFFF93DDu, 0xFFFFDC85u,
-                                                0xFF8CFFCBu, 0xFF72ECFFu, 0xFFC9A2FFu, 0xFFFF8CC2u,
-                                                0xFFFFEA9Cu, 0xFF86E0FFu, 0xFF72ECFFu};
-constexpr std::array<canvas::Color, 9> kFilm = {0x00FFFFFFu, 0x99FF7AD9u, 0x00FFFFFFu, 0x8C5CE1FFu, 0x00FFFFFFu,
-                                                0x99FFD86Bu, 0x00FFFFFFu, 0x999C7BFFu, 0x00FFFFFFu};
 // Where each pattern's bands end (they repeat from the origin along this vector).
 constexpr QPointF kFoilEnd(148, 60);
 constexpr QPointF kFilmEnd(72, -96);
 
 const std::shared_ptr<const canvas::Shader>& foilShader() {
-    static const auto shader = repeatingBands(std::vector<canvas::Color>(kFoil.begin(), kFoil.end()), kFoilEnd);
+    static const auto shader = foilBands(kFoilEnd);
     return shader;
 }
 
 const std::shared_ptr<const canvas::Shader>& filmShader() {
-    static const auto shader = repeatingBands(std::vector<canvas::Color>(kFilm.begin(), kFilm.end()), kFilmEnd);
+    static const auto shader = filmBands(kFilmEnd);
     return shader;
-}
-
-// Both patterns over one period, built once, read by every thread.
-const std::array<std::array<quint32, CoverageStack::kRamp>, 2>& bandRamps() {
-    static const auto ramps = [] {
-        std::array<std::array<quint32, CoverageStack::kRamp>, 2> out{};
-        CoverageStack::ramp(kFoil, 1, out[0]);
-        CoverageStack::ramp(kFilm, 1, out[1]);
-        return out;
-    }();
-    return ramps;
-}
-
-// A point's place along a pattern, in periods.
-double along(QPointF p, QPointF end) {
-    return QPointF::dotProduct(p, end) / QPointF::dotProduct(end, end);
-}
-
-// x mod period into 0..period; a time that is not finite draws the bands unmoved.
-double wrapped(double x, double period) {
-    const double m = std::fmod(x, period);
-    if (!std::isfinite(m)) {
-        return 0;
-    }
-    return m < 0 ? m + period : m;
 }
 
 }  // namespace
@@ -77,23 +47,15 @@ std::array<HoloFoilBubble::GlintSpot, 2> HoloFoilBubble::glintsOn(const BubbleSh
 }
 
 double HoloFoilBubble::foilShift(double t) {
-    return wrapped(8 * t, kFoilPeriod);
+    return wrappedShift(8 * t, kFoilPeriod);
 }
 
 double HoloFoilBubble::filmShift(double t) {
-    return -wrapped(5.6 * t, kFilmPeriod);
+    return -wrappedShift(5.6 * t, kFilmPeriod);
 }
 
 canvas::Color HoloFoilBubble::innerLineColour(const BubbleShape& shape) {
     return shape.dark() ? 0x99FFFFFFu : 0x667E86A8u;
-}
-
-void HoloFoilBubble::shifted(canvas::Canvas& canvas, const canvas::RRect& rrect, const canvas::Paint& paint,
-                             double dx) {
-    canvas.save();
-    canvas.translate(dx, 0);
-    canvas.drawRRect(rrect.shifted(QPointF(-dx, 0)), paint);
-    canvas.restore();
 }
 
 bool HoloFoilBubble::paintComposed(canvas::Canvas& canvas, const BubbleShape& shape, double t) {
@@ -116,15 +78,12 @@ bool HoloFoilBubble::paintComposed(canvas::Canvas& canvas, const BubbleShape& sh
             white.blendMode = mode;
             c.drawRRect(shape.inset(kInsets[size_t(layer)]), white);
         },
-        [](int layer, QPointF p) { return along(p, layer == 0 ? kFoilEnd : kFilmEnd); });
+        [](int layer, QPointF p) { return alongBands(p, layer == 0 ? kFoilEnd : kFilmEnd); });
     if (!ready) {
         return false;
     }
     std::array<CoverageStack::Source, 4> sources;
-    sources[0].ramp = bandRamps()[0].data();
-    sources[0].shift = -along(QPointF(foilShift(t), 0), kFoilEnd);
-    sources[1].ramp = bandRamps()[1].data();
-    sources[1].shift = -along(QPointF(filmShift(t), 0), kFilmEnd);
+    setFoilSources(sources, kFoilEnd, foilShift(t), kFilmEnd, filmShift(t));
     stack_.draw(canvas, sources, false);
     return true;
 }
@@ -134,8 +93,8 @@ void HoloFoilBubble::paintBack(canvas::Canvas& canvas, const BubbleShape& shape,
         return;
     }
     const canvas::RRect ring = shape.inset(1.75);
-    shifted(canvas, ring, foilPaint_, foilShift(t));
-    shifted(canvas, ring, filmPaint_, filmShift(t));
+    strokeSlid(canvas, ring, foilPaint_, QPointF(foilShift(t), 0));
+    strokeSlid(canvas, ring, filmPaint_, QPointF(filmShift(t), 0));
     canvas.drawRRect(shape.inset(0.35), edgeLine_);
     innerLine_.color = innerLineColour(shape);
     canvas.drawRRect(shape.inset(3.55), innerLine_);

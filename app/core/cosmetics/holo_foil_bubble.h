@@ -46,8 +46,6 @@ public:
 
 private:
     bool paintComposed(canvas::Canvas& canvas, const BubbleShape& shape, double t);
-    static void shifted(canvas::Canvas& canvas, const canvas::RRect& rrect, const canvas::Paint& paint,
-                        double dx);
 
     canvas::Paint foilPaint_;
     canvas::Paint filmPaint_;

@@ -59,6 +59,8 @@ void SeafoamFrame::build(const CardShape& shape) {
     clearMask_ = frames_c::clearPath(shape, 2 * s);
     holeRows_.clear();
     holeSets_.clear();
+    holeMask_ = QImage();
+    holeImage_ = QImage();
     // Both parts of the key: a wave numbered −1 (t just below 0) must not match a fresh layout.
     noiseWave_ = -1;
     noiseRow_ = -1;

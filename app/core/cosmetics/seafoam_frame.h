@@ -13,6 +13,7 @@
 // number of samples stays. The front pass is cut round keep-clear areas that reach into the bottom
 // 48s; the rim always is. UI thread only.
 
+#include <QImage>
 #include <QPointF>
 #include <QRectF>
 #include <array>
@@ -21,6 +22,7 @@
 #include <span>
 #include <vector>
 
+#include "core/cosmetics/bubble_pixels.h"
 #include "core/cosmetics/card_frames_c.h"
 #include "core/cosmetics/soft_line.h"
 #include "libs/canvas/paint.h"
@@ -104,6 +106,13 @@ private:
     void water(canvas::Canvas& canvas, std::span<const Sample> samples);
     void foam(canvas::Canvas& canvas, std::span<const Sample> samples, double t);
     void foamLine(canvas::Canvas& canvas, std::span<const Sample> samples, double t);
+    // The foam layer's bounds.
+    QRectF foamBounds() const { return QRectF(QPointF(-4 * s_, h_ - 46 * s_), QPointF(w_ + 4 * s_, h_ + 2 * s_)); }
+    // Cuts the holes (`holePoints_`, seven points each) blurred by `sigma` out of the foam on a raster
+    // canvas with a plain scale and shift: their coverage summed by hand, blurred as the raster engine
+    // blurs a mask and laid destination-out on device pixels. False on any other canvas, which then
+    // fills them as a path.
+    bool holesOnPixels(canvas::Canvas& canvas, double sigma);
 
     bool clipFoam_ = false;
     frames_c::Built built_;
@@ -116,6 +125,10 @@ private:
     canvas::Paint line_;
     canvas::Path water_;
     canvas::Path holes_;
+    std::vector<QPointF> holePoints_;
+    PolygonCoverage holeCover_;
+    QImage holeMask_;   // the holes' coverage, grown to the largest box seen
+    QImage holeImage_;  // that coverage as white pixels, laid destination-out
     std::vector<std::vector<Candidate>> holeRows_;
     std::vector<std::vector<Hole>> holeSets_;
     std::vector<double> holeNoise_;

@@ -1,11 +1,16 @@
 // The seafoam card frame's moving front pass: the water, its foam, streaks, flecks and lines.
 
+#include <QImage>
+#include <QTransform>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "core/cosmetics/bubble_decorations.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/seafoam_frame.h"
+#include "libs/canvas/blur.h"
+#include "libs/canvas/raster_canvas.h"
 #include "libs/canvas/vertices.h"
 
 namespace zt::cosmetics {
@@ -177,7 +182,7 @@ void SeafoamFrame::water(canvas::Canvas& canvas, std::span<const Sample> samples
 }
 
 void SeafoamFrame::foam(canvas::Canvas& canvas, std::span<const Sample> samples, double t) {
-    const double s = s_, w = w_, h = h_;
+    const double s = s_;
     const int n = int(samples.size());
     const std::int64_t d = waveOf(t);
     const int row = int(((d % 3) + 3) % 3);
@@ -203,7 +208,7 @@ void SeafoamFrame::foam(canvas::Canvas& canvas, std::span<const Sample> samples,
     if (!any) {
         return;
     }
-    canvas.saveLayer(QRectF(QPointF(-4 * s, h - 46 * s), QPointF(w + 4 * s, h + 2 * s)), canvas::Paint());
+    canvas.saveLayer(foamBounds(), canvas::Paint());
     std::vector<float> positions(size_t(6 * n));
     std::vector<std::int32_t> colours(size_t(3 * n));
     const std::int32_t rowColours[3] = {packed(a(kFoam, 0.95)), packed(a(kFoam, 0.86)), packed(a(kFoam, 0))};
@@ -222,7 +227,7 @@ void SeafoamFrame::foam(canvas::Canvas& canvas, std::span<const Sample> samples,
     canvas.drawVertices(canvas::Vertices::raw(canvas::VertexMode::Triangles, positions, {}, colours, sheet),
                         canvas::BlendMode::Dst, meshPaint_);
 
-    holes_.reset();
+    holePoints_.clear();
     for (size_t i = 0; i < holes.size(); ++i) {
         const Hole& hole = holes[i];
         const Sample& p = samples[size_t(nearest(hole.x, n))];
@@ -236,23 +241,26 @@ void SeafoamFrame::foam(canvas::Canvas& canvas, std::span<const Sample> samples,
         const QPointF centre(hole.x, p.y + hole.depth * (0.9 + 0.35 * q));
         for (int l = 0; l < 7; ++l) {
             const double px = hole.outline[size_t(2 * l)] * rx, py = hole.outline[size_t(2 * l + 1)] * ry;
-            const QPointF point =
-                centre + QPointF(px * hole.cos - py * hole.sin, px * hole.sin + py * hole.cos);
-            if (l == 0) {
-                holes_.moveTo(point);
-            } else {
-                holes_.lineTo(point);
-            }
+            holePoints_.push_back(centre + QPointF(px * hole.cos - py * hole.sin, px * hole.sin + py * hole.cos));
         }
-        holes_.close();
     }
-    fill_.shader = nullptr;
-    fill_.color = 0xFFFFFFFFu;
-    fill_.blendMode = canvas::BlendMode::DstOut;
-    fill_.maskFilter = glow(0.34 * s);
-    canvas.drawPath(holes_, fill_);
-    fill_.blendMode = canvas::BlendMode::SrcOver;
-    fill_.maskFilter.reset();
+    if (!holesOnPixels(canvas, 0.34 * s)) {
+        holes_.reset();
+        for (size_t k = 0; k < holePoints_.size(); k += 7) {
+            holes_.moveTo(holePoints_[k]);
+            for (size_t l = 1; l < 7; ++l) {
+                holes_.lineTo(holePoints_[k + l]);
+            }
+            holes_.close();
+        }
+        fill_.shader = nullptr;
+        fill_.color = 0xFFFFFFFFu;
+        fill_.blendMode = canvas::BlendMode::DstOut;
+        fill_.maskFilter = glow(0.34 * s);
+        canvas.drawPath(holes_, fill_);
+        fill_.blendMode = canvas::BlendMode::SrcOver;
+        fill_.maskFilter.reset();
+    }
     canvas.restore();
 
     for (int i = 0; i < 7; ++i) {
@@ -260,6 +268,84 @@ void SeafoamFrame::foam(canvas::Canvas& canvas, std::span<const Sample> samples,
             softCurve(canvas, line->from, line->control, line->to, a(kFoam, 0.8), line->width);
         }
     }
+}
+
+bool SeafoamFrame::holesOnPixels(canvas::Canvas& canvas, double sigma) {
+    if (dynamic_cast<canvas::RasterCanvas*>(&canvas) == nullptr) {
+        return false;
+    }
+    const double ds = canvas.deviceScale();
+    const QTransform m = canvas.getTransform() * QTransform::fromScale(ds, ds);
+    if (m.type() > QTransform::TxScale || !(m.m11() > 0) || !(m.m22() > 0) || !std::isfinite(m.dx()) ||
+        !std::isfinite(m.dy()) || std::abs(m.dx()) > 1e7 || std::abs(m.dy()) > 1e7) {
+        return false;
+    }
+    if (holePoints_.empty()) {
+        return true;
+    }
+    // The raster engine blurs the holes' coverage by the sigma mapped to device pixels along each axis.
+    const double sx = sigma * m.m11(), sy = sigma * m.m22();
+    const int rx = canvas::blurReach(sx), ry = canvas::blurReach(sy);
+    for (QPointF& p : holePoints_) {
+        p = m.map(p);
+    }
+    double left = holePoints_.front().x(), right = left, top = holePoints_.front().y(), bottom = top;
+    for (const QPointF& p : holePoints_) {
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+    }
+    // Only the foam layer's pixels (and what a blur carries into them) matter.
+    const QRect layer = m.mapRect(foamBounds()).toAlignedRect().adjusted(-rx, -ry, rx, ry);
+    const QRect box = QRectF(QPointF(left, top), QPointF(right, bottom))
+                          .toAlignedRect()
+                          .adjusted(-rx - 1, -ry - 1, rx + 1, ry + 1)
+                          .intersected(layer);
+    if (box.isEmpty()) {
+        return true;
+    }
+    if (holeMask_.width() < box.width() || holeMask_.height() < box.height()) {
+        holeMask_ = QImage(box.size().expandedTo(holeMask_.size()), QImage::Format_Alpha8);
+    }
+    QImage mask(holeMask_.bits(), box.width(), box.height(), holeMask_.bytesPerLine(), QImage::Format_Alpha8);
+    holeCover_.reset(box.size());
+    const QPointF origin(box.topLeft());
+    for (size_t k = 0; k < holePoints_.size(); k += 7) {
+        std::array<QPointF, 7> polygon;
+        for (size_t l = 0; l < 7; ++l) {
+            polygon[l] = holePoints_[k + l] - origin;
+        }
+        holeCover_.add(polygon);
+    }
+    for (int y = 0; y < box.height(); ++y) {
+        holeCover_.takeRow(y, mask.scanLine(y));
+    }
+    canvas::blurMask(mask, sx, sy);
+    if (holeImage_.width() < box.width() || holeImage_.height() < box.height()) {
+        holeImage_ = QImage(box.size().expandedTo(holeImage_.size()), QImage::Format_ARGB32_Premultiplied);
+    }
+    QImage image(holeImage_.bits(), box.width(), box.height(), holeImage_.bytesPerLine(),
+                 QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < box.height(); ++y) {
+        const uchar* c = mask.constScanLine(y);
+        auto* out = reinterpret_cast<quint32*>(image.scanLine(y));
+        for (int x = 0; x < box.width(); ++x) {
+            out[x] = quint32(c[x]) * 0x01010101u;
+        }
+    }
+    static const canvas::Paint cut = [] {
+        canvas::Paint p;
+        p.filterQuality = canvas::FilterQuality::None;
+        p.blendMode = canvas::BlendMode::DstOut;
+        return p;
+    }();
+    canvas.save();
+    canvas.transform(canvas.getTransform().inverted());
+    canvas.scale(1 / ds, 1 / ds);
+    canvas.drawImage(image, QPointF(box.topLeft()), cut);
+    canvas.restore();
+    return true;
 }
 
 void SeafoamFrame::foamLine(canvas::Canvas& canvas, std::span<const Sample> samples, double t) {
@@ -305,6 +391,10 @@ void SeafoamFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, do
         canvas.clipPath(*clearMask_, canvas::ClipOp::Intersect, true);
     }
     shellBake_.draw(canvas);
+    // The bake lays its tiles without anti-aliasing; every drawing below composites its pixels back
+    // through the card's clip with it on, and each switch of the hint makes the raster engine lay the
+    // clips out again. An empty fill switches it back once for them all.
+    canvas.drawRect(QRectF(), fill_);
     const std::vector<Sample> edge = samples(t);
     water(canvas, edge);
 

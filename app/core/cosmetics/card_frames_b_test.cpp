@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <cmath>
 
 #include "core/cosmetics/card_art.h"
@@ -337,7 +338,33 @@ TEST(StarlightFrame, ItsStillPartFromTheBakedStripsHasThePixelsOfTheDrawingItsel
         painter.paint(recorder.beginRecording(), pass);
         const canvas::Picture drawing = recorder.endRecording();
         const QImage drawn = at2([&](canvas::Canvas& c) { c.drawPicture(drawing); });
-        EXPECT_TRUE(baked == drawn) << surface.name().toStdString();
+        // On a light card the glows and stars are composed by hand on a raster canvas, within a few
+        // levels of their drawing; every other pixel, the still part's included, is the drawing's.
+        std::vector<std::pair<QPointF, double>> pieces;
+        for (const auto& chain : frame->constellations()) {
+            for (const QPointF& p : chain) {
+                pieces.emplace_back(p, 4.2);
+            }
+        }
+        for (const auto& star : frame->stars()) {
+            pieces.emplace_back(star.at, 3 * star.size);
+        }
+        int worst = 0, apart = 0;
+        for (int y = 0; y < baked.height(); ++y) {
+            for (int x = 0; x < baked.width(); ++x) {
+                const QRgb a = baked.pixel(x, y), b = drawn.pixel(x, y);
+                const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                        std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+                // Card units, the card's corner 10 units into the pass.
+                const QPointF at((x + 0.5) / 2 - 10, (y + 0.5) / 2 - 10);
+                const bool piece = std::any_of(pieces.begin(), pieces.end(), [&](const auto& q) {
+                    return std::hypot(at.x() - q.first.x(), at.y() - q.first.y()) < q.second + 1;
+                });
+                (piece ? worst : apart) = std::max(piece ? worst : apart, d);
+            }
+        }
+        EXPECT_EQ(apart, 0) << surface.name().toStdString();
+        EXPECT_LE(worst, surface == kLight ? 4 : 0) << surface.name().toStdString();
         EXPECT_NE(baked.pixel(28, 800), 0u);  // the band is there
         // At the scale of the bake the still part comes from the strips: only the stars' clip is made.
         canvas::CallLogCanvas log(2);

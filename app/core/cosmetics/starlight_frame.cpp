@@ -68,6 +68,14 @@ double angleOf(QPointF v) {
     return std::atan2(v.y(), v.x());
 }
 
+// The sparkle's outline as polygons, finer than the rasterizer flattens the largest star (9 units) at
+// a device scale of four.
+const std::vector<std::vector<QPointF>>& sparklePolygons() {
+    static const std::vector<std::vector<QPointF>> polygons =
+        PassPixels::polygonsOf(flattenedPath(unitSparkle(), 0.05 / (9 * 4)));
+    return polygons;
+}
+
 }  // namespace
 
 StarlightFrame::StarlightFrame() : light_(lightPaint()), fill_(fillPaint()), line_(strokePaint()) {
@@ -210,6 +218,110 @@ void StarlightFrame::build(const CardShape& shape) {
     constellations_ = {along(shape, rim, QPointF(0, 0.36 * h), 5, 27, 101),
                        along(shape, rim, QPointF(w - 52 * s, h), 5, 23, 111),
                        along(shape, rim, QPointF(w, 0.12 * h), 4, 26, 121)};
+
+    // How far each piece reaches at most: a constellation star's glow (4.2s), a twinkle's glow or a
+    // big star's rays (2.8 and 3 times its size); a pixel more for the edges' rounding.
+    w_ = w;
+    h_ = h;
+    bandBounds_.fill(QRectF());
+    nearClear_ = false;
+    auto reachOf = [&](QPointF at, double reach) {
+        const QRectF box(at.x() - reach - 1, at.y() - reach - 1, 2 * reach + 2, 2 * reach + 2);
+        QRectF& band = bandBounds_[size_t(bandOf(at))];
+        band = band.isNull() ? box : band.united(box);
+        for (const QRectF& rect : shape.keepClear()) {
+            nearClear_ = nearClear_ || box.intersects(rect.adjusted(-3 * s - 1, -3 * s - 1, 3 * s + 1, 3 * s + 1));
+        }
+    };
+    for (const std::vector<QPointF>& chain : constellations_) {
+        for (size_t j = 0; j < chain.size(); ++j) {
+            reachOf(chain[j], 4.2 * s);
+            if (j + 1 < chain.size()) {
+                // A line's box, as the reach round the middle of its two ends.
+                const QPointF mid = (chain[j] + chain[j + 1]) / 2;
+                const QPointF half = (chain[j + 1] - chain[j]) / 2;
+                const double r = std::max(std::abs(half.x()), std::abs(half.y())) + 0.75 * s;
+                for (const QRectF& rect : shape.keepClear()) {
+                    const QRectF box(mid.x() - r - 1, mid.y() - r - 1, 2 * r + 2, 2 * r + 2);
+                    nearClear_ = nearClear_ || box.intersects(rect.adjusted(-3 * s - 1, -3 * s - 1, 3 * s + 1, 3 * s + 1));
+                }
+            }
+        }
+    }
+    for (const Twinkle& tw : stars_) {
+        reachOf(tw.at, 3 * tw.size);
+    }
+    // The shooting star crosses the top-left and bottom-right corners.
+    for (const QRectF& rect : shape.keepClear()) {
+        const QRectF grown = rect.adjusted(-3 * s - 8, -3 * s - 8, 3 * s + 8, 3 * s + 8);
+        nearClear_ = nearClear_ || grown.intersects(QRectF(QPointF(-3 * s, -3 * s), QPointF(60 * s, 46 * s))) ||
+                     grown.intersects(QRectF(QPointF(w - 52 * s, h - 62 * s), QPointF(w, h + 3 * s)));
+    }
+}
+
+int StarlightFrame::bandOf(QPointF at) const {
+    const double top = at.y(), right = w_ - at.x(), bottom = h_ - at.y(), left = at.x();
+    const double nearest = std::min({top, right, bottom, left});
+    return nearest == top ? 0 : nearest == right ? 1 : nearest == bottom ? 2 : 3;
+}
+
+bool StarlightFrame::beginBands(canvas::Canvas& canvas) {
+    for (size_t b = 0; b < bands_.size(); ++b) {
+        if (!bandBounds_[b].isNull() && !bands_[b].begin(canvas, bandBounds_[b])) {
+            // Only a raster canvas with a plain mapping takes them, so no band has begun.
+            return false;
+        }
+    }
+    return true;
+}
+
+void StarlightFrame::piecesOnPixels(double t) {
+    const double s = s_;
+    auto starAt = [&](QPointF at, bool big, double size, double hue, double a) {
+        PassPixels& band = bands_[size_t(bandOf(at))];
+        const canvas::Color colour = canvas::Color::lerp(starGlow().colorAt(hue), 0xFFFFFFFFu, 0.55);
+        const double k = (0.6 + 0.4 * a) * size;
+        band.fill(sparklePolygons(), QTransform(k, 0, 0, k, at.x(), at.y()), alpha(colour, a), false);
+        if (big) {
+            const double l = (1.6 + 1.4 * a) * size, n = 0.5 * size;
+            band.fill(sparklePolygons(), QTransform(l, 0, 0, n, at.x(), at.y()), alpha(colour, 0.55 * a), false);
+            // A quarter turn: x along the unit's y.
+            band.fill(sparklePolygons(), QTransform(0, l, -n, 0, at.x(), at.y()), alpha(colour, 0.55 * a), false);
+        }
+    };
+    for (int i = 0; i < int(constellations_.size()); ++i) {
+        const std::vector<QPointF>& chain = constellations_[size_t(i)];
+        for (size_t j = 0; j < chain.size(); ++j) {
+            const double sigma = std::sin(1.3 * double(j) + 1.9 * t + i);
+            bands_[size_t(bandOf(chain[j]))].glow(starGlow(), chain[j], 4.2 * s, 0.45, 0.85 * (0.75 + 0.25 * sigma), 1,
+                                                  false);
+            starAt(chain[j], false, 1.5 * s, 0.4, 0.75 + 0.25 * sigma);
+        }
+    }
+    for (const Twinkle& tw : stars_) {
+        const double e = bump(frac(t / tw.period + tw.phase));
+        const double g = 0.2 + 0.8 * e;
+        bands_[size_t(bandOf(tw.at))].glow(starGlow(), tw.at, 2.8 * tw.size, tw.hue, 0.7 * g, 1, false);
+        starAt(tw.at, tw.big, tw.size, tw.hue, g);
+    }
+}
+
+void StarlightFrame::lines(canvas::Canvas& canvas, int i, double t) {
+    const std::vector<QPointF>& chain = constellations_[size_t(i)];
+    const double u = 4.1 * i + t;
+    const double m = u - std::floor(u / 13) * 13;
+    const double d = m >= 10.4 ? 1 - bubble::smoothstep(std::clamp((m - 10.4) / 1.8, 0.0, 1.0)) : 1;
+    line_.blendMode = canvas::BlendMode::SrcOver;
+    line_.shader = nullptr;
+    line_.strokeWidth = 0.75 * s_;
+    line_.color = canvas::Color(0xFFC8D6FFu).withOpacity(0.5 * d);
+    for (size_t k = 0; k + 1 < chain.size(); ++k) {
+        const double p = bubble::smoothstep(std::clamp((m - 0.4 - 0.6 * double(k)) / 0.6, 0.0, 1.0));
+        if (p == 0) {
+            break;
+        }
+        canvas.drawLine(chain[k], bubble::lerp(chain[k], chain[k + 1], p), line_);
+    }
 }
 
 void StarlightFrame::paintSky(canvas::Canvas& canvas, const CardShape& shape, const Rim& rim) const {
@@ -339,42 +451,48 @@ void StarlightFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, 
         paintStill(canvas, shape);
     } else {
         stillBake_.draw(canvas);
+        // The bake lays its strips without anti-aliasing, and each switch of the hint under the
+        // keep-clear clip makes the raster engine lay that clip out again: an empty fill switches
+        // it back before the clip is set.
+        fill_.blendMode = canvas::BlendMode::SrcOver;
+        fill_.shader = nullptr;
+        canvas.drawRect(QRectF(), fill_);
     }
 
+    const canvas::BlendMode mode = variantOf(dark_).blend;
+    const bool composed = mode == canvas::BlendMode::SrcOver && beginBands(canvas);
     canvas.save();
-    if (!shape.keepClear().empty()) {
+    // Pieces that stay clear of the keep-clear ovals draw the same without their clip.
+    if (!shape.keepClear().empty() && (nearClear_ || !composed)) {
         canvas.clipPath(clip_, canvas::ClipOp::Intersect, true);
     }
-    const canvas::BlendMode mode = variantOf(dark_).blend;
     light_.blendMode = mode;
-
-    for (int i = 0; i < int(constellations_.size()); ++i) {
-        const std::vector<QPointF>& chain = constellations_[size_t(i)];
-        const double u = 4.1 * i + t;
-        const double m = u - std::floor(u / 13) * 13;
-        const double d = m >= 10.4 ? 1 - bubble::smoothstep(std::clamp((m - 10.4) / 1.8, 0.0, 1.0)) : 1;
-        line_.blendMode = canvas::BlendMode::SrcOver;
-        line_.shader = nullptr;
-        line_.strokeWidth = 0.75 * s;
-        line_.color = canvas::Color(0xFFC8D6FFu).withOpacity(0.5 * d);
-        for (size_t k = 0; k + 1 < chain.size(); ++k) {
-            const double p = bubble::smoothstep(std::clamp((m - 0.4 - 0.6 * double(k)) / 0.6, 0.0, 1.0));
-            if (p == 0) {
-                break;
+    if (composed) {
+        // The lines lie apart from the other constellations' stars and under the twinkles, so they
+        // may all go first.
+        for (int i = 0; i < int(constellations_.size()); ++i) {
+            lines(canvas, i, t);
+        }
+        piecesOnPixels(t);
+        for (PassPixels& band : bands_) {
+            band.end(canvas);
+        }
+    } else {
+        for (int i = 0; i < int(constellations_.size()); ++i) {
+            const std::vector<QPointF>& chain = constellations_[size_t(i)];
+            lines(canvas, i, t);
+            for (size_t j = 0; j < chain.size(); ++j) {
+                const double sigma = std::sin(1.3 * double(j) + 1.9 * t + i);
+                starGlow().draw(canvas, light_, chain[j], 4.2 * s, 0.45, 0.85 * (0.75 + 0.25 * sigma));
+                star(canvas, chain[j], mode, false, 1.5 * s, 0.4, 0.75 + 0.25 * sigma);
             }
-            canvas.drawLine(chain[k], bubble::lerp(chain[k], chain[k + 1], p), line_);
         }
-        for (size_t j = 0; j < chain.size(); ++j) {
-            const double sigma = std::sin(1.3 * double(j) + 1.9 * t + i);
-            starGlow().draw(canvas, light_, chain[j], 4.2 * s, 0.45, 0.85 * (0.75 + 0.25 * sigma));
-            star(canvas, chain[j], mode, false, 1.5 * s, 0.4, 0.75 + 0.25 * sigma);
+        for (const Twinkle& tw : stars_) {
+            const double e = bump(frac(t / tw.period + tw.phase));
+            const double g = 0.2 + 0.8 * e;
+            starGlow().draw(canvas, light_, tw.at, 2.8 * tw.size, tw.hue, 0.7 * g);
+            star(canvas, tw.at, mode, tw.big, tw.size, tw.hue, g);
         }
-    }
-    for (const Twinkle& tw : stars_) {
-        const double e = bump(frac(t / tw.period + tw.phase));
-        const double g = 0.2 + 0.8 * e;
-        starGlow().draw(canvas, light_, tw.at, 2.8 * tw.size, tw.hue, 0.7 * g);
-        star(canvas, tw.at, mode, tw.big, tw.size, tw.hue, g);
     }
     shootingStar(canvas, shape, mode, t);
     fill_.blendMode = canvas::BlendMode::SrcOver;

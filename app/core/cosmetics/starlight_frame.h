@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/cosmetics/bubble_pixels.h"
 #include "core/cosmetics/card_frames_b.h"
 #include "core/cosmetics/streak.h"
 #include "libs/canvas/paint.h"
@@ -63,6 +64,16 @@ private:
     void star(canvas::Canvas& canvas, QPointF at, canvas::BlendMode mode, bool big, double size, double hue,
               double a);
     void shootingStar(canvas::Canvas& canvas, const CardShape& shape, canvas::BlendMode mode, double t);
+    // Constellation i's lines at t.
+    void lines(canvas::Canvas& canvas, int i, double t);
+    // Begins the bands' pass images; false, and none begun, on a canvas that cannot take them (any but
+    // a raster canvas with a plain scale and shift).
+    bool beginBands(canvas::Canvas& canvas);
+    // The glows and stars at t composed by hand into the bands, each piece into the band of the rim
+    // it lies along (source-over only): a band's image is laid once.
+    void piecesOnPixels(double t);
+    // Which band (0 top, 1 right, 2 bottom, 3 left) a piece at `at` is composed in.
+    int bandOf(QPointF at) const;
 
     canvas::Paint light_;
     canvas::Paint fill_;
@@ -84,7 +95,14 @@ private:
     BandBaker stillBake_{BandBaker::Whole::anyBandsMeet};
     double stillRatio_ = 0;  // device pixels per unit the still part was baked at
     double s_ = 1;
+    double w_ = 0;
+    double h_ = 0;
     bool dark_ = false;
+    // Whether a glow, star or line can reach the keep-clear clip (else it is left unset).
+    bool nearClear_ = true;
+    // The bands' bounds (each holds the whole reach of its pieces) and one pass image each.
+    std::array<QRectF, 4> bandBounds_{};
+    std::array<PassPixels, 4> bands_;
 };
 
 }  // namespace zt::cosmetics

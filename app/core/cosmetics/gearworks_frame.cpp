@@ -4,6 +4,7 @@
 
 #include <QTransform>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "core/cosmetics/card_frames_a.h"
@@ -33,6 +34,28 @@ canvas::Path minus(const canvas::Path& p, QPointF shift) {
 
 QRectF around(QPointF c, double r) {
     return QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r);
+}
+
+// Brass (its dark end deeper on a dark card), steel and iron, shaded from the top-left.
+constexpr std::array<double, 5> kMetalStops = {0, 0.28, 0.5, 0.72, 1};
+
+const std::array<canvas::Color, 5>& metalColours(int kind, bool dark) {
+    static constexpr std::array<canvas::Color, 5> kBrass = {0xFFF3DFA2u, 0xFFDDB96Au, 0xFFC9A45Cu, 0xFFA9843Eu,
+                                                           0xFF7A5A24u};
+    static constexpr std::array<canvas::Color, 5> kDarkBrass = {0xFFF3DFA2u, 0xFFDDB96Au, 0xFFC9A45Cu,
+                                                               0xFFA9843Eu, 0xFF6E5020u};
+    static constexpr std::array<canvas::Color, 5> kSteel = {0xFFDDE3EAu, 0xFFA3ACB7u, 0xFF7F8994u, 0xFF5C646Fu,
+                                                           0xFF3D434Bu};
+    static constexpr std::array<canvas::Color, 5> kIron = {0xFF6E665Eu, 0xFF524B45u, 0xFF3F3934u, 0xFF302B27u,
+                                                          0xFF221E1Bu};
+    switch (kind) {
+        case 0:
+            return dark ? kDarkBrass : kBrass;
+        case 1:
+            return kSteel;
+        default:
+            return kIron;
+    }
 }
 
 struct Train {
@@ -189,6 +212,36 @@ void GearworksFrame::build(const CardShape& shape) {
     stillBake_.bake(
         shape, [&](canvas::Canvas& c) { paintStill(c, shape); }, 64 * s + 2, 16 * s + 2);
 
+    clipFront_ = false;
+    auto reaches = [&](QPointF c, double r) {
+        for (const QRectF& rect : shape.keepClear()) {
+            const QRectF grown = rect.adjusted(-2 * s - 1, -2 * s - 1, 2 * s + 1, 2 * s + 1);
+            clipFront_ = clipFront_ || grown.intersects(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r));
+        }
+    };
+    for (Gear& gear : gears_) {
+        gear.metal = metal(gear.finish, gear.center, gear.tip());
+        const double H = std::max(2 * s, 0.3 * gear.pitch());
+        gear.hub = canvas::Shader::radial(
+            gear.center + QPointF(-0.35 * H, -0.4 * H), H,
+            gear.finish == 0 ? std::vector<canvas::Color>{0xFFF3DFA2u, 0xFFC9A45Cu, 0xFF5E4418u}
+                             : std::vector<canvas::Color>{0xFFF2F5F9u, 0xFF8C96A3u, 0xFF3F464Fu});
+        gear.screw = rivetShader(gear.center, 0.5 * H);
+        // The raster engine splits the curves of the spokes' windows its own way: those gears it fills.
+        gear.polygon = gear.spokes ? std::vector<QPointF>() : PassPixels::polygonsOf(gear.outline).front();
+
+        // The shadow's sprite reaches tip + 3.5s + 1 round its centre, moved by (1.1s, 1.5s).
+        reaches(gear.center, gear.tip() + 5.5 * s + 2);
+    }
+    overlays_.assign(gears_.size(), PlacedStill());
+    needleHub_.reset();
+    if (gauge_) {
+        const QPointF c = *gauge_;
+        needleHub_ = canvas::Shader::radial(c + QPointF(-0.64 * s, -0.64 * s), 1.6 * s,
+                                            {0xFFF3DFA2u, 0xFFC9A45Cu, 0xFF5E4418u});
+        reaches(c, 12 * s);
+    }
+
     gearShadows_.clear();
     const double ratio = frames_b::bakeRatio();
     canvas::Paint blurred = fillPaint();
@@ -207,20 +260,10 @@ void GearworksFrame::build(const CardShape& shape) {
 }
 
 std::shared_ptr<const canvas::Shader> GearworksFrame::metal(int kind, QPointF c, double R) const {
-    std::vector<canvas::Color> colours;
-    switch (kind) {
-        case 0:
-            colours = {0xFFF3DFA2u, 0xFFDDB96Au, 0xFFC9A45Cu, 0xFFA9843Eu, dark_ ? 0xFF6E5020u : 0xFF7A5A24u};
-            break;
-        case 1:
-            colours = {0xFFDDE3EAu, 0xFFA3ACB7u, 0xFF7F8994u, 0xFF5C646Fu, 0xFF3D434Bu};
-            break;
-        default:
-            colours = {0xFF6E665Eu, 0xFF524B45u, 0xFF3F3934u, 0xFF302B27u, 0xFF221E1Bu};
-            break;
-    }
-    return canvas::Shader::linear(c - QPointF(R, R), c + QPointF(R, R), std::move(colours),
-                                  {0, 0.28, 0.5, 0.72, 1});
+    const auto& colours = metalColours(kind, dark_);
+    return canvas::Shader::linear(c - QPointF(R, R), c + QPointF(R, R),
+                                  std::vector<canvas::Color>(colours.begin(), colours.end()),
+                                  std::vector<double>(kMetalStops.begin(), kMetalStops.end()));
 }
 
 void GearworksFrame::lips(canvas::Canvas& canvas, const canvas::Path& path, double k) {
@@ -233,20 +276,30 @@ void GearworksFrame::lips(canvas::Canvas& canvas, const canvas::Path& path, doub
     canvas.drawPath(minus(path, QPointF(-0.7 * s, -0.8 * s)), fill_);
 }
 
-void GearworksFrame::rivet(canvas::Canvas& canvas, QPointF c, double r) {
+std::shared_ptr<const canvas::Shader> GearworksFrame::rivetShader(QPointF c, double r) {
+    return canvas::Shader::radial(c + QPointF(-0.4 * r, -0.45 * r), r, {0xFFFFF4CFu, 0xFFC9A45Cu, 0xFF5E4418u},
+                                  {0, 0.5, 1});
+}
+
+void GearworksFrame::rivet(canvas::Canvas& canvas, QPointF c, double r,
+                           const std::shared_ptr<const canvas::Shader>& shader) {
     shadow_.maskFilter.reset();
     shadow_.shader = nullptr;
     shadow_.color = 0x80241806u;
     canvas.drawCircle(c + QPointF(0.35 * r, 0.5 * r), r, shadow_);
-    fill_.shader = canvas::Shader::radial(c + QPointF(-0.4 * r, -0.45 * r), r,
-                                          {0xFFFFF4CFu, 0xFFC9A45Cu, 0xFF5E4418u}, {0, 0.5, 1});
+    fill_.shader = shader ? shader : rivetShader(c, r);
     fill_.color = 0xFFFFFFFFu;
     canvas.drawCircle(c, r, fill_);
     fill_.shader = nullptr;
 }
 
-void GearworksFrame::screw(canvas::Canvas& canvas, QPointF c, double r, double angle) {
-    rivet(canvas, c, r);
+void GearworksFrame::screw(canvas::Canvas& canvas, QPointF c, double r, double angle,
+                           const std::shared_ptr<const canvas::Shader>& shader) {
+    rivet(canvas, c, r, shader);
+    slot(canvas, c, r, angle);
+}
+
+void GearworksFrame::slot(canvas::Canvas& canvas, QPointF c, double r, double angle) {
     stroke_.shader = nullptr;
     stroke_.strokeCap = canvas::StrokeCap::Round;
     stroke_.strokeWidth = 0.42 * r;
@@ -440,8 +493,7 @@ void GearworksFrame::needle(canvas::Canvas& canvas, QPointF c, double t) {
     fill_.shader = nullptr;
     fill_.color = 0xFF241A14u;
     canvas.drawPath(hand, fill_);
-    fill_.shader = canvas::Shader::radial(c + QPointF(-0.64 * s, -0.64 * s), 1.6 * s,
-                                          {0xFFF3DFA2u, 0xFFC9A45Cu, 0xFF5E4418u});
+    fill_.shader = needleHub_;
     fill_.color = 0xFFFFFFFFu;
     canvas.drawCircle(c, 1.6 * s, fill_);
     fill_.shader = nullptr;
@@ -452,12 +504,56 @@ void GearworksFrame::needle(canvas::Canvas& canvas, QPointF c, double t) {
     canvas.drawArc(around(c, 8.4 * s), 3.2986722862692828, 1.319468914507713, false, stroke_);
 }
 
+bool GearworksFrame::bodyOnPixels(canvas::Canvas& canvas, const Gear& g, const QTransform& place) {
+    if (g.polygon.empty()) {
+        return false;
+    }
+    const double s = s_, e = g.tip() + 2 * s;
+    if (!body_.begin(canvas, QRectF(g.center.x() - e, g.center.y() - e, 2 * e, 2 * e))) {
+        return false;
+    }
+    const bool brass = g.finish == 0;
+    body_.fill(g.polygon, place * QTransform::fromTranslate(-0.5 * s, -0.6 * s), brass ? 0xFFFFF4CCu : 0xFFF6F8FBu,
+               false);
+    body_.fill(g.polygon, place * QTransform::fromTranslate(0.55 * s, 0.7 * s), brass ? 0xFF3A2808u : 0xFF2E333Au,
+               false);
+    turned_.resize(g.polygon.size());
+    for (size_t i = 0; i < g.polygon.size(); ++i) {
+        turned_[i] = place.map(g.polygon[i]);
+    }
+    const QPointF corner(g.tip(), g.tip());
+    body_.fillLinear(turned_, PassPixels::gradientTable(metalColours(g.finish, dark_), kMetalStops),
+                     g.center - corner, g.center + corner);
+    body_.end(canvas);
+    return true;
+}
+
+void GearworksFrame::overlay(canvas::Canvas& canvas, const Gear& g) {
+    const double s = s_, p = g.pitch();
+    stroke_.shader = nullptr;
+    stroke_.strokeWidth = 0.45 * s;
+    stroke_.color = g.finish == 0 ? 0x994A3410u : 0x99343A42u;
+    canvas.drawCircle(g.center, p - 1.7 * g.module, stroke_);
+    if (!g.spokes) {
+        canvas.drawCircle(g.center, 0.6 * p, stroke_);
+        stroke_.color = 0x66FFFFFFu;
+        canvas.drawCircle(g.center + QPointF(0.35 * s, 0.4 * s), 0.6 * p, stroke_);
+    }
+    const double H = std::max(2 * s, 0.3 * p);
+    fill_.shader = g.hub;
+    fill_.color = 0xFFFFFFFFu;
+    canvas.drawCircle(g.center, H, fill_);
+    fill_.shader = nullptr;
+    rivet(canvas, g.center, 0.5 * H, g.screw);
+}
+
 void GearworksFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, double t) {
     ensure(shape);
     const double s = s_;
     stillBake_.draw(canvas);
     canvas.save();
-    if (clearMask_) {
+    // Trains near a keep-clear area are left out, so what turns mostly stays clear of its clip.
+    if (clearMask_ && clipFront_) {
         canvas.clipPath(*clearMask_, canvas::ClipOp::Intersect, true);
     }
     spritePaint_.color = canvas::Color(0xFF000000u).withOpacity(dark_ ? 0.55 : 0.35);
@@ -469,7 +565,6 @@ void GearworksFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, 
         QTransform place;
         place.translate(g.center.x(), g.center.y());
         place.rotateRadians(angle);
-        const canvas::Path P = g.outline.transformed(place);
 
         canvas.save();
         canvas.translate(g.center.x() + 1.1 * s, g.center.y() + 1.5 * s);
@@ -481,35 +576,27 @@ void GearworksFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, 
         }
         canvas.restore();
 
-        fill_.shader = nullptr;
-        fill_.color = brass ? 0xFFFFF4CCu : 0xFFF6F8FBu;
-        canvas.drawPath(P.shifted(QPointF(-0.5 * s, -0.6 * s)), fill_);
-        fill_.color = brass ? 0xFF3A2808u : 0xFF2E333Au;
-        canvas.drawPath(P.shifted(QPointF(0.55 * s, 0.7 * s)), fill_);
-        fill_.shader = metal(g.finish, g.center, g.tip());
-        fill_.color = 0xFFFFFFFFu;
-        canvas.drawPath(P, fill_);
-        fill_.shader = nullptr;
-
-        const double p = g.pitch();
-        stroke_.shader = nullptr;
-        stroke_.strokeWidth = 0.45 * s;
-        stroke_.color = brass ? 0x994A3410u : 0x99343A42u;
-        canvas.drawCircle(g.center, p - 1.7 * g.module, stroke_);
-        if (!g.spokes) {
-            canvas.drawCircle(g.center, 0.6 * p, stroke_);
-            stroke_.color = 0x66FFFFFFu;
-            canvas.drawCircle(g.center + QPointF(0.35 * s, 0.4 * s), 0.6 * p, stroke_);
+        if (!bodyOnPixels(canvas, g, place)) {
+            const canvas::Path P = g.outline.transformed(place);
+            fill_.shader = nullptr;
+            fill_.color = brass ? 0xFFFFF4CCu : 0xFFF6F8FBu;
+            canvas.drawPath(P.shifted(QPointF(-0.5 * s, -0.6 * s)), fill_);
+            fill_.color = brass ? 0xFF3A2808u : 0xFF2E333Au;
+            canvas.drawPath(P.shifted(QPointF(0.55 * s, 0.7 * s)), fill_);
+            fill_.shader = g.metal;
+            fill_.color = 0xFFFFFFFFu;
+            canvas.drawPath(P, fill_);
+            fill_.shader = nullptr;
         }
-        const double H = std::max(2 * s, 0.3 * p);
-        fill_.shader =
-            canvas::Shader::radial(g.center + QPointF(-0.35 * H, -0.4 * H), H,
-                                   brass ? std::vector<canvas::Color>{0xFFF3DFA2u, 0xFFC9A45Cu, 0xFF5E4418u}
-                                         : std::vector<canvas::Color>{0xFFF2F5F9u, 0xFF8C96A3u, 0xFF3F464Fu});
-        fill_.color = 0xFFFFFFFFu;
-        canvas.drawCircle(g.center, H, fill_);
-        fill_.shader = nullptr;
-        screw(canvas, g.center, 0.5 * H, angle);
+
+        const double H = std::max(2 * s, 0.3 * g.pitch());
+        const QRectF box = around(g.center, g.pitch()).adjusted(-s, -s, s, s);
+        if (i >= overlays_.size() ||
+            !overlays_[i].draw(canvas, shape, 1, canvas::BlendMode::SrcOver,
+                               [&](canvas::Canvas& c) { overlay(c, g); }, box)) {
+            overlay(canvas, g);
+        }
+        slot(canvas, g.center, 0.5 * H, angle);
     }
     if (gauge_) {
         needle(canvas, *gauge_, t);

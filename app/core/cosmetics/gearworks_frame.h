@@ -15,6 +15,8 @@
 #include <optional>
 #include <vector>
 
+#include "core/cosmetics/bubble_pixels.h"
+#include "core/cosmetics/card_frames_b.h"
 #include "core/cosmetics/card_frames_c.h"
 #include "libs/canvas/paint.h"
 #include "libs/canvas/path.h"
@@ -42,6 +44,12 @@ public:
         canvas::Path outline;
         double phase = 0;
         double speed = 0;
+        // Made by the build for the frames: the shaders of the body, the hub and the screw, which do
+        // not turn with the gear, and a gear without spokes' outline as a polygon.
+        std::vector<QPointF> polygon;
+        std::shared_ptr<const canvas::Shader> metal;
+        std::shared_ptr<const canvas::Shader> hub;
+        std::shared_ptr<const canvas::Shader> screw;
     };
     struct Plate {
         QPointF centre;
@@ -79,8 +87,15 @@ private:
     void needle(canvas::Canvas& canvas, QPointF c, double t);
     void lips(canvas::Canvas& canvas, const canvas::Path& path, double strength);
     std::shared_ptr<const canvas::Shader> metal(int kind, QPointF c, double R) const;
-    void rivet(canvas::Canvas& canvas, QPointF c, double r);
-    void screw(canvas::Canvas& canvas, QPointF c, double r, double angle);
+    static std::shared_ptr<const canvas::Shader> rivetShader(QPointF c, double r);
+    // A rivet (or a screw with its slot at `angle`) at c of radius r, its body shaded by `shader`
+    // (`rivetShader(c, r)` when none is given).
+    void rivet(canvas::Canvas& canvas, QPointF c, double r,
+               const std::shared_ptr<const canvas::Shader>& shader = nullptr);
+    void screw(canvas::Canvas& canvas, QPointF c, double r, double angle,
+               const std::shared_ptr<const canvas::Shader>& shader = nullptr);
+    // A screw's slot at `angle`.
+    void slot(canvas::Canvas& canvas, QPointF c, double r, double angle);
 
     frames_c::Built built_;
     frames_c::Bake stillBake_;
@@ -93,6 +108,18 @@ private:
     std::vector<Gear> gears_;
     std::vector<Sprite> gearShadows_;
     canvas::Paint spritePaint_;
+    std::shared_ptr<const canvas::Shader> needleHub_;
+    // What lies on a gear and does not turn with it (its rings, the hub and the screw's head), and
+    // that part of each gear kept per device place.
+    void overlay(canvas::Canvas& canvas, const Gear& g);
+    std::vector<PlacedStill> overlays_;
+    // A gear's body (its light and dark lips and the metal over them) composed by hand, a gear at a
+    // time, on a canvas that takes it: QPainter hands fills as large as a gear to its threads.
+    bool bodyOnPixels(canvas::Canvas& canvas, const Gear& g, const QTransform& place);
+    PassPixels body_;
+    std::vector<QPointF> turned_;
+    // Whether a gear, its shadow or the needle reaches near a keep-clear oval (the clip then matters).
+    bool clipFront_ = true;
     std::optional<QPointF> gauge_;
     std::vector<Plate> plates_;
     int rivets_ = 0;

@@ -224,6 +224,7 @@ void StarlightFrame::build(const CardShape& shape) {
     w_ = w;
     h_ = h;
     bandBounds_.fill(QRectF());
+    bands_ = {};
     nearClear_ = false;
     auto reachOf = [&](QPointF at, double reach) {
         const QRectF box(at.x() - reach - 1, at.y() - reach - 1, 2 * reach + 2, 2 * reach + 2);
@@ -460,7 +461,9 @@ void StarlightFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, 
     }
 
     const canvas::BlendMode mode = variantOf(dark_).blend;
-    const bool composed = mode == canvas::BlendMode::SrcOver && beginBands(canvas);
+    // Stars under a device pixel a unit (thumbnails) keep their drawing: composed by hand they round
+    // further from it.
+    const bool composed = mode == canvas::BlendMode::SrcOver && s * scale >= 1 && beginBands(canvas);
     canvas.save();
     // Pieces that stay clear of the keep-clear ovals draw the same without their clip.
     if (!shape.keepClear().empty() && (nearClear_ || !composed)) {

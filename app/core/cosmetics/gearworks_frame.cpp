@@ -234,6 +234,7 @@ void GearworksFrame::build(const CardShape& shape) {
         reaches(gear.center, gear.tip() + 5.5 * s + 2);
     }
     overlays_.assign(gears_.size(), PlacedStill());
+    body_ = PassPixels();
     needleHub_.reset();
     if (gauge_) {
         const QPointF c = *gauge_;

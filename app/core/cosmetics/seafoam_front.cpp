@@ -325,11 +325,9 @@ bool SeafoamFrame::holesOnPixels(canvas::Canvas& canvas, double sigma) {
     if (holeImage_.width() < box.width() || holeImage_.height() < box.height()) {
         holeImage_ = QImage(box.size().expandedTo(holeImage_.size()), QImage::Format_ARGB32_Premultiplied);
     }
-    QImage image(holeImage_.bits(), box.width(), box.height(), holeImage_.bytesPerLine(),
-                 QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < box.height(); ++y) {
         const uchar* c = mask.constScanLine(y);
-        auto* out = reinterpret_cast<quint32*>(image.scanLine(y));
+        auto* out = reinterpret_cast<quint32*>(holeImage_.scanLine(y));
         for (int x = 0; x < box.width(); ++x) {
             out[x] = quint32(c[x]) * 0x01010101u;
         }
@@ -343,7 +341,7 @@ bool SeafoamFrame::holesOnPixels(canvas::Canvas& canvas, double sigma) {
     canvas.save();
     canvas.transform(canvas.getTransform().inverted());
     canvas.scale(1 / ds, 1 / ds);
-    canvas.drawImage(image, QPointF(box.topLeft()), cut);
+    canvas.drawImageRect(holeImage_, QRectF(QPointF(0, 0), QSizeF(box.size())), QRectF(box), cut);
     canvas.restore();
     return true;
 }

@@ -8,6 +8,7 @@
 
 #include "core/cosmetics/cosmetic_art.h"
 #include "libs/canvas/canvas.h"
+#include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
 
@@ -21,12 +22,16 @@ QRectF squareAbout(QPointF c, double half) {
     return {c.x() - half, c.y() - half, 2 * half, 2 * half};
 }
 
-// The square round c grown to whole device pixels on a canvas that only moves and scales (else as it
-// is). A layer on whole pixels is clipped by a rectangle; one with fractional edges by a path, which
-// every drawing in the layer then pays for. Nothing is drawn near the square's edge, so the growth
-// shows in no pixel.
+// The square round c grown to whole device pixels on a raster canvas that only moves and scales (else
+// as it is). A layer on whole pixels is clipped by a rectangle; one with fractional edges by a path,
+// which every drawing in the layer then pays for. Nothing is drawn near the square's edge, so no
+// drawing gains or loses pixels (QPainter rounds a few translucent blends a level or so apart under
+// the two kinds of clip).
 QRectF layerSquare(const canvas::Canvas& canvas, QPointF c, double half) {
     const QRectF square = squareAbout(c, half);
+    if (dynamic_cast<const canvas::RasterCanvas*>(&canvas) == nullptr) {
+        return square;
+    }
     const QTransform m = canvas.getTransform();
     const double k = canvas.deviceScale();
     if (m.type() > QTransform::TxScale || !(m.m11() > 0) || !(m.m22() > 0) || !(k > 0)) {

@@ -69,6 +69,15 @@ QRegion pixelRegion(const QPainterPath& path, const QRect& area) {
     return region;
 }
 
+// Every drawing sets the anti-alias hint it needs, so the hint a painter starts with shows in no pixel;
+// but QPainter rasterises a path clip anew whenever the hint flips, and `restore` brings back the hint
+// of the matching `save`. A painter that started without the hint paid a clip for every anti-aliased
+// drawing wrapped in a save and restore inside a clipped layer, and almost every drawing is
+// anti-aliased.
+void startAntialiased(QPainter& painter) {
+    painter.setRenderHint(QPainter::Antialiasing, true);
+}
+
 bool usableFormat(QImage::Format f) {
     return f == QImage::Format_ARGB32_Premultiplied || f == QImage::Format_RGB32;
 }
@@ -189,6 +198,7 @@ void RasterCanvas::Impl::beginLayer(const std::optional<QRectF>& bounds, const P
     RasterDevice& d = dev;
     d.ownedPainter = std::make_unique<QPainter>(d.image);
     d.painter = d.ownedPainter.get();
+    startAntialiased(*d.painter);
     if (d.discard) {
         d.painter->setClipRect(QRect(0, 0, 0, 0));
     } else {
@@ -357,6 +367,7 @@ RasterCanvas::RasterCanvas(QImage& image) : d_(std::make_unique<Impl>()) {
     RasterDevice& d = dev;
     d.ownedPainter = std::make_unique<QPainter>(d.image);
     d.painter = d.ownedPainter.get();
+    startAntialiased(*d.painter);
     RasterState s;
     s.clipBounds = d.discard ? QRectF() : QRectF(QPointF(0, 0), QSizeF(d.image->size()));
     d_->states.push_back(s);
@@ -397,6 +408,7 @@ RasterCanvas::RasterCanvas(QPainter& painter) : d_(std::make_unique<Impl>()) {
         dev.image = &dev.owned;
         dev.ownedPainter = std::make_unique<QPainter>(dev.image);
         dev.painter = dev.ownedPainter.get();
+        startAntialiased(*dev.painter);
     }
     d_->states.push_back(s);
     if (painter.hasClipping()) {

@@ -8,6 +8,7 @@
 
 #include "core/cosmetics/cosmetic_art.h"
 #include "libs/canvas/canvas.h"
+#include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
 
@@ -19,6 +20,28 @@ constexpr double kTau = 2 * M_PI;
 
 QRectF squareAbout(QPointF c, double half) {
     return {c.x() - half, c.y() - half, 2 * half, 2 * half};
+}
+
+// The square round c grown to whole device pixels on a raster canvas that only moves and scales (else
+// as it is). A layer on whole pixels is clipped by a rectangle; one with fractional edges by a path,
+// which every drawing in the layer then pays for. Nothing is drawn near the square's edge, so no
+// drawing gains or loses pixels (QPainter rounds a few translucent blends a level or so apart under
+// the two kinds of clip).
+QRectF layerSquare(const canvas::Canvas& canvas, QPointF c, double half) {
+    const QRectF square = squareAbout(c, half);
+    if (dynamic_cast<const canvas::RasterCanvas*>(&canvas) == nullptr) {
+        return square;
+    }
+    const QTransform m = canvas.getTransform();
+    const double k = canvas.deviceScale();
+    if (m.type() > QTransform::TxScale || !(m.m11() > 0) || !(m.m22() > 0) || !(k > 0)) {
+        return square;
+    }
+    const QTransform toDevice = m * QTransform::fromScale(k, k);
+    const QRectF d = toDevice.mapRect(square);
+    const QRectF whole(QPointF(std::floor(d.left()), std::floor(d.top())),
+                       QPointF(std::ceil(d.right()), std::ceil(d.bottom())));
+    return toDevice.inverted().mapRect(whole);
 }
 
 // The remainder in [0, m).
@@ -84,7 +107,7 @@ void FoxfireEffect::wisps(canvas::Canvas& canvas, QPointF c, bool front, double 
         sparks_.emplace(sparkRamp_);
         puffs_.emplace(puffRamp_);
     }
-    canvas.saveLayer(squareAbout(c, 1.8 * r + 8), layer_);
+    canvas.saveLayer(layerSquare(canvas, c, 1.8 * r + 8), layer_);
     const int n = puffsFor(r);
     sparks_->begin(canvas, light_);
     puffs_->begin(canvas, light_);
@@ -166,7 +189,7 @@ void FairyDustEffect::fairies(canvas::Canvas& canvas, QPointF c, bool front, dou
             glow_.emplace_back(std::vector<Color>{p.mid.withAlpha(0), p.mid, p.light, Color(0xFFFFFFFF)});
         }
     }
-    canvas.saveLayer(squareAbout(c, 1.6 * r + 6), layer_);
+    canvas.saveLayer(layerSquare(canvas, c, 1.6 * r + 6), layer_);
     const double d = std::max(0.12 * r, 1.3);
     const double e = 0.15 * r;
     for (int i = 0; i < 2; ++i) {

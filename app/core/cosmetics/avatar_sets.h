@@ -142,10 +142,18 @@ public:
     static void clearRooms();
 
 private:
+    // The ear's fur, inner ear and outline cut into lines for a device scale (see paintBack).
+    void cut(double scale);
+
     double prepared_ = -1;
     canvas::Paint fur_;
     canvas::Paint outline_;
     canvas::Paint inner_;
+    canvas::Paint rim_;  // fills the outline's stroke outline
+    double cutScale_ = 0;
+    canvas::Path cutFur_;
+    canvas::Path cutInner_;
+    canvas::Path cutRim_;  // empty when the outline stays a stroke
 };
 
 // Creatures going round the avatar: each pass draws those on its side of the head, farthest first.

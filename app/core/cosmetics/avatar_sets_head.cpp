@@ -1,5 +1,7 @@
 // The effects that sit on or above the head: the cat ears and the moon with its phases.
 
+#include <QPainterPathStroker>
+#include <QPen>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -11,6 +13,7 @@
 #include "core/cosmetics/picture_images.h"
 #include "core/cosmetics/shader_images.h"
 #include "libs/canvas/canvas.h"
+#include "libs/canvas/raster_canvas.h"
 #include "libs/canvas/path_measure.h"
 #include "libs/canvas/shader.h"
 #include "libs/canvas/vertices.h"
@@ -46,10 +49,11 @@ QPointF earPoint(QPointF base, double a, double r, QPointF u) {
 
 // ---- Cat ears ----
 
-CatEarsEffect::CatEarsEffect() : fur_(fillPaint()), outline_(strokePaint()), inner_(fillPaint()) {
+CatEarsEffect::CatEarsEffect() : fur_(fillPaint()), outline_(strokePaint()), inner_(fillPaint()), rim_(fillPaint()) {
     outline_.strokeJoin = canvas::StrokeJoin::Round;
     outline_.color = Color(0xFF6B6478);
     outline_.strokeWidth = 0.07;
+    rim_.color = outline_.color;
 }
 
 const canvas::Path& CatEarsEffect::ear() {
@@ -166,11 +170,116 @@ void CatEarsEffect::clearRooms() {
     earRooms().emptied = 0;
 }
 
+namespace {
+
+struct Cubic {
+    QPointF p1, p2, p3, p4;
+};
+
+// QPainter's own cut of a cubic into lines (QBezier::addToPolygon, run by the raster engine in the
+// fill's local units with threshold 0.25 / scale): the same halvings, so the same points.
+void cutCubic(QPainterPath& out, const Cubic& curve, double threshold) {
+    const auto mid = [](QPointF a, QPointF b) { return (a + b) * .5; };
+    Cubic stack[10];
+    int levels[10];
+    stack[0] = curve;
+    levels[0] = 9;
+    int top = 0;
+    while (top >= 0) {
+        const Cubic b = stack[top];
+        const double y4y1 = b.p4.y() - b.p1.y();
+        const double x4x1 = b.p4.x() - b.p1.x();
+        double l = std::abs(x4x1) + std::abs(y4y1);
+        double d = 0;
+        if (l > 1.) {
+            d = std::abs(x4x1 * (b.p1.y() - b.p2.y()) - y4y1 * (b.p1.x() - b.p2.x())) +
+                std::abs(x4x1 * (b.p1.y() - b.p3.y()) - y4y1 * (b.p1.x() - b.p3.x()));
+        } else {
+            d = std::abs(b.p1.x() - b.p2.x()) + std::abs(b.p1.y() - b.p2.y()) + std::abs(b.p1.x() - b.p3.x()) +
+                std::abs(b.p1.y() - b.p3.y());
+            l = 1.;
+        }
+        if (d < threshold * l || levels[top] == 0) {
+            out.lineTo(b.p4);
+            --top;
+        } else {
+            const QPointF m12 = mid(b.p1, b.p2);
+            const QPointF m23 = mid(b.p2, b.p3);
+            const QPointF m34 = mid(b.p3, b.p4);
+            const QPointF m123 = mid(m12, m23);
+            const QPointF m234 = mid(m23, m34);
+            const QPointF m = mid(m123, m234);
+            stack[top + 1] = {b.p1, m12, m123, m};
+            stack[top] = {m, m234, m34, b.p4};
+            levels[top + 1] = --levels[top];
+            ++top;
+        }
+    }
+}
+
+// `path` with its curves cut as QPainter cuts them for a fill at `scale` device pixels per unit.
+canvas::Path cutAt(const QPainterPath& path, double scale) {
+    const double threshold = 0.25 / scale;
+    QPainterPath out;
+    out.setFillRule(path.fillRule());
+    QPointF last(0, 0);
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.type == QPainterPath::MoveToElement) {
+            last = QPointF(e.x, e.y);
+            out.moveTo(last);
+        } else if (e.type == QPainterPath::LineToElement) {
+            last = QPointF(e.x, e.y);
+            out.lineTo(last);
+        } else if (e.type == QPainterPath::CurveToElement && i + 2 < path.elementCount()) {
+            const QPointF p3(path.elementAt(i + 2).x, path.elementAt(i + 2).y);
+            cutCubic(out, {last, QPointF(e.x, e.y), QPointF(path.elementAt(i + 1).x, path.elementAt(i + 1).y), p3},
+                     threshold);
+            last = p3;
+            i += 2;
+        }
+    }
+    return canvas::Path(out);
+}
+
+}  // namespace
+
+void CatEarsEffect::cut(double scale) {
+    if (scale == cutScale_) {
+        return;
+    }
+    cutScale_ = scale;
+    // The ear is drawn under scale(0.62 r, 0.66 r), the inner ear under a further scale(0.58, 0.72):
+    // the raster engine's scale for a fill is the larger axis's, whatever the turn.
+    cutFur_ = cutAt(ear().qpath(), scale);
+    cutInner_ = cutAt(ear().qpath(), 0.72 * scale);
+    // A pen over a device pixel wide is stroked by making its outline in local units (curves cut at
+    // QPainterPathStroker's own 0.25) and filling that; a thinner one keeps the stroke.
+    cutRim_.reset();
+    if (outline_.strokeWidth * scale > 1) {
+        QPen pen(QBrush(), outline_.strokeWidth, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
+        pen.setMiterLimit(outline_.strokeMiterLimit);
+        QPainterPath stroke = QPainterPathStroker(pen).createStroke(ear().qpath());
+        stroke.setFillRule(Qt::WindingFill);
+        cutRim_ = cutAt(stroke, scale);
+    }
+}
+
 void CatEarsEffect::paintBack(canvas::Canvas& canvas, QPointF c, double r, double t) {
     if (r != prepared_) {
         prepared_ = r;
         fur_.shader = canvas::Shader::linear(QPointF(0, -1), QPointF(0, 0), {0xFF4A4454, 0xFF2A2630});
         inner_.shader = canvas::Shader::linear(QPointF(0, -1), QPointF(0, 0), {0xFFFFC7D9, 0xFFF08DB0});
+    }
+    // On a raster canvas that only moves and scales evenly, the ears' shapes are cut into lines once per
+    // device scale (as QPainter would cut them at every fill): the same pixels without the cutting.
+    bool lines = false;
+    if (dynamic_cast<canvas::RasterCanvas*>(&canvas)) {
+        const QTransform m = canvas.getTransform();
+        if (m.type() <= QTransform::TxScale && m.m11() > 0 && m.m11() == m.m22()) {
+            cut(m.m11() * canvas.deviceScale() * 0.66 * r);
+            lines = true;
+        }
     }
     for (int i = 0; i < 2; ++i) {
         const QPointF base = baseOf(c, i, r);
@@ -179,12 +288,16 @@ void CatEarsEffect::paintBack(canvas::Canvas& canvas, QPointF c, double r, doubl
         canvas.rotate(angleAt(i, t));
         canvas.scale(0.62 * r, 0.66 * r);
         // The outline under the fur, so only its outer half shows.
-        canvas.drawPath(ear(), outline_);
-        canvas.drawPath(ear(), fur_);
+        if (lines && !cutRim_.isEmpty()) {
+            canvas.drawPath(cutRim_, rim_);
+        } else {
+            canvas.drawPath(ear(), outline_);
+        }
+        canvas.drawPath(lines ? cutFur_ : ear(), fur_);
         canvas.save();
         canvas.translate(0, -0.06);
         canvas.scale(0.58, 0.72);
-        canvas.drawPath(ear(), inner_);
+        canvas.drawPath(lines ? cutInner_ : ear(), inner_);
         canvas.restore();
         canvas.restore();
     }

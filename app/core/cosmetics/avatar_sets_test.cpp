@@ -10,6 +10,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QImage>
 #include <QImageWriter>
 #include <cmath>
 #include <set>
@@ -22,6 +23,8 @@
 #include "core/cosmetics/head_room.h"
 #include "core/cosmetics/shader_images.h"
 #include "libs/canvas/call_log_canvas.h"
+#include "libs/canvas/raster_canvas.h"
+#include "libs/canvas/picture.h"
 
 namespace zt::cosmetics {
 namespace {
@@ -166,6 +169,37 @@ TEST(CatEarsEffect, TwitchTimingAndMirroredEars) {
     effect.paintBack(log, kCentre, 40, 0.2);
     EXPECT_EQ(log.count(QStringLiteral("drawPath")), 6);
     EXPECT_EQ(log.saveCount(), 1);
+}
+
+// On a raster canvas the ears are filled from lines cut once per scale; QPainter drawing the same ears
+// recorded as vectors must give the very same bytes.
+TEST(CatEarsEffect, CutEarsMatchTheirVectorDrawing) {
+    for (const double r : {16.0, 24.0, 54.0}) {
+        for (const double ratio : {1.0, 1.5, 2.0}) {
+            for (const double t : {0.3, 2.9, 3.8}) {
+                SCOPED_TRACE(::testing::Message() << r << " @" << ratio << " t " << t);
+                const QPointF c(1.6 * r + 0.37, 1.6 * r + 0.61);
+                const int side = int(std::ceil(3.2 * r * ratio)) + 2;
+                QImage cut(side, side, QImage::Format_ARGB32_Premultiplied);
+                cut.setDevicePixelRatio(ratio);
+                cut.fill(0);
+                QImage vector = cut;
+                CatEarsEffect ears;
+                {
+                    canvas::RasterCanvas canvas(cut);
+                    ears.paintBack(canvas, c, r, t);
+                }
+                canvas::PictureRecorder recorder;
+                ears.paintBack(recorder.beginRecording(), c, r, t);
+                const canvas::Picture picture = recorder.endRecording();
+                {
+                    canvas::RasterCanvas canvas(vector);
+                    canvas.drawPicture(picture);
+                }
+                EXPECT_EQ(cut, vector);
+            }
+        }
+    }
 }
 
 TEST(CatEarsEffect, HeadRoomPerRadius) {

@@ -179,6 +179,7 @@ void RaincloudEffect::ensure(double r) {
                                      {0xFFFFE7CC, 0xFFFFF3E4, 0xFFEDF1F7}, {0, 0.5, 1});
     bodyFill_.maskFilter = glow(0.005 * w + 0.3);
     bodyFill_.color = 0xFFFFFFFF;
+    bodyFill_.shader.reset();
     shadowFill_.color = 0x296F86A8;
     shadowFill_.maskFilter = glow(0.04 * w + 0.4);
     outlineStroke_.strokeWidth = 0.032 * w;
@@ -197,10 +198,14 @@ void RaincloudEffect::paintFront(canvas::Canvas& canvas, QPointF centre, double 
 
 void RaincloudEffect::cloud(canvas::Canvas& canvas, QPointF position, double t, double q) {
     const double w = shape_->width;
-    bodyFill_.shader = Shader::linear(
-        QPointF(0, -0.36 * w), QPointF(0, 0.2 * w),
-        {0xFFFFFFFF, Color::lerp(0xFFEFF3F9, 0xFFE0E7F0, q), Color::lerp(0xFFB2C5E0, 0xFF9EB0CA, q)},
-        {0, 0.4, 1});
+    // The body's shading follows the rain, which holds still for most of the loop.
+    if (!bodyFill_.shader || q != bodyRain_) {
+        bodyRain_ = q;
+        bodyFill_.shader = Shader::linear(
+            QPointF(0, -0.36 * w), QPointF(0, 0.2 * w),
+            {0xFFFFFFFF, Color::lerp(0xFFEFF3F9, 0xFFE0E7F0, q), Color::lerp(0xFFB2C5E0, 0xFF9EB0CA, q)},
+            {0, 0.4, 1});
+    }
     union_.reset();
     for (const auto& layer : shape_->layers) {
         for (const Billow& billow : layer) {

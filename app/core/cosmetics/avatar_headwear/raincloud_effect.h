@@ -72,6 +72,7 @@ private:
     QPointF bodyOffset_;
     canvas::Paint rimFill_;
     canvas::Paint bodyFill_;
+    double bodyRain_ = 0;  // the rain amount the body's shader was made for
     canvas::Paint shadowFill_;
     canvas::Paint outlineStroke_;
     canvas::Paint rainFill_;

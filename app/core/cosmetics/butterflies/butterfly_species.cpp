@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/cosmetics/bubble_decorations.h"
 #include "core/cosmetics/cosmetic_art.h"
 
 namespace zt::cosmetics::butterflies {
@@ -38,15 +39,13 @@ canvas::Paint roundStroke(Color colour, double width) {
     return p;
 }
 
-// The corners of `path`'s contours, its curves flattened to within about 1/4000 of the wing's length
-// and runs of corners that stay within 1/20000 of the straight line between their ends dropped: a
-// small fraction of a pixel of a scene's largest wing (under 200 device pixels). A stroke's outline rounds
-// every corner of the flattened edge it follows with a small arc, and each of those is cut into lines
-// again at every replay; the polygons are cut once.
+// `path` flattened (flattenedPath) to within 1/4000 of the wing's length, then its runs of corners
+// that stay within 1/20000 of the straight line between their ends dropped: a small fraction of a
+// pixel of a scene's largest wing (under 200 device pixels). A stroke's outline rounds every corner
+// of the flattened edge it follows with a small arc, which flattening cuts into many short lines.
 Path flattened(const Path& path) {
-    constexpr double kUp = 2048;  // Qt flattens to within half a unit of the coordinates it is given
     constexpr double kStraight = 5e-5;
-    const QList<QPolygonF> contours = path.qpath().toSubpathPolygons(QTransform::fromScale(kUp, kUp));
+    const QList<QPolygonF> contours = flattenedPath(path, 2.5e-4).qpath().toSubpathPolygons();
     QPainterPath out;
     out.setFillRule(path.qpath().fillRule());
     QPolygonF kept;
@@ -55,7 +54,7 @@ Path flattened(const Path& path) {
             continue;
         }
         kept.clear();
-        kept << contour[0] / kUp;
+        kept << contour[0];
         int anchor = 0;
         const auto straight = [&](int from, int to) {
             const QPointF a = contour[from];
@@ -65,7 +64,7 @@ Path flattened(const Path& path) {
                 const QPointF q = contour[i] - a;
                 const double off = length > 0 ? std::abs(q.x() * d.y() - q.y() * d.x()) / length
                                               : std::hypot(q.x(), q.y());
-                if (off / kUp > kStraight) {
+                if (off > kStraight) {
                     return false;
                 }
             }
@@ -74,10 +73,10 @@ Path flattened(const Path& path) {
         for (int end = 2; end < contour.size(); ++end) {
             if (!straight(anchor, end)) {
                 anchor = end - 1;
-                kept << contour[anchor] / kUp;
+                kept << contour[anchor];
             }
         }
-        kept << contour.back() / kUp;
+        kept << contour.back();
         out.addPolygon(kept);
         out.closeSubpath();
     }

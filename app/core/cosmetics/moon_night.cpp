@@ -205,10 +205,24 @@ bool MoonbeamsScene::beamsByHand(canvas::Canvas& canvas, const QRectF& area, QPo
             c.end();
         }
         beamClip_.resize(size_t(box.width()) * size_t(box.height()));
+        beamClipRows_.assign(size_t(box.height()), {0, -1});
         for (int y = 0; y < box.height(); ++y) {
             const auto* line = reinterpret_cast<const quint32*>(mask.constScanLine(y));
+            quint8* row = beamClip_.data() + size_t(y) * size_t(box.width());
             for (int x = 0; x < box.width(); ++x) {
-                beamClip_[size_t(y) * size_t(box.width()) + size_t(x)] = quint8(line[x] >> 24);
+                row[x] = quint8(line[x] >> 24);
+            }
+            // The row's one run the clip leaves whole (a rounded rectangle has no more).
+            int from = 0;
+            while (from < box.width() && row[from] != 255) {
+                ++from;
+            }
+            int to = from;
+            while (to + 1 < box.width() && row[to + 1] == 255) {
+                ++to;
+            }
+            if (from < box.width()) {
+                beamClipRows_[size_t(y)] = {from, to};
             }
         }
         beamClipArea_ = area;
@@ -316,8 +330,36 @@ bool MoonbeamsScene::beamsByHand(canvas::Canvas& canvas, const QRectF& area, QPo
             // The gradient's table index at the pixel's centre, (K − 1)·t + 1/2, steps by a constant.
             constexpr int kLast = CoverageStack::kRamp - 1;
             const double step = gx * kLast;
-            double index = (gx * (xa + 0.5 - from.x()) + gy * (cy - from.y())) * kLast + 0.5;
-            for (int x = xa; x <= xb; ++x, index += step) {
+            const double index0 = (gx * (0.5 - from.x()) + gy * (cy - from.y())) * kLast + 0.5;
+            const auto shade = [&](int x) {
+                const double index = index0 + step * x;
+                return shades_[index < 1 ? 0 : (index >= kLast ? kLast : int(index))];
+            };
+            const auto blend = [&](int x, quint32 cover, quint32 src) {
+                const quint32 dst = line[x];
+                if (dark) {
+                    const quint32 sum = addSaturated(dst, src);
+                    line[x] = cover == 255 ? sum : canvas::interpolate255(sum, cover, dst, 255 - cover);
+                } else {
+                    const quint32 s8 = cover == 255 ? src : canvas::byteMul(src, cover);
+                    line[x] = s8 + canvas::byteMul(dst, 255 - (s8 >> 24));
+                }
+            };
+            // Pixels inside every side and the clip take the colour whole; the rest are weighed.
+            const auto [clipFrom, clipTo] = beamClipRows_[size_t(y)];
+            const int wholeFrom = std::max({xa, int(std::min(inLo, double(width))), clipFrom});
+            const int wholeTo = std::min({xb, int(std::max(inHi, -1.0)), clipTo});
+            for (int x = xa; x <= xb; ++x) {
+                if (x == wholeFrom && wholeFrom <= wholeTo) {
+                    for (; x <= wholeTo; ++x) {
+                        if (const quint32 src = shade(x)) {
+                            blend(x, 255, src);
+                        }
+                    }
+                    if (x > xb) {
+                        break;
+                    }
+                }
                 quint32 cover = 255;
                 if (x < inLo || x > inHi) {
                     double share = 1;
@@ -339,17 +381,8 @@ bool MoonbeamsScene::beamsByHand(canvas::Canvas& canvas, const QRectF& area, QPo
                         continue;
                     }
                 }
-                const quint32 src = shades_[index < 1 ? 0 : (index >= kLast ? kLast : int(index))];
-                if (src == 0) {
-                    continue;
-                }
-                const quint32 dst = line[x];
-                if (dark) {
-                    const quint32 sum = addSaturated(dst, src);
-                    line[x] = cover == 255 ? sum : canvas::interpolate255(sum, cover, dst, 255 - cover);
-                } else {
-                    const quint32 s8 = cover == 255 ? src : canvas::byteMul(src, cover);
-                    line[x] = s8 + canvas::byteMul(dst, 255 - (s8 >> 24));
+                if (const quint32 src = shade(x)) {
+                    blend(x, cover, src);
                 }
             }
             beamBands_[size_t(y / kBand)] |= QRect(xa, y, xb - xa + 1, 1);

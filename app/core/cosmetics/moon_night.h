@@ -16,6 +16,7 @@
 #include <QSizeF>
 #include <QTransform>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/cosmetics/glow_batch.h"
@@ -75,6 +76,7 @@ private:
     // byte a pixel), and the clip's card area, corner radius and device mapping.
     QImage beamPixels_;
     std::vector<quint8> beamClip_;
+    std::vector<std::pair<int, int>> beamClipRows_;  // each row's columns the clip covers whole
     QRectF beamClipArea_;
     double beamClipRadius_ = -1;
     QTransform beamClipDevice_;

@@ -161,13 +161,13 @@ void BubblesScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
                        canvas.getTransform().type() <= QTransform::TxScale;
     if (rings && ringScale_ != k) {
         // What the canvas's stroker makes of each bubble's two circles in their own space, flattened
-        // to within a hundredth of a device pixel of the bubble stretched by its wobble on a screen of
-        // three device pixels a point.
+        // to within a fortieth of a device pixel of the bubble stretched by its wobble on a screen of
+        // three device pixels a point (about 0.6 MB for the sixteen at a card scale of 0.86).
         rings_.clear();
         for (int i = 0; i < 16; ++i) {
             const double* s = &seeds_[size_t(i) * 6];
             const double r = (7 + 17 * s[0] * s[0]) * k;
-            const double tolerance = 0.01 / (1.05 * r * 3);
+            const double tolerance = 0.025 / (1.05 * r * 3);
             canvas::Path circle;
             circle.addCircle({0, 0}, 1 + 0.9 / r);
             outline_.strokeWidth = 0.8 / r;

@@ -36,9 +36,12 @@ std::pair<double, double> beamAt(int i, double t, bool dark) {
     return {0.62 + 0.2 * i + 0.05 * hash01(i, 431) + 0.025 * a, (dark ? 0.16 : 0.1) * (0.55 + 0.45 * b)};
 }
 
-Color beamColour(bool dark) {
-    return dark ? Color(0xFF96B2FF) : Color(0xFF4668D6);
+// The colours of a beam's gradient along its length, at kBeamStops.
+std::vector<Color> beamColours(bool dark) {
+    const Color colour = dark ? Color(0xFF96B2FF) : Color(0xFF4668D6);
+    return {colour.withAlpha(0), colour, colour.withOpacity(0.6), colour.withAlpha(0)};
 }
+const std::vector<double> kBeamStops = {0.12, 0.35, 0.6, 0.85};
 
 // The beam's half-width grows by g per unit of its length.
 double beamSpread(int i) {
@@ -79,7 +82,6 @@ double sideShare(double s, double nx, double ny) {
 // ---- Moonbeams ----
 
 MoonbeamsScene::Beams::Beams(QSizeF area, bool onDark, double length) : size(area), dark(onDark) {
-    const Color colour = beamColour(dark);
     for (int i = 0; i < 4; ++i) {
         const double g = beamSpread(i);
         canvas::Path path;
@@ -89,10 +91,7 @@ MoonbeamsScene::Beams::Beams(QSizeF area, bool onDark, double length) : size(are
         path.lineTo(0, -2);
         path.close();
         paths.push_back(std::move(path));
-        shaders.push_back(canvas::Shader::linear(
-            QPointF(0, 0), QPointF(length, 0),
-            {colour.withAlpha(0), colour, colour.withOpacity(0.6), colour.withAlpha(0)},
-            {0.12, 0.35, 0.6, 0.85}));
+        shaders.push_back(canvas::Shader::linear(QPointF(0, 0), QPointF(length, 0), beamColours(dark), kBeamStops));
     }
 }
 
@@ -231,10 +230,7 @@ bool MoonbeamsScene::beamsByHand(canvas::Canvas& canvas, const QRectF& area, QPo
     }
     if (beamTable_.empty() || beamDark_ != dark) {
         // The beams' gradient table as the raster engine makes it (their shaders' stops).
-        const Color colour = beamColour(dark);
-        const std::array<Color, 4> stops = {colour.withAlpha(0), colour, colour.withOpacity(0.6), colour.withAlpha(0)};
-        const std::array<double, 4> at = {0.12, 0.35, 0.6, 0.85};
-        const quint32* table = PassPixels::gradientTable(stops, at);
+        const quint32* table = PassPixels::gradientTable(beamColours(dark), kBeamStops);
         beamTable_.assign(table, table + CoverageStack::kRamp);
         beamDark_ = dark;
         shades_.resize(beamTable_.size());

@@ -2,12 +2,17 @@
 
 #include "core/cosmetics/moon_night.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "core/cosmetics/bubble_pixels.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/moon_set.h"
 #include "core/cosmetics/nameplates_more.h"
 #include "libs/canvas/canvas.h"
+#include "libs/canvas/pixel_arithmetic.h"
+#include "libs/canvas/raster_canvas.h"
 #include "libs/canvas/rrect.h"
 #include "libs/canvas/shader.h"
 
@@ -24,14 +29,61 @@ const GlowRamp& mistRamp() {
     return ramp;
 }
 
+// Beam i's turn and opacity at t, about the source beyond the card's corner.
+std::pair<double, double> beamAt(int i, double t, bool dark) {
+    const double a = std::sin(kTau * t / (3 * i + 11) + i);
+    const double b = std::sin(kTau * t / (2.3 * i + 7) + 2 * i);
+    return {0.62 + 0.2 * i + 0.05 * hash01(i, 431) + 0.025 * a, (dark ? 0.16 : 0.1) * (0.55 + 0.45 * b)};
+}
+
+// The colours of a beam's gradient along its length, at kBeamStops.
+std::vector<Color> beamColours(bool dark) {
+    const Color colour = dark ? Color(0xFF96B2FF) : Color(0xFF4668D6);
+    return {colour.withAlpha(0), colour, colour.withOpacity(0.6), colour.withAlpha(0)};
+}
+const std::vector<double> kBeamStops = {0.12, 0.35, 0.6, 0.85};
+
+// The beam's half-width grows by g per unit of its length.
+double beamSpread(int i) {
+    return 0.035 + 0.025 * hash01(i, 432);
+}
+
+// Every channel of d + s, at most 255, two channels at a time: a lane that carries past 255 is
+// filled with ones.
+inline quint32 addSaturated(quint32 d, quint32 s) {
+    quint32 even = (d & 0xFF00FFu) + (s & 0xFF00FFu);
+    even = (even | (0x1000100u - ((even >> 8) & 0x10001u))) & 0xFF00FFu;
+    quint32 odd = ((d >> 8) & 0xFF00FFu) + ((s >> 8) & 0xFF00FFu);
+    odd = (odd | (0x1000100u - ((odd >> 8) & 0x10001u))) & 0xFF00FFu;
+    return even | (odd << 8);
+}
+
+// The share of a pixel on the inner side of an edge whose inward unit normal is (nx, ny), the
+// pixel's centre lying `s` inside it: the area of a unit square cut by a straight line.
+double sideShare(double s, double nx, double ny) {
+    const double hi = std::max(std::abs(nx), std::abs(ny));
+    const double lo = std::min(std::abs(nx), std::abs(ny));
+    const double p = (hi + lo) / 2;
+    const double q = (hi - lo) / 2;
+    if (s >= p) {
+        return 1;
+    }
+    if (s <= -p) {
+        return 0;
+    }
+    if (s <= q && s >= -q) {
+        return 0.5 + s / hi;
+    }
+    return s > q ? 1 - (p - s) * (p - s) / (2 * hi * lo) : (s + p) * (s + p) / (2 * hi * lo);
+}
+
 }  // namespace
 
 // ---- Moonbeams ----
 
 MoonbeamsScene::Beams::Beams(QSizeF area, bool onDark, double length) : size(area), dark(onDark) {
-    const Color colour = dark ? Color(0xFF96B2FF) : Color(0xFF4668D6);
     for (int i = 0; i < 4; ++i) {
-        const double g = 0.035 + 0.025 * hash01(i, 432);
+        const double g = beamSpread(i);
         canvas::Path path;
         path.moveTo(0, 2);
         path.lineTo(length, length * g);
@@ -39,10 +91,7 @@ MoonbeamsScene::Beams::Beams(QSizeF area, bool onDark, double length) : size(are
         path.lineTo(0, -2);
         path.close();
         paths.push_back(std::move(path));
-        shaders.push_back(canvas::Shader::linear(
-            QPointF(0, 0), QPointF(length, 0),
-            {colour.withAlpha(0), colour, colour.withOpacity(0.6), colour.withAlpha(0)},
-            {0.12, 0.35, 0.6, 0.85}));
+        shaders.push_back(canvas::Shader::linear(QPointF(0, 0), QPointF(length, 0), beamColours(dark), kBeamStops));
     }
 }
 
@@ -57,9 +106,6 @@ void MoonbeamsScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
     const double s = scaleFor(size);
     const bool dark = onDark();
 
-    canvas.save();
-    canvas.clipRRect(canvas::RRect::fromRectXY(area, cornerRadius, cornerRadius), canvas::ClipOp::Intersect,
-                     true);
     const QPointF source(x0 - 0.18 * w, y0 - 0.22 * h);
     const double length = 1.35 * std::hypot(w, h);
     if (!beams_ || beams_->size != area.size() || beams_->dark != dark) {
@@ -67,14 +113,18 @@ void MoonbeamsScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
         ++builds_;
     }
     beam_.blendMode = dark ? canvas::BlendMode::Plus : canvas::BlendMode::SrcOver;
-    for (int i = 0; i < 4; ++i) {
-        const double a = std::sin(kTau * t / (3 * i + 11) + i);
-        const double b = std::sin(kTau * t / (2.3 * i + 7) + 2 * i);
+    // Composed by hand, the beams carry the clip's coverage and are laid before it.
+    const bool byHand = beamsByHand(canvas, area, source, length, t, dark);
+    canvas.save();
+    canvas.clipRRect(canvas::RRect::fromRectXY(area, cornerRadius, cornerRadius), canvas::ClipOp::Intersect,
+                     true);
+    for (int i = 0; i < 4 && !byHand; ++i) {
+        const auto [turn, opacity] = beamAt(i, t, dark);
         beam_.shader = beams_->shaders[std::size_t(i)];
-        beam_.color = Color(0xFFFFFFFF).withOpacity((dark ? 0.16 : 0.1) * (0.55 + 0.45 * b));
+        beam_.color = Color(0xFFFFFFFF).withOpacity(opacity);
         canvas.save();
         canvas.translate(source.x(), source.y());
-        canvas.rotate(0.62 + 0.2 * i + 0.05 * hash01(i, 431) + 0.025 * a);
+        canvas.rotate(turn);
         canvas.drawPath(beams_->paths[std::size_t(i)], beam_);
         canvas.restore();
     }
@@ -114,6 +164,244 @@ void MoonbeamsScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
     }
     stars_.flush(canvas);
     canvas.restore();
+}
+
+bool MoonbeamsScene::beamsByHand(canvas::Canvas& canvas, const QRectF& area, QPointF source, double length,
+                                 double t, bool dark) {
+    if (dynamic_cast<canvas::RasterCanvas*>(&canvas) == nullptr) {
+        return false;
+    }
+    const double ds = canvas.deviceScale();
+    const QTransform m = canvas.getTransform() * QTransform::fromScale(ds, ds);
+    if (m.type() > QTransform::TxScale || !(m.m11() > 0) || m.m11() != m.m22()) {
+        return false;
+    }
+    const QRect box = m.mapRect(area).toAlignedRect();
+    if (box.isEmpty() || box.width() > 4096 || box.height() > 4096) {
+        return false;
+    }
+    const QTransform toBox = m * QTransform::fromTranslate(-box.left(), -box.top());
+    if (beamPixels_.size() != box.size()) {
+        beamPixels_ = QImage(box.size(), QImage::Format_ARGB32_Premultiplied);
+        if (beamPixels_.isNull()) {
+            return false;
+        }
+        beamPixels_.fill(0);
+        beamClipRadius_ = -1;
+    }
+    if (area != beamClipArea_ || cornerRadius != beamClipRadius_ || m != beamClipDevice_) {
+        // The clip's coverage as the raster engine clips the vector beams: an opaque fill well past the
+        // area, drawn under the same clip on the same pixels, keeps exactly it.
+        QImage mask(box.size(), QImage::Format_ARGB32_Premultiplied);
+        mask.fill(0);
+        {
+            canvas::RasterCanvas c(mask);
+            c.translate(toBox.dx(), toBox.dy());
+            c.scale(m.m11(), m.m22());
+            c.clipRRect(canvas::RRect::fromRectXY(area, cornerRadius, cornerRadius), canvas::ClipOp::Intersect,
+                        true);
+            c.drawRect(area.adjusted(-4, -4, 4, 4), canvas::Paint::fill(0xFFFFFFFF));
+            c.end();
+        }
+        beamClip_.resize(size_t(box.width()) * size_t(box.height()));
+        beamClipRows_.assign(size_t(box.height()), {0, -1});
+        for (int y = 0; y < box.height(); ++y) {
+            const auto* line = reinterpret_cast<const quint32*>(mask.constScanLine(y));
+            quint8* row = beamClip_.data() + size_t(y) * size_t(box.width());
+            for (int x = 0; x < box.width(); ++x) {
+                row[x] = quint8(line[x] >> 24);
+            }
+            // The row's one run the clip leaves whole (a rounded rectangle has no more).
+            int from = 0;
+            while (from < box.width() && row[from] != 255) {
+                ++from;
+            }
+            int to = from;
+            while (to + 1 < box.width() && row[to + 1] == 255) {
+                ++to;
+            }
+            if (from < box.width()) {
+                beamClipRows_[size_t(y)] = {from, to};
+            }
+        }
+        beamClipArea_ = area;
+        beamClipRadius_ = cornerRadius;
+        beamClipDevice_ = m;
+    }
+    if (beamTable_.empty() || beamDark_ != dark) {
+        // The beams' gradient table as the raster engine makes it (their shaders' stops).
+        const quint32* table = PassPixels::gradientTable(beamColours(dark), kBeamStops);
+        beamTable_.assign(table, table + CoverageStack::kRamp);
+        beamDark_ = dark;
+        shades_.resize(beamTable_.size());
+    }
+    const int width = box.width();
+    const int height = box.height();
+    // The columns drawn in each band of kBand rows, laid band by band: the fan leaves much of the
+    // card's lower left and upper right clear.
+    constexpr int kBand = 64;
+    beamBands_.assign(size_t((height + kBand - 1) / kBand), QRect());
+    for (int i = 0; i < 4; ++i) {
+        const auto [turn, opacityF] = beamAt(i, t, dark);
+        // The raster engine folds a painter's opacity (in 256ths) into the gradient's colours.
+        const quint32 opacity = quint32(std::lround(Color(0xFFFFFFFF).withOpacity(opacityF).opacity() * 256));
+        for (int k = 0; k < CoverageStack::kRamp; ++k) {
+            const quint32 c = beamTable_[size_t(k)];
+            quint32 out = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                out |= ((((c >> shift) & 0xFFu) * opacity + 128) >> 8) << shift;
+            }
+            shades_[size_t(k)] = out;
+        }
+        QTransform local;
+        local.translate(source.x(), source.y());
+        local.rotateRadians(turn);
+        const QTransform full = local * toBox;
+        const double g = beamSpread(i);
+        const std::array<QPointF, 4> corners = {full.map(QPointF(0, 2)), full.map(QPointF(length, length * g)),
+                                                full.map(QPointF(length, -length * g)), full.map(QPointF(0, -2))};
+        const QPointF centre = (corners[0] + corners[1] + corners[2] + corners[3]) / 4;
+        // Each side's inward unit normal and offset: s(p) = n·p − c is how far p lies inside it.
+        std::array<double, 4> nx{}, ny{}, nc{};
+        double top = corners[0].y(), bottom = top;
+        for (int e = 0; e < 4; ++e) {
+            const QPointF p = corners[size_t(e)];
+            const QPointF q = corners[size_t((e + 1) % 4)];
+            const double l = std::hypot(q.x() - p.x(), q.y() - p.y());
+            double ex = -(q.y() - p.y()) / l;
+            double ey = (q.x() - p.x()) / l;
+            if (ex * (centre.x() - p.x()) + ey * (centre.y() - p.y()) < 0) {
+                ex = -ex;
+                ey = -ey;
+            }
+            nx[size_t(e)] = ex;
+            ny[size_t(e)] = ey;
+            nc[size_t(e)] = ex * p.x() + ey * p.y();
+            top = std::min(top, p.y());
+            bottom = std::max(bottom, p.y());
+        }
+        const QPointF from = full.map(QPointF(0, 0));
+        const QPointF d = full.map(QPointF(length, 0)) - from;
+        const double length2 = d.x() * d.x() + d.y() * d.y();
+        const double gx = d.x() / length2;
+        const double gy = d.y() / length2;
+        const int y0 = std::max(0, int(std::floor(top)));
+        const int y1 = std::min(height - 1, int(std::ceil(bottom)));
+        for (int y = y0; y <= y1; ++y) {
+            const double cy = y + 0.5;
+            // The pixels whose centres lie where a side's share can be above 0 (lo..hi), and those
+            // every side covers whole (inLo..inHi).
+            double lo = 0, hi = width - 1, inLo = 0, inHi = width - 1;
+            for (int e = 0; e < 4; ++e) {
+                const double ex = nx[size_t(e)];
+                const double reach = (std::abs(ex) + std::abs(ny[size_t(e)])) / 2;
+                const double base = ny[size_t(e)] * cy - nc[size_t(e)];  // s = ex·x + base at centre x
+                if (std::abs(ex) < 1e-12) {
+                    if (base <= -reach) {
+                        lo = 1;
+                        hi = 0;
+                    } else if (base < reach) {
+                        inLo = 1;
+                        inHi = 0;
+                    }
+                    continue;
+                }
+                const double outer = (-reach - base) / ex - 0.5;  // s = −reach at the centre x + 0.5
+                const double inner = (reach - base) / ex - 0.5;
+                if (ex > 0) {
+                    lo = std::max(lo, std::floor(outer));
+                    inLo = std::max(inLo, std::ceil(inner));
+                } else {
+                    hi = std::min(hi, std::ceil(outer));
+                    inHi = std::min(inHi, std::floor(inner));
+                }
+            }
+            if (lo > hi) {
+                continue;
+            }
+            const int xa = int(lo);
+            const int xb = int(hi);
+            auto* line = reinterpret_cast<quint32*>(beamPixels_.scanLine(y));
+            const quint8* clip = beamClip_.data() + size_t(y) * size_t(width);
+            // The gradient's table index at the pixel's centre, (K − 1)·t + 1/2, steps by a constant.
+            constexpr int kLast = CoverageStack::kRamp - 1;
+            const double step = gx * kLast;
+            const double index0 = (gx * (0.5 - from.x()) + gy * (cy - from.y())) * kLast + 0.5;
+            const auto shade = [&](int x) {
+                const double index = index0 + step * x;
+                return shades_[index < 1 ? 0 : (index >= kLast ? kLast : int(index))];
+            };
+            const auto blend = [&](int x, quint32 cover, quint32 src) {
+                const quint32 dst = line[x];
+                if (dark) {
+                    const quint32 sum = addSaturated(dst, src);
+                    line[x] = cover == 255 ? sum : canvas::interpolate255(sum, cover, dst, 255 - cover);
+                } else {
+                    const quint32 s8 = cover == 255 ? src : canvas::byteMul(src, cover);
+                    line[x] = s8 + canvas::byteMul(dst, 255 - (s8 >> 24));
+                }
+            };
+            // Pixels inside every side and the clip take the colour whole; the rest are weighed.
+            const auto [clipFrom, clipTo] = beamClipRows_[size_t(y)];
+            const int wholeFrom = std::max({xa, int(std::min(inLo, double(width))), clipFrom});
+            const int wholeTo = std::min({xb, int(std::max(inHi, -1.0)), clipTo});
+            for (int x = xa; x <= xb; ++x) {
+                if (x == wholeFrom && wholeFrom <= wholeTo) {
+                    for (; x <= wholeTo; ++x) {
+                        if (const quint32 src = shade(x)) {
+                            blend(x, 255, src);
+                        }
+                    }
+                    if (x > xb) {
+                        break;
+                    }
+                }
+                quint32 cover = 255;
+                if (x < inLo || x > inHi) {
+                    double share = 1;
+                    for (int e = 0; e < 4; ++e) {
+                        const double sd = nx[size_t(e)] * (x + 0.5) + ny[size_t(e)] * cy - nc[size_t(e)];
+                        share -= 1 - sideShare(sd, nx[size_t(e)], ny[size_t(e)]);
+                    }
+                    const int c = int(share * 256);
+                    if (c <= 0) {
+                        continue;
+                    }
+                    cover = quint32(std::min(c, 255));
+                }
+                const quint32 m8 = clip[x];
+                if (m8 != 255) {
+                    const quint32 v = cover * m8;
+                    cover = (v + (v >> 8) + 0x80) >> 8;
+                    if (cover == 0) {
+                        continue;
+                    }
+                }
+                if (const quint32 src = shade(x)) {
+                    blend(x, cover, src);
+                }
+            }
+            beamBands_[size_t(y / kBand)] |= QRect(xa, y, xb - xa + 1, 1);
+        }
+    }
+    canvas::Paint blit;
+    blit.filterQuality = canvas::FilterQuality::None;
+    blit.blendMode = dark ? canvas::BlendMode::Plus : canvas::BlendMode::SrcOver;
+    canvas.save();
+    canvas.transform(canvas.getTransform().inverted());
+    canvas.scale(1 / ds, 1 / ds);
+    for (const QRect& band : beamBands_) {
+        if (band.isEmpty()) {
+            continue;
+        }
+        canvas.drawImageRect(beamPixels_, QRectF(band), QRectF(QPointF(box.topLeft() + band.topLeft()), QSizeF(band.size())),
+                             blit);
+        for (int y = band.top(); y <= band.bottom(); ++y) {
+            std::memset(beamPixels_.scanLine(y) + size_t(band.left()) * 4, 0, size_t(band.width()) * 4);
+        }
+    }
+    canvas.restore();
+    return true;
 }
 
 MoonbeamsScene::MistPlace MoonbeamsScene::mistPlace(int j, const QRectF& area, bool dark) {

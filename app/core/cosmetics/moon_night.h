@@ -5,14 +5,18 @@
 //     auto plate = nameplateArtFor(QStringLiteral("nameplate.midnightsparks"));
 //
 // The scene keeps its four beams (paths and gradients), rebuilt when the card area's size or the
-// surface's darkness changes, and its five mist glows baked once per card area, darkness and device
+// surface's darkness changes; on a raster canvas their pixels are worked out by hand into an image
+// of the card area and laid in one draw. It keeps its five mist glows baked once per card area, darkness and device
 // scale (they only slide sideways, so a frame copies them in at whole device pixels); the plate's sparks keep their sites until the plate's size
 // changes. Every frame is otherwise a function of the time. UI thread only.
 
+#include <QImage>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
+#include <QTransform>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/cosmetics/glow_batch.h"
@@ -60,7 +64,26 @@ private:
     // draw straight onto whole pixels or the glow sprite is not ready yet.
     bool bakedMist(canvas::Canvas& canvas, const QRectF& area, bool dark);
 
+    // The four beams composed by hand into `beamPixels_` and laid on the canvas in one draw; false,
+    // with nothing drawn, where the canvas is no raster canvas or maps the card area by more than a
+    // plain, even scale and shift.
+    bool beamsByHand(canvas::Canvas& canvas, const QRectF& area, QPointF source, double length, double t,
+                     bool dark);
+
     SparkleBatch stars_;
+    // The beams' pixels over the card area's device pixels (kept clear between frames), the
+    // coverage of the card's rounded clip over the same pixels as the raster engine clips to it (one
+    // byte a pixel), and the clip's card area, corner radius and device mapping.
+    QImage beamPixels_;
+    std::vector<quint8> beamClip_;
+    std::vector<std::pair<int, int>> beamClipRows_;  // each row's columns the clip covers whole
+    QRectF beamClipArea_;
+    double beamClipRadius_ = -1;
+    QTransform beamClipDevice_;
+    std::vector<QRect> beamBands_;    // the pixels drawn in each band of rows this frame
+    std::vector<quint32> beamTable_;  // the beams' gradient table for `beamDark_`
+    std::vector<quint32> shades_;     // the same with a beam's opacity folded in
+    bool beamDark_ = false;
     canvas::Paint beam_;
     canvas::Paint mist_;
     GlowBatch mistBatch_;

@@ -346,6 +346,52 @@ TEST(MoonbeamsScene, TheMistIsBakedOnceAndLooksAsTheBatchDrewIt) {
     }
 }
 
+// The beams a raster canvas composes by hand look as the vector beams a recording replays: at
+// every ratio, with and without rounded corners, for a card area set in from the paint area by
+// whole device pixels (the mist's copies meet a clip on a fraction of a pixel differently), on dark
+// and light surfaces.
+TEST(MoonbeamsScene, BeamsComposedByHandLookAsTheVectorBeams) {
+    testing::drainSprites();
+    const QSizeF size(340, 480);
+    const struct {
+        double ratio, radius;
+        QRectF card;
+    } cases[] = {{1, 0, QRectF(0, 0, 340, 480)},
+                 {1.5, 18, QRectF(24, 24, 292, 432)},
+                 {2, 24, QRectF(20.5, 30.5, 300, 420)},
+                 {3, 12, QRectF(24, 24, 292, 432)}};
+    for (const auto& c : cases) {
+        for (const Color surface : {Color(0xFF101218), Color(0xFFF4F2EE)}) {
+            MoonbeamsScene byHand;
+            MoonbeamsScene vector;
+            for (MoonbeamsScene* scene : {&byHand, &vector}) {
+                scene->surface = surface;
+                scene->cornerRadius = c.radius;
+                scene->cardRect = c.card;
+            }
+            for (double t : {0.0, 3.7, 19.2}) {
+                SCOPED_TRACE(::testing::Message() << "ratio " << c.ratio << " radius " << c.radius << " t " << t);
+                QImage direct(int(340 * c.ratio), int(480 * c.ratio), QImage::Format_ARGB32_Premultiplied);
+                direct.fill(0);
+                direct.setDevicePixelRatio(c.ratio);
+                QImage played = direct;
+                {
+                    canvas::RasterCanvas canvas(direct);
+                    byHand.paint(canvas, size, t);
+                }
+                canvas::PictureRecorder recorder;
+                vector.paint(recorder.beginRecording(), size, t);
+                const canvas::Picture picture = recorder.endRecording();
+                {
+                    canvas::RasterCanvas canvas(played);
+                    canvas.drawPicture(picture);
+                }
+                EXPECT_LE(canvas::testing::maxDifference(direct, played), 8);
+            }
+        }
+    }
+}
+
 TEST(MidnightSparks, SitesAvoidTheControlsOnWidePlatesOnly) {
     MoonSparks sparks;
     PlateShape wide{QSizeF(300, 64)};

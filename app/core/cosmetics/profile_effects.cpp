@@ -4,9 +4,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/cosmetics/bubble_decorations.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/soft_disc.h"
 #include "libs/canvas/canvas.h"
+#include "libs/canvas/raster_canvas.h"
 #include "libs/canvas/rrect.h"
 #include "libs/canvas/shader.h"
 
@@ -154,6 +156,32 @@ void BubblesScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
     const double k = scaleFor(size);
     const double w = size.width();
     const double h = size.height();
+    // Recordings and logs keep the strokes.
+    const bool rings = dynamic_cast<canvas::RasterCanvas*>(&canvas) != nullptr &&
+                       canvas.getTransform().type() <= QTransform::TxScale;
+    if (rings && ringScale_ != k) {
+        // What the canvas's stroker makes of each bubble's two circles in their own space, flattened
+        // to within a fortieth of a device pixel of the bubble stretched by its wobble on a screen of
+        // three device pixels a point (about 0.6 MB for the sixteen at a card scale of 0.86).
+        rings_.clear();
+        for (int i = 0; i < 16; ++i) {
+            const double* s = &seeds_[size_t(i) * 6];
+            const double r = (7 + 17 * s[0] * s[0]) * k;
+            const double tolerance = 0.025 / (1.05 * r * 3);
+            canvas::Path circle;
+            circle.addCircle({0, 0}, 1 + 0.9 / r);
+            outline_.strokeWidth = 0.8 / r;
+            rings_.push_back(flatStrokeOutline(circle, outline_, tolerance));
+            circle.reset();
+            circle.addCircle({0, 0}, 1);
+            rim_.strokeWidth = 1.4 / r + 0.05;
+            rings_.push_back(flatStrokeOutline(circle, rim_, tolerance));
+        }
+        ringScale_ = k;
+    }
+    canvas::Paint ringPaint = fillPaint();
+    const QTransform m = canvas.getTransform();
+    const double deviceScale = std::max(std::abs(m.m11()), std::abs(m.m22())) * canvas.deviceScale();
     for (int i = 0; i < 16; ++i) {
         const double* s = &seeds_[size_t(i) * 6];
         const double r = (7 + 17 * s[0] * s[0]) * k;
@@ -166,11 +194,25 @@ void BubblesScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
         canvas.translate(x, y);
         canvas.scale(r * q, r / q);
         canvas.drawCircle({0, 0}, 1, body_);
-        rim_.strokeWidth = 1.4 / r + 0.05;
-        outline_.strokeWidth = 0.8 / r;
-        canvas.drawCircle({0, 0}, 1 + 0.9 / r, outline_);
+        // The raster engine draws a stroke at most a device pixel wide as a hairline of its own.
+        const double stretch = std::max(q, 1 / q) * r * deviceScale;
+        if (rings && !strokesAsHairline(0.8 / r * stretch)) {
+            ringPaint.shader = nullptr;
+            ringPaint.color = outline_.color;
+            canvas.drawPath(rings_[size_t(2 * i)], ringPaint);
+        } else {
+            outline_.strokeWidth = 0.8 / r;
+            canvas.drawCircle({0, 0}, 1 + 0.9 / r, outline_);
+        }
         canvas.rotate(i + 0.8 * t);
-        canvas.drawCircle({0, 0}, 1, rim_);
+        if (rings && !strokesAsHairline((1.4 / r + 0.05) * stretch)) {
+            ringPaint.shader = rim_.shader;
+            ringPaint.color = rim_.color;
+            canvas.drawPath(rings_[size_t(2 * i + 1)], ringPaint);
+        } else {
+            rim_.strokeWidth = 1.4 / r + 0.05;
+            canvas.drawCircle({0, 0}, 1, rim_);
+        }
         canvas.restore();
         highlight_.color = Color(0xD9FFFFFF);
         canvas.drawOval(QRectF(x - 0.38 * r - 0.21 * r, y - 0.42 * r - 0.13 * r, 0.42 * r, 0.26 * r),

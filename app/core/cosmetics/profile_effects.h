@@ -79,6 +79,10 @@ private:
     canvas::Paint rim_;
     canvas::Paint outline_;
     canvas::Paint highlight_;
+    // Each bubble's outline and rim rings (in its unit circle's space, flattened) for the scale they
+    // were made for, filled instead of stroking the two circles at every frame.
+    std::vector<canvas::Path> rings_;
+    double ringScale_ = 0;
 };
 
 // "profile.embers": a fire below the card's bottom edge: a flickering haze with pools of light, 35

@@ -157,6 +157,35 @@ TEST(BubblesScene, BubblesRiseFromBelowTheBottomAndWobbleWithoutChangingArea) {
     }
 }
 
+// On a raster canvas the rings are filled from outlines made once; they look as the strokes a
+// recording replays, at every ratio and at a scale that makes the bubbles large.
+TEST(BubblesScene, FilledRingsLookAsTheStrokes) {
+    for (const auto& [ratio, size] : {std::pair{1.0, QSizeF(340, 480)}, std::pair{2.0, QSizeF(340, 480)},
+                                      std::pair{3.0, QSizeF(560, 600)}}) {
+        BubblesScene filled;
+        BubblesScene stroked;
+        for (double t : {0.0, 4.1, 17.5}) {
+            SCOPED_TRACE(::testing::Message() << "ratio " << ratio << " t " << t);
+            QImage direct(int(size.width() * ratio), int(size.height() * ratio), QImage::Format_ARGB32_Premultiplied);
+            direct.fill(0);
+            direct.setDevicePixelRatio(ratio);
+            QImage played = direct;
+            {
+                canvas::RasterCanvas c(direct);
+                filled.paint(c, size, t);
+            }
+            canvas::PictureRecorder recorder;
+            stroked.paint(recorder.beginRecording(), size, t);
+            const canvas::Picture picture = recorder.endRecording();
+            {
+                canvas::RasterCanvas c(played);
+                c.drawPicture(picture);
+            }
+            EXPECT_LE(canvas::testing::maxDifference(direct, played), 8);
+        }
+    }
+}
+
 std::vector<CanvasCall> coloured(const CallLogCanvas& log, const QString& name, quint32 rgb) {
     std::vector<CanvasCall> found;
     for (const CanvasCall& call : log.named(name)) {

@@ -75,7 +75,7 @@ double ButterfliesScene::sheenStrength(double iridescence, bool top, double k) {
 }
 
 double ButterfliesScene::sizeOf(int i, double scale) const {
-    return (23 + 10 * seed(seeds_, i, 9)) * scale * Species::all()[size_t(i % 4)].size;
+    return (23 + 10 * seed(seeds_, i, 9)) * scale * Species::flattened()[size_t(i % 4)].size;
 }
 
 void ButterfliesScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
@@ -84,7 +84,7 @@ void ButterfliesScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
     const double w = area.width();
     const double h = area.height();
     for (int i = 0; i < 6; ++i) {
-        const Species& species = Species::all()[size_t(i % 4)];
+        const Species& species = Species::flattened()[size_t(i % 4)];
         const QPointF p = course(i, t);
         const Attitude a = attitudeOf(i, t, w, h);
         setFrame(dir(i), a.pitch, a.bank);

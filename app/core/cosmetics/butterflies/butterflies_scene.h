@@ -9,7 +9,8 @@
 //     scene.paint(canvas, size, t);                          // the six, in the card area
 //     scene.paintOne(canvas, at, facing, px, fore, heading, hind, bank);
 //
-// Each wing is its species' flat picture replayed under a 4 × 4 transform (column-major, handed to
+// Each wing is its species' flat picture (the scene's from `Species::flattened`, the monarch
+// effect's from `Species::all`) replayed under a 4 × 4 transform (column-major, handed to
 // the canvas as it is) that maps wing space onto the tilted wing, then shaded and lit by filling
 // its outline; a wing seen nearly edge-on is skipped. The frame of the butterfly in hand, the matrix,
 // three paints and the antenna path are scratch fields rewritten for every butterfly, so one

@@ -14,7 +14,9 @@
 #include "core/cosmetics/monarch/monarch_effect.h"
 #include "core/cosmetics/profile_effect_registry.h"
 #include "libs/canvas/call_log_canvas.h"
+#include "libs/canvas/canvas_test_support.h"
 #include "libs/canvas/path_measure.h"
+#include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
 namespace {
@@ -73,6 +75,47 @@ TEST(ButterflySpecies, WingPainterPlacesAlongTheOutline) {
     ASSERT_EQ(ovals.size(), 2u);
     EXPECT_NEAR(ovals[0].bounds.height(), ovals[0].bounds.width(), 1e-12);
     EXPECT_NEAR(ovals[1].bounds.height(), 0.9 * ovals[1].bounds.width(), 1e-12);
+}
+
+// The scene's flattened table draws what the vector one does: every picture and outline of every
+// species, at a small wing and the scene's large ones (up to 130 device pixels), upright and tilted
+// (the transform a banked wing gets), at ratios 1 to 3.
+TEST(ButterflySpecies, FlattenedPicturesDrawAsTheCurves) {
+    const auto& curved = Species::all();
+    const auto& flat = Species::flattened();
+    ASSERT_EQ(flat.size(), curved.size());
+    const struct {
+        double size, ratio, shear, turn;
+    } cases[] = {{24, 1, 0, 0}, {65, 2, 0.35, 0.5}, {42, 3, -0.2, 2.4}};
+    auto render = [](const Species& species, int which, double size, double ratio, double shear, double turn) {
+        QImage image = canvas::testing::blank(int(150 * ratio), int(150 * ratio));
+        image.setDevicePixelRatio(ratio);
+        canvas::RasterCanvas c(image);
+        c.translate(75.3, 75.6);
+        c.rotate(turn);
+        c.skew(shear, 0);
+        c.scale(size, 0.8 * size);
+        const canvas::Picture* pictures[] = {&species.foreTop, &species.foreUnder, &species.hindTop,
+                                             &species.hindUnder};
+        if (which < 4) {
+            c.drawPicture(*pictures[which]);
+        } else {
+            c.drawPath(which == 4 ? species.forePath : species.hindPath, canvas::Paint::fill(0xC0305080));
+        }
+        c.end();
+        return image;
+    };
+    for (size_t i = 0; i < curved.size(); ++i) {
+        for (int which = 0; which < 6; ++which) {
+            for (const auto& k : cases) {
+                SCOPED_TRACE(testing::Message() << "species " << i << " part " << which << " size " << k.size
+                                                << " ratio " << k.ratio);
+                const QImage a = render(curved[i], which, k.size, k.ratio, k.shear, k.turn);
+                const QImage b = render(flat[i], which, k.size, k.ratio, k.shear, k.turn);
+                EXPECT_LE(canvas::testing::maxDifference(a, b), 8);
+            }
+        }
+    }
 }
 
 TEST(ButterfliesScene, WingBeatsAndGlides) {

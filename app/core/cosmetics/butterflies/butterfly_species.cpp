@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/cosmetics/bubble_decorations.h"
 #include "core/cosmetics/cosmetic_art.h"
 
 namespace zt::cosmetics::butterflies {
@@ -32,39 +33,112 @@ canvas::Paint plain(Color colour) {
     return p;
 }
 
-canvas::Paint line(Color colour, double width) {
+canvas::Paint roundStroke(Color colour, double width) {
     canvas::Paint p = canvas::Paint::stroke(width, colour);
     p.strokeCap = canvas::StrokeCap::Round;
     return p;
 }
 
-// What a stroke of `paint` along `path` covers, as a shape to fill in the same paint. A wing picture is
-// replayed every frame under a new transform, and a raster stroke is worked out anew each time: the
-// outline is the same one the raster canvas's stroker makes (in the path's own space, whatever the
-// transform), so filling it draws the same pixels for a fraction of the work.
-void strokeAsFill(canvas::Canvas& canvas, const Path& path, const canvas::Paint& paint) {
-    const Path outline = strokeOutlineOf(path, paint);
-    canvas::Paint fill = paint;
-    fill.style = canvas::PaintStyle::Fill;
-    canvas.drawPath(outline, fill);
+// `path` flattened (flattenedPath) to within 1/4000 of the wing's length, then its runs of corners
+// that stay within 1/20000 of the straight line between their ends dropped: a small fraction of a
+// pixel of a scene's largest wing (under 200 device pixels). A stroke's outline rounds every corner
+// of the flattened edge it follows with a small arc, which flattening cuts into many short lines.
+Path flattened(const Path& path) {
+    constexpr double kStraight = 5e-5;
+    const QList<QPolygonF> contours = flattenedPath(path, 2.5e-4).qpath().toSubpathPolygons();
+    QPainterPath out;
+    out.setFillRule(path.qpath().fillRule());
+    QPolygonF kept;
+    for (const QPolygonF& contour : contours) {
+        if (contour.size() < 2) {
+            continue;
+        }
+        kept.clear();
+        kept << contour[0];
+        int anchor = 0;
+        const auto straight = [&](int from, int to) {
+            const QPointF a = contour[from];
+            const QPointF d = contour[to] - a;
+            const double length = std::hypot(d.x(), d.y());
+            for (int i = from + 1; i < to; ++i) {
+                const QPointF q = contour[i] - a;
+                const double off = length > 0 ? std::abs(q.x() * d.y() - q.y() * d.x()) / length
+                                              : std::hypot(q.x(), q.y());
+                if (off > kStraight) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        for (int end = 2; end < contour.size(); ++end) {
+            if (!straight(anchor, end)) {
+                anchor = end - 1;
+                kept << contour[anchor];
+            }
+        }
+        kept << contour.back();
+        out.addPolygon(kept);
+        out.closeSubpath();
+    }
+    return Path(out);
 }
 
 }  // namespace
 
 // ---- The painter ----
 
-WingPainter::WingPainter(canvas::Canvas& canvas, const Path& outline)
-    : canvas_(canvas), outline_(outline), measure_(outline) {
+WingPainter::WingPainter(canvas::Canvas& canvas, const Path& outline, bool flat)
+    : canvas_(canvas), outline_(outline), measure_(outline), flat_(flat) {
     if (!measure_.contours().empty()) {
         contour_ = &measure_.contours().front();
         length_ = contour_->length();
     }
 }
 
+void WingPainter::draw(const Path& path, const canvas::Paint& paint) {
+    if (!flat_) {
+        canvas_.drawPath(path, paint);
+        return;
+    }
+    if (paint.style == canvas::PaintStyle::Stroke) {
+        strokeAsFill(path, paint);
+        return;
+    }
+    canvas_.drawPath(flattened(path), paint);
+}
+
+void WingPainter::strokeAsFill(const Path& path, const canvas::Paint& paint) {
+    canvas::Paint fill = paint;
+    fill.style = canvas::PaintStyle::Fill;
+    const Path outline = strokeOutlineOf(path, paint);
+    canvas_.drawPath(flat_ ? flattened(outline) : outline, fill);
+}
+
+void WingPainter::circle(QPointF centre, double radius, const canvas::Paint& paint) {
+    if (!flat_) {
+        canvas_.drawCircle(centre, radius, paint);
+        return;
+    }
+    Path path;
+    path.addCircle(centre, radius);
+    draw(path, paint);
+}
+
+void WingPainter::line(QPointF from, QPointF to, const canvas::Paint& paint) {
+    if (!flat_) {
+        canvas_.drawLine(from, to, paint);
+        return;
+    }
+    Path path;
+    path.moveTo(from);
+    path.lineTo(to);
+    strokeAsFill(path, paint);
+}
+
 void WingPainter::fill(const ShaderRef& shader) {
     canvas::Paint p;
     p.shader = shader;
-    canvas_.drawPath(outline_, p);
+    draw(outline_, p);
 }
 
 Path WingPainter::part(double from, double to) const {
@@ -74,7 +148,7 @@ Path WingPainter::part(double from, double to) const {
 void WingPainter::band(Color colour, double from, double to, double width) {
     canvas::Paint p = canvas::Paint::stroke(2 * width, colour);
     p.strokeJoin = canvas::StrokeJoin::Round;
-    strokeAsFill(canvas_, part(from, to), p);
+    strokeAsFill(part(from, to), p);
 }
 
 QPointF WingPainter::at(double fraction) const {
@@ -104,15 +178,20 @@ void WingPainter::spots(std::initializer_list<double> ats, Color colour, double 
     for (double a : ats) {
         Path spot;
         spot.addCircle(inside(a, inset), radius);
-        canvas_.drawPath(spot, p);
+        draw(spot, p);
     }
 }
 
 void WingPainter::eye(QPointF centre, std::initializer_list<std::pair<double, Color>> rings, double squash) {
     for (const auto& [radius, colour] : rings) {
-        canvas_.drawOval(
-            QRectF(centre.x() - radius, centre.y() - radius * squash, 2 * radius, 2 * radius * squash),
-            plain(colour));
+        const QRectF oval(centre.x() - radius, centre.y() - radius * squash, 2 * radius, 2 * radius * squash);
+        if (flat_) {
+            Path path;
+            path.addOval(oval);
+            draw(path, plain(colour));
+        } else {
+            canvas_.drawOval(oval, plain(colour));
+        }
     }
 }
 
@@ -128,11 +207,11 @@ void WingPainter::veins(QPointF origin, std::initializer_list<double> ats, Color
         path.moveTo(origin);
         path.quadraticBezierTo(control.x(), control.y(), p.x(), p.y());
     }
-    strokeAsFill(canvas_, path, line(colour, width));
+    strokeAsFill(path, roundStroke(colour, width));
 }
 
 void WingPainter::outline() {
-    strokeAsFill(canvas_, outline_, canvas::Paint::stroke(0.018, 0x88140C08));
+    strokeAsFill(outline_, canvas::Paint::stroke(0.018, 0x88140C08));
 }
 
 // ---- Outlines ----
@@ -214,17 +293,19 @@ ShaderRef sheenOf(Color colour) {
                                   {colour.withOpacity(0.35), colour, colour.withOpacity(0.5)}, {0, 0.55, 1});
 }
 
-canvas::Picture wingPicture(const Path& outline, const std::function<void(WingPainter&)>& painter) {
+canvas::Picture wingPicture(const Path& outline, const std::function<void(WingPainter&)>& painter, bool flat) {
     canvas::PictureRecorder recorder;
     canvas::Canvas& c = recorder.beginRecording();
     c.save();
+    // The clip keeps its curves: QPainter flattens a clip in device space, coarser than a fill, and the
+    // wing's edge pixels follow that.
     c.clipPath(outline, canvas::ClipOp::Intersect, true);
     {
-        WingPainter wing(c, outline);
+        WingPainter wing(c, outline, flat);
         painter(wing);
     }
     c.restore();
-    WingPainter(c, outline).outline();
+    WingPainter(c, outline, flat).outline();
     return recorder.endRecording();
 }
 
@@ -234,15 +315,15 @@ namespace {
 
 using Painter = std::function<void(WingPainter&, bool top)>;
 
-Species build(Path fore, Path hind, const Painter& forePaint, const Painter& hindPaint, Color tint,
+Species build(bool flat, Path fore, Path hind, const Painter& forePaint, const Painter& hindPaint, Color tint,
               Color body, Color fur, Color shade, double iridescence, double size, double beatRate) {
     Species s;
-    s.foreTop = wingPicture(fore, [&](WingPainter& w) { forePaint(w, true); });
-    s.foreUnder = wingPicture(fore, [&](WingPainter& w) { forePaint(w, false); });
-    s.hindTop = wingPicture(hind, [&](WingPainter& w) { hindPaint(w, true); });
-    s.hindUnder = wingPicture(hind, [&](WingPainter& w) { hindPaint(w, false); });
-    s.forePath = std::move(fore);
-    s.hindPath = std::move(hind);
+    s.foreTop = wingPicture(fore, [&](WingPainter& w) { forePaint(w, true); }, flat);
+    s.foreUnder = wingPicture(fore, [&](WingPainter& w) { forePaint(w, false); }, flat);
+    s.hindTop = wingPicture(hind, [&](WingPainter& w) { hindPaint(w, true); }, flat);
+    s.hindUnder = wingPicture(hind, [&](WingPainter& w) { hindPaint(w, false); }, flat);
+    s.forePath = flat ? flattened(fore) : std::move(fore);
+    s.hindPath = flat ? flattened(hind) : std::move(hind);
     s.sheen = sheenOf(tint);
     s.body = body;
     s.fur = fur;
@@ -253,7 +334,7 @@ Species build(Path fore, Path hind, const Painter& forePaint, const Painter& hin
     return s;
 }
 
-Species monarch() {
+Species monarch(bool flat) {
     const Color ink = 0xFF16100C;
     const Color white = 0xFFFFF8EC;
     auto fore = [=](WingPainter& w, bool top) {
@@ -262,7 +343,7 @@ Species monarch() {
                           : std::vector<Color>{0xFFFFB85C, 0xFFF59A3A, 0xFFD27A2C},
                       0.75));
         if (!top) {
-            w.canvas().drawCircle({0.92, -0.45}, 0.28, plain(0xFFE8B774));
+            w.circle({0.92, -0.45}, 0.28, plain(0xFFE8B774));
         }
         w.veins({0.1, 0.02}, {0.3, 0.36, 0.42, 0.5, 0.58, 0.64, 0.7}, ink, 0.026, 0.06);
         w.veins({0.45, -0.12}, {0.46, 0.55}, ink, 0.022, 0.06);
@@ -285,11 +366,11 @@ Species monarch() {
         w.spots({0.32, 0.37, 0.42, 0.47, 0.52, 0.57, 0.62, 0.67, 0.72}, white, 0.035, 0.013);
         w.spots({0.34, 0.44, 0.54, 0.64}, white, 0.075, 0.015);
     };
-    return build(foreRounded(), hindRounded(), fore, hind, 0xFFFFE2B0, 0xFF16100C, 0xFF3A2A22, 0xFF1A1014, 0,
+    return build(flat, foreRounded(), hindRounded(), fore, hind, 0xFFFFE2B0, 0xFF16100C, 0xFF3A2A22, 0xFF1A1014, 0,
                  1.0, 4.6);
 }
 
-Species morpho() {
+Species morpho(bool flat) {
     const std::vector<Color> blue = {0xFF3CB4FF, 0xFF1570E8, 0xFF0A3A9E};
     const std::vector<double> blueStops = {0, 0.55, 1};
     const Color vein = 0x5506205A;
@@ -301,7 +382,7 @@ Species morpho() {
         streaks.cubicTo(0.45, -0.2, 0.3, 0.1, 0.45, 0.4);
         streaks.moveTo(0.62, -0.6);
         streaks.cubicTo(0.72, -0.2, 0.6, 0.2, 0.7, 0.6);
-        w.canvas().drawPath(streaks, canvas::Paint::stroke(0.035, 0x55E8D2A8));
+        w.draw(streaks, canvas::Paint::stroke(0.035, 0x55E8D2A8));
         for (QPointF e : eyes) {
             w.eye(e, {{0.085, 0xFFE9C66A}, {0.066, 0xFF2A160C}, {0.045, 0xFFB8733A}, {0.018, 0xFFFFF3DA}});
         }
@@ -329,11 +410,11 @@ Species morpho() {
         w.band(edge, 0.2, 0.9, 0.05);
         w.spots({0.36, 0.46, 0.56, 0.66}, 0xFFBFE6FF, 0.05, 0.016);
     };
-    return build(foreBroad(), hindBroad(), fore, hind, 0xFF7FE6FF, 0xFF221A16, 0xFF4A3C34, 0xFF04103A, 1, 1.2,
+    return build(flat, foreBroad(), hindBroad(), fore, hind, 0xFF7FE6FF, 0xFF221A16, 0xFF4A3C34, 0xFF04103A, 1, 1.2,
                  3.4);
 }
 
-Species swallowtail() {
+Species swallowtail(bool flat) {
     const Color ink = 0xFF15120E;
     auto ramp = [](bool top) {
         return top ? std::vector<Color>{0xFFFFE673, 0xFFF7CF34, 0xFFE0AE1C}
@@ -350,7 +431,7 @@ Species swallowtail() {
             const QPointF d = w.inside(s.at, 1) - p;
             const double l = std::hypot(d.x(), d.y());
             const QPointF end = l > 0 ? p + d / l * s.length : p;
-            w.canvas().drawLine(p, end, line(ink, s.width));
+            w.line(p, end, roundStroke(ink, s.width));
         }
         w.veins({0.1, 0.02}, {0.34, 0.42, 0.5, 0.58, 0.66}, ink, 0.02, 0.06);
         w.band(ink, 0, 0.3, 0.035);
@@ -360,7 +441,7 @@ Species swallowtail() {
     };
     auto hind = [=](WingPainter& w, bool top) {
         w.fill(radial({0.35, 0.35}, ramp(top), 0.8));
-        w.canvas().drawLine({0.02, 0.2}, {0.26, 0.56}, line(ink, 0.08));
+        w.line({0.02, 0.2}, {0.26, 0.56}, roundStroke(ink, 0.08));
         w.veins({0.06, 0.06}, {0.24, 0.32, 0.4, 0.5}, ink, 0.02, 0.06);
         w.band(ink, 0.16, 0.86, 0.17);
         w.band(ink, 0.86, 1, 0.06);
@@ -369,11 +450,11 @@ Species swallowtail() {
         w.spots({0.2, 0.25, 0.3, 0.36, 0.64, 0.7, 0.75}, spot(top), 0.05, 0.026);
         w.spots({0.78}, 0xFFFF8A2A, 0.09, 0.04);
     };
-    return build(forePointed(), hindTailed(), fore, hind, 0xFFFFF6C8, 0xFF15120E, 0xFF6A5A2A, 0xFF1A1014, 0,
+    return build(flat, forePointed(), hindTailed(), fore, hind, 0xFFFFF6C8, 0xFF15120E, 0xFF6A5A2A, 0xFF1A1014, 0,
                  1.1, 4.2);
 }
 
-Species peacock() {
+Species peacock(bool flat) {
     const Color rim = 0xFF3A1E18;
     auto under = [](WingPainter& w) {
         w.fill(linear({1, 0.4}, {0xFF1A1310, 0xFF2E231C, 0xFF3C2E24}));
@@ -383,7 +464,7 @@ Species peacock() {
             streaks.moveTo(x, -0.6);
             streaks.cubicTo(x + 0.05, -0.2, x - 0.04, 0.2, x + 0.03, 0.8);
         }
-        w.canvas().drawPath(streaks, canvas::Paint::stroke(0.012, 0x40A08A70));
+        w.draw(streaks, canvas::Paint::stroke(0.012, 0x40A08A70));
         w.band(0xFF0E0A08, 0, 1, 0.04);
     };
     auto fore = [=](WingPainter& w, bool top) {
@@ -394,9 +475,9 @@ Species peacock() {
         w.fill(radial({0.55, 0.5}, {0xFFD2402C, 0xFFB02A1C, 0xFF6A1A12}, 0.8, {0, 0.6, 1}));
         canvas::Paint dusk;
         dusk.shader = radial({0.5, 0.5}, {0xCC2A1410, 0x002A1410}, 0.5);
-        w.canvas().drawCircle({0, 0}, 0.22, dusk);
+        w.circle({0, 0}, 0.22, dusk);
         for (double a : {0.1, 0.17, 0.24}) {
-            w.canvas().drawCircle(w.inside(a, 0.03), 0.05, plain(0xFF1A100C));
+            w.circle(w.inside(a, 0.03), 0.05, plain(0xFF1A100C));
         }
         w.spots({0.135, 0.205}, 0xFFF2DDA0, 0.03, 0.03);
         w.eye({0.74, -0.3},
@@ -416,31 +497,38 @@ Species peacock() {
         w.fill(radial({0.5, 0.45}, {0xFFC8382A, 0xFFA0261A, 0xFF5E1810}, 0.75, {0, 0.6, 1}));
         canvas::Paint dusk;
         dusk.shader = radial({0.5, 0.5}, {0xDD2A1410, 0x002A1410}, 0.5);
-        w.canvas().drawCircle({0.02, 0.2}, 0.3, dusk);
+        w.circle({0.02, 0.2}, 0.3, dusk);
         w.eye({0.5, 0.36}, {{0.2, 0xFF8C8276}, {0.16, 0xFF14100E}, {0.12, 0xFF3C4E9A}, {0.08, 0xFF0E0A0C}});
         for (QPointF p : {QPointF(0.46, 0.3), QPointF(0.55, 0.33), QPointF(0.5, 0.42)}) {
-            w.canvas().drawCircle(p, 0.016, plain(0xFFA8B8F4));
+            w.circle(p, 0.016, plain(0xFFA8B8F4));
         }
         w.band(rim, 0.2, 0.9, 0.04);
     };
-    return build(foreRounded(), hindScalloped(), fore, hind, 0xFFFFD8C8, 0xFF1C1210, 0xFF4A3024, 0xFF1A1014,
+    return build(flat, foreRounded(), hindScalloped(), fore, hind, 0xFFFFD8C8, 0xFF1C1210, 0xFF4A3024, 0xFF1A1014,
                  0, 0.95, 5.2);
+}
+
+std::vector<Species> table(bool flat) {
+    std::vector<Species> s;
+    s.push_back(monarch(flat));
+    s.push_back(morpho(flat));
+    s.push_back(swallowtail(flat));
+    s.push_back(peacock(flat));
+    return s;
 }
 
 }  // namespace
 
+// One table per thread: the monarch effect draws ahead on workers and the scene's first paint is made
+// on the bake worker, and a path or picture fills in what it works out about itself as it is drawn,
+// which two threads must not do to one object at once.
 const std::vector<Species>& Species::all() {
-    // One table per thread: the monarch effect draws ahead on workers and the scene's first paint is
-    // made on the bake worker, and a path or picture fills in what it works out about itself as it
-    // is drawn, which two threads must not do to one object at once.
-    thread_local const std::vector<Species> species = [] {
-        std::vector<Species> s;
-        s.push_back(monarch());
-        s.push_back(morpho());
-        s.push_back(swallowtail());
-        s.push_back(peacock());
-        return s;
-    }();
+    thread_local const std::vector<Species> species = table(false);
+    return species;
+}
+
+const std::vector<Species>& Species::flattened() {
+    thread_local const std::vector<Species> species = table(true);
     return species;
 }
 

@@ -46,6 +46,11 @@ struct Species {
 
     // [monarch, morpho, swallowtail, peacock]; index 0 is the monarch.
     static const std::vector<Species>& all();
+    // The same species with every shape of their pictures (the clips aside) and both outlines flattened once into
+    // polygons within a fraction of a pixel of a wing up to 200 device pixels long (the scene's): its
+    // frames need not cut the curves and a stroke's many rounded corners into lines at every replay.
+    // The pixels are those of `all` within a few levels at the wings' edges.
+    static const std::vector<Species>& flattened();
     // The sheen of opaque white, over the underside of a lit wing of any species.
     static const ShaderRef& plainSheen();
 };
@@ -55,9 +60,14 @@ struct Species {
 // to the tip, round the margin, back along the inner edge and its closing segment to 1).
 class WingPainter {
 public:
-    WingPainter(canvas::Canvas& canvas, const canvas::Path& outline);
+    // `flat`: every shape is drawn as the polygons of its flattened outline (see Species::flattened).
+    WingPainter(canvas::Canvas& canvas, const canvas::Path& outline, bool flat = false);
 
     void fill(const ShaderRef& shader);
+    // A path, circle or line in `paint` (a stroke drawn as the fill of its outline).
+    void draw(const canvas::Path& path, const canvas::Paint& paint);
+    void circle(QPointF centre, double radius, const canvas::Paint& paint);
+    void line(QPointF from, QPointF to, const canvas::Paint& paint);
     // The contour between from·L and to·L.
     canvas::Path part(double from, double to) const;
     // A margin band `width` wide inside the wing along that stretch of edge.
@@ -79,11 +89,18 @@ public:
     QPointF at(double at) const;
 
 private:
+    // What a stroke of `paint` along `path` covers, filled in the same paint. A wing picture is
+    // replayed every frame under a new transform, and a raster stroke is worked out anew each time:
+    // the outline is the same one the raster canvas's stroker makes (in the path's own space,
+    // whatever the transform), so filling it draws the same pixels for a fraction of the work.
+    void strokeAsFill(const canvas::Path& path, const canvas::Paint& paint);
+
     canvas::Canvas& canvas_;
     const canvas::Path& outline_;
     canvas::PathMeasure measure_;
     const canvas::PathMetric* contour_ = nullptr;
     double length_ = 0;
+    bool flat_ = false;
 };
 
 // The seven outlines (a new path each call).
@@ -95,8 +112,9 @@ canvas::Path hindBroad();
 canvas::Path hindTailed();
 canvas::Path hindScalloped();
 
-// The outline clipped, painted and edged, recorded.
-canvas::Picture wingPicture(const canvas::Path& outline, const std::function<void(WingPainter&)>& painter);
+// The outline clipped, painted and edged, recorded (`flat`: see Species::flattened).
+canvas::Picture wingPicture(const canvas::Path& outline, const std::function<void(WingPainter&)>& painter,
+                            bool flat = false);
 // A radial gradient at the wing-space point `centre`; `stops` empty: even.
 ShaderRef radial(QPointF centre, std::vector<canvas::Color> colours, double radius,
                  std::vector<double> stops = {});

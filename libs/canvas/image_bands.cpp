@@ -17,7 +17,8 @@ bool whole(double v) {
 
 }  // namespace
 
-void drawImageInBands(QPainter& painter, QPoint at, const QImage& image, const QRect& source, bool shapedClip) {
+void drawImageInBands(QPainter& painter, QPoint at, const QImage& image, const QRect& source,
+                      bool shapedClip) {
     const QRect from = source.intersected(image.rect());
     if (from.isEmpty()) {
         return;
@@ -45,8 +46,8 @@ void drawImageOnPixels(QPainter& painter, const QRectF& target, const QImage& im
                        bool shapedClip) {
     const QTransform device = painter.deviceTransform();
     if (image.height() > (shapedClip ? kClippedBand : kBand) && device.type() <= QTransform::TxScale &&
-        device.m11() > 0 && device.m22() > 0 && whole(source.left()) && whole(source.top()) && whole(source.width()) &&
-        whole(source.height())) {
+        device.m11() > 0 && device.m22() > 0 && whole(source.left()) && whole(source.top()) &&
+        whole(source.width()) && whole(source.height())) {
         const QRectF onDevice = device.mapRect(target);
         if (whole(onDevice.left()) && whole(onDevice.top()) &&
             std::abs(onDevice.width() - source.width()) < 1e-6 &&

@@ -8,6 +8,8 @@ namespace zt::canvas {
 namespace {
 
 constexpr int kBand = 64;
+// Under a path's clip: a band's spans stay under the threads' threshold.
+constexpr int kClippedBand = 8;
 
 bool whole(double v) {
     return std::abs(v - std::round(v)) < 1e-6 && std::abs(v) < 1e7;
@@ -15,7 +17,8 @@ bool whole(double v) {
 
 }  // namespace
 
-void drawImageInBands(QPainter& painter, QPoint at, const QImage& image, const QRect& source) {
+void drawImageInBands(QPainter& painter, QPoint at, const QImage& image, const QRect& source,
+                      bool shapedClip) {
     const QRect from = source.intersected(image.rect());
     if (from.isEmpty()) {
         return;
@@ -31,24 +34,26 @@ void drawImageInBands(QPainter& painter, QPoint at, const QImage& image, const Q
     // What is left maps the painter's coordinates to the device's (a widget's offset in its window).
     const QTransform base = painter.deviceTransform();
     painter.setTransform(QTransform::fromTranslate(at.x(), at.y()) * base.inverted());
-    for (int y = from.top(); y <= from.bottom(); y += kBand) {
-        const int rows = std::min(kBand, from.bottom() + 1 - y);
+    const int band = shapedClip ? kClippedBand : kBand;
+    for (int y = from.top(); y <= from.bottom(); y += band) {
+        const int rows = std::min(band, from.bottom() + 1 - y);
         painter.drawImage(QPoint(0, y - from.top()), pixels, QRect(from.left(), y, from.width(), rows));
     }
     painter.restore();
 }
 
-void drawImageOnPixels(QPainter& painter, const QRectF& target, const QImage& image, const QRectF& source) {
+void drawImageOnPixels(QPainter& painter, const QRectF& target, const QImage& image, const QRectF& source,
+                       bool shapedClip) {
     const QTransform device = painter.deviceTransform();
-    if (image.height() > kBand && device.type() <= QTransform::TxScale && device.m11() > 0 &&
-        device.m22() > 0 && whole(source.left()) && whole(source.top()) && whole(source.width()) &&
-        whole(source.height())) {
+    if (image.height() > (shapedClip ? kClippedBand : kBand) && device.type() <= QTransform::TxScale &&
+        device.m11() > 0 && device.m22() > 0 && whole(source.left()) && whole(source.top()) &&
+        whole(source.width()) && whole(source.height())) {
         const QRectF onDevice = device.mapRect(target);
         if (whole(onDevice.left()) && whole(onDevice.top()) &&
             std::abs(onDevice.width() - source.width()) < 1e-6 &&
             std::abs(onDevice.height() - source.height()) < 1e-6) {
             drawImageInBands(painter, QPoint(int(std::round(onDevice.left())), int(std::round(onDevice.top()))),
-                             image, source.toRect());
+                             image, source.toRect(), shapedClip);
             return;
         }
     }

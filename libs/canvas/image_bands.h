@@ -6,6 +6,10 @@
 // scene), waking them costs more than the blending they do, on the thread that draws. Where an image's
 // pixels land on whole device pixels one to one, these draw it in bands of 64 rows instead: every
 // pixel is blended as by one draw. Anywhere else they draw as QPainter does.
+//
+// Under a path's clip QPainter blends a draw as spans, a few for every row (each anti-aliased edge
+// pixel is one), and hands a batch of more than about 96 spans to its threads whatever the rows: the
+// bands are then 8 rows.
 
 #include <QImage>
 #include <QPainter>
@@ -16,16 +20,19 @@ namespace zt::canvas {
 
 // `source` (in the image's pixels) of `image` with its top-left on device pixel `at`, one to one, as
 // `painter.drawImage` would lay it there under a transform that only moves by whole device pixels.
-// The painter's transform is restored.
-void drawImageInBands(QPainter& painter, QPoint at, const QImage& image, const QRect& source);
-inline void drawImageInBands(QPainter& painter, QPoint at, const QImage& image) {
-    drawImageInBands(painter, at, image, image.rect());
+// The painter's transform is restored. `shapedClip`: the painter's clip is not made of rectangles (a
+// path's), so the bands are lower.
+void drawImageInBands(QPainter& painter, QPoint at, const QImage& image, const QRect& source,
+                      bool shapedClip = false);
+inline void drawImageInBands(QPainter& painter, QPoint at, const QImage& image, bool shapedClip = false) {
+    drawImageInBands(painter, at, image, image.rect(), shapedClip);
 }
 
 // `source` of `image` into `target` (logical, under the painter's transform), as
 // `painter.drawImage(target, image, source)` draws it; in bands when the source's pixels land on
 // device pixels one to one at a whole-pixel position.
-void drawImageOnPixels(QPainter& painter, const QRectF& target, const QImage& image, const QRectF& source);
+void drawImageOnPixels(QPainter& painter, const QRectF& target, const QImage& image, const QRectF& source,
+                       bool shapedClip = false);
 inline void drawImageOnPixels(QPainter& painter, const QRectF& target, const QImage& image) {
     drawImageOnPixels(painter, target, image, QRectF(image.rect()));
 }

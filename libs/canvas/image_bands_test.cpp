@@ -36,6 +36,7 @@ struct Case {
     std::function<void(QPainter&)> set;        // the painter's state before the draw
     QRectF target;                             // logical, under that state
     QRectF source;                             // image pixels
+    bool shapedClip = false;                   // told that the clip is a path's
 };
 
 // Whatever the painter's state, the image lands as one `QPainter::drawImage` lays it.
@@ -62,6 +63,21 @@ TEST(ImageBandsTest, DrawsThePixelsOfOneDraw) {
              p.setClipPath(oval);
          },
          QRectF(5, 3, 70, 200), QRectF(0, 0, 70, 200)},
+        // A ring with cut-outs: many spans to every row, laid in the low bands.
+        {"clipped by a ring's path", 1, 1,
+         [](QPainter& p) {
+             p.setRenderHint(QPainter::Antialiasing);
+             QPainterPath ring;
+             ring.addEllipse(QRectF(3.5, 10.25, 70, 190));
+             ring.addEllipse(QRectF(15.25, 30.5, 45, 140));
+             for (int i = 0; i < 6; ++i) {
+                 ring.addEllipse(QRectF(8 + 9.3 * i, 5.5 + 31.7 * i, 7.5, 11.25));
+             }
+             ring.setFillRule(Qt::OddEvenFill);
+             p.setClipPath(ring);
+             p.setOpacity(0.7);
+         },
+         QRectF(5, 3, 70, 200), QRectF(0, 0, 70, 200), true},
         {"hi-dpi image on a hi-dpi device", 2, 2, [](QPainter& p) { p.translate(3, 1); },
          QRectF(2.5, 4, 35, 100), QRectF(0, 0, 70, 200)},
         {"plain image on a hi-dpi device", 2, 1, none, QRectF(2, 4, 35, 100), QRectF(0, 0, 70, 200)},
@@ -91,7 +107,7 @@ TEST(ImageBandsTest, DrawsThePixelsOfOneDraw) {
         {
             QPainter p(&actual);
             c.set(p);
-            drawImageOnPixels(p, c.target, drawn, c.source);
+            drawImageOnPixels(p, c.target, drawn, c.source, c.shapedClip);
             // The painter's transform is its own again.
             QPainter reference(&expected);
             c.set(reference);

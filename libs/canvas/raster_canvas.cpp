@@ -250,7 +250,7 @@ void RasterCanvas::Impl::endLayer() {
         parent.painter->setCompositionMode(*mode);
         parent.painter->setOpacity(opacity);
         parent.painter->setRenderHint(QPainter::Antialiasing, true);
-        drawImageInBands(*parent.painter, at, image);
+        drawImageInBands(*parent.painter, at, image, pathClipped());
         parent.painter->restore();
         return;
     }
@@ -310,7 +310,7 @@ void RasterCanvas::Impl::softwareComposite(const QRect& rect,
     // QPainter anti-aliases the clip's edges by the hint of the drawing, not of the clip.
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    drawImageInBands(p, rect.topLeft(), tile);
+    drawImageInBands(p, rect.topLeft(), tile, pathClipped());
     p.restore();
 }
 

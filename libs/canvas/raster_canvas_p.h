@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QRegion>
 #include <QTransform>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -93,6 +94,12 @@ struct RasterCanvas::Impl {
 
     RasterState& state() { return states.back(); }
     const RasterState& state() const { return states.back(); }
+    // Whether a clip of the current state is a path's (not rectangles): QPainter then blends draws as
+    // spans with their coverage.
+    bool pathClipped() const {
+        return std::any_of(state().clips.begin(), state().clips.end(),
+                           [](const RasterClip& c) { return !c.rect && !c.region; });
+    }
     RasterDevice& device() { return *devices.back(); }
     const RasterDevice& device() const { return *devices.back(); }
 

@@ -446,7 +446,7 @@ void RasterCanvas::drawImageRect(const QImage& image, const QRectF& source, cons
         d_->preparePainter(dev, paint, true);
         dev.painter->setRenderHint(QPainter::SmoothPixmapTransform,
                                    paint.filterQuality != FilterQuality::None);
-        drawImageOnPixels(*dev.painter, target, image, source);
+        drawImageOnPixels(*dev.painter, target, image, source, d_->pathClipped());
         return;
     }
     // Software: the target rectangle filled from an image shader that maps the source onto it.

@@ -193,6 +193,8 @@ template <BlendMode kBlend>
     // The whole-texel step along a row, when the step is one texel along an axis.
     bool unitStep = false;
     std::int64_t stepX = 0, stepY = 0;
+    // Whether the texel step along a row has no vertical part, so that a run keeps to one height.
+    bool level = false;
     rasterizeTriangleSpans(
         t.p[0], t.p[1], t.p[2], tile.bounds, [&](int y, int xa, int xb, const double* w, const double* d) {
             if (!stepped) {
@@ -205,6 +207,7 @@ template <BlendMode kBlend>
                            std::abs(sx) + std::abs(sy) == 1;
                 stepX = std::int64_t(sx);
                 stepY = std::int64_t(sy);
+                level = texelStep.y() == 0.0;
                 stepped = true;
             }
             const QPointF texel0 =
@@ -238,6 +241,9 @@ template <BlendMode kBlend>
                     texelDelta = std::ptrdiff_t(stepX) + std::ptrdiff_t(stepY) * (first.next - first.row);
                 }
             }
+            // A run along the image's rows (an upright quad, as the soft discs are) samples two rows
+            // throughout: found once.
+            const ImageSampler::Rows rows = level && !texel ? image.rowsAt(texel0.y()) : ImageSampler::Rows();
             for (int x = xa; x <= xb; ++x) {
                 const int k = x - xa;
                 Lanes s;
@@ -249,7 +255,20 @@ template <BlendMode kBlend>
                     }
                     s = lanesOfPixel(sample);
                 } else {
-                    const ImageSampler::Quad quad = image.quadAt(texel0 + texelStep * double(k));
+                    ImageSampler::Quad quad;
+                    if (level) {
+                        // The rows are the run's; only the columns move.
+                        std::int64_t x0 = 0;
+                        if (rows.inside &&
+                            image.columnAt(texel0.x() + texelStep.x() * double(k), x0, quad.wx)) {
+                            quad.row = reinterpret_cast<const QRgb*>(rows.row) + x0;
+                            quad.next = reinterpret_cast<const QRgb*>(rows.next) + x0;
+                            quad.wy = rows.wy;
+                            quad.inside = true;
+                        }
+                    } else {
+                        quad = image.quadAt(texel0 + texelStep * double(k));
+                    }
                     if (quad.inside) {
                         std::uint64_t upper, lower;
                         std::memcpy(&upper, quad.row, sizeof upper);

@@ -163,17 +163,9 @@ public:
         Quad q;
         const double fx = p.x() - 0.5;
         const double fy = p.y() - 0.5;
-        // std::floor, exactly, for the range that can be inside (a library call per pixel otherwise).
         if (empty_ || !(std::abs(fx) < 1e9) || !(std::abs(fy) < 1e9)) {
             return q;
         }
-        auto floorOf = [](double v) {
-            auto i = std::int64_t(v);
-            if (double(i) > v) {
-                --i;
-            }
-            return i;
-        };
         const std::int64_t x0 = floorOf(fx);
         const std::int64_t y0 = floorOf(fy);
         if (x0 < lox_ || x0 + 1 >= hix_ || y0 < loy_ || y0 + 1 >= hiy_) {
@@ -187,12 +179,58 @@ public:
         return q;
     }
 
+    // The two rows that every quad of a run of samples at one height `p.y()` reads (`quadAt` of any
+    // point of that height finds these rows and weight): `inside` when both lie within the sampled
+    // rectangle and the height can be sampled at all. `columnAt` then gives a point's columns.
+    struct Rows {
+        const uchar* row = nullptr;
+        const uchar* next = nullptr;
+        float wy = 0;
+        bool inside = false;
+    };
+    Rows rowsAt(double y) const {
+        Rows r;
+        const double fy = y - 0.5;
+        if (empty_ || !(std::abs(fy) < 1e9)) {
+            return r;
+        }
+        const std::int64_t y0 = floorOf(fy);
+        if (y0 < loy_ || y0 + 1 >= hiy_) {
+            return r;
+        }
+        r.row = bits_ + stride_ * y0;
+        r.next = bits_ + stride_ * (y0 + 1);
+        r.wy = float(fy - double(y0));
+        r.inside = true;
+        return r;
+    }
+    // The left column of the quad at `x` on such a run and its weight, as `quadAt` finds them; false
+    // where the quad is not inside.
+    bool columnAt(double x, std::int64_t& x0, float& wx) const {
+        const double fx = x - 0.5;
+        if (!(std::abs(fx) < 1e9)) {
+            return false;
+        }
+        x0 = floorOf(fx);
+        wx = float(fx - double(x0));
+        return x0 >= lox_ && x0 + 1 < hix_;
+    }
+
     static Premul lerp(const Premul& a, const Premul& b, float t) {
         return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
     }
 
 private:
     friend class Shader;
+
+    // std::floor, exactly, for the range that can be inside (a library call per pixel otherwise).
+    static std::int64_t floorOf(double v) {
+        auto i = std::int64_t(v);
+        if (double(i) > v) {
+            --i;
+        }
+        return i;
+    }
 
     // QTransform::map of an affine transform, written out so the loop keeps it inline.
     QPointF mapped(QPointF p) const {

@@ -401,6 +401,29 @@ std::array<QPointF, 4> glowCorners(const DevicePlace& place, QPointF centre, dou
     return out;
 }
 
+namespace {
+
+// Each pixel x of the run xa..xb whose bilinear quad lies within a sprite of sw × sh texels, with the
+// quad's top-left texel and weights: the sample point starts at (fx, fy) (texels, less half a texel)
+// and moves by (dx, dy) a pixel.
+template <class Sample>
+void eachQuad(int xa, int xb, double fx, double fy, double dx, double dy, int sw, int sh, Sample&& sample) {
+    for (int x = xa; x <= xb; ++x, fx += dx, fy += dy) {
+        if (!(fx >= 0) || !(fy >= 0)) {
+            continue;
+        }
+        // Truncation floors here: the points are not negative.
+        const int tx = int(fx);
+        const int ty = int(fy);
+        if (tx + 1 >= sw || ty + 1 >= sh) {
+            continue;
+        }
+        sample(x, tx, ty, float(fx - tx), float(fy - ty));
+    }
+}
+
+}  // namespace
+
 void addGlow(FramePixels& layer, const QImage& sprite, const std::array<QPointF, 4>& c, const Premul& tint) {
     const int sw = sprite.width();
     const int sh = sprite.height();
@@ -467,48 +490,26 @@ void addGlow(FramePixels& layer, const QImage& sprite, const std::array<QPointF,
                 values.resize(size_t(xb - xa + 1));
             }
             float* out = values.data();
-            for (int x = xa; x <= xb; ++x, fx += iux, fy += ivx) {
-                float& v = out[x - xa];
-                v = 0;
-                if (!(fx >= 0) || !(fy >= 0)) {
-                    continue;
-                }
-                // Truncation floors here: the points are not negative.
-                const int tx = int(fx);
-                const int ty = int(fy);
-                if (tx + 1 >= sw || ty + 1 >= sh) {
-                    continue;
-                }
+            std::fill(out, out + (xb - xa + 1), 0.0f);
+            eachQuad(xa, xb, fx, fy, iux, ivx, sw, sh, [&](int x, int tx, int ty, float wx, float wy) {
                 const float* q0 = alphas + size_t(ty) * size_t(sw) + size_t(tx);
                 const float* q1 = q0 + sw;
-                const float wx = float(fx - tx);
-                const float wy = float(fy - ty);
                 const float upper = q0[0] + (q0[1] - q0[0]) * wx;
                 const float lower = q1[0] + (q1[1] - q1[0]) * wx;
-                v = upper + (lower - upper) * wy;
+                const float v = upper + (lower - upper) * wy;
+                out[x - xa] = v;
                 any = any || v != 0;
-            }
+            });
             if (any) {
                 addScaledRow(row + xa, out, xb - xa + 1, tintLanes);
             }
         } else {
-            for (int x = xa; x <= xb; ++x, fx += iux, fy += ivx) {
-                if (!(fx >= 0) || !(fy >= 0)) {
-                    continue;
-                }
-                // Truncation floors here: the points are not negative.
-                const int tx = int(fx);
-                const int ty = int(fy);
-                if (tx + 1 >= sw || ty + 1 >= sh) {
-                    continue;
-                }
+            eachQuad(xa, xb, fx, fy, iux, ivx, sw, sh, [&](int x, int tx, int ty, float wx, float wy) {
                 const auto* r0 = reinterpret_cast<const QRgb*>(bits + stride * ty) + tx;
                 const auto* r1 = reinterpret_cast<const QRgb*>(bits + stride * (ty + 1)) + tx;
                 if (((r0[0] | r0[1] | r1[0] | r1[1]) >> 24) == 0) {
-                    continue;
+                    return;
                 }
-                const float wx = float(fx - tx);
-                const float wy = float(fy - ty);
                 const Lanes q00 = lanesOfPixel(r0[0]);
                 const Lanes q10 = lanesOfPixel(r0[1]);
                 const Lanes q01 = lanesOfPixel(r1[0]);
@@ -517,13 +518,13 @@ void addGlow(FramePixels& layer, const QImage& sprite, const std::array<QPointF,
                 const Lanes lower = q01 + (q11 - q01) * wx;
                 Lanes s = upper + (lower - upper) * wy;
                 if (s[0] == 0 && s[1] == 0 && s[2] == 0 && s[3] == 0) {
-                    continue;
+                    return;
                 }
                 s = s * tintLanes;
                 const Lanes sum = s + lanesOfPixel(row[x]);
                 row[x] = pixelOfLanes(one < sum ? one : sum);
                 any = true;
-            }
+            });
         }
         if (any) {
             written0 = std::min(written0, xa);

@@ -189,6 +189,11 @@ void RasterCanvas::Impl::beginLayer(const std::optional<QRectF>& bounds, const P
     RasterDevice& d = dev;
     d.ownedPainter = std::make_unique<QPainter>(d.image);
     d.painter = d.ownedPainter.get();
+    // QPainter rasterises a path clip with the anti-aliasing hint of the moment, and all its clips
+    // again whenever the hint flips. A fresh painter has it off while the drawing in a layer is
+    // nearly always anti-aliased: the clips laid below are made once, with the hint the parent drew
+    // with last. Every draw still sets its own hint first, so the pixels are the same.
+    d.painter->setRenderHint(QPainter::Antialiasing, parent.painter->testRenderHint(QPainter::Antialiasing));
     if (d.discard) {
         d.painter->setClipRect(QRect(0, 0, 0, 0));
     } else {

@@ -61,6 +61,8 @@ void SweetheartBorder::build(const RingMetrics& m) {
     glowLayer_.reset(SoftRing::reachOf(m.ring(), glowPaint_.strokeWidth, glowSigma_));
     lineLayer_.reset(m.ring() + 0.36 * w + linePaint_.strokeWidth + 1);
     shineLayer_.reset(m.ring() + shinePaint_.strokeWidth + 1);
+    ring_.reset(ringPaint_, m.ring());
+    heartLayerAngles_.clear();
 }
 
 void SweetheartBorder::back(canvas::Canvas& canvas, QPointF centre, double) {
@@ -81,7 +83,9 @@ void SweetheartBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
     if (!lineLayer_.draw(canvas, centre, 1, [&line](canvas::Canvas& c) { line(c, QPointF()); })) {
         line(canvas, centre);
     }
-    spunRing(canvas, centre, ringPaint_, ring, kTwoPi * t / 24);
+    if (!ring_.draw(canvas, centre, kTwoPi * t / 24)) {
+        spunRing(canvas, centre, ringPaint_, ring, kTwoPi * t / 24);
+    }
     const auto shine = [this, w, ring](canvas::Canvas& c, QPointF at) {
         const double s = ring - 0.06 * w;
         c.drawArc(QRectF(at.x() - s, at.y() - s, 2 * s, 2 * s), -2.75, 0.95, false, shinePaint_);
@@ -130,9 +134,26 @@ void SweetheartBorder::ornaments(canvas::Canvas& canvas, QPointF centre, double 
     const RingMetrics& m = this->m();
     const double w = m.width;
     const double ring = m.ring();
-    for (double angle : heartAngles()) {
-        const double glow = lit(angle, t);
-        drawHeart(canvas, polar(centre, angle, ring), (0.92 + 0.22 * glow) * w, glow);
+    if (anglesBuilt_ != builtRadius() || anglesRoom_ != room) {
+        angles_ = heartAngles();
+        anglesBuilt_ = builtRadius();
+        anglesRoom_ = room;
+    }
+    if (heartLayerAngles_ != angles_) {
+        heartLayerAngles_ = angles_;
+        hearts_.resize(angles_.size());
+        for (PixelLayer& layer : hearts_) {
+            layer.reset(1.25 * 0.92 * w + 1);
+        }
+    }
+    for (size_t i = 0; i < angles_.size(); ++i) {
+        const double glow = lit(angles_[i], t);
+        const QPointF at = polar(centre, angles_[i], ring);
+        if (glow == 0 &&
+            hearts_[i].draw(canvas, at, 1, [this, w](canvas::Canvas& c) { drawHeart(c, QPointF(), 0.92 * w, 0); })) {
+            continue;
+        }
+        drawHeart(canvas, at, (0.92 + 0.22 * glow) * w, glow);
     }
     const double light = lit(M_PI / 2, t);
     canvas.save();
@@ -315,11 +336,11 @@ void FairyLightsBorder::drawGlass(canvas::Canvas& canvas, int i, QPointF at, dou
 void FairyLightsBorder::ornaments(canvas::Canvas& canvas, QPointF centre, double t) {
     const double w = m().width;
     const double ring = m().ring();
-    if (room || anglesBuilt_ != builtRadius() || anglesFromRoom_) {
+    if (anglesBuilt_ != builtRadius() || anglesRoom_ != room) {
         angles_ = bulbAngles();
+        anglesBuilt_ = builtRadius();
+        anglesRoom_ = room;
     }
-    anglesFromRoom_ = bool(room);
-    anglesBuilt_ = builtRadius();
     const size_t n = angles_.size();
     // A socket never changes while its bulb stays where it is: each is one small image, laid bulb by
     // bulb between its halo and its glass as before.
@@ -368,6 +389,7 @@ void SakuraBorder::build(const RingMetrics& m) {
     linePaint_.color = 0xFF7A3E4E;
     glowLayer_.reset(SoftRing::reachOf(m.ring(), glowPaint_.strokeWidth, glowSigma_));
     lineLayer_.reset(m.ring() + 0.28 * w + linePaint_.strokeWidth + 1);
+    ring_.reset(ringPaint_, m.ring());
 }
 
 void SakuraBorder::back(canvas::Canvas& canvas, QPointF centre, double) {
@@ -379,7 +401,9 @@ void SakuraBorder::back(canvas::Canvas& canvas, QPointF centre, double) {
 }
 
 void SakuraBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
-    spunRing(canvas, centre, ringPaint_, m().ring(), kTwoPi * t / 30);
+    if (!ring_.draw(canvas, centre, kTwoPi * t / 30)) {
+        spunRing(canvas, centre, ringPaint_, m().ring(), kTwoPi * t / 30);
+    }
     // The branch line over the turning ring never moves.
     const double line = m().ring() + 0.28 * m().width;
     if (!lineLayer_.draw(canvas, centre, 1,

@@ -13,13 +13,16 @@
 // Hearts and bulbs spread over the free part of the ring when headwear keeps a region clear; the
 // sakura's two sprays turn each as one piece; the prism's glints turn one by one. Every motion is a
 // pure function of t. The fairy lights' breathing glow, wires and sockets, and the sweetheart's and
-// sakura's glows and fixed lines, and the prism's rims, are painted once per radius and place into
-// device-pixel images (`PixelLayer`); the prism's spinning glow and spectrum are looked up per pixel
-// (`SpunRingPixels`); the fairy halos are one glow image per bulb colour, scaled. One object is drawn
-// by one thread at a time.
+// sakura's glows and fixed lines, the sweetheart's hearts while the running light is away from them,
+// and the prism's rims, are painted once per radius and place into device-pixel images
+// (`PixelLayer`); the sweetheart's and sakura's turning rings are coloured per pixel over their
+// turned coverage (`ringpx::SweptRing`); the prism's spinning glow and spectrum are looked up per
+// pixel (`SpunRingPixels`); the fairy halos are one glow image per bulb colour, scaled. One object is
+// drawn by one thread at a time.
 
 #include <QImage>
 #include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -63,6 +66,15 @@ private:
     PixelLayer glowLayer_;
     PixelLayer lineLayer_;
     PixelLayer shineLayer_;
+    ringpx::SweptRing ring_;
+    // The hearts' angles, kept while the radius and the lent head room stay (as the fairy lights').
+    std::vector<double> angles_;
+    double anglesBuilt_ = -1;
+    std::shared_ptr<HeadRoom> anglesRoom_;
+    // A heart the running light has left alone (no glow at all) is the same every frame: one small
+    // image per heart, painted at the angles `heartLayerAngles_` holds.
+    std::vector<PixelLayer> hearts_;
+    std::vector<double> heartLayerAngles_;
 };
 
 class FairyLightsBorder final : public Border {
@@ -101,10 +113,11 @@ private:
     canvas::Paint haloPaint_;
     PixelLayer glowLayer_;
     PixelLayer wireLayer_;
-    // The bulbs' angles, kept between frames while no head room moves them.
+    // The bulbs' angles, kept between frames while the radius and the lent head room (none, or the
+    // same room: a room never changes once built) stay; the room is held so its address names it.
     std::vector<double> angles_;
     double anglesBuilt_ = -1;
-    bool anglesFromRoom_ = false;
+    std::shared_ptr<HeadRoom> anglesRoom_;
     std::vector<PixelLayer> sockets_;   // one per bulb
     std::vector<double> socketAngles_;  // the angles `sockets_` were painted at
 };
@@ -149,6 +162,7 @@ private:
     std::array<canvas::Path, 12> paths_;
     PixelLayer glowLayer_;
     PixelLayer lineLayer_;
+    ringpx::SweptRing ring_;
 };
 
 class PrismBorder final : public Border {

@@ -216,16 +216,21 @@ TEST(RingBorders, KeptBulbsAndHeartsFollowTheRoomLentNow) {
     }
 }
 
-// The sweetheart's and sakura's turning rings laid from their turned coverage, and the sweetheart's
-// hearts laid from kept images while unlit, against the same frames drawn as vectors: one painter
-// through every pixel case (radii, ratios, sub-pixel places, times with hearts lit and unlit, a jump
-// and a step back).
-TEST(RingBorders, SweetheartAndSakuraOnPixelsAreTheirVectorFrames) {
+// The sweetheart's and sakura's turning rings laid from their turned coverage, the sweetheart's
+// hearts laid from kept images while unlit and the fairy bulbs blended over their kept sockets,
+// against the same frames drawn as vectors: one painter through every pixel case (radii, ratios,
+// sub-pixel places, a fractional ratio, times with hearts lit and unlit, a jump and a step back).
+TEST(RingBorders, KeptPixelsOfSweetheartSakuraAndFairyLightsAreTheirVectorFrames) {
     const std::vector<std::function<std::unique_ptr<AvatarArt>()>> makers{
-        [] { return std::make_unique<SweetheartBorder>(); }, [] { return std::make_unique<SakuraBorder>(); }};
+        [] { return std::make_unique<SweetheartBorder>(); }, [] { return std::make_unique<SakuraBorder>(); },
+        [] { return std::make_unique<FairyLightsBorder>(); }};
     for (size_t k = 0; k < makers.size(); ++k) {
         const std::unique_ptr<AvatarArt> onPixels = makers[k]();
-        for (const testing::PixelCase& c : testing::pixelCases()) {
+        std::vector<testing::PixelCase> cases = testing::pixelCases();
+        // A fractional ratio, whose places fall between whole pixels of the logical grid.
+        cases.push_back({24, 1.5, {0.2, 0.4}, 2.2});
+        cases.push_back({54, 1.5, {0, 0}, 7.3});
+        for (const testing::PixelCase& c : cases) {
             const std::unique_ptr<AvatarArt> vectors = makers[k]();
             EXPECT_LE(testing::largestDifference(
                           ornamentedFrame(*vectors, nullptr, c.radius, c.ratio, c.offset, c.t, true),

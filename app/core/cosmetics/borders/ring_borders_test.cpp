@@ -8,7 +8,9 @@
 
 #include <QImage>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "core/cosmetics/borders/border_registry.h"
 #include "core/cosmetics/borders/border_test_support.h"
@@ -22,6 +24,7 @@
 #include "core/cosmetics/pumpkin_painter.h"
 #include "libs/canvas/call_log_canvas.h"
 #include "libs/canvas/canvas_test_support.h"
+#include "libs/canvas/picture.h"
 #include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
@@ -159,6 +162,83 @@ TEST(RingBorders, ARoomOverTheWholeRingLeavesHeartsAndBulbsEven) {
     for (double a : spread) {
         const double d = std::remainder(a + M_PI / 2, 2 * M_PI);
         EXPECT_GT(std::abs(d), 0.6) << a;
+    }
+}
+
+// A whole frame with ornaments, `room` lent for it; `recorded` draws it through a recording played
+// back, where nothing is laid from kept pixels.
+QImage ornamentedFrame(AvatarArt& art, const std::shared_ptr<HeadRoom>& room, double radius, double ratio,
+                       QPointF offset, double t, bool recorded = false) {
+    const double half = radius + AvatarArt::reachBeyond(radius) + 2;
+    const int side = int(std::ceil(2 * half * ratio));
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(0xFF101418u);
+    const QPointF centre = QPointF(half, half) + offset;
+    const AvatarArt::RoomLoan loan(art, room);
+    const auto passes = [&](canvas::Canvas& c) {
+        art.paintBack(c, centre, radius, t);
+        art.paintFront(c, centre, radius, t);
+        art.paintOrnaments(c, centre, radius, t);
+    };
+    canvas::RasterCanvas c(image);
+    if (recorded) {
+        canvas::PictureRecorder recorder;
+        passes(recorder.beginRecording());
+        c.drawPicture(recorder.endRecording());
+    } else {
+        passes(c);
+    }
+    c.end();
+    return image;
+}
+
+// Bulbs and hearts are kept at their angles between frames: one painter lent no room, two different
+// rooms and none again must draw what a fresh painter draws with each.
+TEST(RingBorders, KeptBulbsAndHeartsFollowTheRoomLentNow) {
+    const double r = 24;
+    const std::shared_ptr<HeadRoom> top = wedge(r, -M_PI / 2 - 0.7, -M_PI / 2 + 0.7);
+    const std::shared_ptr<HeadRoom> left = wedge(r, M_PI - 0.5, M_PI + 0.5);
+    const std::vector<std::shared_ptr<HeadRoom>> rooms{nullptr, top, top, left, nullptr, left};
+    const std::vector<std::function<std::unique_ptr<AvatarArt>()>> makers{
+        [] { return std::make_unique<FairyLightsBorder>(); },
+        [] { return std::make_unique<SweetheartBorder>(); }};
+    for (size_t k = 0; k < makers.size(); ++k) {
+        const std::unique_ptr<AvatarArt> kept = makers[k]();
+        for (size_t i = 0; i < rooms.size(); ++i) {
+            const double t = 0.4 + 0.9 * double(i);
+            const std::unique_ptr<AvatarArt> fresh = makers[k]();
+            EXPECT_EQ(testing::largestDifference(ornamentedFrame(*fresh, rooms[i], r, 1, {}, t),
+                                                 ornamentedFrame(*kept, rooms[i], r, 1, {}, t)),
+                      0)
+                << "painter " << k << " frame " << i;
+        }
+    }
+}
+
+// The sweetheart's and sakura's turning rings laid from their turned coverage, the sweetheart's
+// hearts laid from kept images while unlit and the fairy bulbs blended over their kept sockets,
+// against the same frames drawn as vectors: one painter through every pixel case (radii, ratios,
+// sub-pixel places, a fractional ratio, times with hearts lit and unlit, a jump and a step back).
+TEST(RingBorders, KeptPixelsOfSweetheartSakuraAndFairyLightsAreTheirVectorFrames) {
+    const std::vector<std::function<std::unique_ptr<AvatarArt>()>> makers{
+        [] { return std::make_unique<SweetheartBorder>(); }, [] { return std::make_unique<SakuraBorder>(); },
+        [] { return std::make_unique<FairyLightsBorder>(); }};
+    for (size_t k = 0; k < makers.size(); ++k) {
+        const std::unique_ptr<AvatarArt> onPixels = makers[k]();
+        std::vector<testing::PixelCase> cases = testing::pixelCases();
+        // A fractional ratio, whose places fall between whole pixels of the logical grid.
+        cases.push_back({24, 1.5, {0.2, 0.4}, 2.2});
+        cases.push_back({54, 1.5, {0, 0}, 7.3});
+        for (const testing::PixelCase& c : cases) {
+            const std::unique_ptr<AvatarArt> vectors = makers[k]();
+            EXPECT_LE(testing::largestDifference(
+                          ornamentedFrame(*vectors, nullptr, c.radius, c.ratio, c.offset, c.t, true),
+                          ornamentedFrame(*onPixels, nullptr, c.radius, c.ratio, c.offset, c.t)),
+                      4)
+                << "painter " << k << " r " << c.radius << " ratio " << c.ratio << " offset " << c.offset.x()
+                << "," << c.offset.y() << " t " << c.t;
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/head_room.h"
 #include "core/cosmetics/soft_ring.h"
+#include "libs/canvas/pixel_arithmetic.h"
 #include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
@@ -61,6 +62,8 @@ void SweetheartBorder::build(const RingMetrics& m) {
     glowLayer_.reset(SoftRing::reachOf(m.ring(), glowPaint_.strokeWidth, glowSigma_));
     lineLayer_.reset(m.ring() + 0.36 * w + linePaint_.strokeWidth + 1);
     shineLayer_.reset(m.ring() + shinePaint_.strokeWidth + 1);
+    ring_.reset(ringPaint_, m.ring());
+    heartLayerAngles_.clear();
 }
 
 void SweetheartBorder::back(canvas::Canvas& canvas, QPointF centre, double) {
@@ -81,7 +84,9 @@ void SweetheartBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
     if (!lineLayer_.draw(canvas, centre, 1, [&line](canvas::Canvas& c) { line(c, QPointF()); })) {
         line(canvas, centre);
     }
-    spunRing(canvas, centre, ringPaint_, ring, kTwoPi * t / 24);
+    if (!ring_.draw(canvas, centre, kTwoPi * t / 24)) {
+        spunRing(canvas, centre, ringPaint_, ring, kTwoPi * t / 24);
+    }
     const auto shine = [this, w, ring](canvas::Canvas& c, QPointF at) {
         const double s = ring - 0.06 * w;
         c.drawArc(QRectF(at.x() - s, at.y() - s, 2 * s, 2 * s), -2.75, 0.95, false, shinePaint_);
@@ -130,9 +135,26 @@ void SweetheartBorder::ornaments(canvas::Canvas& canvas, QPointF centre, double 
     const RingMetrics& m = this->m();
     const double w = m.width;
     const double ring = m.ring();
-    for (double angle : heartAngles()) {
-        const double glow = lit(angle, t);
-        drawHeart(canvas, polar(centre, angle, ring), (0.92 + 0.22 * glow) * w, glow);
+    if (anglesBuilt_ != builtRadius() || anglesRoom_ != room) {
+        angles_ = heartAngles();
+        anglesBuilt_ = builtRadius();
+        anglesRoom_ = room;
+    }
+    if (heartLayerAngles_ != angles_) {
+        heartLayerAngles_ = angles_;
+        hearts_.resize(angles_.size());
+        for (PixelLayer& layer : hearts_) {
+            layer.reset(1.25 * 0.92 * w + 1);
+        }
+    }
+    for (size_t i = 0; i < angles_.size(); ++i) {
+        const double glow = lit(angles_[i], t);
+        const QPointF at = polar(centre, angles_[i], ring);
+        if (glow == 0 &&
+            hearts_[i].draw(canvas, at, 1, [this, w](canvas::Canvas& c) { drawHeart(c, QPointF(), 0.92 * w, 0); })) {
+            continue;
+        }
+        drawHeart(canvas, at, (0.92 + 0.22 * glow) * w, glow);
     }
     const double light = lit(M_PI / 2, t);
     canvas.save();
@@ -172,6 +194,8 @@ FairyLightsBorder::FairyLightsBorder()
     wirePaint_.strokeJoin = canvas::StrokeJoin::Round;
     socketPaint_.color = 0xFF2E4A2C;
     haloPaint_.filterQuality = canvas::FilterQuality::Low;
+    bulbBlit_.color = 0xFFFFFFFFu;
+    bulbBlit_.filterQuality = canvas::FilterQuality::None;
 }
 
 Path FairyLightsBorder::strand(double radius, double phase) const {
@@ -299,47 +323,120 @@ void FairyLightsBorder::drawSocket(canvas::Canvas& canvas, QPointF at, double th
     canvas.restore();
 }
 
-void FairyLightsBorder::drawGlass(canvas::Canvas& canvas, int i, QPointF at, double theta, double h) {
+void FairyLightsBorder::drawGlass(canvas::Canvas& canvas, QPointF at, double theta, Color body, Color shine) {
     const double w = m().width;
     canvas.save();
     canvas.translate(at.x(), at.y());
     canvas.rotate(theta + M_PI / 2);
-    bulbPaint_.color = Color::lerp(0xFF7A5A2E, kBulbColours[i % 2], h);
+    bulbPaint_.color = body;
     const double rx = 0.36 * w, ry = 0.46 * w;
     canvas.drawOval(QRectF(-rx, -ry, 2 * rx, 2 * ry), bulbPaint_);
-    bulbPaint_.color = Color(0xFFFFFDF0).withOpacity(0.35 + 0.6 * h);
+    bulbPaint_.color = shine;
     canvas.drawCircle(QPointF(-0.08 * w, -0.1 * w), 0.14 * w, bulbPaint_);
     canvas.restore();
+}
+
+namespace {
+
+Color glassColour(int i, double h) {
+    return Color::lerp(0xFF7A5A2E, kBulbColours[i % 2], h);
+}
+
+Color shineColour(double h) {
+    return Color(0xFFFFFDF0).withOpacity(0.35 + 0.6 * h);
+}
+
+// A solid premultiplied colour over `d` at `coverage`, as the raster engine fills a span.
+quint32 solidOver(quint32 d, quint32 colour, quint32 coverage) {
+    const quint32 s = canvas::byteMul(colour, coverage);
+    return s + canvas::byteMul(d, 255 - qAlpha(s));
+}
+
+}  // namespace
+
+bool FairyLightsBorder::drawBulb(canvas::Canvas& canvas, size_t i, QPointF at, double theta, double h) {
+    const std::optional<ringpx::DevicePlace> place = ringpx::placeOn(canvas, at);
+    if (!place) {
+        return false;
+    }
+    BulbPixels* kept = ringpx::keptPlace(bulbs_[i], *place, at, 4);
+    if (kept == nullptr) {
+        BulbPixels made;
+        made.at = *place;
+        made.rect = place->around(0.62 * m().width + 1);
+        if (made.rect.isEmpty() || made.rect.width() > 256 || made.rect.height() > 256) {
+            return false;
+        }
+        made.socket = ringpx::bake(*place, made.rect, [&](canvas::Canvas& c) { drawSocket(c, at, theta); });
+        // Opaque white over clear pixels leaves each pixel's coverage in its alpha.
+        const auto coverage = [&](Color body, Color shine) {
+            const QImage white =
+                ringpx::bake(*place, made.rect, [&](canvas::Canvas& c) { drawGlass(c, at, theta, body, shine); });
+            std::vector<quint8> out(size_t(white.width()) * size_t(white.height()));
+            for (int y = 0; y < white.height(); ++y) {
+                const auto* row = reinterpret_cast<const QRgb*>(white.constScanLine(y));
+                for (int x = 0; x < white.width(); ++x) {
+                    out[size_t(y) * size_t(white.width()) + size_t(x)] = quint8(qAlpha(row[x]));
+                }
+            }
+            return out;
+        };
+        made.glass = coverage(0xFFFFFFFF, 0x00000000);
+        made.shine = coverage(0x00000000, 0xFFFFFFFF);
+        made.frame = QImage(made.rect.size(), QImage::Format_ARGB32_Premultiplied);
+        if (made.socket.isNull() || made.frame.isNull()) {
+            return false;
+        }
+        bulbs_[i].push_back(std::move(made));
+        kept = &bulbs_[i].back();
+    }
+    const quint32 body = glassColour(int(i), h).premultiplied();
+    const quint32 shine = shineColour(h).premultiplied();
+    const int width = kept->frame.width();
+    for (int y = 0; y < kept->frame.height(); ++y) {
+        const auto* socket = reinterpret_cast<const QRgb*>(kept->socket.constScanLine(y));
+        auto* out = reinterpret_cast<QRgb*>(kept->frame.scanLine(y));
+        const quint8* glass = kept->glass.data() + size_t(y) * size_t(width);
+        const quint8* gleam = kept->shine.data() + size_t(y) * size_t(width);
+        for (int x = 0; x < width; ++x) {
+            quint32 d = socket[x];
+            if (glass[x] != 0) {
+                d = solidOver(d, body, glass[x]);
+            }
+            if (gleam[x] != 0) {
+                d = solidOver(d, shine, gleam[x]);
+            }
+            out[x] = d;
+        }
+    }
+    ringpx::drawOnPixels(canvas, kept->at, kept->frame, kept->rect.topLeft(), kept->frame.rect(), bulbBlit_);
+    return true;
 }
 
 void FairyLightsBorder::ornaments(canvas::Canvas& canvas, QPointF centre, double t) {
     const double w = m().width;
     const double ring = m().ring();
-    if (room || anglesBuilt_ != builtRadius() || anglesFromRoom_) {
+    if (anglesBuilt_ != builtRadius() || anglesRoom_ != room) {
         angles_ = bulbAngles();
+        anglesBuilt_ = builtRadius();
+        anglesRoom_ = room;
     }
-    anglesFromRoom_ = bool(room);
-    anglesBuilt_ = builtRadius();
     const size_t n = angles_.size();
-    // A socket never changes while its bulb stays where it is: each is one small image, laid bulb by
-    // bulb between its halo and its glass as before.
+    // A socket and the glass's shape never change while the bulb stays where it is: each bulb is one
+    // small image, laid between its halo and the next bulb's as before.
     if (socketAngles_ != angles_) {
         socketAngles_ = angles_;
-        sockets_.resize(n);
-        for (PixelLayer& layer : sockets_) {
-            layer.reset(0.62 * w + 1);
-        }
+        bulbs_.assign(n, {});
     }
     for (size_t i = 0; i < n; ++i) {
         const double theta = angles_[i];
         const QPointF b = polar(centre, theta, ring + 0.45 * w);
         const double h = brightness(int(i), t);
         drawHalo(canvas, int(i), b, h);
-        if (!sockets_[i].draw(canvas, b, 1,
-                              [this, theta](canvas::Canvas& c) { drawSocket(c, QPointF(), theta); })) {
+        if (!drawBulb(canvas, i, b, theta, h)) {
             drawSocket(canvas, b, theta);
+            drawGlass(canvas, b, theta, glassColour(int(i), h), shineColour(h));
         }
-        drawGlass(canvas, int(i), b, theta, h);
     }
 }
 
@@ -368,6 +465,7 @@ void SakuraBorder::build(const RingMetrics& m) {
     linePaint_.color = 0xFF7A3E4E;
     glowLayer_.reset(SoftRing::reachOf(m.ring(), glowPaint_.strokeWidth, glowSigma_));
     lineLayer_.reset(m.ring() + 0.28 * w + linePaint_.strokeWidth + 1);
+    ring_.reset(ringPaint_, m.ring());
 }
 
 void SakuraBorder::back(canvas::Canvas& canvas, QPointF centre, double) {
@@ -379,7 +477,9 @@ void SakuraBorder::back(canvas::Canvas& canvas, QPointF centre, double) {
 }
 
 void SakuraBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
-    spunRing(canvas, centre, ringPaint_, m().ring(), kTwoPi * t / 30);
+    if (!ring_.draw(canvas, centre, kTwoPi * t / 30)) {
+        spunRing(canvas, centre, ringPaint_, m().ring(), kTwoPi * t / 30);
+    }
     // The branch line over the turning ring never moves.
     const double line = m().ring() + 0.28 * m().width;
     if (!lineLayer_.draw(canvas, centre, 1,

@@ -12,14 +12,18 @@
 //
 // Hearts and bulbs spread over the free part of the ring when headwear keeps a region clear; the
 // sakura's two sprays turn each as one piece; the prism's glints turn one by one. Every motion is a
-// pure function of t. The fairy lights' breathing glow, wires and sockets, and the sweetheart's and
-// sakura's glows and fixed lines, and the prism's rims, are painted once per radius and place into
-// device-pixel images (`PixelLayer`); the prism's spinning glow and spectrum are looked up per pixel
-// (`SpunRingPixels`); the fairy halos are one glow image per bulb colour, scaled. One object is drawn
-// by one thread at a time.
+// pure function of t. The fairy lights' breathing glow and wires, and the sweetheart's and
+// sakura's glows and fixed lines, the sweetheart's hearts while the running light is away from them,
+// and the prism's rims, are painted once per radius and place into device-pixel images
+// (`PixelLayer`); the sweetheart's and sakura's turning rings are coloured per pixel over their
+// turned coverage (`ringpx::SweptRing`); the prism's spinning glow and spectrum are looked up per
+// pixel (`SpunRingPixels`); the fairy halos are one glow image per bulb colour, scaled, and each
+// bulb's glass is blended by hand over its socket, both kept per place, into one small image. One
+// object is drawn by one thread at a time.
 
 #include <QImage>
 #include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -63,6 +67,15 @@ private:
     PixelLayer glowLayer_;
     PixelLayer lineLayer_;
     PixelLayer shineLayer_;
+    ringpx::SweptRing ring_;
+    // The hearts' angles, kept while the radius and the lent head room stay (as the fairy lights').
+    std::vector<double> angles_;
+    double anglesBuilt_ = -1;
+    std::shared_ptr<HeadRoom> anglesRoom_;
+    // A heart the running light has left alone (no glow at all) is the same every frame: one small
+    // image per heart, painted at the angles `heartLayerAngles_` holds.
+    std::vector<PixelLayer> hearts_;
+    std::vector<double> heartLayerAngles_;
 };
 
 class FairyLightsBorder final : public Border {
@@ -87,7 +100,10 @@ private:
     static const QImage& haloSprite(int colour);
     void drawHalo(canvas::Canvas& canvas, int i, QPointF at, double h);
     void drawSocket(canvas::Canvas& canvas, QPointF at, double theta);
-    void drawGlass(canvas::Canvas& canvas, int i, QPointF at, double theta, double h);
+    void drawGlass(canvas::Canvas& canvas, QPointF at, double theta, canvas::Color body, canvas::Color shine);
+    // The socket and glass of bulb i from its kept pixels; false (nothing drawn) where the canvas
+    // cannot take them.
+    bool drawBulb(canvas::Canvas& canvas, size_t i, QPointF at, double theta, double h);
 
     double amp_ = 0;
     double glowSigma_ = 0;
@@ -101,12 +117,25 @@ private:
     canvas::Paint haloPaint_;
     PixelLayer glowLayer_;
     PixelLayer wireLayer_;
-    // The bulbs' angles, kept between frames while no head room moves them.
+    // The bulbs' angles, kept between frames while the radius and the lent head room (none, or the
+    // same room: a room never changes once built) stay; the room is held so its address names it.
     std::vector<double> angles_;
     double anglesBuilt_ = -1;
-    bool anglesFromRoom_ = false;
-    std::vector<PixelLayer> sockets_;   // one per bulb
-    std::vector<double> socketAngles_;  // the angles `sockets_` were painted at
+    std::shared_ptr<HeadRoom> anglesRoom_;
+    // A bulb's still pixels at one device place: its socket as drawn and the coverages of its glass
+    // and the glass's highlight, whose colours follow the twinkle; a frame blends them by hand, as
+    // the raster engine fills a solid colour, into `frame`, laid as one image.
+    struct BulbPixels {
+        ringpx::DevicePlace at;
+        QRect rect;  // device pixels, relative to the place's base
+        QImage socket;
+        std::vector<quint8> glass;
+        std::vector<quint8> shine;
+        QImage frame;
+    };
+    std::vector<std::vector<BulbPixels>> bulbs_;  // per bulb, up to four places, most recent last
+    std::vector<double> socketAngles_;            // the angles `bulbs_` were painted at
+    canvas::Paint bulbBlit_;
 };
 
 class SakuraBorder final : public Border {
@@ -149,6 +178,7 @@ private:
     std::array<canvas::Path, 12> paths_;
     PixelLayer glowLayer_;
     PixelLayer lineLayer_;
+    ringpx::SweptRing ring_;
 };
 
 class PrismBorder final : public Border {

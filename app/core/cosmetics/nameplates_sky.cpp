@@ -249,24 +249,6 @@ void curtainWave(const PlateShape& shape, double t, std::vector<double>& xs, std
     }
 }
 
-// Texels a, b of one row and c, d of the next mixed by weights of 256 (wx across, wy down), rounded
-// after each of the two mixes.
-inline quint32 bilinear(quint32 a, quint32 b, quint32 c, quint32 d, int wx, int wy) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i half = _mm_set1_epi16(0x80);
-    const __m128i top = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(a)), _mm_cvtsi32_si128(int(b))), zero);
-    const __m128i bottom =
-        _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(c)), _mm_cvtsi32_si128(int(d))), zero);
-    const __m128i down = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(short(256 - wy))),
-                                                                    _mm_mullo_epi16(bottom, _mm_set1_epi16(short(wy)))),
-                                                      half),
-                                        8);
-    const __m128i weights = _mm_unpacklo_epi64(_mm_set1_epi16(short(256 - wx)), _mm_set1_epi16(short(wx)));
-    const __m128i both = _mm_mullo_epi16(down, weights);
-    const __m128i across = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(both, _mm_srli_si128(both, 8)), half), 8);
-    return quint32(_mm_cvtsi128_si32(_mm_packus_epi16(across, zero)));
-}
-
 }  // namespace
 
 bool AuroraVeilPlate::layCurtains(canvas::Canvas& canvas, const PlateShape& shape, const ShaderImage& sprite,
@@ -382,31 +364,54 @@ bool AuroraVeilPlate::layCurtains(canvas::Canvas& canvas, const PlateShape& shap
     uchar* frame = c.frame.bits();
     const qsizetype frameStride = c.frame.bytesPerLine();
     const int width = c.rect.width();
-    for (int y = 0; y < rows; ++y) {
-        auto* out = reinterpret_cast<quint32*>(frame + frameStride * y);
-        const quint8* mask = c.mask.data() + size_t(y) * size_t(width);
-        for (int X = c.firstLit; X < width; ++X) {
-            const CurtainColumn& col = c.columns[size_t(X)];
-            const quint32 a = mask[X];
-            quint32 s = 0;
-            if (y >= col.top && y < col.bottom && a != 0) {
-                // Past the sprite's edges its texels clamp to the edge.
-                const int t0 = std::clamp(col.texel, 0, tw - 1);
-                const int t1 = std::clamp(col.texel + 1, 0, tw - 1);
-                const auto* upper = reinterpret_cast<const quint32*>(
-                    source + sourceStride * std::clamp(col.row + y, 0, th - 1));
-                const auto* lower = reinterpret_cast<const quint32*>(
-                    source + sourceStride * std::clamp(col.row + y + 1, 0, th - 1));
-                const quint32 q00 = upper[t0];
-                const quint32 q10 = upper[t1];
-                const quint32 q01 = lower[t0];
-                const quint32 q11 = lower[t1];
-                if ((q00 | q10 | q01 | q11) != 0) {
-                    s = bilinear(q00, q10, q01, q11, col.wx, col.wy);
-                    s = a == 255 ? s : canvas::byteMul(s, a);
-                }
+    // Column by column: a column's weights hold all the way down, its texels are a pair of
+    // neighbours in every row, and its mask changes only in the plate's edge rows.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(0x80);
+    for (int X = c.firstLit; X < width; ++X) {
+        const CurtainColumn& col = c.columns[size_t(X)];
+        auto* out = reinterpret_cast<quint32*>(frame) + X;
+        const auto at = [&](int y) -> quint32& { return *reinterpret_cast<quint32*>(reinterpret_cast<uchar*>(out) + frameStride * y); };
+        for (int y = 0; y < std::min(col.top, rows); ++y) {
+            at(y) = 0;
+        }
+        for (int y = std::max(col.bottom, 0); y < rows; ++y) {
+            at(y) = 0;
+        }
+        // Past the sprite's edges its texels clamp to the edge.
+        const int t0 = std::clamp(col.texel, 0, tw - 1);
+        const int t1 = std::clamp(col.texel + 1, 0, tw - 1);
+        const __m128i down0 = _mm_set1_epi16(short(256 - col.wy));
+        const __m128i down1 = _mm_set1_epi16(short(col.wy));
+        const __m128i across = _mm_unpacklo_epi64(_mm_set1_epi16(short(256 - col.wx)), _mm_set1_epi16(short(col.wx)));
+        const quint8* mask = c.mask.data() + X;
+        for (int y = col.top; y < col.bottom; ++y) {
+            const quint32 a = mask[size_t(y) * size_t(width)];
+            const auto* upper =
+                reinterpret_cast<const quint32*>(source + sourceStride * std::clamp(col.row + y, 0, th - 1));
+            const auto* lower =
+                reinterpret_cast<const quint32*>(source + sourceStride * std::clamp(col.row + y + 1, 0, th - 1));
+            const __m128i top = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(upper[t0])), _mm_cvtsi32_si128(int(upper[t1])));
+            const __m128i bottom =
+                _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(lower[t0])), _mm_cvtsi32_si128(int(lower[t1])));
+            if (a == 0 || _mm_cvtsi128_si64(_mm_or_si128(top, bottom)) == 0) {
+                at(y) = 0;
+                continue;
             }
-            out[X] = s;
+            // Down by wy, then across by wx, each rounded (bilinear's steps), then the mask's
+            // byte multiply, all in 16-bit lanes.
+            const __m128i mixed = _mm_srli_epi16(
+                _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), down0),
+                                            _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), down1)),
+                              half),
+                8);
+            const __m128i both = _mm_mullo_epi16(mixed, across);
+            __m128i v = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(both, _mm_srli_si128(both, 8)), half), 8);
+            if (a != 255) {
+                const __m128i t = _mm_add_epi16(_mm_mullo_epi16(v, _mm_set1_epi16(short(a))), half);
+                v = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+            }
+            at(y) = quint32(_mm_cvtsi128_si32(_mm_packus_epi16(v, zero)));
         }
     }
     const QTransform back = device->inverted();

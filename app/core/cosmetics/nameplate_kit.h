@@ -20,6 +20,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QTransform>
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <optional>
@@ -117,6 +118,10 @@ public:
     // (units of the canvas at `begin`).
     void add(const std::shared_ptr<const canvas::Shader>& unit, double opacity, QPointF centre, double rx,
              double ry);
+    // Whether a glow of radii rx, ry (units of the canvas at `begin`) has radii of 3 device pixels or more:
+    // below that the engine's outline of the ellipse is coarse enough to show in its few pixels, and
+    // a caller that may draw it in place draws it on the canvas instead.
+    bool takes(double rx, double ry) const { return std::min(rx * device_.m11(), ry * device_.m22()) >= 3; }
     // `ellipseGlow` of `colour` round `centre` of radii rx, ry (`softGlow` where they are equal), drawn
     // with a paint of `opacity`.
     void addSoft(QPointF centre, canvas::Color colour, double rx, double ry, double opacity = 1);

@@ -66,6 +66,18 @@ bool Twinkles::inButtons(const PlateShape& shape, QPointF p) {
 
 void Twinkles::paint(canvas::Canvas& canvas, const PlateShape& shape, double t, double start) {
     const double s = shape.scale();
+    const bool byHand = glows_.begin(canvas, shape.size, BlendMode::Plus);
+    for (int i = 0; byHand && i < count; ++i) {
+        const QPointF p = position(shape, i, start);
+        const double b = brightness(i, t);
+        const double r = s * (0.6 + 0.7 * hash01(seed + 5, i));
+        if (!inButtons(shape, p) && b > 0.02 && glows_.takes(1.7 * r, 1.7 * r)) {
+            glows_.addSoft(p, rgbo(225, 236, 255, 0.35 * b), 1.7 * r, 1.7 * r);
+        }
+    }
+    if (byHand) {
+        glows_.lay(canvas);
+    }
     for (int i = 0; i < count; ++i) {
         const QPointF p = position(shape, i, start);
         if (inButtons(shape, p)) {
@@ -77,7 +89,9 @@ void Twinkles::paint(canvas::Canvas& canvas, const PlateShape& shape, double t, 
         }
         const double r = s * (0.6 + 0.7 * hash01(seed + 5, i));
         sparkPaint_.color = sparkPaint_.color.opaque();
-        softGlow(canvas, p, rgbo(225, 236, 255, 0.35 * b), 1.7 * r, &sparkPaint_);
+        if (!byHand || !glows_.takes(1.7 * r, 1.7 * r)) {
+            softGlow(canvas, p, rgbo(225, 236, 255, 0.35 * b), 1.7 * r, &sparkPaint_);
+        }
         sparkPaint_.shader.reset();
         sparkPaint_.color = Color(0xFFFFFFFFu).withOpacity(b);
         canvas.drawCircle(p, 0.42 * r, sparkPaint_);

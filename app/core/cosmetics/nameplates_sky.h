@@ -45,6 +45,9 @@ public:
 
 private:
     canvas::Paint sparkPaint_;
+    // On raster canvases the glows, blended by hand and laid before the cores (the field is added,
+    // so the order shows only where sums pass 255).
+    GlowPixels glows_;
 };
 
 class AuroraVeilPlate : public TablePlate {

@@ -111,6 +111,17 @@ TEST(Twinkles, EqualTimesPaintEqualPicturesAndBrightnessStaysInRange) {
     EXPECT_DOUBLE_EQ(field.brightness(2, 0), std::clamp(1.5 * (noise1(642, 6.2) - 0.3), 0.0, 1.0));
 }
 
+// The fields' glows, blended by hand on a raster canvas and laid before the cores, agree with drawing
+// each glow and core in turn, on the plates that show a field over little else.
+TEST(Twinkles, GlowsLaidByHandHaveThePixelsOfDrawingThem) {
+    const std::vector<zt::testing::LayerCase> cases = {{600, 64, 2, {0, 0}, 1.0},
+                                                       {300, 64, 1, {0.5, 0.25}, 12.4},
+                                                       {300, 64, 1.5, {0.3, 0.7}, 2.4},
+                                                       {800, 100, 1, {0, 0}, 77.7}};
+    zt::testing::expectLaidAsDrawn<SynthwavePlate>(cases, 3);
+    zt::testing::expectLaidAsDrawn<NebulaDriftPlate>(cases, 3);
+}
+
 // The radius of the cores, by twinkle position across the plate (x / w), at a height.
 std::map<int, double> coreRadii(double h) {
     Twinkles field(620, 14, 1.0);

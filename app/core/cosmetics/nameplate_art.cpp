@@ -296,13 +296,6 @@ void PlateFrames::clear() {
     frameCache().clear();
 }
 
-// ---- NameplatePainter ----
-
-namespace {
-
-// The canvas's map from local units to device pixels when it is a raster canvas that only scales
-// (by positive factors, so the map has an inverse) and moves; none elsewhere (a recording may be played back at another scale, a turned canvas would
-// put kept images between pixels).
 std::optional<QTransform> plainDevice(canvas::Canvas& canvas) {
     if (dynamic_cast<canvas::RasterCanvas*>(&canvas) == nullptr) {
         return std::nullopt;
@@ -314,6 +307,10 @@ std::optional<QTransform> plainDevice(canvas::Canvas& canvas) {
     }
     return device;
 }
+
+// ---- NameplatePainter ----
+
+namespace {
 
 // The plate's clip: its rounded outline, or its rectangle.
 void clipPlate(canvas::Canvas& canvas, QSizeF size, double radius, bool rounded) {

@@ -197,6 +197,11 @@ std::unique_ptr<NameplateArt> nameplateArtFor(const std::optional<QString>& id);
 // least 1 × 1), made now. The image carries no device pixel ratio.
 QImage rasterise(QSizeF size, const PlateDraw& draw, double ratio);
 
+// The canvas's map from local units to device pixels when it is a raster canvas that only scales
+// (by positive factors, so the map has an inverse) and moves; none elsewhere (a recording may be
+// played back at another scale, a turned canvas would put kept pixels between device pixels).
+std::optional<QTransform> plainDevice(canvas::Canvas& canvas);
+
 // The whole image stretched into `target`; without a paint, one with medium filter quality.
 void drawImageOver(canvas::Canvas& canvas, const QImage& image, const QRectF& target,
                    const canvas::Paint* paint = nullptr);

@@ -7,7 +7,12 @@
 #include <vector>
 
 #include "core/cosmetics/cosmetic_art.h"
+#include "core/cosmetics/nameplate_art.h"
+#include "libs/canvas/pixel_arithmetic.h"
 #include "libs/canvas/raster_canvas.h"
+
+#include <QPainter>
+#include <emmintrin.h>
 
 namespace zt::cosmetics {
 
@@ -302,6 +307,212 @@ void starfield(canvas::Canvas& canvas, const QRectF& area, const QRectF& avoid, 
             canvas.drawLine(p - QPointF(0, 3.5 * r), p + QPointF(0, 3.5 * r), line);
         }
     }
+}
+
+}  // namespace zt::cosmetics
+
+namespace zt::cosmetics {
+
+const std::array<quint32, 1024>& GlowPixels::rampOf(const std::shared_ptr<const canvas::Shader>& unit) {
+    constexpr size_t kKept = 32;
+    struct Kept {
+        QGradientStops stops;
+        std::array<quint32, 1024> ramp;
+    };
+    thread_local std::vector<std::unique_ptr<Kept>> kept;  // most recent last
+    const QBrush& brush = *unit->brush();
+    const QGradientStops stops = brush.gradient() != nullptr ? brush.gradient()->stops() : QGradientStops();
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+        if ((*it)->stops == stops) {
+            std::rotate(it, it + 1, kept.end());
+            return kept.back()->ramp;
+        }
+    }
+    if (kept.size() >= kKept) {
+        kept.erase(kept.begin());
+    }
+    auto made = std::make_unique<Kept>();
+    made->stops = stops;
+    // The engine looks a radial ramp up at round(1023 d): pixel i of a row whose centres lie at
+    // distance (i + 0.25) / 1023 from the centre is entry i.
+    QImage row(1024, 1, QImage::Format_ARGB32_Premultiplied);
+    row.fill(0);
+    {
+        QPainter p(&row);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.setTransform(QTransform(1023, 0, 0, 1023, 0.25, 0.5));
+        p.fillRect(QRectF(-1, -1, 3, 2), brush);
+    }
+    const auto* bits = reinterpret_cast<const quint32*>(row.constScanLine(0));
+    std::copy(bits, bits + 1024, made->ramp.begin());
+    kept.push_back(std::move(made));
+    return kept.back()->ramp;
+}
+
+bool GlowPixels::begin(canvas::Canvas& canvas, QSizeF size, canvas::BlendMode mode) {
+    const std::optional<QTransform> device = plainDevice(canvas);
+    if (!device || (mode != canvas::BlendMode::SrcOver && mode != canvas::BlendMode::Plus)) {
+        return false;
+    }
+    if (image_.isNull() || device_ != *device || size_ != size) {
+        const QRect rect = device->mapRect(QRectF(QPointF(0, 0), size)).toAlignedRect();
+        if (rect.isEmpty() || rect.width() > 16384 || rect.height() > 16384) {
+            return false;
+        }
+        image_ = QImage(rect.size(), QImage::Format_ARGB32_Premultiplied);
+        if (image_.isNull()) {
+            return false;
+        }
+        image_.fill(0);
+        device_ = *device;
+        size_ = size;
+        rect_ = rect;
+        dirty_ = QRect();
+    }
+    mode_ = mode;
+    return true;
+}
+
+void GlowPixels::add(const std::shared_ptr<const canvas::Shader>& unit, double opacity, QPointF centre, double rx,
+                     double ry) {
+    if (image_.isNull() || !unit || !unit->brush() || !(rx > 0) || !(ry > 0) || !(opacity > 0)) {
+        return;
+    }
+    const std::array<quint32, 1024>& ramp = rampOf(unit);
+    // The canvas's opacity, as the engine keeps it (in 256ths), scaling the ramp.
+    const quint32 alpha256 = quint32(std::lround(std::min(opacity, 1.0) * 256));
+    const quint32 alpha = std::min(255u, (alpha256 * 255 + 128) >> 8);
+    const QPointF c = device_.map(centre) - QPointF(rect_.topLeft());
+    const double Rx = rx * device_.m11();
+    const double Ry = ry * device_.m22();
+    const int width = image_.width();
+    const int height = image_.height();
+    const int top = std::max(0, int(std::floor(c.y() - Ry)));
+    const int bottom = std::min(height - 1, int(std::ceil(c.y() + Ry)));
+    const bool plus = mode_ == canvas::BlendMode::Plus;
+    uchar* bits = image_.bits();
+    const qsizetype stride = image_.bytesPerLine();
+    // The distance to the centre in units of the radius, four pixels at a time: x runs by 1 / Rx.
+    const __m128 step = _mm_set1_ps(float(4 / Rx));
+    const __m128 scale = _mm_set1_ps(1023.0f);
+    const __m128 half = _mm_set1_ps(0.5f);
+    const double rim = std::min(Rx, Ry);
+    const int left = std::max(0, int(std::floor(c.x() - Rx)));
+    const int right = std::min(width - 1, int(std::ceil(c.x() + Rx)));
+    // The ellipse's half height over eight columns of each pixel column, made where first needed.
+    thread_local std::vector<double> talls;
+    talls.clear();
+    int x0 = width;
+    int x1 = -1;
+    int y0 = height;
+    int y1 = -1;
+    for (int y = top; y <= bottom; ++y) {
+        const double v = (y + 0.5 - c.y()) / Ry;
+        const double across = 1 - v * v;
+        if (!(across > 0)) {
+            continue;
+        }
+        const double reach = Rx * std::sqrt(across);
+        const int from = std::max(0, int(std::ceil(c.x() - reach - 0.5)));
+        const int to = std::min(width - 1, int(std::floor(c.x() + reach - 0.5)));
+        if (from > to) {
+            continue;
+        }
+        auto* row = reinterpret_cast<quint32*>(bits + stride * y);
+        const __m128 vv = _mm_set1_ps(float(v * v));
+        const double u0 = (from + 0.5 - c.x()) / Rx;
+        __m128 u = _mm_add_ps(_mm_set1_ps(float(u0)),
+                              _mm_mul_ps(_mm_set_ps(3, 2, 1, 0), _mm_set1_ps(float(1 / Rx))));
+        for (int x = from; x <= to; x += 4) {
+            const __m128 d = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(u, u), vv));
+            alignas(16) qint32 at[4];
+            alignas(16) float dist[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(d, scale), half)));
+            _mm_store_ps(dist, d);
+            u = _mm_add_ps(u, step);
+            for (int k = 0; k < 4 && x + k <= to; ++k) {
+                quint32 s = ramp[size_t(std::min(at[k], 1023))];
+                if (s == 0) {
+                    continue;
+                }
+                if (alpha256 < 256) {
+                    s = canvas::byteMul(s, alpha);
+                }
+                // Within a pixel of the rim the engine covers the pixel in part. Where that shows (the
+                // ramp is bright there, as across a thin glow) the cover is the pixel's share of the
+                // ellipse, from the ellipse's height over eight columns of it; elsewhere the rim is
+                // faint and the share is taken from the distance to it.
+                quint32 cover = 255;
+                if (const double inward = (1 - dist[k]) * rim; inward < 1) {
+                    if ((s >> 24) >= 3) {
+                        if (talls.empty()) {
+                            talls.resize(size_t(right - left + 1) * 8);
+                            for (int col = left; col <= right; ++col) {
+                                for (int j = 0; j < 8; ++j) {
+                                    const double su = (col + (j + 0.5) / 8 - c.x()) / Rx;
+                                    talls[size_t(col - left) * 8 + size_t(j)] = Ry * std::sqrt(std::max(0.0, 1 - su * su));
+                                }
+                            }
+                        }
+                        const double* tall = talls.data() + size_t(x + k - left) * 8;
+                        double area = 0;
+                        for (int j = 0; j < 8; ++j) {
+                            area += std::clamp(std::min(y + 1.0, c.y() + tall[j]) - std::max(double(y), c.y() - tall[j]),
+                                               0.0, 1.0);
+                        }
+                        cover = quint32(std::lround(area / 8 * 255));
+                    } else {
+                        cover = quint32(std::lround(std::clamp(inward + 0.5, 0.0, 1.0) * 255));
+                    }
+                    if (cover == 0) {
+                        continue;
+                    }
+                }
+                quint32& dst = row[x + k];
+                if (plus) {
+                    const quint32 sum =
+                        quint32(_mm_cvtsi128_si32(_mm_adds_epu8(_mm_cvtsi32_si128(int(dst)), _mm_cvtsi32_si128(int(s)))));
+                    dst = cover == 255 ? sum : canvas::interpolate255(sum, cover, dst, 255 - cover);
+                } else {
+                    if (cover != 255) {
+                        s = canvas::byteMul(s, cover);
+                    }
+                    dst = s + canvas::byteMul(dst, 255 - (s >> 24));
+                }
+            }
+        }
+        x0 = std::min(x0, from);
+        x1 = std::max(x1, to);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+    }
+    if (x1 >= x0 && y1 >= y0) {
+        dirty_ = dirty_.united(QRect(QPoint(x0, y0), QPoint(x1, y1)));
+    }
+}
+
+void GlowPixels::addSoft(QPointF centre, canvas::Color colour, double rx, double ry, double opacity) {
+    if (!(rx > 0) || !(ry > 0) || colour.opacity() <= 0.003) {
+        return;
+    }
+    add(unitGlow(colour.opaque()), opacity * colour.opacity(), centre, rx, ry);
+}
+
+void GlowPixels::lay(canvas::Canvas& canvas) {
+    if (image_.isNull() || dirty_.isEmpty()) {
+        return;
+    }
+    canvas::Paint paint;
+    paint.blendMode = mode_;
+    const QTransform back = device_.inverted();
+    canvas.drawImageRect(image_, QRectF(dirty_), back.mapRect(QRectF(dirty_.translated(rect_.topLeft()))), paint);
+    uchar* bits = image_.bits();
+    const qsizetype stride = image_.bytesPerLine();
+    for (int y = dirty_.top(); y <= dirty_.bottom(); ++y) {
+        auto* row = reinterpret_cast<quint32*>(bits + stride * y);
+        std::fill(row + dirty_.left(), row + dirty_.right() + 1, 0u);
+    }
+    dirty_ = QRect();
 }
 
 }  // namespace zt::cosmetics

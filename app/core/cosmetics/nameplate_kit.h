@@ -14,8 +14,14 @@
 // (octaves, frequency factors, seed steps, stops, thresholds) are part of every plate's look. All
 // randomness is `hash01`/`noise1` of the cosmetics kit, seed first. Any thread that paints.
 
+#include <QImage>
 #include <QPointF>
+#include <QRect>
 #include <QRectF>
+#include <QSizeF>
+#include <QTransform>
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -90,6 +96,49 @@ void softGlow(canvas::Canvas& canvas, QPointF centre, canvas::Color colour, doub
 // The soft glow stretched to the radii rx, ry; nothing when either is ≤ 0.
 void ellipseGlow(canvas::Canvas& canvas, QPointF centre, canvas::Color colour, double rx, double ry,
                  canvas::Paint* paint = nullptr);
+
+// Soft glows blended by hand into an image over the plate's device pixels and laid in one draw: for
+// plates that draw many glows of ever-changing opacity, each of which would have the canvas's engine
+// make its colour ramp anew. A glow is its shader's ramp (a radial gradient of the unit circle round
+// 0: `unitGlow`-style, GlowRamp steps) looked up, as the engine shades it, by the distance of each
+// pixel centre inside the ellipse, times the opacity; outside the ellipse the ramps are clear, so the
+// pixels the engine covers in part there hold (nearly) nothing. Within a rounding step of drawing
+// each glow on the canvas, but for the order of glows laid with others in one image.
+//
+//     if (glows.begin(canvas, shape.size, BlendMode::Plus)) { glows.add(shader, 0.4, centre, rx, ry); …; glows.lay(canvas); }
+//
+// Keeps one image of the plate's device pixels (dropped on a new map or size) and the ramps of the
+// last 32 shaders (4 KB each). One object per painter and thread.
+class GlowPixels {
+public:
+    // Starts a frame over (0, 0, size) on `canvas` in `mode` (SrcOver or Plus): false where the canvas
+    // is not a raster canvas that only scales and moves (draw the glows on it then).
+    bool begin(canvas::Canvas& canvas, QSizeF size, canvas::BlendMode mode);
+    // A glow of `unit` at `opacity` over the axis-aligned ellipse of radii rx, ry round `centre`
+    // (units of the canvas at `begin`).
+    void add(const std::shared_ptr<const canvas::Shader>& unit, double opacity, QPointF centre, double rx,
+             double ry);
+    // Whether a glow of radii rx, ry (units of the canvas at `begin`) has radii of 3 device pixels or more:
+    // below that the engine's outline of the ellipse is coarse enough to show in its few pixels, and
+    // a caller that may draw it in place draws it on the canvas instead.
+    bool takes(double rx, double ry) const { return std::min(rx * device_.m11(), ry * device_.m22()) >= 3; }
+    // `ellipseGlow` of `colour` round `centre` of radii rx, ry (`softGlow` where they are equal), drawn
+    // with a paint of `opacity`.
+    void addSoft(QPointF centre, canvas::Color colour, double rx, double ry, double opacity = 1);
+    // Lays what was added in the mode of `begin` and clears the image.
+    void lay(canvas::Canvas& canvas);
+
+    // The ramp the engine shades `unit` with: 1024 premultiplied colours from distance 0 to 1.
+    static const std::array<quint32, 1024>& rampOf(const std::shared_ptr<const canvas::Shader>& unit);
+
+private:
+    QImage image_;
+    QTransform device_;
+    QSizeF size_;
+    QRect rect_;   // the device pixels of the image
+    QRect dirty_;  // image pixels written since the last lay
+    canvas::BlendMode mode_ = canvas::BlendMode::SrcOver;
+};
 
 // A fir of `height` standing on `base`: the trunk, then five tiers in `paint`, then (with `snow`)
 // the snow caps of the tiers.

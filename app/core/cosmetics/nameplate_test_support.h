@@ -16,6 +16,9 @@
 #include <vector>
 
 #include "core/cosmetics/nameplate_art.h"
+#include "libs/canvas/canvas_test_support.h"
+#include "libs/canvas/picture.h"
+#include "libs/canvas/raster_canvas.h"
 
 namespace zt::testing {
 
@@ -102,6 +105,54 @@ inline QImage plateRow(QSizeF rowSize, double ratio, QRgb background,
     return image;
 }
 
+// A plate's moving layer at t on a clear image of the plate's device pixels plus one each way, the plate
+// moved by `place` (device pixels): drawn on the raster canvas (where a plate may lay kept pixels), or
+// recorded first and played back there (the plate's vector drawing).
+inline QImage movingLayer(NameplateArt& art, const PlateShape& shape, double t, QPointF place, bool recorded) {
+    const double ratio = shape.pixelRatio;
+    QImage image(int(std::ceil(shape.width() * ratio)) + 2, int(std::ceil(shape.height() * ratio)) + 2,
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(0);
+    canvas::RasterCanvas canvas(image);
+    canvas.translate(place.x(), place.y());
+    canvas.scale(ratio);
+    if (recorded) {
+        canvas::PictureRecorder recorder;
+        art.paintMoving(recorder.beginRecording(), shape, t);
+        recorder.endRecording().playback(canvas);
+    } else {
+        art.paintMoving(canvas, shape, t);
+    }
+    canvas.end();
+    return image;
+}
+
+// A plate, place and time to draw a moving layer at.
+struct LayerCase {
+    double w;
+    double h;
+    double ratio;
+    QPointF place;  // device pixels
+    double t;
+};
+
+// Where a plate lays kept or hand-blended pixels on a raster canvas: at every case the layer it lays
+// is within `tolerance` of what a recording of it draws, and one plate moved through all the cases
+// lays the bytes a fresh one lays (it keeps nothing stale).
+template <class Plate>
+void expectLaidAsDrawn(const std::vector<LayerCase>& cases, int tolerance) {
+    Plate kept;
+    for (const LayerCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << "@" << c.ratio << " t " << c.t << " +"
+                                          << c.place.x() << "," << c.place.y());
+        const PlateShape shape{QSizeF(c.w, c.h), 14, c.ratio};
+        const QImage laid = movingLayer(kept, shape, c.t, c.place, false);
+        Plate fresh;
+        EXPECT_TRUE(canvas::testing::sameBytes(laid, movingLayer(fresh, shape, c.t, c.place, false)));
+        EXPECT_LE(canvas::testing::maxDifference(laid, movingLayer(fresh, shape, c.t, c.place, true)), tolerance);
+    }
+}
+
 // The ids of the built-in plates that paint.
 inline std::vector<const char*> plateIds() {
     std::vector<const char*> ids;
@@ -121,3 +172,4 @@ inline std::string plateTestName(const ::testing::TestParamInfo<const char*>& in
 }
 
 }  // namespace zt::testing
+

@@ -6,6 +6,10 @@
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/nameplate_kit.h"
 #include "libs/canvas/path_measure.h"
+#include "libs/canvas/pixel_arithmetic.h"
+#include "libs/canvas/raster_canvas.h"
+
+#include <QPainter>
 
 namespace zt::cosmetics {
 
@@ -23,6 +27,15 @@ double length(QPointF v) {
 // The point of a list at round((n − 1)·x).
 QPointF at(const std::vector<QPointF>& list, double x) {
     return list[size_t(std::lround((list.size() - 1) * x))];
+}
+
+// Each channel of a + b, held at 255: a Plus draw at full coverage.
+quint32 plusPixel(quint32 a, quint32 b) {
+    quint32 out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        out |= std::min(((a >> shift) & 0xFFu) + ((b >> shift) & 0xFFu), 255u) << shift;
+    }
+    return out;
 }
 
 void fadeIn(canvas::Canvas& canvas, const PlateShape& shape, double from, double to) {
@@ -381,6 +394,7 @@ void RoyalVelvetPlate::build(const PlateShape& shape) {
     const double c = 1.15 * b;
     goldWork_ = Path();
     lattice_ = Path();
+    latticeLines_.clear();
     ornamented_.clear();
     latticeBand_ = QRectF(QPointF(0, yT), QPointF(w, yB));
     latticeClip_ = Path();
@@ -394,6 +408,8 @@ void RoyalVelvetPlate::build(const PlateShape& shape) {
             lattice_.lineTo(x + c, y + b);
             lattice_.moveTo(x + c, y);
             lattice_.lineTo(x, y + b);
+            latticeLines_.emplace_back(QPointF(x, y), QPointF(x + c, y + b));
+            latticeLines_.emplace_back(QPointF(x + c, y), QPointF(x, y + b));
         }
         bool any = false;
         for (int r = 0; r < 2; ++r) {
@@ -533,11 +549,163 @@ std::pair<QPointF, double> RoyalVelvetPlate::mote(const PlateShape& shape, int i
     return {p, f * f * (3 - 2 * f) * bump(o) * (0.55 + 0.45 * noise1(773, 3 * i + 2.3 * t))};
 }
 
+RoyalVelvetPlate::GlintDraw RoyalVelvetPlate::glintDraw(const QTransform& device, const QRect& rect,
+                                                        const std::function<void(canvas::Canvas&)>& draw,
+                                                        const QRectF& bounds) {
+    GlintDraw out;
+    const QRect area = device.mapRect(bounds).toAlignedRect().adjusted(-2, -2, 2, 2).intersected(rect);
+    if (area.isEmpty()) {
+        return out;
+    }
+    QImage white(area.size(), QImage::Format_ARGB32_Premultiplied);
+    white.fill(0);
+    {
+        canvas::RasterCanvas on(white);
+        on.transform(device * QTransform::fromTranslate(-area.left(), -area.top()));
+        draw(on);
+    }
+    out.left = area.right();
+    out.right = area.left() - 1;
+    for (int y = 0; y < area.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(white.constScanLine(y));
+        for (int x = 0; x < area.width(); ++x) {
+            if (const int a = qAlpha(row[x]); a != 0) {
+                out.x.push_back(qint16(area.left() + x - rect.left()));
+                out.y.push_back(qint16(area.top() + y - rect.top()));
+                out.cover.push_back(quint8(a));
+                out.left = std::min(out.left, area.left() + x - rect.left());
+                out.right = std::max(out.right, area.left() + x - rect.left());
+            }
+        }
+    }
+    return out;
+}
+
+bool RoyalVelvetPlate::layGlint(canvas::Canvas& canvas, const PlateShape& shape, double cx) {
+    const std::optional<QTransform> device = plainDevice(canvas);
+    if (!device) {
+        return false;
+    }
+    const double h = shape.height();
+    const double s = shape.scale();
+    // The gradient runs from a to b and is clear beyond both ends, so only the band between the
+    // lines through a and b square to it lights anything: at height y it spans from
+    // a.x − (y − a.y)·d.y / d.x to that plus |d|² / d.x.
+    const QPointF a(cx - 0.9 * h, 0);
+    const QPointF b(cx + 0.9 * h, 0.6 * h);
+    const QPointF d = b - a;
+    const double reach = QPointF::dotProduct(d, d) / d.x();
+    const double lean = h * d.y() / d.x();
+    GlintMasks& g = glint_;
+    if (g.draws.empty() || g.device != *device || g.size != shape.size) {
+        g.device = *device;
+        g.size = shape.size;
+        const QRectF gold = goldWork_.bounds().united(lattice_.bounds()).united(cordPath_.bounds());
+        g.rect = device->mapRect(gold.adjusted(-2.2 * s, -2.2 * s, 2.2 * s, 2.2 * s)).toAlignedRect();
+        if (g.rect.isEmpty() || g.rect.width() > 16384 || g.rect.height() > 16384) {
+            g.draws.clear();
+            return false;
+        }
+        // Each draw as the canvas rasterises it: the same outline filled or stroked in opaque white
+        // through the same clip, whose alpha is then the coverage. The engine lays each line of the
+        // trellis on its own, so where lines meet their draws add (one draw for them all would not).
+        Paint paint = glintPaint_;
+        paint.shader.reset();
+        paint.color = 0xFFFFFFFFu;
+        paint.blendMode = BlendMode::SrcOver;
+        g.draws.clear();
+        paint.style = canvas::PaintStyle::Fill;
+        g.draws.push_back(glintDraw(*device, g.rect, [&](canvas::Canvas& on) { on.drawPath(goldWork_, paint); },
+                                    goldWork_.bounds()));
+        paint.style = canvas::PaintStyle::Stroke;
+        paint.strokeWidth = 0.55 * s;
+        for (const auto& [from, to] : latticeLines_) {
+            Path line;
+            line.moveTo(from);
+            line.lineTo(to);
+            g.draws.push_back(glintDraw(
+                *device, g.rect,
+                [&](canvas::Canvas& on) {
+                    on.clipPath(latticeClip_);
+                    on.drawPath(line, paint);
+                },
+                line.bounds().adjusted(-s, -s, s, s)));
+        }
+        paint.strokeWidth = 2.2 * s;
+        g.draws.push_back(glintDraw(*device, g.rect, [&](canvas::Canvas& on) { on.drawPath(cordPath_, paint); },
+                                    cordPath_.bounds().adjusted(-2.2 * s, -2.2 * s, 2.2 * s, 2.2 * s)));
+        const int band = std::min(g.rect.width(), int(std::ceil(device->m11() * (reach + lean))) + 4);
+        g.ramp = QImage(band, g.rect.height(), QImage::Format_ARGB32_Premultiplied);
+        g.lit = QImage(band, g.rect.height(), QImage::Format_ARGB32_Premultiplied);
+    }
+    if (g.rect.isEmpty() || g.ramp.isNull() || g.lit.isNull()) {
+        return true;
+    }
+    // The device columns the band crosses over the plate's height, within the kept coverages.
+    const double x0 = std::min(a.x(), a.x() - lean);
+    const double left = std::floor(device->m11() * x0 + device->dx()) - 1;
+    const int from = std::clamp(int(left), g.rect.left(), g.rect.right() + 1);
+    const int to = std::min({int(left) + g.ramp.width(), g.rect.right() + 1});
+    if (to <= from) {
+        return true;
+    }
+    const int width = to - from;
+    const int rows = g.rect.height();
+    // The gradient itself, as the canvas's engine shades it, in bands of 64 rows (a taller fill is
+    // handed to the engine's threads).
+    glintPaint_.shader = linear(a, b, {0x00FFFFFFu, 0x73FFF2C8u, 0x00FFFFFFu});
+    {
+        QPainter p(&g.ramp);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        const QTransform toRamp = *device * QTransform::fromTranslate(-from, -g.rect.top());
+        p.setTransform(toRamp);
+        const QTransform back = toRamp.inverted();
+        for (int y = 0; y < rows; y += 64) {
+            p.fillRect(back.mapRect(QRectF(-1, y, width + 2, std::min(64, rows - y))), *glintPaint_.shader->brush());
+        }
+    }
+    // The draws in turn, as the engine lays a Plus draw of coverage c on the clear layer: the sum,
+    // held at 255, mixed with what was there by c.
+    for (int y = 0; y < rows; ++y) {
+        std::fill_n(reinterpret_cast<quint32*>(g.lit.scanLine(y)), width, 0u);
+    }
+    const uchar* rampBits = g.ramp.constBits();
+    const qsizetype rampStride = g.ramp.bytesPerLine();
+    uchar* litBits = g.lit.bits();
+    const qsizetype litStride = g.lit.bytesPerLine();
+    const int first = from - g.rect.left();
+    for (const GlintDraw& draw : g.draws) {
+        if (draw.right < first || draw.left >= first + width) {
+            continue;
+        }
+        for (size_t i = 0; i < draw.cover.size(); ++i) {
+            const int x = draw.x[i] - first;
+            if (x < 0 || x >= width) {
+                continue;
+            }
+            const quint32 src = reinterpret_cast<const quint32*>(rampBits + rampStride * draw.y[i])[x];
+            if (src == 0) {
+                continue;
+            }
+            quint32& out = reinterpret_cast<quint32*>(litBits + litStride * draw.y[i])[x];
+            const quint32 c = draw.cover[i];
+            const quint32 sum = plusPixel(out, src);
+            out = c == 255 ? sum : canvas::interpolate255(sum, c, out, 255 - c);
+        }
+    }
+    Paint plus;
+    plus.blendMode = BlendMode::Plus;
+    const QTransform back = device->inverted();
+    canvas.drawImageRect(g.lit, QRectF(0, 0, width, rows), back.mapRect(QRectF(from, g.rect.top(), width, rows)),
+                         plus);
+    return true;
+}
+
 void RoyalVelvetPlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shape, double t) {
     build(shape);
     const double h = shape.height();
     const double s = shape.scale();
-    if (const std::optional<double> cx = glintCentre(shape, t)) {
+    if (const std::optional<double> cx = glintCentre(shape, t); cx && !layGlint(canvas, shape, *cx)) {
         glintPaint_.shader = linear(QPointF(*cx - 0.9 * h, 0), QPointF(*cx + 0.9 * h, 0.6 * h),
                                     {0x00FFFFFFu, 0x73FFF2C8u, 0x00FFFFFFu});
         glintPaint_.style = canvas::PaintStyle::Fill;
@@ -552,13 +720,26 @@ void RoyalVelvetPlate::paintMoving(canvas::Canvas& canvas, const PlateShape& sha
         canvas.drawPath(cordPath_, glintPaint_);
         glintPaint_.style = canvas::PaintStyle::Fill;
     }
+    // Every part of the layer is added, so on pixels the motes' glows are blended by hand and laid
+    // before their cores (the order only shows where sums pass 255).
+    const bool byHand = moteGlows_.begin(canvas, shape.size, BlendMode::Plus);
+    if (byHand) {
+        for (int i = 0; i < 9; ++i) {
+            if (const auto [p, a] = mote(shape, i, t); a > 0.03) {
+                moteGlows_.addSoft(p, rgbo(255, 214, 130, 0.55 * a), 2.6 * s, 2.6 * s);
+            }
+        }
+        moteGlows_.lay(canvas);
+    }
     for (int i = 0; i < 9; ++i) {
         const auto [p, a] = mote(shape, i, t);
         if (a <= 0.03) {
             continue;
         }
         twinklePaint_.color = twinklePaint_.color.opaque();
-        softGlow(canvas, p, rgbo(255, 214, 130, 0.55 * a), 2.6 * s, &twinklePaint_);
+        if (!byHand) {
+            softGlow(canvas, p, rgbo(255, 214, 130, 0.55 * a), 2.6 * s, &twinklePaint_);
+        }
         twinklePaint_.shader.reset();
         twinklePaint_.color = rgbo(255, 246, 214, a);
         canvas.drawCircle(p, 0.5 * s, twinklePaint_);

@@ -10,11 +10,14 @@
 // it, a new corner radius does not (the still raster ignores the radius too). UI thread only.
 
 #include <QSizeF>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/cosmetics/nameplate_art.h"
+#include "core/cosmetics/nameplate_kit.h"
 
 namespace zt::cosmetics {
 
@@ -73,16 +76,46 @@ public:
 
 private:
     void paintCord(canvas::Canvas& canvas, const PlateShape& shape);
+    // The glint centred at `cx` over the gold work, the lattice (through its clip) and the cord, each
+    // laid Plus as the canvas would (on the clear moving layer), from their coverages kept per device
+    // map and size; false where the canvas is not a raster canvas that only scales and moves.
+    bool layGlint(canvas::Canvas& canvas, const PlateShape& shape, double cx);
+
+    // One draw of the glint as the engine lays it: the pixels it covers (of `GlintMasks::rect`, by row
+    // and column) with their coverage, and the columns they span.
+    struct GlintDraw {
+        std::vector<qint16> x;
+        std::vector<qint16> y;
+        std::vector<quint8> cover;
+        int left = 0;
+        int right = -1;
+    };
+    // The glint's draws on device pixels in the order the canvas lays them, and the two images of the
+    // band it lights in a frame.
+    struct GlintMasks {
+        QTransform device;
+        QSizeF size;
+        QRect rect;                    // the device pixels the draws cover
+        std::vector<GlintDraw> draws;  // the gold work, each line of the trellis, the cord
+        QImage ramp;                   // the glint's gradient over the band
+        QImage lit;                    // the draws composed over the band
+    };
+    // One draw of `draw` under `device`, within the bounds (local) it paints inside.
+    static GlintDraw glintDraw(const QTransform& device, const QRect& rect,
+                               const std::function<void(canvas::Canvas&)>& draw, const QRectF& bounds);
 
     std::optional<QSizeF> builtSize_;
     canvas::Path goldWork_;
     canvas::Path lattice_;
+    std::vector<std::pair<QPointF, QPointF>> latticeLines_;  // the lattice's lines, in its order
     QRectF latticeBand_;
     canvas::Path latticeClip_;
     canvas::Path cordPath_;
     canvas::Paint glintPaint_;
     canvas::Paint twinklePaint_;
     std::vector<double> ornamented_;
+    GlintMasks glint_;
+    GlowPixels moteGlows_;
 };
 
 std::unique_ptr<NameplateArt> makeSakuraBreezePlate();

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/cosmetics/cosmetic_art.h"
+#include "core/cosmetics/nameplate_test_support.h"
 #include "libs/canvas/call_log_canvas.h"
 
 namespace zt::cosmetics {
@@ -151,6 +152,21 @@ TEST(RoyalVelvet, GlintsComeEverySixAndAHalfSeconds) {
     canvas::CallLogCanvas glint;
     art.paintMoving(glint, shape, 1);
     EXPECT_EQ(glint.count(QStringLiteral("drawPath")), 3);  // gold work, trellis, cord
+}
+
+// On a raster canvas the glint is laid from coverages the plate keeps; a recording draws the gold work,
+// the trellis and the cord through its gradient. Both agree within a few rounding steps at every
+// ratio, sub-pixel place and point of the sweep.
+TEST(RoyalVelvet, TheLaidGlintHasThePixelsOfDrawingIt) {
+    const std::vector<zt::testing::LayerCase> cases = {
+        {600, 64, 2, {0, 0}, 1.0},      {600, 64, 2, {0, 0}, 2.9},       {300, 64, 2, {0, 0}, 0.3},
+        {300, 64, 1, {0.5, 0.25}, 1.7}, {300, 64, 1.5, {0.3, 0.7}, 2.4}, {200, 48, 2, {0, 0}, 8.1},
+        {800, 100, 1, {0, 0}, 1.2},     {600, 64, 2, {0.5, 0.5}, 1.0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(RoyalVelvetPlate::glintCentre(PlateShape{QSizeF(c.w, c.h), 14, c.ratio}, c.t)) << c.t;
+    }
+    zt::testing::expectLaidAsDrawn<RoyalVelvetPlate>(cases, 3);
 }
 
 TEST(RoyalVelvet, MotesStayOffTheNameAndTheButtons) {

@@ -6,6 +6,11 @@
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/nameplate_kit.h"
 #include "core/cosmetics/shader_images.h"
+#include "libs/canvas/pixel_arithmetic.h"
+#include "libs/canvas/raster_canvas.h"
+#include "libs/canvas/rasterizer.h"
+
+#include <emmintrin.h>
 
 namespace zt::cosmetics {
 
@@ -61,6 +66,18 @@ bool Twinkles::inButtons(const PlateShape& shape, QPointF p) {
 
 void Twinkles::paint(canvas::Canvas& canvas, const PlateShape& shape, double t, double start) {
     const double s = shape.scale();
+    const bool byHand = glows_.begin(canvas, shape.size, BlendMode::Plus);
+    for (int i = 0; byHand && i < count; ++i) {
+        const QPointF p = position(shape, i, start);
+        const double b = brightness(i, t);
+        const double r = s * (0.6 + 0.7 * hash01(seed + 5, i));
+        if (!inButtons(shape, p) && b > 0.02 && glows_.takes(1.7 * r, 1.7 * r)) {
+            glows_.addSoft(p, rgbo(225, 236, 255, 0.35 * b), 1.7 * r, 1.7 * r);
+        }
+    }
+    if (byHand) {
+        glows_.lay(canvas);
+    }
     for (int i = 0; i < count; ++i) {
         const QPointF p = position(shape, i, start);
         if (inButtons(shape, p)) {
@@ -72,7 +89,9 @@ void Twinkles::paint(canvas::Canvas& canvas, const PlateShape& shape, double t, 
         }
         const double r = s * (0.6 + 0.7 * hash01(seed + 5, i));
         sparkPaint_.color = sparkPaint_.color.opaque();
-        softGlow(canvas, p, rgbo(225, 236, 255, 0.35 * b), 1.7 * r, &sparkPaint_);
+        if (!byHand || !glows_.takes(1.7 * r, 1.7 * r)) {
+            softGlow(canvas, p, rgbo(225, 236, 255, 0.35 * b), 1.7 * r, &sparkPaint_);
+        }
         sparkPaint_.shader.reset();
         sparkPaint_.color = Color(0xFFFFFFFFu).withOpacity(b);
         canvas.drawCircle(p, 0.42 * r, sparkPaint_);
@@ -216,47 +235,244 @@ std::vector<double> AuroraVeilPlate::maskStops(const PlateShape& shape) {
     return {0, 0.55 * (e - d) / (w - d), (e - d) / (w - d), (f - d) / (w - d), 1};
 }
 
-void AuroraVeilPlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shape, double t) {
+namespace {
+
+// The curtains' mask across the plate: clear on the name side, full over the art.
+Paint curtainMask(const PlateShape& shape) {
     const double w = shape.width();
-    const double h = shape.height();
-    const double u = shape.unit();
-    const double rho = shape.pixelRatio;
-    const std::shared_ptr<const ShaderImage> img = curtains(shape);
-    const double sw = std::sin(0.06 * t);
-    if (img) {
-        const int n = int(std::ceil(w / 8));
-        std::vector<QPointF> positions;
-        std::vector<QPointF> tex;
-        std::vector<quint16> indices;
-        for (int i = 0; i <= n; ++i) {
-            const double x = std::min(8.0 * i, w);
-            const double r = 0.035 * h * std::sin(x / (1.1 * u) + 0.55 * t) +
-                             0.018 * h * std::sin(x / (0.4 * u) - 0.9 * t);
-            positions.emplace_back(x, r);
-            positions.emplace_back(x, r + h);
-            const double tx = (x + 0.35 * w * (0.5 + 0.5 * sw)) * rho;
-            tex.emplace_back(tx, 0);
-            tex.emplace_back(tx, h * rho);
-            if (i < n) {
-                const auto a = quint16(2 * i);
-                indices.insert(indices.end(), {a, quint16(a + 1), quint16(a + 2), quint16(a + 1),
-                                               quint16(a + 3), quint16(a + 2)});
-            }
-        }
-        if (img != curtainImage_) {
-            curtainImage_ = img;
-            curtainPaint_.shader = img->shader();
-        }
-        const auto mesh = canvas::Vertices::make(canvas::VertexMode::Triangles, std::move(positions),
-                                                 std::move(tex), {}, std::move(indices));
-        canvas.drawVertices(mesh, BlendMode::Modulate, curtainPaint_);
-    }
     const double d = std::min(0.18 * w, 70.0);
     Paint mask = gradientPaint(linear(QPointF(d, 0), QPointF(w, 0),
                                       {0x00000000u, 0x40000000u, 0xFF000000u, 0xFF000000u, 0x8C000000u},
-                                      maskStops(shape)));
+                                      AuroraVeilPlate::maskStops(shape)));
     mask.blendMode = BlendMode::DstIn;
-    canvas.drawRect(shape.rect(), mask);
+    return mask;
+}
+
+// The wave of the curtains' top edge at the mesh's columns x = 8i (the last at w).
+void curtainWave(const PlateShape& shape, double t, std::vector<double>& xs, std::vector<double>& wave) {
+    const double w = shape.width();
+    const double h = shape.height();
+    const double u = shape.unit();
+    const int n = int(std::ceil(w / 8));
+    xs.clear();
+    wave.clear();
+    for (int i = 0; i <= n; ++i) {
+        const double x = std::min(8.0 * i, w);
+        xs.push_back(x);
+        wave.push_back(0.035 * h * std::sin(x / (1.1 * u) + 0.55 * t) + 0.018 * h * std::sin(x / (0.4 * u) - 0.9 * t));
+    }
+}
+
+}  // namespace
+
+bool AuroraVeilPlate::layCurtains(canvas::Canvas& canvas, const PlateShape& shape, const ShaderImage& sprite,
+                                  const std::vector<double>& wave, double shift) {
+    const std::optional<QTransform> device = plainDevice(canvas);
+    const QImage& texels = sprite.image();
+    const double rho = shape.pixelRatio;
+    if (!device || texels.isNull() || texels.format() != QImage::Format_ARGB32_Premultiplied ||
+        std::abs(rho / device->m11() - 1) > 1e-9 || std::abs(rho / device->m22() - 1) > 1e-9) {
+        return false;
+    }
+    const double w = shape.width();
+    const double h = shape.height();
+    CurtainPixels& c = curtainPixels_;
+    if (c.frame.isNull() || c.device != *device || c.size != shape.size) {
+        const QRect rect = device->mapRect(shape.rect()).toAlignedRect();
+        if (rect.isEmpty() || rect.width() > 16384 || rect.height() > 16384) {
+            return false;
+        }
+        c.device = *device;
+        c.size = shape.size;
+        c.rect = rect;
+        // The mask's alpha as the canvas lays it: the same draw over opaque white.
+        QImage white(rect.size(), QImage::Format_ARGB32_Premultiplied);
+        white.fill(0xFFFFFFFFu);
+        {
+            canvas::RasterCanvas on(white);
+            on.transform(*device * QTransform::fromTranslate(-rect.left(), -rect.top()));
+            on.drawRect(shape.rect(), curtainMask(shape));
+        }
+        c.mask.resize(size_t(rect.width()) * size_t(rect.height()));
+        c.firstLit = rect.width();
+        for (int y = 0; y < rect.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(white.constScanLine(y));
+            for (int x = 0; x < rect.width(); ++x) {
+                const quint8 a = quint8(qAlpha(row[x]));
+                c.mask[size_t(y) * size_t(rect.width()) + size_t(x)] = a;
+                if (a != 0) {
+                    c.firstLit = std::min(c.firstLit, x);
+                }
+            }
+        }
+        c.columns.assign(size_t(rect.width()), CurtainColumn());
+        c.frame = QImage(rect.size(), QImage::Format_ARGB32_Premultiplied);
+        if (c.frame.isNull()) {
+            return false;
+        }
+        c.frame.fill(0);  // left of the first lit column it stays clear
+    }
+    // Each column's sample, as the mesh's two triangles of its quad give it: across, the sprite moved
+    // by `shift`; down, from the wave's straight piece over the quad.
+    const int rows = c.rect.height();
+    const int n = int(wave.size()) - 1;
+    // The mesh's corners as its rasteriser snaps them (to 1/256 pixel): a pixel is the mesh's where its
+    // centre lies between the snapped top and bottom edges of its quad.
+    const auto snap = [](double v) { return double(canvas::roundToFixed(v * 256.0)); };
+    const double x0s = snap(device->dx());
+    const double xns = snap(device->m11() * w + device->dx());
+    for (int X = 0; X < c.rect.width(); ++X) {
+        CurtainColumn& col = c.columns[size_t(X)];
+        col.top = col.bottom = 0;
+        const double centre = 256.0 * (c.rect.left() + X) + 128;
+        const double lx = (c.rect.left() + X + 0.5 - device->dx()) / device->m11();
+        if (X < c.firstLit || n < 1 || centre < x0s || centre >= xns) {
+            continue;
+        }
+        int i = std::clamp(int(lx / 8), 0, n - 1);
+        const auto xAt = [&](int k) { return snap(device->m11() * std::min(8.0 * k, w) + device->dx()); };
+        while (i > 0 && centre < xAt(i)) {
+            --i;
+        }
+        while (i < n - 1 && centre >= xAt(i + 1)) {
+            ++i;
+        }
+        const double x0 = std::min(8.0 * i, w);
+        const double x1 = std::min(8.0 * (i + 1), w);
+        const double r = x1 > x0 ? wave[size_t(i)] + (lx - x0) * (wave[size_t(i + 1)] - wave[size_t(i)]) / (x1 - x0)
+                                 : wave[size_t(i)];
+        const double fx = (lx + shift) * rho - 0.5;
+        const double fy = ((c.rect.top() + 0.5 - device->dy()) / device->m22() - r) * rho - 0.5;
+        const double flx = std::floor(fx);
+        const double fly = std::floor(fy);
+        col.texel = int(flx);
+        col.wx = int(std::lround((fx - flx) * 256));
+        col.row = int(fly);
+        col.wy = int(std::lround((fy - fly) * 256));
+        if (col.wx == 256) {
+            ++col.texel;
+            col.wx = 0;
+        }
+        if (col.wy == 256) {
+            ++col.row;
+            col.wy = 0;
+        }
+        // The snapped edges over this centre, and the rows whose centres lie on or below the top one
+        // and above the bottom one.
+        const double sx0 = xAt(i);
+        const double sx1 = xAt(i + 1);
+        const double k = sx1 > sx0 ? (centre - sx0) / (sx1 - sx0) : 0;
+        const auto edge = [&](double lift) {
+            const double a = snap(device->m22() * (wave[size_t(i)] + lift) + device->dy());
+            const double b = snap(device->m22() * (wave[size_t(i + 1)] + lift) + device->dy());
+            return a + (b - a) * k;
+        };
+        const double base = 256.0 * c.rect.top() + 128;
+        col.top = std::clamp(int(std::ceil((edge(0) - base) / 256)), 0, rows);
+        col.bottom = std::clamp(int(std::ceil((edge(h) - base) / 256)), 0, rows);
+    }
+    const int tw = texels.width();
+    const int th = texels.height();
+    const uchar* source = texels.constBits();
+    const qsizetype sourceStride = texels.bytesPerLine();
+    uchar* frame = c.frame.bits();
+    const qsizetype frameStride = c.frame.bytesPerLine();
+    const int width = c.rect.width();
+    // Column by column: a column's weights hold all the way down, its texels are a pair of
+    // neighbours in every row, and its mask changes only in the plate's edge rows.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(0x80);
+    for (int X = c.firstLit; X < width; ++X) {
+        const CurtainColumn& col = c.columns[size_t(X)];
+        auto* out = reinterpret_cast<quint32*>(frame) + X;
+        const auto at = [&](int y) -> quint32& { return *reinterpret_cast<quint32*>(reinterpret_cast<uchar*>(out) + frameStride * y); };
+        for (int y = 0; y < std::min(col.top, rows); ++y) {
+            at(y) = 0;
+        }
+        for (int y = std::max(col.bottom, 0); y < rows; ++y) {
+            at(y) = 0;
+        }
+        // Past the sprite's edges its texels clamp to the edge.
+        const int t0 = std::clamp(col.texel, 0, tw - 1);
+        const int t1 = std::clamp(col.texel + 1, 0, tw - 1);
+        const __m128i down0 = _mm_set1_epi16(short(256 - col.wy));
+        const __m128i down1 = _mm_set1_epi16(short(col.wy));
+        const __m128i across = _mm_unpacklo_epi64(_mm_set1_epi16(short(256 - col.wx)), _mm_set1_epi16(short(col.wx)));
+        const quint8* mask = c.mask.data() + X;
+        for (int y = col.top; y < col.bottom; ++y) {
+            const quint32 a = mask[size_t(y) * size_t(width)];
+            const auto* upper =
+                reinterpret_cast<const quint32*>(source + sourceStride * std::clamp(col.row + y, 0, th - 1));
+            const auto* lower =
+                reinterpret_cast<const quint32*>(source + sourceStride * std::clamp(col.row + y + 1, 0, th - 1));
+            const __m128i top = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(upper[t0])), _mm_cvtsi32_si128(int(upper[t1])));
+            const __m128i bottom =
+                _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(lower[t0])), _mm_cvtsi32_si128(int(lower[t1])));
+            if (a == 0 || _mm_cvtsi128_si64(_mm_or_si128(top, bottom)) == 0) {
+                at(y) = 0;
+                continue;
+            }
+            // Down by wy, then across by wx, each rounded (bilinear's steps), then the mask's
+            // byte multiply, all in 16-bit lanes.
+            const __m128i mixed = _mm_srli_epi16(
+                _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), down0),
+                                            _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), down1)),
+                              half),
+                8);
+            const __m128i both = _mm_mullo_epi16(mixed, across);
+            __m128i v = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(both, _mm_srli_si128(both, 8)), half), 8);
+            if (a != 255) {
+                const __m128i t = _mm_add_epi16(_mm_mullo_epi16(v, _mm_set1_epi16(short(a))), half);
+                v = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+            }
+            at(y) = quint32(_mm_cvtsi128_si32(_mm_packus_epi16(v, zero)));
+        }
+    }
+    const QTransform back = device->inverted();
+    canvas.drawImageRect(c.frame, QRectF(c.frame.rect()), back.mapRect(QRectF(c.rect)), Paint());
+    return true;
+}
+
+void AuroraVeilPlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shape, double t) {
+    const double w = shape.width();
+    const double h = shape.height();
+    const double rho = shape.pixelRatio;
+    const std::shared_ptr<const ShaderImage> img = curtains(shape);
+    const double sw = std::sin(0.06 * t);
+    const double shift = 0.35 * w * (0.5 + 0.5 * sw);
+    thread_local std::vector<double> xs;
+    thread_local std::vector<double> wave;
+    curtainWave(shape, t, xs, wave);
+    if (!img || !layCurtains(canvas, shape, *img, wave, shift)) {
+        if (img) {
+            const int n = int(xs.size()) - 1;
+            std::vector<QPointF> positions;
+            std::vector<QPointF> tex;
+            std::vector<quint16> indices;
+            for (int i = 0; i <= n; ++i) {
+                const double x = xs[size_t(i)];
+                const double r = wave[size_t(i)];
+                positions.emplace_back(x, r);
+                positions.emplace_back(x, r + h);
+                const double tx = (x + shift) * rho;
+                tex.emplace_back(tx, 0);
+                tex.emplace_back(tx, h * rho);
+                if (i < n) {
+                    const auto a = quint16(2 * i);
+                    indices.insert(indices.end(), {a, quint16(a + 1), quint16(a + 2), quint16(a + 1),
+                                                   quint16(a + 3), quint16(a + 2)});
+                }
+            }
+            if (img != curtainImage_) {
+                curtainImage_ = img;
+                curtainPaint_.shader = img->shader();
+            }
+            const auto mesh = canvas::Vertices::make(canvas::VertexMode::Triangles, std::move(positions),
+                                                     std::move(tex), {}, std::move(indices));
+            canvas.drawVertices(mesh, BlendMode::Modulate, curtainPaint_);
+        }
+        canvas.drawRect(shape.rect(), curtainMask(shape));
+    }
     drawImageOver(canvas,
                   texture(shape, QStringLiteral("land"), shape.size,
                           [shape](canvas::Canvas& c) { paintLand(c, shape); }),
@@ -627,6 +843,7 @@ void MoonlitTidePlate::paintMoving(canvas::Canvas& canvas, const PlateShape& sha
     const QPointF M = moon(shape);
     const double rm = 0.13 * h;
     const QPointF L = lamp(shape);
+    const bool byHand = glows_.begin(canvas, shape.size, BlendMode::Plus);
     for (int j = 0; j < 9; ++j) {
         const double c = (j + 0.5) / 9;
         const double y = hz + std::pow(c, 1.2) * (h - hz);
@@ -639,7 +856,11 @@ void MoonlitTidePlate::paintMoving(canvas::Canvas& canvas, const PlateShape& sha
                 continue;
             }
             const double x = M.x() + 2 * (hash01(660, 4 * j + i) - 0.5) * rm * (1.8 * c + 0.35);
-            ellipseGlow(canvas, QPointF(x, y), rgbo(225, 236, 255, 0.75 * o), g, 0.55 * e, &glitterPaint_);
+            if (byHand) {
+                glows_.addSoft(QPointF(x, y), rgbo(225, 236, 255, 0.75 * o), g, 0.55 * e, glitterPaint_.color.opacity());
+            } else {
+                ellipseGlow(canvas, QPointF(x, y), rgbo(225, 236, 255, 0.75 * o), g, 0.55 * e, &glitterPaint_);
+            }
         }
     }
     const double g = beamReach(shape, t);
@@ -656,7 +877,12 @@ void MoonlitTidePlate::paintMoving(canvas::Canvas& canvas, const PlateShape& sha
         canvas.drawPath(wedge, beamPaint_);
     }
     const auto [radius, opacity] = lampGlow(shape, t);
-    softGlow(canvas, L, rgbo(255, 240, 190, opacity), radius, &lampPaint_);
+    if (byHand) {
+        glows_.addSoft(L, rgbo(255, 240, 190, opacity), radius, radius, lampPaint_.color.opacity());
+        glows_.lay(canvas);
+    } else {
+        softGlow(canvas, L, rgbo(255, 240, 190, opacity), radius, &lampPaint_);
+    }
     twinkles_.paint(canvas, shape, t, 0.3);
 }
 

@@ -17,6 +17,7 @@
 
 #include "core/cosmetics/borders/pixel_layer.h"
 #include "core/cosmetics/nameplate_art.h"
+#include "core/cosmetics/nameplate_kit.h"
 
 namespace zt::cosmetics {
 
@@ -44,6 +45,9 @@ public:
 
 private:
     canvas::Paint sparkPaint_;
+    // On raster canvases the glows, blended by hand and laid before the cores (the field is added,
+    // so the order shows only where sums pass 255).
+    GlowPixels glows_;
 };
 
 class AuroraVeilPlate : public TablePlate {
@@ -71,9 +75,37 @@ public:
     static std::vector<double> maskStops(const PlateShape& shape);
 
 private:
+    // The curtains laid through their mask by hand (`paintMoving`'s mesh and mask, on the clear moving
+    // layer); false where the canvas is not a raster canvas that only scales and moves, or where the
+    // sprite's texels do not fall one to one on device pixels.
+    bool layCurtains(canvas::Canvas& canvas, const PlateShape& shape, const ShaderImage& sprite,
+                     const std::vector<double>& wave, double shift);
+
+    // One device column of the curtains in a frame: its first texel and row and their weights (of
+    // 256), and the rows the mesh covers.
+    struct CurtainColumn {
+        int texel = 0;
+        int wx = 0;
+        int row = 0;
+        int wy = 0;
+        int top = 0;
+        int bottom = 0;
+    };
+    // The mask's alpha on the plate's device pixels and the frame the curtains are composed in.
+    struct CurtainPixels {
+        QTransform device;
+        QSizeF size;
+        QRect rect;
+        std::vector<quint8> mask;  // one byte a pixel of `rect`
+        int firstLit = 0;          // the first column the mask lets through
+        std::vector<CurtainColumn> columns;
+        QImage frame;
+    };
+
     Twinkles twinkles_;
     canvas::Paint curtainPaint_;
     std::shared_ptr<const ShaderImage> curtainImage_;
+    CurtainPixels curtainPixels_;
 };
 
 class NebulaDriftPlate : public TablePlate {
@@ -116,6 +148,9 @@ private:
     canvas::Paint glitterPaint_;
     canvas::Paint beamPaint_;
     canvas::Paint lampPaint_;
+    // On raster canvases the glitter and the lamp's glow, blended by hand (every part of the layer
+    // is added, so in any order).
+    GlowPixels glows_;
 };
 
 class SynthwavePlate : public TablePlate {

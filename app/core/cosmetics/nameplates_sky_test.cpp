@@ -7,6 +7,7 @@
 #include <map>
 
 #include "core/cosmetics/cosmetic_art.h"
+#include "core/cosmetics/nameplate_test_support.h"
 #include "core/cosmetics/shader_images.h"
 #include "libs/canvas/call_log_canvas.h"
 #include "libs/canvas/canvas_test_support.h"
@@ -110,6 +111,17 @@ TEST(Twinkles, EqualTimesPaintEqualPicturesAndBrightnessStaysInRange) {
     EXPECT_DOUBLE_EQ(field.brightness(2, 0), std::clamp(1.5 * (noise1(642, 6.2) - 0.3), 0.0, 1.0));
 }
 
+// The fields' glows, blended by hand on a raster canvas and laid before the cores, agree with drawing
+// each glow and core in turn, on the plates that show a field over little else.
+TEST(Twinkles, GlowsLaidByHandHaveThePixelsOfDrawingThem) {
+    const std::vector<zt::testing::LayerCase> cases = {{600, 64, 2, {0, 0}, 1.0},
+                                                       {300, 64, 1, {0.5, 0.25}, 12.4},
+                                                       {300, 64, 1.5, {0.3, 0.7}, 2.4},
+                                                       {800, 100, 1, {0, 0}, 77.7}};
+    zt::testing::expectLaidAsDrawn<SynthwavePlate>(cases, 3);
+    zt::testing::expectLaidAsDrawn<NebulaDriftPlate>(cases, 3);
+}
+
 // The radius of the cores, by twinkle position across the plate (x / w), at a height.
 std::map<int, double> coreRadii(double h) {
     Twinkles field(620, 14, 1.0);
@@ -184,6 +196,34 @@ TEST(AuroraVeil, TheMeshSamplesTheSpriteInImagePixels) {
     EXPECT_NEAR(mesh.textureCoordinates()[0].x(), 0.175 * 203 * 2, 1e-9);
     EXPECT_NEAR(mesh.textureCoordinates()[1].y(), 57 * 2, 1e-9);
     EXPECT_NEAR(mesh.positions().back().x(), 203, 1e-9);  // the last column is pinned to the edge
+}
+
+// On a raster canvas whose pixels take the sprite's texels one to one, the curtains are sampled and
+// masked by hand; a recording draws the mesh and the mask. Both agree within a rounding step at every
+// sub-pixel place and time, the sprite scrolled to either end (where it clamps) included.
+TEST(AuroraVeil, TheLaidCurtainsHaveThePixelsOfDrawingThem) {
+    const std::vector<zt::testing::LayerCase> cases = {
+        {600, 64, 2, {0, 0}, 1.0},       {300, 64, 2, {0, 0}, 26.2},  // scrolled to the right end
+        {300, 64, 1, {0.5, 0.25}, 78.5},                              // to the left end
+        {300, 64, 1.5, {0.3, 0.7}, 2.4}, {200, 48, 2, {0, 0}, 8.1},   {800, 100, 1, {0, 0}, 1.2},
+        {600, 64, 2, {0.5, 0.5}, 1.0},
+    };
+    AuroraVeilPlate warm;  // the curtain sprites are made once, for every plate of their size
+    for (const auto& c : cases) {
+        zt::testing::movingLayer(warm, PlateShape{QSizeF(c.w, c.h), 14, c.ratio}, c.t, c.place, false);
+    }
+    review::drainSprites();
+    zt::testing::expectLaidAsDrawn<AuroraVeilPlate>(cases, 2);
+}
+
+// The glitter and the lamp's glow, blended by hand on a raster canvas, agree with drawing them.
+TEST(MoonlitTide, GlowsLaidByHandHaveThePixelsOfDrawingThem) {
+    zt::testing::expectLaidAsDrawn<MoonlitTidePlate>({{600, 64, 2, {0, 0}, 1.0},
+                                                      {300, 64, 2, {0, 0}, 3.7},
+                                                      {300, 64, 1, {0.5, 0.25}, 12.4},
+                                                      {300, 64, 1.5, {0.3, 0.7}, 2.4},
+                                                      {800, 100, 1, {0, 0}, 0}},
+                                                     3);
 }
 
 TEST(AuroraVeil, NoTreeOnTheNameSide) {

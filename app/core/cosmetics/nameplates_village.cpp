@@ -480,6 +480,8 @@ std::optional<WinterVillagePlate::Glow> WinterVillagePlate::flake(const PlateSha
 void WinterVillagePlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shape, double t) {
     build(shape);
     const double scale = shape.scale();
+    const bool byHand = windowGlows_.begin(canvas, shape.size, BlendMode::Plus) &&
+                        smokeGlows_.begin(canvas, shape.size, BlendMode::SrcOver);
     windowPaint_.shader.reset();
     for (const House& house : houses_) {
         for (size_t i = 0; i < house.windows.size(); ++i) {
@@ -491,23 +493,39 @@ void WinterVillagePlate::paintMoving(canvas::Canvas& canvas, const PlateShape& s
             windowPaint_.shader.reset();
             windowPaint_.color = Color(0xFFFFA03Cu).withOpacity(*level);
             canvas.drawRect(r.adjusted(0.5 * scale, 0.5 * scale, -0.5 * scale, -0.5 * scale), windowPaint_);
-            softGlow(canvas, r.center(), Color(0xFFFF8C28u).withOpacity(0.45 * *level), 1.3 * r.width(),
-                     &windowPaint_);
+            const Color glow = Color(0xFFFF8C28u).withOpacity(0.45 * *level);
+            if (byHand) {
+                windowGlows_.addSoft(r.center(), glow, 1.3 * r.width(), 1.3 * r.width(), windowPaint_.color.opacity());
+            } else {
+                softGlow(canvas, r.center(), glow, 1.3 * r.width(), &windowPaint_);
+            }
         }
     }
+    // GlowRamp::draw's glows, each skipped as it skips them.
+    const auto ramp = [&](const GlowRamp& ramp, Paint& paint, const Glow& g, double stretch) {
+        if (!byHand) {
+            ramp.draw(canvas, paint, g.centre, g.radius, g.rampPos, g.opacity, 0, stretch);
+        } else if (g.opacity > 0.004 && g.radius > 0.05) {
+            smokeGlows_.add(ramp.shaderAt(g.rampPos), std::clamp(g.opacity, 0.0, 1.0), g.centre, stretch * g.radius,
+                            g.radius);
+        }
+    };
     for (const House& house : houses_) {
         if (!house.smoke) {
             continue;
         }
         for (int i = 0; i < 32; ++i) {
-            const Glow g = puff(shape, house, i, t);
-            smokeRamp_.draw(canvas, smokePaint_, g.centre, g.radius, g.rampPos, g.opacity, 0, 1.25);
+            ramp(smokeRamp_, smokePaint_, puff(shape, house, i, t), 1.25);
         }
     }
     for (int i = 0; i < 16; ++i) {
         if (const std::optional<Glow> g = flake(shape, i, t)) {
-            snowRamp_.draw(canvas, snowPaint_, g->centre, g->radius, 0, g->opacity);
+            ramp(snowRamp_, snowPaint_, Glow{g->centre, g->radius, g->opacity, 0}, 1);
         }
+    }
+    if (byHand) {
+        windowGlows_.lay(canvas);
+        smokeGlows_.lay(canvas);
     }
 }
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/cosmetics/glow_batch.h"
+#include "core/cosmetics/nameplate_kit.h"
 #include "core/cosmetics/nameplates_more.h"
 
 namespace zt::cosmetics {
@@ -98,6 +99,10 @@ private:
     GlowRamp snowRamp_;
     canvas::Paint smokePaint_;
     canvas::Paint snowPaint_;
+    // On raster canvases: the windows' glows (added, so in any order) and the smoke and snow (laid
+    // over in their order), each blended by hand and laid in one draw.
+    GlowPixels windowGlows_;
+    GlowPixels smokeGlows_;
 };
 
 std::unique_ptr<NameplateArt> makeWinterVillagePlate();

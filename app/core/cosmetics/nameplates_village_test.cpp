@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/cosmetics/cosmetic_art.h"
+#include "core/cosmetics/nameplate_test_support.h"
 #include "libs/canvas/call_log_canvas.h"
 
 namespace zt::cosmetics {
@@ -166,6 +167,20 @@ TEST(WinterVillagePlate, FlakesFadeAndKeepOffTheButtonsFromTwoHundredPixels) {
             EXPECT_GT(onButtons, 0) << w;
         }
     }
+}
+
+// On a raster canvas the glows of the windows, the smoke and the snow are blended by hand; a recording
+// draws each glow. Both agree within a few rounding steps (the smoke's puffs are laid over each other
+// in an image of their own) at every ratio, sub-pixel place and time.
+TEST(WinterVillagePlate, GlowsLaidByHandHaveThePixelsOfDrawingThem) {
+    zt::testing::expectLaidAsDrawn<WinterVillagePlate>({{600, 64, 2, {0, 0}, 1.0},
+                                                        {300, 64, 2, {0, 0}, 3.7},
+                                                        {300, 64, 1, {0.5, 0.25}, 12.4},
+                                                        {300, 64, 1.5, {0.3, 0.7}, 2.4},
+                                                        {200, 48, 2, {0, 0}, 8.1},
+                                                        {800, 100, 1, {0, 0}, 0},
+                                                        {600, 64, 2, {0.5, 0.5}, 1.0}},
+                                                       4);
 }
 
 }  // namespace

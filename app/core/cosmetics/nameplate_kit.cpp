@@ -14,6 +14,22 @@
 #include <QPainter>
 #include <emmintrin.h>
 
+namespace zt {
+
+std::optional<QTransform> plainDevice(canvas::Canvas& canvas) {
+    if (dynamic_cast<canvas::RasterCanvas*>(&canvas) == nullptr) {
+        return std::nullopt;
+    }
+    const double ds = canvas.deviceScale();
+    const QTransform device = canvas.getTransform() * QTransform::fromScale(ds, ds);
+    if (device.type() > QTransform::TxScale || !(device.m11() > 0) || !(device.m22() > 0)) {
+        return std::nullopt;
+    }
+    return device;
+}
+
+}  // namespace zt
+
 namespace zt::cosmetics {
 
 namespace {

@@ -13,6 +13,7 @@
 
 #include "core/cosmetics/bubble_painters.h"
 #include "core/cosmetics/bubble_pixels.h"
+#include "core/cosmetics/bubble_sets.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "libs/canvas/call_log_canvas.h"
 #include "libs/canvas/canvas_test_support.h"
@@ -396,7 +397,7 @@ TEST(CoverageStackTest, ComposedPassesDrawWhatTheirVectorFormDraws) {
     };
     const double times[] = {0.4, 1.0, 37.25, 2.0, 4000.5};
     for (const char* id : {"bubble.neon", "bubble.holofoil", "bubble.silverlining", "bubble.ember", "bubble.starlit",
-                           "bubble.aqua", "bubble.runes", "bubble.vines"}) {
+                           "bubble.aqua", "bubble.runes", "bubble.vines", "bubble.slime"}) {
         const auto art = bubbleArtFor(QString::fromLatin1(id));
         ASSERT_TRUE(art) << id;
         for (const Case& c : cases) {
@@ -414,6 +415,26 @@ TEST(CoverageStackTest, ComposedPassesDrawWhatTheirVectorFormDraws) {
                 }
             }
         }
+    }
+}
+
+TEST(SilverLiningBubbleComposed, AFrameComposedOverTheLastOneIsTheFrameComposedAfresh) {
+    // Between steps of the clock only the pixels near the outline are composed again: a pixel the
+    // outline passed unseen, or one left from before a jump of the clock, would show against a
+    // painter composing the whole frame.
+    for (const QColor colour : {QColor(0xE4E8FF), QColor(0x2B2D42)}) {
+    const BubbleShape shape(QSizeF(304, 85), colour, 12);
+    for (double scale : {1.0, 2.0}) {
+        SilverLiningBubble kept;
+        for (int step = 0; step < 24; ++step) {
+            // Steps of the clock, a jump back, steps from there.
+            const double t = step < 12 ? 37.25 + step / 30.0 : 2.0 + (step - 12) / 30.0;
+            SilverLiningBubble fresh;
+            const QImage composed = movingPass(kept, shape, scale, QPointF(12.25, 7), false, false, t, false);
+            EXPECT_EQ(composed, movingPass(fresh, shape, scale, QPointF(12.25, 7), false, false, t, false))
+                << "scale " << scale << " step " << step;
+        }
+    }
     }
 }
 

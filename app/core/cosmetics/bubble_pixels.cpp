@@ -1,6 +1,7 @@
 #include "core/cosmetics/bubble_pixels.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -450,6 +451,30 @@ void PolygonCoverage::takeRow(int y, quint8* out) {
     row[box_.width() + 1] = 0;
 }
 
+void PolygonCoverage::takeBlocks(int y, quint8* out, const quint32* blocks) {
+    if (y < 0 || y >= box_.height()) {
+        return;
+    }
+    float* row = cells_.data() + size_t(y) * size_t(stride_);
+    const int w = box_.width();
+    const int words = (stride_ + kBlock * 32 - 1) / (kBlock * 32);
+    double sum = 0;
+    for (int i = 0; i < words; ++i) {
+        for (quint32 bits = blocks[i]; bits != 0; bits &= bits - 1) {
+            const int from = (i * 32 + std::countr_zero(bits)) * kBlock;
+            const int end = std::min(from + kBlock, stride_);
+            for (int x = from; x < end; ++x) {
+                sum += double(row[x]);
+                row[x] = 0;
+                if (x < w) {
+                    const double a = std::abs(sum) * 256;
+                    out[x] = quint8(a >= 255 ? 255 : int(a));
+                }
+            }
+        }
+    }
+}
+
 // ---- FlatShape ----
 
 FlatShape::FlatShape(const canvas::Path& path) {
@@ -861,6 +886,19 @@ void PassPixels::fillPath(const canvas::Path& path, const QTransform& local, can
     }
     flatten(path, local);
     fillViews(local, colour, plus);
+}
+
+void PassPixels::fillPathLinear(const canvas::Path& path, const QTransform& local, const quint32* table, QPointF from,
+                                QPointF to) {
+    if (!open_) {
+        return;
+    }
+    flatten(path, local);
+    setShade(table, from, to);
+    if (shade_) {
+        fillViews(local, canvas::Color(0xFFFFFFFFu), false);
+    }
+    shade_ = nullptr;
 }
 
 void PassPixels::fillLinear(std::span<const std::vector<QPointF>> polygons, const QTransform& local,

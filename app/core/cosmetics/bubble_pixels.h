@@ -117,6 +117,12 @@ public:
     void add(std::span<const QPointF> points);
     // Writes row y's coverage (box-width bytes) and clears the row for the next polygons.
     void takeRow(int y, quint8* out);
+    // The same for the columns in blocks of kBlock whose bits are set in `blocks` (bit b of word
+    // b / 32; the blocks past the last column hold the two cells beyond it): for a caller that keeps
+    // what it made from the coverage and knows which blocks every edge added since the row was last
+    // taken reached, so that the row holds nothing elsewhere. `out` is left alone outside them.
+    static constexpr int kBlock = 4;
+    void takeBlocks(int y, quint8* out, const quint32* blocks);
 
 private:
     void line(QPointF from, QPointF to);
@@ -178,6 +184,10 @@ public:
     // A path (its curves flattened as the raster engine flattens a fill's, within a quarter of a
     // device pixel by its measure in the path's own units) mapped by `local`, filled in `colour`.
     void fillPath(const canvas::Path& path, const QTransform& local, canvas::Color colour, bool plus);
+    // The same path filled source-over with the linear gradient of `table` from `from` to `to`
+    // (bubble coordinates).
+    void fillPathLinear(const canvas::Path& path, const QTransform& local, const quint32* table, QPointF from,
+                        QPointF to);
     // Closed polygons mapped by `local` into bubble coordinates, filled source-over with the linear
     // gradient of `table` from `from` to `to` (bubble coordinates).
     void fillLinear(std::span<const std::vector<QPointF>> polygons, const QTransform& local, const quint32* table,

@@ -576,7 +576,10 @@ bool PassPixels::begin(canvas::Canvas& canvas, const QRectF& bounds) {
     origin_ = box.topLeft();
     target_ = m;
     device_ = m * QTransform::fromTranslate(-origin_.x(), -origin_.y());
-    targetClip_ = static_cast<canvas::RasterCanvas&>(canvas).deviceClipBounds().toAlignedRect();
+    // The pixels the raster engine's hairline stroker cuts its lines to: the device's (a layer opened
+    // over these bounds is that big), within the clip.
+    targetClip_ = static_cast<canvas::RasterCanvas&>(canvas).deviceClipBounds().toAlignedRect().intersected(
+        m.mapRect(bounds).toAlignedRect());
     area_ = QRect(QPoint(0, 0), box.size());
     dirty_ = QRect();
     open_ = true;

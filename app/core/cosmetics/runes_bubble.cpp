@@ -201,53 +201,56 @@ void RunesBubble::paintFront(canvas::Canvas& canvas, const BubbleShape& shape, d
     stroke_.style = canvas::PaintStyle::Stroke;
     stroke_.shader.reset();
     stroke_.blendMode = glyphFill_.blendMode;
-    // The pass runs in a clear layer, so the glyphs compose per pixel there (added ones too) whenever
-    // the canvas takes the image: filled outlines, and strokes thin enough for the hairline stroker
-    // laid as it lays them.
-    const bool composed = pixels_.begin(canvas, QRectF(QPointF(0, 0), shape.size()).marginsAdded(kBubbleOverhang));
+    // The pass runs in a clear layer, so the filled outlines compose per pixel there (added ones too)
+    // whenever the canvas takes the image; inks thin enough for the hairline stroker are stroked over
+    // them afterwards (glyphs lie apart, so nothing else comes between).
+    const bool composed = !thinGlow && pixels_.begin(canvas, QRectF(QPointF(0, 0), shape.size()).marginsAdded(kBubbleOverhang));
     const auto& polygons = runePolygons(glyphScale);
-    for (int i = 0; i < n; ++i) {
-        const double e = i * spacing + drift;
-        const QPointF anchor = band_->at(e) + band_->normal(e) * 1.1;
-        const QPointF tangent = band_->tangent(e);
-        const double level = 0.35 + 0.65 * bump(frac(t / 3.6 - double(i) / n));
-        const int index = glyphAt(i, t, length);
-        const auto& glyph = glyphs[size_t(index)];
-        const double turn = std::atan2(tangent.y(), tangent.x());
-        const canvas::Color glowColour = bubble::alpha(glow, (dark ? 0.5 : 0.3) * level);
-        const canvas::Color inkColour = bubble::alpha(ink, 0.45 + 0.55 * level);
-        if (composed) {
-            const QTransform local =
-                QTransform::fromTranslate(anchor.x(), anchor.y()).rotateRadians(turn).scale(kGlyphScale, kGlyphScale);
-            for (const auto& [k, width, thin, colour] :
-                 {std::tuple(0, kGlowWidth, thinGlow, glowColour), std::tuple(1, kInkWidth, thinInk, inkColour)}) {
-                if (thin && pixels_.hairline(local, width)) {
-                    pixels_.hairline(runes()[size_t(index)], local, colour, width, true, dark);
+    for (int pass = 0; pass < (composed && thinInk ? 2 : 1); ++pass) {
+        for (int i = 0; i < n; ++i) {
+            const double e = i * spacing + drift;
+            const QPointF anchor = band_->at(e) + band_->normal(e) * 1.1;
+            const QPointF tangent = band_->tangent(e);
+            const double level = 0.35 + 0.65 * bump(frac(t / 3.6 - double(i) / n));
+            const int index = glyphAt(i, t, length);
+            const auto& glyph = glyphs[size_t(index)];
+            const double turn = std::atan2(tangent.y(), tangent.x());
+            const canvas::Color glowColour = bubble::alpha(glow, (dark ? 0.5 : 0.3) * level);
+            const canvas::Color inkColour = bubble::alpha(ink, 0.45 + 0.55 * level);
+            if (composed && pass == 0) {
+                const QTransform local = QTransform::fromTranslate(anchor.x(), anchor.y())
+                                             .rotateRadians(turn)
+                                             .scale(kGlyphScale, kGlyphScale);
+                pixels_.fill(polygons[size_t(index)][0], local, glowColour, dark);
+                if (!thinInk) {
+                    pixels_.fill(polygons[size_t(index)][1], local, inkColour, dark);
+                }
+                continue;
+            }
+            canvas.save();
+            canvas.translate(anchor.x(), anchor.y());
+            canvas.rotate(turn);
+            canvas.scale(kGlyphScale);
+            for (const auto& [outline, width, thin, colour] :
+                 {std::tuple(&glyph[0], kGlowWidth, thinGlow, glowColour),
+                  std::tuple(&glyph[1], kInkWidth, thinInk, inkColour)}) {
+                if (composed && !thin) {
+                    continue;  // composed already
+                }
+                if (thin) {
+                    stroke_.strokeWidth = width;
+                    stroke_.color = colour;
+                    canvas.drawPath(runes()[size_t(index)], stroke_);
                 } else {
-                    pixels_.fill(polygons[size_t(index)][size_t(k)], local, colour, dark);
+                    glyphFill_.color = colour;
+                    canvas.drawPath(*outline, glyphFill_);
                 }
             }
-            continue;
+            canvas.restore();
         }
-        canvas.save();
-        canvas.translate(anchor.x(), anchor.y());
-        canvas.rotate(turn);
-        canvas.scale(kGlyphScale);
-        for (const auto& [outline, width, thin, colour] : {std::tuple(&glyph[0], kGlowWidth, thinGlow, glowColour),
-                                                           std::tuple(&glyph[1], kInkWidth, thinInk, inkColour)}) {
-            if (thin) {
-                stroke_.strokeWidth = width;
-                stroke_.color = colour;
-                canvas.drawPath(runes()[size_t(index)], stroke_);
-            } else {
-                glyphFill_.color = colour;
-                canvas.drawPath(*outline, glyphFill_);
-            }
+        if (composed && pass == 0) {
+            pixels_.end(canvas);
         }
-        canvas.restore();
-    }
-    if (composed) {
-        pixels_.end(canvas);
     }
     stroke_.blendMode = canvas::BlendMode::SrcOver;
 }

@@ -13,6 +13,8 @@
 
 #include "core/cosmetics/bubble_painters.h"
 #include "core/cosmetics/bubble_pixels.h"
+#include "core/cosmetics/bubble_sets.h"
+#include "core/cosmetics/cosmetic_art.h"
 #include "libs/canvas/call_log_canvas.h"
 #include "libs/canvas/canvas_test_support.h"
 #include "libs/canvas/picture.h"
@@ -395,7 +397,7 @@ TEST(CoverageStackTest, ComposedPassesDrawWhatTheirVectorFormDraws) {
     };
     const double times[] = {0.4, 1.0, 37.25, 2.0, 4000.5};
     for (const char* id : {"bubble.neon", "bubble.holofoil", "bubble.silverlining", "bubble.ember", "bubble.starlit",
-                           "bubble.aqua", "bubble.runes"}) {
+                           "bubble.aqua", "bubble.runes", "bubble.vines", "bubble.slime"}) {
         const auto art = bubbleArtFor(QString::fromLatin1(id));
         ASSERT_TRUE(art) << id;
         for (const Case& c : cases) {
@@ -414,6 +416,115 @@ TEST(CoverageStackTest, ComposedPassesDrawWhatTheirVectorFormDraws) {
             }
         }
     }
+}
+
+TEST(SilverLiningBubbleComposed, AFrameComposedOverTheLastOneIsTheFrameComposedAfresh) {
+    // Between steps of the clock only the pixels near the outline are composed again: a pixel the
+    // outline passed unseen, or one left from before a jump of the clock, would show against a
+    // painter composing the whole frame.
+    for (const QColor colour : {QColor(0xE4E8FF), QColor(0x2B2D42)}) {
+    const BubbleShape shape(QSizeF(304, 85), colour, 12);
+    for (double scale : {1.0, 2.0}) {
+        SilverLiningBubble kept;
+        for (int step = 0; step < 24; ++step) {
+            // Steps of the clock, a jump back, steps from there.
+            const double t = step < 12 ? 37.25 + step / 30.0 : 2.0 + (step - 12) / 30.0;
+            SilverLiningBubble fresh;
+            const QImage composed = movingPass(kept, shape, scale, QPointF(12.25, 7), false, false, t, false);
+            EXPECT_EQ(composed, movingPass(fresh, shape, scale, QPointF(12.25, 7), false, false, t, false))
+                << "scale " << scale << " step " << step;
+        }
+    }
+    }
+}
+
+TEST(PassPixelsTest, HairlinesLayTheRasterEnginesStrokes) {
+    // Strokes of a device pixel or less, composed by hand on a clear canvas, against the canvas's own
+    // strokes of the same paths: both blend every step of the stepped line into clear pixels, so the
+    // bytes are equal. Lines of every slope and direction, short ones within one pixel, curves
+    // halved to flatness, caps, closed outlines, several subpaths, and lines leaving the canvas.
+    auto path = [](std::initializer_list<QPointF> points, bool close = false) {
+        canvas::Path p;
+        bool first = true;
+        for (const QPointF& q : points) {
+            first ? p.moveTo(q.x(), q.y()) : p.lineTo(q.x(), q.y());
+            first = false;
+        }
+        if (close) {
+            p.close();
+        }
+        return p;
+    };
+    canvas::Path curves;
+    curves.moveTo(2, 3);
+    curves.cubicTo(10, -4, 30, 22, 36, 6);
+    curves.moveTo(5, 25);
+    curves.quadraticBezierTo(20, 8, 38, 26);
+    struct Case {
+        const char* name;
+        canvas::Path path;
+        QTransform local;
+        double width;
+        canvas::StrokeCap cap;
+    };
+    const Case cases[] = {
+        {"shallow and steep, both ways", path({{3.3, 4.1}, {37.6, 11.9}, {30.2, 27.7}, {8.9, 5.2}, {3.1, 26.4}}),
+         QTransform(), 0.65, canvas::StrokeCap::Butt},
+        {"within one pixel", path({{10.2, 10.7}, {10.9, 10.1}, {11.6, 10.3}, {11.7, 11.1}}), QTransform(), 0.6,
+         canvas::StrokeCap::Round},
+        {"capped ends of open subpaths", curves, QTransform(), 0.45, canvas::StrokeCap::Round},
+        {"closed, uncapped", VinesBubble::leafShape(), QTransform::fromTranslate(20, 24).rotateRadians(0.4).scale(15, 15),
+         0.04, canvas::StrokeCap::Square},
+        {"turned and scaled veins", VinesBubble::veinShape(),
+         QTransform::fromTranslate(18.5, 26.25).rotateRadians(-2.2).scale(19, 19), 0.03, canvas::StrokeCap::Round},
+        {"leaving the canvas", path({{-6, 12.5}, {20, -3.3}, {47, 31}, {14.7, 45}}), QTransform(), 0.6,
+         canvas::StrokeCap::Butt},
+    };
+    for (const Case& c : cases) {
+        for (double scale : {1.0, 1.5}) {
+            for (bool mirrored : {false, true}) {
+                SCOPED_TRACE(testing::Message() << c.name << " scale " << scale << (mirrored ? " mirrored" : ""));
+                auto draw = [&](bool composed) {
+                    QImage image(int(40 * scale), int(30 * scale), QImage::Format_ARGB32_Premultiplied);
+                    image.setDevicePixelRatio(scale);
+                    image.fill(0);
+                    canvas::RasterCanvas raster(image);
+                    if (mirrored) {
+                        raster.translate(40, 0);
+                        raster.scale(-1, 1);
+                    }
+                    const canvas::Color colour = 0xC03A6E2Bu;
+                    if (composed) {
+                        PassPixels pixels;
+                        EXPECT_TRUE(pixels.begin(raster, QRectF(0, 0, 40, 30)));
+                        EXPECT_TRUE(pixels.hairline(c.local, c.width));
+                        pixels.hairline(c.path, c.local, colour, c.width, c.cap != canvas::StrokeCap::Butt);
+                        pixels.end(raster);
+                    } else {
+                        canvas::Paint stroke = strokePaint(c.width);
+                        stroke.strokeCap = c.cap;
+                        stroke.color = colour;
+                        raster.transform(c.local);
+                        raster.drawPath(c.path, stroke);
+                    }
+                    raster.end();
+                    return image;
+                };
+                const QImage vector = draw(false);
+                EXPECT_NE(vector, canvas::testing::blank(vector.width(), vector.height()));
+                EXPECT_EQ(worstChannel(draw(true), vector), 0);
+            }
+        }
+    }
+    // Wider strokes, and any under a mapping that does not keep angles, are the stroker's.
+    QImage image = canvas::testing::blank(40, 30);
+    canvas::RasterCanvas raster(image);
+    PassPixels pixels;
+    ASSERT_TRUE(pixels.begin(raster, QRectF(0, 0, 40, 30)));
+    EXPECT_TRUE(pixels.hairline(QTransform::fromScale(4, 4), 0.25));
+    EXPECT_FALSE(pixels.hairline(QTransform::fromScale(4, 4), 0.3));
+    EXPECT_FALSE(pixels.hairline(QTransform::fromScale(2, 1), 0.2));
+    pixels.end(raster);
 }
 
 TEST(PassPixelsTest, OnlyARasterCanvasWithAPlainScaleTakesTheImage) {

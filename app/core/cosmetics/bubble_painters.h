@@ -74,8 +74,21 @@ private:
     void vine(const Perimeter& p, int seed, double from, double to, double width, double tipWidth,
               bool reverse);
     void flower(canvas::Canvas& canvas, QPointF centre, double size, double turn);
+    // Leaf i's turn at t (its sway about its base).
+    double leafTurn(size_t i, double t) const;
+    // The moving front composed in `pixels_` (`unit`: device pixels per bubble unit).
+    void composeFront(double t, double unit);
+    void composeFlower(QPointF centre, double size, double turn, double unit);
 
     SizedCache cache_;
+    PassPixels pixels_;
+    // The shapes the composed front fills: the leaf, its edge and veins where they are wider than a
+    // hairline, the petal; and a disc's outline, made per disc in the bubble's units.
+    FlatShape leafOutline_;
+    FlatShape leafEdgeOutline_;
+    FlatShape veinOutline_;
+    FlatShape petalOutline_;
+    canvas::Path disc_;
     canvas::Paint leafPaint_;
     canvas::Paint leafEdge_;
     canvas::Paint veinPaint_;

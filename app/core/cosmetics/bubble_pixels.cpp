@@ -1,11 +1,16 @@
 #include "core/cosmetics/bubble_pixels.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
+#include <QColor>
 #include <QMutex>
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QRgba64>
 #include <map>
 #include <memory>
 
@@ -252,16 +257,6 @@ void PolygonCoverage::reset(QSize box) {
     cells_.assign(size_t(stride_) * size_t(box_.height()), 0.0f);
 }
 
-void PolygonCoverage::add(std::span<const QPointF> points) {
-    const size_t n = points.size();
-    if (n < 3) {
-        return;
-    }
-    for (size_t i = 0; i < n; ++i) {
-        line(points[i], points[(i + 1) % n]);
-    }
-}
-
 namespace {
 
 // floor and ceil of values well inside the int range, without the library calls the baseline
@@ -278,24 +273,93 @@ inline int ceilInt(double v) {
 
 }  // namespace
 
-void PolygonCoverage::line(QPointF from, QPointF to) {
+void PolygonCoverage::span(float* row, double xa, double xb, double d) {
+    if (xa > xb) {
+        std::swap(xa, xb);
+    }
+    const int ia = int(xa);
+    const int ib = ceilInt(xb);
+    if (ib <= ia + 1) {
+        // Within one column: the part right of the edge's middle is covered.
+        const double middle = 0.5 * (xa + xb) - double(ia);
+        row[ia] += float(d - d * middle);
+        row[ia + 1] += float(d * middle);
+        return;
+    }
+    const double fa = xa - double(ia);
+    const double s = 1 / (xb - xa);
+    const double a0 = 0.5 * s * (1 - fa) * (1 - fa);
+    const double fb = xb - double(ib) + 1;
+    const double am = 0.5 * s * fb * fb;
+    row[ia] += float(d * a0);
+    if (ib == ia + 2) {
+        row[ia + 1] += float(d * (1 - a0 - am));
+    } else {
+        const double a1 = s * (1.5 - fa);
+        row[ia + 1] += float(d * (a1 - a0));
+        for (int xi = ia + 2; xi < ib - 1; ++xi) {
+            row[xi] += float(d * s);
+        }
+        const double a2 = a1 + (ib - ia - 3) * s;
+        row[ib - 1] += float(d * (1 - a2 - am));
+    }
+    row[ib] += float(d * am);
+}
+
+inline void PolygonCoverage::line(QPointF from, QPointF to) {
+    double x0 = from.x(), y0 = from.y(), x1 = to.x(), y1 = to.y();
+    // Most edges lie wholly inside the box: walked row by row without clamps (NaNs fail the tests).
+    if (y0 >= 0 && y1 >= 0 && x0 >= 0 && x1 >= 0 && y0 <= box_.height() && y1 <= box_.height() &&
+        x0 < box_.width() && x1 < box_.width()) {
+        if (y0 == y1) {
+            return;
+        }
+        double d = 1;
+        if (y0 > y1) {
+            std::swap(x0, x1);
+            std::swap(y0, y1);
+            d = -1;
+        }
+        int y = int(y0);
+        float* row = cells_.data() + size_t(y) * size_t(stride_);
+        if (y1 <= double(y + 1)) {
+            span(row, x0, x1, (y1 - y0) * d);
+            return;
+        }
+        const double dxdy = (x1 - x0) / (y1 - y0);
+        double ya = y0, xa = x0;
+        for (;;) {
+            const double yb = double(y + 1);
+            if (y1 <= yb) {
+                span(row, xa, x1, (y1 - ya) * d);
+                return;
+            }
+            const double xb = x0 + (yb - y0) * dxdy;
+            span(row, xa, xb, (yb - ya) * d);
+            ya = yb;
+            xa = xb;
+            ++y;
+            row += stride_;
+        }
+    }
+    lineClamped(from, to);
+}
+
+void PolygonCoverage::add(std::span<const QPointF> points) {
+    const size_t n = points.size();
+    if (n < 3) {
+        return;
+    }
+    for (size_t i = 0; i + 1 < n; ++i) {
+        line(points[i], points[i + 1]);
+    }
+    line(points[n - 1], points[0]);
+}
+
+void PolygonCoverage::lineClamped(QPointF from, QPointF to) {
     if (from.y() == to.y() || !std::isfinite(from.x()) || !std::isfinite(from.y()) || !std::isfinite(to.x()) ||
         !std::isfinite(to.y())) {
         return;
-    }
-    // Most edges of finely flattened outlines lie within one cell: the general walk below gives
-    // such an edge these very sums.
-    if (from.x() >= 0 && to.x() >= 0 && from.y() >= 0 && to.y() >= 0 && from.x() < box_.width() &&
-        to.x() < box_.width() && from.y() < box_.height() && to.y() < box_.height()) {
-        const int ix = int(from.x()), iy = int(from.y());
-        if (int(to.x()) == ix && int(to.y()) == iy) {
-            const double d = to.y() - from.y();
-            const double middle = 0.5 * (std::min(from.x(), to.x()) + std::max(from.x(), to.x())) - double(ix);
-            float* row = cells_.data() + size_t(iy) * size_t(stride_);
-            row[ix] += float(d - d * middle);
-            row[ix + 1] += float(d * middle);
-            return;
-        }
     }
     const double dir = from.y() < to.y() ? 1.0 : -1.0;
     const QPointF top = from.y() < to.y() ? from : to;
@@ -387,6 +451,54 @@ void PolygonCoverage::takeRow(int y, quint8* out) {
     row[box_.width() + 1] = 0;
 }
 
+void PolygonCoverage::takeBlocks(int y, quint8* out, const quint32* blocks) {
+    if (y < 0 || y >= box_.height()) {
+        return;
+    }
+    float* row = cells_.data() + size_t(y) * size_t(stride_);
+    const int w = box_.width();
+    const int words = (stride_ + kBlock * 32 - 1) / (kBlock * 32);
+    double sum = 0;
+    for (int i = 0; i < words; ++i) {
+        for (quint32 bits = blocks[i]; bits != 0; bits &= bits - 1) {
+            const int from = (i * 32 + std::countr_zero(bits)) * kBlock;
+            const int end = std::min(from + kBlock, stride_);
+            for (int x = from; x < end; ++x) {
+                sum += double(row[x]);
+                row[x] = 0;
+                if (x < w) {
+                    const double a = std::abs(sum) * 256;
+                    out[x] = quint8(a >= 255 ? 255 : int(a));
+                }
+            }
+        }
+    }
+}
+
+// ---- FlatShape ----
+
+FlatShape::FlatShape(const canvas::Path& path) {
+    // A copy of its own: a path fills caches on its first use, which a painter drawn on a worker must
+    // not share with the thread that made the path it copies.
+    QPainterPath copy;
+    copy.setFillRule(path.qpath().fillRule());
+    copy.addPath(path.qpath());
+    path_ = canvas::Path(copy);
+}
+
+std::span<const std::vector<QPointF>> FlatShape::at(double scale) {
+    // Level k serves scales up to 2^k device pixels a unit (the last any larger one).
+    int level = 0;
+    while (level + 1 < kLevels && !(std::abs(scale) <= double(1 << level))) {
+        ++level;
+    }
+    if (!made_[size_t(level)]) {
+        levels_[size_t(level)] = PassPixels::polygonsOf(flattenedPath(path_, (1.0 / 40) / double(1 << level)));
+        made_[size_t(level)] = true;
+    }
+    return levels_[size_t(level)];
+}
+
 // ---- PassPixels ----
 
 namespace {
@@ -462,7 +574,12 @@ bool PassPixels::begin(canvas::Canvas& canvas, const QRectF& bounds) {
     }
     grow(box);
     origin_ = box.topLeft();
+    target_ = m;
     device_ = m * QTransform::fromTranslate(-origin_.x(), -origin_.y());
+    // The pixels the raster engine's hairline stroker cuts its lines to: the device's (a layer opened
+    // over these bounds is that big), within the clip.
+    targetClip_ = static_cast<canvas::RasterCanvas&>(canvas).deviceClipBounds().toAlignedRect().intersected(
+        m.mapRect(bounds).toAlignedRect());
     area_ = QRect(QPoint(0, 0), box.size());
     dirty_ = QRect();
     open_ = true;
@@ -550,11 +667,13 @@ void PassPixels::fillViews(const QTransform& local, canvas::Color colour, bool p
         return;
     }
     const QTransform m = local * device_;
+    // Both maps are affine (a plain scale and shift under turns and scales of the pieces).
+    const double m11 = m.m11(), m12 = m.m12(), m21 = m.m21(), m22 = m.m22(), dx = m.dx(), dy = m.dy();
     mapped_.clear();
     double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
     for (const std::span<const QPointF>& polygon : views_) {
         for (const QPointF& p : polygon) {
-            const QPointF q = m.map(p);
+            const QPointF q(m11 * p.x() + m21 * p.y() + dx, m12 * p.x() + m22 * p.y() + dy);
             if (!std::isfinite(q.x()) || !std::isfinite(q.y())) {
                 return;
             }
@@ -608,28 +727,431 @@ void PassPixels::fillViews(const QTransform& local, canvas::Color colour, bool p
     }
 }
 
-void PassPixels::fillLinear(std::span<const QPointF> polygon, const quint32* table, QPointF from, QPointF to) {
-    views_.clear();
-    views_.push_back(polygon);
+void PassPixels::setShade(const quint32* table, QPointF from, QPointF to) {
+    shade_ = nullptr;
     // The gradient's position is linear in the device pixel: t = gx·x + gy·y + g0 at pixel centres.
     const QPointF d = to - from;
     const double length2 = d.x() * d.x() + d.y() * d.y();
-    const QTransform toLocal = device_.inverted();
     if (!(length2 > 0)) {
         return;
     }
+    const QTransform toLocal = device_.inverted();
     const QPointF o = toLocal.map(QPointF(0.5, 0.5)), ox = toLocal.map(QPointF(1.5, 0.5)) - o,
                   oy = toLocal.map(QPointF(0.5, 1.5)) - o;
-    const double gx = (ox.x() * d.x() + ox.y() * d.y()) / length2;
-    const double gy = (oy.x() * d.x() + oy.y() * d.y()) / length2;
-    const double g0 = ((o.x() - from.x()) * d.x() + (o.y() - from.y()) * d.y()) / length2;
+    gx_ = (ox.x() * d.x() + ox.y() * d.y()) / length2;
+    gy_ = (oy.x() * d.x() + oy.y() * d.y()) / length2;
+    g0_ = ((o.x() - from.x()) * d.x() + (o.y() - from.y()) * d.y()) / length2;
     shade_ = table;
-    gx_ = gx;
-    gy_ = gy;
-    g0_ = g0;
-    fillViews(QTransform(), canvas::Color(0xFFFFFFFFu), false);
+}
+
+void PassPixels::fillLinear(std::span<const QPointF> polygon, const quint32* table, QPointF from, QPointF to) {
+    views_.clear();
+    views_.push_back(polygon);
+    setShade(table, from, to);
+    if (shade_) {
+        fillViews(QTransform(), canvas::Color(0xFFFFFFFFu), false);
+    }
     shade_ = nullptr;
 }
+
+namespace {
+
+// The raster engine's measure of a mapping's scale, and whether it keeps angles (no shear, equal
+// scales), as it decides whether a pen is a hairline.
+bool scaleOf(const QTransform& t, double* scale) {
+    const QTransform::TransformationType type = t.type();
+    if (type <= QTransform::TxTranslate) {
+        *scale = 1;
+        return true;
+    }
+    if (type == QTransform::TxScale) {
+        const double x = std::abs(t.m11()), y = std::abs(t.m22());
+        *scale = std::max(x, y);
+        return qFuzzyCompare(x, y);
+    }
+    const double x1 = t.m11() * t.m11() + t.m21() * t.m21(), y1 = t.m12() * t.m12() + t.m22() * t.m22();
+    const double x2 = t.m11() * t.m11() + t.m12() * t.m12(), y2 = t.m21() * t.m21() + t.m22() * t.m22();
+    if (std::abs(x1 - y1) > std::abs(x2 - y2)) {
+        *scale = std::sqrt(std::max(x1, y1));
+        return type == QTransform::TxRotate && qFuzzyCompare(x1, y1);
+    }
+    *scale = std::sqrt(std::max(x2, y2));
+    return type == QTransform::TxRotate && qFuzzyCompare(x2, y2);
+}
+
+constexpr int kCapBegin = 1, kCapEnd = 2;
+
+int swapCaps(int caps) {
+    return ((caps & kCapBegin) << 1) | ((caps & kCapEnd) >> 1);
+}
+
+// 16.16 x / y of 26.6 values.
+int fixedDiv(int x, int y) {
+    if (std::abs(x) > 0x7fff) {
+        return int(qint64(x) * (1 << 16) / y);
+    }
+    return x * (1 << 16) / y;
+}
+
+}  // namespace
+
+namespace {
+
+// One cubic flattened as the raster engine flattens a fill's curves: halved until the control points
+// lie within `threshold` of the chord (measured as it measures it), at most nine times; the end
+// points of the pieces are appended.
+void flattenCubic(QPointF p1, QPointF p2, QPointF p3, QPointF p4, double threshold, std::vector<QPointF>& out) {
+    struct Cubic {
+        double x1, y1, x2, y2, x3, y3, x4, y4;
+    };
+    std::array<Cubic, 10> stack{};
+    std::array<int, 10> levels{};
+    stack[0] = {p1.x(), p1.y(), p2.x(), p2.y(), p3.x(), p3.y(), p4.x(), p4.y()};
+    levels[0] = 9;
+    int top = 0;
+    while (top >= 0) {
+        Cubic& b = stack[size_t(top)];
+        const double y4y1 = b.y4 - b.y1, x4x1 = b.x4 - b.x1;
+        double l = std::abs(x4x1) + std::abs(y4y1);
+        double d = 0;
+        if (l > 1.) {
+            d = std::abs(x4x1 * (b.y1 - b.y2) - y4y1 * (b.x1 - b.x2)) +
+                std::abs(x4x1 * (b.y1 - b.y3) - y4y1 * (b.x1 - b.x3));
+        } else {
+            d = std::abs(b.x1 - b.x2) + std::abs(b.y1 - b.y2) + std::abs(b.x1 - b.x3) + std::abs(b.y1 - b.y3);
+            l = 1.;
+        }
+        if (d < threshold * l || levels[size_t(top)] == 0) {
+            out.emplace_back(b.x4, b.y4);
+            --top;
+            continue;
+        }
+        // The first half goes on top, the second stays.
+        Cubic& first = stack[size_t(top) + 1];
+        const Cubic c = b;
+        const double cx = (c.x2 + c.x3) * .5, cy = (c.y2 + c.y3) * .5;
+        first.x1 = c.x1;
+        first.y1 = c.y1;
+        first.x2 = (c.x1 + c.x2) * .5;
+        first.y2 = (c.y1 + c.y2) * .5;
+        b.x3 = (c.x3 + c.x4) * .5;
+        b.y3 = (c.y3 + c.y4) * .5;
+        b.x4 = c.x4;
+        b.y4 = c.y4;
+        first.x3 = (first.x2 + cx) * .5;
+        first.y3 = (first.y2 + cy) * .5;
+        b.x2 = (b.x3 + cx) * .5;
+        b.y2 = (b.y3 + cy) * .5;
+        first.x4 = b.x1 = (first.x3 + b.x2) * .5;
+        first.y4 = b.y1 = (first.y3 + b.y2) * .5;
+        levels[size_t(top) + 1] = --levels[size_t(top)];
+        ++top;
+    }
+}
+
+}  // namespace
+
+void PassPixels::flatten(const canvas::Path& path, const QTransform& local) {
+    views_.clear();
+    flat_.clear();
+    starts_.clear();
+    double scale = 1;
+    scaleOf(local * target_, &scale);
+    const double threshold = scale == 0 ? 0.25 : 0.25 / scale;
+    const QPainterPath& q = path.qpath();
+    const int n = q.elementCount();
+    for (int i = 0; i < n; ++i) {
+        const QPainterPath::Element e = q.elementAt(i);
+        if (e.type == QPainterPath::MoveToElement) {
+            starts_.push_back(flat_.size());
+            flat_.emplace_back(e.x, e.y);
+        } else if (e.type == QPainterPath::CurveToElement && i + 2 < n && !flat_.empty()) {
+            const QPainterPath::Element c2 = q.elementAt(i + 1), end = q.elementAt(i + 2);
+            flattenCubic(flat_.back(), QPointF(e.x, e.y), QPointF(c2.x, c2.y), QPointF(end.x, end.y), threshold,
+                         flat_);
+            i += 2;
+        } else {
+            if (starts_.empty()) {
+                starts_.push_back(flat_.size());
+            }
+            flat_.emplace_back(e.x, e.y);
+        }
+    }
+    for (size_t k = 0; k < starts_.size(); ++k) {
+        const size_t from = starts_[k], to = k + 1 < starts_.size() ? starts_[k + 1] : flat_.size();
+        views_.emplace_back(flat_.data() + from, to - from);
+    }
+}
+
+void PassPixels::fillPath(const canvas::Path& path, const QTransform& local, canvas::Color colour, bool plus) {
+    if (!open_) {
+        return;
+    }
+    flatten(path, local);
+    fillViews(local, colour, plus);
+}
+
+void PassPixels::fillPathLinear(const canvas::Path& path, const QTransform& local, const quint32* table, QPointF from,
+                                QPointF to) {
+    if (!open_) {
+        return;
+    }
+    flatten(path, local);
+    setShade(table, from, to);
+    if (shade_) {
+        fillViews(local, canvas::Color(0xFFFFFFFFu), false);
+    }
+    shade_ = nullptr;
+}
+
+void PassPixels::fillLinear(std::span<const std::vector<QPointF>> polygons, const QTransform& local,
+                            const quint32* table, QPointF from, QPointF to) {
+    if (!open_) {
+        return;
+    }
+    views_.clear();
+    for (const std::vector<QPointF>& polygon : polygons) {
+        views_.emplace_back(polygon);
+    }
+    setShade(table, from, to);
+    if (shade_) {
+        fillViews(local, canvas::Color(0xFFFFFFFFu), false);
+    }
+    shade_ = nullptr;
+}
+
+
+bool PassPixels::hairline(const QTransform& local, double width) const {
+    double scale = 0;
+    return open_ && width >= 0 && scaleOf(local * target_, &scale) && width * scale <= 1;
+}
+
+void PassPixels::hairline(const canvas::Path& path, const QTransform& local, canvas::Color colour, double width,
+                          bool capped, bool plus) {
+    if (!open_ || colour.alpha() == 0 || targetClip_.isEmpty()) {
+        return;
+    }
+    const QTransform m = local * target_;
+    double scale = 1;
+    scaleOf(m, &scale);
+    hairOpacity_ = width == 0 ? 256 : std::clamp(int(256 * width * scale), 0, 256);
+    hairColour_ = QColor::fromRgba(colour.argb).rgba64().premultiplied().toArgb32();
+    hairPlus_ = plus;
+    hairBox_ = targetClip_.translated(-origin_).intersected(area_);
+    bits_ = reinterpret_cast<quint32*>(image_.bits());
+    stride_ = int(image_.bytesPerLine() / 4);
+    const QPainterPath& q = path.qpath();
+    const int n = q.elementCount();
+    // The control points hold the curves; caps and the two pixels across reach a pixel or two more.
+    double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+    for (int k = 0; k < n; ++k) {
+        const QPointF p = m.map(QPointF(q.elementAt(k).x, q.elementAt(k).y));
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+    }
+    if (!(left <= right) || !std::isfinite(left) || !std::isfinite(right) || !std::isfinite(top) ||
+        !std::isfinite(bottom)) {
+        return;
+    }
+    dirty_ |= QRect(QPoint(int(std::floor(left)) - 2, int(std::floor(top)) - 2),
+                    QPoint(int(std::ceil(right)) + 2, int(std::ceil(bottom)) + 2))
+                  .translated(-origin_)
+                  .intersected(area_);
+    int i = 0;
+    while (i < n) {
+        int end = i + 1;
+        while (end < n && q.elementAt(end).type != QPainterPath::MoveToElement) {
+            ++end;
+        }
+        const QPainterPath::Element first = q.elementAt(i), last = q.elementAt(end - 1);
+        // A subpath that comes back to its start is closed and has no caps.
+        const bool closed = first.x == last.x && first.y == last.y;
+        int caps = !closed && capped ? kCapBegin : 0;
+        QPointF at = m.map(QPointF(first.x, first.y));
+        ++i;
+        while (i < end) {
+            const QPainterPath::Element e = q.elementAt(i);
+            if (e.type == QPainterPath::CurveToElement && i + 2 < end) {
+                if (!closed && capped && i == end - 3) {
+                    caps |= kCapEnd;
+                }
+                // Halved in place, end first: [0] the end, [3] the start.
+                std::array<QPointF, 3 * 6 + 4> points{};
+                points[3] = at;
+                points[2] = m.map(QPointF(e.x, e.y));
+                points[1] = m.map(QPointF(q.elementAt(i + 1).x, q.elementAt(i + 1).y));
+                points[0] = m.map(QPointF(q.elementAt(i + 2).x, q.elementAt(i + 2).y));
+                at = points[0];
+                hairlineCubic(points.data(), 6, caps);
+                i += 3;
+            } else {
+                if (!closed && capped && i == end - 1) {
+                    caps |= kCapEnd;
+                }
+                const QPointF to = m.map(QPointF(e.x, e.y));
+                hairlineTo(at.x(), at.y(), to.x(), to.y(), caps);
+                at = to;
+                ++i;
+            }
+            caps = 0;
+        }
+    }
+}
+
+void PassPixels::hairlineCubic(QPointF* points, int level, int caps) {
+    if (level > 0) {
+        const double dx = points[3].x() - points[0].x(), dy = points[3].y() - points[0].y();
+        const double length = 0.25 * (std::abs(dx) + std::abs(dy));
+        if (std::abs(dx * (points[0].y() - points[2].y()) - dy * (points[0].x() - points[2].x())) >= length ||
+            std::abs(dx * (points[0].y() - points[1].y()) - dy * (points[0].x() - points[1].x())) >= length) {
+            // Halves at the middle: [0..3] the end half, [3..6] the start half.
+            points[6] = points[3];
+            for (int k = 0; k < 2; ++k) {
+                auto at = [&](int j) -> double& { return k == 0 ? points[j].rx() : points[j].ry(); };
+                double c = at(1);
+                const double d = at(2);
+                double a = (at(0) + c) * 0.5;
+                at(1) = a;
+                double b = (at(3) + d) * 0.5;
+                at(5) = b;
+                c = (c + d) * 0.5;
+                a = (a + c) * 0.5;
+                at(2) = a;
+                b = (b + c) * 0.5;
+                at(4) = b;
+                at(3) = (a + b) * 0.5;
+            }
+            hairlineCubic(points + 3, level - 1, caps & kCapBegin);
+            hairlineCubic(points, level - 1, caps & kCapEnd);
+            return;
+        }
+    }
+    hairlineTo(points[3].x(), points[3].y(), points[0].x(), points[0].y(), caps);
+}
+
+inline void PassPixels::hairPixel(int x, int y, int coverage) {
+    // `hairBox_`: the canvas's clip within the image, in the image's pixels.
+    const int ix = x - origin_.x(), iy = y - origin_.y();
+    if (ix < hairBox_.left() || ix > hairBox_.right() || iy < hairBox_.top() || iy > hairBox_.bottom()) {
+        return;
+    }
+    const quint32 c = quint32(coverage * hairOpacity_ >> 8);
+    if (c == 0) {
+        return;
+    }
+    quint32& d = bits_[size_t(iy) * size_t(stride_) + size_t(ix)];
+    if (hairPlus_) {
+        const quint32 sum = addSaturated(d, hairColour_);
+        d = c == 255 ? sum : interpolate255(sum, c, d, 255 - c);
+        return;
+    }
+    const quint32 s = c == 255 ? hairColour_ : byteMul(hairColour_, c);
+    d = s + byteMul(d, 255 - (s >> 24));
+}
+
+void PassPixels::hairlineTo(double x1f, double y1f, double x2f, double y2f, int caps) {
+    // Cut to the canvas's pixels grown by one on the left and top and two on the right and bottom.
+    const double xmin = targetClip_.left() - 1, xmax = targetClip_.right() + 2;
+    const double ymin = targetClip_.top() - 1, ymax = targetClip_.bottom() + 2;
+    if (x1f < xmin) {
+        if (x2f <= xmin) {
+            return;
+        }
+        y1f += (y2f - y1f) / (x2f - x1f) * (xmin - x1f);
+        x1f = xmin;
+    } else if (x1f > xmax) {
+        if (x2f >= xmax) {
+            return;
+        }
+        y1f += (y2f - y1f) / (x2f - x1f) * (xmax - x1f);
+        x1f = xmax;
+    }
+    if (x2f < xmin) {
+        y2f += (y2f - y1f) / (x2f - x1f) * (xmin - x2f);
+        x2f = xmin;
+    } else if (x2f > xmax) {
+        y2f += (y2f - y1f) / (x2f - x1f) * (xmax - x2f);
+        x2f = xmax;
+    }
+    if (y1f < ymin) {
+        if (y2f <= ymin) {
+            return;
+        }
+        x1f += (x2f - x1f) / (y2f - y1f) * (ymin - y1f);
+        y1f = ymin;
+    } else if (y1f > ymax) {
+        if (y2f >= ymax) {
+            return;
+        }
+        x1f += (x2f - x1f) / (y2f - y1f) * (ymax - y1f);
+        y1f = ymax;
+    }
+    if (y2f < ymin) {
+        x2f += (x2f - x1f) / (y2f - y1f) * (ymin - y2f);
+        y2f = ymin;
+    } else if (y2f > ymax) {
+        x2f += (x2f - x1f) / (y2f - y1f) * (ymax - y2f);
+        y2f = ymax;
+    }
+    // 26.6 fixed point, as the engine truncates.
+    int x1 = int(x1f * 64), y1 = int(y1f * 64), x2 = int(x2f * 64), y2 = int(y2f * 64);
+    const int dx = x2 - x1, dy = y2 - y1;
+    // Stepped along the major axis (`major` one pixel at a time), the minor position in 16.16 spread
+    // over the two pixels it falls between.
+    const bool steep = std::abs(dx) < std::abs(dy);
+    if (!steep && dx == 0) {
+        return;
+    }
+    int a1 = steep ? y1 : x1, a2 = steep ? y2 : x2;
+    int b1 = steep ? x1 : y1;
+    const int inc = steep ? fixedDiv(dx, dy) : fixedDiv(dy, dx);
+    if (a1 > a2) {
+        std::swap(a1, a2);
+        b1 = steep ? x2 : y2;
+        caps = swapCaps(caps);
+    }
+    int b = (b1 - 32) * (1 << 10);
+    b -= (((a1 & 63) - 32) * inc) >> 6;
+    if (caps & kCapBegin) {
+        a1 -= 32;
+        b -= inc >> 1;
+    }
+    if (caps & kCapEnd) {
+        a2 += 32;
+    }
+    int a = a1 >> 6;
+    const int last = a2 >> 6;
+    int alphaStart = 0, alphaEnd = 0;
+    if (a == last) {
+        alphaStart = a2 - a1;
+    } else {
+        alphaStart = 64 - (a1 & 63);
+        alphaEnd = a2 & 63;
+    }
+    auto plot = [&](int along, int across, int coverage) {
+        steep ? hairPixel(across, along, coverage) : hairPixel(along, across, coverage);
+    };
+    {
+        const int f = quint8(b >> 8);
+        plot(a, b >> 16, (255 - f) * alphaStart >> 6);
+        plot(a, (b >> 16) + 1, f * alphaStart >> 6);
+    }
+    b += inc;
+    for (++a; a < last; ++a) {
+        const int f = quint8(b >> 8);
+        plot(a, b >> 16, 255 - f);
+        plot(a, (b >> 16) + 1, f);
+        b += inc;
+    }
+    if (alphaEnd) {
+        const int f = quint8(b >> 8);
+        plot(last, b >> 16, (255 - f) * alphaEnd >> 6);
+        plot(last, (b >> 16) + 1, f * alphaEnd >> 6);
+    }
+}
+
 
 void PassPixels::clip(const canvas::RRect& clip) {
     if (!open_ || dirty_.isEmpty()) {
@@ -721,6 +1243,23 @@ const quint32* PassPixels::gradientTable(std::span<const canvas::Color> colours,
         }
     }
     return keptTable(colours, at);
+}
+
+canvas::Path PassPixels::strokeOutline(const canvas::Path& path, const canvas::Paint& stroke) {
+    QPainterPathStroker stroker;
+    stroker.setWidth(std::max(0.0, stroke.strokeWidth));
+    stroker.setCapStyle(stroke.strokeCap == canvas::StrokeCap::Round    ? Qt::RoundCap
+                        : stroke.strokeCap == canvas::StrokeCap::Square ? Qt::SquareCap
+                                                                        : Qt::FlatCap);
+    stroker.setJoinStyle(stroke.strokeJoin == canvas::StrokeJoin::Round   ? Qt::RoundJoin
+                         : stroke.strokeJoin == canvas::StrokeJoin::Bevel ? Qt::BevelJoin
+                                                                          : Qt::SvgMiterJoin);
+    stroker.setMiterLimit(stroke.strokeMiterLimit);
+    stroker.setCurveThreshold(0.25);
+    // A fresh path: the stroker's own is not shared with the thread that made `path`.
+    QPainterPath outline = stroker.createStroke(path.qpath());
+    outline.setFillRule(Qt::WindingFill);
+    return canvas::Path(outline);
 }
 
 std::vector<std::vector<QPointF>> PassPixels::polygonsOf(const canvas::Path& path) {

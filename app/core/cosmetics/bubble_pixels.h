@@ -16,6 +16,7 @@
 #include <QtGlobal>
 #include <array>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -116,13 +117,41 @@ public:
     void add(std::span<const QPointF> points);
     // Writes row y's coverage (box-width bytes) and clears the row for the next polygons.
     void takeRow(int y, quint8* out);
+    // The same for the columns in blocks of kBlock whose bits are set in `blocks` (bit b of word
+    // b / 32; the blocks past the last column hold the two cells beyond it): for a caller that keeps
+    // what it made from the coverage and knows which blocks every edge added since the row was last
+    // taken reached, so that the row holds nothing elsewhere. `out` is left alone outside them.
+    static constexpr int kBlock = 4;
+    void takeBlocks(int y, quint8* out, const quint32* blocks);
 
 private:
     void line(QPointF from, QPointF to);
+    // Any edge, cut to the box (parts left or right of it count at its edge).
+    void lineClamped(QPointF from, QPointF to);
+    // Adds a piece of edge within one row, from xa to xb (inside the box), over a height d (signed).
+    static void span(float* row, double xa, double xb, double d);
 
     QSize box_;
     int stride_ = 0;
     std::vector<float> cells_;
+};
+
+// A unit shape drawn at many sizes and turns (a leaf, a petal, a stroke's outline) flattened once per
+// fineness, as polygons that stray at most a fortieth of a device pixel from its curves at the scale
+// asked for: the raster engine flattens such small curves finer still, so their fills come within a
+// level or two of its own. The fineness doubles from level to level, and each level is made the first
+// time a scale needs it. One object per painter, used by one thread at a time.
+class FlatShape {
+public:
+    explicit FlatShape(const canvas::Path& path);
+    // The polygons for `scale` device pixels per unit of the path.
+    std::span<const std::vector<QPointF>> at(double scale);
+
+private:
+    static constexpr int kLevels = 10;
+    canvas::Path path_;
+    std::array<std::vector<std::vector<QPointF>>, kLevels> levels_;
+    std::array<bool, kLevels> made_{};
 };
 
 class GlowRamp;
@@ -152,9 +181,30 @@ public:
     void fill(std::span<const std::vector<QPointF>> polygons, const QTransform& local, canvas::Color colour,
               bool plus);
     void fill(std::span<const QPointF> polygon, const QTransform& local, canvas::Color colour, bool plus);
+    // A path (its curves flattened as the raster engine flattens a fill's, within a quarter of a
+    // device pixel by its measure in the path's own units) mapped by `local`, filled in `colour`.
+    void fillPath(const canvas::Path& path, const QTransform& local, canvas::Color colour, bool plus);
+    // The same path filled source-over with the linear gradient of `table` from `from` to `to`
+    // (bubble coordinates).
+    void fillPathLinear(const canvas::Path& path, const QTransform& local, const quint32* table, QPointF from,
+                        QPointF to);
+    // Closed polygons mapped by `local` into bubble coordinates, filled source-over with the linear
+    // gradient of `table` from `from` to `to` (bubble coordinates).
+    void fillLinear(std::span<const std::vector<QPointF>> polygons, const QTransform& local, const quint32* table,
+                    QPointF from, QPointF to);
     // A closed polygon (bubble coordinates) filled source-over with the linear gradient of `table`
     // (kRamp premultiplied entries, `gradientTable`) from `from` to `to`, padded beyond them.
     void fillLinear(std::span<const QPointF> polygon, const quint32* table, QPointF from, QPointF to);
+    // Whether a stroke of `width` under `local` (into bubble coordinates) is one the raster engine lays
+    // with its hairline stroker: at most a device pixel wide under a mapping that keeps angles.
+    bool hairline(const QTransform& local, double width) const;
+    // A stroke of `width` along `path` mapped by `local`, as the raster engine's hairline stroker
+    // lays it (after a true `hairline`): curves halved until flat, each line stepped pixel by pixel
+    // along its longer axis over two pixels across it, the coverage scaled by the width, and every
+    // step blended at once, so pixels where two steps meet take two blends. Round or square caps
+    // lengthen an open subpath's ends by half a pixel.
+    void hairline(const canvas::Path& path, const QTransform& local, canvas::Color colour, double width,
+                  bool capped, bool plus = false);
     // What the pieces drew so far, as drawn under a clip to `clip` (bubble coordinates). The clip's
     // coverage is kept while the mapping and the shape stay.
     void clip(const canvas::RRect& clip);
@@ -170,13 +220,25 @@ public:
     static const quint32* gradientTable(std::span<const canvas::Color> colours, std::span<const double> positions = {});
     // A polygon of each closed contour of a path of lines (curves flattened first).
     static std::vector<std::vector<QPointF>> polygonsOf(const canvas::Path& path);
+    // The outline the raster engine fills for `stroke`'s stroke (wider than a hairline) along `path`:
+    // its stroker follows curves within a quarter of the path's unit whatever the mapping, so one
+    // outline, filled with `fillPath`, serves a piece at any size and turn. A path of its own.
+    static canvas::Path strokeOutline(const canvas::Path& path, const canvas::Paint& stroke);
 
 private:
     void fillViews(const QTransform& local, canvas::Color colour, bool plus);
+    void setShade(const quint32* table, QPointF from, QPointF to);
+    // Flattens `path` into `flat_` and points `views_` at its subpaths.
+    void flatten(const canvas::Path& path, const QTransform& local);
+    void hairlineTo(double x1, double y1, double x2, double y2, int caps);
+    void hairlineCubic(QPointF* points, int level, int caps);
+    void hairPixel(int x, int y, int coverage);
     void blendRow(int y, int x0, const quint8* coverage, int n, quint32 colour, bool plus);
     void grow(const QRect& box);
 
     QTransform device_;  // bubble coordinates to the image's pixels
+    QTransform target_;  // bubble coordinates to the canvas's device pixels
+    QRect targetClip_;   // the canvas's clip bounds in its device pixels
     QPoint origin_;      // the image's top-left device pixel on the canvas
     QRect area_;         // the image's pixels in use this pass
     QRect dirty_;        // the pixels pieces drew on
@@ -192,7 +254,16 @@ private:
     const quint32* shade_ = nullptr;
     double gx_ = 0, gy_ = 0, g0_ = 0;
     std::vector<QPointF> mapped_;
+    std::vector<QPointF> flat_;
+    std::vector<size_t> starts_;
     std::vector<quint8> row_;
+    // A hairline's premultiplied colour, its coverage scale (0..256) and blend.
+    quint32 hairColour_ = 0;
+    int hairOpacity_ = 0;
+    bool hairPlus_ = false;
+    QRect hairBox_;
+    quint32* bits_ = nullptr;
+    int stride_ = 0;
     bool open_ = false;
 };
 

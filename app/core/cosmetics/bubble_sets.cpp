@@ -27,6 +27,7 @@ void SilverLiningBubble::ensure(const BubbleShape& shape) {
 }
 
 void SilverLiningBubble::build(const BubbleShape& shape) {
+    kept_ = false;
     const Perimeter p(shape);
     const double h = shape.h();
     const double length = p.length();
@@ -168,7 +169,43 @@ bool SilverLiningBubble::paintComposed(canvas::Canvas& canvas, const BubbleShape
     }
     if (image_.size() != box.size()) {
         image_ = QImage(box.size(), QImage::Format_ARGB32_Premultiplied);
+        kept_ = false;
     }
+    // The image keeps the last frame. Between steps of the clock the outline moves a fraction of a
+    // pixel, so only the blocks of columns that an edge of a layer reaches now or reached then can
+    // change (elsewhere a pixel lies wholly inside or outside every layer in both); a larger move (a
+    // jump of the clock, a step back) could pass over a pixel unseen and redoes the whole image.
+    const double pixels = std::max(std::abs(phase.m11()), std::abs(phase.m22()));
+    bool redo = !kept_ || keptPhase_ != phase || keptEdges_.size() != edgePoints_.size();
+    for (size_t i = 0; !redo && i < edgePoints_.size(); ++i) {
+        const QPointF d = edgePoints_[i] - keptEdges_[i];
+        redo = std::max(std::abs(d.x()), std::abs(d.y())) * pixels > 0.5;
+    }
+    keptEdges_ = edgePoints_;
+    const int words = (box.width() + 2 + PolygonCoverage::kBlock * 32 - 1) / (PolygonCoverage::kBlock * 32);
+    const size_t cells = size_t(words) * size_t(box.height());
+    if (blocks_.size() != cells) {
+        blocks_.assign(cells, 0);
+        lastBlocks_.assign(cells, 0);
+        redo = true;
+    }
+    std::swap(blocks_, lastBlocks_);
+    std::fill(blocks_.begin(), blocks_.end(), 0u);
+    // Marks the blocks an edge's cells can lie in: its rows, and its columns (cut to the box as the
+    // coverage cuts them) and the one after.
+    auto mark = [&](QPointF a, QPointF b) {
+        const int top = std::max(0, int(std::floor(std::min(a.y(), b.y()))));
+        const int bottom = std::min(box.height() - 1, int(std::floor(std::max(a.y(), b.y()))));
+        const double right = double(box.width());
+        const int left = int(std::clamp(std::min(a.x(), b.x()), 0.0, right)) / PolygonCoverage::kBlock;
+        const int last = (int(std::clamp(std::max(a.x(), b.x()), 0.0, right)) + 1) / PolygonCoverage::kBlock;
+        for (int y = top; y <= bottom; ++y) {
+            quint32* row = blocks_.data() + size_t(y) * size_t(words);
+            for (int k = left; k <= last; ++k) {
+                row[k >> 5] |= 1u << (k & 31);
+            }
+        }
+    };
     struct Layer {
         double dy;
         quint32 colour;  // premultiplied; the last layer is shaded
@@ -193,14 +230,28 @@ bool SilverLiningBubble::paintComposed(canvas::Canvas& canvas, const BubbleShape
         for (size_t i = 0; i < edgePoints_.size(); ++i) {
             mapped_[i] = at.map(edgePoints_[i]);
         }
+        for (size_t i = 0; i < mapped_.size(); ++i) {
+            mark(mapped_[i], mapped_[(i + 1) % mapped_.size()]);
+        }
         cover.add(mapped_);
     }
+    want_.resize(size_t(words));
     // The shading runs down the bubble: one colour per row, as the gradient's table gives it.
     const double h = shape.h();
     const double sy = phase.m22(), oy = phase.dy();
     for (int y = 0; y < box.height(); ++y) {
+        const quint32* now = blocks_.data() + size_t(y) * size_t(words);
+        const quint32* then = lastBlocks_.data() + size_t(y) * size_t(words);
+        bool any = false;
+        for (int i = 0; i < words; ++i) {
+            want_[size_t(i)] = redo ? ~0u : (now[i] | then[i]);
+            any = any || want_[size_t(i)] != 0;
+        }
+        if (!any) {
+            continue;
+        }
         for (int k = 0; k < count; ++k) {
-            coverage_[size_t(k)].takeRow(y, rows_[size_t(k)].data());
+            coverage_[size_t(k)].takeBlocks(y, rows_[size_t(k)].data(), want_.data());
         }
         const double local = (box.y() + y + 0.5 - oy) / sy - 1.05;
         const double g = std::clamp((local + 4) / (h + 8), 0.0, 1.0);
@@ -215,6 +266,11 @@ bool SilverLiningBubble::paintComposed(canvas::Canvas& canvas, const BubbleShape
         auto* line = reinterpret_cast<quint32*>(image_.scanLine(y));
         const quint8* last = rows_[size_t(count - 1)].data();
         for (int x = 0; x < box.width(); ++x) {
+            const int block = x / PolygonCoverage::kBlock;
+            if ((want_[size_t(block >> 5)] & (1u << (block & 31))) == 0) {
+                x += PolygonCoverage::kBlock - 1 - x % PolygonCoverage::kBlock;
+                continue;
+            }
             if (last[x] == 255) {
                 line[x] = shade;
                 continue;
@@ -232,6 +288,8 @@ bool SilverLiningBubble::paintComposed(canvas::Canvas& canvas, const BubbleShape
             line[x] = d;
         }
     }
+    kept_ = true;
+    keptPhase_ = phase;
     static const canvas::Paint blit = [] {
         canvas::Paint p;
         p.filterQuality = canvas::FilterQuality::None;

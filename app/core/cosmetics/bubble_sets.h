@@ -87,6 +87,14 @@ private:
     std::array<std::vector<quint8>, 4> rows_;
     std::vector<QPointF> mapped_;
     QImage image_;
+    // Whether `image_` holds the last frame composed at `keptPhase_` with this build's colours, the
+    // outline it showed, and the blocks of columns per row that edges reached in it and now.
+    bool kept_ = false;
+    QTransform keptPhase_;
+    std::vector<QPointF> keptEdges_;
+    std::vector<quint32> blocks_;
+    std::vector<quint32> lastBlocks_;
+    std::vector<quint32> want_;
     canvas::Paint fillPaint_;
     canvas::Path outline_;
     std::vector<Puff> puffs_;
@@ -298,6 +306,11 @@ private:
     std::vector<Drip> drips_;
     std::vector<canvas::Path> streaks_;
     std::shared_ptr<const canvas::Shader> shader_;
+    // The moving front composed per pixel on a raster canvas: the body's gradient table at the
+    // theme's opacity, and outlines made per piece.
+    PassPixels pixels_;
+    std::array<quint32, CoverageStack::kRamp> bodyTable_{};
+    canvas::Path piece_;
     QPointF startOuter_;
     QPointF startInner_;
     QPointF endOuter_;

@@ -1,6 +1,7 @@
 // The slime bubble ("bubble.slime").
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 
@@ -18,6 +19,18 @@ double positiveMod(double x, double m) {
 double lengthOf(QPointF v) {
     return std::hypot(v.x(), v.y());
 }
+
+// The body's gradient down the bubble, laid at the theme's opacity.
+const QPointF kBodyFrom(0, -3), kBodyTo(0, 34);
+const std::array<canvas::Color, 4> kBody = {0xFFB4F77Eu, 0xFF7BE33Bu, 0xFF5CC22Au, 0xFF3F9A18u};
+const std::array<double, 4> kBodyAt = {0, 0.12, 0.42, 1};
+
+double bodyOpacity(bool dark) {
+    return dark ? 0.96 : 0.94;
+}
+
+constexpr double kRimWidth = 0.85;
+constexpr double kSheenWidth = 0.5;
 
 }  // namespace
 
@@ -153,9 +166,10 @@ void SlimeBubble::build(const BubbleShape& shape) {
         u += length;
     }
 
-    shader_ =
-        canvas::Shader::linear(QPointF(0, -3), QPointF(0, 34),
-                               {0xFFB4F77Eu, 0xFF7BE33Bu, 0xFF5CC22Au, 0xFF3F9A18u}, {0, 0.12, 0.42, 1});
+    shader_ = canvas::Shader::linear(kBodyFrom, kBodyTo, {kBody.begin(), kBody.end()}, {kBodyAt.begin(), kBodyAt.end()});
+    const quint32* table = PassPixels::gradientTable(kBody, kBodyAt);
+    std::copy(table, table + CoverageStack::kRamp, bodyTable_.begin());
+    CoverageStack::scaled(bodyTable_, bodyOpacity(dark_), bodyTable_);
 }
 
 void SlimeBubble::outlineAt(double t) {
@@ -196,52 +210,96 @@ void SlimeBubble::outlineAt(double t) {
 void SlimeBubble::paintFront(canvas::Canvas& canvas, const BubbleShape& shape, double t) {
     ensure(shape);
     outlineAt(t);
-    fill_.shader.reset();
-    fill_.color = dark_ ? 0x59000000u : 0x2E0E3A00u;
-    canvas.drawPath(outline_.shifted(QPointF(0.45, 0.85)), fill_);
-    fill_.shader = shader_;
-    fill_.color = canvas::Color(0xFFFFFFFFu).withOpacity(dark_ ? 0.96 : 0.94);
-    canvas.drawPath(outline_, fill_);
-    fill_.shader.reset();
-    stroke_.style = canvas::PaintStyle::Stroke;
-    stroke_.strokeWidth = 0.85;
-    stroke_.color = dark_ ? 0xE62A750Cu : 0xD92E8410u;
-    canvas.drawPath(outline_, stroke_);
-
     const LongDrip drip = longDrip(t);
     struct Blob {
         QPointF bottom;
         double size;
     };
-    std::vector<Blob> blobs = {
-        {{(endOuter_.x() + endInner_.x()) / 2, std::max(endOuter_.y(), endInner_.y()) + drip.reach},
-         drip.blob}};
+    std::array<Blob, 3> blobs{};
+    size_t count = 0;
+    blobs[count++] = {{(endOuter_.x() + endInner_.x()) / 2, std::max(endOuter_.y(), endInner_.y()) + drip.reach},
+                      drip.blob};
     for (const Drip& d : drips_) {
         const auto root = size_t(d.root);
-        blobs.push_back(
-            {{inner_[root].x(), std::max(inner_[root - 1].y(), inner_[root + 1].y()) + d.reach}, d.blob});
+        if (count < blobs.size()) {
+            blobs[count++] = {{inner_[root].x(), std::max(inner_[root - 1].y(), inner_[root + 1].y()) + d.reach},
+                              d.blob};
+        }
     }
-    fill_.color = 0x8CD8FFAAu;
-    for (const Blob& b : blobs) {
+    const auto drops = [&](size_t i) {
+        const Blob& b = blobs[i];
         const QPointF c(b.bottom.x() + 0.15, b.bottom.y() - 0.5 * b.size);
-        canvas.drawOval(QRectF(c.x() - 0.55 * b.size, c.y() - 0.275 * b.size, 1.1 * b.size, 0.55 * b.size),
-                        fill_);
-    }
-    fill_.color = 0xF2FFFFFFu;
-    for (const canvas::Path& streak : streaks_) {
-        canvas.drawPath(streak, fill_);
-    }
-    for (const Blob& b : blobs) {
+        return QRectF(c.x() - 0.55 * b.size, c.y() - 0.275 * b.size, 1.1 * b.size, 0.55 * b.size);
+    };
+    const auto glints = [&](size_t i) {
+        const Blob& b = blobs[i];
         const QPointF c(b.bottom.x() - 0.38 * b.size, b.bottom.y() - 1.25 * b.size);
-        canvas.drawOval(QRectF(c.x() - 0.25 * b.size, c.y() - 0.36 * b.size, 0.5 * b.size, 0.72 * b.size),
-                        fill_);
-    }
-
-    stroke_.strokeWidth = 0.5;
-    stroke_.color = 0xB3FFFFFFu;
+        return QRectF(c.x() - 0.25 * b.size, c.y() - 0.36 * b.size, 0.5 * b.size, 0.72 * b.size);
+    };
     const double x = blobs.front().bottom.x();
     const double y1 = endOuter_.y() + 2;
     const double y2 = std::max(endOuter_.y(), endInner_.y()) + drip.reach - 2.3 * drip.blob;
+    const canvas::Color shadow = dark_ ? 0x59000000u : 0x2E0E3A00u;
+    const canvas::Color rim = dark_ ? 0xE62A750Cu : 0xD92E8410u;
+    constexpr canvas::Color kDrop = 0x8CD8FFAAu, kShine = 0xF2FFFFFFu, kSheen = 0xB3FFFFFFu;
+
+    // Some four fills, a stroke and a few small shapes, each a set-up for the raster engine, are
+    // composed per pixel on a raster canvas where the rim is a hairline.
+    if (pixels_.begin(canvas, QRectF(QPointF(0, 0), shape.size()).marginsAdded(kBubbleOverhang))) {
+        if (pixels_.hairline(QTransform(), kRimWidth) && pixels_.hairline(QTransform(), kSheenWidth)) {
+            pixels_.fillPath(outline_, QTransform::fromTranslate(0.45, 0.85), shadow, false);
+            pixels_.fillPathLinear(outline_, QTransform(), bodyTable_.data(), kBodyFrom, kBodyTo);
+            pixels_.hairline(outline_, QTransform(), rim, kRimWidth, true);
+            auto oval = [&](const QRectF& rect, canvas::Color colour) {
+                piece_.reset();
+                piece_.addOval(rect);
+                pixels_.fillPath(piece_, QTransform(), colour, false);
+            };
+            for (size_t i = 0; i < count; ++i) {
+                oval(drops(i), kDrop);
+            }
+            for (const canvas::Path& streak : streaks_) {
+                pixels_.fillPath(streak, QTransform(), kShine, false);
+            }
+            for (size_t i = 0; i < count; ++i) {
+                oval(glints(i), kShine);
+            }
+            if (y2 - y1 > 1) {
+                piece_.reset();
+                piece_.moveTo(QPointF(x - 0.5, y1));
+                piece_.lineTo(QPointF(x - 0.55, y2));
+                pixels_.hairline(piece_, QTransform(), kSheen, kSheenWidth, true);
+            }
+            pixels_.end(canvas);
+            return;
+        }
+        pixels_.end(canvas);
+    }
+
+    fill_.shader.reset();
+    fill_.color = shadow;
+    canvas.drawPath(outline_.shifted(QPointF(0.45, 0.85)), fill_);
+    fill_.shader = shader_;
+    fill_.color = canvas::Color(0xFFFFFFFFu).withOpacity(bodyOpacity(dark_));
+    canvas.drawPath(outline_, fill_);
+    fill_.shader.reset();
+    stroke_.style = canvas::PaintStyle::Stroke;
+    stroke_.strokeWidth = kRimWidth;
+    stroke_.color = rim;
+    canvas.drawPath(outline_, stroke_);
+    fill_.color = kDrop;
+    for (size_t i = 0; i < count; ++i) {
+        canvas.drawOval(drops(i), fill_);
+    }
+    fill_.color = kShine;
+    for (const canvas::Path& streak : streaks_) {
+        canvas.drawPath(streak, fill_);
+    }
+    for (size_t i = 0; i < count; ++i) {
+        canvas.drawOval(glints(i), fill_);
+    }
+    stroke_.strokeWidth = kSheenWidth;
+    stroke_.color = kSheen;
     if (y2 - y1 > 1) {
         canvas.drawLine(QPointF(x - 0.5, y1), QPointF(x - 0.55, y2), stroke_);
     }

@@ -20,15 +20,46 @@ double headingOf(QPointF d) {
 }
 
 // A leaf gradient over the unit leaf's box (−1, −1.05)–(1, 0.15), from its alignment (−1, 0.2) to (1, −0.6).
-std::shared_ptr<const canvas::Shader> green(canvas::Color from, canvas::Color to) {
-    return canvas::Shader::linear(QPointF(-1, -0.33), QPointF(1, -0.81), {from, to});
-}
+const QPointF kGreenFrom(-1, -0.33), kGreenTo(1, -0.81);
+const std::array<std::array<canvas::Color, 2>, 3> kGreens = {{{0xFF2F6B26u, 0xFF6DAE45u},
+                                                              {0xFF3B7A2Cu, 0xFF8CC45Au},
+                                                              {0xFF285E22u, 0xFF5C9E3Eu}}};
 
 const std::array<std::shared_ptr<const canvas::Shader>, 3>& greens() {
-    static const std::array<std::shared_ptr<const canvas::Shader>, 3> shaders = {
-        green(0xFF2F6B26u, 0xFF6DAE45u), green(0xFF3B7A2Cu, 0xFF8CC45Au), green(0xFF285E22u, 0xFF5C9E3Eu)};
+    static const std::array<std::shared_ptr<const canvas::Shader>, 3> shaders = [] {
+        std::array<std::shared_ptr<const canvas::Shader>, 3> out;
+        for (size_t i = 0; i < out.size(); ++i) {
+            out[i] = canvas::Shader::linear(kGreenFrom, kGreenTo, {kGreens[i][0], kGreens[i][1]});
+        }
+        return out;
+    }();
     return shaders;
 }
+
+// A flower's pieces in drawing order: `disc(centre, radius, colour)` for its shadow, heart and seeds,
+// `petal(turn, width, height, colour)` for the unit petal about the flower's centre.
+template <class Disc, class Petal>
+void flowerPieces(QPointF centre, double size, double turn, const Disc& disc, const Petal& petal) {
+    disc(centre + QPointF(0.4, 0.6), 0.95 * size, 0x33000000u);
+    for (int i = 0; i < 5; ++i) {
+        const double e = turn + i * 2 * M_PI / 5;
+        petal(e, 0.66 * size, 0.78 * size, 0xFFFFFFFFu);
+        petal(e, 0.3 * size, 0.4 * size, 0x40F48FB1u);
+    }
+    disc(centre, 0.24 * size, 0xFFF6B93Bu);
+    for (int i = 0; i < 5; ++i) {
+        const double e = turn + (i + 0.5) * 2 * M_PI / 5;
+        disc(centre + 0.2 * size * dir(e), 0.35, 0xFFB8860Bu);
+    }
+}
+
+int shadeOf(const VinesBubble::Leaf& leaf) {
+    return ((leaf.shade % 3) + 3) % 3;
+}
+
+constexpr double kLeafEdgeWidth = 0.07;
+constexpr double kVeinWidth = 0.06;
+
 
 // Whether an arc position lies on the top edge (or the upper half of the top-left corner, where the
 // perimeter comes back to its start).
@@ -49,9 +80,17 @@ VinesBubble::Curl::Curl(QPointF origin, double heading, double turn) {
 }
 
 VinesBubble::VinesBubble()
-    : leafPaint_(fillPaint()),
-      leafEdge_(strokePaint(0.07)),
-      veinPaint_(strokePaint(0.06)),
+    : leafOutline_(leafShape()),
+      leafEdgeOutline_(PassPixels::strokeOutline(leafShape(), strokePaint(kLeafEdgeWidth))),
+      veinOutline_(PassPixels::strokeOutline(veinShape(), [] {
+          canvas::Paint vein = strokePaint(kVeinWidth);
+          vein.strokeCap = canvas::StrokeCap::Round;
+          return vein;
+      }())),
+      petalOutline_(unitPetal()),
+      leafPaint_(fillPaint()),
+      leafEdge_(strokePaint(kLeafEdgeWidth)),
+      veinPaint_(strokePaint(kVeinWidth)),
       barkPaint_(fillPaint()),
       tendrilPaint_(strokePaint(0.6)) {
     leafPaint_.color = 0xFFFFFFFFu;
@@ -239,13 +278,19 @@ void VinesBubble::paintFrontStill(canvas::Canvas& canvas, const BubbleShape& sha
 
 void VinesBubble::paintFront(canvas::Canvas& canvas, const BubbleShape& shape, double t) {
     ensure(shape);
+    // Some thirty leaves of three fills and strokes each and five-petalled flowers cost the raster
+    // engine a flattening and a set-up per piece; on a raster canvas they are composed per pixel.
+    if (pixels_.begin(canvas, QRectF(QPointF(0, 0), shape.size()).marginsAdded(kBubbleOverhang))) {
+        composeFront(t, std::sqrt(std::abs(canvas.getTransform().determinant())) * canvas.deviceScale());
+        pixels_.end(canvas);
+        return;
+    }
     for (size_t i = 0; i < leaves_.size(); ++i) {
         const Leaf& leaf = leaves_[i];
-        const double sway = std::sin(1.4 * t - 0.5 * double(i) + leaf.phase);
-        leafPaint_.shader = greens()[size_t(((leaf.shade % 3) + 3) % 3)];
+        leafPaint_.shader = greens()[size_t(shadeOf(leaf))];
         canvas.save();
         canvas.translate(leaf.at.x(), leaf.at.y());
-        canvas.rotate(leaf.angle + 0.14 * sway);
+        canvas.rotate(leafTurn(i, t));
         canvas.scale(leaf.size);
         canvas.drawPath(leafShape(), leafPaint_);
         canvas.drawPath(leafShape(), leafEdge_);
@@ -261,22 +306,72 @@ void VinesBubble::paintFront(canvas::Canvas& canvas, const BubbleShape& shape, d
 }
 
 void VinesBubble::flower(canvas::Canvas& canvas, QPointF centre, double size, double turn) {
-    barkPaint_.color = 0x33000000u;
-    canvas.drawCircle(centre + QPointF(0.4, 0.6), 0.95 * size, barkPaint_);
-    for (int i = 0; i < 5; ++i) {
-        const double e = turn + i * 2 * M_PI / 5;
-        barkPaint_.color = 0xFFFFFFFFu;
-        drawUnit(canvas, unitPetal(), barkPaint_, centre, e, 0.66 * size, 0.78 * size);
-        barkPaint_.color = 0x40F48FB1u;
-        drawUnit(canvas, unitPetal(), barkPaint_, centre, e, 0.3 * size, 0.4 * size);
+    flowerPieces(
+        centre, size, turn,
+        [&](QPointF at, double radius, canvas::Color colour) {
+            barkPaint_.color = colour;
+            canvas.drawCircle(at, radius, barkPaint_);
+        },
+        [&](double angle, double width, double height, canvas::Color colour) {
+            barkPaint_.color = colour;
+            drawUnit(canvas, unitPetal(), barkPaint_, centre, angle, width, height);
+        });
+}
+
+double VinesBubble::leafTurn(size_t i, double t) const {
+    return leaves_[i].angle + 0.14 * std::sin(1.4 * t - 0.5 * double(i) + leaves_[i].phase);
+}
+
+void VinesBubble::composeFront(double t, double unit) {
+    static const std::array<const quint32*, 3> tables = [] {
+        std::array<const quint32*, 3> out{};
+        for (size_t i = 0; i < out.size(); ++i) {
+            out[i] = PassPixels::gradientTable(kGreens[i]);
+        }
+        return out;
+    }();
+    for (size_t i = 0; i < leaves_.size(); ++i) {
+        const Leaf& leaf = leaves_[i];
+        // As the canvas turns and scales for the vector leaf.
+        const QTransform local = QTransform::fromTranslate(leaf.at.x(), leaf.at.y())
+                                     .rotateRadians(leafTurn(i, t))
+                                     .scale(leaf.size, leaf.size);
+        const double scale = leaf.size * unit;
+        pixels_.fillLinear(leafOutline_.at(scale), local, tables[size_t(shadeOf(leaf))], local.map(kGreenFrom),
+                           local.map(kGreenTo));
+        if (pixels_.hairline(local, kLeafEdgeWidth)) {
+            pixels_.hairline(leafShape(), local, leafEdge_.color, kLeafEdgeWidth, false);
+        } else {
+            pixels_.fill(leafEdgeOutline_.at(scale), local, leafEdge_.color, false);
+        }
+        if (pixels_.hairline(local, kVeinWidth)) {
+            pixels_.hairline(veinShape(), local, veinPaint_.color, kVeinWidth, true);
+        } else {
+            pixels_.fill(veinOutline_.at(scale), local, veinPaint_.color, false);
+        }
     }
-    barkPaint_.color = 0xFFF6B93Bu;
-    canvas.drawCircle(centre, 0.24 * size, barkPaint_);
-    barkPaint_.color = 0xFFB8860Bu;
-    for (int i = 0; i < 5; ++i) {
-        const double e = turn + (i + 0.5) * 2 * M_PI / 5;
-        canvas.drawCircle(centre + 0.2 * size * dir(e), 0.35, barkPaint_);
+    for (size_t j = 0; j < flowers_.size(); ++j) {
+        const double jd = double(j);
+        composeFlower(flowers_[j].centre, flowers_[j].size * (1 + 0.05 * std::sin(2.1 * jd + 1.8 * t)),
+                      0.9 * jd + 0.1 * std::sin(jd + 0.7 * t), unit);
     }
+}
+
+void VinesBubble::composeFlower(QPointF centre, double size, double turn, double unit) {
+    flowerPieces(
+        centre, size, turn,
+        [&](QPointF at, double radius, canvas::Color colour) {
+            // Made in the bubble's units, as the canvas makes the vector disc: its curves flatten alike.
+            disc_.reset();
+            disc_.addCircle(at, radius);
+            pixels_.fillPath(disc_, QTransform(), colour, false);
+        },
+        [&](double angle, double width, double height, canvas::Color colour) {
+            // As drawUnit turns and scales the canvas for the vector petal.
+            pixels_.fill(petalOutline_.at(std::max(width, height) * unit),
+                         QTransform::fromTranslate(centre.x(), centre.y()).rotateRadians(angle).scale(width, height),
+                         colour, false);
+        });
 }
 
 }  // namespace zt::cosmetics

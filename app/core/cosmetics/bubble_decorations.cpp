@@ -1,7 +1,6 @@
 #include "core/cosmetics/bubble_decorations.h"
 
 #include <QPainterPath>
-#include <QPainterPathStroker>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
@@ -10,6 +9,7 @@
 #include "core/cosmetics/bubble_painters.h"
 #include "core/cosmetics/bubble_painters_more.h"
 #include "core/cosmetics/bubble_sets.h"
+#include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/holo_foil_bubble.h"
 #include "core/cosmetics/moon_set.h"
 #include "core/cosmetics/rosewater_bubble.h"
@@ -212,17 +212,7 @@ canvas::Path flattenedPath(const canvas::Path& path, double tolerance) {
 }
 
 canvas::Path flatStrokeOutline(const canvas::Path& path, const canvas::Paint& stroke, double tolerance) {
-    QPainterPathStroker stroker;
-    stroker.setWidth(std::max(0.0, stroke.strokeWidth));
-    stroker.setCapStyle(stroke.strokeCap == canvas::StrokeCap::Round    ? Qt::RoundCap
-                        : stroke.strokeCap == canvas::StrokeCap::Square ? Qt::SquareCap
-                                                                        : Qt::FlatCap);
-    // As the canvas strokes: an SVG miter join bevels past the limit.
-    stroker.setJoinStyle(stroke.strokeJoin == canvas::StrokeJoin::Round   ? Qt::RoundJoin
-                         : stroke.strokeJoin == canvas::StrokeJoin::Bevel ? Qt::BevelJoin
-                                                                          : Qt::SvgMiterJoin);
-    stroker.setMiterLimit(stroke.strokeMiterLimit);
-    return flattenedPath(canvas::Path(stroker.createStroke(path.qpath())), tolerance);
+    return flattenedPath(strokeOutlineOf(path, stroke), tolerance);
 }
 
 bool strokesAsHairline(double deviceWidth) {

@@ -9,12 +9,12 @@
 #include <QColor>
 #include <QMutex>
 #include <QPainterPath>
-#include <QPainterPathStroker>
 #include <QRgba64>
 #include <map>
 #include <memory>
 
 #include "core/cosmetics/bubble_decorations.h"
+#include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/glow_batch.h"
 #include "libs/canvas/paint.h"
 #include "libs/canvas/pixel_arithmetic.h"
@@ -1055,45 +1055,32 @@ void PassPixels::hairlineTo(double x1f, double y1f, double x2f, double y2f, int 
     // Cut to the canvas's pixels grown by one on the left and top and two on the right and bottom.
     const double xmin = targetClip_.left() - 1, xmax = targetClip_.right() + 2;
     const double ymin = targetClip_.top() - 1, ymax = targetClip_.bottom() + 2;
-    if (x1f < xmin) {
-        if (x2f <= xmin) {
-            return;
+    // One axis at a time: `a` along the axis cut, `b` the other coordinate moved with it.
+    const auto cut = [](double& a1, double& b1, double& a2, double& b2, double lo, double hi) {
+        if (a1 < lo) {
+            if (a2 <= lo) {
+                return false;
+            }
+            b1 += (b2 - b1) / (a2 - a1) * (lo - a1);
+            a1 = lo;
+        } else if (a1 > hi) {
+            if (a2 >= hi) {
+                return false;
+            }
+            b1 += (b2 - b1) / (a2 - a1) * (hi - a1);
+            a1 = hi;
         }
-        y1f += (y2f - y1f) / (x2f - x1f) * (xmin - x1f);
-        x1f = xmin;
-    } else if (x1f > xmax) {
-        if (x2f >= xmax) {
-            return;
+        if (a2 < lo) {
+            b2 += (b2 - b1) / (a2 - a1) * (lo - a2);
+            a2 = lo;
+        } else if (a2 > hi) {
+            b2 += (b2 - b1) / (a2 - a1) * (hi - a2);
+            a2 = hi;
         }
-        y1f += (y2f - y1f) / (x2f - x1f) * (xmax - x1f);
-        x1f = xmax;
-    }
-    if (x2f < xmin) {
-        y2f += (y2f - y1f) / (x2f - x1f) * (xmin - x2f);
-        x2f = xmin;
-    } else if (x2f > xmax) {
-        y2f += (y2f - y1f) / (x2f - x1f) * (xmax - x2f);
-        x2f = xmax;
-    }
-    if (y1f < ymin) {
-        if (y2f <= ymin) {
-            return;
-        }
-        x1f += (x2f - x1f) / (y2f - y1f) * (ymin - y1f);
-        y1f = ymin;
-    } else if (y1f > ymax) {
-        if (y2f >= ymax) {
-            return;
-        }
-        x1f += (x2f - x1f) / (y2f - y1f) * (ymax - y1f);
-        y1f = ymax;
-    }
-    if (y2f < ymin) {
-        x2f += (x2f - x1f) / (y2f - y1f) * (ymin - y2f);
-        y2f = ymin;
-    } else if (y2f > ymax) {
-        x2f += (x2f - x1f) / (y2f - y1f) * (ymax - y2f);
-        y2f = ymax;
+        return true;
+    };
+    if (!cut(x1f, y1f, x2f, y2f, xmin, xmax) || !cut(y1f, x1f, y2f, x2f, ymin, ymax)) {
+        return;
     }
     // 26.6 fixed point, as the engine truncates.
     int x1 = int(x1f * 64), y1 = int(y1f * 64), x2 = int(x2f * 64), y2 = int(y2f * 64);
@@ -1246,20 +1233,7 @@ const quint32* PassPixels::gradientTable(std::span<const canvas::Color> colours,
 }
 
 canvas::Path PassPixels::strokeOutline(const canvas::Path& path, const canvas::Paint& stroke) {
-    QPainterPathStroker stroker;
-    stroker.setWidth(std::max(0.0, stroke.strokeWidth));
-    stroker.setCapStyle(stroke.strokeCap == canvas::StrokeCap::Round    ? Qt::RoundCap
-                        : stroke.strokeCap == canvas::StrokeCap::Square ? Qt::SquareCap
-                                                                        : Qt::FlatCap);
-    stroker.setJoinStyle(stroke.strokeJoin == canvas::StrokeJoin::Round   ? Qt::RoundJoin
-                         : stroke.strokeJoin == canvas::StrokeJoin::Bevel ? Qt::BevelJoin
-                                                                          : Qt::SvgMiterJoin);
-    stroker.setMiterLimit(stroke.strokeMiterLimit);
-    stroker.setCurveThreshold(0.25);
-    // A fresh path: the stroker's own is not shared with the thread that made `path`.
-    QPainterPath outline = stroker.createStroke(path.qpath());
-    outline.setFillRule(Qt::WindingFill);
-    return canvas::Path(outline);
+    return strokeOutlineOf(path, stroke);
 }
 
 std::vector<std::vector<QPointF>> PassPixels::polygonsOf(const canvas::Path& path) {

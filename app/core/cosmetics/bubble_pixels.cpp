@@ -259,13 +259,8 @@ void PolygonCoverage::reset(QSize box) {
 
 namespace {
 
-// floor and ceil of values well inside the int range, without the library calls the baseline
-// instruction set makes of std::floor and std::ceil: every edge of every polygon runs them.
-inline int floorInt(double v) {
-    const int i = int(v);
-    return i - int(v < double(i));
-}
-
+// ceil of values well inside the int range, without the library call the baseline instruction set
+// makes of std::ceil: every edge of every polygon runs it.
 inline int ceilInt(double v) {
     const int i = int(v);
     return i + int(v > double(i));
@@ -383,35 +378,7 @@ void PolygonCoverage::lineClamped(QPointF from, QPointF to) {
         float* row = cells_.data() + size_t(y) * size_t(stride_);
         const double xa = clampX(std::min(x, xnext));
         const double xb = clampX(std::max(x, xnext));
-        const int ia = floorInt(xa);
-        const double floorA = double(ia);
-        const int ib = ceilInt(xb);
-        const double ceilB = double(ib);
-        if (ib <= ia + 1) {
-            // Within one column: the part right of the edge's middle is covered.
-            const double middle = 0.5 * (xa + xb) - floorA;
-            row[ia] += float(d - d * middle);
-            row[ia + 1] += float(d * middle);
-        } else {
-            const double s = 1 / (xb - xa);
-            const double fa = xa - floorA;
-            const double a0 = 0.5 * s * (1 - fa) * (1 - fa);
-            const double fb = xb - ceilB + 1;
-            const double am = 0.5 * s * fb * fb;
-            row[ia] += float(d * a0);
-            if (ib == ia + 2) {
-                row[ia + 1] += float(d * (1 - a0 - am));
-            } else {
-                const double a1 = s * (1.5 - fa);
-                row[ia + 1] += float(d * (a1 - a0));
-                for (int xi = ia + 2; xi < ib - 1; ++xi) {
-                    row[xi] += float(d * s);
-                }
-                const double a2 = a1 + (ib - ia - 3) * s;
-                row[ib - 1] += float(d * (1 - a2 - am));
-            }
-            row[ib] += float(d * am);
-        }
+        span(row, xa, xb, d);
         x = xnext;
     }
 }

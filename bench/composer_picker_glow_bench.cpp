@@ -43,7 +43,8 @@ struct Fixture {
         window->resize(420, 720);
         window->show();
         QCoreApplication::processEvents();
-        canvas = QImage(bar->size(), QImage::Format_ARGB32_Premultiplied);
+        // The whole window: the composer grows into it as the picker's space opens.
+        canvas = QImage(window->size(), QImage::Format_ARGB32_Premultiplied);
     }
 
     // Restarts both motions: the picker closes and opens again, the speaker switches character.
@@ -81,6 +82,9 @@ void BM_ComposerPickerAndGlowFrame(benchmark::State& state) {
             f.restart();
         }
         f.clock.advance(16);
+        // The space's height reaches the layout through posted layout requests, which the event loop
+        // sends before each frame is painted.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QPainter painter(&f.canvas);
         f.bar->render(&painter);
     }

@@ -134,6 +134,7 @@ void CloudNineBorder::build(const RingMetrics& m) {
     small_ = r < 30;
     toSun_ = unitAt(-0.7);
     bandMeshes_.clear();
+    bandPixels_.clear();
 
     puffGroups_.assign(small_ ? 2 : 3, {});
     const double e = ring + 0.2 * w;
@@ -458,10 +459,44 @@ void CloudNineBorder::openSurface(Surface& s, QPointF centre, bool clipped) {
     }
 }
 
-void CloudNineBorder::layOnto(Surface& onto, const QImage& from, const Paint& paint) {
+void CloudNineBorder::layOnto(Surface& onto, const QImage& from, const Paint& paint, QPoint at) {
     canvas::RasterCanvas& c = *onto.canvas;
-    const QRectF pixels(from.rect());
-    c.drawImageRect(from, pixels, c.getTransform().inverted().mapRect(pixels), paint);
+    c.drawImageRect(from, QRectF(from.rect()), c.getTransform().inverted().mapRect(QRectF(QRect(at, from.size()))),
+                    paint);
+}
+
+const CloudNineBorder::BandPixels& CloudNineBorder::bandPixels(QPointF centre, QPointF offset, double sigma,
+                                                               std::optional<std::int32_t> colour) {
+    const QTransform place = QTransform::fromTranslate(centre.x(), centre.y()) * toLayer_;
+    if (place != bandPlace_ || layerRect_.size() != bandSize_) {
+        bandPixels_.clear();
+        bandPlace_ = place;
+        bandSize_ = layerRect_.size();
+    }
+    const auto [it, fresh] = bandPixels_.try_emplace(MeshKey{offset.x(), offset.y(), sigma, colour});
+    if (fresh) {
+        openSurface(scratch_, centre, false);
+        softBand(*scratch_.canvas, offset, BlendMode::SrcOver, sigma, colour);
+        // Clear pixels lay as nothing under every mode a pass uses: only the covered ones are kept.
+        const QImage& drawn = scratch_.image;
+        int x0 = drawn.width(), x1 = -1, y0 = drawn.height(), y1 = -1;
+        for (int y = 0; y < drawn.height(); ++y) {
+            const QRgb* row = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+            for (int x = 0; x < drawn.width(); ++x) {
+                if (row[x] != 0) {
+                    x0 = std::min(x0, x);
+                    x1 = std::max(x1, x);
+                    y0 = std::min(y0, y);
+                    y1 = y;
+                }
+            }
+        }
+        if (x1 >= 0) {
+            it->second.at = QPoint(x0, y0);
+            it->second.image = drawn.copy(QRect(QPoint(x0, y0), QPoint(x1, y1)));
+        }
+    }
+    return it->second;
 }
 
 void CloudNineBorder::passOnto(Surface& onto, QPointF centre, QPointF offset, BlendMode mode, double sigma,
@@ -475,9 +510,10 @@ void CloudNineBorder::passOnto(Surface& onto, QPointF centre, QPointF offset, Bl
     softDiscs(*scratch_.canvas, offset, BlendMode::SrcOver, sigma, colour);
     layOnto(onto, scratch_.image, paint);
     if (!bandPoints_.empty()) {
-        openSurface(scratch_, centre, false);
-        softBand(*scratch_.canvas, offset, BlendMode::SrcOver, sigma, colour);
-        layOnto(onto, scratch_.image, paint);
+        const BandPixels& band = bandPixels(centre, offset, sigma, colour);
+        if (!band.image.isNull()) {
+            layOnto(onto, band.image, paint, band.at);
+        }
     }
 }
 

@@ -118,8 +118,16 @@ private:
     // One soft pass laid onto `onto` with `mode` (through the scratch image).
     void passOnto(Surface& onto, QPointF centre, QPointF offset, canvas::BlendMode mode, double sigma,
                   std::optional<std::int32_t> colour);
-    // `from`'s pixels composited onto `onto` with `paint`'s blend mode and opacity.
-    void layOnto(Surface& onto, const QImage& from, const canvas::Paint& paint);
+    // `from`'s pixels composited onto `onto` with `paint`'s blend mode and opacity, its top left on
+    // the layer's pixel `at`.
+    void layOnto(Surface& onto, const QImage& from, const canvas::Paint& paint, QPoint at = {});
+    // The band does not move: each of its passes over a clear image is kept per place, cut to the
+    // pixels it covers.
+    struct BandPixels {
+        QImage image;
+        QPoint at;
+    };
+    const BandPixels& bandPixels(QPointF centre, QPointF offset, double sigma, std::optional<std::int32_t> colour);
 
     bool small_ = false;
     QPointF toSun_;
@@ -142,6 +150,11 @@ private:
     SoftDiscBatch batch_;
     SoftLine line_;
     std::map<MeshKey, canvas::Vertices> bandMeshes_;
+    // The kept band passes, for the layer's place (its pixels' map from the centred local space) and
+    // size.
+    std::map<MeshKey, BandPixels> bandPixels_;
+    QTransform bandPlace_;
+    QSize bandSize_;
 
     canvas::Paint frameLayerPaint_;
     canvas::Paint layerPaint_;

@@ -1,17 +1,19 @@
 // The cloud nine border: its two sizes, the notch below the avatar's right-hand side, the clip and
 // band that leave the avatar open but for the rim puffs, the path fallback until the soft-disc atlas
-// exists, and the band meshes kept per radius.
+// exists, the band meshes kept per radius and the band's pixels kept per place.
 
 #include "core/cosmetics/borders_sets/cloud_nine_border.h"
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <cmath>
 
 #include "core/cosmetics/borders/border_registry.h"
 #include "core/cosmetics/cosmetic_kit_test_support.h"
 #include "core/cosmetics/shader_images.h"
 #include "libs/canvas/call_log_canvas.h"
+#include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
 namespace {
@@ -121,6 +123,48 @@ TEST(CloudNineBorder, PathsUntilTheAtlasThenDiscsWithKeptBandMeshes) {
     EXPECT_EQ(cloud.bandMeshCount(), 0);  // released with the radius
     calls(cloud, 24, QStringLiteral("drawVertices"));
     EXPECT_EQ(cloud.bandMeshCount(), 2);
+}
+
+QImage frontAt(CloudNineBorder& cloud, double radius, double ratio, QPointF centre, double t) {
+    const int side = int(std::ceil(2 * (3 * radius + 12) * ratio));
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(0xFF203040);
+    canvas::RasterCanvas canvas(image);
+    cloud.paintFront(canvas, centre, radius, t);
+    canvas.end();
+    return image;
+}
+
+// The band's pixels, kept from the first frame at a place, are those a painter new to the place
+// draws: kept over a move by whole pixels, made anew when the centre moves within a pixel or the
+// ratio changes, on both sizes.
+TEST(CloudNineBorder, KeptBandPixelsFollowThePlace) {
+    SoftDiscBatch::atlas();
+    testing::drainSprites();
+    ASSERT_TRUE(SoftDiscBatch::atlas());
+    struct Step {
+        QPointF centre;
+        double ratio;
+    };
+    // Small steps within a pixel, so that some keep the layer's size.
+    const Step steps[] = {{{90, 90}, 1},     {{90.1, 90.1}, 1}, {{90.2, 90.2}, 1}, {{90.3, 90.3}, 1},
+                          {{93.3, 88.3}, 1}, {{90, 90}, 2},     {{90.3, 90.7}, 1.5}};
+    for (double radius : {24.0, 54.0}) {
+        CloudNineBorder kept;
+        double t = 3;
+        for (const Step& s : steps) {
+            SCOPED_TRACE(QStringLiteral("r %1 at %2, %3 ratio %4")
+                             .arg(radius)
+                             .arg(s.centre.x())
+                             .arg(s.centre.y())
+                             .arg(s.ratio)
+                             .toStdString());
+            t += 0.4;
+            CloudNineBorder fresh;
+            EXPECT_EQ(frontAt(kept, radius, s.ratio, s.centre, t), frontAt(fresh, radius, s.ratio, s.centre, t));
+        }
+    }
 }
 
 TEST(CloudNineBorder, BackDrawsTheLiftAndTheSunStill) {

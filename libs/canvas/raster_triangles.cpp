@@ -150,6 +150,13 @@ template <BlendMode kBlend>
                 const Lanes vc = vc0 + vcStep * float(x - xa);
                 const Lanes s = (base * vc) * alpha;
                 QRgb* px = row + x;
+                if constexpr (kBlend == BlendMode::SrcOver) {
+                    // An opaque source over: the destination's part is d × 0, an exact 0.
+                    if (s[3] == 1.0f) {
+                        *px = pixelOfLanes(s);
+                        continue;
+                    }
+                }
                 *px = pixelOfLanes(blendLanes<kBlend>(s, lanesOfPixel(*px)));
             }
         });
@@ -277,12 +284,18 @@ template <BlendMode kBlend>
                         if (((upper | lower) & 0xFF000000FF000000ull) == 0) {
                             continue;
                         }
-                        Lanes q00, q10, q01, q11;
-                        lanesOfPixelPair(upper, q00, q10);
-                        lanesOfPixelPair(lower, q01, q11);
-                        const Lanes top = q00 + (q10 - q00) * quad.wx;
-                        const Lanes bottom = q01 + (q11 - q01) * quad.wx;
-                        s = top + (bottom - top) * quad.wy;
+                        if (upper == lower && std::uint32_t(upper) == std::uint32_t(upper >> 32)) {
+                            // Four equal texels (a disc's inside): each lerp adds an exact 0, so the
+                            // sample is the texel.
+                            s = lanesOfPixel(QRgb(upper));
+                        } else {
+                            Lanes q00, q10, q01, q11;
+                            lanesOfPixelPair(upper, q00, q10);
+                            lanesOfPixelPair(lower, q01, q11);
+                            const Lanes top = q00 + (q10 - q00) * quad.wx;
+                            const Lanes bottom = q01 + (q11 - q01) * quad.wx;
+                            s = top + (bottom - top) * quad.wy;
+                        }
                     } else {
                         s = lanesOf(image.atTexel(texel0 + texelStep * double(k)));
                     }
@@ -297,6 +310,13 @@ template <BlendMode kBlend>
                     s = s * alpha;
                 }
                 QRgb* px = row + x;
+                if constexpr (kBlend == BlendMode::SrcOver) {
+                    // An opaque source over: the destination's part is d × 0, an exact 0.
+                    if (s[3] == 1.0f) {
+                        *px = pixelOfLanes(s);
+                        continue;
+                    }
+                }
                 *px = pixelOfLanes(blendLanes<kBlend>(s, lanesOfPixel(*px)));
             }
         });

@@ -433,14 +433,20 @@ void CloudNineBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
 }
 
 void CloudNineBorder::openSurface(Surface& s, QPointF centre, bool clipped) {
-    if (s.canvas) {
-        std::memset(s.image.bits(), 0, size_t(s.image.sizeInBytes()));
-        return;
-    }
     if (s.image.size() != layerRect_.size()) {
         s.image = QImage(layerRect_.size(), QImage::Format_ARGB32_Premultiplied);
+        s.image.fill(0);
+    } else if (!s.dirty.isEmpty()) {
+        const qsizetype stride = s.image.bytesPerLine();
+        uchar* bits = s.image.bits();
+        for (int y = s.dirty.top(); y <= s.dirty.bottom(); ++y) {
+            std::memset(bits + stride * y + qsizetype(s.dirty.left()) * 4, 0, size_t(s.dirty.width()) * 4);
+        }
     }
-    s.image.fill(0);
+    s.dirty = QRect();
+    if (s.canvas) {
+        return;
+    }
     s.canvas = std::make_unique<canvas::RasterCanvas>(s.image);
     s.canvas->transform(toLayer_);
     s.canvas->translate(centre.x(), centre.y());
@@ -459,10 +465,34 @@ void CloudNineBorder::openSurface(Surface& s, QPointF centre, bool clipped) {
     }
 }
 
-void CloudNineBorder::layOnto(Surface& onto, const QImage& from, const Paint& paint, QPoint at) {
+void CloudNineBorder::layOnto(Surface& onto, const QImage& from, const Paint& paint, const QRect& pixels, QPoint at) {
+    if (pixels.isEmpty()) {
+        return;
+    }
     canvas::RasterCanvas& c = *onto.canvas;
-    c.drawImageRect(from, QRectF(from.rect()), c.getTransform().inverted().mapRect(QRectF(QRect(at, from.size()))),
-                    paint);
+    const QRect to = pixels.translated(at);
+    c.drawImageRect(from, QRectF(pixels), c.getTransform().inverted().mapRect(QRectF(to)), paint);
+    onto.dirty |= to;
+}
+
+QRect CloudNineBorder::discPixels(QPointF centre, QPointF offset, double sigma) const {
+    // The quads `SoftDiscBatch::add` lays, on the layer's pixels, and a pixel's margin for the
+    // rasteriser's rounding.
+    const QTransform place = QTransform::fromTranslate(centre.x(), centre.y()) * toLayer_;
+    QRectF local;
+    for (const Disc& d : discs_) {
+        if (!(d.second > 0)) {
+            continue;
+        }
+        const int b = std::clamp(int(std::lround(sigma / d.second * 40)), 0, 40);
+        const double h = d.second * (1 + 3 * b / 40.0) * 32.0 / 31.0;
+        const QPointF c = d.first + offset;
+        local |= QRectF(c.x() - h, c.y() - h, 2 * h, 2 * h);
+    }
+    if (local.isEmpty()) {
+        return {};
+    }
+    return place.mapRect(local).toAlignedRect().adjusted(-2, -2, 2, 2).intersected(QRect(QPoint(), layerRect_.size()));
 }
 
 const CloudNineBorder::BandPixels& CloudNineBorder::bandPixels(QPointF centre, QPointF offset, double sigma,
@@ -477,6 +507,7 @@ const CloudNineBorder::BandPixels& CloudNineBorder::bandPixels(QPointF centre, Q
     if (fresh) {
         openSurface(scratch_, centre, false);
         softBand(*scratch_.canvas, offset, BlendMode::SrcOver, sigma, colour);
+        scratch_.dirty = scratch_.image.rect();
         // Clear pixels lay as nothing under every mode a pass uses: only the covered ones are kept.
         const QImage& drawn = scratch_.image;
         int x0 = drawn.width(), x1 = -1, y0 = drawn.height(), y1 = -1;
@@ -506,13 +537,16 @@ void CloudNineBorder::passOnto(Surface& onto, QPointF centre, QPointF offset, Bl
     // own: under a clip's soft edge two draws are not the blend of their sum.
     Paint paint;
     paint.blendMode = mode;
+    // Clear pixels lay as nothing under each of these modes: only the discs' pixels are cleared
+    // and laid.
     openSurface(scratch_, centre, false);
     softDiscs(*scratch_.canvas, offset, BlendMode::SrcOver, sigma, colour);
-    layOnto(onto, scratch_.image, paint);
+    scratch_.dirty = discPixels(centre, offset, sigma);
+    layOnto(onto, scratch_.image, paint, scratch_.dirty);
     if (!bandPoints_.empty()) {
         const BandPixels& band = bandPixels(centre, offset, sigma, colour);
         if (!band.image.isNull()) {
-            layOnto(onto, band.image, paint, band.at);
+            layOnto(onto, band.image, paint, band.image.rect(), band.at);
         }
     }
 }
@@ -530,9 +564,11 @@ bool CloudNineBorder::frontOnSurfaces(canvas::RasterCanvas& target, QPointF cent
     }
     toLayer_ = toDevice * QTransform::fromTranslate(-layerRect_.left(), -layerRect_.top());
     // Where the target's pixels under the layers lie in its current local space.
-    const auto onTarget = [&] {
+    const auto onTarget = [&](const QRect& pixels) {
         const double k = target.deviceScale();
-        return (target.getTransform() * QTransform::fromScale(k, k)).inverted().mapRect(QRectF(layerRect_));
+        return (target.getTransform() * QTransform::fromScale(k, k))
+            .inverted()
+            .mapRect(QRectF(pixels.translated(layerRect_.topLeft())));
     };
     const double w = m().width;
     const QPointF litOffset = toSun_ * (small_ ? 0.55 : 0.75) * w;
@@ -549,7 +585,7 @@ bool CloudNineBorder::frontOnSurfaces(canvas::RasterCanvas& target, QPointF cent
         if (!small_ && i > 0) {
             openSurface(inner_, centre, true);
             passOnto(inner_, centre, -toSun_ * 0.3 * w, BlendMode::SrcOver, 0.45 * w + 0.3, packed(0xFF8FA6C8));
-            layOnto(frame_, inner_.image, shadowLayerPaint_);
+            layOnto(frame_, inner_.image, shadowLayerPaint_, inner_.dirty);
         }
         openSurface(layer_, centre, true);
         passOnto(layer_, centre, QPointF(), BlendMode::SrcOver, small_ ? 0.35 : 0.45, packed(0xFFC7D6EA));
@@ -559,12 +595,14 @@ bool CloudNineBorder::frontOnSurfaces(canvas::RasterCanvas& target, QPointF cent
             passOnto(inner_, centre, QPointF(), BlendMode::SrcOver, 0.12 * w, packed(0xFFFFFFFF));
             passOnto(inner_, centre, rimOffset, BlendMode::DstOut, 0.3 * w, packed(0xFFFFFFFF));
             inner_.canvas->drawPaint(rimFillPaint_);
-            layOnto(layer_, inner_.image, rimLayerPaint_);
+            layOnto(layer_, inner_.image, rimLayerPaint_, inner_.dirty);
         }
         if (small_) {
-            target.drawImageRect(layer_.image, QRectF(layer_.image.rect()), onTarget(), layerPaint_);
+            if (!layer_.dirty.isEmpty()) {
+                target.drawImageRect(layer_.image, QRectF(layer_.dirty), onTarget(layer_.dirty), layerPaint_);
+            }
         } else {
-            layOnto(frame_, layer_.image, layerPaint_);
+            layOnto(frame_, layer_.image, layerPaint_, layer_.dirty);
         }
     }
     if (small_) {
@@ -572,7 +610,9 @@ bool CloudNineBorder::frontOnSurfaces(canvas::RasterCanvas& target, QPointF cent
     } else {
         frame_.canvas->drawCircle(sun_, 1.1 * m().radius, sunWashPaint_);
         frame_.canvas->end();
-        target.drawImageRect(frame_.image, QRectF(frame_.image.rect()), onTarget(), frameLayerPaint_);
+        if (!frame_.dirty.isEmpty()) {
+            target.drawImageRect(frame_.image, QRectF(frame_.dirty), onTarget(frame_.dirty), frameLayerPaint_);
+        }
     }
     for (Surface* s : {&frame_, &layer_, &inner_, &scratch_}) {
         s->canvas.reset();

@@ -109,18 +109,22 @@ private:
         ~Surface();
         QImage image;
         std::unique_ptr<canvas::RasterCanvas> canvas;
+        // The pixels that may not be clear; the rest are.
+        QRect dirty;
     };
     // The front pass on a raster canvas through the kept images; false where the canvas's transform
     // turns or skews (drawn as on any canvas then).
     bool frontOnSurfaces(canvas::RasterCanvas& target, QPointF centre, double t);
-    // Clears `s` and starts its canvas at the layer's pixels; `clipped` adds the layer's clips.
+    // Clears `s` (its dirty pixels) and starts its canvas at the layer's pixels; `clipped` adds the layer's clips.
     void openSurface(Surface& s, QPointF centre, bool clipped);
     // One soft pass laid onto `onto` with `mode` (through the scratch image).
     void passOnto(Surface& onto, QPointF centre, QPointF offset, canvas::BlendMode mode, double sigma,
                   std::optional<std::int32_t> colour);
-    // `from`'s pixels composited onto `onto` with `paint`'s blend mode and opacity, its top left on
-    // the layer's pixel `at`.
-    void layOnto(Surface& onto, const QImage& from, const canvas::Paint& paint, QPoint at = {});
+    // `from`'s `pixels` composited onto `onto` with `paint`'s blend mode and opacity, `from`'s top left
+    // on the layer's pixel `at`; the rest of `from` is clear.
+    void layOnto(Surface& onto, const QImage& from, const canvas::Paint& paint, const QRect& pixels, QPoint at = {});
+    // The layer's pixels the current discs' batch can touch.
+    QRect discPixels(QPointF centre, QPointF offset, double sigma) const;
     // The band does not move: each of its passes over a clear image is kept per place, cut to the
     // pixels it covers.
     struct BandPixels {

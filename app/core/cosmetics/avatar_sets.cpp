@@ -189,6 +189,10 @@ void FairyDustEffect::fairies(canvas::Canvas& canvas, QPointF c, bool front, dou
             glow_.emplace_back(std::vector<Color>{p.mid.withAlpha(0), p.mid, p.light, Color(0xFFFFFFFF)});
         }
     }
+    // A pass with neither fairy on its side of the head draws nothing: its layer would be laid clear.
+    if ((at(c, 0, r, t).depth >= 0) != front && (at(c, 1, r, t).depth >= 0) != front) {
+        return;
+    }
     canvas.saveLayer(layerSquare(canvas, c, 1.6 * r + 6), layer_);
     const double d = std::max(0.12 * r, 1.3);
     const double e = 0.15 * r;

@@ -90,7 +90,7 @@ TEST(FoxfireEffect, PuffsPerRadiusAndNewbornPuffsSkipped) {
     EXPECT_LT(late.alpha, 0.05);
 }
 
-TEST(FairyDustEffect, GoldBeforeLilacAndTheBackPassDimmer) {
+TEST(FairyDustEffect, GoldBeforeLilacTheBackPassDimmerAndNoLayerForAnEmptySide) {
     FairyDustEffect effect;
     const double r = 40;
     const auto bodies = [&](CallLogCanvas& log) {
@@ -118,6 +118,9 @@ TEST(FairyDustEffect, GoldBeforeLilacAndTheBackPassDimmer) {
         const auto b = bodies(behind);
         ASSERT_EQ(f.size(), std::size_t(front0) + std::size_t(front1));
         ASSERT_EQ(b.size(), 2 - f.size());
+        // A side without a fairy opens no layer.
+        EXPECT_EQ(front.named(QStringLiteral("saveLayer")).size(), std::size_t(front0 || front1));
+        EXPECT_EQ(behind.named(QStringLiteral("saveLayer")).size(), std::size_t(!front0 || !front1));
         if (front0 && front1) {
             ++both;
             EXPECT_EQ(f[0], palettes[0].deep.withOpacity(0.35));

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QHashFunctions>
 #include <QObject>
+#include <algorithm>
 #include <cmath>
 #include <list>
 #include <map>
@@ -12,11 +13,13 @@
 #include "core/cosmetics/avatar_art.h"
 #include "core/cosmetics/avatar_effect_registry.h"
 #include "core/cosmetics/borders/border_registry.h"
+#include "core/cosmetics/borders/ring_pixels.h"
 #include "core/cosmetics/borders_sets/still_art.h"
 #include "core/cosmetics/frame_ahead.h"
 #include "core/cosmetics/head_room.h"
 #include "core/cosmetics/picture_images.h"
 #include "core/cosmetics/shader_images.h"
+#include "libs/canvas/blur.h"
 #include "libs/canvas/canvas.h"
 #include "libs/canvas/raster_canvas.h"
 
@@ -52,6 +55,127 @@ void clipDisc(Canvas& canvas, QPointF centre, double radius) {
     canvas.clipPath(disc);
 }
 
+// The headwear's back as the border's front is knocked out by it: outside the disc less half a unit,
+// blurred by half a unit, erased from what is drawn (destination-out).
+canvas::ImageFilter knockOutBlur() {
+    return canvas::ImageFilter::blur(0.5, 0.5);
+}
+
+// Where the knockout is drawn by hand: one image per thread (a frame drawn ahead runs on a worker), at
+// least as large as the largest decoration square it held (at most 1024 pixels a side), clear between
+// uses.
+QImage& knockOutPixels() {
+    thread_local QImage image;
+    return image;
+}
+
+QImage viewOf(QImage& image, const QRect& r) {
+    return QImage(image.bits() + qsizetype(r.top()) * image.bytesPerLine() + qsizetype(r.left()) * 4,
+                  r.width(), r.height(), image.bytesPerLine(), QImage::Format_ARGB32_Premultiplied);
+}
+
+// The parts of `image` holding drawn pixels, each grown by `margin` and cut to the image: one per run
+// of columns with drawing (two ears are two parts), runs whose grown parts would meet joined.
+void drawnParts(const QImage& image, int margin, std::vector<QRect>& parts) {
+    parts.clear();
+    const int w = image.width();
+    const int h = image.height();
+    thread_local std::vector<quint8> drawn;
+    drawn.assign(size_t(w), 0);
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < w; ++x) {
+            if (row[x] != 0) {
+                drawn[size_t(x)] = 1;
+            }
+        }
+    }
+    for (int x = 0; x < w;) {
+        if (drawn[size_t(x)] == 0) {
+            ++x;
+            continue;
+        }
+        int left = x;
+        int right = x;
+        for (int next = x + 1; next < w && next <= right + 2 * margin + 1; ++next) {
+            if (drawn[size_t(next)] != 0) {
+                right = next;
+            }
+        }
+        x = right + 1;
+        int top = h;
+        int bottom = -1;
+        for (int y = 0; y < h; ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            if (std::any_of(row + left, row + right + 1, [](QRgb p) { return p != 0; })) {
+                top = std::min(top, y);
+                bottom = y;
+            }
+        }
+        left = std::max(0, left - margin);
+        right = std::min(w - 1, right + margin);
+        parts.emplace_back(QPoint(left, std::max(0, top - margin)),
+                           QPoint(right, std::min(h - 1, bottom + margin)));
+    }
+}
+
+// The knockout layer of the headwear's back, made on the canvas's own device pixels: the back is drawn
+// into a kept image as into the layer, only the part round what it drew is blurred (the blur of a clear
+// margin wider than its reach is what the whole square's blur makes there) and that part is laid
+// destination-out. The same pixels as the layer, without a layer of the whole square opened, blurred
+// and laid every frame. False (nothing drawn) where the canvas is not a raster one under a plain scale
+// and shift, or where a clip cuts into the square (the layer would be cut with it before its blur).
+bool knockOutOnPixels(Canvas& canvas, QPointF centre, AvatarArt& effect, double radius, double t) {
+    const double half = decorationHalf(radius);
+    const std::optional<ringpx::DevicePlace> place = ringpx::placeWithin(canvas, centre, half);
+    if (!place) {
+        return false;
+    }
+    const auto* raster = dynamic_cast<const canvas::RasterCanvas*>(&canvas);
+    const QTransform device = canvas.getTransform() * QTransform::fromScale(place->ratio, place->ratio);
+    const QRectF square = device.mapRect(QRectF(centre.x() - half, centre.y() - half, 2 * half, 2 * half));
+    constexpr double kSlack = 1e-6;
+    if (raster == nullptr ||
+        !raster->deviceClipBounds().adjusted(-kSlack, -kSlack, kSlack, kSlack).contains(square)) {
+        return false;
+    }
+    const QRect rect = place->around(half);
+    QImage& image = knockOutPixels();
+    if (image.width() < rect.width() || image.height() < rect.height()) {
+        image = QImage(rect.size(), QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull()) {
+            return false;
+        }
+        image.fill(0);
+    }
+    try {
+        ringpx::PlaceCanvas layer(*place, image, rect);
+        clipOutside(layer.canvas(), centre, radius - 0.5);
+        effect.paintBack(layer.canvas(), centre, radius, t);
+    } catch (...) {
+        image.fill(0);
+        throw;
+    }
+    const canvas::ImageFilter blur = knockOutBlur();
+    const double sigmaX = blur.sigmaX * place->scale;
+    const double sigmaY = blur.sigmaY * place->scale;
+    // Past three reaches the blur of a clear margin is clear, whatever its sums carry.
+    const int margin = 3 * std::max(canvas::blurReach(sigmaX), canvas::blurReach(sigmaY)) + 2;
+    thread_local std::vector<QRect> parts;
+    drawnParts(viewOf(image, QRect(QPoint(0, 0), rect.size())), margin, parts);
+    Paint lay;
+    lay.blendMode = canvas::BlendMode::DstOut;
+    lay.color = 0xFFFFFFFFu;
+    lay.filterQuality = canvas::FilterQuality::None;
+    for (const QRect& part : parts) {
+        QImage pixels = viewOf(image, part);
+        canvas::blurImage(pixels, sigmaX, sigmaY, blur.edges);
+        ringpx::drawOnPixels(canvas, *place, pixels, rect.topLeft() + part.topLeft(), pixels.rect(), lay);
+        pixels.fill(0);
+    }
+    return true;
+}
+
 void lonePass(Canvas& canvas, QPointF centre, AvatarArt& art, bool front, double radius, double t) {
     art.room.reset();
     if (front) {
@@ -82,13 +206,15 @@ void bothPass(Canvas& canvas, QPointF centre, AvatarArt& border, AvatarArt& effe
         try {
             canvas.saveLayer(square, Paint());
             border.paintFront(canvas, centre, radius, borderTime);
-            Paint knockOut;
-            knockOut.blendMode = canvas::BlendMode::DstOut;
-            knockOut.imageFilter = canvas::ImageFilter::blur(0.5, 0.5);
-            canvas.saveLayer(square, knockOut);
-            clipOutside(canvas, centre, radius - 0.5);
-            effect.paintBack(canvas, centre, radius, effectTime);
-            canvas.restore();
+            if (!knockOutOnPixels(canvas, centre, effect, radius, effectTime)) {
+                Paint knockOut;
+                knockOut.blendMode = canvas::BlendMode::DstOut;
+                knockOut.imageFilter = knockOutBlur();
+                canvas.saveLayer(square, knockOut);
+                clipOutside(canvas, centre, radius - 0.5);
+                effect.paintBack(canvas, centre, radius, effectTime);
+                canvas.restore();
+            }
             partUnder(canvas, centre, *room, radius);
             canvas.restore();
         } catch (...) {

@@ -2,8 +2,9 @@
 // mix of border, effect and headwear in both passes; the two knock-out layers and their ovals; the
 // border's lent head room (set while the pass runs, null after it and after a throw, never asked of
 // a lone effect or of one without head room); the pixels of a ring knocked out under a triangle hat;
-// the pair cache's keys and recency; the still cache's images per key, place and scale, its emptying
-// on a sprite's arrival and its budget; the outside paths.
+// the knockout drawn on device pixels against the two layers it stands for; the pair cache's keys and
+// recency; the still cache's images per key, place and scale, its emptying on a sprite's arrival and its
+// budget; the outside paths.
 
 #include "core/cosmetics/decoration_pass.h"
 
@@ -13,7 +14,9 @@
 #include <stdexcept>
 
 #include "core/cosmetics/avatar_art.h"
+#include "core/cosmetics/avatar_effect_registry.h"
 #include "core/cosmetics/avatar_effects.h"
+#include "core/cosmetics/borders/border_registry.h"
 #include "core/cosmetics/head_room.h"
 #include "core/cosmetics/shader_images.h"
 #include "libs/canvas/call_log_canvas.h"
@@ -321,6 +324,128 @@ TEST(DecorationPass, TheRingIsErasedUnderTheHatBeyondTheDiscAndInTheOvalsOnly) {
     EXPECT_LT(qAlpha(at(-1.92 - 0.25, r + 0.5)), 80);
     // Inside the disc the front pass draws nothing of the hat.
     EXPECT_EQ(qAlpha(canvas::testing::px(image, 100, int(100 - 0.8 * r))), 0);
+}
+
+// Two ears standing on the rim, `apart` radians either side of the top, half opaque, with the head
+// room of their outlines.
+class Ears final : public AvatarArt {
+public:
+    explicit Ears(double apart) : apart_(apart) {}
+    bool hasHeadRoom() const override { return true; }
+    std::shared_ptr<HeadRoom> headRoom(double r) override {
+        return std::make_shared<HeadRoom>(std::vector<HeadRoom::Polygon>{outline(r, -1), outline(r, 1)}, r);
+    }
+    void paintBack(canvas::Canvas& c, QPointF centre, double r, double) override {
+        for (int side : {-1, 1}) {
+            canvas::Path path;
+            const auto points = outline(r, side);
+            path.moveTo(centre + points[0]);
+            path.lineTo(centre + points[1]);
+            path.lineTo(centre + points[2]);
+            path.close();
+            c.drawPath(path, Paint::fill(side < 0 ? 0x80FF0000 : 0xC00000FF));
+        }
+    }
+
+private:
+    HeadRoom::Polygon outline(double r, int side) const {
+        const double a = -M_PI / 2 + side * apart_;
+        const auto at = [&](double angle, double distance) {
+            return QPointF(std::cos(angle), std::sin(angle)) * distance * r;
+        };
+        return {at(a - 0.2, 0.8), at(a, 1.55), at(a + 0.2, 0.8)};
+    }
+    double apart_;
+};
+
+// The front pass of a border and headwear as composed with the canvas's two layers.
+void layeredFront(canvas::Canvas& c, QPointF centre, AvatarArt& border, AvatarArt& effect, double r,
+                  double t) {
+    AvatarArt::RoomLoan loan(border, effect.headRoom(r));
+    const double half = decorationHalf(r);
+    const QRectF square(centre.x() - half, centre.y() - half, 2 * half, 2 * half);
+    c.saveLayer(square, Paint());
+    border.paintFront(c, centre, r, t);
+    Paint knockOut;
+    knockOut.blendMode = canvas::BlendMode::DstOut;
+    knockOut.imageFilter = canvas::ImageFilter::blur(0.5, 0.5);
+    c.saveLayer(square, knockOut);
+    c.translate(centre.x(), centre.y());
+    c.clipPath(outsideOf(r - 0.5));
+    c.translate(-centre.x(), -centre.y());
+    effect.paintBack(c, centre, r, t);
+    c.restore();
+    partUnder(c, centre, *border.room, r);
+    c.restore();
+    border.paintOrnaments(c, centre, r, t);
+    c.save();
+    c.translate(centre.x(), centre.y());
+    c.clipPath(outsideOf(r));
+    c.translate(-centre.x(), -centre.y());
+    effect.paintBack(c, centre, r, t);
+    c.restore();
+    effect.paintFront(c, centre, r, t);
+}
+
+struct KnockOutCase {
+    const char* name;
+    double radius;
+    double ratio;  // the image's pixel ratio
+    double scale;  // the canvas's own scale
+    QPointF centre;
+    double apart;          // the test ears' half distance in radians; 0: the cat ears and the fairy lights
+    bool clipped = false;  // a clip cuts through the decoration's square
+};
+
+TEST(DecorationPass, TheKnockOutUnderHeadwearIsTheLayersOwnPixels) {
+    const KnockOutCase cases[] = {
+        {"ears far apart", 24, 1, 1, QPointF(100, 100), 0.7},
+        {"ears close enough to blur as one", 24, 1, 1, QPointF(100, 100), 0.21},
+        {"off the pixel grid", 24, 1, 1, QPointF(100.37, 99.81), 0.7},
+        {"large, at ratio 2", 54, 2, 1, QPointF(110.5, 105.25), 0.6},
+        {"at ratio 1.5, scaled", 16, 1.5, 1.25, QPointF(77.3, 81.6), 0.5},
+        {"cut by a clip", 24, 1, 1, QPointF(100, 100), 0.7, true},
+        {"cat ears in fairy lights", 24, 1, 1, QPointF(100.2, 100.6), 0},
+        {"cat ears in fairy lights, large at ratio 2", 54, 2, 1, QPointF(110, 110), 0},
+    };
+    for (const KnockOutCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::shared_ptr<AvatarArt> border;
+        std::shared_ptr<AvatarArt> effect;
+        if (k.apart > 0) {
+            border = std::make_shared<Ring>();
+            effect = std::make_shared<Ears>(k.apart);
+        } else {
+            border = borderArtFor(QStringLiteral("border.fairylights"));
+            effect = avatarEffectArtFor(QStringLiteral("avatar.catears"));
+            ASSERT_TRUE(border && effect);
+        }
+        const auto paint = [&](bool layered) {
+            QImage image(int(440 * k.ratio), int(440 * k.ratio), QImage::Format_ARGB32_Premultiplied);
+            image.fill(0);
+            image.setDevicePixelRatio(k.ratio);
+            canvas::RasterCanvas c(image);
+            c.scale(k.scale);
+            if (k.clipped) {
+                c.clipRect(QRectF(0, 0, k.centre.x() + 0.3 * k.radius, 400));
+            }
+            for (const double t : {0.0, 1.3}) {
+                if (layered) {
+                    layeredFront(c, k.centre, *border, *effect, k.radius, t);
+                } else {
+                    paintDecorationPass(c, k.centre, border.get(), effect.get(), true, k.radius, t, t);
+                }
+            }
+            c.end();
+            return image;
+        };
+        const QImage reference = paint(true);
+        const QImage drawn = paint(false);
+        ASSERT_FALSE(canvas::testing::sameBytes(
+            reference, canvas::testing::blank(reference.width(), reference.height())));
+        EXPECT_TRUE(canvas::testing::sameBytes(reference, drawn))
+            << "largest difference " << canvas::testing::maxDifference(reference, drawn);
+    }
 }
 
 // ---- caches ----

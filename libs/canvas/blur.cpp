@@ -288,17 +288,41 @@ void blurColumns(QImage& image, double sigma, TileMode mode) {
         y0 = std::max(0, first - pad);
         y1 = std::min(h, last + 1 + pad);
     }
-    const int n = y1 - y0;
-    const int len = n + 2 * pad;
     thread_local std::vector<float> a, b;
     for (int x0 = 0; x0 < w; x0 += kBlock) {
         // A last, narrower block runs as a whole one over clear columns of its own, never kept.
         const int cols = std::min(kBlock, w - x0);
         constexpr int c = kBlock * C;
+        // A column mixes only its own samples: a block of clear columns stays clear under every tile
+        // mode, and under decal and clamp edges a block is blurred only from `reach` before its first
+        // row that holds anything to `reach` after its last, as the whole image is above.
+        const auto clearIn = [&](int y) {
+            const Pixel* row = rowAt(y) + x0;
+            return std::all_of(row, row + cols, [](Pixel p) { return p == 0; });
+        };
+        int top = y0;
+        int bottom = y1 - 1;
+        while (top <= bottom && clearIn(top)) {
+            ++top;
+        }
+        if (top > bottom) {
+            continue;
+        }
+        while (clearIn(bottom)) {
+            --bottom;
+        }
+        int b0 = y0;
+        int b1 = y1;
+        if (windowed(mode)) {
+            b0 = std::max(y0, top - pad);
+            b1 = std::min(y1, bottom + 1 + pad);
+        }
+        const int n = b1 - b0;
+        const int len = n + 2 * pad;
         a.assign(size_t(len) * size_t(c), 0.0f);
         b.resize(size_t(len) * size_t(c));
         for (int y = 0; y < n; ++y) {
-            const Pixel* row = rowAt(y0 + y) + x0;
+            const Pixel* row = rowAt(b0 + y) + x0;
             float* line = &a[size_t(pad + y) * size_t(c)];
             for (int x = 0; x < cols; ++x) {
                 P::load(row[x], line + x * C);
@@ -307,7 +331,7 @@ void blurColumns(QImage& image, double sigma, TileMode mode) {
         fillPads(n, pad, c, mode, [&](int i) { return &a[size_t(i) * size_t(c)]; });
         const float* out = blur.run<c>(a.data(), b.data(), len);
         for (int y = 0; y < n; ++y) {
-            Pixel* row = rowAt(y0 + y) + x0;
+            Pixel* row = rowAt(b0 + y) + x0;
             const float* line = out + ptrdiff_t(pad + y) * c;
             for (int x = 0; x < cols; ++x) {
                 row[x] = P::store(line + x * C);

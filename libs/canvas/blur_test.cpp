@@ -138,6 +138,37 @@ TEST(BlurTest, EdgesFollowTheTileMode) {
     }
 }
 
+// Shapes in rows and columns apart blur as each would alone, under the edges that blur only round
+// what is drawn (each block of columns from its own first and last drawn row) and under those that
+// take whole lines: a shape far down the image, under columns of its own, keeps its place.
+TEST(BlurTest, ShapesApartBlurAsIfEachWereAlone) {
+    const auto shape = [](QImage& image, int x0, int y0, int x1, int y1, QRgb colour) {
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                reinterpret_cast<QRgb*>(image.scanLine(y))[x] = colour;
+            }
+        }
+    };
+    for (TileMode edges : {TileMode::Decal, TileMode::Clamp, TileMode::Repeat}) {
+        SCOPED_TRACE(int(edges));
+        QImage first = blank(110, 64);
+        shape(first, 20, 2, 30, 9, 0xC0804020);
+        QImage second = blank(110, 64);
+        shape(second, 70, 44, 84, 52, 0xFF20A0FF);
+        QImage both = first.copy();
+        shape(both, 70, 44, 84, 52, 0xFF20A0FF);
+        for (QImage* image : {&first, &second, &both}) {
+            blurImage(*image, 2.5, 3, edges);
+        }
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 110; ++x) {
+                const QRgb alone = px(first, x, y) != 0 ? px(first, x, y) : px(second, x, y);
+                ASSERT_EQ(px(both, x, y), alone) << x << ", " << y;
+            }
+        }
+    }
+}
+
 TEST(BlurTest, MassIsKeptAndChannelsStayPremultiplied) {
     QImage image = blank(96, 96);
     for (int y = 40; y < 56; ++y) {

@@ -6,6 +6,8 @@
 
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/nameplate_kit.h"
+#include "libs/canvas/pixel_arithmetic.h"
+#include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
 
@@ -288,67 +290,160 @@ void SunkenReefPlate::caustics(canvas::Canvas& canvas, const PlateShape& shape, 
         }
     }
     const auto screen = [](QPointF p) { return QPointF(p.x(), 0.3 * p.y()); };
-    canvas.save();
-    canvas.clipPath(silhouette(curve([&](double x) { return floor(shape, x); }, -2, w + 2, 4), h + 2));
-    std::vector<QPointF> cell;
-    std::vector<QPointF> next;
-    for (int i = 1; i <= n; ++i) {
-        for (int j = 1; j <= cols + 1; ++j) {
-            const QPointF p = grid[size_t(i * colsAll + j)];
-            const double f = smoothstep(from, to, p.x());
-            if (f < 0.03) {
-                continue;
-            }
-            const double r0 = 1.5 * e;
-            cell = {p + QPointF(-r0, -r0), p + QPointF(r0, -r0), p + QPointF(r0, r0), p + QPointF(-r0, r0)};
-            for (int a = i - 1; a <= i + 1; ++a) {
-                for (int b = j - 2; b <= j + 2; ++b) {
-                    if ((a == i && b == j) || a < 0 || a >= rowsAll || b < 0 || b >= colsAll) {
-                        continue;
-                    }
-                    const QPointF q = grid[size_t(a * colsAll + b)];
-                    const QPointF m = (p + q) / 2;
-                    const QPointF dir = q - p;
-                    const auto d = [&](QPointF v) { return QPointF::dotProduct(v - m, dir); };
-                    next.clear();
-                    for (size_t c = 0; c < cell.size(); ++c) {
-                        const QPointF v = cell[c];
-                        const QPointF nv = cell[(c + 1) % cell.size()];
-                        const double dv = d(v);
-                        const double dn = d(nv);
-                        if (dv <= 0) {
-                            next.push_back(v);
-                        }
-                        if ((dv < 0) != (dn < 0)) {
-                            next.push_back(v + (nv - v) * (dv / (dv - dn)));
-                        }
-                    }
-                    std::swap(cell, next);
+    const canvas::Path sand = silhouette(curve([&](double x) { return floor(shape, x); }, -2, w + 2, 4), h + 2);
+    // Every cell's outline, Plus-blended; cells whose strokes end above `above` are left out.
+    const auto drawCells = [&](canvas::Canvas& on, double above) {
+        std::vector<QPointF> cell;
+        std::vector<QPointF> next;
+        for (int i = 1; i <= n; ++i) {
+            for (int j = 1; j <= cols + 1; ++j) {
+                const QPointF p = grid[size_t(i * colsAll + j)];
+                const double f = smoothstep(from, to, p.x());
+                if (f < 0.03) {
+                    continue;
                 }
+                const double r0 = 1.5 * e;
+                cell = {p + QPointF(-r0, -r0), p + QPointF(r0, -r0), p + QPointF(r0, r0), p + QPointF(-r0, r0)};
+                for (int a = i - 1; a <= i + 1; ++a) {
+                    for (int b = j - 2; b <= j + 2; ++b) {
+                        if ((a == i && b == j) || a < 0 || a >= rowsAll || b < 0 || b >= colsAll) {
+                            continue;
+                        }
+                        const QPointF q = grid[size_t(a * colsAll + b)];
+                        const QPointF m = (p + q) / 2;
+                        const QPointF dir = q - p;
+                        const auto d = [&](QPointF v) { return QPointF::dotProduct(v - m, dir); };
+                        next.clear();
+                        for (size_t c = 0; c < cell.size(); ++c) {
+                            const QPointF v = cell[c];
+                            const QPointF nv = cell[(c + 1) % cell.size()];
+                            const double dv = d(v);
+                            const double dn = d(nv);
+                            if (dv <= 0) {
+                                next.push_back(v);
+                            }
+                            if ((dv < 0) != (dn < 0)) {
+                                next.push_back(v + (nv - v) * (dv / (dv - dn)));
+                            }
+                        }
+                        std::swap(cell, next);
+                    }
+                }
+                const int r = int(cell.size());
+                if (r < 3) {
+                    continue;
+                }
+                const double flicker = noise1(956, 0.7 * j + 0.6 * t + 1.9 * i);
+                caustic_.strokeWidth = (0.45 + 0.5 * flicker) * s;
+                // The outline keeps within the hull of the cell's corners, its stroke within half a
+                // width (and a pixel of smoothing) of that.
+                double lowest = -1e300;
+                for (const QPointF& v : cell) {
+                    lowest = std::max(lowest, screen(v).y());
+                }
+                if (lowest + caustic_.strokeWidth / 2 < above) {
+                    continue;
+                }
+                const auto midOf = [&](int k) {
+                    return screen((cell[size_t(k)] + cell[size_t((k + 1) % r)]) / 2);
+                };
+                Path outline;
+                outline.moveTo(midOf(r - 1));
+                for (int k = 0; k < r; ++k) {
+                    const QPointF c = screen(cell[size_t(k)]);
+                    const QPointF to2 = midOf(k);
+                    outline.quadraticBezierTo(c.x(), c.y(), to2.x(), to2.y());
+                }
+                const double band =
+                    std::clamp((noise1(957, p.x() / (0.9 * u) + 0.12 * t) - 0.4) / 0.4, 0.0, 1.0);
+                caustic_.color =
+                    Color(0xFFCDFFF0u).withOpacity(f * 0.2 * (0.15 + 0.85 * s01(band)) * (0.4 + 0.6 * flicker));
+                on.drawPath(outline, caustic_);
             }
-            const int r = int(cell.size());
-            if (r < 3) {
-                continue;
+        }
+    };
+    const std::optional<QTransform> device = plainDevice(canvas);
+    // Where the plate's right or bottom edge falls inside a device pixel, a clip that is only the
+    // plate's rectangle covers that pixel in full, but in part once the sand's clip joins it: there
+    // the cells are stroked through the clip.
+    const QRectF exact = device ? device->mapRect(shape.rect()) : QRectF();
+    const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+    if (!device || !whole(exact.right()) || !whole(exact.bottom())) {
+        canvas.save();
+        canvas.clipPath(sand);
+        drawCells(canvas, -1e300);
+        canvas.restore();
+        return;
+    }
+    // On pixels: the strokes drawn unclipped into the rows the sand covers, scaled there by the sand's
+    // coverage and laid with Plus (as each stroke through the sand's clip adds, within a rounding step).
+    SandBand& kept = sand_;
+    if (kept.device != *device || kept.size != shape.size || kept.cover.empty()) {
+        kept = SandBand();
+        kept.device = *device;
+        kept.size = shape.size;
+        const QRect pixels = device->mapRect(shape.rect()).toAlignedRect();
+        if (pixels.isEmpty() || pixels.width() > 16384 || pixels.height() > 16384) {
+            return;
+        }
+        QImage coverage(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+        if (coverage.isNull()) {
+            return;
+        }
+        coverage.fill(0);
+        {
+            canvas::RasterCanvas on(coverage);
+            on.transform(*device * QTransform::fromTranslate(-pixels.left(), -pixels.top()));
+            on.drawPath(sand, paintOf(0xFFFFFFFFu));
+        }
+        int top = coverage.height();
+        int bottom = -1;
+        for (int y = 0; y < coverage.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(coverage.constScanLine(y));
+            if (std::any_of(row, row + coverage.width(), [](QRgb v) { return qAlpha(v) != 0; })) {
+                top = std::min(top, y);
+                bottom = y;
             }
-            const auto midOf = [&](int k) {
-                return screen((cell[size_t(k)] + cell[size_t((k + 1) % r)]) / 2);
-            };
-            Path outline;
-            outline.moveTo(midOf(r - 1));
-            for (int k = 0; k < r; ++k) {
-                const QPointF c = screen(cell[size_t(k)]);
-                const QPointF to2 = midOf(k);
-                outline.quadraticBezierTo(c.x(), c.y(), to2.x(), to2.y());
+        }
+        if (bottom < top) {
+            kept.cover.assign(1, 0);  // no sand on the plate: nothing to draw
+            return;
+        }
+        kept.image = QImage(coverage.width(), bottom - top + 1, QImage::Format_ARGB32_Premultiplied);
+        if (kept.image.isNull()) {
+            kept = SandBand();
+            return;
+        }
+        kept.at = QPoint(pixels.left(), pixels.top() + top);
+        kept.cover.resize(size_t(kept.image.width()) * size_t(kept.image.height()));
+        for (int y = 0; y < kept.image.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(coverage.constScanLine(top + y));
+            for (int x = 0; x < kept.image.width(); ++x) {
+                kept.cover[size_t(y) * size_t(kept.image.width()) + size_t(x)] = quint8(qAlpha(row[x]));
             }
-            const double flicker = noise1(956, 0.7 * j + 0.6 * t + 1.9 * i);
-            const double band = std::clamp((noise1(957, p.x() / (0.9 * u) + 0.12 * t) - 0.4) / 0.4, 0.0, 1.0);
-            caustic_.strokeWidth = (0.45 + 0.5 * flicker) * s;
-            caustic_.color =
-                Color(0xFFCDFFF0u).withOpacity(f * 0.2 * (0.15 + 0.85 * s01(band)) * (0.4 + 0.6 * flicker));
-            canvas.drawPath(outline, caustic_);
         }
     }
-    canvas.restore();
+    if (kept.image.isNull()) {
+        return;
+    }
+    kept.image.fill(0);
+    const QTransform back = device->inverted();
+    {
+        canvas::RasterCanvas on(kept.image);
+        on.transform(*device * QTransform::fromTranslate(-kept.at.x(), -kept.at.y()));
+        drawCells(on, back.map(QPointF(0, kept.at.y() - 1)).y());  // a pixel of smoothing above the band
+    }
+    auto* bits = reinterpret_cast<quint32*>(kept.image.bits());
+    const size_t count = kept.cover.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (bits[i] != 0) {
+            bits[i] = canvas::byteMul(bits[i], kept.cover[i]);
+        }
+    }
+    canvas::Paint plus;
+    plus.blendMode = BlendMode::Plus;
+    canvas.drawImageRect(kept.image, QRectF(kept.image.rect()),
+                         back.mapRect(QRectF(QRect(kept.at, kept.image.size()))), plus);
 }
 
 double SunkenReefPlate::shaftX(const PlateShape& shape, int i, double t) {

@@ -7,11 +7,16 @@
 //
 // The still holds the water, the far reef, the rock, the sand and the corals. The moving layer adds
 // slanting light shafts, a net of caustic light on the sand (each cell of a drifting jittered grid
-// clipped to its Voronoi cell every frame; cells left of the fade are skipped before any clipping),
+// clipped to its Voronoi cell every frame; cells left of the fade are skipped before any clipping; on
+// pixels stroked into the sand's rows and scaled by its coverage there),
 // an anemone on the rock, swaying kelp and bubbles rising from two vents before the buttons. A pure
 // function of its shape and t; UI thread only.
 
+#include <QImage>
+#include <QPoint>
 #include <QPointF>
+#include <QSizeF>
+#include <QTransform>
 #include <QRectF>
 #include <memory>
 #include <optional>
@@ -62,7 +67,8 @@ public:
     // clamp(round(rx · ry / (9 s²)), 8, 40).
     static int grooveCount(double rx, double ry, double scale);
     static void brain(canvas::Canvas& canvas, const PlateShape& shape, QPointF base, double rx, double ry);
-    // The caustic net at t, faded in from `from` to `to`, clipped to the sand.
+    // The caustic net at t, faded in from `from` to `to`, clipped to the sand. On a raster canvas that
+    // only scales and moves, drawn into the kept rows the sand covers and laid from there.
     void caustics(canvas::Canvas& canvas, const PlateShape& shape, double t, double from, double to);
 
     // Where light shaft i stands at t (its sway included).
@@ -83,6 +89,16 @@ public:
     static void anemone(canvas::Canvas& canvas, QPointF base, double size, double t);
 
 private:
+    // The device rows the sand covers (for one map to device pixels and size): the caustics' image
+    // and the sand's coverage of each of its pixels. About 5 bytes a pixel of those rows.
+    struct SandBand {
+        QTransform device;
+        QSizeF size;
+        QImage image;
+        QPoint at;  // the device pixel under the image's top-left
+        std::vector<quint8> cover;
+    };
+    SandBand sand_;
     canvas::Paint shaft_;
     canvas::Paint caustic_;
     canvas::Paint blade_;

@@ -9,6 +9,8 @@
 #include "libs/canvas/call_log_canvas.h"
 #include "libs/canvas/canvas_test_support.h"
 #include "libs/canvas/raster_canvas.h"
+#include "core/cosmetics/nameplate_test_support.h"
+#include "libs/canvas/picture.h"
 
 namespace zt::cosmetics {
 namespace {
@@ -107,6 +109,63 @@ TEST(SunkenReefPlate, CausticsStayOnTheSandAndSkipCellsBeforeTheFade) {
     canvas::CallLogCanvas none;
     art.caustics(none, shape, 2.4, 400, 500);
     EXPECT_EQ(none.count(QStringLiteral("drawPath")), 0);
+}
+
+// The caustics alone at t on a clear image of the plate's device pixels plus one each way, the plate
+// moved by `place` (device pixels) and clipped to its rectangle: on the raster canvas, or recorded and
+// played back there (each cell stroked through the sand's clip).
+QImage causticsAt(SunkenReefPlate& art, const PlateShape& shape, double t, QPointF place, bool recorded,
+                         bool rounded = true) {
+    const double ratio = shape.pixelRatio;
+    QImage image(int(std::ceil(shape.width() * ratio)) + 2, int(std::ceil(shape.height() * ratio)) + 2,
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(0);
+    canvas::RasterCanvas canvas(image);
+    canvas.translate(place.x(), place.y());
+    canvas.scale(ratio);
+    // As the moving layer is clipped (the painter smooth before the clip is laid).
+    canvas.drawRect(QRectF(), canvas::Paint::fill(0x00000000u));
+    if (rounded) {
+        canvas.clipRRect(canvas::RRect::fromRectAndRadius(shape.rect(), shape.radius), canvas::ClipOp::Intersect,
+                         true);
+    }
+    canvas.clipRect(shape.rect());
+    if (recorded) {
+        canvas::PictureRecorder recorder;
+        art.caustics(recorder.beginRecording(), shape, t, artFrom(shape), artTo(shape));
+        recorder.endRecording().playback(canvas);
+    } else {
+        art.caustics(canvas, shape, t, artFrom(shape), artTo(shape));
+    }
+    canvas.end();
+    return image;
+}
+
+// On pixels the caustics are drawn into the rows the sand covers and scaled there by its coverage:
+// within a rounding step of stroking each cell through the sand's clip, inside a rounded and a square
+// plate, at sizes, ratios and sub-pixel places that move the sand's rows and the plate's edges, and
+// across a jump of the clock and a step back; one plate moved through all of them lays what a fresh
+// one lays.
+TEST(SunkenReefPlate, CausticsLaidOnTheSandHaveThePixelsOfClippingThem) {
+    const zt::testing::LayerCase cases[] = {{600, 64, 2, {0, 0}, 1.0},     {300, 64, 2, {0.5, 0.25}, 2.4},
+                                            {300, 64, 1, {0.3, 0.7}, 40.2}, {300, 48, 1.5, {0, 0.5}, 12.4},
+                                            {800, 100, 1, {0, 0}, 11.9},    {240, 64, 2, {0.75, 0}, 3.3}};
+    SunkenReefPlate kept;
+    for (const zt::testing::LayerCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << "@" << c.ratio << " t " << c.t);
+        const PlateShape shape{QSizeF(c.w, c.h), 14, c.ratio};
+        for (const bool rounded : {true, false}) {
+            SCOPED_TRACE(rounded ? "rounded" : "square");
+            const QImage laid = causticsAt(kept, shape, c.t, c.place, false, rounded);
+            SunkenReefPlate fresh;
+            EXPECT_TRUE(canvas::testing::sameBytes(laid, causticsAt(fresh, shape, c.t, c.place, false, rounded)));
+            const QImage clipped = causticsAt(fresh, shape, c.t, c.place, true, rounded);
+            EXPECT_LE(canvas::testing::maxDifference(laid, clipped), 3);
+            QImage clear(clipped.size(), clipped.format());
+            clear.fill(0);
+            EXPECT_GT(canvas::testing::maxDifference(clipped, clear), 20);  // the net shows
+        }
+    }
 }
 
 TEST(SunkenReefPlate, CoralsAndBrainGrooves) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 
 #include "core/cosmetics/bubble_pixels.h"
 #include "core/cosmetics/cosmetic_art.h"
@@ -57,6 +58,20 @@ inline quint32 addSaturated(quint32 d, quint32 s) {
     quint32 odd = ((d >> 8) & 0xFF00FFu) + ((s >> 8) & 0xFF00FFu);
     odd = (odd | (0x1000100u - ((odd >> 8) & 0x10001u))) & 0xFF00FFu;
     return even | (odd << 8);
+}
+
+// Four pixels of `src` over `dst` as `canvas::byteMul` and the engine's source-over lay one: each
+// channel of dst times 255 − the source's alpha, rounded alike, plus the source.
+inline __m128i overFour(__m128i src, __m128i dst) {
+    const __m128i lowBytes = _mm_set1_epi32(0x00FF00FF);
+    const __m128i half = _mm_set1_epi16(0x80);
+    __m128i inverse = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(src, 24));
+    inverse = _mm_or_si128(inverse, _mm_slli_epi32(inverse, 16));
+    __m128i even = _mm_mullo_epi16(_mm_and_si128(dst, lowBytes), inverse);
+    even = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(even, _mm_srli_epi16(even, 8)), half), 8);
+    __m128i odd = _mm_mullo_epi16(_mm_and_si128(_mm_srli_epi32(dst, 8), lowBytes), inverse);
+    odd = _mm_andnot_si128(lowBytes, _mm_add_epi16(_mm_add_epi16(odd, _mm_srli_epi16(odd, 8)), half));
+    return _mm_add_epi32(src, _mm_or_si128(even, odd));
 }
 
 // The share of a pixel on the inner side of an edge whose inward unit normal is (nx, ny), the
@@ -376,6 +391,14 @@ bool MoonbeamsScene::beamsByHand(canvas::Canvas& canvas, const QRectF& area, QPo
             const int wholeTo = std::min({xb, int(std::max(inHi, -1.0)), clipTo});
             for (int x = xa; x <= xb; ++x) {
                 if (x == wholeFrom && wholeFrom <= wholeTo) {
+                    // Four pixels at a time: a clear shade leaves a pixel as it is either way.
+                    for (; x + 3 <= wholeTo; x += 4) {
+                        const __m128i src = _mm_setr_epi32(int(shade(x)), int(shade(x + 1)), int(shade(x + 2)),
+                                                           int(shade(x + 3)));
+                        auto* at = reinterpret_cast<__m128i*>(line + x);
+                        const __m128i dst = _mm_loadu_si128(at);
+                        _mm_storeu_si128(at, dark ? _mm_adds_epu8(dst, src) : overFour(src, dst));
+                    }
                     for (; x <= wholeTo; ++x) {
                         if (const quint32 src = shade(x)) {
                             blend(x, 255, src);

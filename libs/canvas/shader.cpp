@@ -173,6 +173,16 @@ Premul FragmentShader::sampleBilinear(const QImage& image, double u, double v) {
 
 // ---- Shader construction --------------------------------------------------------------------------
 
+// An image shader's pixels converted once for samplers that keep them; a gradient's colours and stops
+// until its table is made, on its first sample: a gradient QPainter draws through its brush never
+// needs the table, and painters make gradients every frame.
+struct Shader::Texels {
+    std::once_flag once;
+    std::vector<Premul> pixels;
+    std::vector<Color> colours;
+    std::vector<double> stops;
+};
+
 std::shared_ptr<const Shader> Shader::gradient(Kind kind, std::vector<Color> colors,
                                                std::vector<double> stops, TileMode tile,
                                                const std::optional<Matrix4>& matrix) {
@@ -221,7 +231,9 @@ std::shared_ptr<const Shader> Shader::gradient(Kind kind, std::vector<Color> col
     }
     s->opaque_ = tile != TileMode::Decal &&
                  std::all_of(colors.begin(), colors.end(), [](Color c) { return c.isOpaque(); });
-    s->buildLut(colors, stops);
+    s->texels_ = std::make_shared<Texels>();
+    s->texels_->colours = std::move(colors);
+    s->texels_->stops = std::move(stops);
     return s;
 }
 
@@ -371,6 +383,7 @@ void Shader::buildBrush(const std::vector<Color>& input, const std::vector<doubl
         } else if (tile_ == TileMode::Clamp) {
             brush_ = QBrush(colors.back().toQColor());
         } else {
+            std::call_once(texels_->once, [this] { buildLut(texels_->colours, texels_->stops); });
             brush_ = QBrush(QColor::fromRgba(Premul(lut_[kLutSize / 2]).toRgb()));
         }
         return;
@@ -436,6 +449,9 @@ Premul Shader::gradientAt(double t) const {
     if (!u) {
         return {};
     }
+    Texels& kept = *texels_;
+    // The shader is never made const, only handed out so.
+    std::call_once(kept.once, [&] { const_cast<Shader*>(this)->buildLut(kept.colours, kept.stops); });
     return lut_[size_t(std::lround(*u * (kLutSize - 1)))];
 }
 
@@ -515,11 +531,6 @@ Premul Shader::sampleShaderSpace(QPointF p, const QRectF* clamp) const {
     }
     return {};
 }
-
-struct Shader::Texels {
-    std::once_flag once;
-    std::vector<Premul> pixels;
-};
 
 std::optional<ImageSampler> Shader::imageSampler(bool local, bool keepTexels) const {
     if (!isValid() || kind_ != Kind::Image || (local && inverse_.type() == QTransform::TxProject)) {

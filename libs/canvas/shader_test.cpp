@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <thread>
+#include <vector>
 
 #include "libs/canvas/canvas_test_support.h"
 #include "libs/canvas/raster_canvas.h"
@@ -179,6 +181,40 @@ TEST(ShaderTest, BadGradientsDrawNothing) {
     const auto point = Shader::linear(QPointF(3, 3), QPointF(3, 3), {0xFF000000, 0xFF00FF00});
     EXPECT_TRUE(point->isValid());
     EXPECT_EQ(point->sample(QPointF(0, 0)).toRgb(), 0xFF00FF00u);
+    // Repeated, it draws the mean: the middle of its table, through the brush as sampled.
+    const auto repeated =
+        Shader::linear(QPointF(3, 3), QPointF(3, 3), {0xFF000000, 0xFF00FF00}, {}, TileMode::Repeat);
+    const QRgb mean = repeated->sample(QPointF(0, 0)).toRgb();
+    EXPECT_EQ(qGreen(mean), 128);
+    EXPECT_EQ(px(fill(throughBrush(repeated), 8), 4, 4), mean);
+}
+
+TEST(ShaderTest, AGradientSampledFromManyThreadsAtOnceGivesWhatOneThreadGives) {
+    // Its table is made on the first sample, by whichever thread comes first.
+    const std::vector<Color> colours = {0x00FF0000, 0xFF00FF00, 0x800000FF};
+    const auto alone = Shader::radial(QPointF(0, 0), 64, colours, {0, 0.3, 1});
+    std::vector<QRgb> expected;
+    for (int x = 0; x < 64; ++x) {
+        expected.push_back(alone->sample(QPointF(x + 0.5, 0)).toRgb());
+    }
+    for (int round = 0; round < 20; ++round) {
+        const auto shared = Shader::radial(QPointF(0, 0), 64, colours, {0, 0.3, 1});
+        std::vector<std::vector<QRgb>> seen(4);
+        std::vector<std::thread> threads;
+        for (auto& samples : seen) {
+            threads.emplace_back([&shared, &samples] {
+                for (int x = 0; x < 64; ++x) {
+                    samples.push_back(shared->sample(QPointF(x + 0.5, 0)).toRgb());
+                }
+            });
+        }
+        for (std::thread& t : threads) {
+            t.join();
+        }
+        for (const auto& samples : seen) {
+            ASSERT_EQ(samples, expected) << round;
+        }
+    }
 }
 
 class Checker final : public FragmentShader {

@@ -2,8 +2,9 @@
 // bump and sceneScale at their ends; the glow ramp's steps and packed colours; the glow batch falling
 // back to single glows before its sprite is ready and flushing once at the 16-bit vertex bound;
 // sparkles dimmed below five feathers, their transparent feather ring, the 1,001st dropped; prism
-// glints' halo and sparkle sizes; the soft disc's coverage, levels and early flush; a sliding glow
-// copied as it was drawn, only onto whole pixels.
+// glints' halo and sparkle sizes; the soft disc's coverage, levels and early flush; soft discs laid by
+// hand as drawn, and what is left to the canvas; a sliding glow copied as it was drawn, only onto whole
+// pixels.
 
 #include <gtest/gtest.h>
 
@@ -264,6 +265,75 @@ TEST(SoftDisc, CoverageLevelsAndGradient) {
     ASSERT_EQ(circles.size(), 2u);
     EXPECT_NEAR(circles[0].transform.map(QPointF(1, 0)).x(), 20, 1e-9);
     EXPECT_NEAR(circles[1].transform.map(QPointF(1, 0)).x(), 5, 1e-9);
+}
+
+TEST(SoftDiscPixels, LaysDiscsAsSoftDiscDrawsThemAndRefusesWhatItCannot) {
+    // Overlapping discs of both modes, sharp and soft, stretched, off whole pixels and over a
+    // coloured ground, at three pixel ratios: laid by hand within a rounding step of drawn, and a step
+    // more where discs laid together overlap.
+    const struct {
+        double ratio;
+        canvas::BlendMode mode;
+        QRgb ground;
+    } cases[] = {{1, canvas::BlendMode::SrcOver, 0x00000000},
+                 {1.5, canvas::BlendMode::Plus, 0xFF141218},
+                 {2, canvas::BlendMode::SrcOver, 0xFFFFFBFE},
+                 {2, canvas::BlendMode::Plus, 0x80402010}};
+    const struct {
+        QPointF centre;
+        Color colour;
+        double radius, sigma, stretch;
+    } discs[] = {{{20.3, 21.7}, 0xCC3050B0, 6, 2.4, 1},
+                 {{27.5, 24}, 0x40FFFFFF, 9, 0.5, 1},
+                 {{40.25, 30.5}, 0xFFFF8040, 4, 4, 0.6},
+                 {{48, 12.1}, 0x0A3050B0, 12, 6, 1.4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "ratio " << c.ratio << " mode " << int(c.mode));
+        QImage drawn(int(64 * c.ratio), int(48 * c.ratio), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(c.ground);
+        drawn.setDevicePixelRatio(c.ratio);
+        QImage laid = drawn.copy();
+        canvas::Paint paint = fillPaint();
+        paint.blendMode = c.mode;
+        {
+            canvas::RasterCanvas canvas(drawn);
+            for (const auto& d : discs) {
+                SoftDisc::draw(canvas, paint, d.centre, d.colour, d.radius, d.sigma, d.stretch);
+            }
+        }
+        SoftDiscPixels pixels;
+        {
+            canvas::RasterCanvas canvas(laid);
+            ASSERT_TRUE(pixels.begin(canvas, QSizeF(64, 48), c.mode));
+            for (const auto& d : discs) {
+                EXPECT_TRUE(pixels.add(d.centre, d.colour, d.radius, d.sigma, d.stretch));
+            }
+            pixels.lay(canvas);
+        }
+        EXPECT_LE(canvas::testing::maxDifference(drawn, laid), 3);
+        EXPECT_NE(drawn.pixel(int(20 * c.ratio), int(21 * c.ratio)), c.ground);
+    }
+
+    QImage image(64, 48, QImage::Format_ARGB32_Premultiplied);
+    image.fill(0);
+    SoftDiscPixels pixels;
+    {
+        canvas::RasterCanvas canvas(image);
+        ASSERT_TRUE(pixels.begin(canvas, QSizeF(64, 48), canvas::BlendMode::SrcOver));
+        // A reach under three device pixels is left to the canvas; a clear one draws nothing.
+        EXPECT_FALSE(pixels.add(QPointF(10, 10), 0xFFFFFFFF, 1, 0.2));
+        EXPECT_TRUE(pixels.add(QPointF(10, 10), 0x00FFFFFF, 8, 1));
+        pixels.lay(canvas);
+        // A turned canvas, another blend mode or another kind of canvas keep the drawn discs.
+        canvas.save();
+        canvas.rotate(0.3);
+        EXPECT_FALSE(pixels.begin(canvas, QSizeF(64, 48), canvas::BlendMode::SrcOver));
+        canvas.restore();
+        EXPECT_FALSE(pixels.begin(canvas, QSizeF(64, 48), canvas::BlendMode::Screen));
+    }
+    EXPECT_EQ(canvas::testing::maxDifference(image, testing::transparentImage(64, 48)), 0);
+    CallLogCanvas log;
+    EXPECT_FALSE(pixels.begin(log, QSizeF(64, 48), canvas::BlendMode::SrcOver));
 }
 
 TEST(SoftDiscBatch, WaitsForTheAtlasAndFlushesOnceBeforeTheBound) {

@@ -3,8 +3,10 @@
 #include "core/cosmetics/moon_night.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 
 #include "core/cosmetics/bubble_pixels.h"
 #include "core/cosmetics/cosmetic_art.h"
@@ -56,6 +58,20 @@ inline quint32 addSaturated(quint32 d, quint32 s) {
     quint32 odd = ((d >> 8) & 0xFF00FFu) + ((s >> 8) & 0xFF00FFu);
     odd = (odd | (0x1000100u - ((odd >> 8) & 0x10001u))) & 0xFF00FFu;
     return even | (odd << 8);
+}
+
+// Four pixels of `src` over `dst` as `canvas::byteMul` and the engine's source-over lay one: each
+// channel of dst times 255 − the source's alpha, rounded alike, plus the source.
+inline __m128i overFour(__m128i src, __m128i dst) {
+    const __m128i lowBytes = _mm_set1_epi32(0x00FF00FF);
+    const __m128i half = _mm_set1_epi16(0x80);
+    __m128i inverse = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(src, 24));
+    inverse = _mm_or_si128(inverse, _mm_slli_epi32(inverse, 16));
+    __m128i even = _mm_mullo_epi16(_mm_and_si128(dst, lowBytes), inverse);
+    even = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(even, _mm_srli_epi16(even, 8)), half), 8);
+    __m128i odd = _mm_mullo_epi16(_mm_and_si128(_mm_srli_epi32(dst, 8), lowBytes), inverse);
+    odd = _mm_andnot_si128(lowBytes, _mm_add_epi16(_mm_add_epi16(odd, _mm_srli_epi16(odd, 8)), half));
+    return _mm_add_epi32(src, _mm_or_si128(even, odd));
 }
 
 // The share of a pixel on the inner side of an edge whose inward unit normal is (nx, ny), the
@@ -233,7 +249,6 @@ bool MoonbeamsScene::beamsByHand(canvas::Canvas& canvas, const QRectF& area, QPo
         const quint32* table = PassPixels::gradientTable(beamColours(dark), kBeamStops);
         beamTable_.assign(table, table + CoverageStack::kRamp);
         beamDark_ = dark;
-        shades_.resize(beamTable_.size());
     }
     const int width = box.width();
     const int height = box.height();
@@ -241,18 +256,37 @@ bool MoonbeamsScene::beamsByHand(canvas::Canvas& canvas, const QRectF& area, QPo
     // card's lower left and upper right clear.
     constexpr int kBand = 64;
     beamBands_.assign(size_t((height + kBand - 1) / kBand), QRect());
+    // Each beam's sides, gradient line and rows, then the rows top to bottom with the four beams in
+    // their order on each: a pixel takes them as one beam after another would lay them, and a row
+    // stays at hand for all four instead of the image being walked four times.
+    struct Beam {
+        std::array<double, 4> nx{}, ny{}, nc{};
+        QPointF from;
+        double gx = 0;
+        double gy = 0;
+        int y0 = 0;
+        int y1 = -1;
+        const quint32* shades = nullptr;
+    };
+    std::array<Beam, 4> fan;
+    shades_.resize(4 * beamTable_.size());
+    int rowsFrom = height;
+    int rowsTo = -1;
     for (int i = 0; i < 4; ++i) {
+        Beam& b = fan[size_t(i)];
         const auto [turn, opacityF] = beamAt(i, t, dark);
         // The raster engine folds a painter's opacity (in 256ths) into the gradient's colours.
         const quint32 opacity = quint32(std::lround(Color(0xFFFFFFFF).withOpacity(opacityF).opacity() * 256));
+        quint32* shades = shades_.data() + size_t(i) * beamTable_.size();
         for (int k = 0; k < CoverageStack::kRamp; ++k) {
             const quint32 c = beamTable_[size_t(k)];
             quint32 out = 0;
             for (int shift = 0; shift < 32; shift += 8) {
                 out |= ((((c >> shift) & 0xFFu) * opacity + 128) >> 8) << shift;
             }
-            shades_[size_t(k)] = out;
+            shades[k] = out;
         }
+        b.shades = shades;
         QTransform local;
         local.translate(source.x(), source.y());
         local.rotateRadians(turn);
@@ -262,7 +296,6 @@ bool MoonbeamsScene::beamsByHand(canvas::Canvas& canvas, const QRectF& area, QPo
                                                 full.map(QPointF(length, -length * g)), full.map(QPointF(0, -2))};
         const QPointF centre = (corners[0] + corners[1] + corners[2] + corners[3]) / 4;
         // Each side's inward unit normal and offset: s(p) = n·p − c is how far p lies inside it.
-        std::array<double, 4> nx{}, ny{}, nc{};
         double top = corners[0].y(), bottom = top;
         for (int e = 0; e < 4; ++e) {
             const QPointF p = corners[size_t(e)];
@@ -274,21 +307,33 @@ bool MoonbeamsScene::beamsByHand(canvas::Canvas& canvas, const QRectF& area, QPo
                 ex = -ex;
                 ey = -ey;
             }
-            nx[size_t(e)] = ex;
-            ny[size_t(e)] = ey;
-            nc[size_t(e)] = ex * p.x() + ey * p.y();
+            b.nx[size_t(e)] = ex;
+            b.ny[size_t(e)] = ey;
+            b.nc[size_t(e)] = ex * p.x() + ey * p.y();
             top = std::min(top, p.y());
             bottom = std::max(bottom, p.y());
         }
-        const QPointF from = full.map(QPointF(0, 0));
-        const QPointF d = full.map(QPointF(length, 0)) - from;
+        b.from = full.map(QPointF(0, 0));
+        const QPointF d = full.map(QPointF(length, 0)) - b.from;
         const double length2 = d.x() * d.x() + d.y() * d.y();
-        const double gx = d.x() / length2;
-        const double gy = d.y() / length2;
-        const int y0 = std::max(0, int(std::floor(top)));
-        const int y1 = std::min(height - 1, int(std::ceil(bottom)));
-        for (int y = y0; y <= y1; ++y) {
-            const double cy = y + 0.5;
+        b.gx = d.x() / length2;
+        b.gy = d.y() / length2;
+        b.y0 = std::max(0, int(std::floor(top)));
+        b.y1 = std::min(height - 1, int(std::ceil(bottom)));
+        rowsFrom = std::min(rowsFrom, b.y0);
+        rowsTo = std::max(rowsTo, b.y1);
+    }
+    for (int y = rowsFrom; y <= rowsTo; ++y) {
+        auto* line = reinterpret_cast<quint32*>(beamPixels_.scanLine(y));
+        const quint8* clip = beamClip_.data() + size_t(y) * size_t(width);
+        const double cy = y + 0.5;
+        for (const Beam& b : fan) {
+            if (y < b.y0 || y > b.y1) {
+                continue;
+            }
+            const auto& nx = b.nx;
+            const auto& ny = b.ny;
+            const auto& nc = b.nc;
             // The pixels whose centres lie where a side's share can be above 0 (lo..hi), and those
             // every side covers whole (inLo..inHi).
             double lo = 0, hi = width - 1, inLo = 0, inHi = width - 1;
@@ -321,15 +366,14 @@ bool MoonbeamsScene::beamsByHand(canvas::Canvas& canvas, const QRectF& area, QPo
             }
             const int xa = int(lo);
             const int xb = int(hi);
-            auto* line = reinterpret_cast<quint32*>(beamPixels_.scanLine(y));
-            const quint8* clip = beamClip_.data() + size_t(y) * size_t(width);
             // The gradient's table index at the pixel's centre, (K − 1)·t + 1/2, steps by a constant.
             constexpr int kLast = CoverageStack::kRamp - 1;
-            const double step = gx * kLast;
-            const double index0 = (gx * (0.5 - from.x()) + gy * (cy - from.y())) * kLast + 0.5;
+            const double step = b.gx * kLast;
+            const double index0 = (b.gx * (0.5 - b.from.x()) + b.gy * (cy - b.from.y())) * kLast + 0.5;
+            const quint32* shades = b.shades;
             const auto shade = [&](int x) {
                 const double index = index0 + step * x;
-                return shades_[index < 1 ? 0 : (index >= kLast ? kLast : int(index))];
+                return shades[index < 1 ? 0 : (index >= kLast ? kLast : int(index))];
             };
             const auto blend = [&](int x, quint32 cover, quint32 src) {
                 const quint32 dst = line[x];
@@ -347,6 +391,14 @@ bool MoonbeamsScene::beamsByHand(canvas::Canvas& canvas, const QRectF& area, QPo
             const int wholeTo = std::min({xb, int(std::max(inHi, -1.0)), clipTo});
             for (int x = xa; x <= xb; ++x) {
                 if (x == wholeFrom && wholeFrom <= wholeTo) {
+                    // Four pixels at a time: a clear shade leaves a pixel as it is either way.
+                    for (; x + 3 <= wholeTo; x += 4) {
+                        const __m128i src = _mm_setr_epi32(int(shade(x)), int(shade(x + 1)), int(shade(x + 2)),
+                                                           int(shade(x + 3)));
+                        auto* at = reinterpret_cast<__m128i*>(line + x);
+                        const __m128i dst = _mm_loadu_si128(at);
+                        _mm_storeu_si128(at, dark ? _mm_adds_epu8(dst, src) : overFour(src, dst));
+                    }
                     for (; x <= wholeTo; ++x) {
                         if (const quint32 src = shade(x)) {
                             blend(x, 255, src);

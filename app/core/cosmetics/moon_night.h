@@ -82,7 +82,7 @@ private:
     QTransform beamClipDevice_;
     std::vector<QRect> beamBands_;    // the pixels drawn in each band of rows this frame
     std::vector<quint32> beamTable_;  // the beams' gradient table for `beamDark_`
-    std::vector<quint32> shades_;     // the same with a beam's opacity folded in
+    std::vector<quint32> shades_;     // the same with each beam's opacity folded in, one table a beam
     bool beamDark_ = false;
     canvas::Paint beam_;
     canvas::Paint mist_;

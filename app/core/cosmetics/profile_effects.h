@@ -18,6 +18,7 @@
 #include "core/cosmetics/pumpkin_painter.h"
 #include "core/cosmetics/scene_art.h"
 #include "core/cosmetics/scene_still.h"
+#include "core/cosmetics/soft_disc.h"
 #include "core/cosmetics/soft_line.h"
 #include "core/cosmetics/streak.h"
 #include "libs/canvas/paint.h"
@@ -330,6 +331,9 @@ private:
     GlowRamp light_;
     GlowRamp dark_;
     SoftSparkles sparkles_{10};
+    // On a raster canvas that only scales and moves: an image over the painted size's device pixels
+    // (4 bytes a pixel; 2.6 MB at 340 × 480 and ratio 2), clear between frames.
+    SoftDiscPixels halos_;
     SoftLine line_;
     Streak streak_{14};
     std::array<QPointF, 14> trail_{};

@@ -529,6 +529,9 @@ void StarfallScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
     const double k = scaleFor(size);
     const QRectF card = cardArea(size);
     sparkles_.clear();
+    // The halos' gradients change opacity every frame: blended by hand into one image, laid before
+    // anything else is drawn over them.
+    const bool byHand = halos_.begin(canvas, size, halo_.blendMode);
     for (int i = 0; i < 48; ++i) {
         const double* s = &seeds_[size_t(i) * 4];
         const double c = frac(t / (1.4 + 1.6 * s[2]) + s[3]);
@@ -536,11 +539,17 @@ void StarfallScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
         const double d = 0.3 + 0.7 * (c > 0 && c < 1 ? sine * sine : 0.0);
         levels_[size_t(i)] = d;
         const QPointF p(card.left() + s[0] * card.width(), card.top() + s[1] * card.height());
-        SoftDisc::draw(canvas, halo_, p, Color(0x3050B0).withOpacity(0.45 * d), (2.2 + 1.6 * s[2]) * k,
-                       2.4 * k);
+        const Color halo = Color(0x3050B0).withOpacity(0.45 * d);
+        const double radius = (2.2 + 1.6 * s[2]) * k;
+        if (!byHand || !halos_.add(p, halo, radius, 2.4 * k)) {
+            SoftDisc::draw(canvas, halo_, p, halo, radius, 2.4 * k);
+        }
         if (i % 5 == 0) {
             sparkles_.add(p, Color(0x3C60C8).withOpacity(0.6 * d), 5.2 * k * d);
         }
+    }
+    if (byHand) {
+        halos_.lay(canvas);
     }
     sparkles_.draw(canvas);
     for (int i = 0; i < 48; ++i) {

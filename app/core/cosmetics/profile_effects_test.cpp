@@ -654,6 +654,35 @@ TEST(StarfallScene, AtTheStillTimeSlotsOneAndTwoAreInFlight) {
     EXPECT_EQ(atlas[0].vertexMode, canvas::BlendMode::Modulate);
 }
 
+TEST(StarfallScene, HalosLaidByHandLookAsTheDrawnOnes) {
+    // A raster frame lays the halos from one image; a recording keeps the drawn discs. Where halos
+    // overlap, the ones laid together round differently from one drawn over another.
+    const QSizeF size(340, 480);
+    for (const double ratio : {1.0, 1.5, 2.0}) {
+        for (const double t : {0.0, 2.4, 9.35}) {
+            SCOPED_TRACE(::testing::Message() << "ratio " << ratio << " t " << t);
+            StarfallScene byHand;
+            StarfallScene vector;
+            QImage direct(int(340 * ratio), int(480 * ratio), QImage::Format_ARGB32_Premultiplied);
+            direct.fill(0xFF141218);
+            direct.setDevicePixelRatio(ratio);
+            QImage played = direct.copy();
+            {
+                canvas::RasterCanvas canvas(direct);
+                byHand.paint(canvas, size, t);
+            }
+            canvas::PictureRecorder recorder;
+            vector.paint(recorder.beginRecording(), size, t);
+            const canvas::Picture picture = recorder.endRecording();
+            {
+                canvas::RasterCanvas canvas(played);
+                canvas.drawPicture(picture);
+            }
+            EXPECT_LE(canvas::testing::maxDifference(direct, played), 3);
+        }
+    }
+}
+
 TEST(StarfallScene, CometsEndWithinTheNextEpochAndKeepTheirSlope) {
     for (const QRectF card : {QRectF(0, 0, 340, 480), QRectF(0, 0, 1000, 60), QRectF(0, 0, 60, 1000)}) {
         for (int j = 0; j < 8; ++j) {

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "core/cosmetics/cosmetic_art.h"
+#include "core/cosmetics/nameplate_kit.h"
 #include "core/cosmetics/shader_images.h"
 
 namespace zt::cosmetics {
@@ -198,6 +199,37 @@ void SoftDiscBatch::flush() {
         std::span<const quint16>(indices.data(), indexCount));
     canvas_->drawVertices(vertices, canvas::BlendMode::Modulate, paint_);
     count_ = 0;
+}
+
+SoftDiscPixels::SoftDiscPixels() = default;
+SoftDiscPixels::~SoftDiscPixels() = default;
+
+bool SoftDiscPixels::begin(canvas::Canvas& canvas, QSizeF size, canvas::BlendMode mode) {
+    if (!pixels_) {
+        pixels_ = std::make_unique<GlowPixels>();
+    }
+    return pixels_->begin(canvas, size, mode);
+}
+
+bool SoftDiscPixels::add(QPointF centre, Color color, double radius, double sigma, double stretch) {
+    if (color.alpha() <= 0.004 * 255 || radius <= 0) {
+        return true;
+    }
+    // What `SoftDisc::draw` lays: the level's gradient over the ellipse of its reach, at the colour's
+    // alpha as the paint's.
+    const int level = SoftDisc::levelOf(radius, sigma);
+    const double reach = radius * (1 + 3 * level / 20.0);
+    if (!pixels_ || !pixels_->takes(reach, stretch * reach)) {
+        return false;
+    }
+    pixels_->add(SoftDisc::shaderOf(color, level), color.alpha() / 255.0, centre, reach, stretch * reach);
+    return true;
+}
+
+void SoftDiscPixels::lay(canvas::Canvas& canvas) {
+    if (pixels_) {
+        pixels_->lay(canvas);
+    }
 }
 
 }  // namespace zt::cosmetics

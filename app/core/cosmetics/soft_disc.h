@@ -17,6 +17,7 @@
 // gradients are shared under a lock); a batch is its owner's alone.
 
 #include <QPointF>
+#include <QSizeF>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,6 +27,7 @@
 
 namespace zt::cosmetics {
 
+class GlowPixels;
 class ShaderImage;
 
 class SoftDisc {
@@ -80,6 +82,30 @@ private:
     std::vector<std::uint16_t> grid4_;
     std::vector<std::uint16_t> grid2_;
     canvas::Paint paint_;
+};
+
+// `SoftDisc::draw` for many discs whose opacity changes every frame, blended by hand into one image
+// over the painted size's device pixels (`GlowPixels`: 4 bytes a pixel, kept) and laid in one draw,
+// within a rounding step of drawing each: their gradients are not made again for every new opacity.
+// Discs added between `begin` and `lay` are laid together, so nothing may be drawn between them that
+// a later disc would cover. One object per painter and thread.
+//
+//     if (discs.begin(canvas, size, paint.blendMode)) { if (!discs.add(…)) SoftDisc::draw(…); …; discs.lay(canvas); }
+class SoftDiscPixels {
+public:
+    SoftDiscPixels();
+    ~SoftDiscPixels();
+
+    // False where the canvas is no raster canvas that only scales and moves, or `mode` is neither
+    // SrcOver nor Plus (draw the discs on it then).
+    bool begin(canvas::Canvas& canvas, QSizeF size, canvas::BlendMode mode);
+    // True when the disc was taken (or draws nothing); false for one whose reach is under three device
+    // pixels, whose few edge pixels the engine's outline shapes: draw that one with `SoftDisc::draw`.
+    bool add(QPointF centre, canvas::Color color, double radius, double sigma, double stretch = 1);
+    void lay(canvas::Canvas& canvas);
+
+private:
+    std::unique_ptr<GlowPixels> pixels_;
 };
 
 }  // namespace zt::cosmetics

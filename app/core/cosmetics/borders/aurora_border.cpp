@@ -1,11 +1,13 @@
 #include "core/cosmetics/borders/aurora_border.h"
 
 #include <cmath>
+#include <span>
 
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/picture_images.h"
 #include "core/cosmetics/soft_line.h"
 #include "core/cosmetics/soft_ring.h"
+#include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
 
@@ -50,6 +52,26 @@ Color curtainColour(double rho, const std::array<double, 5>& radii) {
 std::int32_t withAlpha(std::uint32_t rgb, double alpha) {
     const auto a = std::uint32_t(std::clamp(std::lround(alpha), 0L, 255L));
     return std::int32_t((a << 24) | rgb);
+}
+
+// The triangles of `indices` with a vertex that is not clear, into `lit`. A triangle whose vertices are
+// all clear adds nothing under plus: on a raster canvas it is left out, which leaves every pixel as it
+// was; other canvases (recordings, call logs) keep the whole mesh.
+std::span<const std::uint16_t> litTriangles(canvas::Canvas& canvas, const std::vector<std::uint16_t>& indices,
+                                            const std::vector<std::int32_t>& colours,
+                                            std::vector<std::uint16_t>& lit) {
+    if (dynamic_cast<canvas::RasterCanvas*>(&canvas) == nullptr) {
+        return indices;
+    }
+    lit.clear();
+    const auto clear = [&](std::uint16_t v) { return (std::uint32_t(colours[v]) >> 24) == 0; };
+    for (size_t k = 0; k + 2 < indices.size(); k += 3) {
+        const std::uint16_t a = indices[k], b = indices[k + 1], c = indices[k + 2];
+        if (!clear(a) || !clear(b) || !clear(c)) {
+            lit.insert(lit.end(), {a, b, c});
+        }
+    }
+    return lit;
 }
 
 }  // namespace
@@ -210,9 +232,12 @@ void AuroraBorder::curtainMesh(canvas::Canvas& canvas, double t, double base) {
             curtainColours_[v] = withAlpha(rowRgb_[size_t(j)], rowAlpha_[size_t(j)] * fade);
         }
     }
-    canvas.drawVertices(canvas::Vertices::raw(canvas::VertexMode::Triangles, curtainPositions_, {},
-                                              curtainColours_, curtainIndices_),
-                        canvas::BlendMode::Modulate, curtainPaint_);
+    const std::span<const std::uint16_t> lit = litTriangles(canvas, curtainIndices_, curtainColours_, litIndices_);
+    if (!lit.empty()) {
+        canvas.drawVertices(
+            canvas::Vertices::raw(canvas::VertexMode::Triangles, curtainPositions_, {}, curtainColours_, lit),
+            canvas::BlendMode::Modulate, curtainPaint_);
+    }
 }
 
 void AuroraBorder::rayMesh(canvas::Canvas& canvas, QPointF centre, double t, double base, double rayWidth) {
@@ -278,9 +303,11 @@ void AuroraBorder::rayMesh(canvas::Canvas& canvas, QPointF centre, double t, dou
             }
         }
     }
-    canvas.drawVertices(
-        canvas::Vertices::raw(canvas::VertexMode::Triangles, rayPositions_, {}, rayColours_, rayIndices_),
-        canvas::BlendMode::Modulate, rayPaint_);
+    const std::span<const std::uint16_t> lit = litTriangles(canvas, rayIndices_, rayColours_, litIndices_);
+    if (!lit.empty()) {
+        canvas.drawVertices(canvas::Vertices::raw(canvas::VertexMode::Triangles, rayPositions_, {}, rayColours_, lit),
+                            canvas::BlendMode::Modulate, rayPaint_);
+    }
 }
 
 }  // namespace zt::cosmetics

@@ -80,6 +80,7 @@ private:
     std::vector<float> rayPositions_;
     std::vector<std::int32_t> rayColours_;
     std::vector<std::uint16_t> rayIndices_;
+    std::vector<std::uint16_t> litIndices_;  // the lit triangles of the mesh being drawn
 };
 
 }  // namespace zt::cosmetics

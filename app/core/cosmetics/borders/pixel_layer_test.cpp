@@ -1,7 +1,8 @@
 // The pixel layer against the drawing it holds: the same pixels at sub-pixel places and device
 // scales (a soft ring sizes itself by the canvas, so a recording played back would not do), one
 // image per place, none for a turned canvas or a recording, a fade as the drawing's alpha, and
-// nothing stale after a reset. The swept ring against the turned ring it stands for.
+// nothing stale after a reset. The swept ring against the turned ring it stands for, wide and about
+// a device pixel wide.
 
 #include "core/cosmetics/borders/pixel_layer.h"
 
@@ -166,26 +167,33 @@ TEST(SweptRing, ColoursTheTurnedRingAsTheShaderDoesAtEveryPlaceAndTurn) {
         {{{50.3, 50.7}, 2}, 4.0, true, 2},     {{{49.9, 50.1}, 1.5}, 0.02, true, 2},
         {{{50.2, 50.4}, 1, 0.3}, 1, false, 2},
     };
-    const canvas::Paint paint = sweptPaint();
-    ringpx::SweptRing ring;
-    ring.reset(paint, 36);
-    for (const Case& k : cases) {
-        const Frame& f = k.frame;
-        SCOPED_TRACE(testing::Message() << f.centre.x() << "," << f.centre.y() << " @" << f.ratio << " turn "
-                                        << k.turn << " canvas turned " << f.turn);
-        bool drawn = false;
-        const QImage swept = painted(f, [&](canvas::Canvas& c) { drawn = ring.draw(c, f.centre, k.turn); });
-        EXPECT_EQ(drawn, k.drawn);
-        EXPECT_EQ(ring.places(), k.places);
-        if (!drawn) {
-            EXPECT_EQ(canvas::testing::maxDifference(swept, painted(f, [](canvas::Canvas&) {})), 0);
-            continue;
+    // A wide ring, and rings about a device pixel wide: 0.8 is a hairline at ratio 1 (the engine blends
+    // its steps one by one, which only an opaque colour laid after the coverage matches), wider above.
+    for (const double width : {6.5, 1.05, 0.8}) {
+        canvas::Paint paint = sweptPaint();
+        paint.strokeWidth = width;
+        ringpx::SweptRing ring;
+        ring.reset(paint, 36);
+        for (const Case& k : cases) {
+            const Frame& f = k.frame;
+            SCOPED_TRACE(testing::Message() << "width " << width << " " << f.centre.x() << "," << f.centre.y()
+                                            << " @" << f.ratio << " turn " << k.turn << " canvas turned " << f.turn);
+            bool drawn = false;
+            const QImage swept = painted(f, [&](canvas::Canvas& c) { drawn = ring.draw(c, f.centre, k.turn); });
+            EXPECT_EQ(drawn, k.drawn);
+            EXPECT_EQ(ring.places(), k.places);
+            if (!drawn) {
+                EXPECT_EQ(canvas::testing::maxDifference(swept, painted(f, [](canvas::Canvas&) {})), 0);
+                continue;
+            }
+            const QImage turned =
+                painted(f, [&](canvas::Canvas& c) { Border::spunRing(c, f.centre, paint, 36, k.turn); });
+            // The shader's colours from the canvas's table rather than the raster engine's: a few 255ths.
+            EXPECT_LE(canvas::testing::maxDifference(swept, turned), 4);
         }
-        const QImage turned =
-            painted(f, [&](canvas::Canvas& c) { Border::spunRing(c, f.centre, paint, 36, k.turn); });
-        // The shader's colours from the canvas's table rather than the raster engine's: a few 255ths.
-        EXPECT_LE(canvas::testing::maxDifference(swept, turned), 4);
     }
+    ringpx::SweptRing ring;
+    ring.reset(sweptPaint(), 36);
     canvas::PictureRecorder recorder;
     EXPECT_FALSE(ring.draw(recorder.beginRecording(), QPointF(50, 50), 0));
 }

@@ -422,6 +422,100 @@ void eachQuad(int xa, int xb, double fx, double fy, double dx, double dy, int sw
     }
 }
 
+// The bilinear samples of `alphas` (sw × sh) along a run of `count` pixels into `out` (0 where a pixel's
+// quad is not within the image), the sample point starting at (fx, fy) and moving by (dx, dy) a pixel, as
+// `eachQuad` walks it: the points are stepped one by one as there, then sampled four at a time with the
+// same sums per lane. Whether any sample is not 0.
+bool sampleAlphas(float* out, int count, double fx, double fy, double dx, double dy, const float* alphas, int sw,
+                  int sh) {
+    thread_local std::vector<double> points;
+    if (points.size() < size_t(2 * count + 8)) {
+        points.resize(size_t(2 * count + 8));
+    }
+    double* us = points.data();
+    double* vs = us + count + 4;
+    for (int k = 0; k < count; ++k, fx += dx, fy += dy) {
+        us[k] = fx;
+        vs[k] = fy;
+    }
+    const __m128d zeroD = _mm_setzero_pd();
+    const __m128i none = _mm_set1_epi32(-1);
+    const __m128i lastX = _mm_set1_epi32(sw - 1), lastY = _mm_set1_epi32(sh - 1);
+    __m128 lit = _mm_setzero_ps();
+    int k = 0;
+    for (; k + 4 <= count; k += 4) {
+        const __m128d u0 = _mm_loadu_pd(us + k), u1 = _mm_loadu_pd(us + k + 2);
+        const __m128d v0 = _mm_loadu_pd(vs + k), v1 = _mm_loadu_pd(vs + k + 2);
+        // Not negative (and not NaN), as `!(fx >= 0)` rules out.
+        const __m128i ahead = _mm_castpd_si128(_mm_and_pd(_mm_cmpge_pd(u0, zeroD), _mm_cmpge_pd(v0, zeroD)));
+        const __m128i behind = _mm_castpd_si128(_mm_and_pd(_mm_cmpge_pd(u1, zeroD), _mm_cmpge_pd(v1, zeroD)));
+        // The 64-bit lane masks cut to 32 bits a lane: lanes 0, 1 from the first pair, 2, 3 from the second.
+        const __m128i valid = _mm_castps_si128(
+            _mm_shuffle_ps(_mm_castsi128_ps(ahead), _mm_castsi128_ps(behind), _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m128i tx0 = _mm_cvttpd_epi32(u0), tx1 = _mm_cvttpd_epi32(u1);
+        const __m128i ty0 = _mm_cvttpd_epi32(v0), ty1 = _mm_cvttpd_epi32(v1);
+        const __m128i tx = _mm_unpacklo_epi64(tx0, tx1), ty = _mm_unpacklo_epi64(ty0, ty1);
+        // 0 <= t and t + 1 < side (a point beyond the ints converts to the least int, ruled out here).
+        const __m128i within =
+            _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(tx, none), _mm_cmpgt_epi32(ty, none)),
+                          _mm_and_si128(_mm_cmplt_epi32(tx, lastX), _mm_cmplt_epi32(ty, lastY)));
+        const __m128i inside = _mm_and_si128(valid, within);
+        const int mask = _mm_movemask_ps(_mm_castsi128_ps(inside));
+        if (mask == 0) {
+            _mm_storeu_ps(out + k, _mm_setzero_ps());
+            continue;
+        }
+        const __m128 wx = _mm_movelh_ps(_mm_cvtpd_ps(_mm_sub_pd(u0, _mm_cvtepi32_pd(tx0))),
+                                        _mm_cvtpd_ps(_mm_sub_pd(u1, _mm_cvtepi32_pd(tx1))));
+        const __m128 wy = _mm_movelh_ps(_mm_cvtpd_ps(_mm_sub_pd(v0, _mm_cvtepi32_pd(ty0))),
+                                        _mm_cvtpd_ps(_mm_sub_pd(v1, _mm_cvtepi32_pd(ty1))));
+        alignas(16) std::int32_t xs[4], ys[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(xs), tx);
+        _mm_store_si128(reinterpret_cast<__m128i*>(ys), ty);
+        const float* q[4];
+        for (int j = 0; j < 4; ++j) {
+            q[j] = (mask >> j) & 1 ? alphas + size_t(ys[j]) * size_t(sw) + size_t(xs[j]) : alphas;
+        }
+        const auto pairs = [](const float* a, const float* b) {
+            return _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(a)),
+                                reinterpret_cast<const __m64*>(b));
+        };
+        const __m128 top01 = pairs(q[0], q[1]), top23 = pairs(q[2], q[3]);
+        const __m128 low01 = pairs(q[0] + sw, q[1] + sw), low23 = pairs(q[2] + sw, q[3] + sw);
+        const __m128 q00 = _mm_shuffle_ps(top01, top23, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 q10 = _mm_shuffle_ps(top01, top23, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m128 q01 = _mm_shuffle_ps(low01, low23, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 q11 = _mm_shuffle_ps(low01, low23, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m128 upper = _mm_add_ps(q00, _mm_mul_ps(_mm_sub_ps(q10, q00), wx));
+        const __m128 lower = _mm_add_ps(q01, _mm_mul_ps(_mm_sub_ps(q11, q01), wx));
+        const __m128 v = _mm_and_ps(_mm_add_ps(upper, _mm_mul_ps(_mm_sub_ps(lower, upper), wy)),
+                                    _mm_castsi128_ps(inside));
+        _mm_storeu_ps(out + k, v);
+        lit = _mm_or_ps(lit, _mm_cmpneq_ps(v, _mm_setzero_ps()));
+    }
+    bool any = _mm_movemask_ps(lit) != 0;
+    for (; k < count; ++k) {
+        out[k] = 0;
+        const double px = us[k], py = vs[k];
+        if (!(px >= 0) || !(py >= 0)) {
+            continue;
+        }
+        const int tx = int(px);
+        const int ty = int(py);
+        if (tx + 1 >= sw || ty + 1 >= sh) {
+            continue;
+        }
+        const float wx = float(px - tx), wy = float(py - ty);
+        const float* q0 = alphas + size_t(ty) * size_t(sw) + size_t(tx);
+        const float* q1 = q0 + sw;
+        const float upper = q0[0] + (q0[1] - q0[0]) * wx;
+        const float lower = q1[0] + (q1[1] - q1[0]) * wx;
+        out[k] = upper + (lower - upper) * wy;
+        any = any || out[k] != 0;
+    }
+    return any;
+}
+
 }  // namespace
 
 void addGlow(FramePixels& layer, const QImage& sprite, const std::array<QPointF, 4>& c, const Premul& tint) {
@@ -490,16 +584,7 @@ void addGlow(FramePixels& layer, const QImage& sprite, const std::array<QPointF,
                 values.resize(size_t(xb - xa + 1));
             }
             float* out = values.data();
-            std::fill(out, out + (xb - xa + 1), 0.0f);
-            eachQuad(xa, xb, fx, fy, iux, ivx, sw, sh, [&](int x, int tx, int ty, float wx, float wy) {
-                const float* q0 = alphas + size_t(ty) * size_t(sw) + size_t(tx);
-                const float* q1 = q0 + sw;
-                const float upper = q0[0] + (q0[1] - q0[0]) * wx;
-                const float lower = q1[0] + (q1[1] - q1[0]) * wx;
-                const float v = upper + (lower - upper) * wy;
-                out[x - xa] = v;
-                any = any || v != 0;
-            });
+            any = sampleAlphas(out, xb - xa + 1, fx, fy, iux, ivx, alphas, sw, sh);
             if (any) {
                 addScaledRow(row + xa, out, xb - xa + 1, tintLanes);
             }

@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QTransform>
 #include <algorithm>
+#include <array>
+#include <type_traits>
 #include <cmath>
 #include <stdexcept>
 
@@ -47,6 +49,52 @@ inline quint32 plus(quint32 a, quint32 b) {
         out |= std::min(255u, ((a >> shift) & 0xFFu) + ((b >> shift) & 0xFFu)) << shift;
     }
     return out;
+}
+
+// One layer's part in a frame: its colours, its turning coverage (none: the kept one), opacity, turn, and
+// whether it is laid over (else added).
+struct LayerFrame {
+    const quint32* table = nullptr;
+    const uchar* mask = nullptr;
+    quint32 opacity = 0;
+    quint16 turned = 0;
+    bool over = true;
+};
+
+// The covered pixels coloured by `N` layers in order into `laid` (and what the added layers add over a
+// translucent pixel into `added`, when there is one). The layer count is fixed per call, so the layer
+// loop unrolls.
+template <int N>
+void colourPixels(const quint32* index, const quint16* phase, const quint8* coverage, size_t count,
+                  const std::array<LayerFrame, SpunRingPixels::kMaxLayers>& layers, quint32* laid,
+                  quint32* added) {
+    for (size_t k = 0; k < count; ++k, coverage += N) {
+        const quint32 at = index[k];
+        const quint16 turn = phase[k];
+        quint32 d = 0;
+        quint32 extra = 0;
+        for (int i = 0; i < N; ++i) {
+            const LayerFrame& layer = layers[size_t(i)];
+            const quint32 covered =
+                layer.mask != nullptr ? (coverage[i] != 0 ? layer.mask[at] : 0u) : coverage[i];
+            const quint32 a = byteScale(covered, layer.opacity);
+            if (a == 0) {
+                continue;
+            }
+            const quint32 src = canvas::byteMul(layer.table[entryOf(quint16(turn - layer.turned))], a);
+            if (layer.over) {
+                d = over(src, d);
+            } else if ((d >> 24) == 255) {
+                d = plus(d, src);
+            } else {
+                extra = plus(extra, src);
+            }
+        }
+        laid[at] = d;
+        if (added != nullptr) {
+            added[at] = extra;
+        }
+    }
 }
 
 constexpr int kBandRows = 24;  // under the rows at which the engine hands a blend to its thread pool
@@ -297,37 +345,24 @@ bool SpunRingPixels::draw(canvas::Canvas& canvas, QPointF centre, std::span<cons
         }
         masks[size_t(i)] = mask.constBits();
     }
+    std::array<LayerFrame, kMaxLayers> frame{};
+    for (int i = 0; i < n; ++i) {
+        frame[size_t(i)] = {tables_[size_t(i)].data(), masks[size_t(i)], opacity[size_t(i)], turned[size_t(i)],
+                            i < overLayers_};
+    }
     auto* laid = reinterpret_cast<quint32*>(place->laid.bits());
     auto* added = place->added.isNull() ? nullptr : reinterpret_cast<quint32*>(place->added.bits());
     const size_t count = place->index.size();
-    for (size_t k = 0; k < count; ++k) {
-        const quint32 at = place->index[k];
-        const quint16 phase = place->phase[k];
-        const quint8* coverage = &place->coverage[k * size_t(n)];
-        quint32 d = 0;
-        quint32 extra = 0;
-        for (int i = 0; i < n; ++i) {
-            const quint32 covered = masks[size_t(i)] != nullptr
-                                        ? (coverage[i] != 0 ? masks[size_t(i)][at] : 0u)
-                                        : coverage[i];
-            const quint32 a = byteScale(covered, opacity[size_t(i)]);
-            if (a == 0) {
-                continue;
-            }
-            const quint32 c = tables_[size_t(i)][size_t(entryOf(quint16(phase - turned[size_t(i)])))];
-            const quint32 src = canvas::byteMul(c, a);
-            if (i < overLayers_) {
-                d = over(src, d);
-            } else if ((d >> 24) == 255) {
-                d = plus(d, src);
-            } else {
-                extra = plus(extra, src);
-            }
-        }
-        laid[at] = d;
-        if (added != nullptr) {
-            added[at] = extra;
-        }
+    const auto colour = [&](auto layers) {
+        colourPixels<decltype(layers)::value>(place->index.data(), place->phase.data(), place->coverage.data(),
+                                              count, frame, laid, added);
+    };
+    if (n == 1) {
+        colour(std::integral_constant<int, 1>{});
+    } else if (n == 2) {
+        colour(std::integral_constant<int, 2>{});
+    } else if (n == 3) {
+        colour(std::integral_constant<int, 3>{});
     }
     for (const QRect& run : place->runs) {
         ringpx::drawOnPixels(canvas, place->at, place->laid, place->rect.topLeft(), run, overPaint_);

@@ -51,16 +51,6 @@ bool CardFramePainter::shouldRepaint(const CardFramePainter& old) const {
 
 // ---- BandBaker ----
 
-namespace {
-
-void tilesOf(const QImage& image, std::vector<QRect>& out);
-
-bool whole(double v) {
-    return std::abs(v - std::round(v)) < 1e-6 && std::abs(v) < 1e7;
-}
-
-}  // namespace
-
 BandBaker::BandBaker(Whole whole) : whole_(whole) {
     paint_.antiAlias = false;
     paint_.filterQuality = canvas::FilterQuality::Medium;
@@ -98,33 +88,13 @@ void BandBaker::bake(const CardShape& shape, const CardDraw& draw, double bandTo
         });
         QImage image = piece.toImage(pw, ph);
         if (!image.isNull()) {
-            Tile tile{strip, std::move(image), {}};
-            tilesOf(tile.image, tile.parts);
-            tiles_.push_back(std::move(tile));
+            tiles_.push_back({strip, std::move(image)});
         }
     }
 }
 
 void BandBaker::draw(canvas::Canvas& canvas) const {
-    const bool raster = dynamic_cast<canvas::RasterCanvas*>(&canvas) != nullptr;
-    const double device = canvas.deviceScale();
-    const QTransform m = canvas.getTransform() * QTransform::fromScale(device, device);
     for (const Tile& tile : tiles_) {
-        const QRectF on = m.mapRect(tile.rect);
-        if (raster && m.type() <= QTransform::TxScale && m.m11() > 0 && m.m22() > 0 && whole(on.left()) &&
-            whole(on.top()) && std::abs(on.width() - tile.image.width()) < 1e-6 &&
-            std::abs(on.height() - tile.image.height()) < 1e-6) {
-            const QPointF corner(std::round(on.left()), std::round(on.top()));
-            canvas.save();
-            canvas.transform(canvas::toMatrix4(canvas.getTransform().inverted()));
-            canvas.scale(1 / device, 1 / device);
-            for (const QRect& part : tile.parts) {
-                canvas.drawImageRect(tile.image, QRectF(part), QRectF(corner + QPointF(part.topLeft()), part.size()),
-                                     paint_);
-            }
-            canvas.restore();
-            continue;
-        }
         canvas.drawImageRect(tile.image, QRectF(0, 0, tile.image.width(), tile.image.height()), tile.rect,
                              paint_);
     }

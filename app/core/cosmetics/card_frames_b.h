@@ -77,7 +77,6 @@ public:
     struct Tile {
         QRectF rect;  // card coordinates
         QImage image;
-        std::vector<QRect> parts;  // the image's pixels that hold anything (`PlacedStill`'s tiles)
     };
 
     explicit BandBaker(Whole whole);
@@ -86,9 +85,7 @@ public:
     // sit on device-pixel lines; a strip under one device pixel is left out.
     void bake(const CardShape& shape, const CardDraw& draw, double bandTop, double bandSide,
               std::optional<double> ratio = std::nullopt);
-    // Each tile into its rectangle, without anti-aliasing, filtered at medium quality. Where a tile's
-    // pixels land one to one on whole device pixels of a raster canvas only its parts are laid: its
-    // clear pixels would leave the destination as it is.
+    // Each tile into its rectangle, without anti-aliasing, filtered at medium quality.
     void draw(canvas::Canvas& canvas) const;
     void dispose();
     const std::vector<Tile>& tiles() const { return tiles_; }

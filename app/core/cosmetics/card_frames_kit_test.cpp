@@ -319,59 +319,6 @@ TEST(CardBaking, BandBakersKeepTheBorderStripsOrOneImageWhenTheyWouldMeet) {
     }
 }
 
-// Laid one to one, a band bake draws only the parts of its tiles that hold anything; the clear rest
-// must leave the destination exactly as drawing each whole tile does, under a path clip too.
-TEST(CardBaking, ABandBakeLaysTheSamePixelsAsItsWholeTiles) {
-    const CardShape shape = card(QSizeF(120, 90));
-    frames_c::Bake baker;
-    baker.bake(
-        shape,
-        [&](canvas::Canvas& c) {
-            c.drawCircle(QPointF(6, 7), 4.3, canvas::Paint::fill(0xB0FF2040u));
-            c.drawRect(QRectF(70.25, 1.5, 30, 3), canvas::Paint::fill(0x6020C0FFu));
-            c.drawCircle(QPointF(112, 80), 9, canvas::Paint::fill(0xFF30A050u));
-        },
-        22, 12, 2);
-    ASSERT_FALSE(baker.tiles().empty());
-    struct Case {
-        const char* what;
-        QPointF at;
-        bool clipped;
-    };
-    const Case cases[] = {
-        {"on whole pixels", QPointF(10, 10), false},
-        {"under a path clip", QPointF(10, 10), true},
-        {"between pixels", QPointF(10.25, 9.75), false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        QImage parts = canvas::testing::blank(280, 240, 0xFF808080u);
-        QImage whole = parts.copy();
-        for (QImage* image : {&parts, &whole}) {
-            canvas::RasterCanvas canvas(*image);
-            canvas.scale(2);
-            canvas.translate(c.at.x(), c.at.y());
-            if (c.clipped) {
-                canvas::Path oval;
-                oval.addOval(QRectF(-8, -8, 110, 100));
-                canvas.clipPath(oval, canvas::ClipOp::Intersect, true);
-            }
-            if (image == &parts) {
-                baker.draw(canvas);
-            } else {
-                canvas::Paint paint;
-                paint.antiAlias = false;
-                paint.filterQuality = canvas::FilterQuality::Medium;
-                for (const BandBaker::Tile& tile : baker.tiles()) {
-                    canvas.drawImageRect(tile.image, QRectF(tile.image.rect()), tile.rect, paint);
-                }
-            }
-            canvas.end();
-        }
-        EXPECT_EQ(parts, whole);
-    }
-}
-
 TEST(CardBaking, ABandBakeDropsTheMiddleAndLeavesOutStripsUnderAPixel) {
     frames_a::Baked baked;
     const CardShape shape = card(QSizeF(100, 100));

@@ -124,8 +124,6 @@ void SilverLiningBubble::silhouette(double t) {
         }
         edgePoints_[j] = sample.point + sample.normal * a;
     }
-    outline_.reset();
-    outline_.addPolygon(edgePoints_, true);
 }
 
 void SilverLiningBubble::fill(canvas::Canvas& canvas, double dy) {
@@ -309,6 +307,9 @@ void SilverLiningBubble::paintBack(canvas::Canvas& canvas, const BubbleShape& sh
     if (paintComposed(canvas, shape)) {
         return;
     }
+    // Only the vector fills need the outline as a path.
+    outline_.reset();
+    outline_.addPolygon(edgePoints_, true);
     canvas.save();
     if (!(shape.colour().alphaF() > 0.99)) {
         canvas.clipPath(outside_);

@@ -10,6 +10,7 @@
 // never change are built once per process. UI thread only.
 
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "core/cosmetics/aurora_curtains.h"
@@ -24,6 +25,15 @@
 #include "libs/canvas/path.h"
 
 namespace zt::cosmetics {
+
+class GlowPixels;
+
+// The glow `ramp.draw` draws (skipped where it skips it, with no turn) added to `pixels` when they are
+// begun on this canvas and take its radii (the caller lays them), else drawn on the canvas with
+// `paint` at once. True when added: hand-blended glows spare the raster engine a new colour table
+// for every opacity.
+bool addRampGlow(canvas::Canvas& canvas, GlowPixels* pixels, const GlowRamp& ramp, canvas::Paint& paint,
+                 QPointF centre, double radius, double t, double alpha, double stretch = 1);
 
 // "profile.snow": 56 flakes swaying down and wrapping to the top; every ninth a six-armed crystal.
 class SnowScene final : public SceneArt {
@@ -87,9 +97,13 @@ private:
 
 // "profile.embers": a fire below the card's bottom edge: a flickering haze with pools of light, 35
 // rising embers, a burst of eight sparks once every 3.9 s and four soft bokeh discs drifting up.
+// The haze only breathes: it is baked once per card area and corner radius (`SceneStill`) and laid
+// at each frame's strength; on a raster canvas the embers' glows are blended by hand (`GlowPixels`,
+// one image of the paint area's device pixels) and each laid before its ember's streak.
 class EmbersScene final : public SceneArt {
 public:
     EmbersScene();
+    ~EmbersScene() override;
     // 0.32 s into the burst of cycle 2.
     double stillTime() const override { return 2 * 3.9 + burstStart(2) + 0.32; }
     bool needsLayer() const override { return true; }
@@ -115,6 +129,10 @@ private:
     canvas::Paint bokeh_;
     QRectF hazeRect_;
     int hazesBuilt_ = 0;
+    SceneStill hazeStill_;
+    double hazeRadius_ = -1;
+    std::unique_ptr<GlowPixels> glows_;
+    bool byHand_ = false;
 };
 
 // "profile.rain": a faint mist along the card's bottom quarter, 48 slanted streaks (the nearest
@@ -197,13 +215,16 @@ private:
 };
 
 // "profile.pumpkins": an orange glow along the card's bottom, 20 rising sparks and four
-// jack-o'-lanterns rising, swaying, tilting and turning, far to near.
+// jack-o'-lanterns rising, swaying, tilting and turning, far to near. The ground glow only breathes:
+// it is baked once per band and corner radius and laid at each frame's strength; on a raster canvas
+// the sparks' glows are blended by hand, each laid before its spark's core.
 class PumpkinLanternsScene final : public SceneArt {
 public:
     // Laid over the card from an image of its own, its many overlapping translucent passes round
     // differently from drawn straight onto it (more than 2/255), so its frames stay on the UI thread.
     bool drawsAhead() const override { return false; }
     PumpkinLanternsScene();
+    ~PumpkinLanternsScene() override;
     double stillTime() const override { return 6; }
     void paint(canvas::Canvas& canvas, QSizeF size, double t) override;
 
@@ -223,6 +244,9 @@ private:
     std::optional<QRectF> groundBand_;
     int groundsBuilt_ = 0;
     std::vector<int> order_;
+    SceneStill groundStill_;
+    double groundRadius_ = -1;
+    std::unique_ptr<GlowPixels> glows_;
 };
 
 // "profile.leaves": fourteen maple, oak and birch leaves falling on a shared gust; about half swing

@@ -3,6 +3,7 @@
 #include <numbers>
 
 #include "core/cosmetics/cosmetic_art.h"
+#include "core/cosmetics/nameplate_kit.h"
 #include "core/cosmetics/profile_effects.h"
 #include "core/cosmetics/soft_disc.h"
 #include "libs/canvas/canvas.h"
@@ -13,12 +14,6 @@
 namespace zt::cosmetics {
 
 using canvas::Color;
-
-namespace {
-
-constexpr double kPi = std::numbers::pi;
-
-}  // namespace
 
 // ---- rain ----------------------------------------------------------------------------------------
 
@@ -350,7 +345,10 @@ PumpkinLanternsScene::PumpkinLanternsScene()
       ramp_({Color(0x00FF5A0A), Color(0xFFFF7A1A), Color(0xFFFFC85A)}, 0.3, 3),
       glow_(fillPaint()),
       core_(fillPaint()),
-      ground_(fillPaint()) {}
+      ground_(fillPaint()),
+      glows_(std::make_unique<GlowPixels>()) {}
+
+PumpkinLanternsScene::~PumpkinLanternsScene() = default;
 
 const std::vector<int>& PumpkinLanternsScene::order() {
     if (order_.empty()) {
@@ -372,12 +370,22 @@ void PumpkinLanternsScene::paint(canvas::Canvas& canvas, QSizeF size, double t) 
                                    {Color(0x66FF8424), Color(0x29FF7A1A), Color(0x00FF7A1A)}, {0, 0.45, 1});
         ++groundsBuilt_;
     }
-    ground_.color = Color(0xFFFFFF).withOpacity(noise1(1203, 0.9 * t) * 0.25 + 0.75);
-    canvas.save();
-    canvas.clipRRect(canvas::RRect::fromRectAndRadius(card, cornerRadius), canvas::ClipOp::Intersect, true);
-    canvas.drawRect(band, ground_);
-    canvas.restore();
+    if (cornerRadius != groundRadius_) {
+        groundRadius_ = cornerRadius;
+        groundStill_.reset();
+    }
+    // The ground is the first draw, so laying its baked pixels keeps the order of the frame.
+    groundStill_.draw(canvas, band, noise1(1203, 0.9 * t) * 0.25 + 0.75, canvas::BlendMode::SrcOver,
+                      [&](canvas::Canvas& c, double opacity) {
+                          ground_.color = Color(0xFFFFFF).withOpacity(opacity);
+                          c.save();
+                          c.clipRRect(canvas::RRect::fromRectAndRadius(card, cornerRadius),
+                                      canvas::ClipOp::Intersect, true);
+                          c.drawRect(band, ground_);
+                          c.restore();
+                      });
 
+    GlowPixels* glows = glows_->begin(canvas, size, canvas::BlendMode::SrcOver) ? glows_.get() : nullptr;
     for (int i = 0; i < 20; ++i) {
         const double* q = &sparks_[size_t(i) * 5];
         const double period = q[0] * 4 + 5;
@@ -394,7 +402,9 @@ void PumpkinLanternsScene::paint(canvas::Canvas& canvas, QSizeF size, double t) 
         const double x =
             (0.92 * r + 0.04) * w + card.left() + (noise1(1205, 3.7 * i + 0.6 * t) - 0.5) * 34 * s;
         const double z = (q[2] * 1.6 + 1.2) * s;
-        ramp_.draw(canvas, glow_, {x, y}, 3.2 * z, 1 - e, 0.7 * strength);
+        if (addRampGlow(canvas, glows, ramp_, glow_, {x, y}, 3.2 * z, 1 - e, 0.7 * strength)) {
+            glows->lay(canvas);
+        }
         core_.color = Color::fromARGB(Color::alphaByte(strength), 255, int(std::lround(236 - 90 * e)), 160);
         canvas.drawCircle({x, y}, 0.55 * z, core_);
     }

@@ -215,9 +215,8 @@ private:
 };
 
 // "profile.pumpkins": an orange glow along the card's bottom, 20 rising sparks and four
-// jack-o'-lanterns rising, swaying, tilting and turning, far to near. The ground glow only breathes:
-// it is baked once per band and corner radius and laid at each frame's strength; on a raster canvas
-// the sparks' glows are blended by hand, each laid before its spark's core.
+// jack-o'-lanterns rising, swaying, tilting and turning, far to near. On a raster canvas the sparks'
+// glows are blended by hand, each laid before its spark's core.
 class PumpkinLanternsScene final : public SceneArt {
 public:
     // Laid over the card from an image of its own, its many overlapping translucent passes round
@@ -244,8 +243,6 @@ private:
     std::optional<QRectF> groundBand_;
     int groundsBuilt_ = 0;
     std::vector<int> order_;
-    SceneStill groundStill_;
-    double groundRadius_ = -1;
     std::unique_ptr<GlowPixels> glows_;
 };
 
@@ -370,13 +367,15 @@ private:
 // top right with drifting cloud bands, a flight of bats now and then, and mist along the bottom.
 // The dusk shade, the moon and its halo never move: they are baked once per card area
 // (`SceneStill`); the mist's glows only slide sideways and are baked once per card area and device
-// scale (`SlidingGlow`); the clouds are one glow batch.
+// scale (`SlidingGlow`); the clouds are one glow batch, and on a raster canvas the stars and the
+// clouds are blended by hand (`GlowPixels`), each group laid in one draw.
 class NightfallScene final : public SceneArt {
 public:
     // Laid over the card from an image of its own, its moon and clipped glows come out up to
     // 35/255 from drawn straight onto it, so its frames stay on the UI thread.
     bool drawsAhead() const override { return false; }
     NightfallScene();
+    ~NightfallScene() override;
     double stillTime() const override { return 2.4; }
     void paint(canvas::Canvas& canvas, QSizeF size, double t) override;
 
@@ -413,13 +412,16 @@ private:
     std::vector<SlidingGlow> mistGlows_;
     QRectF mistCard_;
     double mistScale_ = 0;
+    std::unique_ptr<GlowPixels> glows_;
 };
 
 // "profile.fireworks": three lanes staggered by 1.5 s each fire a shell every 4.5 s: a rocket climbs
 // for a second, then bursts into 64 sparks with tapered trails, of a kind and colours per shell.
+// On a raster canvas the glows are blended by hand (`GlowPixels`), each laid as it comes.
 class FireworksScene final : public SceneArt {
 public:
     FireworksScene();
+    ~FireworksScene() override;
     double stillTime() const override { return 1.5; }
     bool needsLayer() const override { return true; }
     void paint(canvas::Canvas& canvas, QSizeF size, double t) override;
@@ -438,12 +440,17 @@ private:
     void rocket(canvas::Canvas& canvas, QPointF from, QPointF to, std::int64_t id, double progress, double s);
     void burst(canvas::Canvas& canvas, const QRectF& card, const Shell& shell, std::int64_t id, double s,
                double t, double age, double duration, double radius, QPointF centre);
+    // `ramp.draw` with the glow paint, by hand where it can be.
+    void glow(canvas::Canvas& canvas, const GlowRamp& ramp, QPointF centre, double radius, double t,
+              double alpha);
 
     std::vector<GlowRamp> ramps_;
     canvas::Paint glow_;
     canvas::Paint trail_;
     Streak streak_{11};
     std::array<QPointF, 11> points_{};
+    std::unique_ptr<GlowPixels> glows_;
+    GlowPixels* byHand_ = nullptr;  // glows_ while a frame on a raster canvas is drawn
 };
 
 // "profile.aurora": three curtains of northern light (green, teal, pink) rippling in the card's

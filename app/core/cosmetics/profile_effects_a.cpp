@@ -370,20 +370,11 @@ void PumpkinLanternsScene::paint(canvas::Canvas& canvas, QSizeF size, double t) 
                                    {Color(0x66FF8424), Color(0x29FF7A1A), Color(0x00FF7A1A)}, {0, 0.45, 1});
         ++groundsBuilt_;
     }
-    if (cornerRadius != groundRadius_) {
-        groundRadius_ = cornerRadius;
-        groundStill_.reset();
-    }
-    // The ground is the first draw, so laying its baked pixels keeps the order of the frame.
-    groundStill_.draw(canvas, band, noise1(1203, 0.9 * t) * 0.25 + 0.75, canvas::BlendMode::SrcOver,
-                      [&](canvas::Canvas& c, double opacity) {
-                          ground_.color = Color(0xFFFFFF).withOpacity(opacity);
-                          c.save();
-                          c.clipRRect(canvas::RRect::fromRectAndRadius(card, cornerRadius),
-                                      canvas::ClipOp::Intersect, true);
-                          c.drawRect(band, ground_);
-                          c.restore();
-                      });
+    ground_.color = Color(0xFFFFFF).withOpacity(noise1(1203, 0.9 * t) * 0.25 + 0.75);
+    canvas.save();
+    canvas.clipRRect(canvas::RRect::fromRectAndRadius(card, cornerRadius), canvas::ClipOp::Intersect, true);
+    canvas.drawRect(band, ground_);
+    canvas.restore();
 
     GlowPixels* glows = glows_->begin(canvas, size, canvas::BlendMode::SrcOver) ? glows_.get() : nullptr;
     for (int i = 0; i < 20; ++i) {

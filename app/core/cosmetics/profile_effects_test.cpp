@@ -780,6 +780,8 @@ TEST(ProfileScenes, KeptPartsFollowTheCardTheRadiusTheRatioThePlaceAndTheTime) {
     const std::vector<std::pair<const char*, std::function<std::unique_ptr<SceneArt>()>>> scenes = {
         {"embers", [] { return std::make_unique<EmbersScene>(); }},
         {"pumpkins", [] { return std::make_unique<PumpkinLanternsScene>(); }},
+        {"nightfall", [] { return std::make_unique<NightfallScene>(); }},
+        {"fireworks", [] { return std::make_unique<FireworksScene>(); }},
     };
     for (const auto& [name, make] : scenes) {
         std::unique_ptr<SceneArt> scene = make();

@@ -18,8 +18,9 @@ namespace zt::cosmetics {
 using canvas::Color;
 
 bool addRampGlow(canvas::Canvas& canvas, GlowPixels* pixels, const GlowRamp& ramp, canvas::Paint& paint,
-                 QPointF centre, double radius, double t, double alpha, double stretch) {
-    if (pixels == nullptr || !pixels->takes(stretch * radius, radius)) {
+                 QPointF centre, double radius, double t, double alpha, double stretch, double maxReach) {
+    const double reach = std::max(stretch, 1.0) * radius * canvas.getTransform().m11() * canvas.deviceScale();
+    if (pixels == nullptr || !pixels->takes(stretch * radius, radius) || reach > maxReach) {
         ramp.draw(canvas, paint, centre, radius, t, alpha, 0, stretch);
         return false;
     }

@@ -29,11 +29,13 @@ namespace zt::cosmetics {
 class GlowPixels;
 
 // The glow `ramp.draw` draws (skipped where it skips it, with no turn) added to `pixels` when they are
-// begun on this canvas and take its radii (the caller lays them), else drawn on the canvas with
-// `paint` at once. True when added: hand-blended glows spare the raster engine a new colour table
-// for every opacity.
+// begun on this canvas and take its radii and it reaches at most `maxReach` device pixels (the caller
+// lays them), else drawn on the canvas with `paint` at once. True when added: hand-blended small
+// glows spare the raster engine a new colour table for every opacity, while a large one pays the
+// table back over its many pixels, which the engine's fill threads share.
 bool addRampGlow(canvas::Canvas& canvas, GlowPixels* pixels, const GlowRamp& ramp, canvas::Paint& paint,
-                 QPointF centre, double radius, double t, double alpha, double stretch = 1);
+                 QPointF centre, double radius, double t, double alpha, double stretch = 1,
+                 double maxReach = 24);
 
 // "profile.snow": 56 flakes swaying down and wrapping to the top; every ninth a six-armed crystal.
 class SnowScene final : public SceneArt {

@@ -136,7 +136,8 @@ void NightfallScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
             const double radius = (0.42 + 0.12 * ((i + j) % 3)) * rho;
             const double alpha = fade * (0.75 - 0.12 * i);
             if (byHand != nullptr) {
-                addRampGlow(canvas, byHand, cloud_, paint_, at, radius, 1, alpha, 2.3);
+                // By hand at any size: the batch they stand for samples every pixel in software.
+                addRampGlow(canvas, byHand, cloud_, paint_, at, radius, 1, alpha, 2.3, 1e9);
             } else {
                 clouds_.add(at, radius, 1, alpha, 0, 2.3);
             }

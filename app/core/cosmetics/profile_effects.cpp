@@ -6,6 +6,7 @@
 
 #include "core/cosmetics/bubble_decorations.h"
 #include "core/cosmetics/cosmetic_art.h"
+#include "core/cosmetics/nameplate_kit.h"
 #include "core/cosmetics/soft_disc.h"
 #include "libs/canvas/canvas.h"
 #include "libs/canvas/raster_canvas.h"
@@ -16,11 +17,21 @@ namespace zt::cosmetics {
 
 using canvas::Color;
 
-namespace {
-
-constexpr double kPi = std::numbers::pi;
-
-}  // namespace
+bool addRampGlow(canvas::Canvas& canvas, GlowPixels* pixels, const GlowRamp& ramp, canvas::Paint& paint,
+                 QPointF centre, double radius, double t, double alpha, double stretch, double maxReach) {
+    const double reach = std::max(stretch, 1.0) * radius * canvas.getTransform().m11() * canvas.deviceScale();
+    if (pixels == nullptr || !pixels->takes(stretch * radius, radius) || reach > maxReach) {
+        ramp.draw(canvas, paint, centre, radius, t, alpha, 0, stretch);
+        return false;
+    }
+    if (alpha <= 0.004 || radius <= 0.05) {
+        return false;
+    }
+    // The opacity as the paint carries it (a byte), so the engine's 256ths come out the same.
+    const double opacity = Color(0xFFFFFFFFu).withOpacity(std::clamp(alpha, 0.0, 1.0)).opacity();
+    pixels->add(ramp.shaderAt(t), opacity, centre, stretch * radius, radius);
+    return true;
+}
 
 // ---- snow ----------------------------------------------------------------------------------------
 
@@ -260,11 +271,14 @@ EmbersScene::EmbersScene()
       line_(strokePaint()),
       haze_(lightPaint()),
       soft_(lightPaint()),
-      bokeh_(lightPaint()) {
+      bokeh_(lightPaint()),
+      glows_(std::make_unique<GlowPixels>()) {
     line_.strokeCap = canvas::StrokeCap::Round;
     soft_.shader = emberSoft();
     bokeh_.shader = emberBokeh();
 }
+
+EmbersScene::~EmbersScene() = default;
 
 double EmbersScene::burstStart(std::int64_t cycle) {
     return 0.9 * hash01(cycle, 520);
@@ -290,10 +304,22 @@ void EmbersScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
     const double a = t - 3.9 * c - burstStart(cycle);
     const QPointF origin(left + (0.15 + 0.7 * hash01(cycle, 521)) * w, bottom + 2 * k);
 
+    const canvas::RRect clip = canvas::RRect::fromRectAndRadius(card, cornerRadius);
+    if (cornerRadius != hazeRadius_) {
+        hazeRadius_ = cornerRadius;
+        hazeStill_.reset();
+    }
+    // The haze is the first draw, so laying its baked pixels keeps the order of the frame.
+    hazeStill_.draw(canvas, lower, 0.72 + 0.28 * noise1(3, 1.7 * t), canvas::BlendMode::Plus,
+                    [&](canvas::Canvas& c, double opacity) {
+                        c.save();
+                        c.clipRRect(clip, canvas::ClipOp::Intersect, true);
+                        haze_.color = Color(0xFFFFFF).withOpacity(opacity);
+                        c.drawRect(lower, haze_);
+                        c.restore();
+                    });
     canvas.save();
-    canvas.clipRRect(canvas::RRect::fromRectAndRadius(card, cornerRadius), canvas::ClipOp::Intersect, true);
-    haze_.color = Color(0xFFFFFF).withOpacity(0.72 + 0.28 * noise1(3, 1.7 * t));
-    canvas.drawRect(lower, haze_);
+    canvas.clipRRect(clip, canvas::ClipOp::Intersect, true);
     for (int i = 0; i < 3; ++i) {
         soft_.color = Color(0xFFFFFF).withOpacity((0.55 + 0.45 * noise1(95 + i, 5 * i + 2.4 * t)) * 0.5);
         stretchedCircle(canvas, soft_, {left + (0.1 + 0.8 * noise1(91 + i, 0.13 * t)) * w, bottom + 0.02 * h},
@@ -306,6 +332,7 @@ void EmbersScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
     }
     canvas.restore();
 
+    byHand_ = glows_->begin(canvas, size, canvas::BlendMode::Plus);
     for (int j = 0; j < 35; ++j) {
         const double* s = &seeds_[size_t(j) * 8];
         const double lambda = 2.8 + 2.4 * s[0];
@@ -395,7 +422,10 @@ void EmbersScene::drawEmber(canvas::Canvas& canvas, QPointF head, QPointF previo
     if (alpha <= 0.01) {
         return;
     }
-    ramp_.draw(canvas, glow_, head, (3 + 2 * heat) * size, heat, 0.45 * alpha);
+    if (addRampGlow(canvas, byHand_ ? glows_.get() : nullptr, ramp_, glow_, head, (3 + 2 * heat) * size, heat,
+                    0.45 * alpha)) {
+        glows_->lay(canvas);
+    }
     const QPointF d = head - previous;
     if (QPointF::dotProduct(d, d) < 0.04) {
         previous = head + QPointF(0, 0.2);

@@ -10,6 +10,7 @@
 // never change are built once per process. UI thread only.
 
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "core/cosmetics/aurora_curtains.h"
@@ -25,6 +26,17 @@
 #include "libs/canvas/path.h"
 
 namespace zt::cosmetics {
+
+class GlowPixels;
+
+// The glow `ramp.draw` draws (skipped where it skips it, with no turn) added to `pixels` when they are
+// begun on this canvas and take its radii and it reaches at most `maxReach` device pixels (the caller
+// lays them), else drawn on the canvas with `paint` at once. True when added: hand-blended small
+// glows spare the raster engine a new colour table for every opacity, while a large one pays the
+// table back over its many pixels, which the engine's fill threads share.
+bool addRampGlow(canvas::Canvas& canvas, GlowPixels* pixels, const GlowRamp& ramp, canvas::Paint& paint,
+                 QPointF centre, double radius, double t, double alpha, double stretch = 1,
+                 double maxReach = 24);
 
 // "profile.snow": 56 flakes swaying down and wrapping to the top; every ninth a six-armed crystal.
 class SnowScene final : public SceneArt {
@@ -88,9 +100,13 @@ private:
 
 // "profile.embers": a fire below the card's bottom edge: a flickering haze with pools of light, 35
 // rising embers, a burst of eight sparks once every 3.9 s and four soft bokeh discs drifting up.
+// The haze only breathes: it is baked once per card area and corner radius (`SceneStill`) and laid
+// at each frame's strength; on a raster canvas the embers' glows are blended by hand (`GlowPixels`,
+// one image of the paint area's device pixels) and each laid before its ember's streak.
 class EmbersScene final : public SceneArt {
 public:
     EmbersScene();
+    ~EmbersScene() override;
     // 0.32 s into the burst of cycle 2.
     double stillTime() const override { return 2 * 3.9 + burstStart(2) + 0.32; }
     bool needsLayer() const override { return true; }
@@ -116,6 +132,10 @@ private:
     canvas::Paint bokeh_;
     QRectF hazeRect_;
     int hazesBuilt_ = 0;
+    SceneStill hazeStill_;
+    double hazeRadius_ = -1;
+    std::unique_ptr<GlowPixels> glows_;
+    bool byHand_ = false;
 };
 
 // "profile.rain": a faint mist along the card's bottom quarter, 48 slanted streaks (the nearest
@@ -198,13 +218,15 @@ private:
 };
 
 // "profile.pumpkins": an orange glow along the card's bottom, 20 rising sparks and four
-// jack-o'-lanterns rising, swaying, tilting and turning, far to near.
+// jack-o'-lanterns rising, swaying, tilting and turning, far to near. On a raster canvas the sparks'
+// glows are blended by hand, each laid before its spark's core.
 class PumpkinLanternsScene final : public SceneArt {
 public:
     // Laid over the card from an image of its own, its many overlapping translucent passes round
     // differently from drawn straight onto it (more than 2/255), so its frames stay on the UI thread.
     bool drawsAhead() const override { return false; }
     PumpkinLanternsScene();
+    ~PumpkinLanternsScene() override;
     double stillTime() const override { return 6; }
     void paint(canvas::Canvas& canvas, QSizeF size, double t) override;
 
@@ -224,6 +246,7 @@ private:
     std::optional<QRectF> groundBand_;
     int groundsBuilt_ = 0;
     std::vector<int> order_;
+    std::unique_ptr<GlowPixels> glows_;
 };
 
 // "profile.leaves": fourteen maple, oak and birch leaves falling on a shared gust; about half swing
@@ -350,13 +373,15 @@ private:
 // top right with drifting cloud bands, a flight of bats now and then, and mist along the bottom.
 // The dusk shade, the moon and its halo never move: they are baked once per card area
 // (`SceneStill`); the mist's glows only slide sideways and are baked once per card area and device
-// scale (`SlidingGlow`); the clouds are one glow batch.
+// scale (`SlidingGlow`); the clouds are one glow batch, and on a raster canvas the stars and the
+// clouds are blended by hand (`GlowPixels`), each group laid in one draw.
 class NightfallScene final : public SceneArt {
 public:
     // Laid over the card from an image of its own, its moon and clipped glows come out up to
     // 35/255 from drawn straight onto it, so its frames stay on the UI thread.
     bool drawsAhead() const override { return false; }
     NightfallScene();
+    ~NightfallScene() override;
     double stillTime() const override { return 2.4; }
     void paint(canvas::Canvas& canvas, QSizeF size, double t) override;
 
@@ -393,13 +418,16 @@ private:
     std::vector<SlidingGlow> mistGlows_;
     QRectF mistCard_;
     double mistScale_ = 0;
+    std::unique_ptr<GlowPixels> glows_;
 };
 
 // "profile.fireworks": three lanes staggered by 1.5 s each fire a shell every 4.5 s: a rocket climbs
 // for a second, then bursts into 64 sparks with tapered trails, of a kind and colours per shell.
+// On a raster canvas the glows are blended by hand (`GlowPixels`), each laid as it comes.
 class FireworksScene final : public SceneArt {
 public:
     FireworksScene();
+    ~FireworksScene() override;
     double stillTime() const override { return 1.5; }
     bool needsLayer() const override { return true; }
     void paint(canvas::Canvas& canvas, QSizeF size, double t) override;
@@ -418,12 +446,17 @@ private:
     void rocket(canvas::Canvas& canvas, QPointF from, QPointF to, std::int64_t id, double progress, double s);
     void burst(canvas::Canvas& canvas, const QRectF& card, const Shell& shell, std::int64_t id, double s,
                double t, double age, double duration, double radius, QPointF centre);
+    // `ramp.draw` with the glow paint, by hand where it can be.
+    void glow(canvas::Canvas& canvas, const GlowRamp& ramp, QPointF centre, double radius, double t,
+              double alpha);
 
     std::vector<GlowRamp> ramps_;
     canvas::Paint glow_;
     canvas::Paint trail_;
     Streak streak_{11};
     std::array<QPointF, 11> points_{};
+    std::unique_ptr<GlowPixels> glows_;
+    GlowPixels* byHand_ = nullptr;  // glows_ while a frame on a raster canvas is drawn
 };
 
 // "profile.aurora": three curtains of northern light (green, teal, pink) rippling in the card's

@@ -3,6 +3,7 @@
 #include <numbers>
 
 #include "core/cosmetics/cosmetic_art.h"
+#include "core/cosmetics/nameplate_kit.h"
 #include "core/cosmetics/profile_effects.h"
 #include "core/cosmetics/soft_disc.h"
 #include "libs/canvas/canvas.h"
@@ -13,12 +14,6 @@
 namespace zt::cosmetics {
 
 using canvas::Color;
-
-namespace {
-
-constexpr double kPi = std::numbers::pi;
-
-}  // namespace
 
 // ---- rain ----------------------------------------------------------------------------------------
 
@@ -350,7 +345,10 @@ PumpkinLanternsScene::PumpkinLanternsScene()
       ramp_({Color(0x00FF5A0A), Color(0xFFFF7A1A), Color(0xFFFFC85A)}, 0.3, 3),
       glow_(fillPaint()),
       core_(fillPaint()),
-      ground_(fillPaint()) {}
+      ground_(fillPaint()),
+      glows_(std::make_unique<GlowPixels>()) {}
+
+PumpkinLanternsScene::~PumpkinLanternsScene() = default;
 
 const std::vector<int>& PumpkinLanternsScene::order() {
     if (order_.empty()) {
@@ -378,6 +376,7 @@ void PumpkinLanternsScene::paint(canvas::Canvas& canvas, QSizeF size, double t) 
     canvas.drawRect(band, ground_);
     canvas.restore();
 
+    GlowPixels* glows = glows_->begin(canvas, size, canvas::BlendMode::SrcOver) ? glows_.get() : nullptr;
     for (int i = 0; i < 20; ++i) {
         const double* q = &sparks_[size_t(i) * 5];
         const double period = q[0] * 4 + 5;
@@ -394,7 +393,9 @@ void PumpkinLanternsScene::paint(canvas::Canvas& canvas, QSizeF size, double t) 
         const double x =
             (0.92 * r + 0.04) * w + card.left() + (noise1(1205, 3.7 * i + 0.6 * t) - 0.5) * 34 * s;
         const double z = (q[2] * 1.6 + 1.2) * s;
-        ramp_.draw(canvas, glow_, {x, y}, 3.2 * z, 1 - e, 0.7 * strength);
+        if (addRampGlow(canvas, glows, ramp_, glow_, {x, y}, 3.2 * z, 1 - e, 0.7 * strength)) {
+            glows->lay(canvas);
+        }
         core_.color = Color::fromARGB(Color::alphaByte(strength), 255, int(std::lround(236 - 90 * e)), 160);
         canvas.drawCircle({x, y}, 0.55 * z, core_);
     }

@@ -3,6 +3,7 @@
 #include <numbers>
 
 #include "core/cosmetics/cosmetic_art.h"
+#include "core/cosmetics/nameplate_kit.h"
 #include "core/cosmetics/profile_effects.h"
 #include "core/cosmetics/soft_disc.h"
 #include "libs/canvas/canvas.h"
@@ -13,12 +14,6 @@
 namespace zt::cosmetics {
 
 using canvas::Color;
-
-namespace {
-
-constexpr double kPi = std::numbers::pi;
-
-}  // namespace
 
 // ---- nightfall -----------------------------------------------------------------------------------
 
@@ -64,7 +59,10 @@ NightfallScene::NightfallScene()
       mist_({Color(0x00A7A3C4), Color(0xFFA7A3C4)}, 0.3, 2),
       paint_(fillPaint()),
       rim_(strokePaint()),
-      sky_(fillPaint()) {}
+      sky_(fillPaint()),
+      glows_(std::make_unique<GlowPixels>()) {}
+
+NightfallScene::~NightfallScene() = default;
 
 void NightfallScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
     const double k = scaleFor(size);
@@ -97,6 +95,8 @@ void NightfallScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
         c.restore();
     });
 
+    // The stars do not overlap, nor do they reach the moon.
+    GlowPixels* byHand = glows_->begin(canvas, size, canvas::BlendMode::SrcOver) ? glows_.get() : nullptr;
     for (int i = 0; i < 11; ++i) {
         const double* s = &seeds_[size_t(i) * 5];
         const double e = 0.06 + 0.88 * s[0];
@@ -111,14 +111,19 @@ void NightfallScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
         const double c = frac(t * (0.25 + 0.3 * s[2]) + s[3]);
         const double sine = std::sin(kPi * c);
         const double tw = c > 0 && c < 1 ? sine * sine : 0.0;
-        star_.draw(canvas, paint_, p, (1.6 + 1.6 * s[4]) * k, 1, 0.35 + 0.65 * tw);
+        addRampGlow(canvas, byHand, star_, paint_, p, (1.6 + 1.6 * s[4]) * k, 1, 0.35 + 0.65 * tw);
+    }
+    if (byHand != nullptr) {
+        byHand->lay(canvas);
     }
 
     const double reach = 3.4 * rho + 1;
     moon_.draw(canvas, QRectF(moon.x() - reach, moon.y() - reach, 2 * reach, 2 * reach),
                [&](canvas::Canvas& c) { paintMoon(c, moon, rho); });
 
-    clouds_.begin(canvas, paint_);
+    if (byHand == nullptr) {
+        clouds_.begin(canvas, paint_);
+    }
     for (int i = 0; i < 3; ++i) {
         const double p = frac(t / 26 + i / 3.0);
         const QPointF band(moon.x() - 4.2 * rho + 8.4 * rho * p,
@@ -126,11 +131,23 @@ void NightfallScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
         const double sine = std::sin(kPi * p);
         const double fade = sine * sine;
         for (int j = 0; j < 4; ++j) {
-            clouds_.add({band.x() + (j - 1.5) * 0.62 * rho, band.y() + 0.12 * rho * std::sin(2.1 * j + i)},
-                        (0.42 + 0.12 * ((i + j) % 3)) * rho, 1, fade * (0.75 - 0.12 * i), 0, 2.3);
+            const QPointF at(band.x() + (j - 1.5) * 0.62 * rho,
+                             band.y() + 0.12 * rho * std::sin(2.1 * j + i));
+            const double radius = (0.42 + 0.12 * ((i + j) % 3)) * rho;
+            const double alpha = fade * (0.75 - 0.12 * i);
+            if (byHand != nullptr) {
+                // By hand at any size: the batch they stand for samples every pixel in software.
+                addRampGlow(canvas, byHand, cloud_, paint_, at, radius, 1, alpha, 2.3, 1e9);
+            } else {
+                clouds_.add(at, radius, 1, alpha, 0, 2.3);
+            }
         }
     }
-    clouds_.flush();
+    if (byHand != nullptr) {
+        byHand->lay(canvas);
+    } else {
+        clouds_.flush();
+    }
 
     for (int u = 0; u < 2; ++u) {
         const double period = 10.7 + 3.7 * u;
@@ -279,7 +296,10 @@ std::vector<GlowRamp> fireworkRamps() {
 
 }  // namespace
 
-FireworksScene::FireworksScene() : glow_(lightPaint()), trail_(lightPaint()) {}
+FireworksScene::FireworksScene()
+    : glow_(lightPaint()), trail_(lightPaint()), glows_(std::make_unique<GlowPixels>()) {}
+
+FireworksScene::~FireworksScene() = default;
 
 FireworksScene::Shell FireworksScene::shellOf(std::int64_t id) {
     const int kind = std::min(4, int(std::floor(hash01(id, 901) * 5)));
@@ -300,6 +320,7 @@ void FireworksScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
     const QRectF card = cardArea(size);
     const double w = card.width();
     const double h = card.height();
+    byHand_ = glows_->begin(canvas, size, canvas::BlendMode::Plus) ? glows_.get() : nullptr;
     for (int i = 0; i < 3; ++i) {
         const double u = t + 1.5 * i;
         const double c = std::floor(u / 4.5);
@@ -320,6 +341,16 @@ void FireworksScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
             burst(canvas, card, shell, id, s, t, age, kind.duration,
                   (hash01(id, 906) * 0.08 + 0.2) * w * kind.radius, to);
         }
+    }
+    byHand_ = nullptr;
+}
+
+void FireworksScene::glow(canvas::Canvas& canvas, const GlowRamp& ramp, QPointF centre, double radius,
+                          double t, double alpha) {
+    // Laid at once: where a glow's white core meets a trail's soft edge, adding light saturates, and
+    // the order of the draws shows.
+    if (addRampGlow(canvas, byHand_, ramp, glow_, centre, radius, t, alpha)) {
+        byHand_->lay(canvas);
     }
 }
 
@@ -350,9 +381,9 @@ void FireworksScene::rocket(canvas::Canvas& canvas, QPointF from, QPointF to, st
         const double age = progress - x;
         const QPointF at =
             pos(x) + QPointF((hash01(id * 16 + j, 915) * 16 - 8) * s * age, 30 * s * age * age + 6 * s * age);
-        gold.draw(canvas, glow_, at, 2.2 * s, 0.75, (1 - age / 0.4) * 0.9);
+        glow(canvas, gold, at, 2.2 * s, 0.75, (1 - age / 0.4) * 0.9);
     }
-    gold.draw(canvas, glow_, pos(progress), 4.2 * s, 0.95, 1);
+    glow(canvas, gold, pos(progress), 4.2 * s, 0.95, 1);
 }
 
 void FireworksScene::burst(canvas::Canvas& canvas, const QRectF& card, const Shell& shell, std::int64_t id,
@@ -360,10 +391,10 @@ void FireworksScene::burst(canvas::Canvas& canvas, const QRectF& card, const She
     const GlowRamp& first = ramps_[size_t(shell.ramp)];
     if (age < 0.7) {
         const double f = 1 - age / 0.7;
-        first.draw(canvas, glow_, centre, 2.2 * radius, 0.35, 0.3 * f * f);
+        glow(canvas, first, centre, 2.2 * radius, 0.35, 0.3 * f * f);
         if (age < 0.14) {
             const double k = age / 0.14;
-            ramps_[5].draw(canvas, glow_, centre, 0.35 * radius * (k + 0.6), 1, 1 - k);
+            glow(canvas, ramps_[5], centre, 0.35 * radius * (k + 0.6), 1, 1 - k);
         }
     }
     const BurstKind& kind = kBurstKinds[shell.kind];
@@ -425,8 +456,8 @@ void FireworksScene::burst(canvas::Canvas& canvas, const QRectF& card, const She
             trail_.color = ramp.colorAt(q + 0.15).withOpacity(std::clamp(0.8 * beta, 0.0, 1.0));
             canvas.drawPath(streak_.path(), trail_);
         }
-        ramp.draw(canvas, glow_, points_[0], (shell.kind == 3 ? 3.2 : 4.2) * s * (1 - 0.3 * a), q + 0.15,
-                  std::clamp(beta, 0.0, 1.0));
+        const double glowRadius = (shell.kind == 3 ? 3.2 : 4.2) * s * (1 - 0.3 * a);
+        glow(canvas, ramp, points_[0], glowRadius, q + 0.15, std::clamp(beta, 0.0, 1.0));
     }
 }
 

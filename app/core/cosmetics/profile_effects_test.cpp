@@ -8,6 +8,8 @@
 #include <QLineF>
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
 
 #include "core/cosmetics/cosmetic_art.h"
 #include "libs/canvas/call_log_canvas.h"
@@ -783,5 +785,65 @@ TEST(NightfallScene, ItsBakedPartsFollowTheCardTheRadiusTheRatioAndThePlace) {
     }
 }
 
+// Scenes that keep baked parts or blend glows by hand: a frame after another card area, radius,
+// ratio, sub-pixel place, surface or time (a jump ahead, steps back) has the pixels of a fresh scene's,
+// and those of the vector drawing (a recording played back) within the rounding of laying finished
+// pixels over it.
+TEST(ProfileScenes, KeptPartsFollowTheCardTheRadiusTheRatioThePlaceAndTheTime) {
+    struct Case {
+        QSizeF size;
+        double radius;
+        double ratio;
+        double shift;
+        bool dark;
+        double t;
+    };
+    // A jump ahead, two steps back, then other areas, ratios, places, surfaces and radii.
+    const Case cases[] = {
+        {{340, 480}, 24, 2, 0, true, 8.3},    {{340, 480}, 24, 2, 0, true, 31.7},
+        {{340, 480}, 24, 2, 0, true, 31.4},   {{340, 480}, 24, 2, 0, true, 0.9},
+        {{260, 360}, 20, 2, 0, true, 2.5},    {{260, 360}, 20, 1, 0, false, 2.5},
+        {{260, 360}, 20, 1.5, 0, true, 6.1},  {{260, 360}, 20, 1, 0.5, true, 6.1},
+        {{340, 480}, 20, 2, 0.25, false, 12}, {{340, 480}, 40, 2, 0, true, 4.6},
+    };
+    const std::vector<std::pair<const char*, std::function<std::unique_ptr<SceneArt>()>>> scenes = {
+        {"embers", [] { return std::make_unique<EmbersScene>(); }},
+        {"pumpkins", [] { return std::make_unique<PumpkinLanternsScene>(); }},
+        {"nightfall", [] { return std::make_unique<NightfallScene>(); }},
+        {"fireworks", [] { return std::make_unique<FireworksScene>(); }},
+    };
+    for (const auto& [name, make] : scenes) {
+        std::unique_ptr<SceneArt> scene = make();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << name << " " << c.size.width() << " r" << c.radius << " @" << c.ratio << " +"
+                         << c.shift << (c.dark ? " dark" : " light") << " t " << c.t);
+            const auto frame = [&](SceneArt& art, bool recorded) {
+                QImage image = canvas::testing::blank(int(std::ceil(c.size.width() * c.ratio)),
+                                                      int(std::ceil(c.size.height() * c.ratio)));
+                image.setDevicePixelRatio(c.ratio);
+                art.cardRect = QRectF(QPointF(0, 0), c.size).adjusted(12, 12, -12, -12);
+                art.cornerRadius = c.radius;
+                art.surface = c.dark ? canvas::Color(0xFF16181C) : canvas::Color(0xFFF4F2EE);
+                art.pixelRatio = c.ratio;
+                canvas::RasterCanvas target(image);
+                target.translate(c.shift, c.shift);
+                if (recorded) {
+                    canvas::PictureRecorder recorder;
+                    art.paint(recorder.beginRecording(), c.size, c.t);
+                    recorder.endRecording().playback(target);
+                } else {
+                    art.paint(target, c.size, c.t);
+                }
+                target.end();
+                return image;
+            };
+            const QImage drawn = frame(*scene, false);
+            std::unique_ptr<SceneArt> fresh = make();
+            EXPECT_TRUE(canvas::testing::sameBytes(drawn, frame(*fresh, false)));
+            EXPECT_LE(canvas::testing::maxDifference(drawn, frame(*fresh, true)), 8);
+        }
+    }
+}
 }  // namespace
 }  // namespace zt::cosmetics

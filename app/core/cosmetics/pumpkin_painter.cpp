@@ -1,6 +1,8 @@
 #include "core/cosmetics/pumpkin_painter.h"
 
 #include <QMutex>
+#include <QPolygonF>
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -117,6 +119,31 @@ Path cute() {
     return p;
 }
 
+// `path` as polygons, its curves cut into lines within 1/4096 of a unit (a fortieth of a device pixel
+// for a face 100 pixels across).
+Path flattened(const Path& path) {
+    constexpr double kFine = 4096;
+    const QList<QPolygonF> polygons = path.qpath().toSubpathPolygons(QTransform::fromScale(kFine, kFine));
+    QPainterPath flat;
+    flat.setFillRule(path.qpath().fillRule());
+    for (const QPolygonF& polygon : polygons) {
+        if (polygon.isEmpty()) {
+            continue;
+        }
+        flat.moveTo(polygon.front() / kFine);
+        for (qsizetype i = 1; i < polygon.size(); ++i) {
+            flat.lineTo(polygon[i] / kFine);
+        }
+        flat.closeSubpath();
+    }
+    return Path(flat);
+}
+
+struct FlatFace {
+    Path fill;
+    Path stroke;
+};
+
 }  // namespace
 
 PumpkinPainter::PumpkinPainter()
@@ -137,6 +164,21 @@ const std::array<Path, 3>& PumpkinPainter::faces() {
     // Per thread: a path is drawn by one thread at a time (see canvas::Path).
     thread_local const std::array<Path, 3> outlines = {classic(), happy(), cute()};
     return outlines;
+}
+
+// The faces as polygons, and the outlines of their strokes (`strokePaint_`'s width and round joins)
+// as polygons: the raster engine would flatten the curves and stroke them anew for every pumpkin
+// under its ever-changing turn and tilt, for the same pixels within a rounding step.
+static const std::array<FlatFace, 3>& flatFaces(const Paint& stroke) {
+    thread_local const std::array<FlatFace, 3> flat = [&] {
+        std::array<FlatFace, 3> made;
+        for (size_t i = 0; i < 3; ++i) {
+            made[i].fill = flattened(PumpkinPainter::faces()[i]);
+            made[i].stroke = flattened(strokeOutlineOf(PumpkinPainter::faces()[i], stroke));
+        }
+        return made;
+    }();
+    return flat;
 }
 
 void PumpkinPainter::halo(canvas::Canvas& canvas, QPointF centre, double size, double glow, double opacity,
@@ -188,7 +230,10 @@ void PumpkinPainter::draw(canvas::Canvas& canvas, QPointF centre, int face, doub
     canvas.translate(0.28 * turn * size, 0);
     canvas.scale((1 - 0.32 * std::abs(turn)) * size, size);
     const int index = ((face % 3) + 3) % 3;
-    const Path& outline = faces()[size_t(index)];
+    // On a raster canvas the face is filled from outlines made once; recordings keep the curves and
+    // the stroke.
+    const bool flat = dynamic_cast<canvas::RasterCanvas*>(&canvas) != nullptr;
+    const Path& outline = flat ? flatFaces(strokePaint_)[size_t(index)].fill : faces()[size_t(index)];
     canvas.save();
     canvas.translate(0, 0.12);
     canvas.scale(0.78, 0.62);
@@ -205,7 +250,12 @@ void PumpkinPainter::draw(canvas::Canvas& canvas, QPointF centre, int face, doub
     flamePaint_.color = Color(0xFFFFFFFF).withOpacity(std::clamp((0.5 * glow + 0.5) * o, 0.0, 1.0));
     canvas.drawPath(outline, flamePaint_);
     strokePaint_.color = Color(0xFF461806).withOpacity(0.85 * o);
-    canvas.drawPath(outline, strokePaint_);
+    if (flat) {
+        fillPaint_.color = strokePaint_.color;
+        canvas.drawPath(flatFaces(strokePaint_)[size_t(index)].stroke, fillPaint_);
+    } else {
+        canvas.drawPath(outline, strokePaint_);
+    }
     canvas.restore();
 }
 

@@ -9,6 +9,11 @@
 //     });
 //     moon_.reset();   // when what it draws changes (the card's scale, the surface's darkness)
 //
+// A still whose strength changes from frame to frame (a breathing haze) is baked at full strength and
+// laid with the frame's opacity and blend mode: within a rounding step of drawing it at that opacity.
+//
+//     haze_.draw(canvas, rect, a, BlendMode::Plus, [&](canvas::Canvas& c, double opacity) { … });
+//
 // The picture must be a function of the bounds alone between resets; a new bounds rectangle, device
 // scale or sub-pixel place bakes again. A canvas that is not a raster canvas, turns, skews or scales
 // unevenly, or bounds over 2,048 device pixels a side, get the vector drawing. One owner (a scene
@@ -33,6 +38,10 @@ public:
 
     void draw(canvas::Canvas& canvas, const QRectF& bounds,
               const std::function<void(canvas::Canvas&)>& paint);
+    // The picture `paint` draws at opacity 1 laid at `opacity` in `mode`; where the vector drawing is
+    // used instead, `paint` is handed the frame's opacity.
+    void draw(canvas::Canvas& canvas, const QRectF& bounds, double opacity, canvas::BlendMode mode,
+              const std::function<void(canvas::Canvas&, double)>& paint);
     void reset() { image_ = QImage(); }
 
     // How often the picture was baked (tests).
@@ -40,12 +49,17 @@ public:
     bool baked() const { return !image_.isNull(); }
 
 private:
+    // The baked picture laid with `lay`; false where the canvas gets the vector drawing.
+    bool drawBaked(canvas::Canvas& canvas, const QRectF& bounds, const canvas::Paint& lay,
+                   const std::function<void(canvas::Canvas&)>& paint);
+
     QImage image_;
     QRectF bounds_;
     double scale_ = 0;
     QPointF phase_;  // the bounds' local origin from the image's top-left corner, device pixels
     int bakes_ = 0;
     canvas::Paint blit_;
+    canvas::Paint laid_;
 };
 
 }  // namespace zt::cosmetics

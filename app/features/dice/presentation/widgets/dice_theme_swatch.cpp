@@ -148,6 +148,23 @@ DicePainter DiceSwatchPaint::painterAt(double t) const {
     return painter;
 }
 
+QRectF DiceSwatchPaint::reach() const {
+    // The farthest a corner projects (the view's perspective at the die's nearest depth), the edges'
+    // stroke, and the contact shadow's ellipse under a die at rest.
+    double corner = 0;
+    for (const Vec3& v : DiceMesh::forSides(sides_).vertices()) {
+        corner = std::max(corner, v.length());
+    }
+    const double die = 0.4 * size_;
+    const QPointF centre(size_ / 2, size_ / 2);
+    const double k = corner < dice_paint::kViewDistance ? dice_paint::kViewDistance / (dice_paint::kViewDistance - corner) : 4;
+    const double e = corner * die * k + std::max(0.022 * die, 0.8);
+    const QRectF body(centre - QPointF(e, e), centre + QPointF(e, e));
+    const double r = 0.86 * die;
+    const QRectF shadow(centre.x() - r, centre.y() + 0.86 * die - 0.34 * r, 2 * r, 0.68 * r);
+    return body.united(shadow);
+}
+
 void DiceSwatchPaint::paint(QPainter& painter, QPointF topLeft, qint64 now) const {
     const double opacity = opacityAt(now);
     if (opacity <= 0) {
@@ -157,9 +174,58 @@ void DiceSwatchPaint::paint(QPainter& painter, QPointF topLeft, qint64 now) cons
     painter.translate(topLeft);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(painter.opacity() * opacity);
-    canvas::RasterCanvas canvas(painter);
-    painterAt(spinAt(now)).paint(canvas, QSizeF(size_, size_));
-    canvas.end();
+    const DicePainter die = painterAt(spinAt(now));
+    QPaintDevice* device = painter.device();
+    const bool image = device && device->devType() == QInternal::Image &&
+                       (static_cast<QImage*>(device)->format() == QImage::Format_ARGB32_Premultiplied ||
+                        static_cast<QImage*>(device)->format() == QImage::Format_RGB32);
+    if (image || !device || painter.hasClipping()) {
+        canvas::RasterCanvas canvas(painter);
+        die.paint(canvas, QSizeF(size_, size_));
+        canvas.end();
+    } else {
+        paintThroughScratch(painter, *device, die);
+    }
+    painter.restore();
+}
+
+void DiceSwatchPaint::paintThroughScratch(QPainter& painter, QPaintDevice& device, const DicePainter& die) const {
+    // A canvas over a widget's painter draws into a transparent buffer as large as the widget and lays
+    // it back: for a die a few dozen pixels across that is most of a frame's time. The same drawing
+    // goes into a buffer over the die's reach alone, on the same device pixels, laid back the same way.
+    const double dpr = device.devicePixelRatio();
+    const QTransform toDevice = painter.worldTransform() * QTransform::fromScale(dpr, dpr);
+    const QRect whole(0, 0, int(std::ceil(device.width() * dpr)), int(std::ceil(device.height() * dpr)));
+    const QRect box = toDevice.mapRect(reach()).toAlignedRect().adjusted(-2, -2, 2, 2).intersected(whole);
+    if (box.isEmpty()) {
+        return;
+    }
+    // One buffer for every swatch on this thread, grown to the largest reach drawn; each draw clears
+    // the part it uses.
+    thread_local QImage scratch;
+    if (scratch.width() < box.width() || scratch.height() < box.height()) {
+        scratch = QImage(std::max(scratch.width(), box.width()), std::max(scratch.height(), box.height()),
+                         QImage::Format_ARGB32_Premultiplied);
+        if (scratch.isNull()) {
+            return;
+        }
+    }
+    QImage part(scratch.bits(), box.width(), box.height(), scratch.bytesPerLine(),
+                QImage::Format_ARGB32_Premultiplied);
+    part.fill(Qt::transparent);
+    {
+        QPainter inner(&part);
+        inner.setRenderHint(QPainter::Antialiasing, true);
+        inner.setWorldTransform(toDevice * QTransform::fromTranslate(-box.x(), -box.y()));
+        canvas::RasterCanvas canvas(inner);
+        die.paint(canvas, QSizeF(size_, size_));
+        canvas.end();
+    }
+    painter.save();
+    painter.resetTransform();
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    part.setDevicePixelRatio(dpr);
+    painter.drawImage(QPointF(box.x() / dpr, box.y() / dpr), part);
     painter.restore();
 }
 

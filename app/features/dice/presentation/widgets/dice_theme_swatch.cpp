@@ -3,12 +3,20 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <vector>
 
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
 #include "libs/canvas/raster_canvas.h"
 
 namespace zt {
+
+namespace {
+// Shadow places kept per thread: the studio's columns land at a few fractions of a pixel.
+constexpr size_t kShadowPlaces = 16;
+}  // namespace
 
 // ---- DiceSwatchPaint ----
 
@@ -212,15 +220,47 @@ void DiceSwatchPaint::paintThroughScratch(QPainter& painter, QPaintDevice& devic
     }
     QImage part(scratch.bits(), box.width(), box.height(), scratch.bytesPerLine(),
                 QImage::Format_ARGB32_Premultiplied);
-    part.fill(Qt::transparent);
-    {
-        QPainter inner(&part);
+    const QTransform place = toDevice * QTransform::fromTranslate(-box.x(), -box.y());
+    const auto draw = [&place](QImage& into, const std::function<void(canvas::Canvas&)>& steps) {
+        QPainter inner(&into);
         inner.setRenderHint(QPainter::Antialiasing, true);
-        inner.setWorldTransform(toDevice * QTransform::fromTranslate(-box.x(), -box.y()));
+        inner.setWorldTransform(place);
         canvas::RasterCanvas canvas(inner);
-        die.paint(canvas, QSizeF(size_, size_));
+        steps(canvas);
         canvas.end();
+    };
+    // The contact shadow under a resting die is the same in every frame, and under every swatch of this
+    // size at this place: the buffer as the shadow leaves it is kept (a few places, shared by the
+    // swatches of this thread) and copied in before the die is drawn over it.
+    struct Shadow {
+        QTransform place;
+        QSize size;
+        double swatch = 0;
+        QImage pixels;
+    };
+    thread_local std::vector<Shadow> shadows;  // most recent last
+    auto found = std::find_if(shadows.begin(), shadows.end(), [&](const Shadow& s) {
+        return s.place == place && s.size == box.size() && s.swatch == size_;
+    });
+    if (found == shadows.end()) {
+        Shadow made{place, box.size(), size_, QImage(box.size(), QImage::Format_ARGB32_Premultiplied)};
+        if (made.pixels.isNull()) {
+            return;
+        }
+        made.pixels.fill(Qt::transparent);
+        draw(made.pixels, [&die](canvas::Canvas& canvas) { dice_paint::paintShadows(die, canvas); });
+        if (shadows.size() >= kShadowPlaces) {
+            shadows.erase(shadows.begin());
+        }
+        shadows.push_back(std::move(made));
+    } else if (std::next(found) != shadows.end()) {
+        std::rotate(found, std::next(found), shadows.end());
     }
+    const QImage& shadow = shadows.back().pixels;
+    for (int y = 0; y < box.height(); ++y) {
+        std::memcpy(part.scanLine(y), shadow.constScanLine(y), size_t(box.width()) * 4);
+    }
+    draw(part, [&die](canvas::Canvas& canvas) { dice_paint::paintBodies(die, canvas); });
     painter.save();
     painter.resetTransform();
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);

@@ -1,5 +1,7 @@
 #include "core/widgets/glyphs.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -854,6 +856,19 @@ QPainterPath shapeOf(Glyph glyph) {
     return {};
 }
 
+// A glyph's shape is made of boolean path operations that cost far more than filling it: each is made
+// once and kept for the run (a few hundred bytes to a few kilobytes a glyph).
+QPainterPath keptShapeOf(Glyph glyph) {
+    static QMutex guard;
+    static QHash<int, QPainterPath> kept;
+    const QMutexLocker lock(&guard);
+    const auto found = kept.constFind(int(glyph));
+    if (found != kept.constEnd()) {
+        return *found;
+    }
+    return *kept.insert(int(glyph), shapeOf(glyph));
+}
+
 }  // namespace
 
 void paintGlyph(QPainter& painter, Glyph glyph, const QRectF& box, const QColor& colour) {
@@ -863,7 +878,7 @@ void paintGlyph(QPainter& painter, Glyph glyph, const QRectF& box, const QColor&
     painter.scale(box.width() / 24.0, box.height() / 24.0);
     painter.setPen(Qt::NoPen);
     painter.setBrush(colour);
-    painter.drawPath(shapeOf(glyph));
+    painter.drawPath(keptShapeOf(glyph));
     painter.restore();
 }
 

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <cstring>
 
 #include "core/errors/app_exception.h"
 #include "features/dice/presentation/painting/dice_glyph_atlas.h"
@@ -15,12 +16,28 @@
 #include "features/dice/presentation/painting/dice_texture.h"
 #include "libs/canvas/image_bytes.h"
 #include "libs/canvas/picture.h"
+#include "libs/canvas/raster_canvas.h"
 
 namespace zt {
 
 namespace {
 
 constexpr double kFaceSpan = 0.90625;  // of a tile; 3/64 of margin on each side
+
+// The tile × tile square of `picture` at `origin`, as `Picture::toImage` draws it there: whole-pixel
+// offsets move every point and sample by the same whole amount.
+QImage rasterTile(const canvas::Picture& picture, QPoint origin, int tile) {
+    QImage image(tile, tile, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) {
+        return image;
+    }
+    image.fill(Qt::transparent);
+    canvas::RasterCanvas canvas(image);
+    canvas.translate(-origin.x(), -origin.y());
+    picture.playback(canvas);
+    canvas.end();
+    return image;
+}
 
 QFuture<std::vector<QByteArray>> defaultMipBaker(AtlasMipRequest request) {
     return QtConcurrent::run(
@@ -277,11 +294,32 @@ QCoro::Task<std::shared_ptr<const DiceFaceAtlas>> DiceFaceAtlasCache::bake(DiceT
     QImage level0;
     QString error;
     if (painter.shader) {
-        // The program shades every pixel: rasterised on a worker, which reads only the immutable
-        // recording (the program was copied into it face by face).
-        QFuture<QImage> raster =
-            QtConcurrent::run([picture, width, height] { return picture.toImage(width, height); });
-        level0 = co_await raster;
+        // The program shades every pixel, most of a bake's time: each face's tile is rasterised on a
+        // worker of its own, which reads only the immutable recording (the program was copied into it
+        // face by face). A face is clipped to its tile, so a tile drawn alone holds what the whole
+        // picture holds there, and the tiles are laid side by side into the level.
+        std::vector<QFuture<QImage>> tiles;
+        tiles.reserve(size_t(faces));
+        for (int i = 0; i < faces; ++i) {
+            const QPoint origin((i % columns) * tile, (i / columns) * tile);
+            tiles.push_back(QtConcurrent::run([picture, origin, tile] { return rasterTile(picture, origin, tile); }));
+        }
+        level0 = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+        if (!level0.isNull()) {
+            level0.fill(Qt::transparent);
+        }
+        for (int i = 0; i < faces; ++i) {
+            const QImage part = co_await tiles[size_t(i)];
+            if (part.isNull() || level0.isNull()) {
+                level0 = QImage();
+                error = QStringLiteral("no memory for a tile of %1 pixels").arg(tile);
+                continue;
+            }
+            const int x = (i % columns) * tile, y = (i / columns) * tile;
+            for (int row = 0; row < tile; ++row) {
+                std::memcpy(level0.scanLine(y + row) + size_t(x) * 4, part.constScanLine(row), size_t(tile) * 4);
+            }
+        }
     } else {
         level0 = picture.toImage(width, height, &error);
     }

@@ -2,6 +2,7 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
@@ -22,6 +23,18 @@ int columnsFor(int faces) {
 
 uchar byteOf(double v) {
     return uchar(std::clamp(int(std::lround(255 * v)), 0, 255));
+}
+
+// Runs rows(from, to) over bands of `height` rows on the pool's workers (the calling thread takes a
+// share) and returns when every band is done: each pixel is worked out as it would be row by row.
+template <typename Rows>
+void inRowBands(int height, Rows&& rows) {
+    constexpr int kBand = 64;
+    std::vector<int> starts;
+    for (int y = 0; y < height; y += kBand) {
+        starts.push_back(y);
+    }
+    QtConcurrent::blockingMap(starts, [&rows, height](int from) { rows(from, std::min(height, from + kBand)); });
 }
 
 QFuture<QByteArray> defaultReliefBaker(GlyphReliefRequest request) {
@@ -79,26 +92,30 @@ std::vector<float> DiceGlyphCache::boxBlur(const std::vector<float>& v, int w, i
     }
     const float n = float(2 * r + 1);
     std::vector<float> across(v.size());
-    for (int y = 0; y < h; ++y) {
-        const float* row = v.data() + size_t(y) * size_t(w);
-        for (int x = 0; x < w; ++x) {
-            float sum = 0;
-            for (int k = -r; k <= r; ++k) {
-                sum += row[std::clamp(x + k, 0, w - 1)];
+    inRowBands(h, [&](int from, int to) {
+        for (int y = from; y < to; ++y) {
+            const float* row = v.data() + size_t(y) * size_t(w);
+            for (int x = 0; x < w; ++x) {
+                float sum = 0;
+                for (int k = -r; k <= r; ++k) {
+                    sum += row[std::clamp(x + k, 0, w - 1)];
+                }
+                across[size_t(y) * size_t(w) + size_t(x)] = sum / n;
             }
-            across[size_t(y) * size_t(w) + size_t(x)] = sum / n;
         }
-    }
+    });
     std::vector<float> out(v.size());
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            float sum = 0;
-            for (int k = -r; k <= r; ++k) {
-                sum += across[size_t(std::clamp(y + k, 0, h - 1)) * size_t(w) + size_t(x)];
+    inRowBands(h, [&](int from, int to) {
+        for (int y = from; y < to; ++y) {
+            for (int x = 0; x < w; ++x) {
+                float sum = 0;
+                for (int k = -r; k <= r; ++k) {
+                    sum += across[size_t(std::clamp(y + k, 0, h - 1)) * size_t(w) + size_t(x)];
+                }
+                out[size_t(y) * size_t(w) + size_t(x)] = sum / n;
             }
-            out[size_t(y) * size_t(w) + size_t(x)] = sum / n;
         }
-    }
+    });
     return out;
 }
 
@@ -119,18 +136,20 @@ QByteArray DiceGlyphCache::bakeGlyphRelief(const GlyphReliefRequest& request) {
     auto at = [&](int x, int y) {
         return double(b[size_t(std::clamp(y, 0, h - 1)) * size_t(w) + size_t(std::clamp(x, 0, w - 1))]);
     };
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const double nx = 5 * (at(x + 1, y) - at(x - 1, y));
-            const double ny = 5 * (at(x, y + 1) - at(x, y - 1));
-            const double len = std::sqrt(nx * nx + ny * ny + 1);
-            const size_t i = size_t(y) * size_t(w) + size_t(x);
-            o[i * 4] = byteOf(0.5 + 0.5 * nx / len);
-            o[i * 4 + 1] = byteOf(0.5 + 0.5 * ny / len);
-            o[i * 4 + 2] = byteOf(coverage[i]);
-            o[i * 4 + 3] = 255;
+    inRowBands(h, [&](int from, int to) {
+        for (int y = from; y < to; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const double nx = 5 * (at(x + 1, y) - at(x - 1, y));
+                const double ny = 5 * (at(x, y + 1) - at(x, y - 1));
+                const double len = std::sqrt(nx * nx + ny * ny + 1);
+                const size_t i = size_t(y) * size_t(w) + size_t(x);
+                o[i * 4] = byteOf(0.5 + 0.5 * nx / len);
+                o[i * 4 + 1] = byteOf(0.5 + 0.5 * ny / len);
+                o[i * 4 + 2] = byteOf(coverage[i]);
+                o[i * 4 + 3] = 255;
+            }
         }
-    }
+    });
     return out;
 }
 

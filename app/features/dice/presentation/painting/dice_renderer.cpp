@@ -415,16 +415,25 @@ void paintDie(const DicePainter& painter, Canvas& canvas, const DieRender& die) 
 }  // namespace
 
 void DicePainter::paint(canvas::Canvas& canvas, QSizeF) const {
-    if (!dice) {
+    dice_paint::paintShadows(*this, canvas);
+    dice_paint::paintBodies(*this, canvas);
+}
+
+void dice_paint::paintShadows(const DicePainter& painter, canvas::Canvas& canvas) {
+    if (!painter.dice || painter.flat) {
         return;
     }
-    if (!flat) {
-        for (const DieRender& die : *dice) {
-            paintContactShadow(canvas, die);
-        }
+    for (const DieRender& die : *painter.dice) {
+        paintContactShadow(canvas, die);
     }
-    for (const DieRender& die : *dice) {
-        paintDie(*this, canvas, die);
+}
+
+void dice_paint::paintBodies(const DicePainter& painter, canvas::Canvas& canvas) {
+    if (!painter.dice) {
+        return;
+    }
+    for (const DieRender& die : *painter.dice) {
+        paintDie(painter, canvas, die);
     }
 }
 

@@ -176,6 +176,11 @@ constexpr int kShaderSamplerCount = 3;
 // Faces smaller than this (logical pixels across) get no highlight batch on the atlas path.
 constexpr double kAtlasHighlightMinPixels = 42;
 
+// The two halves of `DicePainter::paint`, in its order: the contact shadows under every die (none for
+// flat atlas tiles), then the dice. A caller that keeps the shadows' pixels lays them and paints the rest.
+void paintShadows(const DicePainter& painter, canvas::Canvas& canvas);
+void paintBodies(const DicePainter& painter, canvas::Canvas& canvas);
+
 }  // namespace dice_paint
 
 }  // namespace zt

@@ -85,6 +85,92 @@ void paintBox(QPainter& painter, const QRectF& box, const ZtTokens& tokens, bool
     painter.drawRoundedRect(box.adjusted(inset, inset, -inset, -inset), radius, radius);
 }
 
+}  // namespace
+
+// A grid's tiles wear the same box at every place: each look is painted once per device place (the
+// device scale and the box's fraction of a device pixel) into an image that is laid one to one, as
+// stroking the rounded outline costs most of a tile's paint. The least recently used goes first.
+class DiceStudioBoxes {
+public:
+    static constexpr size_t kPlaces = 24;
+    static constexpr int kMaxSide = 1024;
+
+    void paint(QPainter& painter, const QRectF& box, const ZtTokens& tokens, bool fill, const QColor& border,
+               qreal width) {
+        // The painter's own transform and the device's pixel ratio: a widget's redirection moves both
+        // the direct drawing and the image laid below by the same whole pixels.
+        const double ratio = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
+        const QTransform device = painter.worldTransform() * QTransform::fromScale(ratio, ratio);
+        const double scale = device.m11();
+        if (device.type() > QTransform::TxScale || scale <= 0 || device.m22() != scale) {
+            paintBox(painter, box, tokens, fill, border, width);
+            return;
+        }
+        const QPointF at = device.map(box.topLeft());
+        const QPoint origin(int(std::floor(at.x())) - 1, int(std::floor(at.y())) - 1);
+        const Look look{box.size(), tokens.colors.surface.rgba(), border.rgba(), width, tokens.borderRadius(12),
+                        fill, scale, at - QPointF(origin)};
+        auto found = std::find_if(kept_.begin(), kept_.end(), [&](const Kept& k) { return k.look == look; });
+        if (found == kept_.end()) {
+            const QSize pixels(int(std::ceil(box.width() * scale)) + 3, int(std::ceil(box.height() * scale)) + 3);
+            if (pixels.width() > kMaxSide || pixels.height() > kMaxSide) {
+                paintBox(painter, box, tokens, fill, border, width);
+                return;
+            }
+            Kept made{look, QImage(pixels, QImage::Format_ARGB32_Premultiplied)};
+            made.image.fill(Qt::transparent);
+            QPainter into(&made.image);
+            into.setRenderHint(QPainter::Antialiasing);
+            into.setTransform(QTransform(scale, 0, 0, scale, look.phase.x(), look.phase.y()));
+            paintBox(into, QRectF(QPointF(0, 0), box.size()), tokens, fill, border, width);
+            into.end();
+            if (kept_.size() >= kPlaces) {
+                kept_.erase(kept_.begin());
+            }
+            kept_.push_back(std::move(made));
+        } else if (std::next(found) != kept_.end()) {
+            std::rotate(found, std::next(found), kept_.end());
+        }
+        QImage& image = kept_.back().image;
+        // As the box's own drawing leaves them, for what is drawn after it.
+        painter.setBrush(fill ? QBrush(tokens.colors.surface) : QBrush(Qt::NoBrush));
+        painter.setPen(QPen(border, width));
+        painter.save();
+        painter.resetTransform();
+        image.setDevicePixelRatio(ratio);
+        painter.drawImage(QPointF(origin.x() / ratio, origin.y() / ratio), image);
+        painter.restore();
+    }
+
+    qsizetype bytes() const {
+        qsizetype sum = 0;
+        for (const Kept& k : kept_) {
+            sum += k.image.sizeInBytes();
+        }
+        return sum;
+    }
+
+private:
+    struct Look {
+        QSizeF size;
+        QRgb fill;
+        QRgb border;
+        qreal width;
+        qreal radius;
+        bool filled;
+        double scale;
+        QPointF phase;  // the box's top-left within the image, in device pixels
+        bool operator==(const Look&) const = default;
+    };
+    struct Kept {
+        Look look;
+        QImage image;
+    };
+    std::vector<Kept> kept_;  // most recent last
+};
+
+namespace {
+
 // The swatch, the ring over it while busy, and the name below.
 void paintSwatchAndName(QPainter& painter, const QRectF& box, const DiceStudioCell& cell,
                         const QStringList& name, const DiceStudioStyle& style,
@@ -176,6 +262,14 @@ PaintedRow DiceStudioGridRow::row(const QString& key, QList<DiceStudioCell> cell
     return PaintedRow{key, kKind, data};
 }
 
+DiceStudioGridKind::DiceStudioGridKind() : boxes_(std::make_shared<DiceStudioBoxes>()) {}
+
+DiceStudioGridKind::~DiceStudioGridKind() = default;
+
+qsizetype DiceStudioGridKind::keptBytes() const {
+    return boxes_->bytes();
+}
+
 std::shared_ptr<PaintedRowLayout> DiceStudioGridKind::layout(const PaintedRow& row,
                                                              const RowLayoutContext& context) const {
     const auto& data = dataAs<DiceStudioGridData>(row);
@@ -219,8 +313,8 @@ void DiceStudioGridKind::paint(QPainter& painter, const PaintedRow& row, const P
         }
         switch (cell.kind) {
             case DiceStudioCell::Kind::die: {
-                paintBox(painter, box, tokens, true,
-                         cell.selected ? tokens.colors.primary : tokens.colors.line, cell.selected ? 2.5 : 1);
+                boxes_->paint(painter, box, tokens, true,
+                              cell.selected ? tokens.colors.primary : tokens.colors.line, cell.selected ? 2.5 : 1);
                 paintSwatchAndName(painter, box, cell, layout.names.at(i), data.style, context);
                 const QFont badge = smallFont(cell.theme.custom);
                 painter.setFont(badge);
@@ -235,7 +329,7 @@ void DiceStudioGridKind::paint(QPainter& painter, const PaintedRow& row, const P
                 break;
             }
             case DiceStudioCell::Kind::set: {
-                paintBox(painter, box, tokens, true, tokens.colors.line, 1);
+                boxes_->paint(painter, box, tokens, true, tokens.colors.line, 1);
                 paintSwatchAndName(painter, box, cell, layout.names.at(i), data.style, context);
                 const QFont label = smallFont(true);
                 const QFontMetricsF metrics(label);
@@ -257,7 +351,7 @@ void DiceStudioGridKind::paint(QPainter& painter, const PaintedRow& row, const P
                 break;
             }
             case DiceStudioCell::Kind::painting: {
-                paintBox(painter, box, tokens, true, tokens.colors.line, 1);
+                boxes_->paint(painter, box, tokens, true, tokens.colors.line, 1);
                 paintCentred(painter, box, cell.name, data.style, tokens, kRing, 10, [&](const QRectF& mark) {
                     ProgressSpinner::paintArc(painter, mark, 2.5, tokens.colors.secondary,
                                               phaseAt(context.nowMs));
@@ -265,7 +359,7 @@ void DiceStudioGridKind::paint(QPainter& painter, const PaintedRow& row, const P
                 break;
             }
             case DiceStudioCell::Kind::add: {
-                paintBox(painter, box, tokens, false, tokens.colors.line, 1);
+                boxes_->paint(painter, box, tokens, false, tokens.colors.line, 1);
                 paintCentred(painter, box, cell.name, data.style, tokens, 24, 6, [&](const QRectF& mark) {
                     paintGlyph(painter, Glyph::add, mark, tokens.colors.inkMuted);
                 });

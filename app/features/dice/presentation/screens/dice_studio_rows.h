@@ -40,6 +40,7 @@ class Clock;
 namespace zt {
 
 class AppLocalizations;
+class DiceStudioBoxes;
 class DiceSwatchPaint;
 
 // The badge of a theme: "Starter", "Set", "Photo" or "Painted".
@@ -104,6 +105,8 @@ struct DiceStudioGridRow {
 
 class DiceStudioGridKind : public PaintedRowDelegate {
 public:
+    DiceStudioGridKind();
+    ~DiceStudioGridKind() override;
     std::shared_ptr<PaintedRowLayout> layout(const PaintedRow& row,
                                              const RowLayoutContext& context) const override;
     void paint(QPainter& painter, const PaintedRow& row, const PaintedRowLayout& layout,
@@ -117,6 +120,11 @@ public:
     QList<AccessiblePart> accessibleParts(const PaintedRow& row, const PaintedRowLayout& layout) const override;
     // The box of a cell of a laid-out row (row coordinates).
     static QRectF cellBox(const PaintedRowLayout& layout, int cell);
+    // The bytes of the tiles' kept boxes.
+    qsizetype keptBytes() const;
+
+private:
+    std::shared_ptr<DiceStudioBoxes> boxes_;
 };
 
 // A line of the page's text: `factor` × the app's font, muted or in the ink, with room above and

@@ -107,6 +107,48 @@ TEST(DiceStudioRows, OnlyMovingTilesKeepTheListTicking) {
 namespace zt {
 namespace {
 
+TEST(DiceStudioRows, KeptBoxesStayBoundedAndOnlyForPlainTransforms) {
+    // The tiles' boxes are laid from images kept per device place (scale and fraction of a pixel): a
+    // scroll through many places keeps a bounded number of them, and a painter scaled unevenly draws
+    // the boxes as vectors and keeps none.
+    ZtTokens tokens;
+    tokens.colors.surface = QColor(0xFFFDFBF7);
+    tokens.colors.line = QColor(0xFFB8B0A0);
+    tokens.colors.primary = QColor(0x6750A4);
+    DiceStudioCell chosen = cellOf(DiceStudioCell::Kind::die, u"dice-tile-ruby"_s);
+    chosen.selected = true;
+    const PaintedRow row = DiceStudioGridRow::row(
+        u"dice-grid:0"_s,
+        {chosen, cellOf(DiceStudioCell::Kind::die, u"dice-tile-ivory"_s),
+         cellOf(DiceStudioCell::Kind::painting, u"dice-painting"_s), cellOf(DiceStudioCell::Kind::add, u"dice-add"_s)},
+        DiceStudioStyle(), 4);
+    const DiceStudioGridKind kept;
+    const DiceStudioGridKind drawn;
+    const auto layout = kept.layout(row, RowLayoutContext{540, &tokens, 1});
+    const auto paint = [&](const DiceStudioGridKind& kind, QPointF at, double yScale) {
+        QImage image(560, int(layout->height) + 20, QImage::Format_ARGB32_Premultiplied);
+        image.fill(0xFFF4F1EA);
+        QPainter painter(&image);
+        painter.translate(at);
+        painter.scale(1, yScale);
+        RowPaintContext context;
+        context.tokens = &tokens;
+        context.width = 540;
+        kind.paint(painter, row, *layout, context);
+        painter.end();
+        return image;
+    };
+    const QImage first = paint(kept, QPointF(0, 0), 1);
+    EXPECT_EQ(first.pixel(60, 60), QColor(0xFFFDFBF7).rgb()) << "the box is laid";
+    EXPECT_GT(kept.keptBytes(), 0);
+    paint(drawn, QPointF(0, 0), 0.999);
+    EXPECT_EQ(drawn.keptBytes(), 0) << "an uneven scale keeps nothing";
+    for (int i = 0; i < 100; ++i) {
+        paint(kept, QPointF(i * 0.013, i * 0.007), 1);
+    }
+    EXPECT_LE(kept.keptBytes(), qsizetype(24) * 4 * (DiceStudioGridRow::kMaxCell + 3) * (DiceStudioStyle().tileHeight() + 3));
+}
+
 TEST(DiceStudioRows, TheHeadingsDotFollowsItsText) {
     ZtTokens tokens;
     tokens.colors.surface = Qt::white;

@@ -3,12 +3,20 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <vector>
 
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
 #include "libs/canvas/raster_canvas.h"
 
 namespace zt {
+
+namespace {
+// Shadow places kept per thread: the studio's columns land at a few fractions of a pixel.
+constexpr size_t kShadowPlaces = 16;
+}  // namespace
 
 // ---- DiceSwatchPaint ----
 
@@ -148,6 +156,23 @@ DicePainter DiceSwatchPaint::painterAt(double t) const {
     return painter;
 }
 
+QRectF DiceSwatchPaint::reach() const {
+    // The farthest a corner projects (the view's perspective at the die's nearest depth), the edges'
+    // stroke, and the contact shadow's ellipse under a die at rest.
+    double corner = 0;
+    for (const Vec3& v : DiceMesh::forSides(sides_).vertices()) {
+        corner = std::max(corner, v.length());
+    }
+    const double die = 0.4 * size_;
+    const QPointF centre(size_ / 2, size_ / 2);
+    const double k = corner < dice_paint::kViewDistance ? dice_paint::kViewDistance / (dice_paint::kViewDistance - corner) : 4;
+    const double e = corner * die * k + std::max(0.022 * die, 0.8);
+    const QRectF body(centre - QPointF(e, e), centre + QPointF(e, e));
+    const double r = 0.86 * die;
+    const QRectF shadow(centre.x() - r, centre.y() + 0.86 * die - 0.34 * r, 2 * r, 0.68 * r);
+    return body.united(shadow);
+}
+
 void DiceSwatchPaint::paint(QPainter& painter, QPointF topLeft, qint64 now) const {
     const double opacity = opacityAt(now);
     if (opacity <= 0) {
@@ -157,9 +182,90 @@ void DiceSwatchPaint::paint(QPainter& painter, QPointF topLeft, qint64 now) cons
     painter.translate(topLeft);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(painter.opacity() * opacity);
-    canvas::RasterCanvas canvas(painter);
-    painterAt(spinAt(now)).paint(canvas, QSizeF(size_, size_));
-    canvas.end();
+    const DicePainter die = painterAt(spinAt(now));
+    QPaintDevice* device = painter.device();
+    const bool image = device && device->devType() == QInternal::Image &&
+                       (static_cast<QImage*>(device)->format() == QImage::Format_ARGB32_Premultiplied ||
+                        static_cast<QImage*>(device)->format() == QImage::Format_RGB32);
+    if (image || !device || painter.hasClipping()) {
+        canvas::RasterCanvas canvas(painter);
+        die.paint(canvas, QSizeF(size_, size_));
+        canvas.end();
+    } else {
+        paintThroughScratch(painter, *device, die);
+    }
+    painter.restore();
+}
+
+void DiceSwatchPaint::paintThroughScratch(QPainter& painter, QPaintDevice& device, const DicePainter& die) const {
+    // A canvas over a widget's painter draws into a transparent buffer as large as the widget and lays
+    // it back: for a die a few dozen pixels across that is most of a frame's time. The same drawing
+    // goes into a buffer over the die's reach alone, on the same device pixels, laid back the same way.
+    const double dpr = device.devicePixelRatio();
+    const QTransform toDevice = painter.worldTransform() * QTransform::fromScale(dpr, dpr);
+    const QRect whole(0, 0, int(std::ceil(device.width() * dpr)), int(std::ceil(device.height() * dpr)));
+    const QRect box = toDevice.mapRect(reach()).toAlignedRect().adjusted(-2, -2, 2, 2).intersected(whole);
+    if (box.isEmpty()) {
+        return;
+    }
+    // One buffer for every swatch on this thread, grown to the largest reach drawn; each draw clears
+    // the part it uses.
+    thread_local QImage scratch;
+    if (scratch.width() < box.width() || scratch.height() < box.height()) {
+        scratch = QImage(std::max(scratch.width(), box.width()), std::max(scratch.height(), box.height()),
+                         QImage::Format_ARGB32_Premultiplied);
+        if (scratch.isNull()) {
+            return;
+        }
+    }
+    QImage part(scratch.bits(), box.width(), box.height(), scratch.bytesPerLine(),
+                QImage::Format_ARGB32_Premultiplied);
+    const QTransform place = toDevice * QTransform::fromTranslate(-box.x(), -box.y());
+    const auto draw = [&place](QImage& into, const std::function<void(canvas::Canvas&)>& steps) {
+        QPainter inner(&into);
+        inner.setRenderHint(QPainter::Antialiasing, true);
+        inner.setWorldTransform(place);
+        canvas::RasterCanvas canvas(inner);
+        steps(canvas);
+        canvas.end();
+    };
+    // The contact shadow under a resting die is the same in every frame, and under every swatch of this
+    // size at this place: the buffer as the shadow leaves it is kept (a few places, shared by the
+    // swatches of this thread) and copied in before the die is drawn over it.
+    struct Shadow {
+        QTransform place;
+        QSize size;
+        double swatch = 0;
+        QImage pixels;
+    };
+    thread_local std::vector<Shadow> shadows;  // most recent last
+    auto found = std::find_if(shadows.begin(), shadows.end(), [&](const Shadow& s) {
+        return s.place == place && s.size == box.size() && s.swatch == size_;
+    });
+    if (found == shadows.end()) {
+        Shadow made{place, box.size(), size_, QImage(box.size(), QImage::Format_ARGB32_Premultiplied)};
+        if (made.pixels.isNull()) {
+            return;
+        }
+        made.pixels.fill(Qt::transparent);
+        draw(made.pixels, [&die](canvas::Canvas& canvas) { dice_paint::paintShadows(die, canvas); });
+        if (shadows.size() >= kShadowPlaces) {
+            shadows.erase(shadows.begin());
+        }
+        shadows.push_back(std::move(made));
+    } else if (std::next(found) != shadows.end()) {
+        std::rotate(found, std::next(found), shadows.end());
+    }
+    const QImage& shadow = shadows.back().pixels;
+    for (int y = 0; y < box.height(); ++y) {
+        std::memcpy(part.scanLine(y), shadow.constScanLine(y), size_t(box.width()) * 4);
+    }
+    draw(part, [&die](canvas::Canvas& canvas) { dice_paint::paintBodies(die, canvas); });
+    painter.save();
+    painter.resetTransform();
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    part.setDevicePixelRatio(dpr);
+    painter.drawImage(QPointF(box.x() / dpr, box.y() / dpr), part);
     painter.restore();
 }
 

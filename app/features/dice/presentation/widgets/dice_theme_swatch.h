@@ -68,11 +68,14 @@ public:
     DicePainter painterAt(double t) const;
     // The die in the `size` × `size` square at `topLeft`.
     void paint(QPainter& painter, QPointF topLeft, qint64 nowMs) const;
+    // Where the die and its shadow can reach in the square's own coordinates (a little past it).
+    QRectF reach() const;
 
 private:
     DiceSwatchPaint(DiceThemeSpec theme, int sides, double size, bool spinning, DiceAtlasSource atlases,
                     async::Clock& clock, std::function<void()> onChanged);
     void take();
+    void paintThroughScratch(QPainter& painter, QPaintDevice& device, const DicePainter& die) const;
     static QCoro::Task<> load(
         std::weak_ptr<DiceSwatchPaint> self, DiceFaceAtlasKey key, DiceThemeSpec theme,
         std::function<QCoro::Task<std::shared_ptr<const DiceFaceAtlas>>(DiceFaceAtlasKey, DiceThemeSpec)>

@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
+#include <QPixmap>
 
 #include "libs/async/clock.h"
 #include "libs/async/fake_clock.h"
 #include "libs/async/shared_result.h"
+#include "libs/canvas/raster_canvas.h"
 #include "testing/support/test_support.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -142,6 +145,72 @@ TEST_F(DiceThemeSwatchTest, AtlasThatCannotBeMadeLeavesItBlank) {
     EXPECT_FALSE(swatch.hasAtlas());
     EXPECT_EQ(swatch.opacityAt(clock_.monotonicMs()), 0.0);
     EXPECT_FALSE(swatch.ticking()) << "nothing to turn";
+}
+
+// A d20 atlas of 128-pixel tiles whose faces carry a pattern, with each face's outline round its tile.
+std::shared_ptr<const DiceFaceAtlas> patternedAtlas() {
+    auto atlas = std::make_shared<DiceFaceAtlas>();
+    QImage level(640, 512, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < level.height(); ++y) {
+        for (int x = 0; x < level.width(); ++x) {
+            level.setPixel(x, y, qRgba((x * 7) & 255, (y * 5) & 255, ((x ^ y) * 3) & 255, 255));
+        }
+    }
+    atlas->levels.push_back(level);
+    atlas->levels.push_back(level.scaled(320, 256));
+    for (int face = 0; face < 20; ++face) {
+        const QPointF middle((face % 5) * 128 + 64, (face / 5) * 128 + 64);
+        atlas->outlines.push_back({middle + QPointF(0, -56), middle + QPointF(48, 28), middle + QPointF(-48, 28)});
+    }
+    atlas->facePixels = 0.90625 * 128;
+    return atlas;
+}
+
+TEST_F(DiceThemeSwatchTest, WidgetPaintDrawsWhatACanvasOverTheWholeDeviceDraws) {
+    // A painter over a widget or pixmap makes the canvas draw through a buffer; the swatch draws into
+    // one over the die's reach alone. What it lays down must match the whole-device buffer, whatever
+    // the ratio, the placement's fraction of a pixel and the turn (a reach cut too short shows here).
+    const DiceThemeSpec themes[] = {ivory_, resolveDiceTheme(u"void-nebula"_s)};
+    struct Case {
+        double ratio;
+        QPointF at;
+        double spin;
+    };
+    const Case cases[] = {{1, {10, 12}, 0.0},      {1, {17.3, 9.6}, 0.13}, {1, {3.5, 30.25}, 0.61},
+                          {2, {10, 12}, 0.37},     {2, {11.7, 8.2}, 0.88}, {1.5, {12.4, 14.1}, 0.5}};
+    for (const DiceThemeSpec& theme : themes) {
+        for (const Case& c : cases) {
+            const DiceFaceAtlasKey key{
+                DiceFaceAtlasKey::themeKeyOf(theme), 20, std::nullopt,
+                DiceFaceAtlasCache::tileFor(20, 64 * 0.4, DiceFaceAtlasCache::screenPixelRatio())};
+            atlases_.ready[key.id()] = patternedAtlas();
+            const auto swatch = DiceSwatchPaint::create(theme, 20, 64, c.spin > 0, atlases_.source(), clock_);
+            ASSERT_TRUE(swatch->hasAtlas());
+            clock_.advance(qint64(c.spin * DiceSwatchPaint::kTurnMs));
+            const qint64 now = clock_.monotonicMs();
+            auto shot = [&](auto draw) {
+                QPixmap pixmap(QSize(120, 120) * c.ratio);
+                pixmap.setDevicePixelRatio(c.ratio);
+                pixmap.fill(QColor(0xF4, 0xF1, 0xEA));
+                QPainter painter(&pixmap);
+                draw(painter);
+                painter.end();
+                return pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            };
+            const QImage drawn = shot([&](QPainter& painter) { swatch->paint(painter, c.at, now); });
+            const QImage whole = shot([&](QPainter& painter) {
+                painter.translate(c.at);
+                painter.setRenderHint(QPainter::Antialiasing);
+                canvas::RasterCanvas canvas(painter);
+                swatch->painterAt(swatch->spinAt(now)).paint(canvas, QSizeF(64, 64));
+            });
+            const QString where = theme.id + u" ratio "_s + QString::number(c.ratio) + u" spin "_s +
+                                  QString::number(c.spin);
+            EXPECT_EQ(drawn, whole) << where.toStdString();
+            const QPointF middle = (c.at + QPointF(32, 32)) * c.ratio;
+            EXPECT_NE(drawn.pixel(middle.toPoint()), whole.pixel(0, 0)) << "the die is drawn";
+        }
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
-// Small helpers for the canvas tests: blank images, pixel reads and image comparisons.
+// Small helpers for the canvas tests: blank images, pixel reads, image comparisons, and a drawing laid
+// straight on the raster canvas or recorded and played back there.
 
 #include <QImage>
 #include <QRgb>
@@ -9,6 +10,8 @@
 #include <cstring>
 
 #include "libs/canvas/blend.h"
+#include "libs/canvas/picture.h"
+#include "libs/canvas/raster_canvas.h"
 
 namespace zt::canvas::testing {
 
@@ -49,6 +52,24 @@ inline bool sameBytes(const QImage& a, const QImage& b) {
         }
     }
     return true;
+}
+
+// `paint` (called with a canvas) on a copy of `ground`: straight on the raster canvas, where a painter
+// may lay kept pixels by hand, or recorded and played back there, which replays its vector drawing.
+template <class Paint>
+QImage paintedOn(const QImage& ground, bool recorded, Paint&& paint) {
+    QImage image = ground.copy();
+    {
+        RasterCanvas canvas(image);
+        if (recorded) {
+            PictureRecorder recorder;
+            paint(recorder.beginRecording());
+            canvas.drawPicture(recorder.endRecording());
+        } else {
+            paint(canvas);
+        }
+    }
+    return image;
 }
 
 }  // namespace zt::canvas::testing

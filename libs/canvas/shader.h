@@ -354,7 +354,9 @@ private:
     std::vector<Premul> lut_;
     QImage image_;
     struct Texels;
-    std::shared_ptr<Texels> texels_;  // image shaders only; filled on the first sampler that keeps them
+    // Image shaders: the pixels, converted on the first sampler that keeps them. Gradients: their colours
+    // and stops, from which the colour table is made on the first sample.
+    std::shared_ptr<Texels> texels_;
     std::shared_ptr<const FragmentShader> program_;
     std::optional<QBrush> brush_;
 };

@@ -371,21 +371,13 @@ TEST(MoonbeamsScene, BeamsComposedByHandLookAsTheVectorBeams) {
             }
             for (double t : {0.0, 3.7, 19.2}) {
                 SCOPED_TRACE(::testing::Message() << "ratio " << c.ratio << " radius " << c.radius << " t " << t);
-                QImage direct(int(340 * c.ratio), int(480 * c.ratio), QImage::Format_ARGB32_Premultiplied);
-                direct.fill(0);
-                direct.setDevicePixelRatio(c.ratio);
-                QImage played = direct;
-                {
-                    canvas::RasterCanvas canvas(direct);
-                    byHand.paint(canvas, size, t);
-                }
-                canvas::PictureRecorder recorder;
-                vector.paint(recorder.beginRecording(), size, t);
-                const canvas::Picture picture = recorder.endRecording();
-                {
-                    canvas::RasterCanvas canvas(played);
-                    canvas.drawPicture(picture);
-                }
+                QImage ground(int(340 * c.ratio), int(480 * c.ratio), QImage::Format_ARGB32_Premultiplied);
+                ground.fill(0);
+                ground.setDevicePixelRatio(c.ratio);
+                const QImage direct = canvas::testing::paintedOn(
+                    ground, false, [&](canvas::Canvas& canvas) { byHand.paint(canvas, size, t); });
+                const QImage played = canvas::testing::paintedOn(
+                    ground, true, [&](canvas::Canvas& canvas) { vector.paint(canvas, size, t); });
                 EXPECT_LE(canvas::testing::maxDifference(direct, played), 8);
             }
         }

@@ -168,21 +168,13 @@ TEST(BubblesScene, FilledRingsLookAsTheStrokes) {
         BubblesScene stroked;
         for (double t : {0.0, 4.1, 17.5}) {
             SCOPED_TRACE(::testing::Message() << "ratio " << ratio << " t " << t);
-            QImage direct(int(size.width() * ratio), int(size.height() * ratio), QImage::Format_ARGB32_Premultiplied);
-            direct.fill(0);
-            direct.setDevicePixelRatio(ratio);
-            QImage played = direct;
-            {
-                canvas::RasterCanvas c(direct);
-                filled.paint(c, size, t);
-            }
-            canvas::PictureRecorder recorder;
-            stroked.paint(recorder.beginRecording(), size, t);
-            const canvas::Picture picture = recorder.endRecording();
-            {
-                canvas::RasterCanvas c(played);
-                c.drawPicture(picture);
-            }
+            QImage ground(int(size.width() * ratio), int(size.height() * ratio), QImage::Format_ARGB32_Premultiplied);
+            ground.fill(0);
+            ground.setDevicePixelRatio(ratio);
+            const QImage direct =
+                canvas::testing::paintedOn(ground, false, [&](canvas::Canvas& c) { filled.paint(c, size, t); });
+            const QImage played =
+                canvas::testing::paintedOn(ground, true, [&](canvas::Canvas& c) { stroked.paint(c, size, t); });
             EXPECT_LE(canvas::testing::maxDifference(direct, played), 8);
         }
     }
@@ -665,21 +657,13 @@ TEST(StarfallScene, HalosLaidByHandLookAsTheDrawnOnes) {
             SCOPED_TRACE(::testing::Message() << "ratio " << ratio << " t " << t);
             StarfallScene byHand;
             StarfallScene vector;
-            QImage direct(int(340 * ratio), int(480 * ratio), QImage::Format_ARGB32_Premultiplied);
-            direct.fill(0xFF141218);
-            direct.setDevicePixelRatio(ratio);
-            QImage played = direct.copy();
-            {
-                canvas::RasterCanvas canvas(direct);
-                byHand.paint(canvas, size, t);
-            }
-            canvas::PictureRecorder recorder;
-            vector.paint(recorder.beginRecording(), size, t);
-            const canvas::Picture picture = recorder.endRecording();
-            {
-                canvas::RasterCanvas canvas(played);
-                canvas.drawPicture(picture);
-            }
+            QImage ground(int(340 * ratio), int(480 * ratio), QImage::Format_ARGB32_Premultiplied);
+            ground.fill(0xFF141218);
+            ground.setDevicePixelRatio(ratio);
+            const QImage direct =
+                canvas::testing::paintedOn(ground, false, [&](canvas::Canvas& c) { byHand.paint(c, size, t); });
+            const QImage played =
+                canvas::testing::paintedOn(ground, true, [&](canvas::Canvas& c) { vector.paint(c, size, t); });
             EXPECT_LE(canvas::testing::maxDifference(direct, played), 3);
         }
     }

@@ -105,24 +105,35 @@ inline QImage plateRow(QSizeF rowSize, double ratio, QRgb background,
     return image;
 }
 
-// A plate's moving layer at t on a clear image of the plate's device pixels plus one each way, the plate
-// moved by `place` (device pixels): drawn on the raster canvas (where a plate may lay kept pixels), or
-// recorded first and played back there (the plate's vector drawing).
-inline QImage movingLayer(NameplateArt& art, const PlateShape& shape, double t, QPointF place, bool recorded) {
-    const double ratio = shape.pixelRatio;
-    QImage image(int(std::ceil(shape.width() * ratio)) + 2, int(std::ceil(shape.height() * ratio)) + 2,
-                 QImage::Format_ARGB32_Premultiplied);
+// A clear image of the plate's device pixels plus one each way.
+inline QImage clearPlateImage(const PlateShape& shape) {
+    QImage image(int(std::ceil(shape.width() * shape.pixelRatio)) + 2,
+                 int(std::ceil(shape.height() * shape.pixelRatio)) + 2, QImage::Format_ARGB32_Premultiplied);
     image.fill(0);
-    canvas::RasterCanvas canvas(image);
-    canvas.translate(place.x(), place.y());
-    canvas.scale(ratio);
+    return image;
+}
+
+// `paint` (called with a canvas) straight on `target`, where a plate may lay kept pixels, or recorded
+// first and played back there (the plate's vector drawing).
+template <class Paint>
+void paintOrPlay(canvas::Canvas& target, bool recorded, Paint&& paint) {
     if (recorded) {
         canvas::PictureRecorder recorder;
-        art.paintMoving(recorder.beginRecording(), shape, t);
-        recorder.endRecording().playback(canvas);
+        paint(recorder.beginRecording());
+        recorder.endRecording().playback(target);
     } else {
-        art.paintMoving(canvas, shape, t);
+        paint(target);
     }
+}
+
+// A plate's moving layer at t on a clear image of the plate's device pixels plus one each way, the plate
+// moved by `place` (device pixels): drawn on the raster canvas or recorded and played back there.
+inline QImage movingLayer(NameplateArt& art, const PlateShape& shape, double t, QPointF place, bool recorded) {
+    QImage image = clearPlateImage(shape);
+    canvas::RasterCanvas canvas(image);
+    canvas.translate(place.x(), place.y());
+    canvas.scale(shape.pixelRatio);
+    paintOrPlay(canvas, recorded, [&](canvas::Canvas& c) { art.paintMoving(c, shape, t); });
     canvas.end();
     return image;
 }

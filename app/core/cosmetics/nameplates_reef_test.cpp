@@ -116,13 +116,10 @@ TEST(SunkenReefPlate, CausticsStayOnTheSandAndSkipCellsBeforeTheFade) {
 // played back there (each cell stroked through the sand's clip).
 QImage causticsAt(SunkenReefPlate& art, const PlateShape& shape, double t, QPointF place, bool recorded,
                          bool rounded = true) {
-    const double ratio = shape.pixelRatio;
-    QImage image(int(std::ceil(shape.width() * ratio)) + 2, int(std::ceil(shape.height() * ratio)) + 2,
-                 QImage::Format_ARGB32_Premultiplied);
-    image.fill(0);
+    QImage image = zt::testing::clearPlateImage(shape);
     canvas::RasterCanvas canvas(image);
     canvas.translate(place.x(), place.y());
-    canvas.scale(ratio);
+    canvas.scale(shape.pixelRatio);
     // As the moving layer is clipped (the painter smooth before the clip is laid).
     canvas.drawRect(QRectF(), canvas::Paint::fill(0x00000000u));
     if (rounded) {
@@ -130,13 +127,8 @@ QImage causticsAt(SunkenReefPlate& art, const PlateShape& shape, double t, QPoin
                          true);
     }
     canvas.clipRect(shape.rect());
-    if (recorded) {
-        canvas::PictureRecorder recorder;
-        art.caustics(recorder.beginRecording(), shape, t, artFrom(shape), artTo(shape));
-        recorder.endRecording().playback(canvas);
-    } else {
-        art.caustics(canvas, shape, t, artFrom(shape), artTo(shape));
-    }
+    zt::testing::paintOrPlay(canvas, recorded,
+                             [&](canvas::Canvas& c) { art.caustics(c, shape, t, artFrom(shape), artTo(shape)); });
     canvas.end();
     return image;
 }

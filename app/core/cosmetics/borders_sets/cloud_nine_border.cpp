@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/cosmetics/borders/ring_pixels.h"
 #include "core/cosmetics/borders_sets/still_art.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "libs/canvas/raster_canvas.h"
@@ -509,22 +510,10 @@ const CloudNineBorder::BandPixels& CloudNineBorder::bandPixels(QPointF centre, Q
         softBand(*scratch_.canvas, offset, BlendMode::SrcOver, sigma, colour);
         scratch_.dirty = scratch_.image.rect();
         // Clear pixels lay as nothing under every mode a pass uses: only the covered ones are kept.
-        const QImage& drawn = scratch_.image;
-        int x0 = drawn.width(), x1 = -1, y0 = drawn.height(), y1 = -1;
-        for (int y = 0; y < drawn.height(); ++y) {
-            const QRgb* row = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
-            for (int x = 0; x < drawn.width(); ++x) {
-                if (row[x] != 0) {
-                    x0 = std::min(x0, x);
-                    x1 = std::max(x1, x);
-                    y0 = std::min(y0, y);
-                    y1 = y;
-                }
-            }
-        }
-        if (x1 >= 0) {
-            it->second.at = QPoint(x0, y0);
-            it->second.image = drawn.copy(QRect(QPoint(x0, y0), QPoint(x1, y1)));
+        const QRect used = ringpx::usedBounds(scratch_.image);
+        if (!used.isEmpty()) {
+            it->second.at = used.topLeft();
+            it->second.image = scratch_.image.copy(used);
         }
     }
     return it->second;

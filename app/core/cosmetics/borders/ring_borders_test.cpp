@@ -181,16 +181,7 @@ QImage ornamentedFrame(AvatarArt& art, const std::shared_ptr<HeadRoom>& room, do
         art.paintFront(c, centre, radius, t);
         art.paintOrnaments(c, centre, radius, t);
     };
-    canvas::RasterCanvas c(image);
-    if (recorded) {
-        canvas::PictureRecorder recorder;
-        passes(recorder.beginRecording());
-        c.drawPicture(recorder.endRecording());
-    } else {
-        passes(c);
-    }
-    c.end();
-    return image;
+    return canvas::testing::paintedOn(image, recorded, passes);
 }
 
 // Bulbs and hearts are kept at their angles between frames: one painter lent no room, two different

@@ -3,12 +3,14 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QTransform>
+#include <emmintrin.h>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include "core/cosmetics/cosmetic_art.h"
 #include "libs/canvas/canvas.h"
+#include "libs/canvas/pixel_arithmetic.h"
 #include "libs/canvas/path.h"
 #include "libs/canvas/picture.h"
 #include "libs/canvas/shader.h"
@@ -250,6 +252,11 @@ SunbeamsScene::SunbeamsScene()
     cloudPaint_.filterQuality = canvas::FilterQuality::Medium;
     rayPaint_.filterQuality = canvas::FilterQuality::Medium;
     rayFade_.blendMode = canvas::BlendMode::DstIn;
+    shapePaint_.color = 0xFFFFFFFFu;
+    shapePaint_.filterQuality = canvas::FilterQuality::Medium;
+    beamBlit_.color = 0xFFFFFFFFu;
+    beamBlit_.filterQuality = canvas::FilterQuality::None;
+    beams_.reserve(24);
 }
 
 std::pair<double, double> SunbeamsScene::place(const CloudDepth& depth, int j, const QRectF& card, double t,
@@ -271,6 +278,8 @@ void SunbeamsScene::buildRays(const QRectF& card, double s, bool dark) {
         {Color(0xFF000000), Color(0xFF000000), Color(0x80000000), Color(0x1F000000), Color(0x00000000)},
         {0, 0.25, 0.6, 0.84, 1});
     fade_ = {start, end};
+    // The kept beam shapes and fade are of the old size, theme or fade.
+    beamPlace_.reset();
     ++raysBuilt_;
 }
 
@@ -317,20 +326,9 @@ void SunbeamsScene::clouds(canvas::Canvas& canvas, int i, const QRectF& card, do
     }
 }
 
-void SunbeamsScene::rays(canvas::Canvas& canvas, const QRectF& card, double t, double s, bool dark) {
-    const QImage& ray = rayImage(dark);
+void SunbeamsScene::beamsAt(const QRectF& card, double t, double s, bool dark) {
+    beams_.clear();
     const double reach = 340 * s * std::sin(0.36);
-    // The fade leaves nothing of the beams below its end: the layer stops there (on the next whole
-    // device row, where the canvas maps rows to rows), two units on so no pixel it reaches is cut.
-    double bottom = std::min(card.bottom(), fade_.second + 2);
-    const QTransform m = canvas.getTransform();
-    const double sy = m.m22() * canvas.deviceScale();
-    const double oy = m.dy() * canvas.deviceScale();
-    if (m.type() <= QTransform::TxScale && sy > 0) {
-        bottom = std::min(card.bottom(), (std::ceil(oy + bottom * sy) - oy) / sy);
-    }
-    const QRectF layer(card.topLeft(), QPointF(card.right(), bottom));
-    canvas.saveLayer(layer, rayLayerPaint_);
     for (const auto& [i, strength] : {std::pair{1, 0.55}, std::pair{2, 1.0}}) {
         const CloudDepth& d = depths_[size_t(i)];
         const int n = int(d.clouds.size());
@@ -352,19 +350,286 @@ void SunbeamsScene::rays(canvas::Canvas& canvas, const QRectF& card, double t, d
                     const double f = noise1(1520 + v, 3.7 * v + 0.1 * t);
                     const double alpha =
                         (dark ? 0.72 : 0.26) * strength * (l == 1 ? 1 : 0.7) * (0.35 + 0.65 * f);
-                    rayPaint_.color = Color(0xFFFFFF).withOpacity(alpha);
-                    canvas.save();
-                    canvas.translate(xt, y0);
-                    canvas.rotate(-0.36);
-                    canvas.drawImageRect(ray, QRectF(0, 0, 64, 256), QRectF(-b / 2, 0, b, 340 * s),
-                                         rayPaint_);
-                    canvas.restore();
+                    // Both clouds of a depth leave the same gap after them, so a beam's width (and its
+                    // shape) depends on its depth, its cloud's row and whether it is the middle one.
+                    beams_.push_back({4 * (i - 1) + 2 * j + (l == 1 ? 1 : 0), xt, y0, b, alpha});
                 }
             }
         }
     }
+}
+
+void SunbeamsScene::rays(canvas::Canvas& canvas, const QRectF& card, double t, double s, bool dark) {
+    // The fade leaves nothing of the beams below its end: the layer stops there (on the next whole
+    // device row, where the canvas maps rows to rows), two units on so no pixel it reaches is cut.
+    double bottom = std::min(card.bottom(), fade_.second + 2);
+    const QTransform m = canvas.getTransform();
+    const double sy = m.m22() * canvas.deviceScale();
+    const double oy = m.dy() * canvas.deviceScale();
+    if (m.type() <= QTransform::TxScale && sy > 0) {
+        bottom = std::min(card.bottom(), (std::ceil(oy + bottom * sy) - oy) / sy);
+    }
+    beamsAt(card, t, s, dark);
+    if (raysOnPixels(canvas, card, s, dark, bottom)) {
+        return;
+    }
+    const QImage& ray = rayImage(dark);
+    const QRectF layer(card.topLeft(), QPointF(card.right(), bottom));
+    canvas.saveLayer(layer, rayLayerPaint_);
+    for (const Beam& beam : beams_) {
+        rayPaint_.color = Color(0xFFFFFF).withOpacity(beam.alpha);
+        canvas.save();
+        canvas.translate(beam.x, beam.y);
+        canvas.rotate(-0.36);
+        canvas.drawImageRect(ray, QRectF(0, 0, 64, 256), QRectF(-beam.width / 2, 0, beam.width, 340 * s),
+                             rayPaint_);
+        canvas.restore();
+    }
     canvas.drawRect(layer, rayFade_);
     canvas.restore();
+}
+
+namespace {
+
+// Per 16-bit channel, (x × a + y × b) / 255 as the raster engine rounds it (a + b ≤ 255).
+inline __m128i mixLanes(__m128i x, __m128i a, __m128i y, __m128i b) {
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, a), _mm_mullo_epi16(y, b));
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(128)), 8);
+}
+
+// The source alpha of each pixel, in all four of its 16-bit channels.
+inline __m128i alphaLanes(__m128i p) {
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(p, 0xFF), 0xFF);
+}
+
+// `count` pixels blended into `out` at the raster engine's opacity `ca` (0..255): pixel k of the source
+// is `row[k + 1]` weighed by `w0` and `row[k]` by `w1` (256ths, 256 together), a beam shifted by a
+// fraction of a pixel. Added (`kAdd`) or laid over as the engine's plus and source-over blend an
+// image at an opacity.
+template <bool kAdd>
+void layShifted(const QRgb* row, QRgb* out, int count, int w0, int w1, int ca) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i a0 = _mm_set1_epi16(short(w0));
+    const __m128i a1 = _mm_set1_epi16(short(w1));
+    const __m128i half = _mm_set1_epi16(128);
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i alpha = _mm_set1_epi16(short(ca));
+    const __m128i rest = _mm_set1_epi16(short(255 - ca));
+    const auto weigh = [&](__m128i p0, __m128i p1) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(p0, a0), _mm_mullo_epi16(p1, a1)), half),
+                              8);
+    };
+    const auto blend = [&](__m128i d, __m128i p0, __m128i p1) {
+        __m128i lanes[2];
+        for (int h = 0; h < 2; ++h) {
+            const __m128i s = weigh(h ? _mm_unpackhi_epi8(p0, zero) : _mm_unpacklo_epi8(p0, zero),
+                                    h ? _mm_unpackhi_epi8(p1, zero) : _mm_unpacklo_epi8(p1, zero));
+            const __m128i dh = h ? _mm_unpackhi_epi8(d, zero) : _mm_unpacklo_epi8(d, zero);
+            if constexpr (kAdd) {
+                // (s + d, saturated) × opacity + d × (1 − opacity)
+                const __m128i sum = _mm_min_epi16(_mm_add_epi16(s, dh), full);
+                lanes[h] = mixLanes(sum, alpha, dh, rest);
+            } else {
+                // s × opacity, then over: + d × (1 − its alpha)
+                const __m128i sa = mixLanes(s, alpha, zero, zero);
+                lanes[h] = _mm_add_epi16(sa, mixLanes(dh, _mm_sub_epi16(full, alphaLanes(sa)), zero, zero));
+            }
+        }
+        return _mm_packus_epi16(lanes[0], lanes[1]);
+    };
+    int k = 0;
+    for (; k + 4 <= count; k += 4) {
+        const __m128i p0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + k + 1));
+        const __m128i p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + k));
+        __m128i* o = reinterpret_cast<__m128i*>(out + k);
+        _mm_storeu_si128(o, blend(_mm_loadu_si128(o), p0, p1));
+    }
+    for (; k < count; ++k) {
+        const __m128i p0 = _mm_cvtsi32_si128(int(row[k + 1]));
+        const __m128i p1 = _mm_cvtsi32_si128(int(row[k]));
+        out[k] = QRgb(_mm_cvtsi128_si32(blend(_mm_cvtsi32_si128(int(out[k])), p0, p1)));
+    }
+}
+
+// Each of `count` pixels times `a` / 255, as the raster engine's destination-in rounds it.
+void scaleRow(QRgb* out, int count, int a) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i w = _mm_set1_epi16(short(a));
+    const __m128i half = _mm_set1_epi16(128);
+    const auto times = [&](__m128i d) {
+        const __m128i t = _mm_mullo_epi16(d, w);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), half), 8);
+    };
+    int k = 0;
+    for (; k + 4 <= count; k += 4) {
+        __m128i* o = reinterpret_cast<__m128i*>(out + k);
+        const __m128i d = _mm_loadu_si128(o);
+        _mm_storeu_si128(o, _mm_packus_epi16(times(_mm_unpacklo_epi8(d, zero)), times(_mm_unpackhi_epi8(d, zero))));
+    }
+    for (; k < count; ++k) {
+        out[k] = canvas::byteMul(out[k], quint32(a));
+    }
+}
+
+}  // namespace
+
+void SunbeamsScene::makeShape(const Beam& beam, const ringpx::DevicePlace& place, double s, int lastRow,
+                              bool dark) {
+    BeamShape& shape = shapes_[size_t(beam.shape)];
+    shape = BeamShape();
+    shape.made = true;
+    const QPointF d = place.device(QPointF(beam.x, beam.y));
+    const int row = int(std::floor(d.y()));
+    shape.y = beam.y;
+    shape.width = beam.width;
+    // Drawn with its top centre on column 0 of the device row it lies in, at its own fraction of a row.
+    ringpx::DevicePlace at = place;
+    at.centre = QPointF(beam.x, beam.y);
+    at.fraction = QPointF(0, d.y() - row);
+    const QRectF local(-beam.width / 2, 0, beam.width, 340 * s);
+    const QRectF turned = QTransform().rotateRadians(-0.36).mapRect(local);
+    const QRectF device(at.fraction + turned.topLeft() * place.scale, turned.size() * place.scale);
+    const int top = int(std::floor(device.top())) - 1;
+    const int bottom = std::min(int(std::ceil(device.bottom())) + 1, lastRow - row);
+    if (bottom < top) {
+        return;
+    }
+    const QRect box(QPoint(int(std::floor(device.left())) - 1, top),
+                    QPoint(int(std::ceil(device.right())) + 1, bottom));
+    const QImage& ray = rayImage(dark);
+    const QImage image = ringpx::bake(at, box, [&](canvas::Canvas& c) {
+        c.translate(beam.x, beam.y);
+        c.rotate(-0.36);
+        c.drawImageRect(ray, QRectF(0, 0, 64, 256), local, shapePaint_);
+    });
+    if (image.isNull()) {
+        shape.made = false;
+        return;
+    }
+    shape.top = box.top();
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        int first = 0;
+        int last = image.width() - 1;
+        while (first <= last && line[first] == 0) {
+            ++first;
+        }
+        while (last >= first && line[last] == 0) {
+            --last;
+        }
+        // A clear pixel before and after the run: the shifted copy reads one past each end.
+        shape.first.push_back(box.left() + first);
+        shape.length.push_back(last - first + 1);
+        shape.offset.push_back(int(shape.pixels.size()));
+        shape.pixels.push_back(0);
+        shape.pixels.insert(shape.pixels.end(), line + first, line + last + 1);
+        shape.pixels.push_back(0);
+    }
+}
+
+bool SunbeamsScene::raysOnPixels(canvas::Canvas& canvas, const QRectF& card, double s, bool dark,
+                                 double bottom) {
+    const std::optional<ringpx::DevicePlace> place = ringpx::placeOn(canvas, card.topLeft());
+    if (!place) {
+        return false;
+    }
+    const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+    const double w = card.width() * place->scale;
+    const double h = (bottom - card.top()) * place->scale;
+    if (!whole(place->fraction.x()) || !whole(place->fraction.y()) || !whole(w) || !whole(h) || w < 1 ||
+        h < 1 || w > 4096 || h > 4096) {
+        return false;
+    }
+    const QRect rect(QPoint(int(std::lround(place->fraction.x())), int(std::lround(place->fraction.y()))),
+                     QSize(int(std::lround(w)), int(std::lround(h))));
+    if (!beamPlace_ || !beamPlace_->sameAs(*place) || beamLayer_.rect != rect) {
+        beamLayer_.reset(rect);
+        if (beamLayer_.image.isNull()) {
+            return false;
+        }
+        for (BeamShape& shape : shapes_) {
+            shape = BeamShape();
+        }
+        // The fade's alpha on every row, read from it drawn over opaque white the way the layer is.
+        const QImage column = ringpx::bake(
+            *place, QRect(rect.left(), rect.top(), 1, rect.height()),
+            [&](canvas::Canvas& c) { c.drawRect(QRectF(card.topLeft(), QPointF(card.right(), bottom)), rayFade_); },
+            0xFFFFFFFFu);
+        if (column.isNull()) {
+            return false;
+        }
+        beamFade_.resize(size_t(rect.height()));
+        for (int y = 0; y < rect.height(); ++y) {
+            beamFade_[size_t(y)] = uchar(qAlpha(column.pixel(0, y)));
+        }
+    }
+    beamPlace_ = place;
+    ringpx::FramePixels& layer = beamLayer_;
+    layer.clear();
+    for (const Beam& beam : beams_) {
+        BeamShape& shape = shapes_[size_t(beam.shape)];
+        if (!shape.made || std::abs(shape.y - beam.y) > 1e-9 || std::abs(shape.width - beam.width) > 1e-9) {
+            makeShape(beam, *place, s, rect.bottom(), dark);
+        }
+        const QPointF d = place->device(QPointF(beam.x, beam.y));
+        const double column = std::floor(d.x());
+        if (!(std::abs(column) < 1e6)) {
+            continue;
+        }
+        const int n = int(column);
+        const double fx = d.x() - column;
+        const int w1 = int(std::lround(fx * 256));
+        // The opacity as the raster engine takes a painter's: in 256ths, then times 255 / 256.
+        const int ca = (255 * int(std::lround(std::clamp(beam.alpha, 0.0, 1.0) * 256))) >> 8;
+        const int row = int(std::floor(d.y())) + shape.top;
+        for (int r = 0; r < int(shape.first.size()); ++r) {
+            const int y = row + r;
+            if (y < rect.top() || y > rect.bottom() || shape.length[size_t(r)] <= 0) {
+                continue;
+            }
+            // The run and the pixel after it (where the run's last pixel lands shifted by one).
+            int x0 = n + shape.first[size_t(r)];
+            int x1 = x0 + shape.length[size_t(r)];
+            const QRgb* source = shape.pixels.data() + shape.offset[size_t(r)];
+            if (x0 < rect.left()) {
+                source += rect.left() - x0;
+                x0 = rect.left();
+            }
+            x1 = std::min(x1, rect.right());
+            if (x1 < x0) {
+                continue;
+            }
+            QRgb* out = layer.row(y) + x0;
+            if (dark) {
+                layShifted<true>(source, out, x1 - x0 + 1, 256 - w1, w1, ca);
+            } else {
+                layShifted<false>(source, out, x1 - x0 + 1, 256 - w1, w1, ca);
+            }
+            layer.dirty |= QRect(x0, y, x1 - x0 + 1, 1);
+        }
+    }
+    const QRect dirty = layer.dirty.intersected(rect);
+    if (dirty.isEmpty()) {
+        return true;
+    }
+    for (int y = dirty.top(); y <= dirty.bottom(); ++y) {
+        const int a = beamFade_[size_t(y - rect.top())];
+        if (a != 255) {
+            scaleRow(layer.row(y) + dirty.left(), dirty.width(), a);
+        }
+    }
+    ringpx::drawOnPixels(canvas, *place, layer.image, rect.topLeft(), dirty.translated(-rect.topLeft()),
+                         beamBlit_);
+    return true;
+}
+
+qsizetype SunbeamsScene::keptBeamBytes() const {
+    qsizetype bytes = beamLayer_.image.sizeInBytes() + qsizetype(beamFade_.size());
+    for (const BeamShape& shape : shapes_) {
+        bytes += qsizetype(shape.pixels.size() * sizeof(QRgb) +
+                           (shape.first.size() + shape.length.size() + shape.offset.size()) * sizeof(int));
+    }
+    return bytes;
 }
 
 }  // namespace zt::cosmetics

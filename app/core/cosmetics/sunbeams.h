@@ -12,14 +12,23 @@
 // inserted goes first; a hit does not reorder; a scene keeps the images it holds). Each beam is one of
 // two process-wide 64 × 256 images stretched into place. On dark surfaces the beams are pale gold and
 // add light; on light ones they are amber, fainter and narrower. UI thread only.
+//
+// On a raster canvas under a plain scale and shift whose card edges lie on device pixels, the beams
+// go into an image the scene keeps instead of a fresh layer: each beam's shape (its width and slant
+// never change for a card size) is drawn once, turned, at a whole device column, and laid each frame
+// by hand, shifted by its fraction of a pixel and scaled by its flicker; the fade is each row times
+// its alpha. Kept per scene: that layer over the card's top (card width × the fade's end, 4 bytes a
+// device pixel) and the eight beam shapes' covered runs (about 150 × 420 pixels each at 340 × 480 @2).
 
 #include <QImage>
 #include <QRectF>
 #include <array>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "core/cosmetics/borders/ring_pixels.h"
 #include "core/cosmetics/glow_batch.h"
 #include "core/cosmetics/scene_art.h"
 #include "libs/canvas/paint.h"
@@ -77,11 +86,42 @@ public:
     // Where the beams' fade begins and ends (canvas y), and how often the beams were prepared.
     std::pair<double, double> fade() const { return fade_; }
     int raysBuilt() const { return raysBuilt_; }
+    // The bytes the kept beam layer and shapes hold (none before a frame on a raster canvas).
+    qsizetype keptBeamBytes() const;
 
 private:
+    // One beam of a frame: its kept shape (depth i, cloud j, wide or not), top centre, width and opacity.
+    struct Beam {
+        int shape;
+        double x;
+        double y;
+        double width;
+        double alpha;
+    };
+    // A beam's shape turned onto device pixels with its top centre at column 0 and its own fraction
+    // of a row: per device row (from `top`, relative to that top's row) the covered run's first
+    // column and length, and the pixels of the runs one after the other.
+    struct BeamShape {
+        int top = 0;
+        std::vector<int> first;
+        std::vector<int> length;
+        std::vector<int> offset;
+        std::vector<QRgb> pixels;
+        double y = 0;  // the beam's top and width it was made for
+        double width = 0;
+        bool made = false;
+    };
+    static constexpr int kBeamShapes = 8;
+
     void clouds(canvas::Canvas& canvas, int i, const QRectF& card, double t, double s);
     void rays(canvas::Canvas& canvas, const QRectF& card, double t, double s, bool dark);
     void buildRays(const QRectF& card, double s, bool dark);
+    // The beams of the frame at t that reach into the card.
+    void beamsAt(const QRectF& card, double t, double s, bool dark);
+    // The beams laid by hand into the kept layer; false where the canvas gets the vector drawing.
+    bool raysOnPixels(canvas::Canvas& canvas, const QRectF& card, double s, bool dark, double bottom);
+    // Draws the beam's shape (rows past `lastRow`, relative to the place's base, are left out).
+    void makeShape(const Beam& beam, const ringpx::DevicePlace& place, double s, int lastRow, bool dark);
 
     std::vector<CloudDepth> depths_;
     canvas::Paint cloudPaint_;
@@ -96,6 +136,13 @@ private:
     std::shared_ptr<const CloudImages> cloudImages_;
     std::pair<double, double> fade_{0, 0};
     int raysBuilt_ = 0;
+    std::vector<Beam> beams_;
+    std::optional<ringpx::DevicePlace> beamPlace_;
+    ringpx::FramePixels beamLayer_;
+    std::vector<uchar> beamFade_;  // the fade's alpha per row of the layer
+    std::array<BeamShape, kBeamShapes> shapes_;
+    canvas::Paint shapePaint_;
+    canvas::Paint beamBlit_;
 };
 
 }  // namespace zt::cosmetics

@@ -191,7 +191,8 @@ private:
 };
 
 // "profile.lanterns": five paper sky lanterns rising through the card, far to near, each with a
-// warm halo, ribs, a dark rim and a flickering flame.
+// warm halo, ribs, a dark rim and a flickering flame. Each halo is baked once per size and laid at
+// its flicker on the nearest device pixels (five images of up to (3 × the lantern's height + 1)²).
 class LanternsScene final : public SceneArt {
 public:
     // Laid over the card from an image of its own, its many overlapping translucent passes round
@@ -215,11 +216,15 @@ private:
     canvas::Paint flame_;
     canvas::Path body_;
     std::vector<int> order_;
+    std::vector<SceneStill> glowStills_;  // each lantern's glow
 };
 
 // "profile.pumpkins": an orange glow along the card's bottom, 20 rising sparks and four
 // jack-o'-lanterns rising, swaying, tilting and turning, far to near. On a raster canvas the sparks'
-// glows are blended by hand, each laid before its spark's core.
+// glows are blended by hand, each laid before its spark's core; the breathing ground glow is baked
+// once per band and corner (one image of the band's device pixels) and laid at the frame's opacity,
+// and each lantern's halo once per size, laid on the nearest device pixels (four images of up to
+// (3.8 × the lantern's size + 1)² device pixels).
 class PumpkinLanternsScene final : public SceneArt {
 public:
     // Laid over the card from an image of its own, its many overlapping translucent passes round
@@ -244,9 +249,12 @@ private:
     canvas::Paint core_;
     canvas::Paint ground_;
     std::optional<QRectF> groundBand_;
+    SceneStill groundStill_;
+    double groundRadius_ = -1;
     int groundsBuilt_ = 0;
     std::vector<int> order_;
     std::unique_ptr<GlowPixels> glows_;
+    std::vector<SceneStill> haloStills_;  // each lantern's halo
 };
 
 // "profile.leaves": fourteen maple, oak and birch leaves falling on a shared gust; about half swing

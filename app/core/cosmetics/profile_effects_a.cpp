@@ -279,7 +279,8 @@ LanternsScene::LanternsScene()
       paper_(fillPaint()),
       rib_(strokePaint()),
       rim_(fillPaint()),
-      flame_(fillPaint()) {
+      flame_(fillPaint()),
+      glowStills_(5) {
     paper_.shader = lanternPaper();
     body_.moveTo(-0.34, 0);
     body_.quadraticBezierTo(-0.52, -0.55, -0.44, -0.92);
@@ -319,7 +320,16 @@ void LanternsScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
         const double flicker = noise1(1003, 3 * c + 6 * t) * 0.25 + 0.75;
         const double u = std::min({phi / 0.08, (1 - phi) / 0.12, 1.0});
         const double a = (d * 0.55 + 0.45) * u;
-        ramp_.draw(canvas, glow_, {x, y - 0.4 * h}, 1.5 * h, 1, 0.45 * a * flicker);
+        // The glow only moves and flickers: baked once per lantern and laid on the nearest pixels.
+        const QPointF at(x, y - 0.4 * h);
+        const double r = 1.5 * h;
+        const double alpha = 0.45 * a * flicker;
+        if (alpha > 0.004 && r > 0.05) {
+            glowStills_[size_t(c)].drawNear(canvas, QRectF(at.x() - r, at.y() - r, 2 * r, 2 * r), alpha,
+                                            glow_.blendMode, [&](canvas::Canvas& g, double opacity) {
+                                                ramp_.draw(g, glow_, at, r, 1, opacity);
+                                            });
+        }
         canvas.save();
         canvas.translate(x, y);
         canvas.rotate(tilt);
@@ -346,7 +356,8 @@ PumpkinLanternsScene::PumpkinLanternsScene()
       glow_(fillPaint()),
       core_(fillPaint()),
       ground_(fillPaint()),
-      glows_(std::make_unique<GlowPixels>()) {}
+      glows_(std::make_unique<GlowPixels>()),
+      haloStills_(4) {}
 
 PumpkinLanternsScene::~PumpkinLanternsScene() = default;
 
@@ -368,13 +379,24 @@ void PumpkinLanternsScene::paint(canvas::Canvas& canvas, QSizeF size, double t) 
         ground_.shader =
             canvas::Shader::linear({band.center().x(), band.bottom()}, {band.center().x(), band.top()},
                                    {Color(0x66FF8424), Color(0x29FF7A1A), Color(0x00FF7A1A)}, {0, 0.45, 1});
+        groundStill_.reset();
         ++groundsBuilt_;
     }
-    ground_.color = Color(0xFFFFFF).withOpacity(noise1(1203, 0.9 * t) * 0.25 + 0.75);
-    canvas.save();
-    canvas.clipRRect(canvas::RRect::fromRectAndRadius(card, cornerRadius), canvas::ClipOp::Intersect, true);
-    canvas.drawRect(band, ground_);
-    canvas.restore();
+    if (cornerRadius != groundRadius_) {
+        groundRadius_ = cornerRadius;
+        groundStill_.reset();
+    }
+    // The glow only breathes: baked with its clip once per band and corner, laid at the frame's
+    // opacity. It is the first draw, so the frame's order is kept.
+    groundStill_.draw(canvas, band, noise1(1203, 0.9 * t) * 0.25 + 0.75, canvas::BlendMode::SrcOver,
+                      [&](canvas::Canvas& c, double opacity) {
+                          ground_.color = Color(0xFFFFFF).withOpacity(opacity);
+                          c.save();
+                          c.clipRRect(canvas::RRect::fromRectAndRadius(card, cornerRadius),
+                                      canvas::ClipOp::Intersect, true);
+                          c.drawRect(band, ground_);
+                          c.restore();
+                      });
 
     GlowPixels* glows = glows_->begin(canvas, size, canvas::BlendMode::SrcOver) ? glows_.get() : nullptr;
     for (int i = 0; i < 20; ++i) {
@@ -424,7 +446,16 @@ void PumpkinLanternsScene::paint(canvas::Canvas& canvas, QSizeF size, double t) 
         options.turn = turn;
         options.opacity = fade * light;
         options.paintedAt = 30;
-        pumpkin_.draw(canvas, {x, y}, face, size_, flicker, tilt, light, options);
+        // The halo (the painter's, of reach 1.9, drawn first where the painter would draw it) only
+        // moves and flickers: baked once per lantern and laid on the nearest pixels.
+        const double halo = PumpkinPainter::haloOpacity(flicker, light * options.opacity);
+        if (size_ >= 0.5 && options.opacity > 0.01 && halo > 0.01) {
+            const double reach = 1.9 * size_;
+            haloStills_[size_t(c)].drawNear(
+                canvas, QRectF(x - reach, y - reach, 2 * reach, 2 * reach), halo, canvas::BlendMode::SrcOver,
+                [&](canvas::Canvas& g, double opacity) { pumpkin_.halo(g, {x, y}, size_, 1, opacity); });
+        }
+        pumpkin_.draw(canvas, {x, y}, face, size_, flicker, tilt, 0, options);
     }
 }
 

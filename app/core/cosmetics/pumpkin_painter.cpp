@@ -181,9 +181,13 @@ static const std::array<FlatFace, 3>& flatFaces(const Paint& stroke) {
     return flat;
 }
 
+double PumpkinPainter::haloOpacity(double glow, double opacity) {
+    return std::clamp(opacity * (0.5 * glow + 0.5), 0.0, 1.0);
+}
+
 void PumpkinPainter::halo(canvas::Canvas& canvas, QPointF centre, double size, double glow, double opacity,
                           double reach) {
-    const double alpha = std::clamp(opacity * (0.5 * glow + 0.5), 0.0, 1.0);
+    const double alpha = haloOpacity(glow, opacity);
     if (alpha <= 0.01) {
         return;
     }

@@ -41,9 +41,12 @@ public:
               double halo) {
         draw(canvas, centre, face, size, glow, angle, halo, Options{});
     }
-    // The soft halo alone, of radius size × reach.
+    // The soft halo alone, of radius size × reach, at `haloOpacity`.
     void halo(canvas::Canvas& canvas, QPointF centre, double size, double glow, double opacity = 1,
               double reach = 1.9);
+
+    // The halo's opacity for a candle of `glow` drawn at `opacity` (it is skipped at 0.01 or less).
+    static double haloOpacity(double glow, double opacity);
 
     // Body images are at most this many pixels a side; larger bodies are painted as vectors.
     static constexpr int kMaxSide = 2048;

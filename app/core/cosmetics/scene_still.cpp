@@ -27,6 +27,68 @@ void SceneStill::draw(canvas::Canvas& canvas, const QRectF& bounds, double opaci
     }
 }
 
+void SceneStill::drawNear(canvas::Canvas& canvas, const QRectF& bounds, double opacity, canvas::BlendMode mode,
+                          const std::function<void(canvas::Canvas&, double)>& paint) {
+    laid_.filterQuality = canvas::FilterQuality::None;
+    laid_.blendMode = mode;
+    laid_.color = canvas::Color(0xFFFFFFFF).withOpacity(std::clamp(opacity, 0.0, 1.0));
+    if (!drawBakedNear(canvas, bounds, laid_, [&](canvas::Canvas& c) { paint(c, 1.0); })) {
+        paint(canvas, opacity);
+    }
+}
+
+bool SceneStill::drawBakedNear(canvas::Canvas& canvas, const QRectF& bounds, const canvas::Paint& lay,
+                               const std::function<void(canvas::Canvas&)>& paint) {
+    const QTransform m = canvas.getTransform();
+    const double ratio = canvas.deviceScale();
+    const double s = m.m11() * ratio;
+    if (dynamic_cast<canvas::RasterCanvas*>(&canvas) == nullptr || m.type() > QTransform::TxScale ||
+        !(s > 0) || !(ratio > 0) || std::abs(m.m22() * ratio - s) > 1e-9 * s || bounds.isEmpty()) {
+        return false;
+    }
+    // The bounds' corner in device pixels now.
+    const QPointF corner(m.dx() * ratio + bounds.left() * s, m.dy() * ratio + bounds.top() * s);
+    if (!(std::abs(corner.x()) < 1e7 && std::abs(corner.y()) < 1e7)) {
+        return false;
+    }
+    const auto near = [](double a, double b) { return std::abs(a - b) <= 1e-9 * std::max(1.0, std::abs(b)); };
+    const bool same = !image_.isNull() && s == scale_ && near(bounds.width(), bounds_.width()) &&
+                      near(bounds.height(), bounds_.height());
+    if (!same) {
+        // Baked with the corner on a pixel's corner, whatever place it was first drawn at, so that a
+        // frame's pixels do not depend on the frames before it.
+        const int width = int(std::ceil(bounds.width() * s));
+        const int height = int(std::ceil(bounds.height() * s));
+        if (!(width >= 1 && width <= kMaxSide && height >= 1 && height <= kMaxSide)) {
+            return false;
+        }
+        QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull()) {
+            return false;
+        }
+        image.fill(0);
+        image.setDevicePixelRatio(ratio);
+        {
+            canvas::RasterCanvas c(image);
+            c.scale(m.m11(), m.m22());
+            c.translate(-bounds.left(), -bounds.top());
+            paint(c);
+            c.end();
+        }
+        image.setDevicePixelRatio(1);
+        image_ = std::move(image);
+        bounds_ = bounds;
+        scale_ = s;
+        phase_ = QPointF();
+        ++bakes_;
+    }
+    const QPointF at(std::round(corner.x()), std::round(corner.y()));
+    const QPointF local((at.x() - m.dx() * ratio) / s, (at.y() - m.dy() * ratio) / s);
+    canvas.drawImageRect(image_, QRectF(0, 0, image_.width(), image_.height()),
+                         QRectF(local.x(), local.y(), image_.width() / s, image_.height() / s), lay);
+    return true;
+}
+
 bool SceneStill::drawBaked(canvas::Canvas& canvas, const QRectF& bounds, const canvas::Paint& lay,
                            const std::function<void(canvas::Canvas&)>& paint) {
     const QTransform m = canvas.getTransform();

@@ -14,6 +14,13 @@
 //
 //     haze_.draw(canvas, rect, a, BlendMode::Plus, [&](canvas::Canvas& c, double opacity) { … });
 //
+// A soft still that moves (a lantern's glow) is baked once for the size of its bounds, with their
+// corner on a device pixel's corner, and laid at the frame's opacity with that corner on the device
+// pixel corner nearest to where it lies now: within half a device pixel of its place, which leaves a
+// picture that changes by little more than a byte over a pixel looking as drawn there.
+//
+//     glow_.drawNear(canvas, QRectF(centre - QPointF(r, r), QSizeF(2 * r, 2 * r)), a, mode, …);
+//
 // The picture must be a function of the bounds alone between resets; a new bounds rectangle, device
 // scale or sub-pixel place bakes again. A canvas that is not a raster canvas, turns, skews or scales
 // unevenly, or bounds over 2,048 device pixels a side, get the vector drawing. One owner (a scene
@@ -42,7 +49,13 @@ public:
     // used instead, `paint` is handed the frame's opacity.
     void draw(canvas::Canvas& canvas, const QRectF& bounds, double opacity, canvas::BlendMode mode,
               const std::function<void(canvas::Canvas&, double)>& paint);
+    // As `draw` with an opacity, for a picture that is the same round the bounds wherever they lie
+    // (drawn relative to their corner): a new place lays the kept image again, a new size or device
+    // scale bakes again.
+    void drawNear(canvas::Canvas& canvas, const QRectF& bounds, double opacity, canvas::BlendMode mode,
+                  const std::function<void(canvas::Canvas&, double)>& paint);
     void reset() { image_ = QImage(); }
+    qsizetype bytes() const { return image_.sizeInBytes(); }
 
     // How often the picture was baked (tests).
     int bakes() const { return bakes_; }
@@ -52,6 +65,8 @@ private:
     // The baked picture laid with `lay`; false where the canvas gets the vector drawing.
     bool drawBaked(canvas::Canvas& canvas, const QRectF& bounds, const canvas::Paint& lay,
                    const std::function<void(canvas::Canvas&)>& paint);
+    bool drawBakedNear(canvas::Canvas& canvas, const QRectF& bounds, const canvas::Paint& lay,
+                       const std::function<void(canvas::Canvas&)>& paint);
 
     QImage image_;
     QRectF bounds_;

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "core/cosmetics/cosmetic_art.h"
+#include "core/cosmetics/scene_still.h"
 #include "libs/canvas/call_log_canvas.h"
 #include "libs/canvas/canvas_test_support.h"
 #include "libs/canvas/picture.h"
@@ -769,6 +770,68 @@ TEST(NightfallScene, ItsBakedPartsFollowTheCardTheRadiusTheRatioAndThePlace) {
     }
 }
 
+// A soft still that moves is baked once for its size and laid on the nearest device pixels: moved by
+// a fraction of a pixel it keeps its pixels, moved by whole pixels they move with it, and it stays
+// close to the disc drawn in place; a new size bakes again, and a recording gets the drawing itself.
+TEST(SceneStill, AMovingStillIsBakedOncePerSizeAndLaidOnTheNearestPixels) {
+    const QImage ground = canvas::testing::blank(120, 100, 0xFF202028);
+    canvas::Paint disc = fillPaint();
+    disc.shader = canvas::Shader::radial({0, 0}, 1, {0xFFFFE0A0, 0x60FF9040, 0x00FF6010}, {0, 0.5, 1});
+    const auto soft = [&](canvas::Canvas& c, QPointF centre, double r, double opacity) {
+        disc.color = canvas::Color(0xFFFFFFFF).withOpacity(opacity);
+        c.save();
+        c.translate(centre.x(), centre.y());
+        c.scale(r);
+        c.drawCircle({0, 0}, 1, disc);
+        c.restore();
+    };
+    SceneStill still;
+    const auto laid = [&](QPointF centre, double r, bool recorded) {
+        return canvas::testing::paintedOn(ground, recorded, [&](canvas::Canvas& c) {
+            c.scale(2, 2);
+            still.drawNear(c, QRectF(centre - QPointF(r, r), QSizeF(2 * r, 2 * r)), 0.7,
+                           canvas::BlendMode::SrcOver,
+                           [&](canvas::Canvas& g, double opacity) { soft(g, centre, r, opacity); });
+        });
+    };
+    const auto drawn = [&](QPointF centre, double r) {
+        return canvas::testing::paintedOn(ground, false, [&](canvas::Canvas& c) {
+            c.scale(2, 2);
+            soft(c, centre, r, 0.7);
+        });
+    };
+    const QImage first = laid({30.1, 25.05}, 14, false);
+    EXPECT_EQ(still.bakes(), 1);
+    EXPECT_LE(canvas::testing::maxDifference(first, drawn({30.1, 25.05}, 14)), 4);
+    // A quarter of a device pixel on rounds to the same pixels.
+    EXPECT_TRUE(canvas::testing::sameBytes(first, laid({30.1 + 0.125, 25.05 - 0.1}, 14, false)));
+    struct Move {
+        QPointF by;  // local units: two device pixels each
+        int dx;
+        int dy;
+    };
+    for (const Move& move : {Move{{5, 0}, 10, 0}, Move{{0, 7.5}, 0, 15}, Move{{-3.5, 2}, -7, 4}}) {
+        SCOPED_TRACE(testing::Message() << move.dx << ", " << move.dy);
+        const QImage moved = laid(QPointF(30.1, 25.05) + move.by, 14, false);
+        for (int y = 0; y < ground.height(); y += 3) {
+            for (int x = 0; x < ground.width(); x += 3) {
+                const int fx = x - move.dx;
+                const int fy = y - move.dy;
+                if (fx >= 0 && fy >= 0 && fx < ground.width() && fy < ground.height()) {
+                    ASSERT_EQ(canvas::testing::px(moved, x, y), canvas::testing::px(first, fx, fy)) << x << ", " << y;
+                }
+            }
+        }
+        EXPECT_LE(canvas::testing::maxDifference(moved, drawn(QPointF(30.1, 25.05) + move.by, 14)), 4);
+    }
+    EXPECT_EQ(still.bakes(), 1);
+    laid({30, 25}, 10, false);
+    EXPECT_EQ(still.bakes(), 2);
+    const QImage recorded = laid({40.3, 30.3}, 10, true);
+    EXPECT_EQ(still.bakes(), 2);
+    EXPECT_TRUE(canvas::testing::sameBytes(recorded, drawn({40.3, 30.3}, 10)));
+}
+
 // Scenes that keep baked parts or blend glows by hand: a frame after another card area, radius,
 // ratio, sub-pixel place, surface or time (a jump ahead, steps back) has the pixels of a fresh scene's,
 // and those of the vector drawing (a recording played back) within the rounding of laying finished
@@ -795,6 +858,7 @@ TEST(ProfileScenes, KeptPartsFollowTheCardTheRadiusTheRatioThePlaceAndTheTime) {
         {"pumpkins", [] { return std::make_unique<PumpkinLanternsScene>(); }},
         {"nightfall", [] { return std::make_unique<NightfallScene>(); }},
         {"fireworks", [] { return std::make_unique<FireworksScene>(); }},
+        {"lanterns", [] { return std::make_unique<LanternsScene>(); }},
     };
     for (const auto& [name, make] : scenes) {
         std::unique_ptr<SceneArt> scene = make();

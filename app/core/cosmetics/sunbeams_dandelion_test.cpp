@@ -12,6 +12,8 @@
 #include "core/cosmetics/dandelion.h"
 #include "core/cosmetics/sunbeams.h"
 #include "libs/canvas/call_log_canvas.h"
+#include "libs/canvas/canvas_test_support.h"
+#include "libs/canvas/picture.h"
 #include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
@@ -184,6 +186,60 @@ TEST(SunbeamsScene, OnLightCardsBeamsAreNarrowerFainterAndDrawnNormally) {
         }
     }
     EXPECT_GT(matched, 0);
+}
+
+// The beams laid by hand from kept shapes: after another card, ratio, surface or time (a jump ahead,
+// steps back) a frame has a fresh scene's pixels, and where the card lies on whole device pixels it is
+// within the rounding of the beams drawn as vectors (a recording played back); a card off the pixel
+// grid gets the vector drawing. What the scene keeps for them is about the card's top in bytes.
+TEST(SunbeamsScene, BeamsLaidByHandFollowTheCardTheRatioTheSurfaceAndTheTime) {
+    struct Case {
+        QSizeF size;
+        double ratio;
+        double shift;
+        bool dark;
+        double t;
+    };
+    const Case cases[] = {
+        {{340, 480}, 2, 0, true, 8.3},    {{340, 480}, 2, 0, true, 31.7},  {{340, 480}, 2, 0, true, 31.4},
+        {{260, 360}, 1, 0, false, 2.5},   {{260, 360}, 1.5, 0, true, 6.1}, {{340, 480}, 2, 0.25, true, 12},
+        {{340, 480}, 2, 0, false, 4.6},
+    };
+    SunbeamsScene scene;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size.width() << " @" << c.ratio << " +" << c.shift
+                                        << (c.dark ? " dark" : " light") << " t " << c.t);
+        const auto frame = [&](SunbeamsScene& art, bool recorded) {
+            QImage image = canvas::testing::blank(int(std::ceil(c.size.width() * c.ratio)),
+                                                  int(std::ceil(c.size.height() * c.ratio)),
+                                                  c.dark ? 0xFF141218 : 0xFFFFFBFE);
+            image.setDevicePixelRatio(c.ratio);
+            art.cardRect = QRectF(QPointF(0, 0), c.size).adjusted(12, 12, -12, -12);
+            art.cornerRadius = 20;
+            art.surface = c.dark ? kDark : kLight;
+            art.pixelRatio = c.ratio;
+            canvas::RasterCanvas target(image);
+            target.translate(c.shift, c.shift);
+            if (recorded) {
+                canvas::PictureRecorder recorder;
+                art.paint(recorder.beginRecording(), c.size, c.t);
+                recorder.endRecording().playback(target);
+            } else {
+                art.paint(target, c.size, c.t);
+            }
+            target.end();
+            return image;
+        };
+        const QImage drawn = frame(scene, false);
+        SunbeamsScene fresh;
+        EXPECT_TRUE(canvas::testing::sameBytes(drawn, frame(fresh, false)));
+        if (c.shift == 0) {
+            EXPECT_LE(canvas::testing::maxDifference(drawn, frame(fresh, true)), 8);
+            const double top = c.size.width() * c.ratio * 250 * scene.scaleFor(c.size) * c.ratio * 4;
+            EXPECT_GT(scene.keptBeamBytes(), 0);
+            EXPECT_LT(scene.keptBeamBytes(), 4 * top) << scene.keptBeamBytes();
+        }
+    }
 }
 
 // ---- dandelion -----------------------------------------------------------------------------------

@@ -298,10 +298,19 @@ void SunbeamsScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
         lastDark_ = dark;
         lastArea_ = card;
         buildRays(card, s, dark);
+        sunStill_.reset();
     }
     canvas.save();
     canvas.clipRect(card);
-    sun_.draw(canvas, sunPaint_, {card.left() - 20 * s, card.top() - 30 * s}, 170 * s, 1, dark ? 0.4 : 0.28);
+    // The sun never moves: baked once per card area and theme over the card's pixels it reaches, and
+    // laid as it is under the card's clip (so that clip cuts it once, as it cuts the glow drawn).
+    const QPointF sun(card.left() - 20 * s, card.top() - 30 * s);
+    const double reach = 170 * s;
+    const QRectF glow = QRectF(sun.x() - reach, sun.y() - reach, 2 * reach, 2 * reach).intersected(card);
+    if (!glow.isEmpty()) {
+        sunStill_.draw(canvas, glow,
+                       [&](canvas::Canvas& c) { sun_.draw(c, sunPaint_, sun, reach, 1, dark ? 0.4 : 0.28); });
+    }
     clouds(canvas, 0, card, t, s);
     clouds(canvas, 1, card, t, s);
     rays(canvas, card, t, s, dark);

@@ -18,7 +18,9 @@
 // never change for a card size) is drawn once, turned, at a whole device column, and laid each frame
 // by hand, shifted by its fraction of a pixel and scaled by its flicker; the fade is each row times
 // its alpha. Kept per scene: that layer over the card's top (card width × the fade's end, 4 bytes a
-// device pixel) and the eight beam shapes' covered runs (about 150 × 420 pixels each at 340 × 480 @2).
+// device pixel) and the eight beam shapes' covered runs (about 150 × 420 pixels each at 340 × 480 @2),
+// about 3 MB there. The sun's glow never moves: it is baked once per card area and theme (an image of
+// its part of the card) and laid as it is.
 
 #include <QImage>
 #include <QRectF>
@@ -31,6 +33,7 @@
 #include "core/cosmetics/borders/ring_pixels.h"
 #include "core/cosmetics/glow_batch.h"
 #include "core/cosmetics/scene_art.h"
+#include "core/cosmetics/scene_still.h"
 #include "libs/canvas/paint.h"
 
 namespace zt::cosmetics {
@@ -128,6 +131,7 @@ private:
     canvas::Paint rayPaint_;
     GlowRamp sun_;
     canvas::Paint sunPaint_;
+    SceneStill sunStill_;
     canvas::Paint rayFade_;
     canvas::Paint rayLayerPaint_;
     QRectF lastArea_;

@@ -464,16 +464,12 @@ void layShifted(const QRgb* row, QRgb* out, int count, int w0, int w1, int ca) {
 void scaleRow(QRgb* out, int count, int a) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i w = _mm_set1_epi16(short(a));
-    const __m128i half = _mm_set1_epi16(128);
-    const auto times = [&](__m128i d) {
-        const __m128i t = _mm_mullo_epi16(d, w);
-        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), half), 8);
-    };
     int k = 0;
     for (; k + 4 <= count; k += 4) {
         __m128i* o = reinterpret_cast<__m128i*>(out + k);
         const __m128i d = _mm_loadu_si128(o);
-        _mm_storeu_si128(o, _mm_packus_epi16(times(_mm_unpacklo_epi8(d, zero)), times(_mm_unpackhi_epi8(d, zero))));
+        _mm_storeu_si128(o, _mm_packus_epi16(mixLanes(_mm_unpacklo_epi8(d, zero), w, zero, zero),
+                                             mixLanes(_mm_unpackhi_epi8(d, zero), w, zero, zero)));
     }
     for (; k < count; ++k) {
         out[k] = canvas::byteMul(out[k], quint32(a));

@@ -30,14 +30,26 @@ float smoothstep(float e0, float e1, float v) {
     return t * t * (3 - 2 * t);
 }
 
+// A map's pixels read straight from its bits: the program samples two maps for every pixel of a face,
+// and asking the image for its size, format and rows on each of the four taps cost as much as the
+// shading itself.
+struct MapView {
+    explicit MapView(const QImage& image)
+        : bits(image.constBits()), stride(image.bytesPerLine()), w(image.width()), h(image.height()),
+          argb(image.format() != QImage::Format_RGBA8888 &&
+               image.format() != QImage::Format_RGBA8888_Premultiplied) {}
+    const uchar* bits;
+    qsizetype stride;
+    int w, h;
+    bool argb;
+};
+
 // The channels of a map as they are stored (never premultiplied), bilinear, clamped to the edges.
-Rgba rawAt(const QImage& image, double u, double v) {
-    if (image.isNull()) {
+Rgba rawAt(const MapView& map, double u, double v) {
+    if (map.bits == nullptr) {
         return {0.5f, 0.5f, 1.0f, 0.0f};
     }
-    const int w = image.width(), h = image.height();
-    const bool argb =
-        image.format() != QImage::Format_RGBA8888 && image.format() != QImage::Format_RGBA8888_Premultiplied;
+    const int w = map.w, h = map.h;
     const double fx = std::clamp(u, 0.0, 1.0) * w - 0.5;
     const double fy = std::clamp(v, 0.0, 1.0) * h - 0.5;
     const int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
@@ -45,11 +57,12 @@ Rgba rawAt(const QImage& image, double u, double v) {
     auto at = [&](int x, int y) -> Rgba {
         x = std::clamp(x, 0, w - 1);
         y = std::clamp(y, 0, h - 1);
-        if (argb) {
-            const QRgb p = reinterpret_cast<const QRgb*>(image.constScanLine(y))[x];
+        const uchar* row = map.bits + y * map.stride;
+        if (map.argb) {
+            const QRgb p = reinterpret_cast<const QRgb*>(row)[x];
             return {qRed(p) / 255.0f, qGreen(p) / 255.0f, qBlue(p) / 255.0f, qAlpha(p) / 255.0f};
         }
-        const uchar* p = image.constScanLine(y) + x * 4;
+        const uchar* p = row + x * 4;
         return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
     };
     const Rgba a = at(x0, y0), b = at(x0 + 1, y0), c = at(x0, y0 + 1), d = at(x0 + 1, y0 + 1);
@@ -90,14 +103,17 @@ float mix(float a, float b, float t) {
 }  // namespace
 
 canvas::Premul DiceMaterialProgram::shade(double x, double y) const {
-    auto f = [this](int i) { return floatAt(i); };
+    // The slots read straight (a slot never set reads 0, as `floatAt` gives).
+    const float* slots = floats_.data();
+    const size_t slotCount = floats_.size();
+    auto f = [slots, slotCount](int i) { return size_t(i) < slotCount ? slots[i] : 0.0f; };
     auto v3 = [&f](int i) { return V3{f(i), f(i + 1), f(i + 2)}; };
     const double u = f(kUPerX) * x + f(kUPerY) * y + f(kUOffset);
     const double v = f(kVPerX) * x + f(kVPerY) * y + f(kVOffset);
 
     const V3 faceNormal = v3(kNormal).normalized();
     const V3 right = v3(kRight), up = v3(kUp);
-    const Rgba m = rawAt(sampler(kMaterialSampler), u, v);
+    const Rgba m = rawAt(MapView(sampler(kMaterialSampler)), u, v);
     const float height = m[3];
     // The map's x runs along the face's right, its y (down the image) along the face's up.
     V3 normal = (faceNormal + (right * (m[0] * 2 - 1) + up * (m[1] * 2 - 1)) * 0.6f).normalized();
@@ -133,7 +149,7 @@ canvas::Premul DiceMaterialProgram::shade(double x, double y) const {
         const float gu = 0.5f + lx / (2 * half);
         const float gv = 0.5f - ly / (2 * half);
         if (gu >= 0 && gu <= 1 && gv >= 0 && gv <= 1) {
-            const Rgba g = rawAt(sampler(kGlyphSampler), f(kGlyphCell) + gu * f(kGlyphCell + 2),
+            const Rgba g = rawAt(MapView(sampler(kGlyphSampler)), f(kGlyphCell) + gu * f(kGlyphCell + 2),
                                  f(kGlyphCell + 1) + gv * f(kGlyphCell + 3));
             ink = g[2];
             // The relief's y runs down the image, against the face's up.

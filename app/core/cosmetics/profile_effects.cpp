@@ -36,14 +36,55 @@ bool addRampGlow(canvas::Canvas& canvas, GlowPixels* pixels, const GlowRamp& ram
 // ---- snow ----------------------------------------------------------------------------------------
 
 SnowScene::SnowScene()
-    : seeds_(seeds(56, 6, 101)), halo_(fillPaint()), core_(fillPaint()), crystal_(strokePaint()) {
+    : seeds_(seeds(56, 6, 101)),
+      halo_(fillPaint()),
+      core_(fillPaint()),
+      crystal_(strokePaint()),
+      crystalFill_(fillPaint()) {
     crystal_.strokeCap = canvas::StrokeCap::Round;
 }
+
+namespace {
+
+// A crystal's arm length and line width at card scale k.
+double crystalLength(const double* seed, double k) {
+    return (3 * (0.35 + 0.65 * seed[0]) + 4) * k;
+}
+
+double crystalWidth(double length) {
+    return std::max(0.16 * length, 0.8);
+}
+
+}  // namespace
 
 void SnowScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
     const double k = scaleFor(size);
     const double w = size.width();
     const double h = size.height();
+    // Recordings and logs keep the strokes.
+    const bool outlines = dynamic_cast<canvas::RasterCanvas*>(&canvas) != nullptr &&
+                          canvas.getTransform().type() <= QTransform::TxScale;
+    if (outlines && outlineScale_ != k) {
+        // The stroker's own outlines (its curves follow the caps the same whatever the mapping), so
+        // their fills lay the strokes' pixels.
+        crystalOutlines_.clear();
+        for (int i = 0; i < 56; i += 9) {
+            const double length = crystalLength(&seeds_[size_t(i) * 6], k);
+            const double width = crystalWidth(length);
+            for (double stroke : {2.4 * width, width}) {
+                crystal_.strokeWidth = stroke;
+                for (const auto& [from, to] : {std::pair{QPointF(0, 0), QPointF(0, -length)},
+                                               std::pair{QPointF(0, -0.55 * length), QPointF(-0.3 * length, -0.8 * length)},
+                                               std::pair{QPointF(0, -0.55 * length), QPointF(0.3 * length, -0.8 * length)}}) {
+                    canvas::Path line;
+                    line.moveTo(from);
+                    line.lineTo(to);
+                    crystalOutlines_.push_back(strokeOutlineOf(line, crystal_));
+                }
+            }
+        }
+        outlineScale_ = k;
+    }
     for (int i = 0; i < 56; ++i) {
         const double* s = &seeds_[size_t(i) * 6];
         const double d = 0.35 + 0.65 * s[0];
@@ -52,7 +93,7 @@ void SnowScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
         const double y = (1.15 * f - 0.08) * h;
         const double e = 0.3 + 0.6 * d;
         if (i % 9 == 0) {
-            crystalAt(canvas, {x, y}, (3 * d + 4) * k, i + 0.6 * t, e);
+            crystalAt(canvas, i / 9, {x, y}, crystalLength(s, k), i + 0.6 * t, e, outlines);
             continue;
         }
         const double r = (2.2 * d * s[5] + 0.9 + 0.6) * k;
@@ -62,25 +103,37 @@ void SnowScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
     }
 }
 
-void SnowScene::crystalAt(canvas::Canvas& canvas, QPointF centre, double length, double angle, double alpha) {
+void SnowScene::crystalAt(canvas::Canvas& canvas, int crystal, QPointF centre, double length, double angle,
+                          double alpha, bool outlines) {
     canvas.save();
     canvas.translate(centre.x(), centre.y());
     canvas.rotate(angle);
-    const double w = std::max(0.16 * length, 0.8);
+    const double w = crystalWidth(length);
+    const QTransform m = canvas.getTransform();
+    const double deviceScale = std::hypot(m.m11(), m.m12()) * canvas.deviceScale();
+    // The raster engine draws a stroke at most a device pixel wide as a hairline of its own.
+    const canvas::Path* outline = outlines ? &crystalOutlines_[size_t(6 * crystal)] : nullptr;
     crystal_.strokeWidth = 2.4 * w;
     crystal_.color = Color(0x466EB9).withOpacity(0.45 * alpha);
-    spokes(canvas, length);
+    spokes(canvas, length, outline != nullptr && !strokesAsHairline(2.4 * w * deviceScale) ? outline : nullptr);
     crystal_.strokeWidth = w;
     crystal_.color = Color(0xF5FAFF).withOpacity(alpha);
-    spokes(canvas, length);
+    spokes(canvas, length, outline != nullptr && !strokesAsHairline(w * deviceScale) ? outline + 3 : nullptr);
     canvas.restore();
 }
 
-void SnowScene::spokes(canvas::Canvas& canvas, double length) {
+void SnowScene::spokes(canvas::Canvas& canvas, double length, const canvas::Path* outline) {
+    crystalFill_.color = crystal_.color;
     for (int arm = 0; arm < 6; ++arm) {
-        canvas.drawLine({0, 0}, {0, -length}, crystal_);
-        canvas.drawLine({0, -0.55 * length}, {-0.3 * length, -0.8 * length}, crystal_);
-        canvas.drawLine({0, -0.55 * length}, {0.3 * length, -0.8 * length}, crystal_);
+        if (outline != nullptr) {
+            for (int line = 0; line < 3; ++line) {
+                canvas.drawPath(outline[line], crystalFill_);
+            }
+        } else {
+            canvas.drawLine({0, 0}, {0, -length}, crystal_);
+            canvas.drawLine({0, -0.55 * length}, {-0.3 * length, -0.8 * length}, crystal_);
+            canvas.drawLine({0, -0.55 * length}, {0.3 * length, -0.8 * length}, crystal_);
+        }
         canvas.rotate(kPi / 3);
     }
 }

@@ -55,6 +55,80 @@ double crystalWidth(double length) {
     return std::max(0.16 * length, 0.8);
 }
 
+// `path` with each cubic replaced by the points the raster engine's fill flattens it into under a
+// mapping of `scale` device pixels a unit: halved (at the same midpoints) until its control points lie
+// within a quarter of a device pixel of its chord, by the engine's own measure, or ten times. Filled
+// under such a mapping, turned any way, the polygons lay the pixels of the curves.
+canvas::Path flattenedAsFilled(const QPainterPath& path, double scale) {
+    struct Cubic {
+        double x1, y1, x2, y2, x3, y3, x4, y4;
+    };
+    const double threshold = 0.25 / scale;
+    QPainterPath flat;
+    flat.setFillRule(path.fillRule());
+    Cubic stack[10];
+    int levels[10];
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.isMoveTo()) {
+            flat.moveTo(e.x, e.y);
+            continue;
+        }
+        if (e.isLineTo()) {
+            flat.lineTo(e.x, e.y);
+            continue;
+        }
+        const QPointF from = flat.currentPosition();
+        const QPainterPath::Element c2 = path.elementAt(i + 1);
+        const QPainterPath::Element to = path.elementAt(i + 2);
+        i += 2;
+        stack[0] = {from.x(), from.y(), e.x, e.y, c2.x, c2.y, to.x, to.y};
+        levels[0] = 9;
+        int top = 0;
+        while (top >= 0) {
+            Cubic& b = stack[top];
+            const double dy = b.y4 - b.y1;
+            const double dx = b.x4 - b.x1;
+            double l = std::abs(dx) + std::abs(dy);
+            double d;
+            if (l > 1.0) {
+                d = std::abs(dx * (b.y1 - b.y2) - dy * (b.x1 - b.x2)) + std::abs(dx * (b.y1 - b.y3) - dy * (b.x1 - b.x3));
+            } else {
+                d = std::abs(b.x1 - b.x2) + std::abs(b.y1 - b.y2) + std::abs(b.x1 - b.x3) + std::abs(b.y1 - b.y3);
+                l = 1.0;
+            }
+            if (d < threshold * l || levels[top] == 0) {
+                flat.lineTo(b.x4, b.y4);
+                --top;
+                continue;
+            }
+            // The first half goes on top, the second stays below it.
+            const Cubic whole = b;
+            Cubic& first = stack[top + 1];
+            Cubic& second = stack[top];
+            const double cx = (whole.x2 + whole.x3) * 0.5;
+            const double cy = (whole.y2 + whole.y3) * 0.5;
+            first.x1 = whole.x1;
+            first.y1 = whole.y1;
+            first.x2 = (whole.x1 + whole.x2) * 0.5;
+            first.y2 = (whole.y1 + whole.y2) * 0.5;
+            second.x4 = whole.x4;
+            second.y4 = whole.y4;
+            second.x3 = (whole.x3 + whole.x4) * 0.5;
+            second.y3 = (whole.y3 + whole.y4) * 0.5;
+            first.x3 = (first.x2 + cx) * 0.5;
+            first.y3 = (first.y2 + cy) * 0.5;
+            second.x2 = (second.x3 + cx) * 0.5;
+            second.y2 = (second.y3 + cy) * 0.5;
+            first.x4 = second.x1 = (first.x3 + second.x2) * 0.5;
+            first.y4 = second.y1 = (first.y3 + second.y2) * 0.5;
+            levels[top + 1] = --levels[top];
+            ++top;
+        }
+    }
+    return canvas::Path(flat);
+}
+
 }  // namespace
 
 void SnowScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
@@ -64,9 +138,10 @@ void SnowScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
     // Recordings and logs keep the strokes.
     const bool outlines = dynamic_cast<canvas::RasterCanvas*>(&canvas) != nullptr &&
                           canvas.getTransform().type() <= QTransform::TxScale;
-    if (outlines && outlineScale_ != k) {
-        // The stroker's own outlines (its curves follow the caps the same whatever the mapping), so
-        // their fills lay the strokes' pixels.
+    const double deviceScale = std::abs(canvas.getTransform().m11()) * canvas.deviceScale();
+    if (outlines && (outlineScale_ != k || outlineDeviceScale_ != deviceScale)) {
+        // The stroker's own outlines (its curves follow the caps the same whatever the mapping),
+        // flattened as their fills would flatten them, so the fills lay the strokes' pixels.
         crystalOutlines_.clear();
         for (int i = 0; i < 56; i += 9) {
             const double length = crystalLength(&seeds_[size_t(i) * 6], k);
@@ -79,11 +154,12 @@ void SnowScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
                     canvas::Path line;
                     line.moveTo(from);
                     line.lineTo(to);
-                    crystalOutlines_.push_back(strokeOutlineOf(line, crystal_));
+                    crystalOutlines_.push_back(flattenedAsFilled(strokeOutlineOf(line, crystal_).qpath(), deviceScale));
                 }
             }
         }
         outlineScale_ = k;
+        outlineDeviceScale_ = deviceScale;
     }
     for (int i = 0; i < 56; ++i) {
         const double* s = &seeds_[size_t(i) * 6];

@@ -63,10 +63,12 @@ private:
     canvas::Paint crystal_;
     canvas::Paint crystalFill_;
     // Each crystal's three arm lines (the spoke, its two branches) as the stroker outlines them at
-    // the halo's width, then the core's, for the card scale they were made for: filled at every
-    // frame instead of stroking 36 lines a crystal (42 paths of a few dozen points, about 20 KB).
+    // the halo's width, then the core's, their curves flattened, for the card and device scales
+    // they were made for: filled at every frame instead of stroking 36 lines a crystal (42 paths of
+    // a few dozen points, about 30 KB).
     std::vector<canvas::Path> crystalOutlines_;
     double outlineScale_ = 0;
+    double outlineDeviceScale_ = 0;
 };
 
 // "profile.fireflies": 14 fireflies hovering on slow sways, blinking with a green-yellow glow.

@@ -117,6 +117,26 @@ void boxPass(const Lanes* __restrict src, Lanes* __restrict dst, int len, const 
     }
 }
 
+// The sampled Gaussian of reach R over a padded line of N lanes, from `a` into `b`.
+template <int N, int R>
+void gaussLine(const AuroraCurtains::AxisBlur& blur, const Lanes* __restrict a, Lanes* __restrict b, int len) {
+    float w[R + 1];
+    for (int t = 0; t <= R; ++t) {
+        w[t] = blur.taps[size_t(t)];
+    }
+    for (int j = blur.pad; j < len - blur.pad; ++j) {
+#pragma GCC unroll 16
+        for (int k = 0; k < N; ++k) {
+            Lanes acc = a[j * N + k] * w[0];
+#pragma GCC unroll 8
+            for (int t = 1; t <= R; ++t) {
+                acc += (a[(j - t) * N + k] + a[(j + t) * N + k]) * w[t];
+            }
+            b[j * N + k] = acc;
+        }
+    }
+}
+
 // The blur of a padded line held in `a` (with `b` as long for scratch): the buffer holding the result,
 // whose samples [pad, len − pad) are the kept ones.
 template <int N>
@@ -131,6 +151,23 @@ Lanes* blurLine(const AuroraCurtains::AxisBlur& blur, Lanes* a, Lanes* b, int le
         return src;
     }
     const int r = int(blur.taps.size()) - 1;
+    // The reaches of sigmas from 1 to 2 (up to 6 samples) with their taps unrolled, in the same order.
+    switch (r) {
+        case 3:
+            gaussLine<N, 3>(blur, a, b, len);
+            return b;
+        case 4:
+            gaussLine<N, 4>(blur, a, b, len);
+            return b;
+        case 5:
+            gaussLine<N, 5>(blur, a, b, len);
+            return b;
+        case 6:
+            gaussLine<N, 6>(blur, a, b, len);
+            return b;
+        default:
+            break;
+    }
     const float* w = blur.taps.data();
     for (int j = blur.pad; j < len - blur.pad; ++j) {
 #pragma GCC unroll 16

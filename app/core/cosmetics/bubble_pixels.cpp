@@ -384,6 +384,11 @@ void PolygonCoverage::lineClamped(QPointF from, QPointF to) {
 }
 
 void PolygonCoverage::takeRow(int y, quint8* out, bool evenOdd) {
+    evenOdd ? takeRowBy<true>(y, out) : takeRowBy<false>(y, out);
+}
+
+template <bool EvenOdd>
+void PolygonCoverage::takeRowBy(int y, quint8* out) {
     if (y < 0 || y >= box_.height()) {
         return;
     }
@@ -410,7 +415,7 @@ void PolygonCoverage::takeRow(int y, quint8* out, bool evenOdd) {
         sum += double(row[x]);
         row[x] = 0;
         const double a = std::abs(sum) * 256;
-        if (evenOdd) {
+        if constexpr (EvenOdd) {
             // Two turns cover nothing: the running coverage taken modulo 512 and folded about 256.
             const int c = int(a) & 511;
             covered = quint8(c > 256 ? 512 - c : std::min(c, 255));
@@ -837,15 +842,14 @@ QTransform PassPixels::flatten(const canvas::Path& path, const QTransform& local
     double scale = 1;
     scaleOf(mapped ? target_ : local * target_, &scale);
     const double threshold = scale == 0 ? 0.25 : 0.25 / scale;
-    const QTransform first = mapped ? local : QTransform();
     const QPainterPath& q = path.qpath();
     const int n = q.elementCount();
     auto at = [&](int i) {
-        const QPainterPath::Element e = q.elementAt(i);
-        return first.map(QPointF(e.x, e.y));
+        const QPainterPath::Element& e = q.elementAt(i);
+        return mapped ? local.map(QPointF(e.x, e.y)) : QPointF(e.x, e.y);
     };
     for (int i = 0; i < n; ++i) {
-        const QPainterPath::Element e = q.elementAt(i);
+        const QPainterPath::Element& e = q.elementAt(i);
         if (e.type == QPainterPath::MoveToElement) {
             starts_.push_back(flat_.size());
             flat_.push_back(at(i));
@@ -928,7 +932,8 @@ void PassPixels::hairline(const canvas::Path& path, const QTransform& onCanvas, 
     // back.
     QTransform m = onCanvas * QTransform::fromScale(deviceScale_, deviceScale_) *
                    QTransform::fromTranslate(-strokeOrigin_.x(), -strokeOrigin_.y());
-    if (strokeRatio_ != 1) {
+    int exponent = 0;
+    if (std::frexp(strokeRatio_, &exponent) != 0.5) {  // a power of two scales off and back exactly
         m = m * QTransform::fromScale(1 / strokeRatio_, 1 / strokeRatio_);
         m *= QTransform::fromScale(strokeRatio_, strokeRatio_);
     }

@@ -126,6 +126,8 @@ public:
     void takeBlocks(int y, quint8* out, const quint32* blocks);
 
 private:
+    template <bool EvenOdd>
+    void takeRowBy(int y, quint8* out);
     void line(QPointF from, QPointF to);
     // Any edge, cut to the box (parts left or right of it count at its edge).
     void lineClamped(QPointF from, QPointF to);

@@ -917,9 +917,9 @@ QTransform PassPixels::canvasTransform(QPointF at, double turn, double sx, doubl
 }
 
 bool PassPixels::hairline(const QTransform& onCanvas, double width) const {
+    // The device scale multiplies both axes alike: it changes neither the shape nor the turn.
     double scale = 0;
-    return open_ && width >= 0 && scaleOf(onCanvas * QTransform::fromScale(deviceScale_, deviceScale_), &scale) &&
-           width * scale <= 1;
+    return open_ && width >= 0 && scaleOf(onCanvas, &scale) && width * scale * deviceScale_ <= 1;
 }
 
 void PassPixels::hairline(const canvas::Path& path, const QTransform& onCanvas, canvas::Color colour, double width,

@@ -1,5 +1,6 @@
 #include "core/cosmetics/borders_sets/cloud_nine_border.h"
 
+#include <QPainter>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -8,6 +9,7 @@
 #include "core/cosmetics/borders/ring_pixels.h"
 #include "core/cosmetics/borders_sets/still_art.h"
 #include "core/cosmetics/cosmetic_art.h"
+#include "core/cosmetics/shader_images.h"
 #include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
@@ -118,9 +120,6 @@ CloudNineBorder::CloudNineBorder()
 
 CloudNineBorder::~CloudNineBorder() = default;
 
-CloudNineBorder::Surface::Surface() = default;
-CloudNineBorder::Surface::~Surface() = default;
-
 double CloudNineBorder::notch(double theta) {
     const double u = angleDistance(theta, 0.12) / 0.32;
     if (u >= 1) {
@@ -135,7 +134,7 @@ void CloudNineBorder::build(const RingMetrics& m) {
     small_ = r < 30;
     toSun_ = unitAt(-0.7);
     bandMeshes_.clear();
-    bandPixels_.clear();
+    keptSize_ = QSize();
 
     puffGroups_.assign(small_ ? 2 : 3, {});
     const double e = ring + 0.2 * w;
@@ -400,7 +399,7 @@ void CloudNineBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
         return;
     }
     if (auto* raster = dynamic_cast<canvas::RasterCanvas*>(&canvas);
-        raster != nullptr && frontOnSurfaces(*raster, centre, t)) {
+        raster != nullptr && frontOnPixels(*raster, centre, t)) {
         return;
     }
     const double w = m().width;
@@ -433,117 +432,482 @@ void CloudNineBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
     canvas.restore();
 }
 
-void CloudNineBorder::openSurface(Surface& s, QPointF centre, bool clipped) {
-    if (s.image.size() != layerRect_.size()) {
-        s.image = QImage(layerRect_.size(), QImage::Format_ARGB32_Premultiplied);
-        s.image.fill(0);
-    } else if (!s.dirty.isEmpty()) {
-        const qsizetype stride = s.image.bytesPerLine();
-        uchar* bits = s.image.bits();
-        for (int y = s.dirty.top(); y <= s.dirty.bottom(); ++y) {
-            std::memset(bits + stride * y + qsizetype(s.dirty.left()) * 4, 0, size_t(s.dirty.width()) * 4);
+namespace {
+
+// The atlas's discs as the vertex sampler reads them: each softness level sampled bilinearly along
+// its radius, by the square of the distance from the disc's centre in atlas texels (in quarters, up
+// to 32 texels, the cell's half); the atlas's discs are round, so a sample at any angle is the one
+// at its distance.
+struct DiscProfiles {
+    static constexpr int kLevels = 41;
+    static constexpr int kSteps = 4096;
+    std::array<std::array<std::uint8_t, kSteps + 1>, kLevels> at{};
+    // Per level: the last step still fully covered (−1 for none) and the last step covered at all.
+    std::array<int, kLevels> core{};
+    std::array<int, kLevels> last{};
+
+    explicit DiscProfiles(const QImage& atlas) {
+        const auto alpha = [&atlas](int x, int y) {
+            return x < 0 || y < 0 || x >= atlas.width() || y >= atlas.height()
+                       ? 0.0
+                       : double(qAlpha(reinterpret_cast<const QRgb*>(atlas.constScanLine(y))[x]));
+        };
+        for (int b = 0; b < kLevels; ++b) {
+            const int cx = (b % 8) * 64;
+            const int cy = (b / 8) * 64;
+            core[size_t(b)] = -1;
+            last[size_t(b)] = -1;
+            bool full = true;
+            for (int k = 0; k <= kSteps; ++k) {
+                // The texel point's offset from the pixel centres, as the sampler's quad has it.
+                const double fx = cx + 32 + std::sqrt(k / 4.0) - 0.5;
+                const int x0 = int(std::floor(fx));
+                const double wx = fx - x0;
+                const int y0 = cy + 31;
+                const double top = alpha(x0, y0) + (alpha(x0 + 1, y0) - alpha(x0, y0)) * wx;
+                const double bottom = alpha(x0, y0 + 1) + (alpha(x0 + 1, y0 + 1) - alpha(x0, y0 + 1)) * wx;
+                const int v = std::clamp(int(std::lround((top + bottom) / 2)), 0, 255);
+                at[size_t(b)][size_t(k)] = std::uint8_t(v);
+                full = full && v == 255;
+                if (full) {
+                    core[size_t(b)] = k;
+                }
+                if (v != 0) {
+                    last[size_t(b)] = k;
+                }
+            }
         }
     }
-    s.dirty = QRect();
-    if (s.canvas) {
-        return;
-    }
-    s.canvas = std::make_unique<canvas::RasterCanvas>(s.image);
-    s.canvas->transform(toLayer_);
-    s.canvas->translate(centre.x(), centre.y());
-    if (clipped) {
-        // The clips a layer of the drawing on the target has: the frame layer's bounds and the
-        // ring's clip, and its own bounds; the small painter has no frame layer.
-        const QRectF q = square(QPointF());
-        if (!small_) {
-            s.canvas->clipRect(q);
+};
+
+const DiscProfiles& discProfiles(const QImage& atlas) {
+    static const DiscProfiles profiles(atlas);
+    return profiles;
+}
+
+// x × y / 255, rounded.
+inline unsigned mul255(unsigned x, unsigned y) {
+    const unsigned t = x * y + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+// A premultiplied pixel as four channels 0..1, and back (rounded, colour never above alpha).
+struct Px {
+    float r, g, b, a;
+};
+inline Px unpack(QRgb p) {
+    constexpr float k = 1.0f / 255;
+    return {float(qRed(p)) * k, float(qGreen(p)) * k, float(qBlue(p)) * k, float(qAlpha(p)) * k};
+}
+inline QRgb pack(const Px& p) {
+    const auto byte = [](float v) { return std::clamp(int(v * 255 + 0.5f), 0, 255); };
+    const int a = byte(p.a);
+    return qRgba(std::min(byte(p.r), a), std::min(byte(p.g), a), std::min(byte(p.b), a), a);
+}
+
+constexpr Px rgbOf(std::uint32_t argb) {
+    return {float((argb >> 16) & 0xFF) / 255, float((argb >> 8) & 0xFF) / 255, float(argb & 0xFF) / 255, 1};
+}
+
+constexpr std::uint32_t kShadowColour = 0xFF8FA6C8;
+constexpr std::uint32_t kBodyColour = 0xFFC7D6EA;
+
+}  // namespace
+
+void CloudNineBorder::Coverage::fit(QSize size) {
+    width = size.width();
+    height = size.height();
+    px.assign(size_t(width) * size_t(height), 0);
+    lo.assign(size_t(height), width);
+    hi.assign(size_t(height), -1);
+}
+
+void CloudNineBorder::Coverage::clear() {
+    for (int y = 0; y < height; ++y) {
+        if (lo[size_t(y)] <= hi[size_t(y)]) {
+            std::memset(row(y) + lo[size_t(y)], 0, size_t(hi[size_t(y)] - lo[size_t(y)] + 1));
+            lo[size_t(y)] = width;
+            hi[size_t(y)] = -1;
         }
-        s.canvas->clipPath(clip_);
-        if (!small_ && &s == &frame_) {
-            return;
-        }
-        s.canvas->clipRect(q);
     }
 }
 
-void CloudNineBorder::layOnto(Surface& onto, const QImage& from, const Paint& paint, const QRect& pixels, QPoint at) {
-    if (pixels.isEmpty()) {
-        return;
-    }
-    canvas::RasterCanvas& c = *onto.canvas;
-    const QRect to = pixels.translated(at);
-    c.drawImageRect(from, QRectF(pixels), c.getTransform().inverted().mapRect(QRectF(to)), paint);
-    onto.dirty |= to;
+void CloudNineBorder::Coverage::touch(int y, int x0, int x1) {
+    lo[size_t(y)] = std::min(lo[size_t(y)], x0);
+    hi[size_t(y)] = std::max(hi[size_t(y)], x1);
 }
 
-QRect CloudNineBorder::discPixels(QPointF centre, QPointF offset, double sigma) const {
-    // The quads `SoftDiscBatch::add` lays, on the layer's pixels, and a pixel's margin for the
-    // rasteriser's rounding.
+CloudNineBorder::PassLook CloudNineBorder::look(Pass pass) const {
+    const double w = m().width;
+    switch (pass) {
+        case kShadow:
+            return {-toSun_ * 0.3 * w, 0.45 * w + 0.3, packed(kShadowColour)};
+        case kBody:
+            return {QPointF(), small_ ? 0.35 : 0.45, packed(kBodyColour)};
+        case kLit:
+            return {toSun_ * (small_ ? 0.55 : 0.75) * w, (small_ ? 0.24 : 0.3) * w, std::nullopt};
+        case kRim:
+            return {QPointF(), 0.12 * w, packed(0xFFFFFFFF)};
+        case kCut:
+        case kPasses:
+            break;
+    }
+    return {-toSun_ * 0.42 * w, 0.3 * w, packed(0xFFFFFFFF)};
+}
+
+void CloudNineBorder::stampDiscs(Pass pass, QPointF centre) {
+    const std::shared_ptr<const ShaderImage> atlas = SoftDiscBatch::atlas();
+    if (!atlas) {
+        return;
+    }
+    const DiscProfiles& profiles = discProfiles(atlas->image());
+    const PassLook l = look(pass);
+    Coverage& into = passes_[size_t(pass)];
     const QTransform place = QTransform::fromTranslate(centre.x(), centre.y()) * toLayer_;
-    QRectF local;
+    const double sx = place.m11();
+    const double sy = place.m22();
     for (const Disc& d : discs_) {
         if (!(d.second > 0)) {
             continue;
         }
-        const int b = std::clamp(int(std::lround(sigma / d.second * 40)), 0, 40);
+        // The quad `SoftDiscBatch::add` lays, its level's cell spread over 2h.
+        const int b = std::clamp(int(std::lround(l.sigma / d.second * 40)), 0, 40);
         const double h = d.second * (1 + 3 * b / 40.0) * 32.0 / 31.0;
-        const QPointF c = d.first + offset;
-        local |= QRectF(c.x() - h, c.y() - h, 2 * h, 2 * h);
+        const QPointF at = place.map(d.first + l.offset);
+        const double kx = 32 / (h * sx);  // texels per pixel
+        const double ky = 32 / (h * sy);
+        const std::uint8_t* profile = profiles.at[size_t(b)].data();
+        const int lastStep = profiles.last[size_t(b)];
+        if (lastStep < 0) {
+            continue;
+        }
+        const double reach2 = (lastStep + 0.5) / 4;
+        const double core2 = profiles.core[size_t(b)] < 0 ? -1.0 : (profiles.core[size_t(b)] + 0.5) / 4;
+        const double reachY = std::sqrt(reach2) / ky;
+        const int y0 = std::max(0, int(std::ceil(at.y() - reachY - 0.5)));
+        const int y1 = std::min(into.height - 1, int(std::floor(at.y() + reachY - 0.5)));
+        for (int y = y0; y <= y1; ++y) {
+            const double ty = (y + 0.5 - at.y()) * ky;
+            const double ty2 = ty * ty;
+            if (ty2 >= reach2) {
+                continue;
+            }
+            const double ex = std::sqrt(reach2 - ty2) / kx;
+            const int x0 = std::max(0, int(std::ceil(at.x() - ex - 0.5)));
+            const int x1 = std::min(into.width - 1, int(std::floor(at.x() + ex - 0.5)));
+            if (x0 > x1) {
+                continue;
+            }
+            int c0 = x1 + 1;
+            int c1 = x1;
+            if (ty2 <= core2) {
+                const double ec = std::sqrt(core2 - ty2) / kx;
+                c0 = std::max(x0, int(std::ceil(at.x() - ec - 0.5)));
+                c1 = std::min(x1, int(std::floor(at.x() + ec - 0.5)));
+                if (c0 > c1) {
+                    c0 = x1 + 1;
+                    c1 = x1;
+                }
+            }
+            std::uint8_t* row = into.row(y);
+            const auto edge = [&](int from, int to) {
+                double tx = (from + 0.5 - at.x()) * kx;
+                for (int x = from; x <= to; ++x, tx += kx) {
+                    const int k = std::min(DiscProfiles::kSteps, int((tx * tx + ty2) * 4 + 0.5));
+                    const unsigned a = profile[k];
+                    if (a != 0) {
+                        row[x] = std::uint8_t(255 - mul255(255 - row[x], 255 - a));
+                    }
+                }
+            };
+            edge(x0, c0 - 1);
+            if (c0 <= c1) {
+                std::memset(row + c0, 255, size_t(c1 - c0 + 1));
+            }
+            edge(c1 + 1, x1);
+            into.touch(y, x0, x1);
+        }
     }
-    if (local.isEmpty()) {
-        return {};
-    }
-    return place.mapRect(local).toAlignedRect().adjusted(-2, -2, 2, 2).intersected(QRect(QPoint(), layerRect_.size()));
 }
 
-const CloudNineBorder::BandPixels& CloudNineBorder::bandPixels(QPointF centre, QPointF offset, double sigma,
-                                                               std::optional<std::int32_t> colour) {
+QImage CloudNineBorder::bakeImage() const {
+    QImage image(layerRect_.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(0);
+    return image;
+}
+
+std::unique_ptr<canvas::RasterCanvas> CloudNineBorder::bakeCanvas(QImage& image, QPointF centre) const {
+    auto canvas = std::make_unique<canvas::RasterCanvas>(image);
+    canvas->transform(toLayer_);
+    canvas->translate(centre.x(), centre.y());
+    return canvas;
+}
+
+void CloudNineBorder::keepPlace(QPointF centre) {
     const QTransform place = QTransform::fromTranslate(centre.x(), centre.y()) * toLayer_;
-    if (place != bandPlace_ || layerRect_.size() != bandSize_) {
-        bandPixels_.clear();
-        bandPlace_ = place;
-        bandSize_ = layerRect_.size();
-    }
-    const auto [it, fresh] = bandPixels_.try_emplace(MeshKey{offset.x(), offset.y(), sigma, colour});
-    if (fresh) {
-        openSurface(scratch_, centre, false);
-        softBand(*scratch_.canvas, offset, BlendMode::SrcOver, sigma, colour);
-        scratch_.dirty = scratch_.image.rect();
-        // Clear pixels lay as nothing under every mode a pass uses: only the covered ones are kept.
-        const QRect used = ringpx::usedBounds(scratch_.image);
-        if (!used.isEmpty()) {
-            it->second.at = used.topLeft();
-            it->second.image = scratch_.image.copy(used);
+    const QSize size = layerRect_.size();
+    if (size != keptSize_) {
+        for (Coverage& c : passes_) {
+            c.fit(size);
         }
+        out_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        out_.fill(0);
+        outLo_.assign(size_t(size.height()), size.width());
+        outHi_.assign(size_t(size.height()), -1);
     }
-    return it->second;
+    if (size == keptSize_ && place == keptPlace_) {
+        return;
+    }
+    keptSize_ = size;
+    keptPlace_ = place;
+    for (BandCoverage& band : bands_) {
+        band = BandCoverage();
+    }
+    if (small_) {
+        rimLight_ = QImage();
+        sunWash_ = QImage();
+        return;
+    }
+    rimLight_ = bakeImage();
+    {
+        auto canvas = bakeCanvas(rimLight_, centre);
+        Paint light = rimFillPaint_;
+        light.blendMode = BlendMode::SrcOver;
+        canvas->drawPaint(light);
+        canvas->end();
+    }
+    sunWash_ = bakeImage();
+    {
+        auto canvas = bakeCanvas(sunWash_, centre);
+        Paint wash = sunWashPaint_;
+        wash.blendMode = BlendMode::SrcOver;
+        canvas->drawCircle(sun_, 1.1 * m().radius, wash);
+        canvas->end();
+    }
 }
 
-void CloudNineBorder::passOnto(Surface& onto, QPointF centre, QPointF offset, BlendMode mode, double sigma,
-                               std::optional<std::int32_t> colour) {
-    // Over a clear image the discs make one draw's source; blending that once with the pass's mode
-    // is blending each disc in turn (over, atop and out compose that way). The band is a draw of its
-    // own: under a clip's soft edge two draws are not the blend of their sum.
-    Paint paint;
-    paint.blendMode = mode;
-    // Clear pixels lay as nothing under each of these modes: only the discs' pixels are cleared
-    // and laid.
-    openSurface(scratch_, centre, false);
-    softDiscs(*scratch_.canvas, offset, BlendMode::SrcOver, sigma, colour);
-    scratch_.dirty = discPixels(centre, offset, sigma);
-    layOnto(onto, scratch_.image, paint, scratch_.dirty);
-    if (!bandPoints_.empty()) {
-        const BandPixels& band = bandPixels(centre, offset, sigma, colour);
-        if (!band.image.isNull()) {
-            layOnto(onto, band.image, paint, band.image.rect(), band.at);
+const CloudNineBorder::BandCoverage& CloudNineBorder::bandCoverage(Pass pass, QPointF centre) {
+    BandCoverage& band = bands_[size_t(pass)];
+    if (band.made) {
+        return band;
+    }
+    band.made = true;
+    const PassLook l = look(pass);
+    QImage image = bakeImage();
+    {
+        auto canvas = bakeCanvas(image, centre);
+        softBand(*canvas, l.offset, BlendMode::SrcOver, l.sigma, l.colour);
+        canvas->end();
+    }
+    band.rect = ringpx::usedBounds(image);
+    band.px.assign(size_t(band.rect.width()) * size_t(std::max(0, band.rect.height())), 0);
+    for (int y = 0; y < band.rect.height(); ++y) {
+        const QRgb* from = reinterpret_cast<const QRgb*>(image.constScanLine(band.rect.top() + y)) + band.rect.left();
+        std::uint8_t* to = band.px.data() + size_t(y) * size_t(band.rect.width());
+        for (int x = 0; x < band.rect.width(); ++x) {
+            to[x] = std::uint8_t(qAlpha(from[x]));
+        }
+    }
+    return band;
+}
+
+void CloudNineBorder::fillClip(QPointF centre) {
+    const QTransform place = QTransform::fromTranslate(centre.x(), centre.y()) * toLayer_;
+    const double r = m().radius;
+    // Beyond the hole (r − 0.8) the clip is whole: only the avatar's square is rasterised.
+    const QRect box = place.mapRect(QRectF(-r, -r, 2 * r, 2 * r))
+                          .toAlignedRect()
+                          .adjusted(-2, -2, 2, 2)
+                          .intersected(QRect(QPoint(), layerRect_.size()));
+    clipRect_ = box;
+    if (box.isEmpty()) {
+        return;
+    }
+    if (clipBox_.size() != box.size()) {
+        clipBox_ = QImage(box.size(), QImage::Format_Alpha8);
+    }
+    clipBox_.fill(0);
+    // Through QPainter's own clip, rasterised from the device path as a clipping canvas sets it,
+    // so that its edge pixels are the clip's.
+    QPainter painter(&clipBox_);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(-box.left(), -box.top());
+    painter.setClipPath(place.map(clip_.qpath()));
+    painter.fillRect(QRect(box.topLeft(), box.size()), Qt::white);
+    painter.end();
+}
+
+void CloudNineBorder::composeLayer(int layer, QPointF centre) {
+    const bool shadow = !small_ && layer > 0;
+    const bool rim = !small_;
+    const bool banded = layer == int(puffGroups_.size()) - 1 && !bandPoints_.empty();
+    std::array<const BandCoverage*, kPasses> bands{};
+    std::array<bool, kPasses> used{};
+    for (int p = 0; p < kPasses; ++p) {
+        used[size_t(p)] = p == kShadow ? shadow : (p == kRim || p == kCut) ? rim : true;
+        if (used[size_t(p)] && banded) {
+            bands[size_t(p)] = &bandCoverage(Pass(p), centre);
+        }
+    }
+    // The lit colour along the light axis at each pixel's centre, as the lit discs' corners take it.
+    const QTransform place = QTransform::fromTranslate(centre.x(), centre.y()) * toLayer_;
+    const QPointF lit = look(kLit).offset;
+    const QPointF axis = lightTo_ - lightFrom_;
+    const double axis2 = axis.x() * axis.x() + axis.y() * axis.y();
+    const double ds = axis.x() / place.m11() / axis2;
+    const QTransform fromLayer = place.inverted();
+    std::array<Px, 257> light{};
+    for (int i = 0; i <= 256; ++i) {
+        light[size_t(i)] = rgbOf(std::uint32_t(lightLut().entry(i)));
+    }
+    constexpr Px cs = rgbOf(kShadowColour);
+    constexpr Px cb = rgbOf(kBodyColour);
+    constexpr float shadowOpacity = float(0x99) / 255;
+    constexpr float k255 = 1.0f / 255;
+    const int width = layerRect_.width();
+    for (int y = 0; y < layerRect_.height(); ++y) {
+        int lo = width;
+        int hi = -1;
+        std::array<const std::uint8_t*, kPasses> disc{};
+        std::array<const std::uint8_t*, kPasses> band{};
+        std::array<int, kPasses> bandLo{};
+        std::array<int, kPasses> bandHi{};
+        for (int p = 0; p < kPasses; ++p) {
+            if (!used[size_t(p)]) {
+                continue;
+            }
+            Coverage& c = passes_[size_t(p)];
+            disc[size_t(p)] = c.row(y);
+            lo = std::min(lo, c.lo[size_t(y)]);
+            hi = std::max(hi, c.hi[size_t(y)]);
+            bandLo[size_t(p)] = 0;
+            bandHi[size_t(p)] = -1;
+            if (const BandCoverage* b = bands[size_t(p)]; b != nullptr && y >= b->rect.top() && y <= b->rect.bottom()) {
+                band[size_t(p)] = b->px.data() + size_t(y - b->rect.top()) * size_t(b->rect.width()) - b->rect.left();
+                bandLo[size_t(p)] = b->rect.left();
+                bandHi[size_t(p)] = b->rect.right();
+                lo = std::min(lo, b->rect.left());
+                hi = std::max(hi, b->rect.right());
+            }
+        }
+        if (lo > hi) {
+            continue;
+        }
+        const std::uint8_t* clipRow = nullptr;
+        if (y >= clipRect_.top() && y <= clipRect_.bottom()) {
+            clipRow = clipBox_.constScanLine(y - clipRect_.top()) - clipRect_.left();
+        }
+        const auto bandAt = [&](int p, int x) {
+            return band[size_t(p)] != nullptr && x >= bandLo[size_t(p)] && x <= bandHi[size_t(p)]
+                       ? float(band[size_t(p)][x]) * k255
+                       : 0.0f;
+        };
+        const QPointF q0 = fromLayer.map(QPointF(0.5, y + 0.5)) - lit - lightFrom_;
+        const double s0 = (q0.x() * axis.x() + q0.y() * axis.y()) / axis2;
+        QRgb* out = reinterpret_cast<QRgb*>(out_.scanLine(y));
+        for (int x = lo; x <= hi; ++x) {
+            const float c = clipRow != nullptr && x >= clipRect_.left() && x <= clipRect_.right()
+                                ? float(clipRow[x]) * k255
+                                : 1.0f;
+            if (c == 0) {
+                continue;
+            }
+            const float ub = float(disc[kBody][x]) * k255 * c;
+            const float bb = bandAt(kBody, x) * c;
+            const float us = shadow ? (float(disc[kShadow][x]) * k255 * c) : 0.0f;
+            const float bs = shadow ? bandAt(kShadow, x) * c : 0.0f;
+            if (ub == 0 && bb == 0 && us == 0 && bs == 0) {
+                continue;  // the other passes lay atop the body: nothing under them here
+            }
+            Px f = unpack(out[x]);
+            if (shadow) {
+                // The shadow layer (its discs, then its band, over clear) laid atop the frame.
+                const float a = (bs + us * (1 - bs)) * shadowOpacity * c;
+                f.r = cs.r * a * f.a + f.r * (1 - a);
+                f.g = cs.g * a * f.a + f.g * (1 - a);
+                f.b = cs.b * a * f.a + f.b * (1 - a);
+            }
+            // The body, then the lit side atop it (discs, then band).
+            const float la = bb + ub * (1 - bb);
+            Px l{cb.r * la, cb.g * la, cb.b * la, la};
+            const int li = int(std::clamp(s0 + ds * x, 0.0, 1.0) * 256 + 0.5);
+            const Px& lc = light[size_t(li)];
+            for (const float q : {float(disc[kLit][x]) * k255 * c, bandAt(kLit, x) * c}) {
+                l.r = lc.r * q * la + l.r * (1 - q);
+                l.g = lc.g * q * la + l.g * (1 - q);
+                l.b = lc.b * q * la + l.b * (1 - q);
+            }
+            if (rim) {
+                // The rim light: white discs and band, cut by the shifted ones, lit by the rim's
+                // gradient (source-in under the clip), laid atop the layer.
+                const float uw = float(disc[kRim][x]) * k255 * c;
+                const float bw = bandAt(kRim, x) * c;
+                float ia = bw + uw * (1 - bw);
+                ia *= 1 - float(disc[kCut][x]) * k255 * c;
+                ia *= 1 - bandAt(kCut, x) * c;
+                if (ia > 0) {
+                    const Px rl = unpack(reinterpret_cast<const QRgb*>(rimLight_.constScanLine(y))[x]);
+                    const float keep = ia * (1 - c);
+                    const float lights = ia * c;
+                    const Px s{(keep + rl.r * lights) * c, (keep + rl.g * lights) * c, (keep + rl.b * lights) * c,
+                               (keep + rl.a * lights) * c};
+                    l.r = s.r * la + l.r * (1 - s.a);
+                    l.g = s.g * la + l.g * (1 - s.a);
+                    l.b = s.b * la + l.b * (1 - s.a);
+                }
+            }
+            // The layer over the frame under the clip.
+            const float k = 1 - la * c;
+            f.r = l.r * c + f.r * k;
+            f.g = l.g * c + f.g * k;
+            f.b = l.b * c + f.b * k;
+            f.a = la * c + f.a * k;
+            out[x] = pack(f);
+        }
+        outLo_[size_t(y)] = std::min(outLo_[size_t(y)], lo);
+        outHi_[size_t(y)] = std::max(outHi_[size_t(y)], hi);
+    }
+}
+
+void CloudNineBorder::composeSunWash() {
+    for (int y = 0; y < layerRect_.height(); ++y) {
+        const int lo = outLo_[size_t(y)];
+        const int hi = outHi_[size_t(y)];
+        if (lo > hi) {
+            continue;
+        }
+        const std::uint8_t* clipRow = nullptr;
+        if (y >= clipRect_.top() && y <= clipRect_.bottom()) {
+            clipRow = clipBox_.constScanLine(y - clipRect_.top()) - clipRect_.left();
+        }
+        QRgb* out = reinterpret_cast<QRgb*>(out_.scanLine(y));
+        const QRgb* wash = reinterpret_cast<const QRgb*>(sunWash_.constScanLine(y));
+        for (int x = lo; x <= hi; ++x) {
+            if (qAlpha(out[x]) == 0 || qAlpha(wash[x]) == 0) {
+                continue;
+            }
+            const float c = clipRow != nullptr && x >= clipRect_.left() && x <= clipRect_.right()
+                                ? float(clipRow[x]) / 255
+                                : 1.0f;
+            Px f = unpack(out[x]);
+            const Px s = unpack(wash[x]);
+            const float k = 1 - s.a * c;
+            f.r = s.r * c * f.a + f.r * k;
+            f.g = s.g * c * f.a + f.g * k;
+            f.b = s.b * c * f.a + f.b * k;
+            out[x] = pack(f);
         }
     }
 }
 
-bool CloudNineBorder::frontOnSurfaces(canvas::RasterCanvas& target, QPointF centre, double t) {
+bool CloudNineBorder::frontOnPixels(canvas::RasterCanvas& target, QPointF centre, double t) {
     const double ratio = target.deviceScale();
     const QTransform toDevice = target.getTransform() * QTransform::fromScale(ratio, ratio);
     if (toDevice.type() > QTransform::TxScale || toDevice.m11() <= 0 || toDevice.m22() <= 0) {
+        return false;
+    }
+    const std::shared_ptr<const ShaderImage> atlas = SoftDiscBatch::atlas();
+    if (!atlas) {
         return false;
     }
     rimAt(t);
@@ -552,60 +916,50 @@ bool CloudNineBorder::frontOnSurfaces(canvas::RasterCanvas& target, QPointF cent
         return true;
     }
     toLayer_ = toDevice * QTransform::fromTranslate(-layerRect_.left(), -layerRect_.top());
-    // Where the target's pixels under the layers lie in its current local space.
-    const auto onTarget = [&](const QRect& pixels) {
-        const double k = target.deviceScale();
-        return (target.getTransform() * QTransform::fromScale(k, k))
-            .inverted()
-            .mapRect(QRectF(pixels.translated(layerRect_.topLeft())));
-    };
-    const double w = m().width;
-    const QPointF litOffset = toSun_ * (small_ ? 0.55 : 0.75) * w;
-    const QPointF rimOffset = -toSun_ * 0.42 * w;
-    if (small_) {
-        target.save();
-        target.translate(centre.x(), centre.y());
-        target.clipPath(clip_);
-    } else {
-        openSurface(frame_, centre, true);
+    keepPlace(centre);
+    fillClip(centre);
+    for (int y = 0; y < out_.height(); ++y) {
+        if (outLo_[size_t(y)] <= outHi_[size_t(y)]) {
+            std::memset(reinterpret_cast<QRgb*>(out_.scanLine(y)) + outLo_[size_t(y)], 0,
+                        size_t(outHi_[size_t(y)] - outLo_[size_t(y)] + 1) * 4);
+            outLo_[size_t(y)] = out_.width();
+            outHi_[size_t(y)] = -1;
+        }
     }
     for (int i = 0; i < int(puffGroups_.size()); ++i) {
         silhouette(i, t, false);
-        if (!small_ && i > 0) {
-            openSurface(inner_, centre, true);
-            passOnto(inner_, centre, -toSun_ * 0.3 * w, BlendMode::SrcOver, 0.45 * w + 0.3, packed(0xFF8FA6C8));
-            layOnto(frame_, inner_.image, shadowLayerPaint_, inner_.dirty);
-        }
-        openSurface(layer_, centre, true);
-        passOnto(layer_, centre, QPointF(), BlendMode::SrcOver, small_ ? 0.35 : 0.45, packed(0xFFC7D6EA));
-        passOnto(layer_, centre, litOffset, BlendMode::SrcATop, (small_ ? 0.24 : 0.3) * w, std::nullopt);
-        if (!small_) {
-            openSurface(inner_, centre, true);
-            passOnto(inner_, centre, QPointF(), BlendMode::SrcOver, 0.12 * w, packed(0xFFFFFFFF));
-            passOnto(inner_, centre, rimOffset, BlendMode::DstOut, 0.3 * w, packed(0xFFFFFFFF));
-            inner_.canvas->drawPaint(rimFillPaint_);
-            layOnto(layer_, inner_.image, rimLayerPaint_, inner_.dirty);
-        }
-        if (small_) {
-            if (!layer_.dirty.isEmpty()) {
-                target.drawImageRect(layer_.image, QRectF(layer_.dirty), onTarget(layer_.dirty), layerPaint_);
+        for (int p = 0; p < kPasses; ++p) {
+            if ((p == kShadow && (small_ || i == 0)) || ((p == kRim || p == kCut) && small_)) {
+                continue;
             }
-        } else {
-            layOnto(frame_, layer_.image, layerPaint_, layer_.dirty);
+            stampDiscs(Pass(p), centre);
+        }
+        composeLayer(i, centre);
+        for (Coverage& c : passes_) {
+            c.clear();
         }
     }
-    if (small_) {
-        target.restore();
-    } else {
-        frame_.canvas->drawCircle(sun_, 1.1 * m().radius, sunWashPaint_);
-        frame_.canvas->end();
-        if (!frame_.dirty.isEmpty()) {
-            target.drawImageRect(frame_.image, QRectF(frame_.dirty), onTarget(frame_.dirty), frameLayerPaint_);
+    if (!small_) {
+        composeSunWash();
+    }
+    int top = out_.height();
+    int bottom = -1;
+    int left = out_.width();
+    int right = -1;
+    for (int y = 0; y < out_.height(); ++y) {
+        if (outLo_[size_t(y)] <= outHi_[size_t(y)]) {
+            top = std::min(top, y);
+            bottom = y;
+            left = std::min(left, outLo_[size_t(y)]);
+            right = std::max(right, outHi_[size_t(y)]);
         }
     }
-    for (Surface* s : {&frame_, &layer_, &inner_, &scratch_}) {
-        s->canvas.reset();
+    if (bottom < top) {
+        return true;
     }
+    const QRect pixels(QPoint(left, top), QPoint(right, bottom));
+    const QRectF to = toDevice.inverted().mapRect(QRectF(pixels.translated(layerRect_.topLeft())));
+    target.drawImageRect(out_, QRectF(pixels), to, small_ ? layerPaint_ : frameLayerPaint_);
     return true;
 }
 

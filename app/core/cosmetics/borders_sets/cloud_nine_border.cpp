@@ -1,5 +1,7 @@
 #include "core/cosmetics/borders_sets/cloud_nine_border.h"
 
+#include <emmintrin.h>
+
 #include <QPainter>
 #include <algorithm>
 #include <array>
@@ -441,9 +443,9 @@ namespace {
 struct DiscProfiles {
     static constexpr int kLevels = 41;
     static constexpr int kSteps = 4096;
-    std::array<std::array<std::uint8_t, kSteps + 1>, kLevels> at{};
-    // Per level: the last step still fully covered (−1 for none) and the last step covered at all.
-    std::array<int, kLevels> core{};
+    // Steps past the last are clear (room for a rounding step beyond the reach).
+    std::array<std::array<std::uint8_t, kSteps + 16>, kLevels> at{};
+    // Per level: the last step covered at all (−1 for none).
     std::array<int, kLevels> last{};
 
     explicit DiscProfiles(const QImage& atlas) {
@@ -455,9 +457,7 @@ struct DiscProfiles {
         for (int b = 0; b < kLevels; ++b) {
             const int cx = (b % 8) * 64;
             const int cy = (b / 8) * 64;
-            core[size_t(b)] = -1;
             last[size_t(b)] = -1;
-            bool full = true;
             for (int k = 0; k <= kSteps; ++k) {
                 // The texel point's offset from the pixel centres, as the sampler's quad has it.
                 const double fx = cx + 32 + std::sqrt(k / 4.0) - 0.5;
@@ -468,10 +468,6 @@ struct DiscProfiles {
                 const double bottom = alpha(x0, y0 + 1) + (alpha(x0 + 1, y0 + 1) - alpha(x0, y0 + 1)) * wx;
                 const int v = std::clamp(int(std::lround((top + bottom) / 2)), 0, 255);
                 at[size_t(b)][size_t(k)] = std::uint8_t(v);
-                full = full && v == 255;
-                if (full) {
-                    core[size_t(b)] = k;
-                }
                 if (v != 0) {
                     last[size_t(b)] = k;
                 }
@@ -485,28 +481,38 @@ const DiscProfiles& discProfiles(const QImage& atlas) {
     return profiles;
 }
 
+// floor and ceil of layer coordinates (well within an int).
+inline int floorOf(double v) {
+    const int i = int(v);
+    return i - int(double(i) > v);
+}
+inline int ceilOf(double v) {
+    return -floorOf(-v);
+}
+
 // x × y / 255, rounded.
 inline unsigned mul255(unsigned x, unsigned y) {
     const unsigned t = x * y + 128;
     return (t + (t >> 8)) >> 8;
 }
 
-// A premultiplied pixel as four channels 0..1, and back (rounded, colour never above alpha).
-struct Px {
-    float r, g, b, a;
-};
+// A premultiplied pixel as four channels 0..1 in one register, in the order of its bytes in memory
+// (b, g, r, a), and back (rounded, colour never above alpha).
+using Px = float __attribute__((vector_size(16)));
 inline Px unpack(QRgb p) {
-    constexpr float k = 1.0f / 255;
-    return {float(qRed(p)) * k, float(qGreen(p)) * k, float(qBlue(p)) * k, float(qAlpha(p)) * k};
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ints = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(p)), zero), zero);
+    return Px(_mm_cvtepi32_ps(ints)) * (1.0f / 255);
 }
-inline QRgb pack(const Px& p) {
-    const auto byte = [](float v) { return std::clamp(int(v * 255 + 0.5f), 0, 255); };
-    const int a = byte(p.a);
-    return qRgba(std::min(byte(p.r), a), std::min(byte(p.g), a), std::min(byte(p.b), a), a);
+inline QRgb pack(Px v) {
+    const __m128 clamped = _mm_min_ps(_mm_max_ps(__m128(v), _mm_setzero_ps()), _mm_set1_ps(1.0f));
+    const __m128i ints = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(clamped, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
+    const __m128i shorts = _mm_packs_epi32(ints, ints);
+    const __m128i capped = _mm_min_epi16(shorts, _mm_shufflelo_epi16(shorts, 0xFF));
+    return QRgb(_mm_cvtsi128_si32(_mm_packus_epi16(capped, capped)));
 }
-
-constexpr Px rgbOf(std::uint32_t argb) {
-    return {float((argb >> 16) & 0xFF) / 255, float((argb >> 8) & 0xFF) / 255, float(argb & 0xFF) / 255, 1};
+inline Px opaque(std::uint32_t argb) {
+    return unpack(argb | 0xFF000000u);
 }
 
 constexpr std::uint32_t kShadowColour = 0xFF8FA6C8;
@@ -517,24 +523,29 @@ constexpr std::uint32_t kBodyColour = 0xFFC7D6EA;
 void CloudNineBorder::Coverage::fit(QSize size) {
     width = size.width();
     height = size.height();
+    chunksPerRow = (width + kChunk - 1) / kChunk;
     px.assign(size_t(width) * size_t(height), 0);
-    lo.assign(size_t(height), width);
-    hi.assign(size_t(height), -1);
+    chunks.assign(size_t(chunksPerRow) * size_t(height), 0);
 }
 
 void CloudNineBorder::Coverage::clear() {
     for (int y = 0; y < height; ++y) {
-        if (lo[size_t(y)] <= hi[size_t(y)]) {
-            std::memset(row(y) + lo[size_t(y)], 0, size_t(hi[size_t(y)] - lo[size_t(y)] + 1));
-            lo[size_t(y)] = width;
-            hi[size_t(y)] = -1;
+        std::uint8_t* flags = chunks.data() + qsizetype(y) * chunksPerRow;
+        for (int c = 0; c < chunksPerRow; ++c) {
+            if (flags[c] != 0) {
+                const int x0 = c * kChunk;
+                std::memset(row(y) + x0, 0, size_t(std::min(kChunk, width - x0)));
+                flags[c] = 0;
+            }
         }
     }
 }
 
 void CloudNineBorder::Coverage::touch(int y, int x0, int x1) {
-    lo[size_t(y)] = std::min(lo[size_t(y)], x0);
-    hi[size_t(y)] = std::max(hi[size_t(y)], x1);
+    std::uint8_t* flags = chunks.data() + qsizetype(y) * chunksPerRow;
+    for (int c = x0 / kChunk; c <= x1 / kChunk; ++c) {
+        flags[c] = 1;
+    }
 }
 
 CloudNineBorder::PassLook CloudNineBorder::look(Pass pass) const {
@@ -576,55 +587,82 @@ void CloudNineBorder::stampDiscs(Pass pass, QPointF centre) {
         const QPointF at = place.map(d.first + l.offset);
         const double kx = 32 / (h * sx);  // texels per pixel
         const double ky = 32 / (h * sy);
+        const double perTexelX = h * sx / 32;
+        const __m128 ramp = _mm_mul_ps(_mm_set_ps(3, 2, 1, 0), _mm_set1_ps(float(kx)));
+        const __m128 ahead = _mm_mul_ps(_mm_set1_ps(4.0f), _mm_set1_ps(float(kx)));
         const std::uint8_t* profile = profiles.at[size_t(b)].data();
         const int lastStep = profiles.last[size_t(b)];
         if (lastStep < 0) {
             continue;
         }
         const double reach2 = (lastStep + 0.5) / 4;
-        const double core2 = profiles.core[size_t(b)] < 0 ? -1.0 : (profiles.core[size_t(b)] + 0.5) / 4;
         const double reachY = std::sqrt(reach2) / ky;
-        const int y0 = std::max(0, int(std::ceil(at.y() - reachY - 0.5)));
-        const int y1 = std::min(into.height - 1, int(std::floor(at.y() + reachY - 0.5)));
+        const int y0 = std::max(0, (ceilOf(at.y() - reachY - 0.5)));
+        const int y1 = std::min(into.height - 1, (floorOf(at.y() + reachY - 0.5)));
         for (int y = y0; y <= y1; ++y) {
             const double ty = (y + 0.5 - at.y()) * ky;
             const double ty2 = ty * ty;
             if (ty2 >= reach2) {
                 continue;
             }
-            const double ex = std::sqrt(reach2 - ty2) / kx;
-            const int x0 = std::max(0, int(std::ceil(at.x() - ex - 0.5)));
-            const int x1 = std::min(into.width - 1, int(std::floor(at.x() + ex - 0.5)));
+            const double ex = std::sqrt(reach2 - ty2) * perTexelX;
+            const int x0 = std::max(0, (ceilOf(at.x() - ex - 0.5)));
+            const int x1 = std::min(into.width - 1, (floorOf(at.x() + ex - 0.5)));
             if (x0 > x1) {
                 continue;
             }
-            int c0 = x1 + 1;
-            int c1 = x1;
-            if (ty2 <= core2) {
-                const double ec = std::sqrt(core2 - ty2) / kx;
-                c0 = std::max(x0, int(std::ceil(at.x() - ec - 0.5)));
-                c1 = std::min(x1, int(std::floor(at.x() + ec - 0.5)));
-                if (c0 > c1) {
-                    c0 = x1 + 1;
-                    c1 = x1;
-                }
-            }
             std::uint8_t* row = into.row(y);
-            const auto edge = [&](int from, int to) {
-                double tx = (from + 0.5 - at.x()) * kx;
-                for (int x = from; x <= to; ++x, tx += kx) {
-                    const int k = std::min(DiscProfiles::kSteps, int((tx * tx + ty2) * 4 + 0.5));
-                    const unsigned a = profile[k];
-                    if (a != 0) {
-                        row[x] = std::uint8_t(255 - mul255(255 - row[x], 255 - a));
+            // Eight pixels at a time: their table steps (the squared texel distance in quarters),
+            // the profile read at each (clear past the reach), and the union
+            // 255 − (255 − m)(255 − a)/255 in 16-bit lanes; the last eight may hang over the run.
+            const __m128 rowPart = _mm_set1_ps(float(ty2 * 4 + 0.5));
+            const __m128 four = _mm_set1_ps(4.0f);
+            const __m128i full = _mm_set1_epi16(255);
+            const __m128i round = _mm_set1_epi16(128);
+            const __m128i beyond = _mm_set1_epi32(DiscProfiles::kSteps + 1);
+            for (int x = x0; x <= x1; x += 8) {
+                const __m128 lo = _mm_add_ps(_mm_set1_ps(float((x + 0.5 - at.x()) * kx)), ramp);
+                const __m128 hi = _mm_add_ps(lo, ahead);
+                const auto stepsOf = [&](__m128 tx) {
+                    const __m128i k = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(tx, tx), four), rowPart));
+                    // min(k, beyond) without SSE4.1's 32-bit min: k stays under 2^31.
+                    const __m128i over = _mm_cmpgt_epi32(k, beyond);
+                    return _mm_or_si128(_mm_and_si128(over, beyond), _mm_andnot_si128(over, k));
+                };
+                alignas(16) std::int32_t steps[8];
+                _mm_store_si128(reinterpret_cast<__m128i*>(steps), stepsOf(lo));
+                _mm_store_si128(reinterpret_cast<__m128i*>(steps + 4), stepsOf(hi));
+                // Inserted one by one: eight small stores read back as one vector stall the load.
+                __m128i av = _mm_cvtsi32_si128(profile[steps[0]]);
+                av = _mm_insert_epi16(av, profile[steps[1]], 1);
+                av = _mm_insert_epi16(av, profile[steps[2]], 2);
+                av = _mm_insert_epi16(av, profile[steps[3]], 3);
+                av = _mm_insert_epi16(av, profile[steps[4]], 4);
+                av = _mm_insert_epi16(av, profile[steps[5]], 5);
+                av = _mm_insert_epi16(av, profile[steps[6]], 6);
+                av = _mm_insert_epi16(av, profile[steps[7]], 7);
+                const int n = std::min(8, x1 - x + 1);
+                std::uint64_t bytes = 0;
+                if (n == 8) {
+                    std::memcpy(&bytes, row + x, 8);
+                } else {
+                    for (int j = 0; j < n; ++j) {
+                        bytes |= std::uint64_t(row[x + j]) << (8 * j);
                     }
                 }
-            };
-            edge(x0, c0 - 1);
-            if (c0 <= c1) {
-                std::memset(row + c0, 255, size_t(c1 - c0 + 1));
+                const __m128i m = _mm_unpacklo_epi8(_mm_cvtsi64_si128(std::int64_t(bytes)), _mm_setzero_si128());
+                __m128i t = _mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(full, m), _mm_sub_epi16(full, av)), round);
+                t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+                const __m128i out = _mm_sub_epi16(full, t);
+                bytes = std::uint64_t(_mm_cvtsi128_si64(_mm_packus_epi16(out, out)));
+                if (n == 8) {
+                    std::memcpy(row + x, &bytes, 8);
+                } else {
+                    for (int j = 0; j < n; ++j) {
+                        row[x + j] = std::uint8_t(bytes >> (8 * j));
+                    }
+                }
             }
-            edge(c1 + 1, x1);
             into.touch(y, x0, x1);
         }
     }
@@ -652,8 +690,11 @@ void CloudNineBorder::keepPlace(QPointF centre) {
         }
         out_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
         out_.fill(0);
-        outLo_.assign(size_t(size.height()), size.width());
-        outHi_.assign(size_t(size.height()), -1);
+        outChunks_ = (size.width() + kChunk - 1) / kChunk;
+        outFlags_.assign(size_t(outChunks_) * size_t(size.height()), 0);
+        zeroRow_.assign(size_t(size.width()), 0);
+        oneRow_.assign(size_t(size.width()), 255);
+        clipRect_ = QRect();
     }
     if (size == keptSize_ && place == keptPlace_) {
         return;
@@ -663,6 +704,17 @@ void CloudNineBorder::keepPlace(QPointF centre) {
     for (BandCoverage& band : bands_) {
         band = BandCoverage();
     }
+    // Beyond the hole (r − 0.8) the clip is whole: only the avatar's square is rasterised, from a
+    // column on a 4-byte boundary (an 8-bit image's rows must start on one).
+    const double r = m().radius;
+    QRect box = place.mapRect(QRectF(-r, -r, 2 * r, 2 * r))
+                    .toAlignedRect()
+                    .adjusted(-2, -2, 2, 2)
+                    .intersected(QRect(QPoint(), size));
+    box.setLeft(box.left() & ~3);
+    clipRect_ = box;
+    clipStride_ = (size.width() + 3) & ~3;
+    clipRows_.assign(size_t(clipStride_) * size_t(std::max(0, box.height())), 255);
     if (small_) {
         rimLight_ = QImage();
         sunWash_ = QImage();
@@ -699,42 +751,54 @@ const CloudNineBorder::BandCoverage& CloudNineBorder::bandCoverage(Pass pass, QP
         softBand(*canvas, l.offset, BlendMode::SrcOver, l.sigma, l.colour);
         canvas->end();
     }
-    band.rect = ringpx::usedBounds(image);
-    band.px.assign(size_t(band.rect.width()) * size_t(std::max(0, band.rect.height())), 0);
-    for (int y = 0; y < band.rect.height(); ++y) {
-        const QRgb* from = reinterpret_cast<const QRgb*>(image.constScanLine(band.rect.top() + y)) + band.rect.left();
-        std::uint8_t* to = band.px.data() + size_t(y) * size_t(band.rect.width());
-        for (int x = 0; x < band.rect.width(); ++x) {
+    const QRect used = ringpx::usedBounds(image);
+    if (used.isEmpty()) {
+        return band;
+    }
+    const int width = image.width();
+    const int chunks = (width + kChunk - 1) / kChunk;
+    band.top = used.top();
+    band.rows = used.height();
+    band.px.assign(size_t(width) * size_t(band.rows), 0);
+    band.chunks.assign(size_t(chunks) * size_t(band.rows), 0);
+    for (int y = 0; y < band.rows; ++y) {
+        const QRgb* from = reinterpret_cast<const QRgb*>(image.constScanLine(band.top + y));
+        std::uint8_t* to = band.px.data() + size_t(y) * size_t(width);
+        for (int x = used.left(); x <= used.right(); ++x) {
             to[x] = std::uint8_t(qAlpha(from[x]));
+            if (to[x] != 0) {
+                band.chunks[size_t(y) * size_t(chunks) + size_t(x / kChunk)] = 1;
+            }
         }
     }
     return band;
 }
 
 void CloudNineBorder::fillClip(QPointF centre) {
-    const QTransform place = QTransform::fromTranslate(centre.x(), centre.y()) * toLayer_;
-    const double r = m().radius;
-    // Beyond the hole (r − 0.8) the clip is whole: only the avatar's square is rasterised.
-    const QRect box = place.mapRect(QRectF(-r, -r, 2 * r, 2 * r))
-                          .toAlignedRect()
-                          .adjusted(-2, -2, 2, 2)
-                          .intersected(QRect(QPoint(), layerRect_.size()));
-    clipRect_ = box;
-    if (box.isEmpty()) {
+    if (clipRect_.isEmpty()) {
         return;
     }
-    if (clipBox_.size() != box.size()) {
-        clipBox_ = QImage(box.size(), QImage::Format_Alpha8);
+    const QTransform place = QTransform::fromTranslate(centre.x(), centre.y()) * toLayer_;
+    // The device path, as a clipping canvas hands it to QPainter, filled: the same rasteriser lays
+    // the same edge pixels. In bands of 64 rows: QPainter hands taller fills to its fill threads.
+    const QPainterPath path = place.map(clip_.qpath());
+    for (int top = 0; top < clipRect_.height(); top += 64) {
+        const int rows = std::min(64, clipRect_.height() - top);
+        QImage band(clipRows_.data() + qsizetype(top) * clipStride_ + clipRect_.left(), clipRect_.width(), rows,
+                    clipStride_, QImage::Format_Alpha8);
+        band.fill(0);
+        QPainter painter(&band);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(-clipRect_.left(), -clipRect_.top() - top);
+        painter.fillPath(path, Qt::white);
+        painter.end();
     }
-    clipBox_.fill(0);
-    // Through QPainter's own clip, rasterised from the device path as a clipping canvas sets it,
-    // so that its edge pixels are the clip's.
-    QPainter painter(&clipBox_);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(-box.left(), -box.top());
-    painter.setClipPath(place.map(clip_.qpath()));
-    painter.fillRect(QRect(box.topLeft(), box.size()), Qt::white);
-    painter.end();
+}
+
+const std::uint8_t* CloudNineBorder::clipRow(int y) const {
+    return y >= clipRect_.top() && y <= clipRect_.bottom()
+               ? clipRows_.data() + qsizetype(y - clipRect_.top()) * clipStride_
+               : oneRow_.data();
 }
 
 void CloudNineBorder::composeLayer(int layer, QPointF centre) {
@@ -758,144 +822,131 @@ void CloudNineBorder::composeLayer(int layer, QPointF centre) {
     const QTransform fromLayer = place.inverted();
     std::array<Px, 257> light{};
     for (int i = 0; i <= 256; ++i) {
-        light[size_t(i)] = rgbOf(std::uint32_t(lightLut().entry(i)));
+        light[size_t(i)] = opaque(std::uint32_t(lightLut().entry(i)));
     }
-    constexpr Px cs = rgbOf(kShadowColour);
-    constexpr Px cb = rgbOf(kBodyColour);
+    const Px cs = opaque(kShadowColour);
+    const Px cb = opaque(kBodyColour);
+    const Px white = opaque(0xFFFFFFFF);
     constexpr float shadowOpacity = float(0x99) / 255;
     constexpr float k255 = 1.0f / 255;
     const int width = layerRect_.width();
+    const int chunks = outChunks_;
+    std::vector<std::uint8_t>& flags = outFlags_;
     for (int y = 0; y < layerRect_.height(); ++y) {
-        int lo = width;
-        int hi = -1;
+        // Each pass's row (a clear one where the pass is not drawn or its band misses the row), and
+        // the chunks any of them touches.
         std::array<const std::uint8_t*, kPasses> disc{};
         std::array<const std::uint8_t*, kPasses> band{};
-        std::array<int, kPasses> bandLo{};
-        std::array<int, kPasses> bandHi{};
+        std::uint8_t* rowFlags = flags.data() + qsizetype(y) * chunks;
+        std::array<std::uint8_t, 256> touched{};
+        bool any = false;
         for (int p = 0; p < kPasses; ++p) {
+            disc[size_t(p)] = zeroRow_.data();
+            band[size_t(p)] = zeroRow_.data();
             if (!used[size_t(p)]) {
                 continue;
             }
-            Coverage& c = passes_[size_t(p)];
-            disc[size_t(p)] = c.row(y);
-            lo = std::min(lo, c.lo[size_t(y)]);
-            hi = std::max(hi, c.hi[size_t(y)]);
-            bandLo[size_t(p)] = 0;
-            bandHi[size_t(p)] = -1;
-            if (const BandCoverage* b = bands[size_t(p)]; b != nullptr && y >= b->rect.top() && y <= b->rect.bottom()) {
-                band[size_t(p)] = b->px.data() + size_t(y - b->rect.top()) * size_t(b->rect.width()) - b->rect.left();
-                bandLo[size_t(p)] = b->rect.left();
-                bandHi[size_t(p)] = b->rect.right();
-                lo = std::min(lo, b->rect.left());
-                hi = std::max(hi, b->rect.right());
+            const Coverage& c = passes_[size_t(p)];
+            disc[size_t(p)] = c.px.data() + qsizetype(y) * width;
+            const std::uint8_t* cf = c.chunkRow(y);
+            for (int k = 0; k < chunks; ++k) {
+                touched[size_t(k)] |= cf[k];
+            }
+            if (const BandCoverage* b = bands[size_t(p)]; b != nullptr && y >= b->top && y < b->top + b->rows) {
+                band[size_t(p)] = b->px.data() + qsizetype(y - b->top) * width;
+                const std::uint8_t* bf = b->chunks.data() + qsizetype(y - b->top) * chunks;
+                for (int k = 0; k < chunks; ++k) {
+                    touched[size_t(k)] |= bf[k];
+                }
             }
         }
-        if (lo > hi) {
+        for (int k = 0; k < chunks; ++k) {
+            any = any || touched[size_t(k)] != 0;
+        }
+        if (!any) {
             continue;
         }
-        const std::uint8_t* clipRow = nullptr;
-        if (y >= clipRect_.top() && y <= clipRect_.bottom()) {
-            clipRow = clipBox_.constScanLine(y - clipRect_.top()) - clipRect_.left();
-        }
-        const auto bandAt = [&](int p, int x) {
-            return band[size_t(p)] != nullptr && x >= bandLo[size_t(p)] && x <= bandHi[size_t(p)]
-                       ? float(band[size_t(p)][x]) * k255
-                       : 0.0f;
-        };
+        const std::uint8_t* clip = clipRow(y);
         const QPointF q0 = fromLayer.map(QPointF(0.5, y + 0.5)) - lit - lightFrom_;
         const double s0 = (q0.x() * axis.x() + q0.y() * axis.y()) / axis2;
         QRgb* out = reinterpret_cast<QRgb*>(out_.scanLine(y));
-        for (int x = lo; x <= hi; ++x) {
-            const float c = clipRow != nullptr && x >= clipRect_.left() && x <= clipRect_.right()
-                                ? float(clipRow[x]) * k255
-                                : 1.0f;
-            if (c == 0) {
+        const QRgb* rimRow = rim ? reinterpret_cast<const QRgb*>(rimLight_.constScanLine(y)) : nullptr;
+        for (int k = 0; k < chunks; ++k) {
+            if (touched[size_t(k)] == 0) {
                 continue;
             }
-            const float ub = float(disc[kBody][x]) * k255 * c;
-            const float bb = bandAt(kBody, x) * c;
-            const float us = shadow ? (float(disc[kShadow][x]) * k255 * c) : 0.0f;
-            const float bs = shadow ? bandAt(kShadow, x) * c : 0.0f;
-            if (ub == 0 && bb == 0 && us == 0 && bs == 0) {
-                continue;  // the other passes lay atop the body: nothing under them here
-            }
-            Px f = unpack(out[x]);
-            if (shadow) {
-                // The shadow layer (its discs, then its band, over clear) laid atop the frame.
-                const float a = (bs + us * (1 - bs)) * shadowOpacity * c;
-                f.r = cs.r * a * f.a + f.r * (1 - a);
-                f.g = cs.g * a * f.a + f.g * (1 - a);
-                f.b = cs.b * a * f.a + f.b * (1 - a);
-            }
-            // The body, then the lit side atop it (discs, then band).
-            const float la = bb + ub * (1 - bb);
-            Px l{cb.r * la, cb.g * la, cb.b * la, la};
-            const int li = int(std::clamp(s0 + ds * x, 0.0, 1.0) * 256 + 0.5);
-            const Px& lc = light[size_t(li)];
-            for (const float q : {float(disc[kLit][x]) * k255 * c, bandAt(kLit, x) * c}) {
-                l.r = lc.r * q * la + l.r * (1 - q);
-                l.g = lc.g * q * la + l.g * (1 - q);
-                l.b = lc.b * q * la + l.b * (1 - q);
-            }
-            if (rim) {
-                // The rim light: white discs and band, cut by the shifted ones, lit by the rim's
-                // gradient (source-in under the clip), laid atop the layer.
-                const float uw = float(disc[kRim][x]) * k255 * c;
-                const float bw = bandAt(kRim, x) * c;
-                float ia = bw + uw * (1 - bw);
-                ia *= 1 - float(disc[kCut][x]) * k255 * c;
-                ia *= 1 - bandAt(kCut, x) * c;
-                if (ia > 0) {
-                    const Px rl = unpack(reinterpret_cast<const QRgb*>(rimLight_.constScanLine(y))[x]);
-                    const float keep = ia * (1 - c);
-                    const float lights = ia * c;
-                    const Px s{(keep + rl.r * lights) * c, (keep + rl.g * lights) * c, (keep + rl.b * lights) * c,
-                               (keep + rl.a * lights) * c};
-                    l.r = s.r * la + l.r * (1 - s.a);
-                    l.g = s.g * la + l.g * (1 - s.a);
-                    l.b = s.b * la + l.b * (1 - s.a);
+            rowFlags[k] = 1;
+            const int x1 = std::min(width, (k + 1) * kChunk);
+            for (int x = k * kChunk; x < x1; ++x) {
+                const unsigned clipByte = clip[x];
+                if (clipByte == 0 || (disc[kBody][x] | band[kBody][x] | disc[kShadow][x] | band[kShadow][x]) == 0) {
+                    continue;  // the other passes lay atop the body: nothing under them here
                 }
+                const float c = float(clipByte) * k255;
+                Px f = unpack(out[x]);
+                if (shadow) {
+                    // The shadow layer (its discs, then its band, over clear) laid atop the frame.
+                    const float us = float(disc[kShadow][x]) * k255 * c;
+                    const float bs = float(band[kShadow][x]) * k255 * c;
+                    const float a = (bs + us * (1 - bs)) * shadowOpacity * c;
+                    f = cs * (a * f[3]) + f * (1 - a);
+                }
+                // The body, then the lit side atop it (discs, then band).
+                const float ub = float(disc[kBody][x]) * k255 * c;
+                const float bb = float(band[kBody][x]) * k255 * c;
+                const float la = bb + ub * (1 - bb);
+                Px l = cb * la;
+                if ((disc[kLit][x] | band[kLit][x]) != 0) {
+                    const int li = int(std::clamp(s0 + ds * x, 0.0, 1.0) * 256 + 0.5);
+                    const Px lc = light[size_t(li)] * la;
+                    const float q0 = float(disc[kLit][x]) * k255 * c;
+                    l = lc * q0 + l * (1 - q0);
+                    const float q1 = float(band[kLit][x]) * k255 * c;
+                    l = lc * q1 + l * (1 - q1);
+                }
+                if (rim && (disc[kRim][x] | band[kRim][x]) != 0) {
+                    // The rim light: white discs and band, cut by the shifted ones, lit by the rim's
+                    // gradient (source-in under the clip), laid atop the layer.
+                    const float uw = float(disc[kRim][x]) * k255 * c;
+                    const float bw = float(band[kRim][x]) * k255 * c;
+                    float ia = bw + uw * (1 - bw);
+                    ia *= 1 - float(disc[kCut][x]) * k255 * c;
+                    ia *= 1 - float(band[kCut][x]) * k255 * c;
+                    if (ia > 0) {
+                        const Px inner = (white * (ia * (1 - c)) + unpack(rimRow[x]) * (ia * c)) * c;
+                        l = inner * la + l * (1 - inner[3]);
+                    }
+                }
+                // The layer over the frame under the clip.
+                f = l * c + f * (1 - la * c);
+                out[x] = pack(f);
             }
-            // The layer over the frame under the clip.
-            const float k = 1 - la * c;
-            f.r = l.r * c + f.r * k;
-            f.g = l.g * c + f.g * k;
-            f.b = l.b * c + f.b * k;
-            f.a = la * c + f.a * k;
-            out[x] = pack(f);
         }
-        outLo_[size_t(y)] = std::min(outLo_[size_t(y)], lo);
-        outHi_[size_t(y)] = std::max(outHi_[size_t(y)], hi);
     }
 }
 
 void CloudNineBorder::composeSunWash() {
+    const int width = layerRect_.width();
+    const int chunks = outChunks_;
     for (int y = 0; y < layerRect_.height(); ++y) {
-        const int lo = outLo_[size_t(y)];
-        const int hi = outHi_[size_t(y)];
-        if (lo > hi) {
-            continue;
-        }
-        const std::uint8_t* clipRow = nullptr;
-        if (y >= clipRect_.top() && y <= clipRect_.bottom()) {
-            clipRow = clipBox_.constScanLine(y - clipRect_.top()) - clipRect_.left();
-        }
+        const std::uint8_t* rowFlags = outFlags_.data() + qsizetype(y) * chunks;
+        const std::uint8_t* clip = clipRow(y);
         QRgb* out = reinterpret_cast<QRgb*>(out_.scanLine(y));
         const QRgb* wash = reinterpret_cast<const QRgb*>(sunWash_.constScanLine(y));
-        for (int x = lo; x <= hi; ++x) {
-            if (qAlpha(out[x]) == 0 || qAlpha(wash[x]) == 0) {
+        for (int k = 0; k < chunks; ++k) {
+            if (rowFlags[k] == 0) {
                 continue;
             }
-            const float c = clipRow != nullptr && x >= clipRect_.left() && x <= clipRect_.right()
-                                ? float(clipRow[x]) / 255
-                                : 1.0f;
-            Px f = unpack(out[x]);
-            const Px s = unpack(wash[x]);
-            const float k = 1 - s.a * c;
-            f.r = s.r * c * f.a + f.r * k;
-            f.g = s.g * c * f.a + f.g * k;
-            f.b = s.b * c * f.a + f.b * k;
-            out[x] = pack(f);
+            const int x1 = std::min(width, (k + 1) * kChunk);
+            for (int x = k * kChunk; x < x1; ++x) {
+                if (qAlpha(out[x]) == 0 || qAlpha(wash[x]) == 0) {
+                    continue;
+                }
+                const float c = float(clip[x]) / 255;
+                const Px f = unpack(out[x]);
+                const Px w = unpack(wash[x]) * c;
+                out[x] = pack(w * f[3] + f * (1 - w[3]));
+            }
         }
     }
 }
@@ -917,13 +968,22 @@ bool CloudNineBorder::frontOnPixels(canvas::RasterCanvas& target, QPointF centre
     }
     toLayer_ = toDevice * QTransform::fromTranslate(-layerRect_.left(), -layerRect_.top());
     keepPlace(centre);
+    // The chunks the chunk flags cover; more would need a wider row of flags.
+    if (outChunks_ > 256) {
+        return false;
+    }
     fillClip(centre);
-    for (int y = 0; y < out_.height(); ++y) {
-        if (outLo_[size_t(y)] <= outHi_[size_t(y)]) {
-            std::memset(reinterpret_cast<QRgb*>(out_.scanLine(y)) + outLo_[size_t(y)], 0,
-                        size_t(outHi_[size_t(y)] - outLo_[size_t(y)] + 1) * 4);
-            outLo_[size_t(y)] = out_.width();
-            outHi_[size_t(y)] = -1;
+    // Last frame's pixels cleared.
+    const int width = layerRect_.width();
+    const int chunks = outChunks_;
+    for (int y = 0; y < layerRect_.height(); ++y) {
+        std::uint8_t* rowFlags = outFlags_.data() + qsizetype(y) * chunks;
+        for (int k = 0; k < chunks; ++k) {
+            if (rowFlags[k] != 0) {
+                std::memset(reinterpret_cast<QRgb*>(out_.scanLine(y)) + k * kChunk, 0,
+                            size_t(std::min(kChunk, width - k * kChunk)) * 4);
+                rowFlags[k] = 0;
+            }
         }
     }
     for (int i = 0; i < int(puffGroups_.size()); ++i) {
@@ -942,22 +1002,25 @@ bool CloudNineBorder::frontOnPixels(canvas::RasterCanvas& target, QPointF centre
     if (!small_) {
         composeSunWash();
     }
-    int top = out_.height();
+    int top = layerRect_.height();
     int bottom = -1;
-    int left = out_.width();
+    int left = chunks;
     int right = -1;
-    for (int y = 0; y < out_.height(); ++y) {
-        if (outLo_[size_t(y)] <= outHi_[size_t(y)]) {
-            top = std::min(top, y);
-            bottom = y;
-            left = std::min(left, outLo_[size_t(y)]);
-            right = std::max(right, outHi_[size_t(y)]);
+    for (int y = 0; y < layerRect_.height(); ++y) {
+        const std::uint8_t* rowFlags = outFlags_.data() + qsizetype(y) * chunks;
+        for (int k = 0; k < chunks; ++k) {
+            if (rowFlags[k] != 0) {
+                top = std::min(top, y);
+                bottom = y;
+                left = std::min(left, k);
+                right = std::max(right, k);
+            }
         }
     }
     if (bottom < top) {
         return true;
     }
-    const QRect pixels(QPoint(left, top), QPoint(right, bottom));
+    const QRect pixels(QPoint(left * kChunk, top), QPoint(std::min(width, (right + 1) * kChunk) - 1, bottom));
     const QRectF to = toDevice.inverted().mapRect(QRectF(pixels.translated(layerRect_.topLeft())));
     target.drawImageRect(out_, QRectF(pixels), to, small_ ? layerPaint_ : frameLayerPaint_);
     return true;

@@ -111,23 +111,29 @@ private:
 
     // The soft passes of a layer, in the order they are laid.
     enum Pass { kShadow, kBody, kLit, kRim, kCut, kPasses };
-    // A coverage (0..255) over the layer's pixels, with each row's touched columns; the rest is 0.
+    // Columns are looked at in chunks of 16: a flag per chunk and row says whether it may be covered.
+    static constexpr int kChunk = 16;
+    // A coverage (0..255) over the layer's pixels, with the chunks it touched; the rest is 0.
     struct Coverage {
         std::vector<std::uint8_t> px;
-        std::vector<int> lo;
-        std::vector<int> hi;
+        std::vector<std::uint8_t> chunks;
         int width = 0;
         int height = 0;
+        int chunksPerRow = 0;
         // Sized to `size` and all clear.
         void fit(QSize size);
         void clear();
         void touch(int y, int x0, int x1);
         std::uint8_t* row(int y) { return px.data() + qsizetype(y) * width; }
+        const std::uint8_t* chunkRow(int y) const { return chunks.data() + qsizetype(y) * chunksPerRow; }
     };
-    // A band pass over a clear image, kept per place as its coverage over the pixels it covers.
+    // A band pass over a clear image, kept per place as its coverage over the rows it covers (whole
+    // rows of the layer) with the chunks it touches.
     struct BandCoverage {
         std::vector<std::uint8_t> px;
-        QRect rect;
+        std::vector<std::uint8_t> chunks;
+        int top = 0;
+        int rows = 0;
         bool made = false;
     };
     // The front pass on a raster canvas composed by hand: the passes' coverages stamped from the
@@ -150,6 +156,8 @@ private:
     // Blends the current layer's passes onto `out_` over the rows and columns they touch.
     void composeLayer(int layer, QPointF centre);
     void composeSunWash();
+    // The clip's row `y` (whole beyond the avatar's square).
+    const std::uint8_t* clipRow(int y) const;
     // An image whose canvas draws with the layer's place, for the bakes.
     QImage bakeImage() const;
     std::unique_ptr<canvas::RasterCanvas> bakeCanvas(QImage& image, QPointF centre) const;
@@ -204,11 +212,17 @@ private:
     // Per frame, over the layer's pixels: each pass's coverage, the clip over the avatar's square
     // (1 elsewhere), and the composed front (premultiplied ARGB) with the rows it covers.
     std::array<Coverage, kPasses> passes_;
-    QImage clipBox_;
+    // The clip over the avatar's square `clipRect_` (its rows, whole rows of the layer: 1 beyond
+    // the square).
+    std::vector<std::uint8_t> clipRows_;
     QRect clipRect_;
+    int clipStride_ = 0;
+    std::vector<std::uint8_t> zeroRow_;
+    std::vector<std::uint8_t> oneRow_;
+    // The composed front and the chunks it covers (a flag per chunk and row).
     QImage out_;
-    std::vector<int> outLo_;
-    std::vector<int> outHi_;
+    std::vector<std::uint8_t> outFlags_;
+    int outChunks_ = 0;
 };
 
 }  // namespace zt::cosmetics

@@ -715,6 +715,13 @@ void CloudNineBorder::keepPlace(QPointF centre) {
     clipRect_ = box;
     clipStride_ = (size.width() + 3) & ~3;
     clipRows_.assign(size_t(clipStride_) * size_t(std::max(0, box.height())), 255);
+    // Views of the square's part in bands of 64 rows (QPainter hands taller fills to its fill
+    // threads), kept with their paint engines.
+    clipBands_.clear();
+    for (int top = 0; top < box.height(); top += 64) {
+        clipBands_.emplace_back(clipRows_.data() + qsizetype(top) * clipStride_ + box.left(), box.width(),
+                                std::min(64, box.height() - top), clipStride_, QImage::Format_Alpha8);
+    }
     if (small_) {
         rimLight_ = QImage();
         sunWash_ = QImage();
@@ -780,12 +787,11 @@ void CloudNineBorder::fillClip(QPointF centre) {
     }
     const QTransform place = QTransform::fromTranslate(centre.x(), centre.y()) * toLayer_;
     // The device path, as a clipping canvas hands it to QPainter, filled: the same rasteriser lays
-    // the same edge pixels. In bands of 64 rows: QPainter hands taller fills to its fill threads.
+    // the same edge pixels.
     const QPainterPath path = place.map(clip_.qpath());
-    for (int top = 0; top < clipRect_.height(); top += 64) {
-        const int rows = std::min(64, clipRect_.height() - top);
-        QImage band(clipRows_.data() + qsizetype(top) * clipStride_ + clipRect_.left(), clipRect_.width(), rows,
-                    clipStride_, QImage::Format_Alpha8);
+    for (size_t i = 0; i < clipBands_.size(); ++i) {
+        QImage& band = clipBands_[i];
+        const int top = int(i) * 64;
         band.fill(0);
         QPainter painter(&band);
         painter.setRenderHint(QPainter::Antialiasing);

@@ -215,6 +215,7 @@ private:
     // The clip over the avatar's square `clipRect_` (its rows, whole rows of the layer: 1 beyond
     // the square).
     std::vector<std::uint8_t> clipRows_;
+    std::vector<QImage> clipBands_;
     QRect clipRect_;
     int clipStride_ = 0;
     std::vector<std::uint8_t> zeroRow_;

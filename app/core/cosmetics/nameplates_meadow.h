@@ -9,9 +9,16 @@
 // layer bends the middle and near grass in the wind: each is painted once into a sprite ("grass1",
 // "grass2") and drawn through a mesh whose upper rows sway while its rows at and below the grass's
 // base line stay put. A grass sprite that is not ready yet leaves only its layer out of the frame.
-// A pure function of its shape and t; UI thread only.
+// On a raster canvas that only scales and moves, the meshes' triangles are laid by hand into an image
+// of the plate's device pixels (the same pixels as the canvas's triangles cover, each sprite sample
+// blended from the two sprite rows of its device row) and that image is drawn once. A pure function
+// of its shape and t; UI thread only.
 
+#include <QImage>
 #include <QPointF>
+#include <QRect>
+#include <QSizeF>
+#include <QTransform>
 #include <map>
 #include <memory>
 #include <vector>
@@ -55,6 +62,11 @@ public:
     // The swaying mesh of layer 1 or 2 at t: (columns + 1) × 5 vertices, texture coordinates in
     // image pixels.
     canvas::Vertices mesh(const PlateShape& shape, int layer, double t);
+    // The columns of layer 1 or 2's mesh and its vertices at t (column by column, top down), as
+    // `mesh` makes them.
+    static int meshColumns(const PlateShape& shape);
+    static void meshPoints(const PlateShape& shape, int layer, double t, std::vector<QPointF>& positions,
+                           std::vector<QPointF>& texture);
     // The wind's sideways push of column x of layer 1 or 2 at t (the tips move by up to 1.2^1.6 of it).
     static double wind(const PlateShape& shape, int layer, double x, double t);
     // The triangles of a grid of columns + 1 by 5 vertices (made once per column count).
@@ -67,6 +79,22 @@ public:
     const std::shared_ptr<const ShaderImage>& boundGrass(int layer) const { return bound_[layer]; }
 
 private:
+    // The swaying grass laid by hand on a canvas that maps to device pixels by `device`: false (and
+    // nothing drawn) where the image cannot be made.
+    bool layGrass(canvas::Canvas& canvas, const PlateShape& shape, double t, const QTransform& device);
+
+    // The image of the plate's device pixels the two meshes are laid into (4 bytes a pixel, dropped on
+    // a new map or size; clear between frames) and the vertex lists of one mesh, kept so a frame
+    // allocates nothing.
+    struct SwayPixels {
+        QImage image;
+        QTransform device;
+        QSizeF size;
+        QRect rect;  // the device pixels of the image
+        std::vector<QPointF> positions;
+        std::vector<QPointF> texture;
+    };
+    SwayPixels sway_;
     canvas::Paint meshPaints_[3];
     std::shared_ptr<const ShaderImage> bound_[3];
     canvas::Paint seedStroke_;

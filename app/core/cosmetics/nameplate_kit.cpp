@@ -329,6 +329,28 @@ void starfield(canvas::Canvas& canvas, const QRectF& area, const QRectF& avoid, 
 
 namespace zt::cosmetics {
 
+namespace {
+
+// `canvas::byteMul` of four pixels at once: the channels of pixels 0 and 1 times the 16-bit lanes of
+// `low`, those of pixels 2 and 3 times `high`, each rounded as the engine rounds it.
+inline __m128i byteMulLanes(__m128i pixels, __m128i low, __m128i high) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i round = _mm_set1_epi16(0x80);
+    __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(pixels, zero), low);
+    __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(pixels, zero), high);
+    lo = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), round), 8);
+    hi = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), round), 8);
+    return _mm_packus_epi16(lo, hi);
+}
+
+// Two 32-bit factors (each twice, as unpacking a register with itself leaves them) spread over the four
+// channel lanes of their pixel.
+inline __m128i spread(__m128i pairs) {
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(pairs, 0x00), 0x00);
+}
+
+}  // namespace
+
 const std::array<quint32, 1024>& GlowPixels::rampOf(const std::shared_ptr<const canvas::Shader>& unit) {
     constexpr size_t kKept = 32;
     struct Kept {
@@ -446,7 +468,38 @@ void GlowPixels::add(const std::shared_ptr<const canvas::Shader>& unit, double o
             _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(d, scale), half)));
             _mm_store_ps(dist, d);
             u = _mm_add_ps(u, step);
-            for (int k = 0; k < 4 && x + k <= to; ++k) {
+            const int n = std::min(4, to - x + 1);
+            // Pixels within a pixel of the rim take the cover below one at a time; the others, four
+            // at a time, take the same sums (the engine's byte arithmetic) in one register.
+            bool rims[4] = {false, false, false, false};
+            bool anyRim = n < 4;
+            for (int k = 0; k < n; ++k) {
+                rims[k] = (1 - dist[k]) * rim < 1;
+                anyRim = anyRim || rims[k];
+            }
+            if (n == 4) {
+                const auto entry = [&](int k) { return rims[k] ? 0 : int(ramp[size_t(std::min(at[k], 1023))]); };
+                __m128i src = _mm_set_epi32(entry(3), entry(2), entry(1), entry(0));
+                if (alpha256 < 256) {
+                    src = byteMulLanes(src, _mm_set1_epi16(short(alpha)), _mm_set1_epi16(short(alpha)));
+                }
+                auto* at4 = reinterpret_cast<__m128i*>(row + x);
+                const __m128i dst = _mm_loadu_si128(at4);
+                if (plus) {
+                    _mm_storeu_si128(at4, _mm_adds_epu8(dst, src));
+                } else {
+                    const __m128i inverse = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(src, 24));
+                    _mm_storeu_si128(at4, _mm_add_epi32(src, byteMulLanes(dst, spread(_mm_unpacklo_epi32(inverse, inverse)),
+                                                                           spread(_mm_unpackhi_epi32(inverse, inverse)))));
+                }
+                if (!anyRim) {
+                    continue;
+                }
+            }
+            for (int k = 0; k < n; ++k) {
+                if (n == 4 && !rims[k]) {
+                    continue;
+                }
                 quint32 s = ramp[size_t(std::min(at[k], 1023))];
                 if (s == 0) {
                     continue;

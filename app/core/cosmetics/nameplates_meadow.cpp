@@ -343,12 +343,12 @@ bool SummerMeadowPlate::layGrass(canvas::Canvas& canvas, const PlateShape& shape
     const QRect& rect = kept.rect;
     uchar* bits = kept.image.bits();
     const qsizetype stride = kept.image.bytesPerLine();
-    int left = rect.right() + 1;
-    int right = rect.left() - 1;
-    int topRow = rect.bottom() + 1;
-    int bottomRow = rect.top() - 1;
     const std::vector<quint16>& triangles = indices(meshColumns(shape));
     for (int layer = 1; layer <= 2; ++layer) {
+        int left = rect.right() + 1;
+        int right = rect.left() - 1;
+        int topRow = rect.bottom() + 1;
+        int bottomRow = rect.top() - 1;
         const std::shared_ptr<const ShaderImage> grass = grassForMesh(shape, layer);
         if (!grass) {
             continue;
@@ -417,17 +417,19 @@ bool SummerMeadowPlate::layGrass(canvas::Canvas& canvas, const PlateShape& shape
                     bottomRow = std::max(bottomRow, y);
                 });
         }
-    }
-    if (left > right || topRow > bottomRow) {
-        return true;
-    }
-    // One draw of what the meshes covered, then those pixels cleared for the next frame.
-    const QRect covered(QPoint(left, topRow), QPoint(right, bottomRow));
-    const QRect dirty = covered.translated(-rect.topLeft());
-    canvas.drawImageRect(kept.image, QRectF(dirty), device.inverted().mapRect(QRectF(covered)), Paint());
-    for (int y = dirty.top(); y <= dirty.bottom(); ++y) {
-        auto* row = reinterpret_cast<quint32*>(bits + stride * y);
-        std::fill(row + dirty.left(), row + dirty.right() + 1, 0u);
+        if (left > right || topRow > bottomRow) {
+            continue;
+        }
+        // One draw of what the mesh covered, then those pixels cleared. Each mesh is laid through
+        // the canvas's clip by itself, as each is drawn through it, which matters where the clip
+        // covers a pixel in part.
+        const QRect covered(QPoint(left, topRow), QPoint(right, bottomRow));
+        const QRect dirty = covered.translated(-rect.topLeft());
+        canvas.drawImageRect(kept.image, QRectF(dirty), device.inverted().mapRect(QRectF(covered)), Paint());
+        for (int y = dirty.top(); y <= dirty.bottom(); ++y) {
+            auto* row = reinterpret_cast<quint32*>(bits + stride * y);
+            std::fill(row + dirty.left(), row + dirty.right() + 1, 0u);
+        }
     }
     return true;
 }

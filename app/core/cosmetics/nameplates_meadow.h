@@ -9,9 +9,9 @@
 // layer bends the middle and near grass in the wind: each is painted once into a sprite ("grass1",
 // "grass2") and drawn through a mesh whose upper rows sway while its rows at and below the grass's
 // base line stay put. A grass sprite that is not ready yet leaves only its layer out of the frame.
-// On a raster canvas that only scales and moves, the meshes' triangles are laid by hand into an image
+// On a raster canvas that only scales and moves, each mesh's triangles are laid by hand into an image
 // of the plate's device pixels (the same pixels as the canvas's triangles cover, each sprite sample
-// blended from the two sprite rows of its device row) and that image is drawn once. A pure function
+// blended from the two sprite rows of its device row) and that image is drawn once a mesh. A pure function
 // of its shape and t; UI thread only.
 
 #include <QImage>

@@ -8,7 +8,6 @@
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/nameplate_kit.h"
 #include "core/cosmetics/shader_images.h"
-#include "libs/canvas/pixel_arithmetic.h"
 #include "libs/canvas/rasterizer.h"
 
 namespace zt::cosmetics {
@@ -386,10 +385,16 @@ bool SummerMeadowPlate::layGrass(canvas::Canvas& canvas, const PlateShape& shape
                     const quint32* upper = spriteRow(y0);
                     const quint32* lower = spriteRow(y0 + 1);
                     auto* out = reinterpret_cast<quint32*>(bits + stride * (y - rect.top())) - rect.left();
-                    for (int x = xa; x <= xb; ++x) {
-                        std::int64_t x0 = 0;
-                        quint32 wx = 0;
-                        texelOf(tx0 + step * double(x - xa) - 0.5, x0, wx);
+                    // Across, the sample point in 65536ths of a texel, stepped along the run.
+                    std::int64_t at = std::llround((tx0 - 0.5) * 65536.0);
+                    const std::int64_t by = std::llround(step * 65536.0);
+                    for (int x = xa; x <= xb; ++x, at += by) {
+                        std::int64_t x0 = at >> 16;
+                        auto wx = quint32(((at & 0xFFFF) + 128) >> 8);
+                        if (wx == 256) {
+                            ++x0;
+                            wx = 0;
+                        }
                         std::int64_t x1 = x0 + 1;
                         if (x0 < 0 || x1 >= spriteWidth) {
                             x0 = std::clamp<std::int64_t>(x0, 0, spriteWidth - 1);
@@ -399,7 +404,7 @@ bool SummerMeadowPlate::layGrass(canvas::Canvas& canvas, const PlateShape& shape
                         const quint32 q10 = upper[x1];
                         const quint32 q01 = lower[x0];
                         const quint32 q11 = lower[x1];
-                        // Premultiplied: four clear texels sample clear, which leaves the pixel.
+                        // Premultiplied: four clear texels sample clear.
                         if (((q00 | q10 | (wy != 0 ? q01 | q11 : 0u)) >> 24) == 0) {
                             continue;
                         }
@@ -407,9 +412,9 @@ bool SummerMeadowPlate::layGrass(canvas::Canvas& canvas, const PlateShape& shape
                         if (wy != 0) {
                             s = mix256(s, wx != 0 ? mix256(q01, q11, wx) : q01, wy);
                         }
-                        const quint32 alpha = s >> 24;
-                        quint32& px = out[x];
-                        px = alpha == 255 ? s : s + canvas::byteMul(px, 255 - alpha);
+                        // The mesh covers each pixel once and the image is clear under it: the
+                        // sample over it is the sample.
+                        out[x] = s;
                     }
                     left = std::min(left, xa);
                     right = std::max(right, xb);

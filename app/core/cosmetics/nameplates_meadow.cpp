@@ -2,13 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <optional>
 
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/nameplate_kit.h"
 #include "core/cosmetics/shader_images.h"
-#include "libs/canvas/rasterizer.h"
 
 namespace zt::cosmetics {
 
@@ -295,145 +292,23 @@ canvas::Vertices SummerMeadowPlate::mesh(const PlateShape& shape, int layer, dou
                                   indices(meshColumns(shape)));
 }
 
-namespace {
-
-// Every channel of a · (256 − w) + b · w over 256, rounded: one step of a bilinear sample.
-inline quint32 mix256(quint32 a, quint32 b, quint32 w) {
-    const quint32 iw = 256 - w;
-    const quint32 rb = (((a & 0xFF00FFu) * iw + (b & 0xFF00FFu) * w + 0x800080u) >> 8) & 0xFF00FFu;
-    const quint32 ag = (((a >> 8) & 0xFF00FFu) * iw + ((b >> 8) & 0xFF00FFu) * w + 0x800080u) & 0xFF00FF00u;
-    return rb | ag;
-}
-
-// floor(v) and the fraction above it in 256ths, rounded (a fraction that rounds to a whole step
-// moves to the next whole value): where the sample falls between two texels.
-inline void texelOf(double v, std::int64_t& whole, quint32& weight) {
-    auto i = std::int64_t(v);
-    i -= std::int64_t(double(i) > v);
-    weight = quint32((v - double(i)) * 256 + 0.5);
-    if (weight >= 256) {
-        ++i;
-        weight = 0;
+bool SummerMeadowPlate::layGrass(canvas::Canvas& canvas, const PlateShape& shape, double t) {
+    // The tips sway by up to 1.2^1.6 · 0.1 u · 1.195 (under 0.17 u) either way of the plate's ends.
+    const double sway = 0.2 * shape.unit() + 1;
+    if (!sway_.begin(canvas, shape.rect().adjusted(-sway, 0, sway, 0))) {
+        return false;
     }
-    whole = i;
-}
-
-}  // namespace
-
-bool SummerMeadowPlate::layGrass(canvas::Canvas& canvas, const PlateShape& shape, double t,
-                                 const QTransform& device) {
-    SwayPixels& kept = sway_;
-    if (kept.image.isNull() || kept.device != device || kept.size != shape.size) {
-        // The tips sway by up to 1.2^1.6 · 0.1 u · 1.195 (under 0.17 u) either way of the plate's ends.
-        const double sway = 0.2 * shape.unit() + 1;
-        const QRect rect = device.mapRect(shape.rect().adjusted(-sway, 0, sway, 0)).toAlignedRect();
-        if (rect.isEmpty() || rect.width() > 16384 || rect.height() > 16384) {
-            return false;
-        }
-        kept.image = QImage(rect.size(), QImage::Format_ARGB32_Premultiplied);
-        if (kept.image.isNull()) {
-            return false;
-        }
-        kept.image.fill(0);
-        kept.device = device;
-        kept.size = shape.size;
-        kept.rect = rect;
-    }
-    const QRect& rect = kept.rect;
-    uchar* bits = kept.image.bits();
-    const qsizetype stride = kept.image.bytesPerLine();
     const std::vector<quint16>& triangles = indices(meshColumns(shape));
     for (int layer = 1; layer <= 2; ++layer) {
-        int left = rect.right() + 1;
-        int right = rect.left() - 1;
-        int topRow = rect.bottom() + 1;
-        int bottomRow = rect.top() - 1;
         const std::shared_ptr<const ShaderImage> grass = grassForMesh(shape, layer);
         if (!grass) {
             continue;
         }
-        const QImage& sprite = grass->image();
-        if (sprite.format() != QImage::Format_ARGB32_Premultiplied || sprite.isNull()) {
-            continue;
-        }
-        const uchar* spriteBits = sprite.constBits();
-        const qsizetype spriteStride = sprite.bytesPerLine();
-        const std::int64_t spriteWidth = sprite.width();
-        const std::int64_t spriteHeight = sprite.height();
-        const auto spriteRow = [&](std::int64_t y) {
-            return reinterpret_cast<const quint32*>(spriteBits +
-                                                     spriteStride * std::clamp<std::int64_t>(y, 0, spriteHeight - 1));
-        };
-        meshPoints(shape, layer, t, kept.positions, kept.texture);
-        const std::vector<QPointF>& tex = kept.texture;
-        for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
-            const size_t a = triangles[i];
-            const size_t b = triangles[i + 1];
-            const size_t c = triangles[i + 2];
-            // The triangles' pixels as the canvas's rasteriser finds them, so the meshes cover the
-            // same pixels, every one once.
-            canvas::rasterizeTriangleSpans(
-                device.map(kept.positions[a]), device.map(kept.positions[b]), device.map(kept.positions[c]), rect,
-                [&](int y, int xa, int xb, const double* w, const double* d) {
-                    const double tx0 = tex[a].x() * w[0] + tex[b].x() * w[1] + tex[c].x() * w[2];
-                    const double ty = tex[a].y() * w[0] + tex[b].y() * w[1] + tex[c].y() * w[2];
-                    const double step = tex[a].x() * d[0] + tex[b].x() * d[1] + tex[c].x() * d[2];
-                    // The sprite's rows follow the plate's: a run keeps to one height of the sprite.
-                    std::int64_t y0 = 0;
-                    quint32 wy = 0;
-                    texelOf(ty - 0.5, y0, wy);
-                    const quint32* upper = spriteRow(y0);
-                    const quint32* lower = spriteRow(y0 + 1);
-                    auto* out = reinterpret_cast<quint32*>(bits + stride * (y - rect.top())) - rect.left();
-                    // Across, the sample point in 65536ths of a texel, stepped along the run.
-                    std::int64_t at = std::llround((tx0 - 0.5) * 65536.0);
-                    const std::int64_t by = std::llround(step * 65536.0);
-                    for (int x = xa; x <= xb; ++x, at += by) {
-                        std::int64_t x0 = at >> 16;
-                        auto wx = quint32(((at & 0xFFFF) + 128) >> 8);
-                        if (wx == 256) {
-                            ++x0;
-                            wx = 0;
-                        }
-                        std::int64_t x1 = x0 + 1;
-                        if (x0 < 0 || x1 >= spriteWidth) {
-                            x0 = std::clamp<std::int64_t>(x0, 0, spriteWidth - 1);
-                            x1 = std::clamp<std::int64_t>(x1, 0, spriteWidth - 1);
-                        }
-                        const quint32 q00 = upper[x0];
-                        const quint32 q10 = upper[x1];
-                        const quint32 q01 = lower[x0];
-                        const quint32 q11 = lower[x1];
-                        // Premultiplied: four clear texels sample clear.
-                        if (((q00 | q10 | (wy != 0 ? q01 | q11 : 0u)) >> 24) == 0) {
-                            continue;
-                        }
-                        quint32 s = wx != 0 ? mix256(q00, q10, wx) : q00;
-                        if (wy != 0) {
-                            s = mix256(s, wx != 0 ? mix256(q01, q11, wx) : q01, wy);
-                        }
-                        // The mesh covers each pixel once and the image is clear under it: the
-                        // sample over it is the sample.
-                        out[x] = s;
-                    }
-                    left = std::min(left, xa);
-                    right = std::max(right, xb);
-                    topRow = std::min(topRow, y);
-                    bottomRow = std::max(bottomRow, y);
-                });
-        }
-        if (left > right || topRow > bottomRow) {
-            continue;
-        }
-        // One draw of what the mesh covered, then those pixels cleared. Each mesh is laid through
-        // the canvas's clip by itself, as each is drawn through it, which matters where the clip
-        // covers a pixel in part.
-        const QRect covered(QPoint(left, topRow), QPoint(right, bottomRow));
-        const QRect dirty = covered.translated(-rect.topLeft());
-        canvas.drawImageRect(kept.image, QRectF(dirty), device.inverted().mapRect(QRectF(covered)), Paint());
-        for (int y = dirty.top(); y <= dirty.bottom(); ++y) {
-            auto* row = reinterpret_cast<quint32*>(bits + stride * y);
-            std::fill(row + dirty.left(), row + dirty.right() + 1, 0u);
+        meshPoints(shape, layer, t, positions_, texture_);
+        // Each mesh is laid through the canvas's clip by itself, as each is drawn through it, which
+        // matters where the clip covers a pixel in part.
+        if (sway_.add(grass->image(), positions_, texture_, triangles)) {
+            sway_.lay(canvas, Paint());
         }
     }
     return true;
@@ -475,8 +350,7 @@ void SummerMeadowPlate::dandelion(canvas::Canvas& canvas, QPointF p, double a, d
 }
 
 void SummerMeadowPlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shape, double t) {
-    const std::optional<QTransform> device = plainDevice(canvas);
-    const bool laid = device && layGrass(canvas, shape, t, *device);
+    const bool laid = layGrass(canvas, shape, t);
     for (int i = 1; i <= 2 && !laid; ++i) {
         const std::shared_ptr<const ShaderImage> image = grassForMesh(shape, i);
         if (!image) {

@@ -9,20 +9,15 @@
 // layer bends the middle and near grass in the wind: each is painted once into a sprite ("grass1",
 // "grass2") and drawn through a mesh whose upper rows sway while its rows at and below the grass's
 // base line stay put. A grass sprite that is not ready yet leaves only its layer out of the frame.
-// On a raster canvas that only scales and moves, each mesh's triangles are laid by hand into an image
-// of the plate's device pixels (the same pixels as the canvas's triangles cover, each sprite sample
-// blended from the two sprite rows of its device row) and that image is drawn once a mesh. A pure function
-// of its shape and t; UI thread only.
+// On a raster canvas that only scales and moves, each mesh is laid by hand (RowMeshPixels) and drawn
+// as one image. A pure function of its shape and t; UI thread only.
 
-#include <QImage>
 #include <QPointF>
-#include <QRect>
-#include <QSizeF>
-#include <QTransform>
 #include <map>
 #include <memory>
 #include <vector>
 
+#include "core/cosmetics/nameplate_kit.h"
 #include "core/cosmetics/nameplates_more.h"
 #include "libs/canvas/vertices.h"
 
@@ -79,22 +74,15 @@ public:
     const std::shared_ptr<const ShaderImage>& boundGrass(int layer) const { return bound_[layer]; }
 
 private:
-    // The swaying grass laid by hand on a canvas that maps to device pixels by `device`: false (and
-    // nothing drawn) where the image cannot be made.
-    bool layGrass(canvas::Canvas& canvas, const PlateShape& shape, double t, const QTransform& device);
+    // The swaying grass laid by hand on a raster canvas that only scales and moves: false (and
+    // nothing drawn) elsewhere.
+    bool layGrass(canvas::Canvas& canvas, const PlateShape& shape, double t);
 
-    // The image of the plate's device pixels the two meshes are laid into (4 bytes a pixel, dropped on
-    // a new map or size; clear between frames) and the vertex lists of one mesh, kept so a frame
-    // allocates nothing.
-    struct SwayPixels {
-        QImage image;
-        QTransform device;
-        QSizeF size;
-        QRect rect;  // the device pixels of the image
-        std::vector<QPointF> positions;
-        std::vector<QPointF> texture;
-    };
-    SwayPixels sway_;
+    // The meshes' pixels (an image of the plate's device pixels and the sway either side of it) and
+    // one mesh's vertex lists, kept so a frame allocates nothing.
+    RowMeshPixels sway_;
+    std::vector<QPointF> positions_;
+    std::vector<QPointF> texture_;
     canvas::Paint meshPaints_[3];
     std::shared_ptr<const ShaderImage> bound_[3];
     canvas::Paint seedStroke_;

@@ -11,7 +11,6 @@
 #include "libs/canvas/canvas_test_support.h"
 #include "libs/canvas/raster_canvas.h"
 #include "tools/cosmetics_gallery/cosmetic_review.h"
-#include "tools/cosmetics_gallery/plate_review.h"
 
 namespace zt::cosmetics {
 namespace {
@@ -194,22 +193,8 @@ TEST(SummerMeadowPlate, GrassLaidByHandIsTheGrassOfItsMeshes) {
         ASSERT_TRUE(sprites.grassForMesh(shape, 1) && sprites.grassForMesh(shape, 2)) << c.w << "x" << c.h;
     }
     zt::testing::expectLaidAsDrawn<SummerMeadowPlate>(cases, 2);
-    // Through the plate's rounded clip, which covers its corner pixels in part, each mesh is laid
-    // through it by itself as each is drawn through it.
-    for (const zt::testing::LayerCase& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << "@" << c.ratio);
-        SummerMeadowPlate art;
-        const QImage ground = canvas::testing::blank(int(std::ceil(c.w * c.ratio)) + 2,
-                                                     int(std::ceil(c.h * c.ratio)) + 2, 0xFF30405Cu);
-        const auto plateAt = [&](canvas::Canvas& on) {
-            on.translate(c.place.x(), c.place.y());
-            on.scale(c.ratio);
-            review::paintPlate(on, art, QSizeF(c.w, c.h), c.ratio, c.t);
-        };
-        EXPECT_LE(canvas::testing::maxDifference(canvas::testing::paintedOn(ground, false, plateAt),
-                                                 canvas::testing::paintedOn(ground, true, plateAt)),
-                  2);
-    }
+    // Each mesh is laid through the plate's clip by itself, as each is drawn through it.
+    zt::testing::expectClippedAsDrawn<SummerMeadowPlate>(cases, 2);
 }
 
 }  // namespace

@@ -531,9 +531,10 @@ void GlowPixels::add(const std::shared_ptr<const canvas::Shader>& unit, double o
                             area += std::clamp(std::min(y + 1.0, c.y() + tall[j]) - std::max(double(y), c.y() - tall[j]),
                                                0.0, 1.0);
                         }
-                        cover = quint32(std::lround(area / 8 * 255));
+                        // Both shares are at least 0: a half up is lround's rounding, without its call.
+                        cover = quint32(area / 8 * 255 + 0.5);
                     } else {
-                        cover = quint32(std::lround(std::clamp(inward + 0.5, 0.0, 1.0) * 255));
+                        cover = quint32(std::clamp(inward + 0.5, 0.0, 1.0) * 255 + 0.5);
                     }
                     if (cover == 0) {
                         continue;

@@ -200,8 +200,10 @@ template <BlendMode kBlend>
     // The whole-texel step along a row, when the step is one texel along an axis.
     bool unitStep = false;
     std::int64_t stepX = 0, stepY = 0;
-    // Whether the texel step along a row has no vertical part, so that a run keeps to one height.
+    // Whether the texel step along a row has no vertical part, so that a run keeps to one height, or
+    // no horizontal part (a quad turned a quarter), so that it keeps to one pair of columns.
     bool level = false;
+    bool upright = false;
     rasterizeTriangleSpans(
         t.p[0], t.p[1], t.p[2], tile.bounds, [&](int y, int xa, int xb, const double* w, const double* d) {
             if (!stepped) {
@@ -215,6 +217,7 @@ template <BlendMode kBlend>
                 stepX = std::int64_t(sx);
                 stepY = std::int64_t(sy);
                 level = texelStep.y() == 0.0;
+                upright = !level && texelStep.x() == 0.0;
                 stepped = true;
             }
             const QPointF texel0 =
@@ -251,6 +254,8 @@ template <BlendMode kBlend>
             // A run along the image's rows (an upright quad, as the soft discs are) samples two rows
             // throughout: found once.
             const ImageSampler::Rows rows = level && !texel ? image.rowsAt(texel0.y()) : ImageSampler::Rows();
+            const ImageSampler::Columns columns =
+                upright && !texel ? image.columnsAt(texel0.x()) : ImageSampler::Columns();
             for (int x = xa; x <= xb; ++x) {
                 const int k = x - xa;
                 Lanes s;
@@ -271,6 +276,15 @@ template <BlendMode kBlend>
                             quad.row = reinterpret_cast<const QRgb*>(rows.row) + x0;
                             quad.next = reinterpret_cast<const QRgb*>(rows.next) + x0;
                             quad.wy = rows.wy;
+                            quad.inside = true;
+                        }
+                    } else if (upright) {
+                        // The columns are the run's; only the rows move.
+                        std::int64_t y0 = 0;
+                        if (columns.inside && image.rowAt(texel0.y() + texelStep.y() * double(k), y0, quad.wy)) {
+                            quad.row = reinterpret_cast<const QRgb*>(image.rowBits(y0)) + columns.x0;
+                            quad.next = reinterpret_cast<const QRgb*>(image.rowBits(y0 + 1)) + columns.x0;
+                            quad.wx = columns.wx;
                             quad.inside = true;
                         }
                     } else {

@@ -216,6 +216,32 @@ public:
         return x0 >= lox_ && x0 + 1 < hix_;
     }
 
+    // The same for a run down the image's columns (a quad turned a quarter): the two columns every
+    // quad of a run at one `x` reads, found once; `rowAt` then gives a point's rows.
+    struct Columns {
+        std::int64_t x0 = 0;
+        float wx = 0;
+        bool inside = false;
+    };
+    Columns columnsAt(double x) const {
+        Columns c;
+        c.inside = !empty_ && columnAt(x, c.x0, c.wx);
+        return c;
+    }
+    // The top row of the quad at `y` on such a run and its weight, as `quadAt` finds them; false where
+    // the quad's rows are not both inside.
+    bool rowAt(double y, std::int64_t& y0, float& wy) const {
+        const double fy = y - 0.5;
+        if (!(std::abs(fy) < 1e9)) {
+            return false;
+        }
+        y0 = floorOf(fy);
+        wy = float(fy - double(y0));
+        return y0 >= loy_ && y0 + 1 < hiy_;
+    }
+    const uchar* rowBits(std::int64_t y) const { return bits_ + stride_ * y; }
+    qsizetype stride() const { return stride_; }
+
     static Premul lerp(const Premul& a, const Premul& b, float t) {
         return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
     }

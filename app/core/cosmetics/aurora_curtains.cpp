@@ -26,6 +26,13 @@ constexpr int kRows = 4;
 constexpr int kColumns = 16;
 // The device sigma along rows from which columns are blurred down every other one.
 constexpr double kAlternateSigma = 3.0;
+// The device sigma down columns from which only every other row is blurred along, the rows between
+// given the means of their neighbours: each strip's colour runs linearly between its stops and fades
+// to nothing at its ends, so a row is its neighbours' mean but beside a stop, and the columns' blur
+// spreads that bend over several rows.
+constexpr double kAlternateRowSigma = 1.2;
+// How far, in 255ths, a row left between may stray from its own sum before the blur.
+constexpr float kBend = 5.0f;
 
 }  // namespace
 
@@ -110,6 +117,26 @@ void boxPass(const Lanes* __restrict src, Lanes* __restrict dst, int len, const 
     }
 }
 
+// The sampled Gaussian of reach R over a padded line of N lanes, from `a` into `b`.
+template <int N, int R>
+void gaussLine(const AuroraCurtains::AxisBlur& blur, const Lanes* __restrict a, Lanes* __restrict b, int len) {
+    float w[R + 1];
+    for (int t = 0; t <= R; ++t) {
+        w[t] = blur.taps[size_t(t)];
+    }
+    for (int j = blur.pad; j < len - blur.pad; ++j) {
+#pragma GCC unroll 16
+        for (int k = 0; k < N; ++k) {
+            Lanes acc = a[j * N + k] * w[0];
+#pragma GCC unroll 8
+            for (int t = 1; t <= R; ++t) {
+                acc += (a[(j - t) * N + k] + a[(j + t) * N + k]) * w[t];
+            }
+            b[j * N + k] = acc;
+        }
+    }
+}
+
 // The blur of a padded line held in `a` (with `b` as long for scratch): the buffer holding the result,
 // whose samples [pad, len − pad) are the kept ones.
 template <int N>
@@ -124,6 +151,23 @@ Lanes* blurLine(const AuroraCurtains::AxisBlur& blur, Lanes* a, Lanes* b, int le
         return src;
     }
     const int r = int(blur.taps.size()) - 1;
+    // The reaches of sigmas from 1 to 2 (up to 6 samples) with their taps unrolled, in the same order.
+    switch (r) {
+        case 3:
+            gaussLine<N, 3>(blur, a, b, len);
+            return b;
+        case 4:
+            gaussLine<N, 4>(blur, a, b, len);
+            return b;
+        case 5:
+            gaussLine<N, 5>(blur, a, b, len);
+            return b;
+        case 6:
+            gaussLine<N, 6>(blur, a, b, len);
+            return b;
+        default:
+            break;
+    }
     const float* w = blur.taps.data();
     for (int j = blur.pad; j < len - blur.pad; ++j) {
 #pragma GCC unroll 16
@@ -258,6 +302,7 @@ void AuroraCurtains::end(canvas::Canvas& canvas) {
     rowBlur_.set(sigmaX_);
     columnBlur_.set(sigmaY_);
     alternate_ = sigmaX_ >= kAlternateSigma && w > 2 && columnBlur_.active;
+    alternateRows_ = sigmaY_ >= kAlternateRowSigma && h > 4 && columnBlur_.active;
     blurRows();
     blurColumns();
     if (drawn_.isEmpty()) {
@@ -272,6 +317,52 @@ void AuroraCurtains::end(canvas::Canvas& canvas) {
     const QRectF target((rect_.left() - origin_.x()) / scale_, (rect_.top() + drawn_.top() - origin_.y()) / scale_,
                         drawn_.width() / scale_, drawn_.height() / scale_);
     canvas.drawImageRect(image_, QRectF(drawn_), target, blit);
+}
+
+void AuroraCurtains::markBends() {
+    const int h = rect_.height();
+    bent_.assign(size_t(h), 0);
+    if (!alternateRows_) {
+        return;
+    }
+    // A bend of d (a change of step a pixel) or a jump of d at a stop takes a row beside it up to
+    // d / 2 away from its neighbours' mean: the two rows round a sharp one are made.
+    const auto mark = [&](std::int64_t at) {
+        const int below = int((at - 128) >> 8);
+        for (int y : {below, below + 1}) {
+            if (y >= 0 && y < h) {
+                bent_[size_t(y)] = 1;
+            }
+        }
+    };
+    // `d` in 255ths per `unit` of 1/256 pixel.
+    const auto steep = [](Lanes d, float unit) {
+        for (int c = 0; c < 4; ++c) {
+            if (std::abs(d[c]) * unit > 2 * kBend) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const Lanes none = {0, 0, 0, 0};
+    for (size_t n = 0; n < used_; ++n) {
+        const Strip& strip = strips_[n];
+        for (int k = 0; k < 6; ++k) {
+            const Lanes below = k > 0 ? strip.slope[k - 1] : none;
+            const Lanes above = k < 5 ? strip.slope[k] : none;
+            // The ends jump where their colour is not clear.
+            const bool jump = (k == 0 || k == 5) && steep(strip.colour[k], 1);
+            if (jump || steep(above - below, 256)) {
+                mark(strip.y[k]);
+            }
+        }
+    }
+}
+
+bool AuroraCurtains::made(int y) const {
+    // The first two rows and the last two are always made: the layer's bounds may end inside the
+    // outer ones, whose cover bends the column there.
+    return !alternateRows_ || y % 2 == 0 || y <= 1 || y >= rect_.height() - 2 || bent_[size_t(y)] != 0;
 }
 
 void AuroraCurtains::blurRows() {
@@ -298,12 +389,32 @@ void AuroraCurtains::blurRows() {
     const double bottom = exact_.bottom() - rect_.top();
     const float leftCover = coverage(0, left, right);
     const float rightCover = coverage(w - 1, left, right);
-    for (int y0 = 0; y0 < h; y0 += kRows) {
-        const int rows = std::min(kRows, h - y0);
+    // Only the columns blurred down are read from here on.
+    const int every = alternate_ ? 2 : 1;
+    markBends();
+    rows_.clear();
+    for (int y = 0; y < h; ++y) {
+        if (made(y)) {
+            rows_.push_back(y);
+        }
+    }
+    // The last made row of the block before, kept to give the row after it its mean.
+    carry_.resize(size_t(w) * 4);
+    Lanes* carry = reinterpret_cast<Lanes*>(carry_.data());
+    bool carryClear = true;
+    int previous = -1;
+    const int count = int(rows_.size());
+    int ys[kRows] = {};
+    for (int i0 = 0; i0 < count; i0 += kRows) {
+        const int rows = std::min(kRows, count - i0);
+        for (int r = 0; r < rows; ++r) {
+            ys[r] = rows_[size_t(i0 + r)];
+        }
+        const int y0 = ys[0];
         std::memset(static_cast<void*>(line), 0, sizeof(Lanes) * size_t(len) * kRows);
         // The strips reaching into these rows: they come in by their top rows, and go past their
         // bottom ones.
-        while (next < order_.size() && strips_[order_[next]].first < y0 + rows) {
+        while (next < order_.size() && strips_[order_[next]].first <= ys[rows - 1]) {
             active_.push_back(order_[next++]);
         }
         std::erase_if(active_, [&](size_t n) { return strips_[n].last < y0; });
@@ -311,7 +422,7 @@ void AuroraCurtains::blurRows() {
         for (size_t n : active_) {
             const Strip& strip = strips_[n];
             for (int r = 0; r < rows; ++r) {
-                const std::int64_t centre = std::int64_t(y0 + r) * 256 + 128;
+                const std::int64_t centre = std::int64_t(ys[r]) * 256 + 128;
                 // The band k from stop k (below) up to stop k + 1 holds centres in [y[k + 1], y[k]).
                 if (centre >= strip.y[0] || centre < strip.y[5]) {
                     continue;
@@ -331,10 +442,11 @@ void AuroraCurtains::blurRows() {
                 any = true;
             }
         }
-        if (!any) {
-            for (int r = 0; r < rows; ++r) {
-                std::memset(image_.scanLine(y0 + r), 0, size_t(w) * 4);
+        if (!any && carryClear) {
+            for (int y = previous + 1; y <= ys[rows - 1]; ++y) {
+                std::memset(image_.scanLine(y), 0, size_t(w) * 4);
             }
+            previous = ys[rows - 1];
             continue;
         }
         // As the layer keeps the sums, with the clip's soft edges.
@@ -343,7 +455,7 @@ void AuroraCurtains::blurRows() {
             for (int x = 0; x < w; ++x) {
                 at[x * kRows] = keptOf(at[x * kRows]);
             }
-            const float rowCover = coverage(y0 + r, top, bottom);
+            const float rowCover = coverage(ys[r], top, bottom);
             if (rowCover < 1.0f) {
                 for (int x = 0; x < w; ++x) {
                     at[x * kRows] *= rowCover;
@@ -355,7 +467,7 @@ void AuroraCurtains::blurRows() {
             }
         }
         const Lanes* out = line + size_t(pad) * kRows;
-        if (blur.active) {
+        if (any && blur.active) {
             // Beyond the layer its edge pixels stand.
             for (int j = 0; j < pad; ++j) {
                 for (int r = 0; r < kRows; ++r) {
@@ -365,15 +477,31 @@ void AuroraCurtains::blurRows() {
             }
             out = blurLine<kRows>(blur, line, spare, len) + size_t(pad) * kRows;
         }
-        // Only the columns blurred down are read from here on.
-        const int every = alternate_ ? 2 : 1;
         for (int r = 0; r < rows; ++r) {
-            auto* row = reinterpret_cast<QRgb*>(image_.scanLine(y0 + r));
+            const int y = ys[r];
+            if (y - previous == 2) {
+                // The row left between: the mean of its neighbours before their rounding.
+                const Lanes* above = r > 0 ? out + (r - 1) : carry;
+                const size_t stride = r > 0 ? kRows : 1;
+                auto* row = reinterpret_cast<QRgb*>(image_.scanLine(y - 1));
+                for (int x = 0; x < w; x += every) {
+                    row[x] = pixelOf((above[size_t(x) * stride] + out[size_t(x) * kRows + r]) * 0.5f);
+                }
+                row[w - 1] = pixelOf((above[size_t(w - 1) * stride] + out[size_t(w - 1) * kRows + r]) * 0.5f);
+            }
+            auto* row = reinterpret_cast<QRgb*>(image_.scanLine(y));
             for (int x = 0; x < w; x += every) {
                 row[x] = pixelOf(out[size_t(x) * kRows + r]);
             }
             row[w - 1] = pixelOf(out[size_t(w - 1) * kRows + r]);
+            previous = y;
         }
+        if (alternateRows_) {
+            for (int x = 0; x < w; ++x) {
+                carry[x] = out[size_t(x) * kRows + rows - 1];
+            }
+        }
+        carryClear = !any;
     }
 }
 

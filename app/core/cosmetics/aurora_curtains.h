@@ -14,15 +14,18 @@
 // height with one colour, the column's bands between neighbouring stops: every column is an upright
 // strip whose colour runs linearly between its stops, the batches' triangles pairwise. The strips
 // add up (clamped at full), the sum is blurred along rows, then along columns, with the edge pixels
-// repeated beyond the layer, and laid over the canvas.
+// repeated beyond the layer, and laid over the canvas. Blurred down by more than 1.2 device pixels,
+// only every other row is summed and blurred along, the rows between taking their neighbours'
+// means, but for the rows beside a stop where some strip's colour bends sharply.
 //
 // `begin` takes a raster canvas that maps local units onto device pixels by one even scale and a
 // move; a turned, skewed or unevenly scaled canvas, another kind of canvas or a layer over 4,096
 // device pixels a side keep the vector drawing. Kept between frames (one owner, one thread at a
 // time) and reused while the layer's size holds, so a frame allocates nothing: the layer's image
 // (4 bytes a pixel; 1.1 MB for a 340 × 480 card at ratio 2), two float lines of four rows across it
-// and two float blocks of 16 columns down it (64 bytes a sample; about 320 KB there) and the frame's
-// strips (240 bytes each; about 120 KB there).
+// and two float blocks of 16 columns down it (64 bytes a sample; about 320 KB there), the frame's
+// strips (240 bytes each; about 120 KB there) and, where only every other row is blurred along, the
+// list of those rows and their marks (5 bytes a row) and one float row (16 bytes a pixel; 11 KB there).
 
 #include <QImage>
 #include <QPointF>
@@ -77,10 +80,16 @@ public:
 private:
     void blurRows();
     void blurColumns();
+    // Whether row y is blurred along: every row, or with `alternateRows_` the even ones and the two
+    // at either end.
+    bool made(int y) const;
+    // Marks the rows beside the stops where a strip's colour bends sharply (`bent_`).
+    void markBends();
 
     QRect rect_;
     QRect drawn_;  // the rows of the image that may hold anything
     bool alternate_ = false;  // every other column blurred down, the ones between their means
+    bool alternateRows_ = false;  // every other row blurred along, the ones between their means
     QRectF exact_;  // the bounds in device pixels before rounding out
     double scale_ = 1;
     QPointF origin_;
@@ -96,6 +105,9 @@ private:
     std::vector<float> line_;
     std::vector<float> scratch_;
     std::vector<int> columns_;  // the columns blurred down
+    std::vector<int> rows_;     // the rows blurred along
+    std::vector<float> carry_;  // the last of them so far, before rounding
+    std::vector<quint8> bent_;  // rows beside a sharp bend of some strip, made whatever their place
     std::vector<float> block_;
     std::vector<float> blockScratch_;
 };

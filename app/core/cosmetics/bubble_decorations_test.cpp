@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "core/cosmetics/bubble_painters.h"
+#include "core/cosmetics/bubble_painters_more.h"
 #include "core/cosmetics/bubble_pixels.h"
 #include "core/cosmetics/bubble_sets.h"
 #include "core/cosmetics/cosmetic_art.h"
@@ -497,8 +498,13 @@ TEST(PassPixelsTest, HairlinesLayTheRasterEnginesStrokes) {
                     if (composed) {
                         PassPixels pixels;
                         EXPECT_TRUE(pixels.begin(raster, QRectF(0, 0, 40, 30)));
-                        EXPECT_TRUE(pixels.hairline(c.local, c.width));
-                        pixels.hairline(c.path, c.local, colour, c.width, c.cap != canvas::StrokeCap::Butt);
+                        // The canvas's transform as the vector form's `transform` leaves it.
+                        raster.save();
+                        raster.transform(c.local);
+                        const QTransform onCanvas = raster.getTransform();
+                        raster.restore();
+                        EXPECT_TRUE(pixels.hairline(onCanvas, c.width));
+                        pixels.hairline(c.path, onCanvas, colour, c.width, c.cap != canvas::StrokeCap::Butt);
                         pixels.end(raster);
                     } else {
                         canvas::Paint stroke = strokePaint(c.width);
@@ -516,6 +522,129 @@ TEST(PassPixelsTest, HairlinesLayTheRasterEnginesStrokes) {
             }
         }
     }
+    // Every direction round the circle (near-diagonal ones included), lines from a fraction of a pixel
+    // to many pixels long, from starts spread over a pixel, capped and not, under plain and half
+    // scales: one line at a time, so a miss names its line.
+    int lines = 0, misses = 0;
+    for (int step = 0; step < 96; ++step) {
+        const double angle = step * 2 * M_PI / 96 + 0.013;
+        for (double length : {0.35, 0.8, 1.3, 2.6, 9.7}) {
+            for (int place = 0; place < 5; ++place) {
+                const QPointF from(14 + 0.21 * place, 13 + 0.37 * place);
+                const QPointF to = from + length * QPointF(std::cos(angle), std::sin(angle));
+                for (bool capped : {false, true}) {
+                    for (double scale : {1.0, 1.5}) {
+                        const canvas::Path line = path({from, to});
+                        auto draw = [&](bool composed) {
+                            QImage image(int(30 * scale), int(28 * scale), QImage::Format_ARGB32_Premultiplied);
+                            image.setDevicePixelRatio(scale);
+                            image.fill(0);
+                            canvas::RasterCanvas raster(image);
+                            const canvas::Color colour = 0xE0224466u;
+                            if (composed) {
+                                PassPixels pixels;
+                                EXPECT_TRUE(pixels.begin(raster, QRectF(0, 0, 30, 28)));
+                                pixels.hairline(line, pixels.canvasTransform(), colour, 0.5, capped);
+                                pixels.end(raster);
+                            } else {
+                                canvas::Paint stroke = strokePaint(0.5);
+                                stroke.strokeCap = capped ? canvas::StrokeCap::Round : canvas::StrokeCap::Butt;
+                                stroke.color = colour;
+                                raster.drawPath(line, stroke);
+                            }
+                            raster.end();
+                            return image;
+                        };
+                        ++lines;
+                        if (worstChannel(draw(true), draw(false)) != 0) {
+                            ++misses;
+                            ADD_FAILURE() << "line from " << from.x() << "," << from.y() << " to " << to.x() << ","
+                                          << to.y() << (capped ? " capped" : "") << " scale " << scale;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(misses, 0) << "of " << lines << " lines";
+
+    // Glyphs and leaves as their bubbles lay them: the canvas moved, turned and scaled for each, on the
+    // canvas's own image and in a layer over the pass that starts away from the image's corner. Their
+    // points fall on the stroker's grid of 1/64 pixel (as the runes' top row does), where
+    // the device the engine strokes on decides the rounding: a line as tall as wide then steps along
+    // the other axis, a pixel off. Where strokes cross, the pass blends them into its own image before
+    // laying it, a level or two apart.
+    struct Shape {
+        const char* name;
+        const canvas::Path* path;
+        double scale;
+        double width;
+    };
+    std::vector<Shape> shapes;
+    for (const canvas::Path& glyph : RunesBubble::runes()) {
+        shapes.push_back({"rune", &glyph, 2.35, 0.42});
+    }
+    shapes.push_back({"leaf edge", &VinesBubble::leafShape(), 9, 0.07});
+    shapes.push_back({"vein", &VinesBubble::veinShape(), 11, 0.06});
+    int drawn = 0, glyphMisses = 0;
+    for (const Shape& shape : shapes) {
+        for (double turn : {0.0, M_PI / 2, M_PI, -M_PI / 2, 0.3, 2.2}) {
+            for (int place = 0; place < 6; ++place) {
+                // The runes' top row: at y = -1.1 under a shift of 20 their points reach 21.25.
+                const QPointF anchor(4.09042716060276 + 0.125 * place, -1.1 + (place < 3 ? 0 : 0.29 * place));
+                for (double ratio : {1.0, 1.5}) {
+                    for (bool layer : {false, true}) {
+                        bool thin = false;
+                        auto draw = [&](bool composed) {
+                            QImage image(int(64 * ratio), int(48 * ratio), QImage::Format_ARGB32_Premultiplied);
+                            image.setDevicePixelRatio(ratio);
+                            image.fill(0);
+                            canvas::RasterCanvas raster(image);
+                            raster.translate(20, 20);
+                            const QRectF bounds(-15, -15, 49, 39);
+                            if (layer) {
+                                raster.saveLayer(bounds, canvas::Paint());
+                            }
+                            const canvas::Color colour = 0xE04A2A9Eu;
+                            if (composed) {
+                                PassPixels pixels;
+                                EXPECT_TRUE(pixels.begin(raster, bounds));
+                                const QTransform onCanvas =
+                                    pixels.canvasTransform(anchor, turn, shape.scale, shape.scale);
+                                thin = pixels.hairline(onCanvas, shape.width);
+                                pixels.hairline(*shape.path, onCanvas, colour, shape.width, true);
+                                pixels.end(raster);
+                            } else {
+                                canvas::Paint stroke = strokePaint(shape.width);
+                                stroke.strokeCap = canvas::StrokeCap::Round;
+                                stroke.color = colour;
+                                raster.translate(anchor.x(), anchor.y());
+                                raster.rotate(turn);
+                                raster.scale(shape.scale);
+                                raster.drawPath(*shape.path, stroke);
+                            }
+                            raster.end();
+                            return image;
+                        };
+                        const QImage composed = draw(true);
+                        if (!thin) {
+                            continue;
+                        }
+                        ++drawn;
+                        const int worst = worstChannel(composed, draw(false));
+                        if (worst > 3 && ++glyphMisses < 20) {
+                            ADD_FAILURE() << shape.name << " " << (&shape - shapes.data()) << " turn " << turn
+                                          << " at " << anchor.x() << "," << anchor.y() << " ratio " << ratio
+                                          << (layer ? " in a layer" : "") << ": " << worst;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(drawn, 1000);
+    EXPECT_EQ(glyphMisses, 0);
+
     // Wider strokes, and any under a mapping that does not keep angles, are the stroker's.
     QImage image = canvas::testing::blank(40, 30);
     canvas::RasterCanvas raster(image);
@@ -561,3 +690,4 @@ TEST(PassPixelsTest, OnlyARasterCanvasWithAPlainScaleTakesTheImage) {
 
 }  // namespace
 }  // namespace zt::cosmetics
+

@@ -223,6 +223,7 @@ private:
 
     SizedCache cache_;
     PassPixels pixels_;
+    std::vector<char> strokedLater_;  // per glyph slot: its ink is stroked over the composed pass
     canvas::Paint stroke_;
     canvas::Paint glyphFill_;
     std::optional<Perimeter> band_;

@@ -383,7 +383,12 @@ void PolygonCoverage::lineClamped(QPointF from, QPointF to) {
     }
 }
 
-void PolygonCoverage::takeRow(int y, quint8* out) {
+void PolygonCoverage::takeRow(int y, quint8* out, bool evenOdd) {
+    evenOdd ? takeRowBy<true>(y, out) : takeRowBy<false>(y, out);
+}
+
+template <bool EvenOdd>
+void PolygonCoverage::takeRowBy(int y, quint8* out) {
     if (y < 0 || y >= box_.height()) {
         return;
     }
@@ -410,7 +415,13 @@ void PolygonCoverage::takeRow(int y, quint8* out) {
         sum += double(row[x]);
         row[x] = 0;
         const double a = std::abs(sum) * 256;
-        covered = quint8(a >= 255 ? 255 : int(a));
+        if constexpr (EvenOdd) {
+            // Two turns cover nothing: the running coverage taken modulo 512 and folded about 256.
+            const int c = int(a) & 511;
+            covered = quint8(c > 256 ? 512 - c : std::min(c, 255));
+        } else {
+            covered = quint8(a >= 255 ? 255 : int(a));
+        }
         out[x] = covered;
         ++x;
     }
@@ -545,8 +556,13 @@ bool PassPixels::begin(canvas::Canvas& canvas, const QRectF& bounds) {
     device_ = m * QTransform::fromTranslate(-origin_.x(), -origin_.y());
     // The pixels the raster engine's hairline stroker cuts its lines to: the device's (a layer opened
     // over these bounds is that big), within the clip.
-    targetClip_ = static_cast<canvas::RasterCanvas&>(canvas).deviceClipBounds().toAlignedRect().intersected(
-        m.mapRect(bounds).toAlignedRect());
+    const QRectF clip = static_cast<canvas::RasterCanvas&>(canvas).deviceClipBounds();
+    targetClip_ = clip.toAlignedRect().intersected(m.mapRect(bounds).toAlignedRect());
+    canvasTransform_ = canvas.getTransform();
+    deviceScale_ = ds;
+    // A layer's first pixel is its clip's; the canvas's own image starts at 0 and keeps its ratio.
+    strokeOrigin_ = clip.isEmpty() ? QPoint() : clip.toAlignedRect().topLeft();
+    strokeRatio_ = strokeOrigin_.isNull() ? ds : 1;
     area_ = QRect(QPoint(0, 0), box.size());
     dirty_ = QRect();
     open_ = true;
@@ -629,7 +645,7 @@ void PassPixels::fill(std::span<const std::vector<QPointF>> polygons, const QTra
     fillViews(local, colour, plus);
 }
 
-void PassPixels::fillViews(const QTransform& local, canvas::Color colour, bool plus) {
+void PassPixels::fillViews(const QTransform& local, canvas::Color colour, bool plus, bool evenOdd) {
     if (!open_ || colour.alpha() == 0) {
         return;
     }
@@ -673,7 +689,7 @@ void PassPixels::fillViews(const QTransform& local, canvas::Color colour, bool p
     }
     const quint32 s = colour.premultiplied();
     for (int y = 0; y < box.height(); ++y) {
-        coverage_.takeRow(y, row_.data());
+        coverage_.takeRow(y, row_.data(), evenOdd);
         if (shade_) {
             auto* line = reinterpret_cast<quint32*>(image_.scanLine(box.y() + y)) + box.x();
             for (int x = 0; x < box.width(); ++x) {
@@ -818,55 +834,59 @@ void flattenCubic(QPointF p1, QPointF p2, QPointF p3, QPointF p4, double thresho
 
 }  // namespace
 
-void PassPixels::flatten(const canvas::Path& path, const QTransform& local) {
+QTransform PassPixels::flatten(const canvas::Path& path, const QTransform& local, Curves curves) {
     views_.clear();
     flat_.clear();
     starts_.clear();
+    const bool mapped = curves == Curves::Mapped;
     double scale = 1;
-    scaleOf(local * target_, &scale);
+    scaleOf(mapped ? target_ : local * target_, &scale);
     const double threshold = scale == 0 ? 0.25 : 0.25 / scale;
     const QPainterPath& q = path.qpath();
     const int n = q.elementCount();
+    auto at = [&](int i) {
+        const QPainterPath::Element& e = q.elementAt(i);
+        return mapped ? local.map(QPointF(e.x, e.y)) : QPointF(e.x, e.y);
+    };
     for (int i = 0; i < n; ++i) {
-        const QPainterPath::Element e = q.elementAt(i);
+        const QPainterPath::Element& e = q.elementAt(i);
         if (e.type == QPainterPath::MoveToElement) {
             starts_.push_back(flat_.size());
-            flat_.emplace_back(e.x, e.y);
+            flat_.push_back(at(i));
         } else if (e.type == QPainterPath::CurveToElement && i + 2 < n && !flat_.empty()) {
-            const QPainterPath::Element c2 = q.elementAt(i + 1), end = q.elementAt(i + 2);
-            flattenCubic(flat_.back(), QPointF(e.x, e.y), QPointF(c2.x, c2.y), QPointF(end.x, end.y), threshold,
-                         flat_);
+            flattenCubic(flat_.back(), at(i), at(i + 1), at(i + 2), threshold, flat_);
             i += 2;
         } else {
             if (starts_.empty()) {
                 starts_.push_back(flat_.size());
             }
-            flat_.emplace_back(e.x, e.y);
+            flat_.push_back(at(i));
         }
     }
     for (size_t k = 0; k < starts_.size(); ++k) {
         const size_t from = starts_[k], to = k + 1 < starts_.size() ? starts_[k + 1] : flat_.size();
         views_.emplace_back(flat_.data() + from, to - from);
     }
+    return mapped ? QTransform() : local;
 }
 
-void PassPixels::fillPath(const canvas::Path& path, const QTransform& local, canvas::Color colour, bool plus) {
+void PassPixels::fillPath(const canvas::Path& path, const QTransform& local, canvas::Color colour, bool plus,
+                          Curves curves) {
     if (!open_) {
         return;
     }
-    flatten(path, local);
-    fillViews(local, colour, plus);
+    fillViews(flatten(path, local, curves), colour, plus, path.fillType() == canvas::FillType::EvenOdd);
 }
 
 void PassPixels::fillPathLinear(const canvas::Path& path, const QTransform& local, const quint32* table, QPointF from,
-                                QPointF to) {
+                                QPointF to, Curves curves) {
     if (!open_) {
         return;
     }
-    flatten(path, local);
+    const QTransform left = flatten(path, local, curves);
     setShade(table, from, to);
     if (shade_) {
-        fillViews(local, canvas::Color(0xFFFFFFFFu), false);
+        fillViews(left, canvas::Color(0xFFFFFFFFu), false, path.fillType() == canvas::FillType::EvenOdd);
     }
     shade_ = nullptr;
 }
@@ -888,17 +908,35 @@ void PassPixels::fillLinear(std::span<const std::vector<QPointF>> polygons, cons
 }
 
 
-bool PassPixels::hairline(const QTransform& local, double width) const {
-    double scale = 0;
-    return open_ && width >= 0 && scaleOf(local * target_, &scale) && width * scale <= 1;
+QTransform PassPixels::canvasTransform(QPointF at, double turn, double sx, double sy) const {
+    QTransform t = canvasTransform_;
+    t.translate(at.x(), at.y());
+    t.rotateRadians(turn);
+    t.scale(sx, sy);
+    return t;
 }
 
-void PassPixels::hairline(const canvas::Path& path, const QTransform& local, canvas::Color colour, double width,
+bool PassPixels::hairline(const QTransform& onCanvas, double width) const {
+    // The device scale multiplies both axes alike: it changes neither the shape nor the turn.
+    double scale = 0;
+    return open_ && width >= 0 && scaleOf(onCanvas, &scale) && width * scale * deviceScale_ <= 1;
+}
+
+void PassPixels::hairline(const canvas::Path& path, const QTransform& onCanvas, canvas::Color colour, double width,
                           bool capped, bool plus) {
     if (!open_ || colour.alpha() == 0 || targetClip_.isEmpty()) {
         return;
     }
-    const QTransform m = local * target_;
+    // The engine's matrix, product by product as the canvas and its painter make it: the canvas's
+    // transform, its device scale and the device's origin, then the painter's ratio taken off and put
+    // back.
+    QTransform m = onCanvas * QTransform::fromScale(deviceScale_, deviceScale_) *
+                   QTransform::fromTranslate(-strokeOrigin_.x(), -strokeOrigin_.y());
+    int exponent = 0;
+    if (std::frexp(strokeRatio_, &exponent) != 0.5) {  // a power of two scales off and back exactly
+        m = m * QTransform::fromScale(1 / strokeRatio_, 1 / strokeRatio_);
+        m *= QTransform::fromScale(strokeRatio_, strokeRatio_);
+    }
     double scale = 1;
     scaleOf(m, &scale);
     hairOpacity_ = width == 0 ? 256 : std::clamp(int(256 * width * scale), 0, 256);
@@ -922,9 +960,11 @@ void PassPixels::hairline(const canvas::Path& path, const QTransform& local, can
         !std::isfinite(bottom)) {
         return;
     }
+    // From the stroker's device to the image's pixels.
+    hairShift_ = strokeOrigin_ - origin_;
     dirty_ |= QRect(QPoint(int(std::floor(left)) - 2, int(std::floor(top)) - 2),
                     QPoint(int(std::ceil(right)) + 2, int(std::ceil(bottom)) + 2))
-                  .translated(-origin_)
+                  .translated(hairShift_)
                   .intersected(area_);
     int i = 0;
     while (i < n) {
@@ -1000,7 +1040,7 @@ void PassPixels::hairlineCubic(QPointF* points, int level, int caps) {
 
 inline void PassPixels::hairPixel(int x, int y, int coverage) {
     // `hairBox_`: the canvas's clip within the image, in the image's pixels.
-    const int ix = x - origin_.x(), iy = y - origin_.y();
+    const int ix = x + hairShift_.x(), iy = y + hairShift_.y();
     if (ix < hairBox_.left() || ix > hairBox_.right() || iy < hairBox_.top() || iy > hairBox_.bottom()) {
         return;
     }
@@ -1019,9 +1059,11 @@ inline void PassPixels::hairPixel(int x, int y, int coverage) {
 }
 
 void PassPixels::hairlineTo(double x1f, double y1f, double x2f, double y2f, int caps) {
-    // Cut to the canvas's pixels grown by one on the left and top and two on the right and bottom.
-    const double xmin = targetClip_.left() - 1, xmax = targetClip_.right() + 2;
-    const double ymin = targetClip_.top() - 1, ymax = targetClip_.bottom() + 2;
+    // Cut to the canvas's pixels (on the stroker's device) grown by one on the left and top and two on
+    // the right and bottom.
+    const QRect cutTo = targetClip_.translated(-strokeOrigin_);
+    const double xmin = cutTo.left() - 1, xmax = cutTo.right() + 2;
+    const double ymin = cutTo.top() - 1, ymax = cutTo.bottom() + 2;
     // One axis at a time: `a` along the axis cut, `b` the other coordinate moved with it.
     const auto cut = [](double& a1, double& b1, double& a2, double& b2, double lo, double hi) {
         if (a1 < lo) {

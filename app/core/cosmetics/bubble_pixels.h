@@ -103,7 +103,8 @@ private:
 };
 
 // The area coverage of closed polygons over a box of device pixels, filled by the non-zero rule as
-// the raster engine fills them (coverage ⌊256 × area⌋, at most 255): for outlines that change at
+// the raster engine fills them (coverage ⌊256 × area⌋, at most 255), or by the even-odd rule, the
+// running coverage folded as the engine folds it: for outlines that change at
 // every frame and are filled whole, without flattening, spans or QPainter's hand-off to its
 // threads. Each edge adds to the cells it crosses; a row's coverage is the running sum along it.
 // Polygons must not overlap themselves with opposite turns. Nothing is allocated once sized.
@@ -116,7 +117,7 @@ public:
     // Parts outside the box's columns count as if at its left or right edge.
     void add(std::span<const QPointF> points);
     // Writes row y's coverage (box-width bytes) and clears the row for the next polygons.
-    void takeRow(int y, quint8* out);
+    void takeRow(int y, quint8* out, bool evenOdd = false);
     // The same for the columns in blocks of kBlock whose bits are set in `blocks` (bit b of word
     // b / 32; the blocks past the last column hold the two cells beyond it): for a caller that keeps
     // what it made from the coverage and knows which blocks every edge added since the row was last
@@ -125,6 +126,8 @@ public:
     void takeBlocks(int y, quint8* out, const quint32* blocks);
 
 private:
+    template <bool EvenOdd>
+    void takeRowBy(int y, quint8* out);
     void line(QPointF from, QPointF to);
     // Any edge, cut to the box (parts left or right of it count at its edge).
     void lineClamped(QPointF from, QPointF to);
@@ -181,13 +184,19 @@ public:
     void fill(std::span<const std::vector<QPointF>> polygons, const QTransform& local, canvas::Color colour,
               bool plus);
     void fill(std::span<const QPointF> polygon, const QTransform& local, canvas::Color colour, bool plus);
+    // Where a path's curves are flattened: in its own units (a path drawn under the canvas's mapping)
+    // or once mapped by `local` (a path mapped first and then drawn). The raster engine's measure of
+    // flatness changes with a turn, so the two differ on a turned path.
+    enum class Curves { Own, Mapped };
     // A path (its curves flattened as the raster engine flattens a fill's, within a quarter of a
-    // device pixel by its measure in the path's own units) mapped by `local`, filled in `colour`.
-    void fillPath(const canvas::Path& path, const QTransform& local, canvas::Color colour, bool plus);
+    // device pixel by its measure in the units `curves` names) mapped by `local`, filled in `colour`
+    // by the path's fill rule.
+    void fillPath(const canvas::Path& path, const QTransform& local, canvas::Color colour, bool plus,
+                  Curves curves = Curves::Own);
     // The same path filled source-over with the linear gradient of `table` from `from` to `to`
     // (bubble coordinates).
     void fillPathLinear(const canvas::Path& path, const QTransform& local, const quint32* table, QPointF from,
-                        QPointF to);
+                        QPointF to, Curves curves = Curves::Own);
     // Closed polygons mapped by `local` into bubble coordinates, filled source-over with the linear
     // gradient of `table` from `from` to `to` (bubble coordinates).
     void fillLinear(std::span<const std::vector<QPointF>> polygons, const QTransform& local, const quint32* table,
@@ -195,15 +204,24 @@ public:
     // A closed polygon (bubble coordinates) filled source-over with the linear gradient of `table`
     // (kRamp premultiplied entries, `gradientTable`) from `from` to `to`, padded beyond them.
     void fillLinear(std::span<const QPointF> polygon, const quint32* table, QPointF from, QPointF to);
-    // Whether a stroke of `width` under `local` (into bubble coordinates) is one the raster engine lays
-    // with its hairline stroker: at most a device pixel wide under a mapping that keeps angles.
-    bool hairline(const QTransform& local, double width) const;
-    // A stroke of `width` along `path` mapped by `local`, as the raster engine's hairline stroker
-    // lays it (after a true `hairline`): curves halved until flat, each line stepped pixel by pixel
-    // along its longer axis over two pixels across it, the coverage scaled by the width, and every
-    // step blended at once, so pixels where two steps meet take two blends. Round or square caps
-    // lengthen an open subpath's ends by half a pixel.
-    void hairline(const canvas::Path& path, const QTransform& local, canvas::Color colour, double width,
+    // The canvas's transform at `begin`, and that transform moved to `at`, turned and scaled by the
+    // calls the canvas makes for translate, rotate and scale: what a vector form that moves the canvas
+    // so draws under, for `hairline`.
+    const QTransform& canvasTransform() const { return canvasTransform_; }
+    QTransform canvasTransform(QPointF at, double turn, double sx, double sy) const;
+    // Whether a stroke of `width` drawn under `onCanvas` (a canvas transform, as above) is one the
+    // raster engine lays with its hairline stroker: at most a device pixel wide under a mapping that
+    // keeps angles.
+    bool hairline(const QTransform& onCanvas, double width) const;
+    // A stroke of `width` along `path` drawn under `onCanvas`, as the raster engine's hairline stroker
+    // lays it (after a true `hairline`): the points mapped onto the device the engine strokes on (the
+    // canvas's image, or a layer opened over the pass) by the matrix the canvas gives it, curves halved
+    // until flat, each line stepped pixel by pixel along its longer axis over two pixels across it, the
+    // coverage scaled by the width, and every step blended at once, so pixels where two steps meet
+    // take two blends. Round or square caps lengthen an open subpath's ends by half a pixel. (The
+    // stroker truncates points to 1/64 of a pixel, and a line exactly as tall as wide steps along one
+    // axis or the other by a sixty-fourth: points on that grid must round as the engine's do.)
+    void hairline(const canvas::Path& path, const QTransform& onCanvas, canvas::Color colour, double width,
                   bool capped, bool plus = false);
     // What the pieces drew so far, as drawn under a clip to `clip` (bubble coordinates). The clip's
     // coverage is kept while the mapping and the shape stay.
@@ -226,10 +244,11 @@ public:
     static canvas::Path strokeOutline(const canvas::Path& path, const canvas::Paint& stroke);
 
 private:
-    void fillViews(const QTransform& local, canvas::Color colour, bool plus);
+    void fillViews(const QTransform& local, canvas::Color colour, bool plus, bool evenOdd = false);
     void setShade(const quint32* table, QPointF from, QPointF to);
-    // Flattens `path` into `flat_` and points `views_` at its subpaths.
-    void flatten(const canvas::Path& path, const QTransform& local);
+    // Flattens `path` into `flat_` and points `views_` at its subpaths: the mapping left for the fill
+    // to apply (`local`, or none when the points were mapped before flattening).
+    QTransform flatten(const canvas::Path& path, const QTransform& local, Curves curves);
     void hairlineTo(double x1, double y1, double x2, double y2, int caps);
     void hairlineCubic(QPointF* points, int level, int caps);
     void hairPixel(int x, int y, int coverage);
@@ -238,6 +257,12 @@ private:
 
     QTransform device_;  // bubble coordinates to the image's pixels
     QTransform target_;  // bubble coordinates to the canvas's device pixels
+    QTransform canvasTransform_;
+    double deviceScale_ = 1;
+    // The device the raster engine strokes on: its first pixel on the canvas's device and the pixel
+    // ratio its painter scales by (a layer's is 1, an image's its own).
+    QPoint strokeOrigin_;
+    double strokeRatio_ = 1;
     QRect targetClip_;   // the canvas's clip bounds in its device pixels
     QPoint origin_;      // the image's top-left device pixel on the canvas
     QRect area_;         // the image's pixels in use this pass
@@ -262,6 +287,7 @@ private:
     int hairOpacity_ = 0;
     bool hairPlus_ = false;
     QRect hairBox_;
+    QPoint hairShift_;  // the stroker's device pixels to the image's
     quint32* bits_ = nullptr;
     int stride_ = 0;
     bool open_ = false;

@@ -580,7 +580,7 @@ TEST(PlacedStill, PaintsOncePerPlaceKeepsTwoAndDrawsNothingWithoutAPlace) {
 // canvas's ratio, which a recording does not know, so its recording is no reference.)
 TEST(PlacedStill, FramesFromKeptPixelsDrawAsTheirVectorDrawing) {
     const char* ids[] = {"card.neon",   "card.foiledge",      "card.gilded",         "card.sakura",
-                         "card.briar",  "card.stringlights",  "card.silverfiligree"};
+                         "card.briar",  "card.stringlights",  "card.silverfiligree", "card.gearworks"};
     const double times[] = {0.0, 1.0, 2.2, 4.1, 5.0, 9.0, 3.05};
     const KeepClear keepClear = rects({QRectF(110, -60, 120, 120), QRectF(281, 9, 50, 50), QRectF(229, 9, 50, 50)});
     for (const char* id : ids) {

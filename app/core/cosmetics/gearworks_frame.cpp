@@ -227,8 +227,9 @@ void GearworksFrame::build(const CardShape& shape) {
             gear.finish == 0 ? std::vector<canvas::Color>{0xFFF3DFA2u, 0xFFC9A45Cu, 0xFF5E4418u}
                              : std::vector<canvas::Color>{0xFFF2F5F9u, 0xFF8C96A3u, 0xFF3F464Fu});
         gear.screw = rivetShader(gear.center, 0.5 * H);
-        // The raster engine splits the curves of the spokes' windows its own way: those gears it fills.
-        gear.polygon = gear.spokes ? std::vector<QPointF>() : PassPixels::polygonsOf(gear.outline).front();
+        if (!gear.spokes) {
+            gear.polygon = PassPixels::polygonsOf(gear.outline).front();
+        }
 
         // The shadow's sprite reaches tip + 3.5s + 1 round its centre, moved by (1.1s, 1.5s).
         reaches(gear.center, gear.tip() + 5.5 * s + 2);
@@ -506,7 +507,7 @@ void GearworksFrame::needle(canvas::Canvas& canvas, QPointF c, double t) {
 }
 
 bool GearworksFrame::bodyOnPixels(canvas::Canvas& canvas, const Gear& g, const QTransform& place) {
-    if (g.polygon.empty()) {
+    if (g.polygon.empty() && !g.spokes) {
         return false;
     }
     const double s = s_, e = g.tip() + 2 * s;
@@ -514,6 +515,20 @@ bool GearworksFrame::bodyOnPixels(canvas::Canvas& canvas, const Gear& g, const Q
         return false;
     }
     const bool brass = g.finish == 0;
+    const QPointF corner(g.tip(), g.tip());
+    if (g.spokes) {
+        // The windows' curves are flattened once turned, as the raster engine flattens the turned
+        // outline the vector form fills (its measure of flatness changes with the turn).
+        constexpr PassPixels::Curves kTurned = PassPixels::Curves::Mapped;
+        body_.fillPath(g.outline, place * QTransform::fromTranslate(-0.5 * s, -0.6 * s),
+                       brass ? 0xFFFFF4CCu : 0xFFF6F8FBu, false, kTurned);
+        body_.fillPath(g.outline, place * QTransform::fromTranslate(0.55 * s, 0.7 * s),
+                       brass ? 0xFF3A2808u : 0xFF2E333Au, false, kTurned);
+        body_.fillPathLinear(g.outline, place, PassPixels::gradientTable(metalColours(g.finish, dark_), kMetalStops),
+                             g.center - corner, g.center + corner, kTurned);
+        body_.end(canvas);
+        return true;
+    }
     body_.fill(g.polygon, place * QTransform::fromTranslate(-0.5 * s, -0.6 * s), brass ? 0xFFFFF4CCu : 0xFFF6F8FBu,
                false);
     body_.fill(g.polygon, place * QTransform::fromTranslate(0.55 * s, 0.7 * s), brass ? 0xFF3A2808u : 0xFF2E333Au,
@@ -522,7 +537,6 @@ bool GearworksFrame::bodyOnPixels(canvas::Canvas& canvas, const Gear& g, const Q
     for (size_t i = 0; i < g.polygon.size(); ++i) {
         turned_[i] = place.map(g.polygon[i]);
     }
-    const QPointF corner(g.tip(), g.tip());
     body_.fillLinear(turned_, PassPixels::gradientTable(metalColours(g.finish, dark_), kMetalStops),
                      g.center - corner, g.center + corner);
     body_.end(canvas);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "core/cosmetics/nameplate_art.h"
 #include "libs/canvas/pixel_arithmetic.h"
 #include "libs/canvas/raster_canvas.h"
+#include "libs/canvas/rasterizer.h"
 
 #include <QPainter>
 #include <emmintrin.h>
@@ -329,6 +331,28 @@ void starfield(canvas::Canvas& canvas, const QRectF& area, const QRectF& avoid, 
 
 namespace zt::cosmetics {
 
+namespace {
+
+// `canvas::byteMul` of four pixels at once: the channels of pixels 0 and 1 times the 16-bit lanes of
+// `low`, those of pixels 2 and 3 times `high`, each rounded as the engine rounds it.
+inline __m128i byteMulLanes(__m128i pixels, __m128i low, __m128i high) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i round = _mm_set1_epi16(0x80);
+    __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(pixels, zero), low);
+    __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(pixels, zero), high);
+    lo = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), round), 8);
+    hi = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), round), 8);
+    return _mm_packus_epi16(lo, hi);
+}
+
+// Two 32-bit factors (each twice, as unpacking a register with itself leaves them) spread over the four
+// channel lanes of their pixel.
+inline __m128i spread(__m128i pairs) {
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(pairs, 0x00), 0x00);
+}
+
+}  // namespace
+
 const std::array<quint32, 1024>& GlowPixels::rampOf(const std::shared_ptr<const canvas::Shader>& unit) {
     constexpr size_t kKept = 32;
     struct Kept {
@@ -446,7 +470,38 @@ void GlowPixels::add(const std::shared_ptr<const canvas::Shader>& unit, double o
             _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(d, scale), half)));
             _mm_store_ps(dist, d);
             u = _mm_add_ps(u, step);
-            for (int k = 0; k < 4 && x + k <= to; ++k) {
+            const int n = std::min(4, to - x + 1);
+            // Pixels within a pixel of the rim take the cover below one at a time; the others, four
+            // at a time, take the same sums (the engine's byte arithmetic) in one register.
+            bool rims[4] = {false, false, false, false};
+            bool anyRim = n < 4;
+            for (int k = 0; k < n; ++k) {
+                rims[k] = (1 - dist[k]) * rim < 1;
+                anyRim = anyRim || rims[k];
+            }
+            if (n == 4) {
+                const auto entry = [&](int k) { return rims[k] ? 0 : int(ramp[size_t(std::min(at[k], 1023))]); };
+                __m128i src = _mm_set_epi32(entry(3), entry(2), entry(1), entry(0));
+                if (alpha256 < 256) {
+                    src = byteMulLanes(src, _mm_set1_epi16(short(alpha)), _mm_set1_epi16(short(alpha)));
+                }
+                auto* at4 = reinterpret_cast<__m128i*>(row + x);
+                const __m128i dst = _mm_loadu_si128(at4);
+                if (plus) {
+                    _mm_storeu_si128(at4, _mm_adds_epu8(dst, src));
+                } else {
+                    const __m128i inverse = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(src, 24));
+                    _mm_storeu_si128(at4, _mm_add_epi32(src, byteMulLanes(dst, spread(_mm_unpacklo_epi32(inverse, inverse)),
+                                                                           spread(_mm_unpackhi_epi32(inverse, inverse)))));
+                }
+                if (!anyRim) {
+                    continue;
+                }
+            }
+            for (int k = 0; k < n; ++k) {
+                if (n == 4 && !rims[k]) {
+                    continue;
+                }
                 quint32 s = ramp[size_t(std::min(at[k], 1023))];
                 if (s == 0) {
                     continue;
@@ -476,9 +531,10 @@ void GlowPixels::add(const std::shared_ptr<const canvas::Shader>& unit, double o
                             area += std::clamp(std::min(y + 1.0, c.y() + tall[j]) - std::max(double(y), c.y() - tall[j]),
                                                0.0, 1.0);
                         }
-                        cover = quint32(std::lround(area / 8 * 255));
+                        // Both shares are at least 0: a half up is lround's rounding, without its call.
+                        cover = quint32(area / 8 * 255 + 0.5);
                     } else {
-                        cover = quint32(std::lround(std::clamp(inward + 0.5, 0.0, 1.0) * 255));
+                        cover = quint32(std::clamp(inward + 0.5, 0.0, 1.0) * 255 + 0.5);
                     }
                     if (cover == 0) {
                         continue;
@@ -527,6 +583,146 @@ void GlowPixels::lay(canvas::Canvas& canvas) {
     for (int y = dirty_.top(); y <= dirty_.bottom(); ++y) {
         auto* row = reinterpret_cast<quint32*>(bits + stride * y);
         std::fill(row + dirty_.left(), row + dirty_.right() + 1, 0u);
+    }
+    dirty_ = QRect();
+}
+
+namespace {
+
+// Every channel of a · (256 − w) + b · w over 256, rounded: one step of a bilinear sample.
+inline quint32 mix256(quint32 a, quint32 b, quint32 w) {
+    const quint32 iw = 256 - w;
+    const quint32 rb = (((a & 0xFF00FFu) * iw + (b & 0xFF00FFu) * w + 0x800080u) >> 8) & 0xFF00FFu;
+    const quint32 ag = (((a >> 8) & 0xFF00FFu) * iw + ((b >> 8) & 0xFF00FFu) * w + 0x800080u) & 0xFF00FF00u;
+    return rb | ag;
+}
+
+}  // namespace
+
+bool RowMeshPixels::begin(canvas::Canvas& canvas, const QRectF& area) {
+    const std::optional<QTransform> device = plainDevice(canvas);
+    if (!device) {
+        return false;
+    }
+    if (image_.isNull() || device_ != *device || area_ != area) {
+        const QRect rect = device->mapRect(area).toAlignedRect();
+        if (rect.isEmpty() || rect.width() > 16384 || rect.height() > 16384) {
+            return false;
+        }
+        image_ = QImage(rect.size(), QImage::Format_ARGB32_Premultiplied);
+        if (image_.isNull()) {
+            return false;
+        }
+        image_.fill(0);
+        device_ = *device;
+        area_ = area;
+        rect_ = rect;
+        dirty_ = QRect();
+    }
+    return true;
+}
+
+bool RowMeshPixels::add(const QImage& sprite, const std::vector<QPointF>& positions,
+                        const std::vector<QPointF>& texture, const std::vector<quint16>& indices) {
+    if (image_.isNull() || sprite.isNull() || sprite.format() != QImage::Format_ARGB32_Premultiplied) {
+        return false;
+    }
+    const uchar* spriteBits = sprite.constBits();
+    const qsizetype spriteStride = sprite.bytesPerLine();
+    const std::int64_t spriteWidth = sprite.width();
+    const std::int64_t spriteHeight = sprite.height();
+    const auto spriteRow = [&](std::int64_t y) {
+        return reinterpret_cast<const quint32*>(spriteBits +
+                                                 spriteStride * std::clamp<std::int64_t>(y, 0, spriteHeight - 1));
+    };
+    uchar* bits = image_.bits();
+    const qsizetype stride = image_.bytesPerLine();
+    const QRect& rect = rect_;
+    int left = rect.right() + 1;
+    int right = rect.left() - 1;
+    int top = rect.bottom() + 1;
+    int bottom = rect.top() - 1;
+    const size_t count = std::min(positions.size(), texture.size());
+    for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+        const size_t a = indices[i];
+        const size_t b = indices[i + 1];
+        const size_t c = indices[i + 2];
+        if (a >= count || b >= count || c >= count) {
+            continue;
+        }
+        // The triangle's pixels as the canvas's rasteriser finds them, so a mesh covers the same
+        // pixels, every one once.
+        canvas::rasterizeTriangleSpans(
+            device_.map(positions[a]), device_.map(positions[b]), device_.map(positions[c]), rect,
+            [&](int y, int xa, int xb, const double* w, const double* d) {
+                const double tx0 = texture[a].x() * w[0] + texture[b].x() * w[1] + texture[c].x() * w[2];
+                const double ty = texture[a].y() * w[0] + texture[b].y() * w[1] + texture[c].y() * w[2];
+                const double step = texture[a].x() * d[0] + texture[b].x() * d[1] + texture[c].x() * d[2];
+                // The sprite's rows follow the canvas's: a run keeps to one height of the sprite.
+                const double fy = ty - 0.5;
+                auto y0 = std::int64_t(std::floor(fy));
+                auto wy = quint32((fy - double(y0)) * 256 + 0.5);
+                if (wy >= 256) {
+                    ++y0;
+                    wy = 0;
+                }
+                const quint32* upper = spriteRow(y0);
+                const quint32* lower = spriteRow(y0 + 1);
+                auto* out = reinterpret_cast<quint32*>(bits + stride * (y - rect.top())) - rect.left();
+                // Across, the sample point in 65536ths of a texel, stepped along the run.
+                std::int64_t at = std::llround((tx0 - 0.5) * 65536.0);
+                const std::int64_t by = std::llround(step * 65536.0);
+                for (int x = xa; x <= xb; ++x, at += by) {
+                    std::int64_t x0 = at >> 16;
+                    auto wx = quint32(((at & 0xFFFF) + 128) >> 8);
+                    if (wx == 256) {
+                        ++x0;
+                        wx = 0;
+                    }
+                    std::int64_t x1 = x0 + 1;
+                    if (x0 < 0 || x1 >= spriteWidth) {
+                        x0 = std::clamp<std::int64_t>(x0, 0, spriteWidth - 1);
+                        x1 = std::clamp<std::int64_t>(x1, 0, spriteWidth - 1);
+                    }
+                    const quint32 q00 = upper[x0];
+                    const quint32 q10 = upper[x1];
+                    const quint32 q01 = lower[x0];
+                    const quint32 q11 = lower[x1];
+                    // Premultiplied: four clear texels sample clear, which leaves the pixel.
+                    if (((q00 | q10 | (wy != 0 ? q01 | q11 : 0u)) >> 24) == 0) {
+                        continue;
+                    }
+                    quint32 s = wx != 0 ? mix256(q00, q10, wx) : q00;
+                    if (wy != 0) {
+                        s = mix256(s, wx != 0 ? mix256(q01, q11, wx) : q01, wy);
+                    }
+                    quint32& px = out[x];
+                    // Over a clear pixel (every pixel of a lone mesh) the sample is the result.
+                    px = px == 0 || (s >> 24) == 255 ? s : s + canvas::byteMul(px, 255 - (s >> 24));
+                }
+                left = std::min(left, xa);
+                right = std::max(right, xb);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            });
+    }
+    if (left <= right && top <= bottom) {
+        dirty_ = dirty_.united(QRect(QPoint(left, top), QPoint(right, bottom)));
+    }
+    return true;
+}
+
+void RowMeshPixels::lay(canvas::Canvas& canvas, const canvas::Paint& paint) {
+    if (image_.isNull() || dirty_.isEmpty()) {
+        return;
+    }
+    const QRect pixels = dirty_.translated(-rect_.topLeft());
+    canvas.drawImageRect(image_, QRectF(pixels), device_.inverted().mapRect(QRectF(dirty_)), paint);
+    uchar* bits = image_.bits();
+    const qsizetype stride = image_.bytesPerLine();
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        auto* row = reinterpret_cast<quint32*>(bits + stride * y);
+        std::fill(row + pixels.left(), row + pixels.right() + 1, 0u);
     }
     dirty_ = QRect();
 }

@@ -140,6 +140,41 @@ private:
     canvas::BlendMode mode_ = canvas::BlendMode::SrcOver;
 };
 
+// Triangle meshes textured from a sprite whose rows run along the canvas's rows (every vertex's
+// texture y is its y times the canvas's vertical device scale; texture coordinates in sprite pixels,
+// clamped at its edges), laid by hand into a clear image of an area's device pixels and drawn in one
+// draw: for meshes drawn every frame over much of a plate, whose pixels the canvas's triangles
+// sample one at a time. A mesh covers the pixels the canvas's rasteriser gives its triangles, and each
+// sample is the sprite blended from two neighbouring texels of two rows in 256ths (within 2/255 of
+// the canvas's triangles drawn over a clear layer).
+//
+//     if (meshes.begin(canvas, area)) { meshes.add(sprite, positions, texture, indices); meshes.lay(canvas, paint); }
+//
+// Keeps one image of the area's device pixels (4 bytes a pixel; dropped on a new map or area), clear
+// between lays. One object per painter and thread.
+class RowMeshPixels {
+public:
+    // Starts over `area` (units of the canvas): false where the canvas is not a raster canvas that
+    // only scales and moves, or the image cannot be made (draw the meshes on the canvas then).
+    bool begin(canvas::Canvas& canvas, const QRectF& area);
+    // A mesh of `positions` (units of the canvas at `begin`) and `texture`, triangles by index triples,
+    // over what was added since the last lay. False, and nothing added, for a sprite that is not
+    // premultiplied ARGB32.
+    bool add(const QImage& sprite, const std::vector<QPointF>& positions, const std::vector<QPointF>& texture,
+             const std::vector<quint16>& indices);
+    // Draws what was added with `paint` and clears the image.
+    void lay(canvas::Canvas& canvas, const canvas::Paint& paint);
+
+    qsizetype bytes() const { return image_.sizeInBytes(); }
+
+private:
+    QImage image_;
+    QTransform device_;
+    QRectF area_;
+    QRect rect_;   // the device pixels of the image
+    QRect dirty_;  // device pixels written since the last lay
+};
+
 // A fir of `height` standing on `base`: the trunk, then five tiers in `paint`, then (with `snow`)
 // the snow caps of the tiers.
 void pine(canvas::Canvas& canvas, QPointF base, double height, const canvas::Paint& paint, int seed,

@@ -19,6 +19,7 @@
 #include "libs/canvas/canvas_test_support.h"
 #include "libs/canvas/picture.h"
 #include "libs/canvas/raster_canvas.h"
+#include "tools/cosmetics_gallery/plate_review.h"
 
 namespace zt::testing {
 
@@ -161,6 +162,28 @@ void expectLaidAsDrawn(const std::vector<LayerCase>& cases, int tolerance) {
         Plate fresh;
         EXPECT_TRUE(canvas::testing::sameBytes(laid, movingLayer(fresh, shape, c.t, c.place, false)));
         EXPECT_LE(canvas::testing::maxDifference(laid, movingLayer(fresh, shape, c.t, c.place, true)), tolerance);
+    }
+}
+
+// Where a plate lays hand-drawn pixels that a decoration draws through the plate's rounded clip (which
+// covers its corner pixels in part): at every case the plate as a decoration draws it, on an opaque
+// ground, is within `tolerance` of what a recording of it draws.
+template <class Plate>
+void expectClippedAsDrawn(const std::vector<LayerCase>& cases, int tolerance) {
+    for (const LayerCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << "@" << c.ratio << " t " << c.t << " +"
+                                          << c.place.x() << "," << c.place.y());
+        Plate art;
+        const QImage ground = canvas::testing::blank(int(std::ceil(c.w * c.ratio)) + 2,
+                                                     int(std::ceil(c.h * c.ratio)) + 2, 0xFF30405Cu);
+        const auto plateAt = [&](canvas::Canvas& on) {
+            on.translate(c.place.x(), c.place.y());
+            on.scale(c.ratio);
+            cosmetics::review::paintPlate(on, art, QSizeF(c.w, c.h), c.ratio, c.t);
+        };
+        EXPECT_LE(canvas::testing::maxDifference(canvas::testing::paintedOn(ground, false, plateAt),
+                                                 canvas::testing::paintedOn(ground, true, plateAt)),
+                  tolerance);
     }
 }
 

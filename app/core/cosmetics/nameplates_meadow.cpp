@@ -253,7 +253,12 @@ const std::vector<quint16>& SummerMeadowPlate::indices(int columns) {
     return it->second;
 }
 
-canvas::Vertices SummerMeadowPlate::mesh(const PlateShape& shape, int layer, double t) {
+int SummerMeadowPlate::meshColumns(const PlateShape& shape) {
+    return int(std::ceil((shape.width() - artFrom(shape)) / 8));
+}
+
+void SummerMeadowPlate::meshPoints(const PlateShape& shape, int layer, double t, std::vector<QPointF>& positions,
+                                   std::vector<QPointF>& texture) {
     const GrassLayer& L = kGrass[layer];
     const double w = shape.width();
     const double h = shape.height();
@@ -262,11 +267,11 @@ canvas::Vertices SummerMeadowPlate::mesh(const PlateShape& shape, int layer, dou
     const double baseY = h * L.base;
     const double H = h * L.height;
     const double top = std::max(baseY - 1.08 * H, 0.0);
-    const int columns = int(std::ceil((w - from) / 8));
-    std::vector<QPointF> positions;
-    std::vector<QPointF> tex;
+    const int columns = meshColumns(shape);
+    positions.clear();
+    texture.clear();
     positions.reserve(size_t(5 * (columns + 1)));
-    tex.reserve(positions.capacity());
+    texture.reserve(positions.capacity());
     for (int j = 0; j <= columns; ++j) {
         const double x = std::min(from + 8 * j, w);
         const double sigma = wind(shape, layer, x, t);
@@ -274,11 +279,39 @@ canvas::Vertices SummerMeadowPlate::mesh(const PlateShape& shape, int layer, dou
             const double y = top + k * (h - top) / 4;
             const double E = std::clamp((baseY - y) / H, 0.0, 1.2);
             positions.emplace_back(x + std::pow(E, 1.6) * sigma, y);
-            tex.emplace_back(x * ratio, y * ratio);
+            texture.emplace_back(x * ratio, y * ratio);
         }
     }
+}
+
+canvas::Vertices SummerMeadowPlate::mesh(const PlateShape& shape, int layer, double t) {
+    std::vector<QPointF> positions;
+    std::vector<QPointF> tex;
+    meshPoints(shape, layer, t, positions, tex);
     return canvas::Vertices::make(canvas::VertexMode::Triangles, std::move(positions), std::move(tex), {},
-                                  indices(columns));
+                                  indices(meshColumns(shape)));
+}
+
+bool SummerMeadowPlate::layGrass(canvas::Canvas& canvas, const PlateShape& shape, double t) {
+    // The tips sway by up to 1.2^1.6 · 0.1 u · 1.195 (under 0.17 u) either way of the plate's ends.
+    const double sway = 0.2 * shape.unit() + 1;
+    if (!sway_.begin(canvas, shape.rect().adjusted(-sway, 0, sway, 0))) {
+        return false;
+    }
+    const std::vector<quint16>& triangles = indices(meshColumns(shape));
+    for (int layer = 1; layer <= 2; ++layer) {
+        const std::shared_ptr<const ShaderImage> grass = grassForMesh(shape, layer);
+        if (!grass) {
+            continue;
+        }
+        meshPoints(shape, layer, t, positions_, texture_);
+        // Each mesh is laid through the canvas's clip by itself, as each is drawn through it, which
+        // matters where the clip covers a pixel in part.
+        if (sway_.add(grass->image(), positions_, texture_, triangles)) {
+            sway_.lay(canvas, Paint());
+        }
+    }
+    return true;
 }
 
 QPointF SummerMeadowPlate::seedAt(const PlateShape& shape, int i, double t) {
@@ -317,7 +350,8 @@ void SummerMeadowPlate::dandelion(canvas::Canvas& canvas, QPointF p, double a, d
 }
 
 void SummerMeadowPlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shape, double t) {
-    for (int i = 1; i <= 2; ++i) {
+    const bool laid = layGrass(canvas, shape, t);
+    for (int i = 1; i <= 2 && !laid; ++i) {
         const std::shared_ptr<const ShaderImage> image = grassForMesh(shape, i);
         if (!image) {
             continue;

@@ -9,13 +9,15 @@
 // layer bends the middle and near grass in the wind: each is painted once into a sprite ("grass1",
 // "grass2") and drawn through a mesh whose upper rows sway while its rows at and below the grass's
 // base line stay put. A grass sprite that is not ready yet leaves only its layer out of the frame.
-// A pure function of its shape and t; UI thread only.
+// On a raster canvas that only scales and moves, each mesh is laid by hand (RowMeshPixels) and drawn
+// as one image. A pure function of its shape and t; UI thread only.
 
 #include <QPointF>
 #include <map>
 #include <memory>
 #include <vector>
 
+#include "core/cosmetics/nameplate_kit.h"
 #include "core/cosmetics/nameplates_more.h"
 #include "libs/canvas/vertices.h"
 
@@ -55,6 +57,11 @@ public:
     // The swaying mesh of layer 1 or 2 at t: (columns + 1) × 5 vertices, texture coordinates in
     // image pixels.
     canvas::Vertices mesh(const PlateShape& shape, int layer, double t);
+    // The columns of layer 1 or 2's mesh and its vertices at t (column by column, top down), as
+    // `mesh` makes them.
+    static int meshColumns(const PlateShape& shape);
+    static void meshPoints(const PlateShape& shape, int layer, double t, std::vector<QPointF>& positions,
+                           std::vector<QPointF>& texture);
     // The wind's sideways push of column x of layer 1 or 2 at t (the tips move by up to 1.2^1.6 of it).
     static double wind(const PlateShape& shape, int layer, double x, double t);
     // The triangles of a grid of columns + 1 by 5 vertices (made once per column count).
@@ -67,6 +74,15 @@ public:
     const std::shared_ptr<const ShaderImage>& boundGrass(int layer) const { return bound_[layer]; }
 
 private:
+    // The swaying grass laid by hand on a raster canvas that only scales and moves: false (and
+    // nothing drawn) elsewhere.
+    bool layGrass(canvas::Canvas& canvas, const PlateShape& shape, double t);
+
+    // The meshes' pixels (an image of the plate's device pixels and the sway either side of it) and
+    // one mesh's vertex lists, kept so a frame allocates nothing.
+    RowMeshPixels sway_;
+    std::vector<QPointF> positions_;
+    std::vector<QPointF> texture_;
     canvas::Paint meshPaints_[3];
     std::shared_ptr<const ShaderImage> bound_[3];
     canvas::Paint seedStroke_;

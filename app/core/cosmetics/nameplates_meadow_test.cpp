@@ -5,6 +5,7 @@
 #include <QImage>
 #include <cmath>
 
+#include "core/cosmetics/nameplate_test_support.h"
 #include "core/cosmetics/shader_images.h"
 #include "libs/canvas/call_log_canvas.h"
 #include "libs/canvas/canvas_test_support.h"
@@ -171,6 +172,29 @@ TEST(SummerMeadowPlate, AGrassSpriteNotReadyLeavesOnlyItsLayerOut) {
     ASSERT_TRUE(bound);
     art.paintMoving(ready, shape, 3.1);
     EXPECT_EQ(art.boundGrass(1), bound);  // bound once, reused
+}
+
+// On a raster canvas the swaying grass is laid by hand: it covers the pixels the meshes' triangles
+// cover and samples the sprites as they do, at pixel ratios 1, 1.5 and 2, whole and part-pixel places,
+// across a jump of the clock and a step back.
+TEST(SummerMeadowPlate, GrassLaidByHandIsTheGrassOfItsMeshes) {
+    const std::vector<zt::testing::LayerCase> cases = {{300, 64, 2, {0, 0}, 1.0},     {600, 64, 2, {0.5, 0.25}, 2.4},
+                                                       {300, 64, 1, {0.3, 0.7}, 40.2}, {300, 48, 1.5, {0, 0.5}, 12.4},
+                                                       {240, 64, 2, {0.75, 0}, 3.3}};
+    SummerMeadowPlate sprites;
+    for (const zt::testing::LayerCase& c : cases) {
+        const PlateShape shape = plate(c.w, c.h, c.ratio);
+        sprites.grassForMesh(shape, 1);
+        sprites.grassForMesh(shape, 2);
+    }
+    review::drainSprites();
+    for (const zt::testing::LayerCase& c : cases) {
+        const PlateShape shape = plate(c.w, c.h, c.ratio);
+        ASSERT_TRUE(sprites.grassForMesh(shape, 1) && sprites.grassForMesh(shape, 2)) << c.w << "x" << c.h;
+    }
+    zt::testing::expectLaidAsDrawn<SummerMeadowPlate>(cases, 2);
+    // Each mesh is laid through the plate's clip by itself, as each is drawn through it.
+    zt::testing::expectClippedAsDrawn<SummerMeadowPlate>(cases, 2);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/nameplate_kit.h"
@@ -473,15 +474,15 @@ std::shared_ptr<const ShaderImage> NeonAlleyPlate::reflection(const PlateShape& 
         [this, &shape, buzzing](canvas::Canvas& canvas) { drawReflection(canvas, shape, buzzing); });
 }
 
-canvas::Vertices NeonAlleyPlate::reflectionMesh(const PlateShape& shape, double t) {
+void NeonAlleyPlate::reflectionPoints(const PlateShape& shape, double t, std::vector<QPointF>& positions,
+                                      std::vector<QPointF>& texture) {
     const double w = shape.width();
     const double h = shape.height();
     const double g = ground(shape);
     const double scale = shape.scale();
     const double ratio = shape.pixelRatio;
-    std::vector<QPointF> positions;
-    std::vector<QPointF> tex;
-    std::vector<quint16> indices;
+    positions.clear();
+    texture.clear();
     for (int i = 0; i <= 40; ++i) {
         const double y = g + (h - g) * i / 40;
         const double dx =
@@ -490,16 +491,29 @@ canvas::Vertices NeonAlleyPlate::reflectionMesh(const PlateShape& shape, double 
             (0.55 * noise1(997, 0.9 * i + 0.7 * t) + 0.45);
         positions.emplace_back(dx, y);
         positions.emplace_back(w + dx, y);
-        tex.emplace_back(0, y * ratio);
-        tex.emplace_back(w * ratio, y * ratio);
-        if (i < 40) {
-            const auto a = quint16(2 * i);
-            indices.insert(indices.end(), {a, quint16(a + 1), quint16(a + 2), quint16(a + 1), quint16(a + 3),
-                                           quint16(a + 2)});
-        }
+        texture.emplace_back(0, y * ratio);
+        texture.emplace_back(w * ratio, y * ratio);
     }
+}
+
+const std::vector<quint16>& NeonAlleyPlate::reflectionIndices() {
+    static const std::vector<quint16> indices = [] {
+        std::vector<quint16> list;
+        for (int i = 0; i < 40; ++i) {
+            const auto a = quint16(2 * i);
+            list.insert(list.end(), {a, quint16(a + 1), quint16(a + 2), quint16(a + 1), quint16(a + 3), quint16(a + 2)});
+        }
+        return list;
+    }();
+    return indices;
+}
+
+canvas::Vertices NeonAlleyPlate::reflectionMesh(const PlateShape& shape, double t) {
+    std::vector<QPointF> positions;
+    std::vector<QPointF> tex;
+    reflectionPoints(shape, t, positions, tex);
     return canvas::Vertices::make(canvas::VertexMode::Triangles, std::move(positions), std::move(tex), {},
-                                  std::move(indices));
+                                  reflectionIndices());
 }
 
 void NeonAlleyPlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shape, double t) {
@@ -519,21 +533,38 @@ void NeonAlleyPlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shape
     glow_.color = Color(0xFFFFFFFFu).withOpacity(b);
     drawImageOver(canvas, lit(shape, true), plate, &glow_);
 
-    const canvas::Vertices mesh = reflectionMesh(shape, t);
+    // On a raster canvas that only scales and moves each pass is laid by hand and drawn as one image
+    // through the street's rectangle, as its layer is; elsewhere each is a layer of the mesh.
+    const QRectF street(QPointF(0, g), QPointF(w, h));
+    const bool byHand = reflectionPixels_.begin(canvas, street);
+    if (byHand) {
+        reflectionPoints(shape, t, positions_, texture_);
+    }
+    std::optional<canvas::Vertices> mesh;
     for (int pass = 0; pass < 2; ++pass) {
         const std::shared_ptr<const ShaderImage> image = reflection(shape, pass == 1);
         if (!image) {
+            continue;
+        }
+        Paint layer;
+        layer.blendMode = BlendMode::Plus;
+        layer.color = Color(0xFF000000u).withOpacity(pass == 0 ? 1 : b);
+        if (byHand && reflectionPixels_.add(image->image(), positions_, texture_, reflectionIndices())) {
+            canvas.save();
+            canvas.clipRect(street);
+            reflectionPixels_.lay(canvas, layer);
+            canvas.restore();
             continue;
         }
         if (image != bound_[pass]) {
             bound_[pass] = image;
             reflectionPaints_[pass].shader = image->shader();
         }
-        Paint layer;
-        layer.blendMode = BlendMode::Plus;
-        layer.color = Color(0xFF000000u).withOpacity(pass == 0 ? 1 : b);
-        canvas.saveLayer(QRectF(QPointF(0, g), QPointF(w, h)), layer);
-        canvas.drawVertices(mesh, BlendMode::SrcOver, reflectionPaints_[pass]);
+        if (!mesh) {
+            mesh = reflectionMesh(shape, t);
+        }
+        canvas.saveLayer(street, layer);
+        canvas.drawVertices(*mesh, BlendMode::SrcOver, reflectionPaints_[pass]);
         canvas.restore();
     }
 

@@ -11,7 +11,8 @@
 // everything but the tubes: for each sign only its glow on the wall and on the street. The moving
 // layer draws the lit tubes from two plate rasters ("steady", "buzz": the buzzing tubes stutter for
 // 0.9 s every 10.7 s), their reflections shivering on the wet street through a mesh textured with
-// two sprites ("refl", "refl-buzz"; a pass whose sprite is not ready is left out of that frame),
+// two sprites ("refl", "refl-buzz"; a pass whose sprite is not ready is left out of that frame; on a
+// raster canvas that only scales and moves laid by hand, RowMeshPixels),
 // rain rings in the puddles and streaks of rain. A pure function of its shape and t; UI thread only.
 
 #include <QImage>
@@ -22,6 +23,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/cosmetics/nameplate_kit.h"
 #include "core/cosmetics/nameplates_more.h"
 #include "libs/canvas/path.h"
 #include "libs/canvas/vertices.h"
@@ -94,6 +96,10 @@ public:
     static void fadeMask(canvas::Canvas& canvas, const PlateShape& shape);
     // The street's reflection mesh at t: 41 rows of two vertices, texture coordinates in image pixels.
     static canvas::Vertices reflectionMesh(const PlateShape& shape, double t);
+    // Its vertices at t (row by row, left then right) and its triangles, as the mesh has them.
+    static void reflectionPoints(const PlateShape& shape, double t, std::vector<QPointF>& positions,
+                                 std::vector<QPointF>& texture);
+    static const std::vector<quint16>& reflectionIndices();
 
     const std::shared_ptr<const ShaderImage>& boundReflection(int pass) const { return bound_[pass]; }
 
@@ -106,6 +112,11 @@ private:
     std::vector<Neon> tubes_;
     canvas::Paint glow_;
     canvas::Paint reflectionPaints_[2];
+    // The street's reflection laid by hand (an image of the street's device pixels) and the mesh's
+    // vertex lists, kept so a frame allocates nothing.
+    RowMeshPixels reflectionPixels_;
+    std::vector<QPointF> positions_;
+    std::vector<QPointF> texture_;
     std::shared_ptr<const ShaderImage> bound_[2];
     canvas::Paint rain_;
     canvas::Paint ripple_;

@@ -36,14 +36,131 @@ bool addRampGlow(canvas::Canvas& canvas, GlowPixels* pixels, const GlowRamp& ram
 // ---- snow ----------------------------------------------------------------------------------------
 
 SnowScene::SnowScene()
-    : seeds_(seeds(56, 6, 101)), halo_(fillPaint()), core_(fillPaint()), crystal_(strokePaint()) {
+    : seeds_(seeds(56, 6, 101)),
+      halo_(fillPaint()),
+      core_(fillPaint()),
+      crystal_(strokePaint()),
+      crystalFill_(fillPaint()) {
     crystal_.strokeCap = canvas::StrokeCap::Round;
 }
+
+namespace {
+
+// A crystal's arm length and line width at card scale k.
+double crystalLength(const double* seed, double k) {
+    return (3 * (0.35 + 0.65 * seed[0]) + 4) * k;
+}
+
+double crystalWidth(double length) {
+    return std::max(0.16 * length, 0.8);
+}
+
+// `path` with each cubic replaced by the points the raster engine's fill flattens it into under a
+// mapping of `scale` device pixels a unit: halved (at the same midpoints) until its control points lie
+// within a quarter of a device pixel of its chord, by the engine's own measure, or ten times. Filled
+// under such a mapping, turned any way, the polygons lay the pixels of the curves.
+canvas::Path flattenedAsFilled(const QPainterPath& path, double scale) {
+    struct Cubic {
+        double x1, y1, x2, y2, x3, y3, x4, y4;
+    };
+    const double threshold = 0.25 / scale;
+    QPainterPath flat;
+    flat.setFillRule(path.fillRule());
+    Cubic stack[10];
+    int levels[10];
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.isMoveTo()) {
+            flat.moveTo(e.x, e.y);
+            continue;
+        }
+        if (e.isLineTo()) {
+            flat.lineTo(e.x, e.y);
+            continue;
+        }
+        const QPointF from = flat.currentPosition();
+        const QPainterPath::Element c2 = path.elementAt(i + 1);
+        const QPainterPath::Element to = path.elementAt(i + 2);
+        i += 2;
+        stack[0] = {from.x(), from.y(), e.x, e.y, c2.x, c2.y, to.x, to.y};
+        levels[0] = 9;
+        int top = 0;
+        while (top >= 0) {
+            Cubic& b = stack[top];
+            const double dy = b.y4 - b.y1;
+            const double dx = b.x4 - b.x1;
+            double l = std::abs(dx) + std::abs(dy);
+            double d;
+            if (l > 1.0) {
+                d = std::abs(dx * (b.y1 - b.y2) - dy * (b.x1 - b.x2)) + std::abs(dx * (b.y1 - b.y3) - dy * (b.x1 - b.x3));
+            } else {
+                d = std::abs(b.x1 - b.x2) + std::abs(b.y1 - b.y2) + std::abs(b.x1 - b.x3) + std::abs(b.y1 - b.y3);
+                l = 1.0;
+            }
+            if (d < threshold * l || levels[top] == 0) {
+                flat.lineTo(b.x4, b.y4);
+                --top;
+                continue;
+            }
+            // The first half goes on top, the second stays below it.
+            const Cubic whole = b;
+            Cubic& first = stack[top + 1];
+            Cubic& second = stack[top];
+            const double cx = (whole.x2 + whole.x3) * 0.5;
+            const double cy = (whole.y2 + whole.y3) * 0.5;
+            first.x1 = whole.x1;
+            first.y1 = whole.y1;
+            first.x2 = (whole.x1 + whole.x2) * 0.5;
+            first.y2 = (whole.y1 + whole.y2) * 0.5;
+            second.x4 = whole.x4;
+            second.y4 = whole.y4;
+            second.x3 = (whole.x3 + whole.x4) * 0.5;
+            second.y3 = (whole.y3 + whole.y4) * 0.5;
+            first.x3 = (first.x2 + cx) * 0.5;
+            first.y3 = (first.y2 + cy) * 0.5;
+            second.x2 = (second.x3 + cx) * 0.5;
+            second.y2 = (second.y3 + cy) * 0.5;
+            first.x4 = second.x1 = (first.x3 + second.x2) * 0.5;
+            first.y4 = second.y1 = (first.y3 + second.y2) * 0.5;
+            levels[top + 1] = --levels[top];
+            ++top;
+        }
+    }
+    return canvas::Path(flat);
+}
+
+}  // namespace
 
 void SnowScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
     const double k = scaleFor(size);
     const double w = size.width();
     const double h = size.height();
+    // Recordings and logs keep the strokes.
+    const bool outlines = dynamic_cast<canvas::RasterCanvas*>(&canvas) != nullptr &&
+                          canvas.getTransform().type() <= QTransform::TxScale;
+    const double deviceScale = std::abs(canvas.getTransform().m11()) * canvas.deviceScale();
+    if (outlines && (outlineScale_ != k || outlineDeviceScale_ != deviceScale)) {
+        // The stroker's own outlines (its curves follow the caps the same whatever the mapping),
+        // flattened as their fills would flatten them, so the fills lay the strokes' pixels.
+        crystalOutlines_.clear();
+        for (int i = 0; i < 56; i += 9) {
+            const double length = crystalLength(&seeds_[size_t(i) * 6], k);
+            const double width = crystalWidth(length);
+            for (double stroke : {2.4 * width, width}) {
+                crystal_.strokeWidth = stroke;
+                for (const auto& [from, to] : {std::pair{QPointF(0, 0), QPointF(0, -length)},
+                                               std::pair{QPointF(0, -0.55 * length), QPointF(-0.3 * length, -0.8 * length)},
+                                               std::pair{QPointF(0, -0.55 * length), QPointF(0.3 * length, -0.8 * length)}}) {
+                    canvas::Path line;
+                    line.moveTo(from);
+                    line.lineTo(to);
+                    crystalOutlines_.push_back(flattenedAsFilled(strokeOutlineOf(line, crystal_).qpath(), deviceScale));
+                }
+            }
+        }
+        outlineScale_ = k;
+        outlineDeviceScale_ = deviceScale;
+    }
     for (int i = 0; i < 56; ++i) {
         const double* s = &seeds_[size_t(i) * 6];
         const double d = 0.35 + 0.65 * s[0];
@@ -52,7 +169,7 @@ void SnowScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
         const double y = (1.15 * f - 0.08) * h;
         const double e = 0.3 + 0.6 * d;
         if (i % 9 == 0) {
-            crystalAt(canvas, {x, y}, (3 * d + 4) * k, i + 0.6 * t, e);
+            crystalAt(canvas, i / 9, {x, y}, crystalLength(s, k), i + 0.6 * t, e, outlines);
             continue;
         }
         const double r = (2.2 * d * s[5] + 0.9 + 0.6) * k;
@@ -62,25 +179,37 @@ void SnowScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
     }
 }
 
-void SnowScene::crystalAt(canvas::Canvas& canvas, QPointF centre, double length, double angle, double alpha) {
+void SnowScene::crystalAt(canvas::Canvas& canvas, int crystal, QPointF centre, double length, double angle,
+                          double alpha, bool outlines) {
     canvas.save();
     canvas.translate(centre.x(), centre.y());
     canvas.rotate(angle);
-    const double w = std::max(0.16 * length, 0.8);
+    const double w = crystalWidth(length);
+    const QTransform m = canvas.getTransform();
+    const double deviceScale = std::hypot(m.m11(), m.m12()) * canvas.deviceScale();
+    // The raster engine draws a stroke at most a device pixel wide as a hairline of its own.
+    const canvas::Path* outline = outlines ? &crystalOutlines_[size_t(6 * crystal)] : nullptr;
     crystal_.strokeWidth = 2.4 * w;
     crystal_.color = Color(0x466EB9).withOpacity(0.45 * alpha);
-    spokes(canvas, length);
+    spokes(canvas, length, outline != nullptr && !strokesAsHairline(2.4 * w * deviceScale) ? outline : nullptr);
     crystal_.strokeWidth = w;
     crystal_.color = Color(0xF5FAFF).withOpacity(alpha);
-    spokes(canvas, length);
+    spokes(canvas, length, outline != nullptr && !strokesAsHairline(w * deviceScale) ? outline + 3 : nullptr);
     canvas.restore();
 }
 
-void SnowScene::spokes(canvas::Canvas& canvas, double length) {
+void SnowScene::spokes(canvas::Canvas& canvas, double length, const canvas::Path* outline) {
+    crystalFill_.color = crystal_.color;
     for (int arm = 0; arm < 6; ++arm) {
-        canvas.drawLine({0, 0}, {0, -length}, crystal_);
-        canvas.drawLine({0, -0.55 * length}, {-0.3 * length, -0.8 * length}, crystal_);
-        canvas.drawLine({0, -0.55 * length}, {0.3 * length, -0.8 * length}, crystal_);
+        if (outline != nullptr) {
+            for (int line = 0; line < 3; ++line) {
+                canvas.drawPath(outline[line], crystalFill_);
+            }
+        } else {
+            canvas.drawLine({0, 0}, {0, -length}, crystal_);
+            canvas.drawLine({0, -0.55 * length}, {-0.3 * length, -0.8 * length}, crystal_);
+            canvas.drawLine({0, -0.55 * length}, {0.3 * length, -0.8 * length}, crystal_);
+        }
         canvas.rotate(kPi / 3);
     }
 }

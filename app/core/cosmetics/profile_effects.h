@@ -51,13 +51,24 @@ public:
     const std::vector<double>& table() const { return seeds_; }
 
 private:
-    void crystalAt(canvas::Canvas& canvas, QPointF centre, double length, double angle, double alpha);
-    void spokes(canvas::Canvas& canvas, double length);
+    void crystalAt(canvas::Canvas& canvas, int crystal, QPointF centre, double length, double angle,
+                   double alpha, bool outlines);
+    // The arms' lines stroked, or (`outline`, the crystal's three line outlines at the width in hand)
+    // filled.
+    void spokes(canvas::Canvas& canvas, double length, const canvas::Path* outline);
 
     std::vector<double> seeds_;
     canvas::Paint halo_;
     canvas::Paint core_;
     canvas::Paint crystal_;
+    canvas::Paint crystalFill_;
+    // Each crystal's three arm lines (the spoke, its two branches) as the stroker outlines them at
+    // the halo's width, then the core's, their curves flattened, for the card and device scales
+    // they were made for: filled at every frame instead of stroking 36 lines a crystal (42 paths of
+    // a few dozen points, about 30 KB).
+    std::vector<canvas::Path> crystalOutlines_;
+    double outlineScale_ = 0;
+    double outlineDeviceScale_ = 0;
 };
 
 // "profile.fireflies": 14 fireflies hovering on slow sways, blinking with a green-yellow glow.

@@ -98,6 +98,37 @@ TEST(SnowScene, SizesFollowTheCardWhilePositionsSpreadOverThePaintedSize) {
     }
 }
 
+// On a raster canvas the crystals fill their lines' stroke outlines; the pixels are the strokes'
+// a recording replays, at ratio 1 (where the core lines are hairlines, stroked still), 1.5 and 2,
+// on a small card, after the card scale changed, and moved by a part of a pixel.
+TEST(SnowScene, FilledCrystalLinesLayTheStrokesPixels) {
+    struct Case {
+        double ratio;
+        QSizeF size;
+        QPointF offset;
+    };
+    SnowScene filled;
+    SnowScene stroked;
+    for (const Case& c : {Case{1, {340, 480}, {0, 0}}, Case{1.5, {340, 480}, {0, 0}}, Case{2, {340, 480}, {0, 0}},
+                          Case{2, {120, 90}, {0, 0}}, Case{2, {340, 480}, {0.3, 0.45}}}) {
+        for (double t : {0.0, 4.1, 17.5}) {
+            SCOPED_TRACE(::testing::Message() << "ratio " << c.ratio << " width " << c.size.width() << " t " << t);
+            QImage ground(int(std::ceil(c.size.width() * c.ratio)), int(std::ceil(c.size.height() * c.ratio)),
+                          QImage::Format_ARGB32_Premultiplied);
+            ground.fill(0xFF141218);
+            ground.setDevicePixelRatio(c.ratio);
+            const auto draw = [&](SnowScene& scene) {
+                return [&](canvas::Canvas& canvas) {
+                    canvas.translate(c.offset.x(), c.offset.y());
+                    scene.paint(canvas, c.size, t);
+                };
+            };
+            EXPECT_TRUE(canvas::testing::sameBytes(canvas::testing::paintedOn(ground, false, draw(filled)),
+                                                   canvas::testing::paintedOn(ground, true, draw(stroked))));
+        }
+    }
+}
+
 TEST(FirefliesScene, ADarkFireflyKeepsAFaintSmallGlow) {
     FirefliesScene scene;
     // A time at which firefly 0's blink sine is negative.

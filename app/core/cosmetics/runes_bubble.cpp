@@ -201,13 +201,18 @@ void RunesBubble::paintFront(canvas::Canvas& canvas, const BubbleShape& shape, d
     stroke_.style = canvas::PaintStyle::Stroke;
     stroke_.shader.reset();
     stroke_.blendMode = glyphFill_.blendMode;
-    // The pass runs in a clear layer, so the filled outlines compose per pixel there (added ones too)
-    // whenever the canvas takes the image; inks thin enough for the hairline stroker are stroked over
-    // them afterwards (glyphs lie apart, so nothing else comes between).
+    // The pass runs in a clear layer, so the glyphs compose per pixel there (added ones too) whenever
+    // the canvas takes the image: the filled outlines, and inks thin enough for the hairline stroker
+    // laid as it lays them. An ink the stroker would not take is stroked over the pass afterwards
+    // (glyphs lie apart, so nothing else comes between).
     const bool composed = !thinGlow && pixels_.begin(canvas, QRectF(QPointF(0, 0), shape.size()).marginsAdded(kBubbleOverhang));
     const auto& polygons = runePolygons(glyphScale);
-    for (int pass = 0; pass < (composed && thinInk ? 2 : 1); ++pass) {
+    strokedLater_.assign(size_t(n), !composed);
+    for (int pass = 0; pass < 2; ++pass) {
         for (int i = 0; i < n; ++i) {
+            if (pass == 1 && !strokedLater_[size_t(i)]) {
+                continue;
+            }
             const double e = i * spacing + drift;
             const QPointF anchor = band_->at(e) + band_->normal(e) * 1.1;
             const QPointF tangent = band_->tangent(e);
@@ -217,13 +222,23 @@ void RunesBubble::paintFront(canvas::Canvas& canvas, const BubbleShape& shape, d
             const double turn = std::atan2(tangent.y(), tangent.x());
             const canvas::Color glowColour = bubble::alpha(glow, (dark ? 0.5 : 0.3) * level);
             const canvas::Color inkColour = bubble::alpha(ink, 0.45 + 0.55 * level);
-            if (composed && pass == 0) {
+            if (pass == 0) {
+                if (!composed) {
+                    continue;
+                }
                 const QTransform local = QTransform::fromTranslate(anchor.x(), anchor.y())
                                              .rotateRadians(turn)
                                              .scale(kGlyphScale, kGlyphScale);
                 pixels_.fill(polygons[size_t(index)][0], local, glowColour, dark);
                 if (!thinInk) {
                     pixels_.fill(polygons[size_t(index)][1], local, inkColour, dark);
+                } else if (const QTransform onCanvas =
+                               pixels_.canvasTransform(anchor, turn, kGlyphScale, kGlyphScale);
+                           pixels_.hairline(onCanvas, kInkWidth)) {
+                    // Under the canvas's transform as the stroked glyph below moves it.
+                    pixels_.hairline(runes()[size_t(index)], onCanvas, inkColour, kInkWidth, true, dark);
+                } else {
+                    strokedLater_[size_t(i)] = true;
                 }
                 continue;
             }

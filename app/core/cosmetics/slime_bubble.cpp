@@ -246,10 +246,11 @@ void SlimeBubble::paintFront(canvas::Canvas& canvas, const BubbleShape& shape, d
     // Some four fills, a stroke and a few small shapes, each a set-up for the raster engine, are
     // composed per pixel on a raster canvas where the rim is a hairline.
     if (pixels_.begin(canvas, QRectF(QPointF(0, 0), shape.size()).marginsAdded(kBubbleOverhang))) {
-        if (pixels_.hairline(QTransform(), kRimWidth) && pixels_.hairline(QTransform(), kSheenWidth)) {
+        const QTransform& onCanvas = pixels_.canvasTransform();
+        if (pixels_.hairline(onCanvas, kRimWidth) && pixels_.hairline(onCanvas, kSheenWidth)) {
             pixels_.fillPath(outline_, QTransform::fromTranslate(0.45, 0.85), shadow, false);
             pixels_.fillPathLinear(outline_, QTransform(), bodyTable_.data(), kBodyFrom, kBodyTo);
-            pixels_.hairline(outline_, QTransform(), rim, kRimWidth, true);
+            pixels_.hairline(outline_, onCanvas, rim, kRimWidth, true);
             auto oval = [&](const QRectF& rect, canvas::Color colour) {
                 piece_.reset();
                 piece_.addOval(rect);
@@ -268,7 +269,7 @@ void SlimeBubble::paintFront(canvas::Canvas& canvas, const BubbleShape& shape, d
                 piece_.reset();
                 piece_.moveTo(QPointF(x - 0.5, y1));
                 piece_.lineTo(QPointF(x - 0.55, y2));
-                pixels_.hairline(piece_, QTransform(), kSheen, kSheenWidth, true);
+                pixels_.hairline(piece_, onCanvas, kSheen, kSheenWidth, true);
             }
             pixels_.end(canvas);
             return;

@@ -339,13 +339,15 @@ void VinesBubble::composeFront(double t, double unit) {
         const double scale = leaf.size * unit;
         pixels_.fillLinear(leafOutline_.at(scale), local, tables[size_t(shadeOf(leaf))], local.map(kGreenFrom),
                            local.map(kGreenTo));
-        if (pixels_.hairline(local, kLeafEdgeWidth)) {
-            pixels_.hairline(leafShape(), local, leafEdge_.color, kLeafEdgeWidth, false);
+        // The hairlines go under the canvas's transform as the vector leaf moves it.
+        const QTransform onCanvas = pixels_.canvasTransform(leaf.at, leafTurn(i, t), leaf.size, leaf.size);
+        if (pixels_.hairline(onCanvas, kLeafEdgeWidth)) {
+            pixels_.hairline(leafShape(), onCanvas, leafEdge_.color, kLeafEdgeWidth, false);
         } else {
             pixels_.fill(leafEdgeOutline_.at(scale), local, leafEdge_.color, false);
         }
-        if (pixels_.hairline(local, kVeinWidth)) {
-            pixels_.hairline(veinShape(), local, veinPaint_.color, kVeinWidth, true);
+        if (pixels_.hairline(onCanvas, kVeinWidth)) {
+            pixels_.hairline(veinShape(), onCanvas, veinPaint_.color, kVeinWidth, true);
         } else {
             pixels_.fill(veinOutline_.at(scale), local, veinPaint_.color, false);
         }

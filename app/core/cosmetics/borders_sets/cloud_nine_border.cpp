@@ -1,5 +1,8 @@
 #include "core/cosmetics/borders_sets/cloud_nine_border.h"
 
+#include <emmintrin.h>
+
+#include <QPainter>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -8,6 +11,7 @@
 #include "core/cosmetics/borders/ring_pixels.h"
 #include "core/cosmetics/borders_sets/still_art.h"
 #include "core/cosmetics/cosmetic_art.h"
+#include "core/cosmetics/shader_images.h"
 #include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
@@ -118,9 +122,6 @@ CloudNineBorder::CloudNineBorder()
 
 CloudNineBorder::~CloudNineBorder() = default;
 
-CloudNineBorder::Surface::Surface() = default;
-CloudNineBorder::Surface::~Surface() = default;
-
 double CloudNineBorder::notch(double theta) {
     const double u = angleDistance(theta, 0.12) / 0.32;
     if (u >= 1) {
@@ -135,7 +136,7 @@ void CloudNineBorder::build(const RingMetrics& m) {
     small_ = r < 30;
     toSun_ = unitAt(-0.7);
     bandMeshes_.clear();
-    bandPixels_.clear();
+    keptSize_ = QSize();
 
     puffGroups_.assign(small_ ? 2 : 3, {});
     const double e = ring + 0.2 * w;
@@ -400,7 +401,7 @@ void CloudNineBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
         return;
     }
     if (auto* raster = dynamic_cast<canvas::RasterCanvas*>(&canvas);
-        raster != nullptr && frontOnSurfaces(*raster, centre, t)) {
+        raster != nullptr && frontOnPixels(*raster, centre, t)) {
         return;
     }
     const double w = m().width;
@@ -433,117 +434,537 @@ void CloudNineBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
     canvas.restore();
 }
 
-void CloudNineBorder::openSurface(Surface& s, QPointF centre, bool clipped) {
-    if (s.image.size() != layerRect_.size()) {
-        s.image = QImage(layerRect_.size(), QImage::Format_ARGB32_Premultiplied);
-        s.image.fill(0);
-    } else if (!s.dirty.isEmpty()) {
-        const qsizetype stride = s.image.bytesPerLine();
-        uchar* bits = s.image.bits();
-        for (int y = s.dirty.top(); y <= s.dirty.bottom(); ++y) {
-            std::memset(bits + stride * y + qsizetype(s.dirty.left()) * 4, 0, size_t(s.dirty.width()) * 4);
+namespace {
+
+// The atlas's discs as the vertex sampler reads them: each softness level sampled bilinearly along
+// its radius, by the square of the distance from the disc's centre in atlas texels (in quarters, up
+// to 32 texels, the cell's half); the atlas's discs are round, so a sample at any angle is the one
+// at its distance.
+struct DiscProfiles {
+    static constexpr int kLevels = 41;
+    static constexpr int kSteps = 4096;
+    // Steps past the last are clear (room for a rounding step beyond the reach).
+    std::array<std::array<std::uint8_t, kSteps + 16>, kLevels> at{};
+    // Per level: the last step covered at all (−1 for none).
+    std::array<int, kLevels> last{};
+
+    explicit DiscProfiles(const QImage& atlas) {
+        const auto alpha = [&atlas](int x, int y) {
+            return x < 0 || y < 0 || x >= atlas.width() || y >= atlas.height()
+                       ? 0.0
+                       : double(qAlpha(reinterpret_cast<const QRgb*>(atlas.constScanLine(y))[x]));
+        };
+        for (int b = 0; b < kLevels; ++b) {
+            const int cx = (b % 8) * 64;
+            const int cy = (b / 8) * 64;
+            last[size_t(b)] = -1;
+            for (int k = 0; k <= kSteps; ++k) {
+                // The texel point's offset from the pixel centres, as the sampler's quad has it.
+                const double fx = cx + 32 + std::sqrt(k / 4.0) - 0.5;
+                const int x0 = int(std::floor(fx));
+                const double wx = fx - x0;
+                const int y0 = cy + 31;
+                const double top = alpha(x0, y0) + (alpha(x0 + 1, y0) - alpha(x0, y0)) * wx;
+                const double bottom = alpha(x0, y0 + 1) + (alpha(x0 + 1, y0 + 1) - alpha(x0, y0 + 1)) * wx;
+                const int v = std::clamp(int(std::lround((top + bottom) / 2)), 0, 255);
+                at[size_t(b)][size_t(k)] = std::uint8_t(v);
+                if (v != 0) {
+                    last[size_t(b)] = k;
+                }
+            }
         }
     }
-    s.dirty = QRect();
-    if (s.canvas) {
-        return;
-    }
-    s.canvas = std::make_unique<canvas::RasterCanvas>(s.image);
-    s.canvas->transform(toLayer_);
-    s.canvas->translate(centre.x(), centre.y());
-    if (clipped) {
-        // The clips a layer of the drawing on the target has: the frame layer's bounds and the
-        // ring's clip, and its own bounds; the small painter has no frame layer.
-        const QRectF q = square(QPointF());
-        if (!small_) {
-            s.canvas->clipRect(q);
+};
+
+const DiscProfiles& discProfiles(const QImage& atlas) {
+    static const DiscProfiles profiles(atlas);
+    return profiles;
+}
+
+// floor and ceil of layer coordinates (well within an int).
+inline int floorOf(double v) {
+    const int i = int(v);
+    return i - int(double(i) > v);
+}
+inline int ceilOf(double v) {
+    return -floorOf(-v);
+}
+
+// x × y / 255, rounded.
+inline unsigned mul255(unsigned x, unsigned y) {
+    const unsigned t = x * y + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+// A premultiplied pixel as four channels 0..1 in one register, in the order of its bytes in memory
+// (b, g, r, a), and back (rounded, colour never above alpha).
+using Px = float __attribute__((vector_size(16)));
+inline Px unpack(QRgb p) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ints = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(p)), zero), zero);
+    return Px(_mm_cvtepi32_ps(ints)) * (1.0f / 255);
+}
+inline QRgb pack(Px v) {
+    const __m128 clamped = _mm_min_ps(_mm_max_ps(__m128(v), _mm_setzero_ps()), _mm_set1_ps(1.0f));
+    const __m128i ints = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(clamped, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
+    const __m128i shorts = _mm_packs_epi32(ints, ints);
+    const __m128i capped = _mm_min_epi16(shorts, _mm_shufflelo_epi16(shorts, 0xFF));
+    return QRgb(_mm_cvtsi128_si32(_mm_packus_epi16(capped, capped)));
+}
+inline Px opaque(std::uint32_t argb) {
+    return unpack(argb | 0xFF000000u);
+}
+
+constexpr std::uint32_t kShadowColour = 0xFF8FA6C8;
+constexpr std::uint32_t kBodyColour = 0xFFC7D6EA;
+
+}  // namespace
+
+void CloudNineBorder::Coverage::fit(QSize size) {
+    width = size.width();
+    height = size.height();
+    chunksPerRow = (width + kChunk - 1) / kChunk;
+    px.assign(size_t(width) * size_t(height), 0);
+    chunks.assign(size_t(chunksPerRow) * size_t(height), 0);
+}
+
+void CloudNineBorder::Coverage::clear() {
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* flags = chunks.data() + qsizetype(y) * chunksPerRow;
+        for (int c = 0; c < chunksPerRow; ++c) {
+            if (flags[c] != 0) {
+                const int x0 = c * kChunk;
+                std::memset(row(y) + x0, 0, size_t(std::min(kChunk, width - x0)));
+                flags[c] = 0;
+            }
         }
-        s.canvas->clipPath(clip_);
-        if (!small_ && &s == &frame_) {
-            return;
-        }
-        s.canvas->clipRect(q);
     }
 }
 
-void CloudNineBorder::layOnto(Surface& onto, const QImage& from, const Paint& paint, const QRect& pixels, QPoint at) {
-    if (pixels.isEmpty()) {
-        return;
+void CloudNineBorder::Coverage::touch(int y, int x0, int x1) {
+    std::uint8_t* flags = chunks.data() + qsizetype(y) * chunksPerRow;
+    for (int c = x0 / kChunk; c <= x1 / kChunk; ++c) {
+        flags[c] = 1;
     }
-    canvas::RasterCanvas& c = *onto.canvas;
-    const QRect to = pixels.translated(at);
-    c.drawImageRect(from, QRectF(pixels), c.getTransform().inverted().mapRect(QRectF(to)), paint);
-    onto.dirty |= to;
 }
 
-QRect CloudNineBorder::discPixels(QPointF centre, QPointF offset, double sigma) const {
-    // The quads `SoftDiscBatch::add` lays, on the layer's pixels, and a pixel's margin for the
-    // rasteriser's rounding.
+CloudNineBorder::PassLook CloudNineBorder::look(Pass pass) const {
+    const double w = m().width;
+    switch (pass) {
+        case kShadow:
+            return {-toSun_ * 0.3 * w, 0.45 * w + 0.3, packed(kShadowColour)};
+        case kBody:
+            return {QPointF(), small_ ? 0.35 : 0.45, packed(kBodyColour)};
+        case kLit:
+            return {toSun_ * (small_ ? 0.55 : 0.75) * w, (small_ ? 0.24 : 0.3) * w, std::nullopt};
+        case kRim:
+            return {QPointF(), 0.12 * w, packed(0xFFFFFFFF)};
+        case kCut:
+        case kPasses:
+            break;
+    }
+    return {-toSun_ * 0.42 * w, 0.3 * w, packed(0xFFFFFFFF)};
+}
+
+void CloudNineBorder::stampDiscs(Pass pass, QPointF centre) {
+    const std::shared_ptr<const ShaderImage> atlas = SoftDiscBatch::atlas();
+    if (!atlas) {
+        return;
+    }
+    const DiscProfiles& profiles = discProfiles(atlas->image());
+    const PassLook l = look(pass);
+    Coverage& into = passes_[size_t(pass)];
     const QTransform place = QTransform::fromTranslate(centre.x(), centre.y()) * toLayer_;
-    QRectF local;
+    const double sx = place.m11();
+    const double sy = place.m22();
     for (const Disc& d : discs_) {
         if (!(d.second > 0)) {
             continue;
         }
-        const int b = std::clamp(int(std::lround(sigma / d.second * 40)), 0, 40);
+        // The quad `SoftDiscBatch::add` lays, its level's cell spread over 2h.
+        const int b = std::clamp(int(std::lround(l.sigma / d.second * 40)), 0, 40);
         const double h = d.second * (1 + 3 * b / 40.0) * 32.0 / 31.0;
-        const QPointF c = d.first + offset;
-        local |= QRectF(c.x() - h, c.y() - h, 2 * h, 2 * h);
+        const QPointF at = place.map(d.first + l.offset);
+        const double kx = 32 / (h * sx);  // texels per pixel
+        const double ky = 32 / (h * sy);
+        const double perTexelX = h * sx / 32;
+        const __m128 ramp = _mm_mul_ps(_mm_set_ps(3, 2, 1, 0), _mm_set1_ps(float(kx)));
+        const __m128 ahead = _mm_mul_ps(_mm_set1_ps(4.0f), _mm_set1_ps(float(kx)));
+        const std::uint8_t* profile = profiles.at[size_t(b)].data();
+        const int lastStep = profiles.last[size_t(b)];
+        if (lastStep < 0) {
+            continue;
+        }
+        const double reach2 = (lastStep + 0.5) / 4;
+        const double reachY = std::sqrt(reach2) / ky;
+        const int y0 = std::max(0, (ceilOf(at.y() - reachY - 0.5)));
+        const int y1 = std::min(into.height - 1, (floorOf(at.y() + reachY - 0.5)));
+        for (int y = y0; y <= y1; ++y) {
+            const double ty = (y + 0.5 - at.y()) * ky;
+            const double ty2 = ty * ty;
+            if (ty2 >= reach2) {
+                continue;
+            }
+            const double ex = std::sqrt(reach2 - ty2) * perTexelX;
+            const int x0 = std::max(0, (ceilOf(at.x() - ex - 0.5)));
+            const int x1 = std::min(into.width - 1, (floorOf(at.x() + ex - 0.5)));
+            if (x0 > x1) {
+                continue;
+            }
+            std::uint8_t* row = into.row(y);
+            // Eight pixels at a time: their table steps (the squared texel distance in quarters),
+            // the profile read at each (clear past the reach), and the union
+            // 255 − (255 − m)(255 − a)/255 in 16-bit lanes; the last eight may hang over the run.
+            const __m128 rowPart = _mm_set1_ps(float(ty2 * 4 + 0.5));
+            const __m128 four = _mm_set1_ps(4.0f);
+            const __m128i full = _mm_set1_epi16(255);
+            const __m128i round = _mm_set1_epi16(128);
+            const __m128i beyond = _mm_set1_epi32(DiscProfiles::kSteps + 1);
+            for (int x = x0; x <= x1; x += 8) {
+                const __m128 lo = _mm_add_ps(_mm_set1_ps(float((x + 0.5 - at.x()) * kx)), ramp);
+                const __m128 hi = _mm_add_ps(lo, ahead);
+                const auto stepsOf = [&](__m128 tx) {
+                    const __m128i k = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(tx, tx), four), rowPart));
+                    // min(k, beyond) without SSE4.1's 32-bit min: k stays under 2^31.
+                    const __m128i over = _mm_cmpgt_epi32(k, beyond);
+                    return _mm_or_si128(_mm_and_si128(over, beyond), _mm_andnot_si128(over, k));
+                };
+                alignas(16) std::int32_t steps[8];
+                _mm_store_si128(reinterpret_cast<__m128i*>(steps), stepsOf(lo));
+                _mm_store_si128(reinterpret_cast<__m128i*>(steps + 4), stepsOf(hi));
+                // Inserted one by one: eight small stores read back as one vector stall the load.
+                __m128i av = _mm_cvtsi32_si128(profile[steps[0]]);
+                av = _mm_insert_epi16(av, profile[steps[1]], 1);
+                av = _mm_insert_epi16(av, profile[steps[2]], 2);
+                av = _mm_insert_epi16(av, profile[steps[3]], 3);
+                av = _mm_insert_epi16(av, profile[steps[4]], 4);
+                av = _mm_insert_epi16(av, profile[steps[5]], 5);
+                av = _mm_insert_epi16(av, profile[steps[6]], 6);
+                av = _mm_insert_epi16(av, profile[steps[7]], 7);
+                const int n = std::min(8, x1 - x + 1);
+                std::uint64_t bytes = 0;
+                if (n == 8) {
+                    std::memcpy(&bytes, row + x, 8);
+                } else {
+                    for (int j = 0; j < n; ++j) {
+                        bytes |= std::uint64_t(row[x + j]) << (8 * j);
+                    }
+                }
+                const __m128i m = _mm_unpacklo_epi8(_mm_cvtsi64_si128(std::int64_t(bytes)), _mm_setzero_si128());
+                __m128i t = _mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(full, m), _mm_sub_epi16(full, av)), round);
+                t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+                const __m128i out = _mm_sub_epi16(full, t);
+                bytes = std::uint64_t(_mm_cvtsi128_si64(_mm_packus_epi16(out, out)));
+                if (n == 8) {
+                    std::memcpy(row + x, &bytes, 8);
+                } else {
+                    for (int j = 0; j < n; ++j) {
+                        row[x + j] = std::uint8_t(bytes >> (8 * j));
+                    }
+                }
+            }
+            into.touch(y, x0, x1);
+        }
     }
-    if (local.isEmpty()) {
-        return {};
-    }
-    return place.mapRect(local).toAlignedRect().adjusted(-2, -2, 2, 2).intersected(QRect(QPoint(), layerRect_.size()));
 }
 
-const CloudNineBorder::BandPixels& CloudNineBorder::bandPixels(QPointF centre, QPointF offset, double sigma,
-                                                               std::optional<std::int32_t> colour) {
+QImage CloudNineBorder::bakeImage() const {
+    QImage image(layerRect_.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(0);
+    return image;
+}
+
+std::unique_ptr<canvas::RasterCanvas> CloudNineBorder::bakeCanvas(QImage& image, QPointF centre) const {
+    auto canvas = std::make_unique<canvas::RasterCanvas>(image);
+    canvas->transform(toLayer_);
+    canvas->translate(centre.x(), centre.y());
+    return canvas;
+}
+
+void CloudNineBorder::keepPlace(QPointF centre) {
     const QTransform place = QTransform::fromTranslate(centre.x(), centre.y()) * toLayer_;
-    if (place != bandPlace_ || layerRect_.size() != bandSize_) {
-        bandPixels_.clear();
-        bandPlace_ = place;
-        bandSize_ = layerRect_.size();
-    }
-    const auto [it, fresh] = bandPixels_.try_emplace(MeshKey{offset.x(), offset.y(), sigma, colour});
-    if (fresh) {
-        openSurface(scratch_, centre, false);
-        softBand(*scratch_.canvas, offset, BlendMode::SrcOver, sigma, colour);
-        scratch_.dirty = scratch_.image.rect();
-        // Clear pixels lay as nothing under every mode a pass uses: only the covered ones are kept.
-        const QRect used = ringpx::usedBounds(scratch_.image);
-        if (!used.isEmpty()) {
-            it->second.at = used.topLeft();
-            it->second.image = scratch_.image.copy(used);
+    const QSize size = layerRect_.size();
+    if (size != keptSize_) {
+        for (Coverage& c : passes_) {
+            c.fit(size);
         }
+        out_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        out_.fill(0);
+        outChunks_ = (size.width() + kChunk - 1) / kChunk;
+        outFlags_.assign(size_t(outChunks_) * size_t(size.height()), 0);
+        zeroRow_.assign(size_t(size.width()), 0);
+        oneRow_.assign(size_t(size.width()), 255);
+        clipRect_ = QRect();
     }
-    return it->second;
+    if (size == keptSize_ && place == keptPlace_) {
+        return;
+    }
+    keptSize_ = size;
+    keptPlace_ = place;
+    for (BandCoverage& band : bands_) {
+        band = BandCoverage();
+    }
+    // Beyond the hole (r − 0.8) the clip is whole: only the avatar's square is rasterised, from a
+    // column on a 4-byte boundary (an 8-bit image's rows must start on one).
+    const double r = m().radius;
+    QRect box = place.mapRect(QRectF(-r, -r, 2 * r, 2 * r))
+                    .toAlignedRect()
+                    .adjusted(-2, -2, 2, 2)
+                    .intersected(QRect(QPoint(), size));
+    box.setLeft(box.left() & ~3);
+    clipRect_ = box;
+    clipStride_ = (size.width() + 3) & ~3;
+    clipRows_.assign(size_t(clipStride_) * size_t(std::max(0, box.height())), 255);
+    // Views of the square's part in bands of 64 rows (QPainter hands taller fills to its fill
+    // threads), kept with their paint engines.
+    clipBands_.clear();
+    for (int top = 0; top < box.height(); top += 64) {
+        clipBands_.emplace_back(clipRows_.data() + qsizetype(top) * clipStride_ + box.left(), box.width(),
+                                std::min(64, box.height() - top), clipStride_, QImage::Format_Alpha8);
+    }
+    if (small_) {
+        rimLight_ = QImage();
+        sunWash_ = QImage();
+        return;
+    }
+    rimLight_ = bakeImage();
+    {
+        auto canvas = bakeCanvas(rimLight_, centre);
+        Paint light = rimFillPaint_;
+        light.blendMode = BlendMode::SrcOver;
+        canvas->drawPaint(light);
+        canvas->end();
+    }
+    sunWash_ = bakeImage();
+    {
+        auto canvas = bakeCanvas(sunWash_, centre);
+        Paint wash = sunWashPaint_;
+        wash.blendMode = BlendMode::SrcOver;
+        canvas->drawCircle(sun_, 1.1 * m().radius, wash);
+        canvas->end();
+    }
 }
 
-void CloudNineBorder::passOnto(Surface& onto, QPointF centre, QPointF offset, BlendMode mode, double sigma,
-                               std::optional<std::int32_t> colour) {
-    // Over a clear image the discs make one draw's source; blending that once with the pass's mode
-    // is blending each disc in turn (over, atop and out compose that way). The band is a draw of its
-    // own: under a clip's soft edge two draws are not the blend of their sum.
-    Paint paint;
-    paint.blendMode = mode;
-    // Clear pixels lay as nothing under each of these modes: only the discs' pixels are cleared
-    // and laid.
-    openSurface(scratch_, centre, false);
-    softDiscs(*scratch_.canvas, offset, BlendMode::SrcOver, sigma, colour);
-    scratch_.dirty = discPixels(centre, offset, sigma);
-    layOnto(onto, scratch_.image, paint, scratch_.dirty);
-    if (!bandPoints_.empty()) {
-        const BandPixels& band = bandPixels(centre, offset, sigma, colour);
-        if (!band.image.isNull()) {
-            layOnto(onto, band.image, paint, band.image.rect(), band.at);
+const CloudNineBorder::BandCoverage& CloudNineBorder::bandCoverage(Pass pass, QPointF centre) {
+    BandCoverage& band = bands_[size_t(pass)];
+    if (band.made) {
+        return band;
+    }
+    band.made = true;
+    const PassLook l = look(pass);
+    QImage image = bakeImage();
+    {
+        auto canvas = bakeCanvas(image, centre);
+        softBand(*canvas, l.offset, BlendMode::SrcOver, l.sigma, l.colour);
+        canvas->end();
+    }
+    const QRect used = ringpx::usedBounds(image);
+    if (used.isEmpty()) {
+        return band;
+    }
+    const int width = image.width();
+    const int chunks = (width + kChunk - 1) / kChunk;
+    band.top = used.top();
+    band.rows = used.height();
+    band.px.assign(size_t(width) * size_t(band.rows), 0);
+    band.chunks.assign(size_t(chunks) * size_t(band.rows), 0);
+    for (int y = 0; y < band.rows; ++y) {
+        const QRgb* from = reinterpret_cast<const QRgb*>(image.constScanLine(band.top + y));
+        std::uint8_t* to = band.px.data() + size_t(y) * size_t(width);
+        for (int x = used.left(); x <= used.right(); ++x) {
+            to[x] = std::uint8_t(qAlpha(from[x]));
+            if (to[x] != 0) {
+                band.chunks[size_t(y) * size_t(chunks) + size_t(x / kChunk)] = 1;
+            }
+        }
+    }
+    return band;
+}
+
+void CloudNineBorder::fillClip(QPointF centre) {
+    if (clipRect_.isEmpty()) {
+        return;
+    }
+    const QTransform place = QTransform::fromTranslate(centre.x(), centre.y()) * toLayer_;
+    // The device path, as a clipping canvas hands it to QPainter, filled: the same rasteriser lays
+    // the same edge pixels.
+    const QPainterPath path = place.map(clip_.qpath());
+    for (size_t i = 0; i < clipBands_.size(); ++i) {
+        QImage& band = clipBands_[i];
+        const int top = int(i) * 64;
+        band.fill(0);
+        QPainter painter(&band);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(-clipRect_.left(), -clipRect_.top() - top);
+        painter.fillPath(path, Qt::white);
+        painter.end();
+    }
+}
+
+const std::uint8_t* CloudNineBorder::clipRow(int y) const {
+    return y >= clipRect_.top() && y <= clipRect_.bottom()
+               ? clipRows_.data() + qsizetype(y - clipRect_.top()) * clipStride_
+               : oneRow_.data();
+}
+
+void CloudNineBorder::composeLayer(int layer, QPointF centre) {
+    const bool shadow = !small_ && layer > 0;
+    const bool rim = !small_;
+    const bool banded = layer == int(puffGroups_.size()) - 1 && !bandPoints_.empty();
+    std::array<const BandCoverage*, kPasses> bands{};
+    std::array<bool, kPasses> used{};
+    for (int p = 0; p < kPasses; ++p) {
+        used[size_t(p)] = p == kShadow ? shadow : (p == kRim || p == kCut) ? rim : true;
+        if (used[size_t(p)] && banded) {
+            bands[size_t(p)] = &bandCoverage(Pass(p), centre);
+        }
+    }
+    // The lit colour along the light axis at each pixel's centre, as the lit discs' corners take it.
+    const QTransform place = QTransform::fromTranslate(centre.x(), centre.y()) * toLayer_;
+    const QPointF lit = look(kLit).offset;
+    const QPointF axis = lightTo_ - lightFrom_;
+    const double axis2 = axis.x() * axis.x() + axis.y() * axis.y();
+    const double ds = axis.x() / place.m11() / axis2;
+    const QTransform fromLayer = place.inverted();
+    std::array<Px, 257> light{};
+    for (int i = 0; i <= 256; ++i) {
+        light[size_t(i)] = opaque(std::uint32_t(lightLut().entry(i)));
+    }
+    const Px cs = opaque(kShadowColour);
+    const Px cb = opaque(kBodyColour);
+    const Px white = opaque(0xFFFFFFFF);
+    constexpr float shadowOpacity = float(0x99) / 255;
+    constexpr float k255 = 1.0f / 255;
+    const int width = layerRect_.width();
+    const int chunks = outChunks_;
+    std::vector<std::uint8_t>& flags = outFlags_;
+    for (int y = 0; y < layerRect_.height(); ++y) {
+        // Each pass's row (a clear one where the pass is not drawn or its band misses the row), and
+        // the chunks any of them touches.
+        std::array<const std::uint8_t*, kPasses> disc{};
+        std::array<const std::uint8_t*, kPasses> band{};
+        std::uint8_t* rowFlags = flags.data() + qsizetype(y) * chunks;
+        std::array<std::uint8_t, 256> touched{};
+        bool any = false;
+        for (int p = 0; p < kPasses; ++p) {
+            disc[size_t(p)] = zeroRow_.data();
+            band[size_t(p)] = zeroRow_.data();
+            if (!used[size_t(p)]) {
+                continue;
+            }
+            const Coverage& c = passes_[size_t(p)];
+            disc[size_t(p)] = c.px.data() + qsizetype(y) * width;
+            const std::uint8_t* cf = c.chunkRow(y);
+            for (int k = 0; k < chunks; ++k) {
+                touched[size_t(k)] |= cf[k];
+            }
+            if (const BandCoverage* b = bands[size_t(p)]; b != nullptr && y >= b->top && y < b->top + b->rows) {
+                band[size_t(p)] = b->px.data() + qsizetype(y - b->top) * width;
+                const std::uint8_t* bf = b->chunks.data() + qsizetype(y - b->top) * chunks;
+                for (int k = 0; k < chunks; ++k) {
+                    touched[size_t(k)] |= bf[k];
+                }
+            }
+        }
+        for (int k = 0; k < chunks; ++k) {
+            any = any || touched[size_t(k)] != 0;
+        }
+        if (!any) {
+            continue;
+        }
+        const std::uint8_t* clip = clipRow(y);
+        const QPointF q0 = fromLayer.map(QPointF(0.5, y + 0.5)) - lit - lightFrom_;
+        const double s0 = (q0.x() * axis.x() + q0.y() * axis.y()) / axis2;
+        QRgb* out = reinterpret_cast<QRgb*>(out_.scanLine(y));
+        const QRgb* rimRow = rim ? reinterpret_cast<const QRgb*>(rimLight_.constScanLine(y)) : nullptr;
+        for (int k = 0; k < chunks; ++k) {
+            if (touched[size_t(k)] == 0) {
+                continue;
+            }
+            rowFlags[k] = 1;
+            const int x1 = std::min(width, (k + 1) * kChunk);
+            for (int x = k * kChunk; x < x1; ++x) {
+                const unsigned clipByte = clip[x];
+                if (clipByte == 0 || (disc[kBody][x] | band[kBody][x] | disc[kShadow][x] | band[kShadow][x]) == 0) {
+                    continue;  // the other passes lay atop the body: nothing under them here
+                }
+                const float c = float(clipByte) * k255;
+                Px f = unpack(out[x]);
+                if (shadow) {
+                    // The shadow layer (its discs, then its band, over clear) laid atop the frame.
+                    const float us = float(disc[kShadow][x]) * k255 * c;
+                    const float bs = float(band[kShadow][x]) * k255 * c;
+                    const float a = (bs + us * (1 - bs)) * shadowOpacity * c;
+                    f = cs * (a * f[3]) + f * (1 - a);
+                }
+                // The body, then the lit side atop it (discs, then band).
+                const float ub = float(disc[kBody][x]) * k255 * c;
+                const float bb = float(band[kBody][x]) * k255 * c;
+                const float la = bb + ub * (1 - bb);
+                Px l = cb * la;
+                if ((disc[kLit][x] | band[kLit][x]) != 0) {
+                    const int li = int(std::clamp(s0 + ds * x, 0.0, 1.0) * 256 + 0.5);
+                    const Px lc = light[size_t(li)] * la;
+                    const float q0 = float(disc[kLit][x]) * k255 * c;
+                    l = lc * q0 + l * (1 - q0);
+                    const float q1 = float(band[kLit][x]) * k255 * c;
+                    l = lc * q1 + l * (1 - q1);
+                }
+                if (rim && (disc[kRim][x] | band[kRim][x]) != 0) {
+                    // The rim light: white discs and band, cut by the shifted ones, lit by the rim's
+                    // gradient (source-in under the clip), laid atop the layer.
+                    const float uw = float(disc[kRim][x]) * k255 * c;
+                    const float bw = float(band[kRim][x]) * k255 * c;
+                    float ia = bw + uw * (1 - bw);
+                    ia *= 1 - float(disc[kCut][x]) * k255 * c;
+                    ia *= 1 - float(band[kCut][x]) * k255 * c;
+                    if (ia > 0) {
+                        const Px inner = (white * (ia * (1 - c)) + unpack(rimRow[x]) * (ia * c)) * c;
+                        l = inner * la + l * (1 - inner[3]);
+                    }
+                }
+                // The layer over the frame under the clip.
+                f = l * c + f * (1 - la * c);
+                out[x] = pack(f);
+            }
         }
     }
 }
 
-bool CloudNineBorder::frontOnSurfaces(canvas::RasterCanvas& target, QPointF centre, double t) {
+void CloudNineBorder::composeSunWash() {
+    const int width = layerRect_.width();
+    const int chunks = outChunks_;
+    for (int y = 0; y < layerRect_.height(); ++y) {
+        const std::uint8_t* rowFlags = outFlags_.data() + qsizetype(y) * chunks;
+        const std::uint8_t* clip = clipRow(y);
+        QRgb* out = reinterpret_cast<QRgb*>(out_.scanLine(y));
+        const QRgb* wash = reinterpret_cast<const QRgb*>(sunWash_.constScanLine(y));
+        for (int k = 0; k < chunks; ++k) {
+            if (rowFlags[k] == 0) {
+                continue;
+            }
+            const int x1 = std::min(width, (k + 1) * kChunk);
+            for (int x = k * kChunk; x < x1; ++x) {
+                if (qAlpha(out[x]) == 0 || qAlpha(wash[x]) == 0) {
+                    continue;
+                }
+                const float c = float(clip[x]) / 255;
+                const Px f = unpack(out[x]);
+                const Px w = unpack(wash[x]) * c;
+                out[x] = pack(w * f[3] + f * (1 - w[3]));
+            }
+        }
+    }
+}
+
+bool CloudNineBorder::frontOnPixels(canvas::RasterCanvas& target, QPointF centre, double t) {
     const double ratio = target.deviceScale();
     const QTransform toDevice = target.getTransform() * QTransform::fromScale(ratio, ratio);
     if (toDevice.type() > QTransform::TxScale || toDevice.m11() <= 0 || toDevice.m22() <= 0) {
+        return false;
+    }
+    const std::shared_ptr<const ShaderImage> atlas = SoftDiscBatch::atlas();
+    if (!atlas) {
         return false;
     }
     rimAt(t);
@@ -552,60 +973,62 @@ bool CloudNineBorder::frontOnSurfaces(canvas::RasterCanvas& target, QPointF cent
         return true;
     }
     toLayer_ = toDevice * QTransform::fromTranslate(-layerRect_.left(), -layerRect_.top());
-    // Where the target's pixels under the layers lie in its current local space.
-    const auto onTarget = [&](const QRect& pixels) {
-        const double k = target.deviceScale();
-        return (target.getTransform() * QTransform::fromScale(k, k))
-            .inverted()
-            .mapRect(QRectF(pixels.translated(layerRect_.topLeft())));
-    };
-    const double w = m().width;
-    const QPointF litOffset = toSun_ * (small_ ? 0.55 : 0.75) * w;
-    const QPointF rimOffset = -toSun_ * 0.42 * w;
-    if (small_) {
-        target.save();
-        target.translate(centre.x(), centre.y());
-        target.clipPath(clip_);
-    } else {
-        openSurface(frame_, centre, true);
+    keepPlace(centre);
+    // The chunks the chunk flags cover; more would need a wider row of flags.
+    if (outChunks_ > 256) {
+        return false;
+    }
+    fillClip(centre);
+    // Last frame's pixels cleared.
+    const int width = layerRect_.width();
+    const int chunks = outChunks_;
+    for (int y = 0; y < layerRect_.height(); ++y) {
+        std::uint8_t* rowFlags = outFlags_.data() + qsizetype(y) * chunks;
+        for (int k = 0; k < chunks; ++k) {
+            if (rowFlags[k] != 0) {
+                std::memset(reinterpret_cast<QRgb*>(out_.scanLine(y)) + k * kChunk, 0,
+                            size_t(std::min(kChunk, width - k * kChunk)) * 4);
+                rowFlags[k] = 0;
+            }
+        }
     }
     for (int i = 0; i < int(puffGroups_.size()); ++i) {
         silhouette(i, t, false);
-        if (!small_ && i > 0) {
-            openSurface(inner_, centre, true);
-            passOnto(inner_, centre, -toSun_ * 0.3 * w, BlendMode::SrcOver, 0.45 * w + 0.3, packed(0xFF8FA6C8));
-            layOnto(frame_, inner_.image, shadowLayerPaint_, inner_.dirty);
-        }
-        openSurface(layer_, centre, true);
-        passOnto(layer_, centre, QPointF(), BlendMode::SrcOver, small_ ? 0.35 : 0.45, packed(0xFFC7D6EA));
-        passOnto(layer_, centre, litOffset, BlendMode::SrcATop, (small_ ? 0.24 : 0.3) * w, std::nullopt);
-        if (!small_) {
-            openSurface(inner_, centre, true);
-            passOnto(inner_, centre, QPointF(), BlendMode::SrcOver, 0.12 * w, packed(0xFFFFFFFF));
-            passOnto(inner_, centre, rimOffset, BlendMode::DstOut, 0.3 * w, packed(0xFFFFFFFF));
-            inner_.canvas->drawPaint(rimFillPaint_);
-            layOnto(layer_, inner_.image, rimLayerPaint_, inner_.dirty);
-        }
-        if (small_) {
-            if (!layer_.dirty.isEmpty()) {
-                target.drawImageRect(layer_.image, QRectF(layer_.dirty), onTarget(layer_.dirty), layerPaint_);
+        for (int p = 0; p < kPasses; ++p) {
+            if ((p == kShadow && (small_ || i == 0)) || ((p == kRim || p == kCut) && small_)) {
+                continue;
             }
-        } else {
-            layOnto(frame_, layer_.image, layerPaint_, layer_.dirty);
+            stampDiscs(Pass(p), centre);
+        }
+        composeLayer(i, centre);
+        for (Coverage& c : passes_) {
+            c.clear();
         }
     }
-    if (small_) {
-        target.restore();
-    } else {
-        frame_.canvas->drawCircle(sun_, 1.1 * m().radius, sunWashPaint_);
-        frame_.canvas->end();
-        if (!frame_.dirty.isEmpty()) {
-            target.drawImageRect(frame_.image, QRectF(frame_.dirty), onTarget(frame_.dirty), frameLayerPaint_);
+    if (!small_) {
+        composeSunWash();
+    }
+    int top = layerRect_.height();
+    int bottom = -1;
+    int left = chunks;
+    int right = -1;
+    for (int y = 0; y < layerRect_.height(); ++y) {
+        const std::uint8_t* rowFlags = outFlags_.data() + qsizetype(y) * chunks;
+        for (int k = 0; k < chunks; ++k) {
+            if (rowFlags[k] != 0) {
+                top = std::min(top, y);
+                bottom = y;
+                left = std::min(left, k);
+                right = std::max(right, k);
+            }
         }
     }
-    for (Surface* s : {&frame_, &layer_, &inner_, &scratch_}) {
-        s->canvas.reset();
+    if (bottom < top) {
+        return true;
     }
+    const QRect pixels(QPoint(left * kChunk, top), QPoint(std::min(width, (right + 1) * kChunk) - 1, bottom));
+    const QRectF to = toDevice.inverted().mapRect(QRectF(pixels.translated(layerRect_.topLeft())));
+    target.drawImageRect(out_, QRectF(pixels), to, small_ ? layerPaint_ : frameLayerPaint_);
     return true;
 }
 

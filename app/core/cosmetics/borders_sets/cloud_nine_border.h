@@ -11,15 +11,21 @@
 // Small (two layers, six-puff heaps, eight rim puffs, no shadows, rim light or sun wash) below
 // radius 30.
 //
-// On a raster canvas the layers are the painter's own images, kept from frame to frame: each soft
-// pass is drawn over a clear scratch image and laid onto its layer under the clip with the pass's
-// blend mode, so the many draws of a frame neither copy the layer nor rasterise the clip again (one
-// clip per layer image and frame). Other canvases (recordings) get the same calls as ever.
+// On a raster canvas that only scales and moves, the layers are composed by hand: each soft pass's
+// coverage is stamped from the disc atlas's profiles (sampled once along a radius) into a byte per
+// layer pixel, the still band's passes, the rim light's gradient and the sun wash are kept per place,
+// the ring's clip is rasterised once a frame over the avatar's square, and every pixel the passes
+// touch is blended as the layers of the plain drawing blend, into one image laid once. Kept, per
+// painter: five coverages (1 byte a layer pixel), the composed image, the rim light and the sun wash
+// (4 bytes each), the clip over the avatar's square (1 byte) and the band passes' coverages over
+// the ring (1 byte). Other canvases (recordings) get the same calls as ever.
 
 #include <QImage>
 #include <QPointF>
 #include <QRect>
 #include <QTransform>
+#include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -103,35 +109,58 @@ private:
     void openFront(canvas::Canvas& canvas, QPointF centre, double t);
     QRectF square(QPointF centre) const;
 
-    // One image the front pass draws into, with its canvas while a frame is drawn.
-    struct Surface {
-        Surface();
-        ~Surface();
-        QImage image;
-        std::unique_ptr<canvas::RasterCanvas> canvas;
-        // The pixels that may not be clear; the rest are.
-        QRect dirty;
+    // The soft passes of a layer, in the order they are laid.
+    enum Pass { kShadow, kBody, kLit, kRim, kCut, kPasses };
+    // Columns are looked at in chunks of 16: a flag per chunk and row says whether it may be covered.
+    static constexpr int kChunk = 16;
+    // A coverage (0..255) over the layer's pixels, with the chunks it touched; the rest is 0.
+    struct Coverage {
+        std::vector<std::uint8_t> px;
+        std::vector<std::uint8_t> chunks;
+        int width = 0;
+        int height = 0;
+        int chunksPerRow = 0;
+        // Sized to `size` and all clear.
+        void fit(QSize size);
+        void clear();
+        void touch(int y, int x0, int x1);
+        std::uint8_t* row(int y) { return px.data() + qsizetype(y) * width; }
+        const std::uint8_t* chunkRow(int y) const { return chunks.data() + qsizetype(y) * chunksPerRow; }
     };
-    // The front pass on a raster canvas through the kept images; false where the canvas's transform
-    // turns or skews (drawn as on any canvas then).
-    bool frontOnSurfaces(canvas::RasterCanvas& target, QPointF centre, double t);
-    // Clears `s` (its dirty pixels) and starts its canvas at the layer's pixels; `clipped` adds the layer's clips.
-    void openSurface(Surface& s, QPointF centre, bool clipped);
-    // One soft pass laid onto `onto` with `mode` (through the scratch image).
-    void passOnto(Surface& onto, QPointF centre, QPointF offset, canvas::BlendMode mode, double sigma,
-                  std::optional<std::int32_t> colour);
-    // `from`'s `pixels` composited onto `onto` with `paint`'s blend mode and opacity, `from`'s top left
-    // on the layer's pixel `at`; the rest of `from` is clear.
-    void layOnto(Surface& onto, const QImage& from, const canvas::Paint& paint, const QRect& pixels, QPoint at = {});
-    // The layer's pixels the current discs' batch can touch.
-    QRect discPixels(QPointF centre, QPointF offset, double sigma) const;
-    // The band does not move: each of its passes over a clear image is kept per place, cut to the
-    // pixels it covers.
-    struct BandPixels {
-        QImage image;
-        QPoint at;
+    // A band pass over a clear image, kept per place as its coverage over the rows it covers (whole
+    // rows of the layer) with the chunks it touches.
+    struct BandCoverage {
+        std::vector<std::uint8_t> px;
+        std::vector<std::uint8_t> chunks;
+        int top = 0;
+        int rows = 0;
+        bool made = false;
     };
-    const BandPixels& bandPixels(QPointF centre, QPointF offset, double sigma, std::optional<std::int32_t> colour);
+    // The front pass on a raster canvas composed by hand: the passes' coverages stamped from the
+    // atlas's disc profiles and blended per pixel as the layers of the plain drawing blend, into one
+    // image laid once; false where the canvas's transform turns or skews (drawn as on any canvas then).
+    bool frontOnPixels(canvas::RasterCanvas& target, QPointF centre, double t);
+    struct PassLook {
+        QPointF offset;
+        double sigma = 0;
+        std::optional<std::int32_t> colour;  // none: lit along the light axis
+    };
+    PassLook look(Pass pass) const;
+    // The discs of the current silhouette drawn as `pass` draws them, into that pass's coverage.
+    void stampDiscs(Pass pass, QPointF centre);
+    // The kept images of a place: the bands' coverages, the rim light and the sun wash.
+    void keepPlace(QPointF centre);
+    const BandCoverage& bandCoverage(Pass pass, QPointF centre);
+    // The ring's clip (with the rim puffs at this frame) over the avatar's pixels.
+    void fillClip(QPointF centre);
+    // Blends the current layer's passes onto `out_` over the rows and columns they touch.
+    void composeLayer(int layer, QPointF centre);
+    void composeSunWash();
+    // The clip's row `y` (whole beyond the avatar's square).
+    const std::uint8_t* clipRow(int y) const;
+    // An image whose canvas draws with the layer's place, for the bakes.
+    QImage bakeImage() const;
+    std::unique_ptr<canvas::RasterCanvas> bakeCanvas(QImage& image, QPointF centre) const;
 
     bool small_ = false;
     QPointF toSun_;
@@ -154,11 +183,13 @@ private:
     SoftDiscBatch batch_;
     SoftLine line_;
     std::map<MeshKey, canvas::Vertices> bandMeshes_;
-    // The kept band passes, for the layer's place (its pixels' map from the centred local space) and
-    // size.
-    std::map<MeshKey, BandPixels> bandPixels_;
-    QTransform bandPlace_;
-    QSize bandSize_;
+    // Kept for the layer's place (its pixels' map from the centred local space) and size: each
+    // band pass's coverage, the rim light's and the sun wash's pixels (4 bytes each).
+    std::array<BandCoverage, kPasses> bands_;
+    QImage rimLight_;
+    QImage sunWash_;
+    QTransform keptPlace_;
+    QSize keptSize_;
 
     canvas::Paint frameLayerPaint_;
     canvas::Paint layerPaint_;
@@ -178,10 +209,21 @@ private:
 
     QRect layerRect_;
     QTransform toLayer_;
-    Surface frame_;
-    Surface layer_;
-    Surface inner_;
-    Surface scratch_;
+    // Per frame, over the layer's pixels: each pass's coverage, the clip over the avatar's square
+    // (1 elsewhere), and the composed front (premultiplied ARGB) with the rows it covers.
+    std::array<Coverage, kPasses> passes_;
+    // The clip over the avatar's square `clipRect_` (its rows, whole rows of the layer: 1 beyond
+    // the square).
+    std::vector<std::uint8_t> clipRows_;
+    std::vector<QImage> clipBands_;
+    QRect clipRect_;
+    int clipStride_ = 0;
+    std::vector<std::uint8_t> zeroRow_;
+    std::vector<std::uint8_t> oneRow_;
+    // The composed front and the chunks it covers (a flag per chunk and row).
+    QImage out_;
+    std::vector<std::uint8_t> outFlags_;
+    int outChunks_ = 0;
 };
 
 }  // namespace zt::cosmetics

@@ -1,18 +1,22 @@
 // The cloud nine border: its two sizes, the notch below the avatar's right-hand side, the clip and
 // band that leave the avatar open but for the rim puffs, the path fallback until the soft-disc atlas
-// exists, the band meshes kept per radius and the band's pixels kept per place.
+// exists, the band meshes kept per radius, the band's pixels kept per place and the front composed by
+// hand against its vector drawing.
 
 #include "core/cosmetics/borders_sets/cloud_nine_border.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QTransform>
 #include <cmath>
+#include <optional>
 
 #include "core/cosmetics/borders/border_registry.h"
 #include "core/cosmetics/cosmetic_kit_test_support.h"
 #include "core/cosmetics/shader_images.h"
 #include "libs/canvas/call_log_canvas.h"
+#include "libs/canvas/canvas_test_support.h"
 #include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
@@ -163,6 +167,55 @@ TEST(CloudNineBorder, KeptBandPixelsFollowThePlace) {
             t += 0.4;
             CloudNineBorder fresh;
             EXPECT_EQ(frontAt(kept, radius, s.ratio, s.centre, t), frontAt(fresh, radius, s.ratio, s.centre, t));
+        }
+    }
+}
+
+// The front composed by hand on a raster canvas against the same front recorded and played back (its
+// vector drawing), on canvases set up as views set them: a pixel ratio of 1.5 with the centre off the
+// pixel grid, a clip on whole pixels cutting through the ring (the vector drawing's layers take a clip
+// again each, so a clip's part-covered pixels differ), a canvas scaled unevenly, and a turned one (drawn as
+// any canvas draws it).
+TEST(CloudNineBorder, ComposedFrontMatchesTheVectorDrawing) {
+    SoftDiscBatch::atlas();
+    testing::drainSprites();
+    ASSERT_TRUE(SoftDiscBatch::atlas());
+    struct Case {
+        const char* name;
+        double radius;
+        double ratio;
+        QPointF centre;
+        std::optional<QRectF> clip;
+        QTransform transform;
+    };
+    const Case cases[] = {
+        {"ratio 1.5 off the grid", 54, 1.5, {90.3, 89.6}, std::nullopt, {}},
+        {"small at ratio 1.5", 24, 1.5, {90.7, 90.2}, std::nullopt, {}},
+        {"clipped through the ring", 54, 1, {90, 90}, QRectF(40, 20, 70, 150), {}},
+        {"scaled unevenly", 54, 1, {70, 80}, std::nullopt, QTransform::fromScale(1.25, 0.9)},
+        {"turned", 54, 1, {90, 90}, std::nullopt, QTransform().translate(90, 90).rotate(12).translate(-90, -90)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage ground(int(std::ceil(180 * c.ratio)), int(std::ceil(180 * c.ratio)), QImage::Format_ARGB32_Premultiplied);
+        ground.setDevicePixelRatio(c.ratio);
+        ground.fill(0xFF203040);
+        for (const double t : {3.0, 3.0 + 1.0 / 30, 1.5}) {
+            CloudNineBorder fast, plain;
+            const auto front = [&](CloudNineBorder& cloud) {
+                return [&](canvas::Canvas& canvas) {
+                    canvas.save();
+                    if (c.clip) {
+                        canvas.clipRect(*c.clip);
+                    }
+                    canvas.transform(c.transform);
+                    cloud.paintFront(canvas, c.centre, c.radius, t);
+                    canvas.restore();
+                };
+            };
+            const QImage a = canvas::testing::paintedOn(ground, false, front(fast));
+            const QImage b = canvas::testing::paintedOn(ground, true, front(plain));
+            EXPECT_LE(canvas::testing::maxDifference(a, b), 8) << t;
         }
     }
 }

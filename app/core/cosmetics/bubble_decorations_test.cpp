@@ -656,6 +656,65 @@ TEST(PassPixelsTest, HairlinesLayTheRasterEnginesStrokes) {
     pixels.end(raster);
 }
 
+TEST(PassPixelsTest, GradientFillsAndHairlinesLayTheCanvasGradients) {
+    // A toothed outline filled, and stroked as a hairline, with a linear gradient whose middle stop is
+    // translucent and of another colour (the canvas's brushes mix such stops per component, not
+    // premultiplied), composed by hand against the canvas's own drawing, at a turn and a fraction of
+    // a pixel off the grid (the engine's rasteriser holds points in 64ths of a pixel).
+    canvas::Path teeth;
+    for (int i = 0; i < 24; ++i) {
+        const double a = M_PI * i / 12, r = i % 2 == 0 ? 11.3 : 7.6;
+        const QPointF p(std::cos(a) * r, std::sin(a) * r);
+        i == 0 ? teeth.moveTo(p.x(), p.y()) : teeth.lineTo(p.x(), p.y());
+    }
+    teeth.close();
+    const std::vector<canvas::Color> colours = {0xFFF3DFA2u, canvas::Color(0xFFE6C985u).withOpacity(0.2), 0xFF5C4219u};
+    const std::vector<double> stops = {0, 0.5, 1};
+    const QPointF from(-9, -7), to(9, 7);
+    const QTransform local = QTransform::fromTranslate(20.37, 15.81).rotateRadians(0.3);
+    for (double scale : {1.0, 2.0}) {
+        for (bool hairline : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << (hairline ? " hairline" : " fill"));
+            auto draw = [&](bool composed) {
+                QImage image(int(40 * scale), int(32 * scale), QImage::Format_ARGB32_Premultiplied);
+                image.setDevicePixelRatio(scale);
+                image.fill(0);
+                canvas::RasterCanvas raster(image);
+                const QPointF a = local.map(from), b = local.map(to);
+                const double width = 0.4;
+                if (composed) {
+                    PassPixels pixels;
+                    EXPECT_TRUE(pixels.begin(raster, QRectF(0, 0, 40, 32)));
+                    const quint32* table = PassPixels::gradientTable(colours, stops);
+                    if (hairline) {
+                        EXPECT_TRUE(pixels.hairline(local, width));
+                        pixels.hairlineLinear(teeth, local, table, a, b, width);
+                    } else {
+                        pixels.fillPathLinear(teeth.transformed(local), QTransform(), table, a, b);
+                    }
+                    pixels.end(raster);
+                } else {
+                    canvas::Paint paint = hairline ? strokePaint(width) : fillPaint();
+                    paint.shader = canvas::Shader::linear(a, b, colours, stops);
+                    if (hairline) {
+                        // Turned with the outline, so the gradient is given in the outline's units.
+                        paint.shader = canvas::Shader::linear(from, to, colours, stops);
+                        raster.transform(local);
+                        raster.drawPath(teeth, paint);
+                    } else {
+                        raster.drawPath(teeth.transformed(local), paint);
+                    }
+                }
+                raster.end();
+                return image;
+            };
+            const QImage vector = draw(false);
+            EXPECT_NE(vector, canvas::testing::blank(vector.width(), vector.height()));
+            EXPECT_LE(worstChannel(draw(true), vector), 3);
+        }
+    }
+}
+
 TEST(PassPixelsTest, OnlyARasterCanvasWithAPlainScaleTakesTheImage) {
     QImage image = canvas::testing::blank(80, 60);
     const QRectF bounds(0, 0, 40, 30);

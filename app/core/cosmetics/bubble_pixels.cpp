@@ -495,14 +495,24 @@ Table makeTable(std::span<const canvas::Color> stops, std::span<const double> at
         }
         const double span = at[k + 1] - at[k];
         const double f = span > 0 ? std::clamp((u - at[k]) / span, 0.0, 1.0) : (u >= at[k + 1] ? 1.0 : 0.0);
-        const quint32 p = stops[k].premultiplied(), q = stops[k + 1].premultiplied();
-        const quint32 w = quint32(std::lround(f * 256));
-        quint32 out = 0;
-        for (int shift = 0; shift < 32; shift += 8) {
-            const quint32 x = (p >> shift) & 0xFFu, y = (q >> shift) & 0xFFu;
-            out |= ((x * (256 - w) + y * w) >> 8) << shift;
+        const canvas::Color a = stops[k], b = stops[k + 1];
+        if (a.alpha() == 255 && b.alpha() == 255) {
+            const quint32 p = a.argb, q = b.argb;
+            const quint32 w = quint32(std::lround(f * 256));
+            quint32 out = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                const quint32 x = (p >> shift) & 0xFFu, y = (q >> shift) & 0xFFu;
+                out |= ((x * (256 - w) + y * w) >> 8) << shift;
+            }
+            table[size_t(i)] = out;
+            continue;
         }
-        table[size_t(i)] = out;
+        // The canvas's gradient brushes mix per component and then premultiply: between translucent
+        // stops of differing colours that strays from mixing them premultiplied.
+        const double alpha = a.alpha() + (b.alpha() - a.alpha()) * f;
+        const auto channel = [&](int x, int y) { return int(std::lround((x + (y - x) * f) * alpha / 255)); };
+        table[size_t(i)] = qRgba(channel(a.red(), b.red()), channel(a.green(), b.green()),
+                                 channel(a.blue(), b.blue()), int(std::lround(alpha)));
     }
     return table;
 }
@@ -682,7 +692,9 @@ void PassPixels::fillViews(const QTransform& local, canvas::Color colour, bool p
     size_t at = 0;
     for (const std::span<const QPointF>& polygon : views_) {
         for (size_t i = 0; i < polygon.size(); ++i) {
-            mapped_[at + i] -= shift;
+            // On the 64ths of a pixel the engine's rasteriser holds an outline's points in.
+            const QPointF q = mapped_[at + i] - shift;
+            mapped_[at + i] = QPointF(std::round(q.x() * 64) / 64, std::round(q.y() * 64) / 64);
         }
         coverage_.add(std::span<const QPointF>(mapped_.data() + at, polygon.size()));
         at += polygon.size();
@@ -1007,6 +1019,18 @@ void PassPixels::hairline(const canvas::Path& path, const QTransform& onCanvas, 
     }
 }
 
+void PassPixels::hairlineLinear(const canvas::Path& path, const QTransform& local, const quint32* table, QPointF from,
+                                QPointF to, double width) {
+    if (!open_) {
+        return;
+    }
+    setShade(table, from, to);
+    if (shade_) {
+        hairline(path, local, canvas::Color(0xFFFFFFFFu), width, false);
+    }
+    shade_ = nullptr;
+}
+
 void PassPixels::hairlineCubic(QPointF* points, int level, int caps) {
     if (level > 0) {
         const double dx = points[3].x() - points[0].x(), dy = points[3].y() - points[0].y();
@@ -1049,12 +1073,19 @@ inline void PassPixels::hairPixel(int x, int y, int coverage) {
         return;
     }
     quint32& d = bits_[size_t(iy) * size_t(stride_) + size_t(ix)];
+    quint32 colour = hairColour_;
+    if (shade_) {
+        // A gradient pen's colour at the pixel's centre.
+        const double at = gx_ * ix + gy_ * iy + g0_;
+        constexpr int last = CoverageStack::kRamp - 1;
+        colour = shade_[at <= 0 ? 0 : (at >= 1 ? last : int(at * last + 0.5))];
+    }
     if (hairPlus_) {
-        const quint32 sum = addSaturated(d, hairColour_);
+        const quint32 sum = addSaturated(d, colour);
         d = c == 255 ? sum : interpolate255(sum, c, d, 255 - c);
         return;
     }
-    const quint32 s = c == 255 ? hairColour_ : byteMul(hairColour_, c);
+    const quint32 s = c == 255 ? colour : byteMul(colour, c);
     d = s + byteMul(d, 255 - (s >> 24));
 }
 

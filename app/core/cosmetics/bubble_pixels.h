@@ -223,6 +223,11 @@ public:
     // axis or the other by a sixty-fourth: points on that grid must round as the engine's do.)
     void hairline(const canvas::Path& path, const QTransform& onCanvas, canvas::Color colour, double width,
                   bool capped, bool plus = false);
+    // The same hairline (uncapped, source-over) coloured at each pixel it steps on by the linear
+    // gradient of `table` from `from` to `to` (bubble coordinates), as the engine colours a hairline
+    // drawn with a gradient pen.
+    void hairlineLinear(const canvas::Path& path, const QTransform& local, const quint32* table, QPointF from,
+                        QPointF to, double width);
     // What the pieces drew so far, as drawn under a clip to `clip` (bubble coordinates). The clip's
     // coverage is kept while the mapping and the shape stay.
     void clip(const canvas::RRect& clip);
@@ -233,8 +238,8 @@ public:
     qsizetype bytes() const { return image_.sizeInBytes(); }
 
     // The raster engine's colour table of a gradient through `colours` at `positions` (0..1, rising;
-    // evenly spread when empty), interpolated premultiplied: made once per list and kept for every
-    // painter and thread.
+    // evenly spread when empty), mixed per component and then premultiplied, as the canvas's gradient
+    // brushes mix them: made once per list and kept for every painter and thread.
     static const quint32* gradientTable(std::span<const canvas::Color> colours, std::span<const double> positions = {});
     // A polygon of each closed contour of a path of lines (curves flattened first).
     static std::vector<std::vector<QPointF>> polygonsOf(const canvas::Path& path);

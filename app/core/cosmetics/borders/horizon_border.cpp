@@ -44,12 +44,13 @@ const StreamTables& streamTables() {
     return tables;
 }
 
-// `add` times `k` added to `d`, saturated per channel, as the canvas's additive triangles round it.
-inline QRgb plusScaled(QRgb d, const canvas::Premul& add, float k) {
-    const canvas::Premul p = canvas::Premul::fromRgb(d);
-    return canvas::Premul{std::min(1.0f, add.r * k + p.r), std::min(1.0f, add.g * k + p.g),
-                          std::min(1.0f, add.b * k + p.b), std::min(1.0f, add.a * k + p.a)}
-        .toRgb();
+// Every channel of d + s, saturated, as the raster engine's plus adds them.
+inline quint32 addSaturated(quint32 d, quint32 s) {
+    quint32 out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        out |= std::min(((d >> shift) & 0xFFu) + ((s >> shift) & 0xFFu), 0xFFu) << shift;
+    }
+    return out;
 }
 
 // `over` times `k` laid over `d`, as the canvas's triangles blend source over.
@@ -58,6 +59,25 @@ inline QRgb overScaled(QRgb d, const canvas::Premul& over, float k) {
     const canvas::Premul s{over.r * k, over.g * k, over.b * k, over.a * k};
     const float keep = 1.0f - s.a;
     return canvas::Premul{s.r + p.r * keep, s.g + p.g * keep, s.b + p.b * keep, s.a + p.a * keep}.toRgb();
+}
+
+// A sweep table's colours as bytes, entry i the one `SweepTable::at` gives at i / 1023 of the turn.
+std::array<QRgb, ringpx::SweepTable::kSize> sweepBytes(const ringpx::SweepTable& table) {
+    std::array<QRgb, ringpx::SweepTable::kSize> bytes{};
+    for (int i = 0; i < ringpx::SweepTable::kSize; ++i) {
+        // A quarter entry below i (i itself for the first): at a whole turn the table wraps to 0.
+        bytes[size_t(i)] = table.at(i == 0 ? 0.0 : (i - 0.25) / (ringpx::SweepTable::kSize - 1)).toRgb();
+    }
+    return bytes;
+}
+
+// The entry `SweepTable::at(turns)` looks up.
+inline size_t sweepIndex(double turns) {
+    double u = turns - double(std::int64_t(turns));
+    if (u < 0) {
+        u += 1;
+    }
+    return size_t(std::int64_t(u * (ringpx::SweepTable::kSize - 1) + 0.5));
 }
 
 }  // namespace
@@ -70,10 +90,10 @@ struct HorizonBorder::Place {
     QPoint shadowOrigin;
     QRect shadowUsed;
     struct DiskPixel {
-        int index = 0;        // into the frame image
-        float turns = 0;      // the pixel centre's angle round the centre, in turns
-        float disk = 0;       // the disk ring's coverage
-        float highlight = 0;  // the highlight ring's coverage
+        int index = 0;         // into the frame image
+        float turns = 0;       // the pixel centre's angle round the centre, in turns
+        quint8 disk = 0;       // the disk ring's coverage, 0..255
+        quint8 highlight = 0;  // the highlight ring's coverage
     };
     std::vector<DiskPixel> disk;
     struct PhotonPixel {
@@ -135,8 +155,8 @@ void HorizonBorder::build(const RingMetrics& m) {
         QPointF(0, 0), {0x00FFD27A, 0xB3FFE6B0, 0x00FFB24A, 0x00FFB24A, 0x8CFFD890, 0x00FFD27A});
     highlightPaint_.color = 0xFFFFFFFF;
     highlightSoftness_ = 0.3 * w + 0.3;
-    diskTable_.emplace(*diskPaint_.shader);
-    highlightTable_.emplace(*highlightPaint_.shader);
+    diskBytes_ = sweepBytes(ringpx::SweepTable(*diskPaint_.shader));
+    highlightBytes_ = sweepBytes(ringpx::SweepTable(*highlightPaint_.shader));
 }
 
 void HorizonBorder::back(canvas::Canvas& canvas, QPointF centre, double) {
@@ -300,8 +320,7 @@ HorizonBorder::Place* HorizonBorder::placeFor(canvas::Canvas& canvas, QPointF ce
                 if (turns < 0) {
                     turns += 1;
                 }
-                p.disk.push_back(
-                    {y * side + x, float(turns), qAlpha(rd[x]) / 255.0f, qAlpha(rh[x]) / 255.0f});
+                p.disk.push_back({y * side + x, float(turns), quint8(qAlpha(rd[x])), quint8(qAlpha(rh[x]))});
             }
             if (qAlpha(rg[x]) != 0 || qAlpha(rl[x]) != 0) {
                 p.photon.push_back({y * side + x, qAlpha(rg[x]) / 255.0f, uint(qAlpha(rl[x]))});
@@ -320,16 +339,18 @@ void HorizonBorder::frontOnPixels(canvas::Canvas& canvas, Place& place, QPointF 
     frame.clear();
     QRgb* bits = reinterpret_cast<QRgb*>(frame.image.bits());
 
-    // The disk, then its highlight, each turned by its own speed, over the clear image.
+    // The disk, then its highlight, each turned by its own speed, added over the clear image in the
+    // engine's byte arithmetic (within a level of the canvas's additive triangles).
     const double diskTurn = omega((diskIn_ + diskOut_) / 2) * t / kTwoPi;
     const double highlightTurn = (omega(diskIn_ + 0.4 * w) * t + 1) / kTwoPi;
     for (const Place::DiskPixel& px : place.disk) {
         QRgb d = 0;
         if (px.disk != 0) {
-            d = plusScaled(d, diskTable_->at(px.turns - diskTurn), px.disk);
+            d = canvas::byteMul(diskBytes_[sweepIndex(px.turns - diskTurn)], px.disk);
         }
         if (px.highlight != 0) {
-            d = plusScaled(d, highlightTable_->at(px.turns - highlightTurn), px.highlight);
+            d = addSaturated(d, canvas::byteMul(highlightBytes_[sweepIndex(px.turns - highlightTurn)],
+                                                px.highlight));
         }
         bits[px.index] = d;
     }

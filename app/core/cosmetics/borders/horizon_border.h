@@ -11,9 +11,10 @@
 // On a raster canvas under a plain scale and shift the frame is drawn straight into device pixels
 // (`ring_pixels.h`): the back halo, the coverage of the two disk rings and of the photon ring's glow
 // and line are baked once per place (device scale and sub-pixel position, two kept); each frame looks
-// the turning disk colours up per pixel, draws the streams and sparks through the canvas into an image
-// the painter keeps, adds the photon ring with its flicker there and lays it on with one draw, without
-// a layer. One painter object draws on one thread at a time.
+// the turning disk colours up per pixel (in bytes, from the sweeps' tables), draws the streams and
+// sparks through the canvas into an image the painter keeps, adds the photon ring with its flicker
+// there and lays it on with one draw, without a layer. One painter object draws on one thread at a
+// time.
 
 #include <array>
 #include <memory>
@@ -84,8 +85,9 @@ private:
     Streak trail_;
     std::array<QPointF, 8> points_{};
     std::vector<std::unique_ptr<Place>> places_;  // most recently used last
-    std::optional<ringpx::SweepTable> diskTable_;
-    std::optional<ringpx::SweepTable> highlightTable_;
+    // The disk's and its highlight's sweep colours as bytes.
+    std::array<QRgb, ringpx::SweepTable::kSize> diskBytes_{};
+    std::array<QRgb, ringpx::SweepTable::kSize> highlightBytes_{};
     canvas::Paint imagePaint_;
     bool onPixels_ = true;
 };

@@ -239,11 +239,21 @@ void ClockworkBorder::build(const RingMetrics& m) {
         const QPointF from = light * g.outerR, to = -light * g.outerR;
         const double h = g.pitchRadius * (g.windows ? 0.26 : 0.34);
         Shading s;
-        s.body = Shader::linear(from, to, {c[4], c[3], c[2], c[1], c[0]}, {0.05, 0.22, 0.48, 0.82, 1});
+        const std::vector<Color> body = {c[4], c[3], c[2], c[1], c[0]};
+        const std::vector<double> bodyStops = {0.05, 0.22, 0.48, 0.82, 1};
+        s.body = Shader::linear(from, to, body, bodyStops);
+        s.bodyTable = PassPixels::gradientTable(body, bodyStops);
+        s.from = from;
+        s.to = to;
         if (!small_) {
-            s.outline = Shader::linear(from, to, {c[4], c[3].withOpacity(0.2), c[0]}, {0, 0.5, 1});
+            const std::vector<Color> outline = {c[4], c[3].withOpacity(0.2), c[0]};
+            const std::vector<double> stops = {0, 0.5, 1};
+            s.outline = Shader::linear(from, to, outline, stops);
+            s.outlineTable = PassPixels::gradientTable(outline, stops);
             if (g.windows) {
-                s.windows = Shader::linear(from, to, {c[0], c[1].withOpacity(0.3), c[4]}, {0, 0.5, 1});
+                const std::vector<Color> windows = {c[0], c[1].withOpacity(0.3), c[4]};
+                s.windows = Shader::linear(from, to, windows, stops);
+                s.windowsTable = PassPixels::gradientTable(windows, stops);
                 s.rim = Shader::linear(from, to,
                                        {c[4].withOpacity(0.9), c[2].withOpacity(0), c[0].withOpacity(0.7)},
                                        {0, 0.5, 1});
@@ -268,8 +278,10 @@ void ClockworkBorder::build(const RingMetrics& m) {
     const double edge = rc_ + 0.4 * w + edgePaint_.strokeWidth;
     track_.record(edge + 1, [&](canvas::Canvas& c) { drawTrack(c, QPointF()); });
     double reach = rc_ + 0.3 * w;
+    gearReach_ = 0;
     for (const Gear& g : gears_) {
         reach = std::max(reach, std::hypot(g.centre.x(), g.centre.y()) + 0.74 * g.pitchRadius + g.module);
+        gearReach_ = std::max(gearReach_, std::hypot(g.centre.x(), g.centre.y()) + g.outerR + 1);
     }
     hubs_.record(reach + 1, [&](canvas::Canvas& c) {
         for (size_t i = 0; i < gears_.size(); ++i) {
@@ -292,14 +304,52 @@ void ClockworkBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
         return;
     }
     track_.draw(canvas, centre);
-    for (size_t i = 0; i < gears_.size(); ++i) {
-        const QPointF at = centre + gears_[i].centre;
-        canvas.save();
-        canvas.translate(at.x(), at.y());
-        drawTeeth(canvas, gears_[i], shading_[i], rotationAt(gears_[i], t));
-        canvas.restore();
+    if (!teethOnPixels(canvas, centre, t)) {
+        for (size_t i = 0; i < gears_.size(); ++i) {
+            const QPointF at = centre + gears_[i].centre;
+            canvas.save();
+            canvas.translate(at.x(), at.y());
+            drawTeeth(canvas, gears_[i], shading_[i], rotationAt(gears_[i], t));
+            canvas.restore();
+        }
     }
     hubs_.draw(canvas, centre);
+}
+
+bool ClockworkBorder::teethOnPixels(canvas::Canvas& canvas, QPointF centre, double t) {
+    const QRectF bounds(centre.x() - gearReach_, centre.y() - gearReach_, 2 * gearReach_, 2 * gearReach_);
+    if (gears_.empty() || !teeth_.begin(canvas, bounds)) {
+        return false;
+    }
+    const double bevel = small_ ? 0 : std::max(0.12 * gears_.front().module, 0.4);
+    if (!small_ && !teeth_.hairline(QTransform(), bevel)) {
+        // A bevel wider than a device pixel is a stroke the engine fills: drawn through the canvas.
+        teeth_.end(canvas);
+        return false;
+    }
+    for (size_t i = 0; i < gears_.size(); ++i) {
+        const Gear& g = gears_[i];
+        const Shading& shading = shading_[i];
+        const QPointF at = centre + g.centre;
+        QTransform turn;
+        turn.rotateRadians(rotationAt(g, t));
+        const QTransform place = QTransform::fromTranslate(at.x(), at.y());
+        // The body is flattened turned, as the engine flattens the turned path it is given; the
+        // hairline stroker steps the bevels on the device, so they are only mapped there.
+        teeth_.fillPathLinear(g.body.transformed(turn), place, shading.bodyTable, at + shading.from,
+                              at + shading.to);
+        if (!small_) {
+            const QTransform turned = turn * place;
+            teeth_.hairlineLinear(g.outline, turned, shading.outlineTable, at + shading.from, at + shading.to,
+                                  bevel);
+            if (g.windows) {
+                teeth_.hairlineLinear(*g.windows, turned, shading.windowsTable, at + shading.from,
+                                      at + shading.to, bevel);
+            }
+        }
+    }
+    teeth_.end(canvas);
+    return true;
 }
 
 void ClockworkBorder::drawTrack(canvas::Canvas& canvas, QPointF centre) {

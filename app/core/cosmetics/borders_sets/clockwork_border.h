@@ -11,11 +11,15 @@
 //
 // Only the toothed shapes turn: on a raster canvas the track with its edge, and the rims, hubs, axles
 // and rivets over the gears, are two still layers recorded once per radius (no gear's turning shape
-// reaches another's hub or rim); other canvases (recordings) get every shape as before.
+// reaches another's hub or rim); other canvases (recordings) get every shape as before. Under a plain
+// scale and shift the turning bodies and their hairline bevels are laid by hand into one image
+// (`PassPixels`: each body flattened and filled, each bevel stepped as the engine's hairline stroker
+// steps it, both coloured from the gradient's own table) and drawn between the two layers.
 
 #include <vector>
 
 #include "core/cosmetics/borders/border_frame.h"
+#include "core/cosmetics/bubble_pixels.h"
 
 namespace zt::cosmetics {
 
@@ -68,6 +72,11 @@ private:
     // laid in the unturned frame and only the teeth turn.
     struct Shading {
         std::shared_ptr<const canvas::Shader> body, outline, windows, rim, hub, axle;
+        // The turning parts' gradients as the engine's tables, from `from` to `to` about the centre.
+        const quint32* bodyTable = nullptr;
+        const quint32* outlineTable = nullptr;
+        const quint32* windowsTable = nullptr;
+        QPointF from, to;
     };
 
     void drawGear(canvas::Canvas& canvas, QPointF centre, const Gear& gear, const Shading& shading,
@@ -75,6 +84,8 @@ private:
     // The parts of drawGear that turn, and those that stay (about the gear's centre).
     void drawTeeth(canvas::Canvas& canvas, const Gear& gear, const Shading& shading, double rotation);
     void drawHub(canvas::Canvas& canvas, const Gear& gear, const Shading& shading);
+    // The turning parts laid by hand; false (nothing drawn) where the canvas cannot take them.
+    bool teethOnPixels(canvas::Canvas& canvas, QPointF centre, double t);
     void drawTrack(canvas::Canvas& canvas, QPointF centre);
     void drawRivets(canvas::Canvas& canvas, QPointF centre);
 
@@ -94,6 +105,8 @@ private:
     canvas::Paint hubPaint_;
     StillLayer track_;
     StillLayer hubs_;
+    double gearReach_ = 0;  // from the avatar centre, past every gear's tips
+    PassPixels teeth_;
 };
 
 }  // namespace zt::cosmetics

@@ -240,7 +240,6 @@ public:
         return y0 >= loy_ && y0 + 1 < hiy_;
     }
     const uchar* rowBits(std::int64_t y) const { return bits_ + stride_ * y; }
-    qsizetype stride() const { return stride_; }
 
     static Premul lerp(const Premul& a, const Premul& b, float t) {
         return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};

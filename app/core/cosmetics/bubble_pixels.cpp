@@ -1019,14 +1019,14 @@ void PassPixels::hairline(const canvas::Path& path, const QTransform& onCanvas, 
     }
 }
 
-void PassPixels::hairlineLinear(const canvas::Path& path, const QTransform& local, const quint32* table, QPointF from,
-                                QPointF to, double width) {
+void PassPixels::hairlineLinear(const canvas::Path& path, const QTransform& onCanvas, const quint32* table,
+                                QPointF from, QPointF to, double width) {
     if (!open_) {
         return;
     }
     setShade(table, from, to);
     if (shade_) {
-        hairline(path, local, canvas::Color(0xFFFFFFFFu), width, false);
+        hairline(path, onCanvas, canvas::Color(0xFFFFFFFFu), width, false);
     }
     shade_ = nullptr;
 }

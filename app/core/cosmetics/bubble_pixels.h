@@ -226,7 +226,7 @@ public:
     // The same hairline (uncapped, source-over) coloured at each pixel it steps on by the linear
     // gradient of `table` from `from` to `to` (bubble coordinates), as the engine colours a hairline
     // drawn with a gradient pen.
-    void hairlineLinear(const canvas::Path& path, const QTransform& local, const quint32* table, QPointF from,
+    void hairlineLinear(const canvas::Path& path, const QTransform& onCanvas, const quint32* table, QPointF from,
                         QPointF to, double width);
     // What the pieces drew so far, as drawn under a clip to `clip` (bubble coordinates). The clip's
     // coverage is kept while the mapping and the shape stay.

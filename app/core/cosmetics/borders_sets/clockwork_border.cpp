@@ -322,7 +322,7 @@ bool ClockworkBorder::teethOnPixels(canvas::Canvas& canvas, QPointF centre, doub
         return false;
     }
     const double bevel = small_ ? 0 : std::max(0.12 * gears_.front().module, 0.4);
-    if (!small_ && !teeth_.hairline(QTransform(), bevel)) {
+    if (!small_ && !teeth_.hairline(teeth_.canvasTransform(), bevel)) {
         // A bevel wider than a device pixel is a stroke the engine fills: drawn through the canvas.
         teeth_.end(canvas);
         return false;
@@ -339,7 +339,8 @@ bool ClockworkBorder::teethOnPixels(canvas::Canvas& canvas, QPointF centre, doub
         teeth_.fillPathLinear(g.body.transformed(turn), place, shading.bodyTable, at + shading.from,
                               at + shading.to);
         if (!small_) {
-            const QTransform turned = turn * place;
+            // The hairline stroker maps the points with the canvas's own transform.
+            const QTransform turned = turn * place * teeth_.canvasTransform();
             teeth_.hairlineLinear(g.outline, turned, shading.outlineTable, at + shading.from, at + shading.to,
                                   bevel);
             if (g.windows) {

@@ -243,6 +243,7 @@ private:
     canvas::Paint dotGlow_;
     canvas::Paint dotCore_;
     canvas::Path lineOutlines_[3][2];  // [orbit][front]
+    double glowSigma_ = 0;
     double prepared_ = -1;
 };
 

@@ -337,7 +337,8 @@ void OrbitEffect::ensure(double r) {
     }
     prepared_ = r;
     line_.strokeWidth = std::max(0.02 * r, 0.5);
-    dotGlow_.maskFilter = glow(std::max(0.1 * r, 1.2));
+    glowSigma_ = std::max(0.1 * r, 1.2);
+    dotGlow_.maskFilter = glow(glowSigma_);
     // The outline the raster canvas's stroker makes of each half orbit (butt caps, in the orbit's
     // turned frame), made once.
     QPen pen(QBrush(), line_.strokeWidth, Qt::SolidLine, Qt::FlatCap, Qt::SvgMiterJoin);
@@ -395,6 +396,11 @@ void OrbitEffect::orbits(canvas::Canvas& canvas, QPointF c, bool front, double r
                 continue;
             }
             const double size = rho * (front ? 1 : 0.82) * (n > 0 ? 0.7 * (1 - n / 8.0) : 1);
+            // The head's glow reaches 2.1 sizes and three of its blur's sigmas.
+            const double reach = n > 0 ? size : 2.1 * size + 3 * glowSigma_;
+            if (!showsOn(canvas, backSide, c, r, p.at, reach)) {
+                continue;
+            }
             if (n > 0) {
                 dot_.color = o.colour.withOpacity(0.5 * g * (1 - n / 8.0));
                 canvas.drawCircle(p.at, size, dot_);

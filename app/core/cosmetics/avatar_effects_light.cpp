@@ -376,6 +376,8 @@ void OrbitEffect::orbits(canvas::Canvas& canvas, QPointF c, bool front, double r
                                                ctm.m12() * ctm.m12() + ctm.m22() * ctm.m22()));
     const bool plain = ctm.type() <= QTransform::TxScale && dynamic_cast<canvas::RasterCanvas*>(&canvas) != nullptr;
     const double deviceScale = std::abs(ctm.m11()) * canvas.deviceScale();
+    const QTransform toDevice = ctm * QTransform::fromScale(canvas.deviceScale(), canvas.deviceScale());
+    const QTransform fromDevice = toDevice.inverted();
     const bool filled = onDevice > 1.001 && plain;
     for (int i = 0; i < 3; ++i) {
         const Orbit& o = kOrbits[i];
@@ -412,10 +414,21 @@ void OrbitEffect::orbits(canvas::Canvas& canvas, QPointF c, bool front, double r
                 const GlowShade& shade = glowShade(i, front, 2.1 * size, deviceScale);
                 softGlow_.shader = shade.shader;
                 softGlow_.color = canvas::Color(0xFFFFFFFFu).withOpacity(0.85 * g);
+                // The gradient is clear at its reach, so the square round it laid on whole device
+                // pixels shows the disc: one span a row, where a disc's antialiased rim cuts each row
+                // into several, and QPainter hands a fill of 96 spans or more to its fill threads and
+                // waits for them.
+                const QRectF square(p.at.x() - shade.reach, p.at.y() - shade.reach, 2 * shade.reach,
+                                    2 * shade.reach);
+                const QRectF d = toDevice.mapRect(square);
+                const QRectF whole = fromDevice.mapRect(QRectF(QPointF(std::floor(d.left()), std::floor(d.top())),
+                                                               QPointF(std::ceil(d.right()), std::ceil(d.bottom()))));
                 canvas.save();
                 canvas.translate(p.at.x(), p.at.y());
                 canvas.scale(shade.reach);
-                canvas.drawCircle(QPointF(0, 0), 1, softGlow_);
+                canvas.drawRect(QRectF((whole.left() - p.at.x()) / shade.reach, (whole.top() - p.at.y()) / shade.reach,
+                                       whole.width() / shade.reach, whole.height() / shade.reach),
+                                softGlow_);
                 canvas.restore();
             } else {
                 dotGlow_.color = o.colour.withOpacity(0.85 * g);

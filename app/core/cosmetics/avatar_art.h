@@ -48,6 +48,23 @@ public:
     // Lent by the decoration pass while it paints this art; null otherwise.
     std::shared_ptr<HeadRoom> room;
 
+    // The side of the avatar's rim that a pass worn with a border lets an effect's back through: the
+    // disc (under the picture) or what lies outside it (over the border's front); `whole` otherwise.
+    enum class BackSide { whole, disc, outside };
+    // Lent by the decoration pass while `paintBack` draws under the clip of that side.
+    BackSide backSide = BackSide::whole;
+    // Whether the back at t draws anything the clip of `side` lets through, on a raster canvas (a
+    // pass asks before it clips, and skips the clip and the call on false). True unless overridden,
+    // or unless the art keeps the default back that draws nothing (it learns so on its first call).
+    virtual bool backShowsOn(const canvas::Canvas& canvas, BackSide side, QPointF centre, double radius,
+                             double t);
+    // Whether a part lying within `reach` of `at` can leave a pixel under the clip of `side` about
+    // `centre`, as `canvas` places it: anything nearer the rim than three device pixels shows, and on
+    // canvases other than a raster one under a plain scale and shift everything shows (so recorded
+    // and logged drawings keep every call).
+    static bool showsOn(const canvas::Canvas& canvas, BackSide side, QPointF centre, double radius, QPointF at,
+                        double reach);
+
     // True exactly for the arts that override `headRoom`.
     virtual bool hasHeadRoom() const { return false; }
     // The keep-clear region of this art at this radius, about the avatar centre.
@@ -77,6 +94,21 @@ public:
     private:
         AvatarArt& art_;
     };
+
+    // Lends `side` to `art` for its lifetime (see `backSide`).
+    class BackSideLoan {
+    public:
+        BackSideLoan(AvatarArt& art, BackSide side) : art_(art) { art_.backSide = side; }
+        ~BackSideLoan() { art_.backSide = BackSide::whole; }
+        BackSideLoan(const BackSideLoan&) = delete;
+        BackSideLoan& operator=(const BackSideLoan&) = delete;
+
+    private:
+        AvatarArt& art_;
+    };
+
+private:
+    bool plainBack_ = false;
 };
 
 }  // namespace zt::cosmetics

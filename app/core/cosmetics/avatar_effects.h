@@ -218,7 +218,10 @@ private:
 // "avatar.orbit": three tilted orbits with coloured dots and fading trails; the far half of every
 // orbit passes behind the head, smaller and dimmer. The six half-orbit lines keep the outline of
 // their stroke per radius and a raster canvas fills it (the same pixels as stroking them anew, where
-// the line is wider than a device pixel; a thinner one is stroked as before).
+// the line is wider than a device pixel; a thinner one is stroked as before). On a raster canvas that
+// only moves and scales, each head's glow is a radial gradient of the blurred disc (the spread of the
+// canvas's own blur, one gradient per orbit and side, kept while the radius and scale stay) instead
+// of a blurred mask made per head and frame: within a few levels of it.
 class OrbitEffect final : public AvatarArt {
 public:
     OrbitEffect();
@@ -236,13 +239,25 @@ public:
 private:
     void ensure(double radius);
     void orbits(canvas::Canvas& canvas, QPointF centre, bool front, double radius, double t);
+    // The head's glow of orbit i on one side as a radial gradient of the blurred disc, for a glow of
+    // `radius` on a canvas of this device scale; `reach` is where the gradient ends.
+    struct GlowShade {
+        double radius = -1;
+        double deviceScale = -1;
+        double reach = 0;
+        std::shared_ptr<const canvas::Shader> shader;
+    };
+    const GlowShade& glowShade(int i, bool front, double radius, double deviceScale);
 
     canvas::Paint line_;
     canvas::Paint lineFill_;
     canvas::Paint dot_;
     canvas::Paint dotGlow_;
+    canvas::Paint softGlow_;
     canvas::Paint dotCore_;
     canvas::Path lineOutlines_[3][2];  // [orbit][front]
+    GlowShade glowShades_[3][2];       // [orbit][front]
+    double glowSigma_ = 0;
     double prepared_ = -1;
 };
 

@@ -9,6 +9,7 @@
 
 #include "core/cosmetics/avatar_effects.h"
 #include "core/cosmetics/cosmetic_art.h"
+#include "core/cosmetics/soft_disc.h"
 #include "libs/canvas/blur.h"
 #include "libs/canvas/canvas.h"
 #include "libs/canvas/raster_canvas.h"
@@ -325,7 +326,7 @@ constexpr Orbit kOrbits[3] = {
 }  // namespace
 
 OrbitEffect::OrbitEffect()
-    : line_(strokePaint()), lineFill_(fillPaint()), dot_(fillPaint()), dotGlow_(fillPaint()), dotCore_(fillPaint()) {
+    : line_(strokePaint()), lineFill_(fillPaint()), dot_(fillPaint()), dotGlow_(fillPaint()), softGlow_(fillPaint()), dotCore_(fillPaint()) {
     line_.color = Color(0x47FFFFFF);
     lineFill_.color = line_.color;
     dotCore_.color = Color(0xFFFFFFFF);
@@ -337,7 +338,8 @@ void OrbitEffect::ensure(double r) {
     }
     prepared_ = r;
     line_.strokeWidth = std::max(0.02 * r, 0.5);
-    dotGlow_.maskFilter = glow(std::max(0.1 * r, 1.2));
+    glowSigma_ = std::max(0.1 * r, 1.2);
+    dotGlow_.maskFilter = glow(glowSigma_);
     // The outline the raster canvas's stroker makes of each half orbit (butt caps, in the orbit's
     // turned frame), made once.
     QPen pen(QBrush(), line_.strokeWidth, Qt::SolidLine, Qt::FlatCap, Qt::SvgMiterJoin);
@@ -372,8 +374,11 @@ void OrbitEffect::orbits(canvas::Canvas& canvas, QPointF c, bool front, double r
     const double onDevice = line_.strokeWidth * canvas.deviceScale() *
                             std::sqrt(std::max(ctm.m11() * ctm.m11() + ctm.m21() * ctm.m21(),
                                                ctm.m12() * ctm.m12() + ctm.m22() * ctm.m22()));
-    const bool filled = onDevice > 1.001 && ctm.type() <= QTransform::TxScale &&
-                        dynamic_cast<canvas::RasterCanvas*>(&canvas) != nullptr;
+    const bool plain = ctm.type() <= QTransform::TxScale && dynamic_cast<canvas::RasterCanvas*>(&canvas) != nullptr;
+    const double deviceScale = std::abs(ctm.m11()) * canvas.deviceScale();
+    const QTransform toDevice = ctm * QTransform::fromScale(canvas.deviceScale(), canvas.deviceScale());
+    const QTransform fromDevice = toDevice.inverted();
+    const bool filled = onDevice > 1.001 && plain;
     for (int i = 0; i < 3; ++i) {
         const Orbit& o = kOrbits[i];
         canvas.save();
@@ -395,19 +400,83 @@ void OrbitEffect::orbits(canvas::Canvas& canvas, QPointF c, bool front, double r
                 continue;
             }
             const double size = rho * (front ? 1 : 0.82) * (n > 0 ? 0.7 * (1 - n / 8.0) : 1);
+            // The head's glow reaches 2.1 sizes and three of its blur's sigmas.
+            const double reach = n > 0 ? size : 2.1 * size + 3 * glowSigma_;
+            if (!showsOn(canvas, backSide, c, r, p.at, reach)) {
+                continue;
+            }
             if (n > 0) {
                 dot_.color = o.colour.withOpacity(0.5 * g * (1 - n / 8.0));
                 canvas.drawCircle(p.at, size, dot_);
                 continue;
             }
-            dotGlow_.color = o.colour.withOpacity(0.85 * g);
-            canvas.drawCircle(p.at, 2.1 * size, dotGlow_);
+            if (plain) {
+                const GlowShade& shade = glowShade(i, front, 2.1 * size, deviceScale);
+                softGlow_.shader = shade.shader;
+                softGlow_.color = canvas::Color(0xFFFFFFFFu).withOpacity(0.85 * g);
+                // The gradient is clear at its reach, so the square round it laid on whole device
+                // pixels shows the disc: one span a row, where a disc's antialiased rim cuts each row
+                // into several, and QPainter hands a fill of 96 spans or more to its fill threads and
+                // waits for them.
+                const QRectF square(p.at.x() - shade.reach, p.at.y() - shade.reach, 2 * shade.reach,
+                                    2 * shade.reach);
+                const QRectF d = toDevice.mapRect(square);
+                const QRectF whole = fromDevice.mapRect(QRectF(QPointF(std::floor(d.left()), std::floor(d.top())),
+                                                               QPointF(std::ceil(d.right()), std::ceil(d.bottom()))));
+                canvas.save();
+                canvas.translate(p.at.x(), p.at.y());
+                canvas.scale(shade.reach);
+                canvas.drawRect(QRectF((whole.left() - p.at.x()) / shade.reach, (whole.top() - p.at.y()) / shade.reach,
+                                       whole.width() / shade.reach, whole.height() / shade.reach),
+                                softGlow_);
+                canvas.restore();
+            } else {
+                dotGlow_.color = o.colour.withOpacity(0.85 * g);
+                canvas.drawCircle(p.at, 2.1 * size, dotGlow_);
+            }
             dot_.color = o.colour.withOpacity(g);
             canvas.drawCircle(p.at, size, dot_);
             dotCore_.color = Color(0xFFFFFFFF).withOpacity(g);
             canvas.drawCircle(p.at, 0.45 * size, dotCore_);
         }
     }
+}
+
+const OrbitEffect::GlowShade& OrbitEffect::glowShade(int i, bool front, double radius, double deviceScale) {
+    GlowShade& shade = glowShades_[i][front ? 1 : 0];
+    if (shade.radius == radius && shade.deviceScale == deviceScale && shade.shader) {
+        return shade;
+    }
+    // The blur the canvas gives a mask filter: from 2 device pixels on three boxes, whose spread is a
+    // little off the sigma asked for; the disc's profile follows the spread the boxes have.
+    double sigma = glowSigma_;
+    const double onDevice = sigma * deviceScale;
+    if (onDevice >= 2 && deviceScale > 0) {
+        const canvas::BoxPasses boxes = canvas::boxPassesForSigma(onDevice);
+        double variance = 0;
+        for (const canvas::BoxFilter& box : boxes.pass) {
+            variance += (double(box.size) * box.size - 1) / 12;
+        }
+        sigma = std::sqrt(variance) / deviceScale;
+    }
+    const double softness = sigma / radius;
+    const double reach = 1 + 3 * softness;
+    // The blurred disc's profile sampled finely (its edge spans many pixels), opaque in the orbit's
+    // colour; a frame lays it at the glow's opacity.
+    std::vector<canvas::Color> colours;
+    std::vector<double> stops;
+    const canvas::Color opaque = kOrbits[i].colour;
+    constexpr int kSteps = 48;
+    for (int k = 0; k <= kSteps; ++k) {
+        const double x = reach * k / kSteps;
+        colours.push_back(opaque.withOpacity(k == kSteps ? 0.0 : SoftDisc::covered(x, softness)));
+        stops.push_back(double(k) / kSteps);
+    }
+    shade.shader = canvas::Shader::radial(QPointF(0, 0), 1, std::move(colours), std::move(stops));
+    shade.radius = radius;
+    shade.deviceScale = deviceScale;
+    shade.reach = reach * radius;
+    return shade;
 }
 
 void OrbitEffect::paintBack(canvas::Canvas& canvas, QPointF c, double r, double t) {

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "core/cosmetics/avatar_effects.h"
 #include "core/cosmetics/cosmetic_art.h"
@@ -217,17 +220,49 @@ QImage orbitPasses(OrbitEffect& effect, double ratio, QPointF centre, double r, 
     return image;
 }
 
-TEST(OrbitEffect, LinesFilledFromTheirKeptOutlinesAreTheStrokedLines) {
+// On pixels the lines are filled from their kept outlines and the heads' glows laid as gradients;
+// recorded, the lines are stroked and the glows blurred. Every pixel but those within a glow's reach
+// is the same, and those within it are a few levels apart at most.
+TEST(OrbitEffect, OnPixelsTheLinesAreTheStrokedOnesAndTheGlowsTheBlurredOnes) {
     OrbitEffect kept;
     OrbitEffect stroked;
+    OrbitEffect logged;
     // Wide lines (r 54, r 24 at ratio 3) are filled, hairlines stroked; the radius changes between.
     for (const auto& [r, ratio] : {std::pair{54.0, 1.0}, std::pair{24.0, 3.0}, std::pair{54.0, 2.0},
-                                   std::pair{24.0, 1.0}, std::pair{54.0, 1.0}}) {
+                                   std::pair{24.0, 1.0}, std::pair{16.0, 1.5}, std::pair{54.0, 1.0}}) {
         for (double t : {0.7, 2.35}) {
             SCOPED_TRACE(::testing::Message() << "r " << r << " ratio " << ratio << " t " << t);
             const QPointF centre(70.3, 71.6);
-            EXPECT_TRUE(canvas::testing::sameBytes(orbitPasses(kept, ratio, centre, r, t, false),
-                                                   orbitPasses(stroked, ratio, centre, r, t, true)));
+            const QImage straight = orbitPasses(kept, ratio, centre, r, t, false);
+            const QImage replayed = orbitPasses(stroked, ratio, centre, r, t, true);
+            // Where the glows lie: the blurred circles of a logged frame, out to three sigmas and a pixel.
+            CallLogCanvas log;
+            logged.paintBack(log, centre, r, t);
+            logged.paintFront(log, centre, r, t);
+            std::vector<std::pair<QPointF, double>> glows;
+            for (const CanvasCall& c : log.named("drawCircle")) {
+                if (c.blurSigma > 0) {
+                    glows.emplace_back(c.bounds.center() * ratio,
+                                       (c.bounds.width() / 2 + 3 * c.blurSigma) * ratio + 2);
+                }
+            }
+            ASSERT_EQ(glows.size(), 3u);
+            int outside = 0;
+            for (int y = 0; y < straight.height(); ++y) {
+                const auto* a = reinterpret_cast<const QRgb*>(straight.constScanLine(y));
+                const auto* b = reinterpret_cast<const QRgb*>(replayed.constScanLine(y));
+                for (int x = 0; x < straight.width(); ++x) {
+                    if (a[x] == b[x]) {
+                        continue;
+                    }
+                    const QPointF p(x + 0.5, y + 0.5);
+                    outside += std::none_of(glows.begin(), glows.end(), [&](const auto& g) {
+                        return std::hypot(p.x() - g.first.x(), p.y() - g.first.y()) <= g.second;
+                    });
+                }
+            }
+            EXPECT_EQ(outside, 0);
+            EXPECT_LE(canvas::testing::maxDifference(straight, replayed), 6);
         }
     }
 }

@@ -102,33 +102,71 @@ void FoxfireEffect::paintFront(canvas::Canvas& canvas, QPointF c, double r, doub
     wisps(canvas, c, true, r, t);
 }
 
-void FoxfireEffect::wisps(canvas::Canvas& canvas, QPointF c, bool front, double r, double t) {
-    if (!sparks_) {
-        sparks_.emplace(sparkRamp_);
-        puffs_.emplace(puffRamp_);
-    }
-    canvas.saveLayer(layerSquare(canvas, c, 1.8 * r + 8), layer_);
-    const int n = puffsFor(r);
-    sparks_->begin(canvas, light_);
-    puffs_->begin(canvas, light_);
+namespace {
+
+// Every part of the wisps on one side of the head, in drawing order: `spark(at, radius, heat, alpha)`
+// for the sparks, `puff(puff)` for the flame puffs.
+template <typename Spark, typename PuffTo>
+void eachWispPart(QPointF c, bool front, double r, double t, Spark&& spark, PuffTo&& puff) {
+    const int n = FoxfireEffect::puffsFor(r);
     for (int i = 0; i < 3; ++i) {
-        const Placed head = at(c, i, r, t);
+        const Placed head = FoxfireEffect::at(c, i, r, t);
         if ((head.depth >= 0) != front) {
             continue;
         }
         const double v = 0.75 + 0.25 * head.depth;
         const double a = front ? 1 : 0.6;
         for (int k = 1; k <= 4; ++k) {
-            const QPointF p = at(c, i, r, t - 0.09 * k).at + QPointF(0, -0.03 * k * r);
+            const QPointF p = FoxfireEffect::at(c, i, r, t - 0.09 * k).at + QPointF(0, -0.03 * k * r);
             const double alpha = (1 - k / 5.0) * 0.6 * (0.5 + 0.5 * std::sin(2 * k + 9 * t + i)) * a;
-            sparks_->add(p, (1 - k / 6.0) * 0.1 * r, 0.75, alpha);
+            spark(p, (1 - k / 6.0) * 0.1 * r, 0.75, alpha);
         }
         for (int j = 0; j < n; ++j) {
-            const Puff p = puff(c, i, j, n, r, t, v, front);
-            puffs_->add(p.at, p.radius, p.heat, p.alpha, -M_PI / 2, p.stretch);
+            puff(FoxfireEffect::puff(c, i, j, n, r, t, v, front));
         }
-        sparks_->add(head.at, 0.2 * r * v, 0.95, 0.45 * a);
+        spark(head.at, 0.2 * r * v, 0.95, 0.45 * a);
     }
+}
+
+// How far a glow's sprite quad reaches from its centre.
+double quadReach(double radius, double stretch) {
+    return radius * 64.0 / 63.0 * std::hypot(std::max(stretch, 1.0), 1.0);
+}
+
+}  // namespace
+
+bool FoxfireEffect::backShowsOn(const canvas::Canvas& canvas, BackSide side, QPointF c, double r, double t) {
+    bool shows = false;
+    const auto test = [&](QPointF at, double reach) {
+        shows = shows || showsOn(canvas, side, c, r, at, reach);
+    };
+    eachWispPart(
+        c, false, r, t, [&](QPointF at, double radius, double, double) { test(at, quadReach(radius, 1)); },
+        [&](const Puff& p) { test(p.at, quadReach(p.radius, p.stretch)); });
+    return shows;
+}
+
+void FoxfireEffect::wisps(canvas::Canvas& canvas, QPointF c, bool front, double r, double t) {
+    if (!sparks_) {
+        sparks_.emplace(sparkRamp_);
+        puffs_.emplace(puffRamp_);
+    }
+    canvas.saveLayer(layerSquare(canvas, c, 1.8 * r + 8), layer_);
+    sparks_->begin(canvas, light_);
+    puffs_->begin(canvas, light_);
+    // Under the clip of one side of the rim, parts wholly on the other side leave nothing.
+    eachWispPart(
+        c, front, r, t,
+        [&](QPointF at, double radius, double heat, double alpha) {
+            if (showsOn(canvas, backSide, c, r, at, quadReach(radius, 1))) {
+                sparks_->add(at, radius, heat, alpha);
+            }
+        },
+        [&](const Puff& p) {
+            if (showsOn(canvas, backSide, c, r, p.at, quadReach(p.radius, p.stretch))) {
+                puffs_->add(p.at, p.radius, p.heat, p.alpha, -M_PI / 2, p.stretch);
+            }
+        });
     puffs_->flush();
     sparks_->flush();
     canvas.restore();
@@ -259,6 +297,16 @@ void CirclingEffect::paintFront(canvas::Canvas& canvas, QPointF c, double r, dou
     pass(canvas, c, true, r, t);
 }
 
+bool CirclingEffect::backShowsOn(const canvas::Canvas& canvas, BackSide side, QPointF c, double r, double t) {
+    for (int i = 0; i < creatures(r); ++i) {
+        const Placed p = placeOf(c, i, r, t);
+        if (p.depth < 0 && showsOn(canvas, side, c, r, p.at, reachOf(i, r, p.depth))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void CirclingEffect::list(int count, bool front, const std::function<double(int)>& depthOf) {
     list_.clear();
     for (int i = 0; i < count; ++i) {
@@ -308,6 +356,9 @@ void BatSwarmEffect::pass(canvas::Canvas& canvas, QPointF c, bool front, double 
     list(countFor(r), front, [&](int i) { return at(c, i, r, t).depth; });
     for (const auto& [q, i] : list_) {
         const QPointF p = at(c, i, r, t).at;
+        if (!shows(canvas, c, i, r, {p, q})) {
+            continue;
+        }
         const QPointF ahead = at(c, i, r, t + 0.12).at;
         const double k = 0.5 * q + 0.5;
         const double phase = kTau * t * (2 + 0.4 * hash01(i, 72)) + 1.3 * i;
@@ -365,6 +416,9 @@ void GhostsEffect::pass(canvas::Canvas& canvas, QPointF c, bool front, double r,
     list(countFor(r), front, [&](int i) { return at(c, i, r, t).depth; });
     for (const auto& [q, i] : list_) {
         const QPointF p = at(c, i, r, t).at;
+        if (!shows(canvas, c, i, r, {p, q})) {
+            continue;
+        }
         const QPointF ahead = at(c, i, r, t + 0.08).at;
         const double m = (ahead.x() - p.x()) / (0.08 * r);
         const double tilt = std::clamp(0.22 * m, -0.3, 0.3);

@@ -67,6 +67,10 @@ public:
     // Puff j of n of wisp i; `front` gives the brightness of the pass, `size` the wisp's size factor.
     static Puff puff(QPointF centre, int i, int j, int n, double radius, double t, double size, bool front);
 
+    // Whether a spark or puff behind the head reaches the side.
+    bool backShowsOn(const canvas::Canvas& canvas, BackSide side, QPointF centre, double radius,
+                     double t) override;
+
 private:
     void wisps(canvas::Canvas& canvas, QPointF centre, bool front, double radius, double t);
 
@@ -165,7 +169,21 @@ public:
     // The (depth, index) pairs of the last pass, in drawing order.
     const std::vector<std::pair<double, int>>& drawn() const { return list_; }
 
+    // Whether a creature behind the head reaches the side.
+    bool backShowsOn(const canvas::Canvas& canvas, BackSide side, QPointF centre, double radius,
+                     double t) final;
+
 protected:
+    // How many creatures go round at this radius, where creature i is at t, and how far its drawing
+    // reaches from there at this depth.
+    virtual int creatures(double radius) const = 0;
+    virtual Placed placeOf(QPointF centre, int i, double radius, double t) const = 0;
+    virtual double reachOf(int i, double radius, double depth) const = 0;
+    // Whether creature i at `p` can leave a pixel on the side the back is drawn for.
+    bool shows(const canvas::Canvas& canvas, QPointF centre, int i, double radius, const Placed& p) const {
+        return showsOn(canvas, backSide, centre, radius, p.at, reachOf(i, radius, p.depth));
+    }
+
     // The creatures of one pass (depth ≥ 0: the front one) among `count`, farthest first; equal
     // depths keep their index order.
     void list(int count, bool front, const std::function<double(int)>& depthOf);
@@ -191,6 +209,12 @@ public:
 
 private:
     void pass(canvas::Canvas& canvas, QPointF centre, bool front, double radius, double t) override;
+    int creatures(double radius) const override { return countFor(radius); }
+    Placed placeOf(QPointF centre, int i, double radius, double t) const override {
+        return at(centre, i, radius, t);
+    }
+    // The spread wings and the stretched glow stay within 1.5 sizes of the body.
+    double reachOf(int i, double radius, double depth) const override { return 1.5 * sizeOf(i, radius, depth); }
 
     BatPainter bat_;
 };
@@ -213,6 +237,12 @@ public:
 
 private:
     void pass(canvas::Canvas& canvas, QPointF centre, bool front, double radius, double t) override;
+    int creatures(double radius) const override { return countFor(radius); }
+    Placed placeOf(QPointF centre, int i, double radius, double t) const override {
+        return at(centre, i, radius, t);
+    }
+    // The glow, the widest part, stays within 2.1 sizes of the ghost's centre, whatever its lean.
+    double reachOf(int, double radius, double depth) const override { return 2.2 * sizeOf(radius, depth); }
 
     GhostPainter ghost_;
 };

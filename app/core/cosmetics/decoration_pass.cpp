@@ -186,14 +186,33 @@ void lonePass(Canvas& canvas, QPointF centre, AvatarArt& art, bool front, double
     }
 }
 
+// The effect's back under the clip of one side of the rim, told which side it is drawn for. On a raster
+// canvas a back that leaves nothing there is not drawn and the clip not made: a path clip costs about
+// as much to make as a small effect costs to draw.
+void clippedBack(Canvas& canvas, QPointF centre, AvatarArt& effect, AvatarArt::BackSide side, double radius,
+                 double t) {
+    if (dynamic_cast<canvas::RasterCanvas*>(&canvas) != nullptr &&
+        !effect.backShowsOn(canvas, side, centre, radius, t)) {
+        return;
+    }
+    canvas.save();
+    if (side == AvatarArt::BackSide::disc) {
+        clipDisc(canvas, centre, radius);
+    } else {
+        clipOutside(canvas, centre, radius);
+    }
+    {
+        const AvatarArt::BackSideLoan loan(effect, side);
+        effect.paintBack(canvas, centre, radius, t);
+    }
+    canvas.restore();
+}
+
 void bothPass(Canvas& canvas, QPointF centre, AvatarArt& border, AvatarArt& effect, bool front, double radius,
               double borderTime, double effectTime) {
     if (!front) {
         border.paintBack(canvas, centre, radius, borderTime);
-        canvas.save();
-        clipDisc(canvas, centre, radius);
-        effect.paintBack(canvas, centre, radius, effectTime);
-        canvas.restore();
+        clippedBack(canvas, centre, effect, AvatarArt::BackSide::disc, radius, effectTime);
         return;
     }
     const std::shared_ptr<HeadRoom> room = border.room;
@@ -224,10 +243,7 @@ void bothPass(Canvas& canvas, QPointF centre, AvatarArt& border, AvatarArt& effe
         }
     }
     border.paintOrnaments(canvas, centre, radius, borderTime);
-    canvas.save();
-    clipOutside(canvas, centre, radius);
-    effect.paintBack(canvas, centre, radius, effectTime);
-    canvas.restore();
+    clippedBack(canvas, centre, effect, AvatarArt::BackSide::outside, radius, effectTime);
     effect.paintFront(canvas, centre, radius, effectTime);
 }
 

@@ -4,7 +4,7 @@
 // a lone effect or of one without head room); the pixels of a ring knocked out under a triangle hat;
 // the knockout drawn on device pixels against the two layers it stands for; the pair cache's keys and
 // recency; the still cache's images per key, place and scale, its emptying on a sprite's arrival and its
-// budget; the outside paths.
+// budget; the outside paths; a back drawn for one side of the rim against the whole back under its clip.
 
 #include "core/cosmetics/decoration_pass.h"
 
@@ -12,6 +12,8 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "core/cosmetics/avatar_art.h"
 #include "core/cosmetics/avatar_effect_registry.h"
@@ -445,6 +447,85 @@ TEST(DecorationPass, TheKnockOutUnderHeadwearIsTheLayersOwnPixels) {
             reference, canvas::testing::blank(reference.width(), reference.height())));
         EXPECT_TRUE(canvas::testing::sameBytes(reference, drawn))
             << "largest difference " << canvas::testing::maxDifference(reference, drawn);
+    }
+}
+
+// Both passes of a border and an effect as composed before a back learnt which side it is drawn for:
+// the whole back under each clip, every time.
+void clippedPasses(canvas::Canvas& c, QPointF centre, AvatarArt& border, AvatarArt& effect, double r, double t) {
+    border.paintBack(c, centre, r, t);
+    c.save();
+    canvas::Path disc;
+    disc.addCircle(centre, r);
+    c.clipPath(disc);
+    effect.paintBack(c, centre, r, t);
+    c.restore();
+    border.paintFront(c, centre, r, t);
+    border.paintOrnaments(c, centre, r, t);
+    c.save();
+    c.translate(centre.x(), centre.y());
+    c.clipPath(outsideOf(r));
+    c.translate(-centre.x(), -centre.y());
+    effect.paintBack(c, centre, r, t);
+    c.restore();
+    effect.paintFront(c, centre, r, t);
+}
+
+struct SideCase {
+    const char* name;
+    double radius;
+    double ratio;  // the image's pixel ratio
+    double scale;  // the canvas's own scale
+    QPointF centre;
+    double turn = 0;  // the canvas's own rotation (such a canvas draws every part)
+};
+
+// The backs that leave out what a side's clip removes (the orbit's dots, each bat and ghost, the
+// foxfire's sparks and puffs) and the backs that draw nothing (the crown's, which skips its clips)
+// give the pixels of the whole back under both clips, for creatures crossing the rim at any time.
+TEST(DecorationPass, ABackDrawnForOneSideIsTheWholeBackUnderItsClip) {
+    const SideCase cases[] = {
+        {"small", 16, 1, 1, QPointF(80, 80)},
+        {"off the pixel grid", 24, 1, 1, QPointF(100.37, 99.81)},
+        {"large, at ratio 2", 54, 2, 1, QPointF(110.5, 105.25)},
+        {"at ratio 1.5, scaled", 24, 1.5, 1.25, QPointF(77.3, 81.6)},
+        {"turned", 24, 1, 1, QPointF(100, 100), 0.3},
+    };
+    const char* effects[] = {"avatar.orbit", "avatar.bats", "avatar.ghosts", "avatar.foxfire", "avatar.crown"};
+    for (const SideCase& k : cases) {
+        for (const char* id : effects) {
+            SCOPED_TRACE(std::string(k.name) + " " + id);
+            const auto paint = [&](bool whole) {
+                const auto border = borderArtFor(QStringLiteral("border.fairylights"));
+                const auto effect = avatarEffectArtFor(QString::fromLatin1(id));
+                QImage image(int(260 * k.ratio), int(260 * k.ratio), QImage::Format_ARGB32_Premultiplied);
+                image.setDevicePixelRatio(k.ratio);
+                std::vector<QImage> frames;
+                // Steps round the clock, a jump and a step back.
+                for (const double t : {0.0, 0.45, 0.9, 1.35, 1.8, 2.25, 2.7, 3.15, 3.6, 4.05, 9.3, 8.8}) {
+                    image.fill(0);
+                    canvas::RasterCanvas c(image);
+                    c.scale(k.scale);
+                    c.rotate(k.turn);
+                    if (whole) {
+                        clippedPasses(c, k.centre, *border, *effect, k.radius, t);
+                    } else {
+                        paintDecorationPass(c, k.centre, border.get(), effect.get(), false, k.radius, t, t);
+                        paintDecorationPass(c, k.centre, border.get(), effect.get(), true, k.radius, t, t);
+                    }
+                    c.end();
+                    frames.push_back(image.copy());
+                }
+                return frames;
+            };
+            const std::vector<QImage> reference = paint(true);
+            const std::vector<QImage> drawn = paint(false);
+            for (size_t i = 0; i < reference.size(); ++i) {
+                EXPECT_TRUE(canvas::testing::sameBytes(reference[i], drawn[i]))
+                    << "frame " << i << ", largest difference "
+                    << canvas::testing::maxDifference(reference[i], drawn[i]);
+            }
+        }
     }
 }
 

@@ -63,14 +63,20 @@ std::span<const std::uint16_t> litTriangles(canvas::Canvas& canvas, const std::v
     if (dynamic_cast<canvas::RasterCanvas*>(&canvas) == nullptr) {
         return indices;
     }
-    lit.clear();
-    const auto clear = [&](std::uint16_t v) { return (std::uint32_t(colours[v]) >> 24) == 0; };
+    // Written through a pointer into room for every triangle, then cut to those kept: the vector keeps
+    // its capacity from frame to frame.
+    lit.resize(indices.size());
+    std::uint16_t* out = lit.data();
+    const std::int32_t* argb = colours.data();
+    const auto clear = [argb](std::uint16_t v) { return (std::uint32_t(argb[v]) >> 24) == 0; };
     for (size_t k = 0; k + 2 < indices.size(); k += 3) {
         const std::uint16_t a = indices[k], b = indices[k + 1], c = indices[k + 2];
-        if (!clear(a) || !clear(b) || !clear(c)) {
-            lit.insert(lit.end(), {a, b, c});
-        }
+        out[0] = a;
+        out[1] = b;
+        out[2] = c;
+        out += (!clear(a) || !clear(b) || !clear(c)) ? 3 : 0;
     }
+    lit.resize(size_t(out - lit.data()));
     return lit;
 }
 

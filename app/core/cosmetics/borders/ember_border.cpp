@@ -409,8 +409,13 @@ bool EmberBorder::frontOnPixels(canvas::Canvas& canvas, Place& place, QPointF ce
             if (alpha <= 0.004 || size <= 0.05) {
                 return;
             }
+            const Color tint(quint32(bodyRamp_.vertexColor(ramp, alpha)));
+            // A clear tint (the ramp's clear end, an alpha that rounds to nothing) adds nothing.
+            if (tint.alpha() == 0) {
+                return;
+            }
             ringpx::addGlow(fire, bodySprite, ringpx::glowCorners(at, head, size, heading, stretch),
-                            canvas::Premul::fromColor(Color(quint32(bodyRamp_.vertexColor(ramp, alpha)))));
+                            canvas::Premul::fromColor(tint));
         });
 
     // The knock-out over what the layer holds inside the face.

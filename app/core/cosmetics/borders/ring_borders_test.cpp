@@ -208,13 +208,14 @@ TEST(RingBorders, KeptBulbsAndHeartsFollowTheRoomLentNow) {
 }
 
 // The sweetheart's and sakura's turning rings laid from their turned coverage, the sweetheart's
-// hearts laid from kept images while unlit and the fairy bulbs blended over their kept sockets,
-// against the same frames drawn as vectors: one painter through every pixel case (radii, ratios,
-// sub-pixel places, a fractional ratio, times with hearts lit and unlit, a jump and a step back).
-TEST(RingBorders, KeptPixelsOfSweetheartSakuraAndFairyLightsAreTheirVectorFrames) {
+// hearts laid from kept images while unlit, the fairy bulbs blended over their kept sockets and the
+// prism's spun rings and its glints' discs blended by hand, against the same frames drawn as vectors:
+// one painter through every pixel case (radii, ratios, sub-pixel places, a fractional ratio, times
+// with hearts and glints lit and unlit, a jump and a step back).
+TEST(RingBorders, KeptPixelsOfSweetheartSakuraFairyLightsAndPrismAreTheirVectorFrames) {
     const std::vector<std::function<std::unique_ptr<AvatarArt>()>> makers{
         [] { return std::make_unique<SweetheartBorder>(); }, [] { return std::make_unique<SakuraBorder>(); },
-        [] { return std::make_unique<FairyLightsBorder>(); }};
+        [] { return std::make_unique<FairyLightsBorder>(); }, [] { return std::make_unique<PrismBorder>(); }};
     for (size_t k = 0; k < makers.size(); ++k) {
         const std::unique_ptr<AvatarArt> onPixels = makers[k]();
         std::vector<testing::PixelCase> cases = testing::pixelCases();

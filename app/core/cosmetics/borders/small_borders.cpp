@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/cosmetics/borders/ring_pixels.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/head_room.h"
 #include "core/cosmetics/soft_ring.h"
@@ -680,6 +681,13 @@ void PrismBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
 
     static constexpr double kHomes[] = {-2.2, 0.35, 1.9};
     static constexpr double kOffsets[] = {0, 0.33, 0.66};
+    struct Glint {
+        QPointF at;
+        double strength = 0;
+        bool discLaid = false;
+    };
+    std::array<Glint, 3> glints{};
+    int count = 0;
     for (int i = 0; i < 3; ++i) {
         const double s = glintStrength(i, t);
         if (s <= 0) {
@@ -687,22 +695,114 @@ void PrismBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
         }
         const double turn = clearTurn({{kHomes[i], ring, 0.15 * ring + 1.7 * w}});
         const double u = kHomes[i] + turn + 0.15 * std::sin(9 * kOffsets[i] + 0.5 * t);
-        const QPointF p = polar(centre, u, ring);
-        const Color white = Color(0xFFFFFFFF).withOpacity(s);
-        glintDiscPaint_.color = white;
+        glints[size_t(count++)] = {polar(centre, u, ring), s};
+    }
+    // The discs' and flares' opacity moves every frame, and the engine would make each one's gradient
+    // table anew: on a plain raster canvas they are blended by hand, the discs (of 3 device pixels or
+    // more) into one image laid first, the flares into another laid over them, then the sparkles. The
+    // glints lie far apart on the ring, so no glint's part meets another's and each keeps the order disc,
+    // flare, sparkle.
+    const double discReach = ring + 1.7 * w + 2;
+    const double flareReach = ring + 3.2 * w + 2;
+    const QPointF corner = centre - QPointF(discReach, discReach);
+    const std::optional<ringpx::DevicePlace> place =
+        count > 0 ? ringpx::placeWithin(canvas, centre, flareReach) : std::nullopt;
+    bool onPixels = false;
+    if (place) {
         canvas.save();
-        canvas.translate(p.x(), p.y());
-        canvas.scale((0.8 * s + 0.9) * w);
+        canvas.translate(corner.x(), corner.y());
+        onPixels =
+            glintDiscs_.begin(canvas, QSizeF(2 * discReach, 2 * discReach), canvas::BlendMode::SrcOver);
+        for (int i = 0; onPixels && i < count; ++i) {
+            Glint& g = glints[size_t(i)];
+            const double radius = (0.8 * g.strength + 0.9) * w;
+            if (glintDiscs_.takes(radius, radius)) {
+                glintDiscs_.add(glintDiscPaint_.shader, Color(0xFFFFFFFF).withOpacity(g.strength).opacity(),
+                                g.at - corner, radius, radius);
+                g.discLaid = true;
+            }
+        }
+        if (onPixels) {
+            glintDiscs_.lay(canvas);
+        }
+        canvas.restore();
+    }
+    const auto disc = [&](const Glint& g) {
+        glintDiscPaint_.color = Color(0xFFFFFFFF).withOpacity(g.strength);
+        canvas.save();
+        canvas.translate(g.at.x(), g.at.y());
+        canvas.scale((0.8 * g.strength + 0.9) * w);
         canvas.drawCircle(QPointF(0, 0), 1, glintDiscPaint_);
         canvas.restore();
-        glintFlarePaint_.color = white;
-        canvas.save();
-        canvas.translate(p.x(), p.y());
-        canvas.scale((1.6 * s + 1.6) * w, std::max(0.09 * w, 0.35));
-        canvas.drawRect(QRectF(-1, -1, 2, 2), glintFlarePaint_);
-        canvas.restore();
+    };
+    if (onPixels) {
+        for (int i = 0; i < count; ++i) {
+            if (!glints[size_t(i)].discLaid) {
+                disc(glints[size_t(i)]);
+            }
+        }
+        const QRect rect = place->around(flareReach);
+        if (glintFlares_.rect != rect || glintFlares_.image.isNull()) {
+            glintFlares_.reset(rect);
+        }
+        for (int i = 0; i < count; ++i) {
+            const double s = glints[size_t(i)].strength;
+            flareOnPixels(*place, glints[size_t(i)].at, (1.6 * s + 1.6) * w, std::max(0.09 * w, 0.35),
+                          quint32(Color(0xFFFFFFFF).withOpacity(s).alpha()));
+        }
+        canvas::Paint laid;
+        laid.filterQuality = canvas::FilterQuality::None;
+        ringpx::drawOnPixels(canvas, *place, glintFlares_.image, rect.topLeft(),
+                             glintFlares_.dirty.intersected(rect).translated(-rect.topLeft()), laid);
+        glintFlares_.clear();
+    }
+    for (int i = 0; i < count; ++i) {
+        const Glint& g = glints[size_t(i)];
+        const double s = g.strength;
+        const QPointF p = g.at;
+        const Color white = Color(0xFFFFFFFF).withOpacity(s);
+        if (!onPixels) {
+            disc(g);
+            glintFlarePaint_.color = white;
+            canvas.save();
+            canvas.translate(p.x(), p.y());
+            canvas.scale((1.6 * s + 1.6) * w, std::max(0.09 * w, 0.35));
+            canvas.drawRect(QRectF(-1, -1, 2, 2), glintFlarePaint_);
+            canvas.restore();
+        }
         sparklePaint_.color = white;
         drawUnit(canvas, unitSparkle(), sparklePaint_, p, 0, (0.9 * s + 0.55) * w);
+    }
+}
+
+void PrismBorder::flareOnPixels(const ringpx::DevicePlace& at, QPointF centre, double halfWidth,
+                                double halfHeight, quint32 opacity) {
+    ringpx::FramePixels& frame = glintFlares_;
+    const QPointF c = at.device(centre);
+    const double hx = halfWidth * at.scale, hy = halfHeight * at.scale;
+    const double x0 = c.x() - hx, x1 = c.x() + hx, y0 = c.y() - hy, y1 = c.y() + hy;
+    const QRect bar = QRect(QPoint(int(std::floor(x0)), int(std::floor(y0))),
+                            QPoint(int(std::ceil(x1)) - 1, int(std::ceil(y1)) - 1))
+                          .intersected(frame.rect);
+    const canvas::Shader& shade = *glintFlarePaint_.shader;
+    for (int y = bar.top(); y <= bar.bottom(); ++y) {
+        const double down = std::min(y1, y + 1.0) - std::max(y0, double(y));
+        quint32* row = frame.row(y);
+        for (int x = bar.left(); x <= bar.right(); ++x) {
+            // The bar's share of the pixel, in 256ths as the rasteriser counts it, and the gradient at the
+            // pixel's centre, at the paint's opacity, laid over what the image holds.
+            const double across = std::min(x1, x + 1.0) - std::max(x0, double(x));
+            const auto cover = quint32(std::clamp(std::floor(across * down * 256), 0.0, 255.0));
+            if (cover == 0) {
+                continue;
+            }
+            const quint32 colour = shade.sample(QPointF((x + 0.5 - c.x()) / hx, 0)).toRgb();
+            const quint32 src = canvas::byteMul(canvas::byteMul(colour, opacity), cover);
+            row[x] = src + canvas::byteMul(row[x], 255u - (src >> 24));
+        }
+    }
+    if (!bar.isEmpty()) {
+        frame.dirty |= bar;
     }
 }
 

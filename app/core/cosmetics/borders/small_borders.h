@@ -29,8 +29,10 @@
 
 #include "core/cosmetics/borders/border_frame.h"
 #include "core/cosmetics/borders/pixel_layer.h"
+#include "core/cosmetics/borders/ring_pixels.h"
 #include "core/cosmetics/borders/spun_ring_pixels.h"
 #include "core/cosmetics/glow_batch.h"
+#include "core/cosmetics/nameplate_kit.h"
 
 namespace zt::cosmetics {
 
@@ -212,6 +214,15 @@ private:
     canvas::Paint sparklePaint_;
     canvas::Paint glintDiscPaint_;
     canvas::Paint glintFlarePaint_;
+    // The glints' discs and flares blended by hand on plain raster canvases, each into an image of the
+    // device pixels of the square round the ring (the discs' made anew when the ring moves, the flares'
+    // when its size or sub-pixel place changes).
+    GlowPixels glintDiscs_;
+    ringpx::FramePixels glintFlares_;
+
+    // The flare bar of half sizes `halfWidth`, `halfHeight` round `centre` at `opacity` (0..255).
+    void flareOnPixels(const ringpx::DevicePlace& at, QPointF centre, double halfWidth, double halfHeight,
+                       quint32 opacity);
 };
 
 }  // namespace zt::cosmetics

@@ -62,8 +62,10 @@ struct LayerFrame {
 };
 
 // The covered pixels coloured by `N` layers in order into `laid` (and what the added layers add over a
-// translucent pixel into `added`, when there is one). The layer count is fixed per call, so the layer
-// loop unrolls.
+// translucent pixel into `added`, when there is one). An added turning stroke over an opaque pixel is
+// blended as the engine adds a filled path under coverage: the sum, saturated, then mixed with the pixel
+// by the coverage; any other added layer (a soft ring's mesh) adds its colour scaled by its coverage, as
+// the canvas's triangles add. The layer count is fixed per call, so the layer loop unrolls.
 template <int N>
 void colourPixels(const quint32* index, const quint16* phase, const quint8* coverage, size_t count,
                   const std::array<LayerFrame, SpunRingPixels::kMaxLayers>& layers, quint32* laid,
@@ -77,15 +79,22 @@ void colourPixels(const quint32* index, const quint16* phase, const quint8* cove
             const LayerFrame& layer = layers[size_t(i)];
             const quint32 covered =
                 layer.mask != nullptr ? (coverage[i] != 0 ? layer.mask[at] : 0u) : coverage[i];
+            if (covered == 0) {
+                continue;
+            }
+            const quint32 colour = layer.table[entryOf(quint16(turn - layer.turned))];
+            if (!layer.over && layer.mask != nullptr && (d >> 24) == 255) {
+                const quint32 sum = plus(d, canvas::byteMul(colour, layer.opacity));
+                d = covered == 255 ? sum : canvas::interpolate255(sum, covered, d, 255u - covered);
+                continue;
+            }
             const quint32 a = byteScale(covered, layer.opacity);
             if (a == 0) {
                 continue;
             }
-            const quint32 src = canvas::byteMul(layer.table[entryOf(quint16(turn - layer.turned))], a);
+            const quint32 src = canvas::byteMul(colour, a);
             if (layer.over) {
                 d = over(src, d);
-            } else if ((d >> 24) == 255) {
-                d = plus(d, src);
             } else {
                 extra = plus(extra, src);
             }
@@ -261,24 +270,48 @@ SpunRingPixels::Place* SpunRingPixels::placeFor(canvas::Canvas& canvas, QPointF 
         p.masks[i] = QImage(p.stride, rect.height(), QImage::Format_Alpha8);
         p.masks[i].fill(0);
     }
-    for (int y = 0; y < rect.height(); ++y) {
+    // Each layer's coverage as one byte a pixel; a turned ring's edges stray into the pixels round its
+    // unturned ones, so a turning stroke's is the most of the 3 × 3 pixels round each (rows, then columns).
+    const int height = rect.height();
+    std::vector<std::vector<quint8>> planes(coverages.size());
+    for (size_t i = 0; i < coverages.size(); ++i) {
+        std::vector<quint8>& plane = planes[i];
+        plane.resize(size_t(side) * size_t(height));
+        for (int y = 0; y < height; ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(coverages[i].constScanLine(y));
+            quint8* out = &plane[size_t(y) * size_t(side)];
+            for (int x = 0; x < side; ++x) {
+                out[x] = quint8(qAlpha(row[x]));
+            }
+        }
+        if (p.masks[i].isNull()) {
+            continue;
+        }
+        std::vector<quint8> across(plane.size());
+        for (int y = 0; y < height; ++y) {
+            const quint8* in = &plane[size_t(y) * size_t(side)];
+            quint8* out = &across[size_t(y) * size_t(side)];
+            for (int x = 0; x < side; ++x) {
+                out[x] = std::max({in[std::max(0, x - 1)], in[x], in[std::min(side - 1, x + 1)]});
+            }
+        }
+        for (int y = 0; y < height; ++y) {
+            const quint8* above = &across[size_t(std::max(0, y - 1)) * size_t(side)];
+            const quint8* middle = &across[size_t(y) * size_t(side)];
+            const quint8* below = &across[size_t(std::min(height - 1, y + 1)) * size_t(side)];
+            quint8* out = &plane[size_t(y) * size_t(side)];
+            for (int x = 0; x < side; ++x) {
+                out[x] = std::max({above[x], middle[x], below[x]});
+            }
+        }
+    }
+    for (int y = 0; y < height; ++y) {
         for (int x = 0; x < side; ++x) {
             std::array<quint8, kMaxLayers> coverage{};
             bool covered = false;
-            for (size_t i = 0; i < coverages.size(); ++i) {
-                const auto* row = reinterpret_cast<const QRgb*>(coverages[i].constScanLine(y));
-                quint8 a = quint8(qAlpha(row[x]));
-                if (!p.masks[i].isNull()) {
-                    // A turned ring's edges stray into the pixels round its unturned ones.
-                    for (int v = std::max(0, y - 1); v <= std::min(rect.height() - 1, y + 1); ++v) {
-                        const auto* near = reinterpret_cast<const QRgb*>(coverages[i].constScanLine(v));
-                        for (int u = std::max(0, x - 1); u <= std::min(side - 1, x + 1); ++u) {
-                            a = std::max(a, quint8(qAlpha(near[u])));
-                        }
-                    }
-                }
-                coverage[i] = a;
-                covered = covered || a != 0;
+            for (size_t i = 0; i < planes.size(); ++i) {
+                coverage[i] = planes[i][size_t(y) * size_t(side) + size_t(x)];
+                covered = covered || coverage[i] != 0;
             }
             if (!covered) {
                 continue;
@@ -334,9 +367,10 @@ bool SpunRingPixels::draw(canvas::Canvas& canvas, QPointF centre, std::span<cons
         // The place's own mapping (the centre's fraction of a pixel, whole pixels off), so it holds on
         // a canvas whose device is offset too.
         const ringpx::DevicePlace& at = place->at;
-        const QTransform toMask =
-            QTransform().rotateRadians(kTwoPi * turns[size_t(i)]) * QTransform::fromScale(at.scale, at.scale) *
-            QTransform::fromTranslate(at.fraction.x() - place->rect.left(), at.fraction.y() - place->rect.top());
+        const QTransform toMask = QTransform().rotateRadians(kTwoPi * turns[size_t(i)]) *
+                                  QTransform::fromScale(at.scale, at.scale) *
+                                  QTransform::fromTranslate(at.fraction.x() - place->rect.left(),
+                                                            at.fraction.y() - place->rect.top());
         {
             QPainter painter(&mask);
             painter.setRenderHint(QPainter::Antialiasing, layers_[size_t(i)].stroke.antiAlias);
@@ -354,8 +388,8 @@ bool SpunRingPixels::draw(canvas::Canvas& canvas, QPointF centre, std::span<cons
     auto* added = place->added.isNull() ? nullptr : reinterpret_cast<quint32*>(place->added.bits());
     const size_t count = place->index.size();
     const auto colour = [&](auto layers) {
-        colourPixels<decltype(layers)::value>(place->index.data(), place->phase.data(), place->coverage.data(),
-                                              count, frame, laid, added);
+        colourPixels<decltype(layers)::value>(place->index.data(), place->phase.data(),
+                                              place->coverage.data(), count, frame, laid, added);
     };
     if (n == 1) {
         colour(std::integral_constant<int, 1>{});

@@ -1,6 +1,7 @@
 // Spun rings laid into device pixels against the canvas spinning the same rings: a turning stroke (whose
 // edge pixels follow the turn), a soft ring's mesh laid over and one added, on a clear and a coloured
-// ground, at sub-pixel places and device scales; nothing drawn on a turned canvas or a recording.
+// ground, at sub-pixel places and device scales, and added strokes that saturate at their edges; nothing
+// drawn on a turned canvas or a recording.
 
 #include "core/cosmetics/borders/spun_ring_pixels.h"
 
@@ -133,6 +134,70 @@ TEST(SpunRingPixels, LaysThePixelsOfTheSpunRings) {
     }
     EXPECT_EQ(rings.places(), SpunRingPixels::kPlaces);
     EXPECT_GT(rings.bytes(), 0);
+}
+
+// Turning strokes: a wide one laid over and two narrow ones added within it, bright enough that the
+// sums saturate where the added ones cover their pixels in part (the engine saturates, then mixes by
+// the coverage), on grounds opaque and translucent, against the canvas stroking them over the same
+// ground.
+TEST(SpunRingPixels, AddsTurningStrokesAsTheCanvasAddsThem) {
+    const auto bright =
+        Shader::sweep(QPointF(0, 0), {0x00FFA040u, 0xE6FFD080u, 0x00FF6010u, 0xFFFFF0A0u, 0x00FFA040u});
+    static const auto white = Shader::sweep(QPointF(0, 0), {0xFFFFFFFFu, 0xFFFFFFFFu});
+    const auto stroke = [](const std::shared_ptr<const Shader>& shader, double width, bool adds) {
+        Paint paint = adds ? plusBlend(strokePaint(width)) : strokePaint(width);
+        paint.shader = shader;
+        return paint;
+    };
+    const auto layer = [&](const Paint& paint) {
+        Paint coverage = paint;
+        coverage.shader = white;
+        coverage.blendMode = canvas::BlendMode::SrcOver;
+        auto made = SpunRingPixels::Layer::turningStroke(
+            [coverage](canvas::Canvas& c) { c.drawCircle(QPointF(0, 0), kRing, coverage); }, paint.shader,
+            kRing, paint);
+        made.additive = paint.blendMode == canvas::BlendMode::Plus;
+        return made;
+    };
+    const Paint coals = stroke(spectrum(), 6, false);
+    const Paint shimmer = stroke(bright, 2.6, true);
+    SpunRingPixels rings;
+    rings.reset(kRing + 5, {layer(coals), layer(shimmer), layer(shimmer)});
+    struct Case {
+        QPointF centre;
+        double ratio;
+        QRgb ground;
+        double t;
+        float alpha;
+    };
+    const Case cases[] = {
+        {{50, 50}, 1, 0, 0.1, 1},
+        {{50.3, 49.6}, 1, 0xFFE0A060u, 0.37, 0.8},
+        {{49.8, 50.45}, 2, 0x80406020u, -0.29, 1},
+        {{50.1, 50.2}, 1.5, 0xFF203040u, 0.83, 0.7},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << k.centre.x() << "," << k.centre.y() << " @" << k.ratio << " t " << k.t);
+        const double turns[] = {k.t, -0.7 * k.t, 0.4 * k.t + 0.3};
+        const float alphas[] = {1, k.alpha, k.alpha};
+        const QImage spun = painted(k.ratio, k.ground, 0, [&](canvas::Canvas& c) {
+            for (int i = 0; i < 3; ++i) {
+                Paint paint = i == 0 ? coals : shimmer;
+                paint.color = canvas::Color(0xFFFFFFFFu).withOpacity(alphas[i]);
+                c.save();
+                c.translate(k.centre.x(), k.centre.y());
+                c.rotate(2 * M_PI * turns[i]);
+                c.drawCircle(QPointF(0, 0), kRing, paint);
+                c.restore();
+            }
+        });
+        bool drawn = false;
+        const QImage laid = painted(
+            k.ratio, k.ground, 0, [&](canvas::Canvas& c) { drawn = rings.draw(c, k.centre, turns, alphas); });
+        ASSERT_TRUE(drawn);
+        EXPECT_LE(canvas::testing::maxDifference(laid, spun), 4);
+    }
 }
 
 TEST(SpunRingPixels, DrawsNothingWhereTheCanvasCannotTakeIt) {

@@ -123,6 +123,11 @@ void ButterfliesScene::setFrame(double facing, double pitch, double bank) {
 
 void ButterfliesScene::paintOne(canvas::Canvas& canvas, QPointF centre, double facing, double size,
                                 double foreAngle, double heading, double hindAngle, double bank) {
+    paintOne(canvas, Species::all()[0], centre, facing, size, foreAngle, heading, hindAngle, bank);
+}
+
+void ButterfliesScene::paintOne(canvas::Canvas& canvas, const butterflies::Species& species, QPointF centre, double facing,
+                                double size, double foreAngle, double heading, double hindAngle, double bank) {
     Frame& f = frame_;
     f.hx = std::cos(heading);
     f.hy = std::sin(heading);
@@ -132,7 +137,7 @@ void ButterfliesScene::paintOne(canvas::Canvas& canvas, QPointF centre, double f
     f.lx = f.hy * std::cos(bank);
     f.ly = -f.hx * std::cos(bank);
     f.lz = -facing * std::sin(bank);
-    butterfly(canvas, Species::all()[0], centre, foreAngle, hindAngle, size);
+    butterfly(canvas, species, centre, foreAngle, hindAngle, size);
 }
 
 void ButterfliesScene::butterfly(canvas::Canvas& canvas, const Species& species, QPointF centre,

@@ -9,8 +9,9 @@
 //     scene.paint(canvas, size, t);                          // the six, in the card area
 //     scene.paintOne(canvas, at, facing, px, fore, heading, hind, bank);
 //
-// Each wing is its species' flat picture (the scene's from `Species::flattened`, the monarch
-// effect's from `Species::all`) replayed under a 4 × 4 transform (column-major, handed to
+// Each wing is its species' flat picture (the scene's and the monarch effect's from
+// `Species::flattened`; `paintOne` given no species draws the curved monarch of `Species::all`)
+// replayed under a 4 × 4 transform (column-major, handed to
 // the canvas as it is) that maps wing space onto the tilted wing, then shaded and lit by filling
 // its outline; a wing seen nearly edge-on is skipped. The frame of the butterfly in hand, the matrix,
 // three paints and the antenna path are scratch fields rewritten for every butterfly, so one
@@ -43,6 +44,9 @@ public:
     // `bank`, its wings at the given angles; `facing` ±1.
     void paintOne(canvas::Canvas& canvas, QPointF centre, double facing, double size, double foreAngle,
                   double heading, double hindAngle, double bank);
+    // The same with the wings of `species` (the monarch effect's own: the flattened monarch).
+    void paintOne(canvas::Canvas& canvas, const butterflies::Species& species, QPointF centre, double facing,
+                  double size, double foreAngle, double heading, double hindAngle, double bank);
 
     // The wing-beat curve: (angle, lift) at `phase` (cycles); a gliding butterfly holds 0.26 rad.
     static std::pair<double, double> flap(double phase, double glide);

@@ -1,11 +1,13 @@
 #include "core/cosmetics/monarch/monarch_effect.h"
 
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
 
 #include "core/cosmetics/bubble_decorations.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "libs/canvas/canvas.h"
+#include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
 
@@ -181,7 +183,16 @@ void MonarchEffect::paintFront(canvas::Canvas& canvas, QPointF centre, double r,
         }
     }
     const double bank = 0.92 + flight * (0.08 * std::sin(0.9 * t) - 0.14);
-    scene_.paintOne(canvas, pos, st->facing, size, fore_, flightHeading + delta * rest, hind_, bank);
+    // From 8 device pixels on, on a raster canvas that only moves and scales, the flattened monarch:
+    // its replays need not cut the wings' curves and the veins' rounded corners into lines every frame,
+    // and it stays within a few levels of the curved one. A smaller one keeps the curves, whose coarse
+    // cuts at that size it would differ from more; other canvases keep the curved drawing.
+    const QTransform m = canvas.getTransform();
+    const bool flat = dynamic_cast<canvas::RasterCanvas*>(&canvas) != nullptr &&
+                      m.type() <= QTransform::TxScale &&
+                      size * std::hypot(m.m11(), m.m12()) * canvas.deviceScale() >= 8;
+    const auto& species = flat ? butterflies::Species::flattened() : butterflies::Species::all();
+    scene_.paintOne(canvas, species[0], pos, st->facing, size, fore_, flightHeading + delta * rest, hind_, bank);
 }
 
 }  // namespace zt::cosmetics

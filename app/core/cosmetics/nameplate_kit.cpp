@@ -36,6 +36,20 @@ namespace zt::cosmetics {
 
 namespace {
 
+// A clear image over the device pixels `area` touches under `device` (their rectangle in `rect`), or a
+// null image when it touches none or too many to keep.
+QImage clearImageOver(const QTransform& device, const QRectF& area, QRect* rect) {
+    *rect = device.mapRect(area).toAlignedRect();
+    if (rect->isEmpty() || rect->width() > 16384 || rect->height() > 16384) {
+        return QImage();
+    }
+    QImage image(rect->size(), QImage::Format_ARGB32_Premultiplied);
+    if (!image.isNull()) {
+        image.fill(0);
+    }
+    return image;
+}
+
 canvas::Color alphaTimes(canvas::Color c, double k) {
     return c.withOpacity(c.opacity() * k);
 }
@@ -395,15 +409,11 @@ bool GlowPixels::begin(canvas::Canvas& canvas, QSizeF size, canvas::BlendMode mo
         return false;
     }
     if (image_.isNull() || device_ != *device || size_ != size) {
-        const QRect rect = device->mapRect(QRectF(QPointF(0, 0), size)).toAlignedRect();
-        if (rect.isEmpty() || rect.width() > 16384 || rect.height() > 16384) {
-            return false;
-        }
-        image_ = QImage(rect.size(), QImage::Format_ARGB32_Premultiplied);
+        QRect rect;
+        image_ = clearImageOver(*device, QRectF(QPointF(0, 0), size), &rect);
         if (image_.isNull()) {
             return false;
         }
-        image_.fill(0);
         device_ = *device;
         size_ = size;
         rect_ = rect;
@@ -605,15 +615,11 @@ bool RowMeshPixels::begin(canvas::Canvas& canvas, const QRectF& area) {
         return false;
     }
     if (image_.isNull() || device_ != *device || area_ != area) {
-        const QRect rect = device->mapRect(area).toAlignedRect();
-        if (rect.isEmpty() || rect.width() > 16384 || rect.height() > 16384) {
-            return false;
-        }
-        image_ = QImage(rect.size(), QImage::Format_ARGB32_Premultiplied);
+        QRect rect;
+        image_ = clearImageOver(*device, area, &rect);
         if (image_.isNull()) {
             return false;
         }
-        image_.fill(0);
         device_ = *device;
         area_ = area;
         rect_ = rect;

@@ -3,11 +3,35 @@
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "libs/canvas/canvas.h"
 #include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
+
+namespace {
+
+// The canvas's mapping where a kept image can be laid on it pixel for pixel: a raster canvas that only
+// moves and scales, alike on both axes.
+struct PlainMapping {
+    QTransform m;
+    double ratio = 1;  // the device's pixel ratio
+    double s = 1;      // device pixels per local unit
+};
+
+std::optional<PlainMapping> plainMappingOf(canvas::Canvas& canvas, const QRectF& bounds) {
+    const QTransform m = canvas.getTransform();
+    const double ratio = canvas.deviceScale();
+    const double s = m.m11() * ratio;
+    if (dynamic_cast<canvas::RasterCanvas*>(&canvas) == nullptr || m.type() > QTransform::TxScale ||
+        !(s > 0) || !(ratio > 0) || std::abs(m.m22() * ratio - s) > 1e-9 * s || bounds.isEmpty()) {
+        return std::nullopt;
+    }
+    return PlainMapping{m, ratio, s};
+}
+
+}  // namespace
 
 void SceneStill::draw(canvas::Canvas& canvas, const QRectF& bounds,
                       const std::function<void(canvas::Canvas&)>& paint) {
@@ -39,13 +63,12 @@ void SceneStill::drawNear(canvas::Canvas& canvas, const QRectF& bounds, double o
 
 bool SceneStill::drawBakedNear(canvas::Canvas& canvas, const QRectF& bounds, const canvas::Paint& lay,
                                const std::function<void(canvas::Canvas&)>& paint) {
-    const QTransform m = canvas.getTransform();
-    const double ratio = canvas.deviceScale();
-    const double s = m.m11() * ratio;
-    if (dynamic_cast<canvas::RasterCanvas*>(&canvas) == nullptr || m.type() > QTransform::TxScale ||
-        !(s > 0) || !(ratio > 0) || std::abs(m.m22() * ratio - s) > 1e-9 * s || bounds.isEmpty()) {
+    const std::optional<PlainMapping> plain = plainMappingOf(canvas, bounds);
+    if (!plain) {
         return false;
     }
+    const QTransform& m = plain->m;
+    const double ratio = plain->ratio, s = plain->s;
     // The bounds' corner in device pixels now.
     const QPointF corner(m.dx() * ratio + bounds.left() * s, m.dy() * ratio + bounds.top() * s);
     if (!(std::abs(corner.x()) < 1e7 && std::abs(corner.y()) < 1e7)) {
@@ -91,13 +114,12 @@ bool SceneStill::drawBakedNear(canvas::Canvas& canvas, const QRectF& bounds, con
 
 bool SceneStill::drawBaked(canvas::Canvas& canvas, const QRectF& bounds, const canvas::Paint& lay,
                            const std::function<void(canvas::Canvas&)>& paint) {
-    const QTransform m = canvas.getTransform();
-    const double ratio = canvas.deviceScale();
-    const double s = m.m11() * ratio;
-    if (dynamic_cast<canvas::RasterCanvas*>(&canvas) == nullptr || m.type() > QTransform::TxScale ||
-        !(s > 0) || !(ratio > 0) || std::abs(m.m22() * ratio - s) > 1e-9 * s || bounds.isEmpty()) {
+    const std::optional<PlainMapping> plain = plainMappingOf(canvas, bounds);
+    if (!plain) {
         return false;
     }
+    const QTransform& m = plain->m;
+    const double ratio = plain->ratio, s = plain->s;
     // The local origin in device pixels, and the whole device pixels the bounds touch.
     const QPointF origin(m.dx() * ratio, m.dy() * ratio);
     const double left = std::floor(origin.x() + bounds.left() * s);

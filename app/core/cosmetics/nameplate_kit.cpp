@@ -597,18 +597,6 @@ void GlowPixels::lay(canvas::Canvas& canvas) {
     dirty_ = QRect();
 }
 
-namespace {
-
-// Every channel of a · (256 − w) + b · w over 256, rounded: one step of a bilinear sample.
-inline quint32 mix256(quint32 a, quint32 b, quint32 w) {
-    const quint32 iw = 256 - w;
-    const quint32 rb = (((a & 0xFF00FFu) * iw + (b & 0xFF00FFu) * w + 0x800080u) >> 8) & 0xFF00FFu;
-    const quint32 ag = (((a >> 8) & 0xFF00FFu) * iw + ((b >> 8) & 0xFF00FFu) * w + 0x800080u) & 0xFF00FF00u;
-    return rb | ag;
-}
-
-}  // namespace
-
 bool RowMeshPixels::begin(canvas::Canvas& canvas, const QRectF& area) {
     const std::optional<QTransform> device = plainDevice(canvas);
     if (!device) {
@@ -698,9 +686,9 @@ bool RowMeshPixels::add(const QImage& sprite, const std::vector<QPointF>& positi
                     if (((q00 | q10 | (wy != 0 ? q01 | q11 : 0u)) >> 24) == 0) {
                         continue;
                     }
-                    quint32 s = wx != 0 ? mix256(q00, q10, wx) : q00;
+                    quint32 s = wx != 0 ? mixPixels(q00, q10, wx) : q00;
                     if (wy != 0) {
-                        s = mix256(s, wx != 0 ? mix256(q01, q11, wx) : q01, wy);
+                        s = mixPixels(s, wx != 0 ? mixPixels(q01, q11, wx) : q01, wy);
                     }
                     quint32& px = out[x];
                     // Over a clear pixel (every pixel of a lone mesh) the sample is the result.

@@ -186,4 +186,13 @@ void pine(canvas::Canvas& canvas, QPointF base, double height, const canvas::Pai
 void starfield(canvas::Canvas& canvas, const QRectF& area, const QRectF& avoid, int count, int seed,
                double size, double bright = 0.015, const std::function<double(QPointF)>& where = {});
 
+// Two premultiplied pixels mixed, every channel a · (256 − w) + b · w over 256, rounded: one step of a
+// bilinear sample laid by hand.
+inline quint32 mixPixels(quint32 a, quint32 b, quint32 w) {
+    const quint32 iw = 256 - w;
+    const quint32 rb = (((a & 0x00FF00FFu) * iw + (b & 0x00FF00FFu) * w + 0x00800080u) >> 8) & 0x00FF00FFu;
+    const quint32 ag = (((a >> 8) & 0x00FF00FFu) * iw + ((b >> 8) & 0x00FF00FFu) * w + 0x00800080u) & 0xFF00FF00u;
+    return rb | ag;
+}
+
 }  // namespace zt::cosmetics

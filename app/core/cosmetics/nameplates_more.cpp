@@ -143,14 +143,6 @@ std::optional<Texels> texelsAt(const QImage& texture, QPointF p) {
                   float(fy - fly)};
 }
 
-// Two premultiplied pixels mixed, b by w / 256.
-inline quint32 mixPixels(quint32 a, quint32 b, quint32 w) {
-    const quint32 iw = 256 - w;
-    const quint32 rb = (((a & 0x00FF00FFu) * iw + (b & 0x00FF00FFu) * w + 0x00800080u) >> 8) & 0x00FF00FFu;
-    const quint32 ag = (((a >> 8) & 0x00FF00FFu) * iw + ((b >> 8) & 0x00FF00FFu) * w + 0x00800080u) & 0xFF00FF00u;
-    return rb | ag;
-}
-
 }  // namespace
 
 void TiledBand::blendInto(QImage& frame, const QRect& region, const QTransform& device, const QImage& mask,

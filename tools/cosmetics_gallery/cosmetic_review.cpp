@@ -9,6 +9,7 @@
 #include "core/cosmetics/borders/border_frame.h"
 #include "core/cosmetics/borders/border_registry.h"
 #include "core/cosmetics/cosmetic_art.h"
+#include "core/cosmetics/cosmetic_kit_test_support.h"
 #include "core/cosmetics/glow_batch.h"
 #include "core/cosmetics/head_room.h"
 #include "core/cosmetics/shader_images.h"
@@ -127,9 +128,7 @@ void paintPasses(Canvas& canvas, AvatarArt& art, QPointF centre, double radius, 
 }
 
 void drainSprites() {
-    for (int i = 0; i < 500 && ShaderImages::instance().pendingCount() > 0; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
+    zt::cosmetics::testing::drainSprites();
 }
 
 namespace {

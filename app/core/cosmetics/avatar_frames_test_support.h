@@ -13,6 +13,7 @@
 
 #include "core/cosmetics/avatar_effect_registry.h"
 #include "core/cosmetics/borders/border_registry.h"
+#include "core/cosmetics/cosmetic_kit_test_support.h"
 #include "core/cosmetics/shader_images.h"
 
 namespace zt::cosmetics::avatar_frames_test {
@@ -63,9 +64,7 @@ inline int maxDifference(const QImage& a, const QImage& b) {
 
 // Lets the sprites asked for arrive.
 inline void drain() {
-    for (int i = 0; i < 500 && ShaderImages::instance().pendingCount() > 0; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
+    zt::cosmetics::testing::drainSprites();
 }
 
 }  // namespace zt::cosmetics::avatar_frames_test

@@ -19,6 +19,7 @@
 #include "core/cosmetics/bubble_painters.h"
 #include "core/cosmetics/bubble_sample.h"
 #include "core/cosmetics/cosmetic_clock_scope.h"
+#include "core/cosmetics/cosmetic_kit_test_support.h"
 #include "core/cosmetics/cosmetic_steps.h"
 #include "core/cosmetics/shader_images.h"
 #include "core/theme/zt_tokens.h"
@@ -309,9 +310,7 @@ TEST(BubbleLayersTest, EveryRegisteredBubbleLooksAsIfItsFrameWereOneImage) {
                                         (mirrored ? QStringLiteral(" mirrored") : QString())));
                 const BubbleLook look{QSizeF(304, 85), colour, 12, mirrored};
                 oneImageFrame(entry.make(), look, 1, content, ground);  // starts every sprite it needs
-                for (int i = 0; i < 500 && ShaderImages::instance().pendingCount() > 0; ++i) {
-                    QCoreApplication::processEvents(QEventLoop::AllEvents);
-                }
+                zt::cosmetics::testing::drainSprites();
                 BubbleLayers layers;
                 layers.setArt(entry.make());
                 QImage shown(ground, QImage::Format_ARGB32_Premultiplied);

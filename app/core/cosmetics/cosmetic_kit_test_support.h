@@ -2,17 +2,26 @@
 // Helpers for the tests of the drawing kit: draining the sprite registry and drawing into images.
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QImage>
+#include <QThread>
 
 #include "core/cosmetics/shader_images.h"
 
 namespace zt::cosmetics::testing {
 
-// Turns the event loop until no sprite is pending (at most `turns` turns).
-inline void drainSprites(int turns = 200) {
-    for (int i = 0; i < turns && ShaderImages::instance().pendingCount() > 0; ++i) {
+// Runs the event loop until no sprite or picture is pending, for at most `timeoutMs`. Sprites drawn on
+// this thread arrive within a turn or two, but pictures are decoded on the pool and arrive when their
+// worker is done, which on a loaded machine can take many turns: a count of turns would return early
+// there and leave a test looking at a frame without its picture.
+inline void drainSprites(int timeoutMs = 30000) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (ShaderImages::instance().pendingCount() > 0 && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (ShaderImages::instance().pendingCount() > 0) {
+            QThread::yieldCurrentThread();
+        }
     }
 }
 

@@ -39,10 +39,11 @@ constexpr double kLogs[3][5] = {
 // every puff; a frame of puffs costs a tenth of the triangles'.
 //
 // Keeps, for one map to device pixels and area, 20 bytes a pixel of the area's device rectangle (the
-// sum and the image it is laid from) and the two ramps (4 KB each).
+// sum and the image it is laid from) and the two ramps (5 KB each).
 class HearthfirePlate::PuffLight {
 public:
-    using Profile = std::array<float, 1024>;
+    // A ramp's alpha at round(1023 d), clear past the rim to d = 1.25.
+    using Profile = std::array<float, 1280>;
 
     PuffLight(const GlowRamp& flames, const GlowRamp& sparks)
         : flames_(profileOf(flames.core())), sparks_(profileOf(sparks.core())) {}
@@ -126,7 +127,8 @@ public:
             __m128 v = _mm_add_ps(_mm_set1_ps(float(e * X + f * Y)), _mm_mul_ps(lanes, _mm_set1_ps(float(e))));
             float* row = sum_.data() + (size_t(y - rect_.top()) * size_t(width) + size_t(from - rect_.left())) * 4;
             for (int x = from; x <= to; x += 4, row += 16) {
-                const __m128 d = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(u, u), _mm_mul_ps(v, v)));
+                // The distance capped past the rim, where the profile is clear (an exact 0 added).
+                const __m128 d = _mm_min_ps(_mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(u, u), _mm_mul_ps(v, v))), _mm_set1_ps(1.25f));
                 alignas(16) qint32 at[4];
                 _mm_store_si128(reinterpret_cast<__m128i*>(at),
                                 _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(d, _mm_set1_ps(1023.0f)), _mm_set1_ps(0.5f))));
@@ -134,11 +136,8 @@ public:
                 v = _mm_add_ps(v, stepV);
                 const int n = std::min(4, to - x + 1);
                 for (int k = 0; k < n; ++k) {
-                    const float p = profile[size_t(std::min(at[k], 1023))];
-                    if (p != 0) {
-                        float* px = row + 4 * k;
-                        _mm_storeu_ps(px, _mm_add_ps(_mm_loadu_ps(px), _mm_mul_ps(vc, _mm_set1_ps(p))));
-                    }
+                    float* px = row + 4 * k;
+                    _mm_storeu_ps(px, _mm_add_ps(_mm_loadu_ps(px), _mm_mul_ps(vc, _mm_set1_ps(profile[size_t(at[k])]))));
                 }
             }
             dirty_ = dirty_.united(QRect(from, y, to - from + 1, 1));
@@ -180,7 +179,7 @@ private:
     static Profile profileOf(double core) {
         const std::array<quint32, 1024>& ramp = GlowPixels::rampOf(GlowRamp::gradientOf(0xFFFFFFFFu, core));
         Profile out{};
-        for (size_t i = 0; i < out.size(); ++i) {
+        for (size_t i = 0; i < ramp.size(); ++i) {
             out[i] = float(ramp[i] >> 24) * (1.0f / 255.0f);
         }
         return out;

@@ -97,7 +97,13 @@ private:
         QImage image;
         QPoint at;  // the device pixel under the image's top-left
         std::vector<quint8> cover;
+        std::vector<QPointF> line;   // a cell's outline flattened, reused cell after cell
+        std::vector<float> nearest;  // the pixels round it: 12 bytes each
     };
+    // Adds the stroke of round joins of `width` (image pixels) along a cell's outline (its corners
+    // on the screen, mapped to the image by `toImage`) to the band's image, Plus-blended in `colour`.
+    static void strokeLoop(SandBand& band, const QTransform& toImage, const std::vector<QPointF>& corners,
+                           double width, canvas::Color colour);
     SandBand sand_;
     canvas::Paint shaft_;
     canvas::Paint caustic_;

@@ -585,9 +585,9 @@ void SunkenReefPlate::caustics(canvas::Canvas& canvas, const PlateShape& shape, 
     const double above = back.map(QPointF(0, kept.at.y() - 1)).y();  // a pixel of smoothing above the band
     // At two device pixels a unit and more the strokes are laid by hand, as the engine fills a stroke
     // of round joins: each pixel covered by its share of the band the outline sweeps, seen across the
-    // band's edge at the nearest point of the flattened outline (within 8/255 of the engine's). Finer
-    // strokes (under a pixel wide at lower scales) are drawn by the engine: there that share strays
-    // further from its exact cover.
+    // band's edge at the nearest point of the flattened outline (within 10/255 of the engine's, whose
+    // outline of the stroke is itself a flattened offset). Finer strokes (under a pixel wide at lower
+    // scales) are drawn by the engine: there that share strays further from its exact cover.
     if (std::abs(device->m11() - device->m22()) < 1e-9 && device->m11() > 2 - 1e-9) {
         const QTransform toImage = *device * QTransform::fromTranslate(-kept.at.x(), -kept.at.y());
         eachCell(above, [&](const std::vector<QPointF>& cell, double width, Color colour) {

@@ -8,7 +8,8 @@
 // The still holds the water, the far reef, the rock, the sand and the corals. The moving layer adds
 // slanting light shafts, a net of caustic light on the sand (each cell of a drifting jittered grid
 // clipped to its Voronoi cell every frame; cells left of the fade are skipped before any clipping; on
-// pixels stroked into the sand's rows and scaled by its coverage there),
+// pixels stroked into the sand's rows, by hand from two device pixels a unit, and scaled by the
+// sand's coverage there),
 // an anemone on the rock, swaying kelp and bubbles rising from two vents before the buttons. A pure
 // function of its shape and t; UI thread only.
 

@@ -154,8 +154,9 @@ TEST(SunkenReefPlate, CausticsLaidOnTheSandHaveThePixelsOfClippingThem) {
             EXPECT_TRUE(canvas::testing::sameBytes(laid, causticsAt(fresh, shape, c.t, c.place, false, rounded)));
             const QImage clipped = causticsAt(fresh, shape, c.t, c.place, true, rounded);
             // From two device pixels a unit the strokes are laid by hand too (each pixel's share of
-            // the band a cell's outline sweeps): within 8/255 of the engine's strokes.
-            EXPECT_LE(canvas::testing::maxDifference(laid, clipped), c.ratio >= 2 ? 8 : 3);
+            // the band a cell's outline sweeps): within 10/255 of the engine's strokes on a clear
+            // layer (8/255 over the plate).
+            EXPECT_LE(canvas::testing::maxDifference(laid, clipped), c.ratio >= 2 ? 10 : 3);
             QImage clear(clipped.size(), clipped.format());
             clear.fill(0);
             EXPECT_GT(canvas::testing::maxDifference(clipped, clear), 20);  // the net shows

@@ -66,6 +66,7 @@ private:
 class HearthfirePlate : public TablePlate {
 public:
     HearthfirePlate();
+    ~HearthfirePlate() override;
     void paintStill(canvas::Canvas& canvas, const PlateShape& shape) override;
     void paintMoving(canvas::Canvas& canvas, const PlateShape& shape, double t) override;
 
@@ -88,6 +89,10 @@ private:
     canvas::Paint glowPaint_;
     GlowBatch flames_;  // the flames' puffs and cores, one vertex batch a frame
     GlowBatch sparks_;
+    // On a raster canvas that only scales and moves, the puffs and sparks summed by hand over the
+    // arch's device pixels instead (nameplates_hearth.cpp).
+    class PuffLight;
+    std::unique_ptr<PuffLight> light_;
 };
 
 std::unique_ptr<NameplateArt> makeGlacierPlate();

@@ -6,9 +6,11 @@
 #include <cmath>
 
 #include "core/cosmetics/cosmetic_art.h"
+#include "core/cosmetics/nameplate_test_support.h"
 #include "libs/canvas/call_log_canvas.h"
 #include "libs/canvas/canvas_test_support.h"
 #include "libs/canvas/raster_canvas.h"
+#include "tools/cosmetics_gallery/cosmetic_review.h"
 
 namespace zt::cosmetics {
 namespace {
@@ -172,6 +174,32 @@ TEST(Hearthfire, TheFireStaysInItsOpeningAndSparksLeaveTheNameSide) {
         art.paintMoving(log, shape, 2.4);
         EXPECT_EQ(log.count(QStringLiteral("drawImageRect")), 1);  // the logs
     }
+}
+
+// On a raster canvas the flames' puffs and the sparks are summed by hand from their sprites' ramp and
+// laid through the arch in one draw: within a few 255ths of the sprite batch a recording of the layer
+// draws, at sizes, ratios, sub-pixel places and times with a jump of the clock and steps back, and a
+// plate moved through them all lays what a fresh one lays.
+TEST(Hearthfire, PuffsSummedByHandLandWhereTheSpriteBatchLaysThem) {
+    {
+        // The batch draws its glows one by one until the shared sprite is made: ask for it first.
+        HearthfirePlate warm;
+        (void)zt::testing::movingLayer(warm, plate(300, 64, 2), 1.0, {}, true);
+        review::drainSprites();
+    }
+    zt::testing::expectLaidAsDrawn<HearthfirePlate>({{600, 64, 2, {0, 0}, 1.0},
+                                                     {300, 64, 2, {0.5, 0.25}, 2.4},
+                                                     {300, 64, 1, {0.3, 0.7}, 40.2},
+                                                     {300, 48, 1.5, {0, 0.5}, 12.4},
+                                                     {233.3, 57, 2, {0.75, 0}, 3.3},
+                                                     {800, 100, 1, {0, 0}, 3.35}},
+                                                    8);
+    // The fire shows: its core is near white in the middle of the opening.
+    HearthfirePlate art;
+    const PlateShape shape = plate(300, 64, 2);
+    const QImage laid = zt::testing::movingLayer(art, shape, 2.4, {}, false);
+    const QPointF core = HearthfirePlate::fire(shape) - QPointF(0, 0.2 * shape.height());
+    EXPECT_GT(qRed(canvas::testing::px(laid, int(2 * core.x()), int(2 * core.y()))), 200);
 }
 
 TEST(Hearthfire, TonguesAndLogs) {

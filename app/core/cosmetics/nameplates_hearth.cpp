@@ -1,10 +1,18 @@
 // The hearthfire plate of the earth plates (nameplates_earth.h), in a file of its own for its size.
+#include <emmintrin.h>
+
+#include <QImage>
+#include <QRect>
+#include <QTransform>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/nameplate_kit.h"
 #include "core/cosmetics/nameplates_earth.h"
+#include "libs/canvas/blend.h"
 
 namespace zt::cosmetics {
 
@@ -22,6 +30,173 @@ constexpr double kLogs[3][5] = {
 
 }  // namespace
 
+// The glow sprites of a GlowBatch as the canvas's triangles lay them (additive, each a white radial
+// ramp times its vertex colour), summed by hand: a puff is the ramp its sprite was drawn from, looked
+// up as the engine shades a radial gradient (at round(1023 d)), at the distance d of each device pixel
+// centre inside its turned and stretched ellipse, times the premultiplied colour, added in floats over
+// the arch's device pixels. The sum is rounded once and laid with Plus through the canvas's clip.
+// Within a few 255ths of the batch, which samples the 128-pixel sprite bilinearly and rounds after
+// every puff; a frame of puffs costs a tenth of the triangles'.
+//
+// Keeps, for one map to device pixels and area, 20 bytes a pixel of the area's device rectangle (the
+// sum and the image it is laid from) and the two ramps (5 KB each).
+class HearthfirePlate::PuffLight {
+public:
+    // A ramp's alpha at round(1023 d), clear past the rim to d = 1.25.
+    using Profile = std::array<float, 1280>;
+
+    PuffLight(const GlowRamp& flames, const GlowRamp& sparks)
+        : flames_(profileOf(flames.core())), sparks_(profileOf(sparks.core())) {}
+
+    const Profile& flames() const { return flames_; }
+    const Profile& sparks() const { return sparks_; }
+
+    // Starts over `area` (units of the canvas): false where the canvas is not a raster canvas that only
+    // scales and moves, or the area has too many pixels to keep (draw the batch then).
+    bool begin(canvas::Canvas& canvas, const QRectF& area) {
+        const std::optional<QTransform> device = plainDevice(canvas);
+        if (!device) {
+            return false;
+        }
+        if (device_ != *device || area_ != area || image_.isNull()) {
+            const QRect rect = device->mapRect(area).toAlignedRect();
+            image_ = QImage();
+            sum_.clear();
+            if (rect.isEmpty() || rect.width() > 4096 || rect.height() > 4096) {
+                return false;
+            }
+            image_ = QImage(rect.size(), QImage::Format_ARGB32_Premultiplied);
+            if (image_.isNull()) {
+                return false;
+            }
+            sum_.assign(size_t(rect.width()) * size_t(rect.height()) * 4, 0.0f);
+            device_ = *device;
+            area_ = area;
+            rect_ = rect;
+            dirty_ = QRect();
+        }
+        return true;
+    }
+
+    // A sprite of `profile` in `colour` (the batch's vertex colour) on the quad `GlowBatch::add` lays:
+    // radius `radius` across, `stretch` times that along the axis turned by `angle`.
+    void add(const Profile& profile, canvas::Color colour, QPointF centre, double radius, double angle,
+             double stretch) {
+        const canvas::Premul pm = canvas::Premul::fromColor(colour);
+        if (pm.a == 0) {
+            return;
+        }
+        const __m128 vc = _mm_set_ps(pm.a, pm.r, pm.g, pm.b);  // a pixel's byte order: b, g, r, a
+        const double ux = angle != 0 ? std::cos(angle) : 1.0;
+        const double uy = angle != 0 ? std::sin(angle) : 0.0;
+        const double sx = device_.m11();
+        const double sy = device_.m22();
+        const QPointF c = device_.map(centre);
+        const double along = stretch * radius;
+        // The ellipse's coordinates (1 on its rim) of a device offset (X, Y) from its centre:
+        // U = a X + b Y along the turned axis, V = e X + f Y across it.
+        const double a = ux / (sx * along);
+        const double b = uy / (sy * along);
+        const double e = -uy / (sx * radius);
+        const double f = ux / (sy * radius);
+        const double A = a * a + e * e;
+        const double reachY = sy * std::hypot(along * uy, radius * ux);
+        const int top = std::max(rect_.top(), int(std::ceil(c.y() - reachY - 0.5)));
+        const int bottom = std::min(rect_.bottom(), int(std::floor(c.y() + reachY - 0.5)));
+        const int width = rect_.width();
+        const __m128 lanes = _mm_set_ps(3, 2, 1, 0);
+        const __m128 stepU = _mm_set1_ps(float(4 * a));
+        const __m128 stepV = _mm_set1_ps(float(4 * e));
+        for (int y = top; y <= bottom; ++y) {
+            const double Y = y + 0.5 - c.y();
+            // The row's run inside the ellipse: A X² + 2 B X + C ≤ 1.
+            const double B = (a * b + e * f) * Y;
+            const double C = (b * b + f * f) * Y * Y;
+            const double disc = B * B - A * (C - 1);
+            if (!(disc > 0)) {
+                continue;
+            }
+            const double root = std::sqrt(disc);
+            const int from = std::max(rect_.left(), int(std::ceil(c.x() + (-B - root) / A - 0.5)));
+            const int to = std::min(rect_.right(), int(std::floor(c.x() + (-B + root) / A - 0.5)));
+            if (from > to) {
+                continue;
+            }
+            const double X = from + 0.5 - c.x();
+            __m128 u = _mm_add_ps(_mm_set1_ps(float(a * X + b * Y)), _mm_mul_ps(lanes, _mm_set1_ps(float(a))));
+            __m128 v = _mm_add_ps(_mm_set1_ps(float(e * X + f * Y)), _mm_mul_ps(lanes, _mm_set1_ps(float(e))));
+            float* row = sum_.data() + (size_t(y - rect_.top()) * size_t(width) + size_t(from - rect_.left())) * 4;
+            for (int x = from; x <= to; x += 4, row += 16) {
+                // The distance capped past the rim, where the profile is clear (an exact 0 added).
+                const __m128 d = _mm_min_ps(_mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(u, u), _mm_mul_ps(v, v))), _mm_set1_ps(1.25f));
+                alignas(16) qint32 at[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(at),
+                                _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(d, _mm_set1_ps(1023.0f)), _mm_set1_ps(0.5f))));
+                u = _mm_add_ps(u, stepU);
+                v = _mm_add_ps(v, stepV);
+                const int n = std::min(4, to - x + 1);
+                for (int k = 0; k < n; ++k) {
+                    float* px = row + 4 * k;
+                    _mm_storeu_ps(px, _mm_add_ps(_mm_loadu_ps(px), _mm_mul_ps(vc, _mm_set1_ps(profile[size_t(at[k])]))));
+                }
+            }
+            dirty_ = dirty_.united(QRect(from, y, to - from + 1, 1));
+        }
+    }
+
+    // Lays what was added with Plus (the canvas's clip applies) and clears the sum.
+    void lay(canvas::Canvas& canvas) {
+        if (dirty_.isEmpty()) {
+            return;
+        }
+        const QRect pixels = dirty_.translated(-rect_.topLeft());
+        const size_t width = size_t(rect_.width());
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+            float* sum = sum_.data() + (size_t(y) * width + size_t(pixels.left())) * 4;
+            auto* out = reinterpret_cast<quint32*>(image_.scanLine(y)) + pixels.left();
+            for (int x = 0; x < pixels.width(); ++x, sum += 4) {
+                // As the canvas rounds a premultiplied pixel: each channel to the nearest byte within
+                // 0..255, colour channels never above alpha.
+                const __m128 clamped = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(sum), _mm_setzero_ps()), _mm_set1_ps(1.0f));
+                const __m128i ints =
+                    _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(clamped, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
+                const __m128i shorts = _mm_packs_epi32(ints, ints);
+                const __m128i capped = _mm_min_epi16(shorts, _mm_shufflelo_epi16(shorts, 0xFF));
+                out[x] = quint32(_mm_cvtsi128_si32(_mm_packus_epi16(capped, capped)));
+                _mm_storeu_ps(sum, _mm_setzero_ps());
+            }
+        }
+        canvas::Paint plus;
+        plus.blendMode = BlendMode::Plus;
+        canvas.drawImageRect(image_, QRectF(pixels), device_.inverted().mapRect(QRectF(dirty_)), plus);
+        dirty_ = QRect();
+    }
+
+    qsizetype bytes() const { return image_.sizeInBytes() + qsizetype(sum_.size() * sizeof(float)); }
+
+private:
+    // The alpha of the white ramp a GlowRamp of `core` draws its sprite from, as the engine shades it.
+    static Profile profileOf(double core) {
+        const std::array<quint32, 1024>& ramp = GlowPixels::rampOf(GlowRamp::gradientOf(0xFFFFFFFFu, core));
+        Profile out{};
+        for (size_t i = 0; i < ramp.size(); ++i) {
+            out[i] = float(ramp[i] >> 24) * (1.0f / 255.0f);
+        }
+        return out;
+    }
+
+    Profile flames_;
+    Profile sparks_;
+    QTransform device_;
+    QRectF area_;
+    QRect rect_;   // the device pixels of the sum and the image
+    QRect dirty_;  // device pixels added to since the last lay
+    std::vector<float> sum_;  // four channels a pixel, a pixel's byte order
+    QImage image_;
+};
+
+HearthfirePlate::~HearthfirePlate() = default;
+
 HearthfirePlate::HearthfirePlate()
     : TablePlate("nameplate.hearth"),
       flameRamp_({0x00500A02u, 0xFF8E1604u, 0xFFE23E0Cu, 0xFFFF8A1Eu, 0xFFFFCF66u, 0xFFFFF4D8u}, 0.3),
@@ -29,7 +204,8 @@ HearthfirePlate::HearthfirePlate()
       spritePaint_(lightPaint()),
       glowPaint_(lightPaint()),
       flames_(flameRamp_),
-      sparks_(sparkRamp_) {}
+      sparks_(sparkRamp_),
+      light_(std::make_unique<PuffLight>(flameRamp_, sparkRamp_)) {}
 
 QPointF HearthfirePlate::fire(const PlateShape& shape) {
     return {shape.width() - 1.55 * shape.unit(), 0.8 * shape.height()};
@@ -257,7 +433,18 @@ void HearthfirePlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shap
     ellipseGlow(canvas, F + QPointF(0, 0.02 * h), rgbo(255, 170, 70, 0.3 + 0.12 * noise1(578, 3 * t)),
                 1.15 * u, 0.13 * h, &glowPaint_);
     // Every puff is one sprite of one additive batch: the sum does not depend on the order.
-    flames_.begin(canvas, spritePaint_);
+    const QRectF archBounds = arch.bounds();
+    const bool byHand = light_->begin(canvas, archBounds);
+    if (!byHand) {
+        flames_.begin(canvas, spritePaint_);
+    }
+    const auto puff = [&](QPointF p, double r, double heat, double alpha, double angle, double stretch) {
+        if (!byHand) {
+            flames_.add(p, r, heat, alpha, angle, stretch);
+        } else if (alpha > 0.004 && r > 0.05) {  // as the batch skips them
+            light_->add(light_->flames(), quint32(flameRamp_.vertexColor(heat, alpha)), p, r, angle, stretch);
+        }
+    };
     for (int b = 0; b < 9; ++b) {
         const double c = (b - 4) / 4.0;
         const double xb = F.x() + 0.85 * u * c + 0.12 * u * (hash01(572, b) - 0.5);
@@ -286,14 +473,17 @@ void HearthfirePlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shap
             const double young = std::min(a / 0.06, 1.0);
             const double r =
                 h * (0.12 + 0.08 * (1 - std::abs(c))) * std::pow(1 - a, 1.05) * std::min(5 * a + 0.55, 1.0);
-            flames_.add(p, r, std::pow(1 - a, 0.95), 0.58 * young * std::pow(1 - a, 0.35), angle,
-                        2 * a + 1.25);
+            puff(p, r, std::pow(1 - a, 0.95), 0.58 * young * std::pow(1 - a, 0.35), angle, 2 * a + 1.25);
             if (a < 0.4) {
-                flames_.add(p, 0.6 * r, 1, 0.32 * (1 - a / 0.4) * young, angle, 1.4);
+                puff(p, 0.6 * r, 1, 0.32 * (1 - a / 0.4) * young, angle, 1.4);
             }
         }
     }
-    flames_.flush();
+    if (byHand) {
+        light_->lay(canvas);
+    } else {
+        flames_.flush();
+    }
     canvas.restore();
     drawImageOver(canvas,
                   texture(shape, QStringLiteral("logs"), shape.size,
@@ -301,7 +491,17 @@ void HearthfirePlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shap
                   shape.rect());
     canvas.save();
     canvas.clipPath(arch);
-    sparks_.begin(canvas, spritePaint_);
+    const bool sparksByHand = light_->begin(canvas, archBounds);
+    if (!sparksByHand) {
+        sparks_.begin(canvas, spritePaint_);
+    }
+    const auto sparkPuff = [&](QPointF p, double r, double heat, double alpha) {
+        if (!sparksByHand) {
+            sparks_.add(p, r, heat, alpha);
+        } else if (alpha > 0.004 && r > 0.05) {
+            light_->add(light_->sparks(), quint32(sparkRamp_.vertexColor(heat, alpha)), p, r, 0, 1);
+        }
+    };
     for (int i = 0; i < 16; ++i) {
         const auto [p, alpha] = spark(shape, i, t);
         if (alpha <= 0.01) {
@@ -309,10 +509,14 @@ void HearthfirePlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shap
         }
         const double ph = frac(t / (2.4 + 1.6 * hash01(580, i)) + hash01(581, i));
         const double z = (1 - 0.5 * ph) * s;
-        sparks_.add(p, 4.5 * z, 0.85 * ph, 0.8 * alpha);
-        sparks_.add(p, 1.4 * z, 0.5 * ph, alpha);
+        sparkPuff(p, 4.5 * z, 0.85 * ph, 0.8 * alpha);
+        sparkPuff(p, 1.4 * z, 0.5 * ph, alpha);
     }
-    sparks_.flush();
+    if (sparksByHand) {
+        light_->lay(canvas);
+    } else {
+        sparks_.flush();
+    }
     canvas.restore();
 }
 

@@ -1,5 +1,8 @@
 #include "core/cosmetics/nameplates_reef.h"
 
+#include <emmintrin.h>
+
+#include <QRgba64>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -267,6 +270,151 @@ void SunkenReefPlate::paintStill(canvas::Canvas& canvas, const PlateShape& shape
     fadeInLayer(canvas, shape, artFrom(shape), artTo(shape));
 }
 
+void SunkenReefPlate::strokeLoop(SandBand& band, const QTransform& toImage, const std::vector<QPointF>& corners,
+                                 double width, Color colour) {
+    // The outline flattened on the image's pixels: each quadratic in pieces of about a pixel, within
+    // a few hundredths of a pixel of the curve at the cells' bends.
+    std::vector<QPointF>& line = band.line;
+    line.clear();
+    const int r = int(corners.size());
+    const auto at = [&](int k) { return toImage.map(corners[size_t((k + r) % r)]); };
+    QPointF from = (at(r - 1) + at(0)) / 2;
+    line.push_back(from);
+    for (int k = 0; k < r; ++k) {
+        const QPointF c = at(k);
+        const QPointF to = (c + at(k + 1)) / 2;
+        const double length = std::hypot(c.x() - from.x(), c.y() - from.y()) + std::hypot(to.x() - c.x(), to.y() - c.y());
+        const int pieces = std::clamp(int(std::ceil(length)), 1, 32);
+        for (int i = 1; i <= pieces; ++i) {
+            const double q = double(i) / pieces;
+            line.push_back((1 - q) * (1 - q) * from + 2 * (1 - q) * q * c + q * q * to);
+        }
+        from = to;
+    }
+    const double half = width / 2;
+    const double reach = half + 1;
+    double x0 = 1e300;
+    double y0 = 1e300;
+    double x1 = -1e300;
+    double y1 = -1e300;
+    for (const QPointF& v : line) {
+        x0 = std::min(x0, v.x());
+        y0 = std::min(y0, v.y());
+        x1 = std::max(x1, v.x());
+        y1 = std::max(y1, v.y());
+    }
+    const int left = std::max(0, int(std::floor(x0 - reach)));
+    const int top = std::max(0, int(std::floor(y0 - reach)));
+    const int right = std::min(band.image.width() - 1, int(std::ceil(x1 + reach)));
+    const int bottom = std::min(band.image.height() - 1, int(std::ceil(y1 + reach)));
+    if (left > right || top > bottom) {
+        return;
+    }
+    // Per pixel of the box: the squared distance to the nearest point of the outline and the offset
+    // from it across and down (its sizes); three planes whose rows have room for a run of four past
+    // the box's right edge.
+    const int boxWidth = right - left + 1;
+    const size_t stride = size_t(boxWidth) + 4;
+    const size_t plane = stride * size_t(bottom - top + 1);
+    std::vector<float>& near = band.nearest;
+    near.resize(3 * plane);
+    const auto limit = float(reach * reach);
+    std::fill(near.begin(), near.begin() + std::ptrdiff_t(plane), limit);
+    float* nearDist = near.data();
+    float* nearX = nearDist + plane;
+    float* nearY = nearX + plane;
+    const __m128 lanes = _mm_set_ps(3, 2, 1, 0);
+    for (size_t k = 0; k + 1 < line.size(); ++k) {
+        const QPointF a = line[k];
+        const QPointF d = line[k + 1] - a;
+        const double length2 = d.x() * d.x() + d.y() * d.y();
+        if (!(length2 > 0)) {
+            continue;
+        }
+        const int sx0 = std::max(left, int(std::floor(std::min(a.x(), a.x() + d.x()) - reach)));
+        const int sx1 = std::min(right, int(std::ceil(std::max(a.x(), a.x() + d.x()) + reach)));
+        const int sy0 = std::max(top, int(std::floor(std::min(a.y(), a.y() + d.y()) - reach)));
+        const int sy1 = std::min(bottom, int(std::ceil(std::max(a.y(), a.y() + d.y()) + reach)));
+        const __m128 dx = _mm_set1_ps(float(d.x()));
+        const __m128 dy = _mm_set1_ps(float(d.y()));
+        const __m128 inverse = _mm_set1_ps(float(1 / length2));
+        const __m128 zero = _mm_setzero_ps();
+        const __m128 one = _mm_set1_ps(1.0f);
+        const __m128 sizeMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+        for (int y = sy0; y <= sy1; ++y) {
+            const __m128 py = _mm_set1_ps(float(y + 0.5 - a.y()));
+            const __m128 pyd = _mm_mul_ps(py, dy);
+            const size_t row = size_t(y - top) * stride;
+            for (int x = sx0; x <= sx1; x += 4) {
+                // Runs of four may pass the piece's box: the distances there are true ones too.
+                const __m128 px = _mm_add_ps(_mm_set1_ps(float(x + 0.5 - a.x())), lanes);
+                const __m128 along =
+                    _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(px, dx), pyd), inverse), zero), one);
+                const __m128 ex = _mm_sub_ps(px, _mm_mul_ps(along, dx));
+                const __m128 ey = _mm_sub_ps(py, _mm_mul_ps(along, dy));
+                const __m128 dist = _mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey));
+                const size_t i = row + size_t(x - left);
+                const __m128 old = _mm_loadu_ps(nearDist + i);
+                const __m128 closer = _mm_cmplt_ps(dist, old);
+                if (_mm_movemask_ps(closer) == 0) {
+                    continue;
+                }
+                _mm_storeu_ps(nearDist + i, _mm_min_ps(dist, old));
+                const __m128 ax = _mm_and_ps(ex, sizeMask);
+                const __m128 ay = _mm_and_ps(ey, sizeMask);
+                _mm_storeu_ps(nearX + i, _mm_or_ps(_mm_and_ps(closer, ax), _mm_andnot_ps(closer, _mm_loadu_ps(nearX + i))));
+                _mm_storeu_ps(nearY + i, _mm_or_ps(_mm_and_ps(closer, ay), _mm_andnot_ps(closer, _mm_loadu_ps(nearY + i))));
+            }
+        }
+    }
+    const quint32 solid = QRgba64::fromArgb32(colour.argb).premultiplied().toArgb32();
+    for (int y = top; y <= bottom; ++y) {
+        const size_t row = size_t(y - top) * stride;
+        auto* out = reinterpret_cast<quint32*>(band.image.scanLine(y));
+        for (int x = left; x <= right; ++x) {
+            const size_t i = row + size_t(x - left);
+            if (nearDist[i] >= limit) {
+                continue;
+            }
+            // The pixel's square seen across the band's edge there (normal to the offset from the
+            // nearest point: across a piece, or round a corner): a trapezoid of the normal's parts.
+            const double dist = std::sqrt(double(nearDist[i]));
+            const double ox = nearX[i];
+            const double oy = nearY[i];
+            const double p = dist > 1e-6 ? std::max(ox, oy) / dist : 1.0;
+            const double q = dist > 1e-6 ? std::min(ox, oy) / dist : 0.0;
+            const double flat = (p - q) / 2;
+            const double edge = (p + q) / 2;
+            const auto below = [&](double v) {
+                if (v <= -edge) {
+                    return 0.0;
+                }
+                if (v >= edge) {
+                    return 1.0;
+                }
+                if (v < -flat) {
+                    const double w = v + edge;
+                    return w * w / (2 * p * q);
+                }
+                if (v > flat) {
+                    const double w = edge - v;
+                    return 1 - w * w / (2 * p * q);
+                }
+                return 0.5 + v / p;
+            };
+            const double share = below(dist + half) - below(dist - half);
+            const auto cover = quint32(std::clamp(share, 0.0, 1.0) * 255 + 0.5);
+            if (cover == 0) {
+                continue;
+            }
+            quint32& px = out[x];
+            const quint32 sum =
+                quint32(_mm_cvtsi128_si32(_mm_adds_epu8(_mm_cvtsi32_si128(int(px)), _mm_cvtsi32_si128(int(solid)))));
+            px = cover == 255 ? sum : canvas::interpolate255(sum, cover, px, 255 - cover);
+        }
+    }
+}
+
 void SunkenReefPlate::caustics(canvas::Canvas& canvas, const PlateShape& shape, double t, double from,
                                double to) {
     const double w = shape.width();
@@ -291,8 +439,10 @@ void SunkenReefPlate::caustics(canvas::Canvas& canvas, const PlateShape& shape, 
     }
     const auto screen = [](QPointF p) { return QPointF(p.x(), 0.3 * p.y()); };
     const canvas::Path sand = silhouette(curve([&](double x) { return floor(shape, x); }, -2, w + 2, 4), h + 2);
-    // Every cell's outline, Plus-blended; cells whose strokes end above `above` are left out.
-    const auto drawCells = [&](canvas::Canvas& on, double above) {
+    // Every cell's outline (its corners on the screen, a closed run of quadratics from edge middle to
+    // edge middle round them), handed to `stroke` with its width and colour; cells whose strokes end
+    // above `above` are left out.
+    const auto eachCell = [&](double above, const auto& stroke) {
         std::vector<QPointF> cell;
         std::vector<QPointF> next;
         for (int i = 1; i <= n; ++i) {
@@ -329,38 +479,42 @@ void SunkenReefPlate::caustics(canvas::Canvas& canvas, const PlateShape& shape, 
                         std::swap(cell, next);
                     }
                 }
-                const int r = int(cell.size());
-                if (r < 3) {
+                if (cell.size() < 3) {
                     continue;
                 }
                 const double flicker = noise1(956, 0.7 * j + 0.6 * t + 1.9 * i);
-                caustic_.strokeWidth = (0.45 + 0.5 * flicker) * s;
+                const double width = (0.45 + 0.5 * flicker) * s;
                 // The outline keeps within the hull of the cell's corners, its stroke within half a
                 // width (and a pixel of smoothing) of that.
                 double lowest = -1e300;
-                for (const QPointF& v : cell) {
-                    lowest = std::max(lowest, screen(v).y());
+                for (QPointF& v : cell) {
+                    v = screen(v);
+                    lowest = std::max(lowest, v.y());
                 }
-                if (lowest + caustic_.strokeWidth / 2 < above) {
+                if (lowest + width / 2 < above) {
                     continue;
-                }
-                const auto midOf = [&](int k) {
-                    return screen((cell[size_t(k)] + cell[size_t((k + 1) % r)]) / 2);
-                };
-                Path outline;
-                outline.moveTo(midOf(r - 1));
-                for (int k = 0; k < r; ++k) {
-                    const QPointF c = screen(cell[size_t(k)]);
-                    const QPointF to2 = midOf(k);
-                    outline.quadraticBezierTo(c.x(), c.y(), to2.x(), to2.y());
                 }
                 const double band =
                     std::clamp((noise1(957, p.x() / (0.9 * u) + 0.12 * t) - 0.4) / 0.4, 0.0, 1.0);
-                caustic_.color =
-                    Color(0xFFCDFFF0u).withOpacity(f * 0.2 * (0.15 + 0.85 * s01(band)) * (0.4 + 0.6 * flicker));
-                on.drawPath(outline, caustic_);
+                stroke(cell, width,
+                       Color(0xFFCDFFF0u).withOpacity(f * 0.2 * (0.15 + 0.85 * s01(band)) * (0.4 + 0.6 * flicker)));
             }
         }
+    };
+    const auto drawCells = [&](canvas::Canvas& on, double above) {
+        eachCell(above, [&](const std::vector<QPointF>& cell, double width, Color colour) {
+            const int r = int(cell.size());
+            const auto midOf = [&](int k) { return (cell[size_t(k)] + cell[size_t((k + 1) % r)]) / 2; };
+            Path outline;
+            outline.moveTo(midOf(r - 1));
+            for (int k = 0; k < r; ++k) {
+                const QPointF to2 = midOf(k);
+                outline.quadraticBezierTo(cell[size_t(k)].x(), cell[size_t(k)].y(), to2.x(), to2.y());
+            }
+            caustic_.strokeWidth = width;
+            caustic_.color = colour;
+            on.drawPath(outline, caustic_);
+        });
     };
     const std::optional<QTransform> device = plainDevice(canvas);
     // Where the plate's right or bottom edge falls inside a device pixel, a clip that is only the
@@ -428,10 +582,21 @@ void SunkenReefPlate::caustics(canvas::Canvas& canvas, const PlateShape& shape, 
     }
     kept.image.fill(0);
     const QTransform back = device->inverted();
-    {
+    const double above = back.map(QPointF(0, kept.at.y() - 1)).y();  // a pixel of smoothing above the band
+    // At two device pixels a unit and more the strokes are laid by hand, as the engine fills a stroke
+    // of round joins: each pixel covered by its share of the band the outline sweeps, seen across the
+    // band's edge at the nearest point of the flattened outline (within 10/255 of the engine's, whose
+    // outline of the stroke is itself a flattened offset). Finer strokes (under a pixel wide at lower
+    // scales) are drawn by the engine: there that share strays further from its exact cover.
+    if (std::abs(device->m11() - device->m22()) < 1e-9 && device->m11() > 2 - 1e-9) {
+        const QTransform toImage = *device * QTransform::fromTranslate(-kept.at.x(), -kept.at.y());
+        eachCell(above, [&](const std::vector<QPointF>& cell, double width, Color colour) {
+            strokeLoop(kept, toImage, cell, width * device->m11(), colour);
+        });
+    } else {
         canvas::RasterCanvas on(kept.image);
         on.transform(*device * QTransform::fromTranslate(-kept.at.x(), -kept.at.y()));
-        drawCells(on, back.map(QPointF(0, kept.at.y() - 1)).y());  // a pixel of smoothing above the band
+        drawCells(on, above);
     }
     auto* bits = reinterpret_cast<quint32*>(kept.image.bits());
     const size_t count = kept.cover.size();

@@ -8,7 +8,8 @@
 // The still holds the water, the far reef, the rock, the sand and the corals. The moving layer adds
 // slanting light shafts, a net of caustic light on the sand (each cell of a drifting jittered grid
 // clipped to its Voronoi cell every frame; cells left of the fade are skipped before any clipping; on
-// pixels stroked into the sand's rows and scaled by its coverage there),
+// pixels stroked into the sand's rows, by hand from two device pixels a unit, and scaled by the
+// sand's coverage there),
 // an anemone on the rock, swaying kelp and bubbles rising from two vents before the buttons. A pure
 // function of its shape and t; UI thread only.
 
@@ -97,7 +98,13 @@ private:
         QImage image;
         QPoint at;  // the device pixel under the image's top-left
         std::vector<quint8> cover;
+        std::vector<QPointF> line;   // a cell's outline flattened, reused cell after cell
+        std::vector<float> nearest;  // the pixels round it: 12 bytes each
     };
+    // Adds the stroke of round joins of `width` (image pixels) along a cell's outline (its corners
+    // on the screen, mapped to the image by `toImage`) to the band's image, Plus-blended in `colour`.
+    static void strokeLoop(SandBand& band, const QTransform& toImage, const std::vector<QPointF>& corners,
+                           double width, canvas::Color colour);
     SandBand sand_;
     canvas::Paint shaft_;
     canvas::Paint caustic_;

@@ -134,7 +134,8 @@ QImage causticsAt(SunkenReefPlate& art, const PlateShape& shape, double t, QPoin
 }
 
 // On pixels the caustics are drawn into the rows the sand covers and scaled there by its coverage:
-// within a rounding step of stroking each cell through the sand's clip, inside a rounded and a square
+// within a rounding step of stroking each cell through the sand's clip (a few where the strokes are
+// laid by hand), inside a rounded and a square
 // plate, at sizes, ratios and sub-pixel places that move the sand's rows and the plate's edges, and
 // across a jump of the clock and a step back; one plate moved through all of them lays what a fresh
 // one lays.
@@ -152,7 +153,10 @@ TEST(SunkenReefPlate, CausticsLaidOnTheSandHaveThePixelsOfClippingThem) {
             SunkenReefPlate fresh;
             EXPECT_TRUE(canvas::testing::sameBytes(laid, causticsAt(fresh, shape, c.t, c.place, false, rounded)));
             const QImage clipped = causticsAt(fresh, shape, c.t, c.place, true, rounded);
-            EXPECT_LE(canvas::testing::maxDifference(laid, clipped), 3);
+            // From two device pixels a unit the strokes are laid by hand too (each pixel's share of
+            // the band a cell's outline sweeps): within 10/255 of the engine's strokes on a clear
+            // layer (8/255 over the plate).
+            EXPECT_LE(canvas::testing::maxDifference(laid, clipped), c.ratio >= 2 ? 10 : 3);
             QImage clear(clipped.size(), clipped.format());
             clear.fill(0);
             EXPECT_GT(canvas::testing::maxDifference(clipped, clear), 20);  // the net shows

@@ -1,7 +1,9 @@
 #include "tools/cosmetics_gallery/cosmetic_review.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QThread>
 #include <cmath>
 
 #include "core/cosmetics/avatar_art.h"
@@ -127,8 +129,16 @@ void paintPasses(Canvas& canvas, AvatarArt& art, QPointF centre, double radius, 
 }
 
 void drainSprites() {
-    for (int i = 0; i < 500 && ShaderImages::instance().pendingCount() > 0; ++i) {
+    // Sprites are rasterised on workers and handed over through the event loop: wait for the workers
+    // (within a minute), not for a count of turns of the loop, which a slow or busy machine uses up
+    // before its workers are done.
+    QElapsedTimer waited;
+    waited.start();
+    while (ShaderImages::instance().pendingCount() > 0 && waited.elapsed() < 60000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (ShaderImages::instance().pendingCount() > 0) {
+            QThread::msleep(1);
+        }
     }
 }
 

@@ -56,7 +56,7 @@ struct KitScene {
 // The drawing kit: glows, sparkles, soft discs, lines, rings, arcs, streaks, unit shapes, head room.
 std::vector<KitScene> kitScenes();
 
-// Turns the event loop until no sprite is pending.
+// Turns the event loop until no sprite is pending (waiting up to a minute for the workers).
 void drainSprites();
 
 }  // namespace zt::cosmetics::review

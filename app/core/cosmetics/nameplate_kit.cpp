@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -48,6 +49,15 @@ QImage clearImageOver(const QTransform& device, const QRectF& area, QRect* rect)
         image.fill(0);
     }
     return image;
+}
+
+// Clears `rect` (inside the image) of a kept image, as it is after a lay.
+void clearPixels(QImage& image, const QRect& rect) {
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        std::memset(bits + stride * y + qsizetype(rect.left()) * 4, 0, size_t(rect.width()) * 4);
+    }
 }
 
 canvas::Color alphaTimes(canvas::Color c, double k) {
@@ -605,12 +615,7 @@ void GlowPixels::lay(canvas::Canvas& canvas) {
     paint.blendMode = mode_;
     const QTransform back = device_.inverted();
     canvas.drawImageRect(image_, QRectF(dirty_), back.mapRect(QRectF(dirty_.translated(rect_.topLeft()))), paint);
-    uchar* bits = image_.bits();
-    const qsizetype stride = image_.bytesPerLine();
-    for (int y = dirty_.top(); y <= dirty_.bottom(); ++y) {
-        auto* row = reinterpret_cast<quint32*>(bits + stride * y);
-        std::fill(row + dirty_.left(), row + dirty_.right() + 1, 0u);
-    }
+    clearPixels(image_, dirty_);
     dirty_ = QRect();
 }
 
@@ -890,12 +895,7 @@ void RowMeshPixels::lay(canvas::Canvas& canvas, const canvas::Paint& paint) {
     }
     const QRect pixels = dirty_.translated(-rect_.topLeft());
     canvas.drawImageRect(image_, QRectF(pixels), device_.inverted().mapRect(QRectF(dirty_)), paint);
-    uchar* bits = image_.bits();
-    const qsizetype stride = image_.bytesPerLine();
-    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
-        auto* row = reinterpret_cast<quint32*>(bits + stride * y);
-        std::fill(row + pixels.left(), row + pixels.right() + 1, 0u);
-    }
+    clearPixels(image_, pixels);
     dirty_ = QRect();
 }
 

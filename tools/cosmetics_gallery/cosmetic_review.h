@@ -56,7 +56,7 @@ struct KitScene {
 // The drawing kit: glows, sparkles, soft discs, lines, rings, arcs, streaks, unit shapes, head room.
 std::vector<KitScene> kitScenes();
 
-// Turns the event loop until no sprite is pending.
+// Runs the event loop until no sprite or picture is pending (up to a deadline).
 void drainSprites();
 
 }  // namespace zt::cosmetics::review

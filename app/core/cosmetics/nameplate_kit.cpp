@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -48,6 +49,15 @@ QImage clearImageOver(const QTransform& device, const QRectF& area, QRect* rect)
         image.fill(0);
     }
     return image;
+}
+
+// Clears `rect` (inside the image) of a kept image, as it is after a lay.
+void clearPixels(QImage& image, const QRect& rect) {
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        std::memset(bits + stride * y + qsizetype(rect.left()) * 4, 0, size_t(rect.width()) * 4);
+    }
 }
 
 canvas::Color alphaTimes(canvas::Color c, double k) {
@@ -370,14 +380,27 @@ inline __m128i spread(__m128i pairs) {
 const std::array<quint32, 1024>& GlowPixels::rampOf(const std::shared_ptr<const canvas::Shader>& unit) {
     constexpr size_t kKept = 32;
     struct Kept {
+        // The last shader seen with these stops, held so that its address stays its own: a glow drawn
+        // every frame with one shader finds its ramp without comparing stops.
+        std::shared_ptr<const canvas::Shader> shader;
         QGradientStops stops;
         std::array<quint32, 1024> ramp;
     };
     thread_local std::vector<std::unique_ptr<Kept>> kept;  // most recent last
+    if (!kept.empty() && kept.back()->shader == unit) {
+        return kept.back()->ramp;
+    }
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+        if ((*it)->shader == unit) {
+            std::rotate(it, it + 1, kept.end());
+            return kept.back()->ramp;
+        }
+    }
     const QBrush& brush = *unit->brush();
     const QGradientStops stops = brush.gradient() != nullptr ? brush.gradient()->stops() : QGradientStops();
     for (auto it = kept.begin(); it != kept.end(); ++it) {
         if ((*it)->stops == stops) {
+            (*it)->shader = unit;
             std::rotate(it, it + 1, kept.end());
             return kept.back()->ramp;
         }
@@ -386,6 +409,7 @@ const std::array<quint32, 1024>& GlowPixels::rampOf(const std::shared_ptr<const 
         kept.erase(kept.begin());
     }
     auto made = std::make_unique<Kept>();
+    made->shader = unit;
     made->stops = stops;
     // The engine looks a radial ramp up at round(1023 d): pixel i of a row whose centres lie at
     // distance (i + 0.25) / 1023 from the centre is entry i.
@@ -447,6 +471,8 @@ void GlowPixels::add(const std::shared_ptr<const canvas::Shader>& unit, double o
     const __m128 scale = _mm_set1_ps(1023.0f);
     const __m128 half = _mm_set1_ps(0.5f);
     const double rim = std::min(Rx, Ry);
+    const __m128d rims = _mm_set1_pd(rim);
+    const __m128d one = _mm_set1_pd(1.0);
     const int left = std::max(0, int(std::floor(c.x() - Rx)));
     const int right = std::min(width - 1, int(std::ceil(c.x() + Rx)));
     // The ellipse's half height over eight columns of each pixel column, made where first needed.
@@ -483,14 +509,15 @@ void GlowPixels::add(const std::shared_ptr<const canvas::Shader>& unit, double o
             const int n = std::min(4, to - x + 1);
             // Pixels within a pixel of the rim take the cover below one at a time; the others, four
             // at a time, take the same sums (the engine's byte arithmetic) in one register.
-            bool rims[4] = {false, false, false, false};
-            bool anyRim = n < 4;
-            for (int k = 0; k < n; ++k) {
-                rims[k] = (1 - dist[k]) * rim < 1;
-                anyRim = anyRim || rims[k];
-            }
+            // (1 − d) · rim < 1 in doubles, as one pixel at a time would weigh it.
+            const __m128d inLow = _mm_cmplt_pd(_mm_mul_pd(_mm_sub_pd(one, _mm_cvtps_pd(d)), rims), one);
+            const __m128d inHigh = _mm_cmplt_pd(_mm_mul_pd(_mm_sub_pd(one, _mm_cvtps_pd(_mm_movehl_ps(d, d))), rims), one);
+            const int rimMask = (_mm_movemask_pd(inLow) | (_mm_movemask_pd(inHigh) << 2)) & ((1 << n) - 1);
+            const bool anyRim = n < 4 || rimMask != 0;
             if (n == 4) {
-                const auto entry = [&](int k) { return rims[k] ? 0 : int(ramp[size_t(std::min(at[k], 1023))]); };
+                const auto entry = [&](int k) {
+                    return (rimMask >> k) & 1 ? 0 : int(ramp[size_t(std::min(at[k], 1023))]);
+                };
                 __m128i src = _mm_set_epi32(entry(3), entry(2), entry(1), entry(0));
                 if (alpha256 < 256) {
                     src = byteMulLanes(src, _mm_set1_epi16(short(alpha)), _mm_set1_epi16(short(alpha)));
@@ -509,7 +536,7 @@ void GlowPixels::add(const std::shared_ptr<const canvas::Shader>& unit, double o
                 }
             }
             for (int k = 0; k < n; ++k) {
-                if (n == 4 && !rims[k]) {
+                if (n == 4 && ((rimMask >> k) & 1) == 0) {
                     continue;
                 }
                 quint32 s = ramp[size_t(std::min(at[k], 1023))];
@@ -588,14 +615,165 @@ void GlowPixels::lay(canvas::Canvas& canvas) {
     paint.blendMode = mode_;
     const QTransform back = device_.inverted();
     canvas.drawImageRect(image_, QRectF(dirty_), back.mapRect(QRectF(dirty_.translated(rect_.topLeft()))), paint);
-    uchar* bits = image_.bits();
-    const qsizetype stride = image_.bytesPerLine();
-    for (int y = dirty_.top(); y <= dirty_.bottom(); ++y) {
-        auto* row = reinterpret_cast<quint32*>(bits + stride * y);
-        std::fill(row + dirty_.left(), row + dirty_.right() + 1, 0u);
-    }
+    clearPixels(image_, dirty_);
     dirty_ = QRect();
 }
+
+namespace {
+
+// Two pixels' samples of one sprite row: texels x0 and x0 + 1 of each (x0 at `a` and `b`) weighed by
+// the 16-bit lanes of `weights` (256 − w four times, then w four times, for each pixel) and rounded:
+// `mixPixels` of each pair, in 16-bit channels (pixel a low).
+inline __m128i rowSamples(const quint32* row, int a, int b, __m128i weightsA, __m128i weightsB) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ma =
+        _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + a)), zero), weightsA);
+    const __m128i mb =
+        _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + b)), zero), weightsB);
+    // x0's channels times 256 − w, then x0 + 1's times w: the sums are the low half plus the high.
+    const __m128i sums = _mm_add_epi16(_mm_unpacklo_epi64(ma, mb), _mm_unpackhi_epi64(ma, mb));
+    return _mm_srli_epi16(_mm_add_epi16(sums, _mm_set1_epi16(0x80)), 8);
+}
+
+// The samples of pixels xa.. of a run laid over `out`, four at a time, every texel pair inside a sprite
+// under 32768 pixels wide (texel x0 of a pixel at the top 16 bits of `at`, its weight the 8 below, `at`
+// stepped by `by`, every position of the run under 2^31); the same sums as the pixel loop of `add`, with
+// a clear sample laid as over. Returns the first pixel left for that loop (fewer than four from xb).
+int laySamples(quint32* out, int xa, int xb, const quint32* upper, const quint32* lower, quint32 wy, qint32 at,
+               qint32 by) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i vy = _mm_set1_epi16(short(wy));
+    const __m128i uy = _mm_set1_epi16(short(256 - wy));
+    const __m128i bytes = _mm_set1_epi32(0xFF);
+    const __m128i whole = _mm_set1_epi32(256);
+    // Lanes wrap past the run's end, where they are no longer read.
+    __m128i ats = _mm_set_epi32(int(quint32(at) + 3 * quint32(by)), int(quint32(at) + 2 * quint32(by)),
+                        int(quint32(at) + quint32(by)), at);
+    const __m128i step = _mm_set1_epi32(int(4 * quint32(by)));
+    int x = xa;
+    for (; x + 3 <= xb; x += 4, ats = _mm_add_epi32(ats, step)) {
+        const __m128i texels = _mm_srai_epi32(ats, 16);
+        const __m128i w = _mm_and_si128(_mm_srli_epi32(ats, 8), bytes);
+        // 256 − w and w in the low and high 16 bits of each pixel's lane, then spread per pixel.
+        const __m128i pairs = _mm_or_si128(_mm_sub_epi32(whole, w), _mm_slli_epi32(w, 16));
+        const __m128i low = _mm_unpacklo_epi16(pairs, pairs);
+        const __m128i high = _mm_unpackhi_epi16(pairs, pairs);
+        const __m128i w0 = _mm_unpacklo_epi32(low, low);
+        const __m128i w1 = _mm_unpackhi_epi32(low, low);
+        const __m128i w2 = _mm_unpacklo_epi32(high, high);
+        const __m128i w3 = _mm_unpackhi_epi32(high, high);
+        // Texel indices under 32768: the low 16 bits of each lane.
+        const int t0 = _mm_extract_epi16(texels, 0);
+        const int t1 = _mm_extract_epi16(texels, 2);
+        const int t2 = _mm_extract_epi16(texels, 4);
+        const int t3 = _mm_extract_epi16(texels, 6);
+        __m128i s01 = rowSamples(upper, t0, t1, w0, w1);
+        __m128i s23 = rowSamples(upper, t2, t3, w2, w3);
+        if (wy != 0) {
+            const __m128i l01 = rowSamples(lower, t0, t1, w0, w1);
+            const __m128i l23 = rowSamples(lower, t2, t3, w2, w3);
+            const __m128i round = _mm_set1_epi16(0x80);
+            s01 = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s01, uy), _mm_mullo_epi16(l01, vy)), round), 8);
+            s23 = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s23, uy), _mm_mullo_epi16(l23, vy)), round), 8);
+        }
+        const __m128i src = _mm_packus_epi16(s01, s23);
+        auto* at4 = reinterpret_cast<__m128i*>(out + x);
+        const __m128i dst = _mm_loadu_si128(at4);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(dst, zero)) == 0xFFFF) {
+            _mm_storeu_si128(at4, src);
+            continue;
+        }
+        const __m128i inverse = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(src, 24));
+        _mm_storeu_si128(at4, _mm_add_epi32(src, byteMulLanes(dst, spread(_mm_unpacklo_epi32(inverse, inverse)),
+                                                               spread(_mm_unpackhi_epi32(inverse, inverse)))));
+    }
+    return x;
+}
+
+}  // namespace
+
+namespace {
+
+// The runs `canvas::rasterizeTriangleSpans` gives the triangle (a, b, c) (device points) in `bounds`, the
+// same pixels with the same weights, each row's run solved from the three edges' inequalities instead of
+// found by stepping through the row's pixels: a mesh's triangles are a few pixels wide, and the steps
+// cost more than the samples.
+template <typename SpanFn>
+void triangleRuns(QPointF a, QPointF b, QPointF c, const QRect& bounds, SpanFn&& span) {
+    canvas::FixedPoint v0, v1, v2;
+    if (!canvas::snapToFixed(a, v0) || !canvas::snapToFixed(b, v1) || !canvas::snapToFixed(c, v2)) {
+        return;
+    }
+    using Fixed = canvas::FixedPoint;
+    const auto edge = [](const Fixed& p0, const Fixed& p1, std::int64_t px, std::int64_t py) {
+        return (p1.x - p0.x) * (py - p0.y) - (p1.y - p0.y) * (px - p0.x);
+    };
+    std::int64_t area = edge(v0, v1, v2.x, v2.y);
+    if (area == 0) {
+        return;
+    }
+    bool swapped = false;
+    if (area < 0) {
+        std::swap(v1, v2);
+        area = -area;
+        swapped = true;
+    }
+    const auto bias = [](const Fixed& p0, const Fixed& p1) -> std::int64_t {
+        const std::int64_t dx = p1.x - p0.x;
+        const std::int64_t dy = p1.y - p0.y;
+        return (dy < 0 || (dy == 0 && dx > 0)) ? 0 : -1;
+    };
+    const std::int64_t biases[3] = {bias(v1, v2), bias(v2, v0), bias(v0, v1)};
+    const auto firstPixel = [](std::int64_t lo) { return int((lo - 128 + 255) >> 8); };
+    const auto lastPixel = [](std::int64_t hi) { return int((hi - 128) >> 8); };
+    const int x0 = std::max(bounds.left(), firstPixel(std::min({v0.x, v1.x, v2.x})));
+    const int x1 = std::min(bounds.right(), lastPixel(std::max({v0.x, v1.x, v2.x})));
+    const int y0 = std::max(bounds.top(), firstPixel(std::min({v0.y, v1.y, v2.y})));
+    const int y1 = std::min(bounds.bottom(), lastPixel(std::max({v0.y, v1.y, v2.y})));
+    if (x0 > x1 || y0 > y1) {
+        return;
+    }
+    const double invArea = 1.0 / double(area);
+    const std::int64_t steps[3] = {-(v2.y - v1.y) * 256, -(v0.y - v2.y) * 256, -(v1.y - v0.y) * 256};
+    const std::int64_t downs[3] = {(v2.x - v1.x) * 256, (v0.x - v2.x) * 256, (v1.x - v0.x) * 256};
+    double weightSteps[3] = {double(steps[0]) * invArea, double(steps[1]) * invArea, double(steps[2]) * invArea};
+    if (swapped) {
+        std::swap(weightSteps[1], weightSteps[2]);
+    }
+    const std::int64_t px = std::int64_t(x0) * 256 + 128;
+    const std::int64_t py = std::int64_t(y0) * 256 + 128;
+    std::int64_t rows[3] = {edge(v1, v2, px, py), edge(v2, v0, px, py), edge(v0, v1, px, py)};
+    const std::int64_t width = x1 - x0;
+    for (int y = y0; y <= y1; ++y, rows[0] += downs[0], rows[1] += downs[1], rows[2] += downs[2]) {
+        // Pixel x0 + k is inside edge i where rows[i] + biases[i] + k · steps[i] ≥ 0.
+        std::int64_t from = 0;
+        std::int64_t to = width;
+        for (int i = 0; i < 3 && from <= to; ++i) {
+            const std::int64_t e = rows[i] + biases[i];
+            const std::int64_t s = steps[i];
+            if (s > 0) {
+                if (e < 0) {
+                    from = std::max(from, (-e + s - 1) / s);
+                }
+            } else if (e < 0) {
+                to = -1;
+            } else if (s < 0) {
+                to = std::min(to, e / -s);
+            }
+        }
+        if (from > to) {
+            continue;
+        }
+        double w[3] = {double(rows[0] + from * steps[0]) * invArea, double(rows[1] + from * steps[1]) * invArea,
+                       double(rows[2] + from * steps[2]) * invArea};
+        if (swapped) {
+            std::swap(w[1], w[2]);
+        }
+        span(y, x0 + int(from), x0 + int(to), w, weightSteps);
+    }
+}
+
+}  // namespace
 
 bool RowMeshPixels::begin(canvas::Canvas& canvas, const QRectF& area) {
     const std::optional<QTransform> device = plainDevice(canvas);
@@ -646,7 +824,7 @@ bool RowMeshPixels::add(const QImage& sprite, const std::vector<QPointF>& positi
         }
         // The triangle's pixels as the canvas's rasteriser finds them, so a mesh covers the same
         // pixels, every one once.
-        canvas::rasterizeTriangleSpans(
+        triangleRuns(
             device_.map(positions[a]), device_.map(positions[b]), device_.map(positions[c]), rect,
             [&](int y, int xa, int xb, const double* w, const double* d) {
                 const double tx0 = texture[a].x() * w[0] + texture[b].x() * w[1] + texture[c].x() * w[2];
@@ -663,16 +841,21 @@ bool RowMeshPixels::add(const QImage& sprite, const std::vector<QPointF>& positi
                 const quint32* upper = spriteRow(y0);
                 const quint32* lower = spriteRow(y0 + 1);
                 auto* out = reinterpret_cast<quint32*>(bits + stride * (y - rect.top())) - rect.left();
-                // Across, the sample point in 65536ths of a texel, stepped along the run.
-                std::int64_t at = std::llround((tx0 - 0.5) * 65536.0);
-                const std::int64_t by = std::llround(step * 65536.0);
-                for (int x = xa; x <= xb; ++x, at += by) {
+                // Across, the sample point in 65536ths of a texel, stepped along the run; half a
+                // 256th added, so texel x0 is its top 16 bits and the weight of x0 + 1 the 8 below
+                // (a weight rounding up to a whole texel moves to the next, weighing 0).
+                std::int64_t at = canvas::roundToFixed((tx0 - 0.5) * 65536.0) + 128;
+                const std::int64_t by = canvas::roundToFixed(step * 65536.0);
+                int x = xa;
+                const std::int64_t last = at + std::int64_t(xb - xa) * by;
+                // Runs whose texels all lie inside the sprite, four pixels at a time.
+                if (spriteWidth < 32768 && std::min(at, last) >= 0 && (std::max(at, last) >> 16) + 1 < spriteWidth) {
+                    x = laySamples(out, xa, xb, upper, lower, wy, qint32(at), qint32(by));
+                    at += std::int64_t(x - xa) * by;
+                }
+                for (; x <= xb; ++x, at += by) {
                     std::int64_t x0 = at >> 16;
-                    auto wx = quint32(((at & 0xFFFF) + 128) >> 8);
-                    if (wx == 256) {
-                        ++x0;
-                        wx = 0;
-                    }
+                    const auto wx = quint32((at >> 8) & 0xFF);
                     std::int64_t x1 = x0 + 1;
                     if (x0 < 0 || x1 >= spriteWidth) {
                         x0 = std::clamp<std::int64_t>(x0, 0, spriteWidth - 1);
@@ -712,12 +895,7 @@ void RowMeshPixels::lay(canvas::Canvas& canvas, const canvas::Paint& paint) {
     }
     const QRect pixels = dirty_.translated(-rect_.topLeft());
     canvas.drawImageRect(image_, QRectF(pixels), device_.inverted().mapRect(QRectF(dirty_)), paint);
-    uchar* bits = image_.bits();
-    const qsizetype stride = image_.bytesPerLine();
-    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
-        auto* row = reinterpret_cast<quint32*>(bits + stride * y);
-        std::fill(row + pixels.left(), row + pixels.right() + 1, 0u);
-    }
+    clearPixels(image_, pixels);
     dirty_ = QRect();
 }
 

@@ -108,7 +108,7 @@ void ellipseGlow(canvas::Canvas& canvas, QPointF centre, canvas::Color colour, d
 //     if (glows.begin(canvas, shape.size, BlendMode::Plus)) { glows.add(shader, 0.4, centre, rx, ry); …; glows.lay(canvas); }
 //
 // Keeps one image of the plate's device pixels (dropped on a new map or size) and the ramps of the
-// last 32 shaders (4 KB each). One object per painter and thread.
+// last 32 gradients (4 KB each, with the last shader seen for each). One object per painter and thread.
 class GlowPixels {
 public:
     // Starts a frame over (0, 0, size) on `canvas` in `mode` (SrcOver or Plus): false where the canvas

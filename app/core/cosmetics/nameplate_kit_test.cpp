@@ -1,7 +1,7 @@
 // The nameplate drawing kit: the smooth step either way round, the sampler's points (its last
 // interval shorter, a single point for an empty range or a step that would never end), the noises'
-// determinism and normalisation, even stops, glows that draw nothing, the pine's paths and the star
-// field's survivors.
+// determinism and normalisation, even stops, glows that draw nothing, the pine's paths, the star
+// field's survivors and hand-laid meshes against the canvas's triangles.
 
 #include "core/cosmetics/nameplate_kit.h"
 
@@ -12,6 +12,9 @@
 
 #include "core/cosmetics/cosmetic_art.h"
 #include "libs/canvas/call_log_canvas.h"
+#include "libs/canvas/canvas_test_support.h"
+#include "libs/canvas/raster_canvas.h"
+#include "libs/canvas/vertices.h"
 
 namespace zt::cosmetics {
 namespace {
@@ -184,6 +187,101 @@ TEST(NameplateKit, StarfieldKeepsStarsAwayFromTheAvoidedArea) {
         noWhere += call.shader ? 0 : 1;
     }
     EXPECT_EQ(noWhere, outside);
+}
+
+// Meshes laid by hand cover the pixels the canvas's triangles cover, each once (an opaque sprite lays
+// all or nothing), and sample within 2/255 of them: triangles with edges along rows and through pixel
+// centres, a sliver, either winding, two meshes laid over each other, parts past the canvas, texels at
+// and past the sprite's last column, at scales 1, 1.5 and 2 and part-pixel places (where the sprite's
+// rows fall between the canvas's and two rows are mixed).
+TEST(NameplateKit, MeshesLaidByHandCoverWhatTheCanvasTrianglesCover) {
+    QImage sprite(41, 30, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < sprite.height(); ++y) {
+        for (int x = 0; x < sprite.width(); ++x) {
+            sprite.setPixel(x, y, qRgb((37 * x + 11 * y) % 256, (5 * x * y) % 256, x == sprite.width() - 1 ? 255 : 9 * y));
+        }
+    }
+    struct Mesh {
+        std::vector<QPointF> positions;
+        std::vector<quint16> indices;
+    };
+    // A grid of two rows of quads whose upper rows lean, as swaying grass does.
+    Mesh grid;
+    for (int j = 0; j <= 3; ++j) {
+        for (int k = 0; k <= 2; ++k) {
+            grid.positions.emplace_back(2 + 6.5 * j + (2 - k) * 0.9 * std::sin(j + 1.0), 1 + 5.25 * k);
+        }
+    }
+    for (int j = 0; j < 3; ++j) {
+        for (int k = 0; k < 2; ++k) {
+            const auto v = quint16(3 * j + k);
+            grid.indices.insert(grid.indices.end(), {v, quint16(v + 3), quint16(v + 1), quint16(v + 1), quint16(v + 3),
+                                                     quint16(v + 4)});
+        }
+    }
+    const Mesh shapes = {{{2.5, 2.5}, {12.5, 2.5}, {7.5, 12.5},    // flat top through pixel centres
+                          {14, 12.5}, {24, 12.5}, {19, 2.5},       // flat bottom
+                          {0.2, 13.5}, {26.7, 14}, {0.4, 14.6},    // a sliver
+                          {25, 1}, {21, 9}, {29, 6},               // wound the other way
+                          {-6, 4}, {8, 16}, {40, 10}},             // past both sides of the canvas
+                         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}};
+    struct Case {
+        double scale;
+        QPointF place;
+        std::vector<Mesh> meshes;  // laid in one go, the later over the earlier
+    };
+    const Case cases[] = {{1, {0, 0}, {grid}},       {2, {0, 0}, {grid, shapes}}, {1.5, {0.25, 0}, {shapes}},
+                          {2, {0.3, 0.4}, {grid}},   {1, {0.5, 0.5}, {shapes, grid}}};
+    // Beyond the canvas on every side, so only the canvas's edges cut the meshes.
+    const QRectF area(-2, -2, 40, 24);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "scale " << c.scale << " at " << c.place.x() << "," << c.place.y());
+        const auto textureOf = [&](const Mesh& mesh) {
+            // Across, the sprite is stretched and runs past its last column; down, its rows follow the
+            // canvas's.
+            std::vector<QPointF> texture;
+            for (const QPointF& p : mesh.positions) {
+                texture.emplace_back(1.45 * c.scale * p.x() - 3, c.scale * p.y());
+            }
+            return texture;
+        };
+        const auto onCanvas = [&](bool byHand) {
+            QImage image = canvas::testing::blank(int(std::ceil(32 * c.scale)) + 2, int(std::ceil(18 * c.scale)) + 2);
+            canvas::RasterCanvas canvas(image);
+            canvas.translate(c.place.x(), c.place.y());
+            canvas.scale(c.scale);
+            RowMeshPixels meshes;
+            if (byHand) {
+                EXPECT_TRUE(meshes.begin(canvas, area));
+                for (const Mesh& mesh : c.meshes) {
+                    EXPECT_TRUE(meshes.add(sprite, mesh.positions, textureOf(mesh), mesh.indices));
+                }
+                meshes.lay(canvas, canvas::Paint());
+            } else {
+                canvas::Paint paint;
+                paint.shader = canvas::Shader::image(sprite);
+                for (const Mesh& mesh : c.meshes) {
+                    canvas.drawVertices(canvas::Vertices::make(canvas::VertexMode::Triangles, mesh.positions,
+                                                               textureOf(mesh), {}, mesh.indices),
+                                        canvas::BlendMode::SrcOver, paint);
+                }
+            }
+            canvas.end();
+            return image;
+        };
+        const QImage laid = onCanvas(true);
+        const QImage drawn = onCanvas(false);
+        int covered = 0;
+        for (int y = 0; y < laid.height(); ++y) {
+            for (int x = 0; x < laid.width(); ++x) {
+                const int alpha = qAlpha(laid.pixel(x, y));
+                ASSERT_EQ(alpha, qAlpha(drawn.pixel(x, y))) << x << "," << y;
+                covered += alpha == 255 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(covered, 150);
+        EXPECT_LE(canvas::testing::maxDifference(laid, drawn), 2);
+    }
 }
 
 }  // namespace

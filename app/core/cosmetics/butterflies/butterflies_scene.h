@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "core/cosmetics/butterflies/butterfly_species.h"
+#include "core/cosmetics/butterflies/wing_pixels.h"
 #include "core/cosmetics/scene_art.h"
 #include "libs/canvas/canvas_types.h"
 #include "libs/canvas/paint.h"
@@ -72,6 +73,8 @@ public:
     int wingsDrawn() const { return drawn_; }
     int wingsSkipped() const { return skipped_; }
     void resetCounts() { drawn_ = skipped_ = 0; }
+    // The bytes the scene keeps for composing its wings by hand (0 before a frame on a raster canvas).
+    qsizetype keptBytes() const { return pixels_.bytes(); }
 
     // The frame set before each butterfly: heading, dorsal and lateral axes.
     struct Frame {
@@ -98,6 +101,8 @@ private:
     canvas::Matrix4 matrix_{};
     canvas::Path antennaPath_;
     Frame frame_;
+    // The scene's frames on a raster canvas compose their wings by hand (open during `paint`).
+    butterflies::WingPixels pixels_;
     int drawn_ = 0;
     int skipped_ = 0;
 };

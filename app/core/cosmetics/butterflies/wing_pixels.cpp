@@ -177,39 +177,44 @@ void WingPixels::fill(const std::vector<std::vector<QPointF>>& polygons, const Q
     const int skip = box.x() - cells.x();
     for (int y = 0; y < box.height(); ++y) {
         coverage_.takeRow(y, row_.data(), evenOdd);
-        quint8* row = row_.data() + skip;
+        const quint8* row = row_.data() + skip;
         const int py = box.y() + y;
-        if (clip) {
-            const quint8* mask = clip_.data() + size_t(py - clipRect_.y()) * size_t(clipRect_.width()) +
-                                 (box.x() - clipRect_.x());
-            for (int x = 0; x < box.width(); ++x) {
-                const quint32 c = row[x];
-                if (c != 0) {
-                    row[x] = quint8(clipped(c, mask[x]));
-                }
-            }
-        }
+        const quint8* mask = clip ? clip_.data() + size_t(py - clipRect_.y()) * size_t(clipRect_.width()) +
+                                        (box.x() - clipRect_.x())
+                                  : nullptr;
         auto* line = reinterpret_cast<quint32*>(image_.scanLine(py)) + box.x();
-        for (int x = 0; x < box.width(); ++x) {
-            const quint32 c = row[x];
+        // The gradient's position at the row's first pixel centre, stepped along the row.
+        double u = 0, v = 0;
+        if (shade) {
+            u = shade->ux * box.x() + shade->uy * py + shade->u0;
+            v = shade->vx * box.x() + shade->vy * py + shade->v0;
+        }
+        for (int x = 0; x < box.width(); ++x, u += shade ? shade->ux : 0, v += shade ? shade->vx : 0) {
+            quint32 c = row[x];
             if (c == 0) {
                 continue;
             }
-            quint32 src = solid;
-            if (shade) {
-                const double px = box.x() + x, u = shade->ux * px + shade->uy * py + shade->u0;
-                double t = u;
-                if (shade->radial) {
-                    const double v = shade->vx * px + shade->vy * py + shade->v0;
-                    t = std::sqrt(u * u + v * v);
+            if (mask) {
+                c = clipped(c, mask[x]);
+                if (c == 0) {
+                    continue;
                 }
-                src = shade->table[t <= 0 ? 0 : (t >= 1 ? kLast : std::min(int(t * kLast + 0.5), kLast))];
+            }
+            quint32 d = line[x];
+            if (solid != 0) {
+                const quint32 s = c == 255 ? solid : byteMul(solid, c);
+                d = s + byteMul(d, 255 - (s >> 24));
+            }
+            if (shade) {
+                const double t = shade->radial ? std::sqrt(u * u + v * v) : u;
+                quint32 src = shade->table[t <= 0 ? 0 : (t >= 1 ? kLast : std::min(int(t * kLast + 0.5), kLast))];
                 if (shade->opacity != 255) {
                     src = byteMul(src, shade->opacity);
                 }
+                const quint32 s = c == 255 ? src : byteMul(src, c);
+                d = s + byteMul(d, 255 - (s >> 24));
             }
-            const quint32 s = c == 255 ? src : byteMul(src, c);
-            line[x] = s + byteMul(line[x], 255 - (s >> 24));
+            line[x] = d;
         }
     }
 }
@@ -230,17 +235,16 @@ void WingPixels::wing(const Species& species, bool hind, bool top, const QTransf
         if (shape.gradient) {
             const Shade s = shadeOf(*shape.gradient, toDevice, shape.colour.opacity());
             fill(shape.polygons, toDevice, limit, shape.clipped, shape.evenOdd, 0, &s);
-        } else if (shape.colour.alpha() != 0) {
+        } else if (shape.colour.premultiplied() != 0) {
             fill(shape.polygons, toDevice, limit, shape.clipped, shape.evenOdd, shape.colour.premultiplied(), nullptr);
         }
     }
+    // The shade and then the sheen over the outline, blended in one walk of its coverage.
     const std::vector<std::vector<QPointF>>& outline = hind ? species.hindPolygons : species.forePolygons;
-    if (shade.alpha() != 0) {
-        fill(outline, toDevice, area_, false, false, shade.premultiplied(), nullptr);
-    }
-    if (sheen && sheenOpacity > 0) {
-        const Shade s = shadeOf(*sheen, toDevice, sheenOpacity);
-        fill(outline, toDevice, area_, false, false, 0, &s);
+    const quint32 shaded = shade.alpha() != 0 ? shade.premultiplied() : 0;
+    const Shade lit = sheen && sheenOpacity > 0 ? shadeOf(*sheen, toDevice, sheenOpacity) : Shade();
+    if (shaded != 0 || lit.table) {
+        fill(outline, toDevice, area_, false, false, shaded, lit.table ? &lit : nullptr);
     }
 }
 

@@ -63,8 +63,9 @@ public:
 
 private:
     // Fills the polygons (wing units) mapped by `toDevice` over `limit` (image pixels), under the
-    // wing's clip when `clip`: a solid premultiplied colour, or `table` (with `opacity` 0..255) at
-    // the gradient position `at·(x, y, 1)` (linear) or `|A·(x, y, 1)|` (radial) of each pixel centre.
+    // wing's clip when `clip`: a solid premultiplied colour (none when 0), then `shade`'s table (at
+    // its `opacity`, 0..255) at the gradient position of each pixel centre, each blended as a fill
+    // of its own.
     struct Shade {
         const quint32* table = nullptr;
         bool radial = false;

@@ -882,6 +882,37 @@ QTransform PassPixels::flatten(const canvas::Path& path, const QTransform& local
     return mapped ? QTransform() : local;
 }
 
+void flattenAsFilled(const canvas::Path& path, const QTransform& mapping, bool mapFirst, std::vector<QPointF>& points,
+                     std::vector<size_t>& starts) {
+    double scale = 1;
+    if (!mapFirst) {
+        scaleOf(mapping, &scale);
+    }
+    const double threshold = scale == 0 ? 0.25 : 0.25 / scale;
+    const QPainterPath& q = path.qpath();
+    const int n = q.elementCount();
+    const size_t first = points.size();
+    const auto at = [&](int i) {
+        const QPainterPath::Element& e = q.elementAt(i);
+        return mapFirst ? mapping.map(QPointF(e.x, e.y)) : QPointF(e.x, e.y);
+    };
+    for (int i = 0; i < n; ++i) {
+        const QPainterPath::Element& e = q.elementAt(i);
+        if (e.type == QPainterPath::MoveToElement) {
+            starts.push_back(points.size());
+            points.push_back(at(i));
+        } else if (e.type == QPainterPath::CurveToElement && i + 2 < n && points.size() > first) {
+            flattenCubic(points.back(), at(i), at(i + 1), at(i + 2), threshold, points);
+            i += 2;
+        } else {
+            if (points.size() == first) {
+                starts.push_back(points.size());
+            }
+            points.push_back(at(i));
+        }
+    }
+}
+
 void PassPixels::fillPath(const canvas::Path& path, const QTransform& local, canvas::Color colour, bool plus,
                           Curves curves) {
     if (!open_) {

@@ -157,6 +157,15 @@ private:
     std::array<bool, kLevels> made_{};
 };
 
+// The points the raster engine fills for `path` drawn under `mapping` (its path units to device
+// pixels): curves halved as the engine halves a fill's until within a quarter of a device pixel by
+// its measure, in the path's own units and by its measure of the mapping's scale, or, `mapFirst`, once
+// mapped (a path mapped onto the device before it is drawn or clipped to, as the raster canvas maps a
+// clip). Each contour's points (path units, or device pixels when `mapFirst`) are appended to
+// `points` and the index of its first to `starts`.
+void flattenAsFilled(const canvas::Path& path, const QTransform& mapping, bool mapFirst, std::vector<QPointF>& points,
+                     std::vector<size_t>& starts);
+
 class GlowRamp;
 
 // A moving pass of many small pieces (glows, sparks, glyphs, petals) composed per pixel: each piece

@@ -83,6 +83,7 @@ void ButterfliesScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
     const double scale = scaleFor(size);
     const double w = area.width();
     const double h = area.height();
+    pixels_.begin(canvas, QRectF(QPointF(0, 0), size));
     for (int i = 0; i < 6; ++i) {
         const Species& species = Species::flattened()[size_t(i % 4)];
         const QPointF p = course(i, t);
@@ -96,6 +97,7 @@ void ButterfliesScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
                              area.top() + p.y() * h + 0.2 * px * (lift - 0.5) * (1 - a.glide));
         butterfly(canvas, species, centre, fore, hind, px);
     }
+    pixels_.end(canvas);
 }
 
 void ButterfliesScene::setFrame(double facing, double pitch, double bank) {
@@ -148,16 +150,21 @@ void ButterfliesScene::butterfly(canvas::Canvas& canvas, const Species& species,
     const double near = -far;
     const double zFar = far * c * frame_.lz + s * frame_.dz;
     const double zNear = near * c * frame_.lz + s * frame_.dz;
-    if (zFar > 0) {
+    // Wings composed by hand are laid before the body goes over them.
+    const auto body = [&] {
+        pixels_.lay(canvas);
         drawBody(canvas, species, centre, size);
+    };
+    if (zFar > 0) {
+        body();
     }
     side(canvas, species, centre, size, far, foreAngle, hindAngle);
     if (!(zFar > 0) && !(zNear < 0)) {
-        drawBody(canvas, species, centre, size);
+        body();
     }
     side(canvas, species, centre, size, near, foreAngle, hindAngle);
     if (zNear < 0) {
-        drawBody(canvas, species, centre, size);
+        body();
     }
 }
 
@@ -202,20 +209,31 @@ void ButterfliesScene::wing(canvas::Canvas& canvas, const Species& species, QPoi
     matrix_[5] = -size * f.hy;
     matrix_[12] = centre.x();
     matrix_[13] = centre.y();
+    const double e = std::clamp(-0.4 * nx - 0.6 * ny + 0.69 * nz, 0.0, 1.0);
+    const double a = 0.3 * (1 - e);
+    const double strength = sheenStrength(species.iridescence, top, k);
+    if (pixels_.open()) {
+        const QTransform local = canvas::toQTransform(matrix_);
+        if (!pixels_.reachesRightSide(species, hind, local)) {
+            const butterflies::ShaderRef& sheen = top ? species.sheen : Species::plainSheen();
+            pixels_.wing(species, hind, top, local, a > 0.01 ? species.shade.withOpacity(a) : canvas::Color(0),
+                         strength > 0.01 ? butterflies::gradientSpecOf(sheen.get()) : nullptr,
+                         canvas::Color(0xFFFFFFFF).withOpacity(std::clamp(strength, 0.0, 1.0)).opacity());
+            return;
+        }
+        pixels_.lay(canvas);
+    }
     canvas.save();
     canvas.transform(matrix_);
     const canvas::Picture& picture =
         hind ? (top ? species.hindTop : species.hindUnder) : (top ? species.foreTop : species.foreUnder);
     canvas.drawPicture(picture);
     const canvas::Path& outline = hind ? species.hindPath : species.forePath;
-    const double e = std::clamp(-0.4 * nx - 0.6 * ny + 0.69 * nz, 0.0, 1.0);
-    const double a = 0.3 * (1 - e);
     if (a > 0.01) {
         sheenPaint_.shader = nullptr;
         sheenPaint_.color = species.shade.withOpacity(a);
         canvas.drawPath(outline, sheenPaint_);
     }
-    const double strength = sheenStrength(species.iridescence, top, k);
     if (strength > 0.01) {
         sheenPaint_.shader = top ? species.sheen : Species::plainSheen();
         sheenPaint_.color = canvas::Color(0xFFFFFFFF).withOpacity(std::clamp(strength, 0.0, 1.0));

@@ -13,7 +13,8 @@
 // `Species::flattened`; `paintOne` given no species draws the curved monarch of `Species::all`)
 // replayed under a 4 × 4 transform (column-major, handed to
 // the canvas as it is) that maps wing space onto the tilted wing, then shaded and lit by filling
-// its outline; a wing seen nearly edge-on is skipped. The frame of the butterfly in hand, the matrix,
+// its outline; a wing seen nearly edge-on is skipped. The scene's own frames on a plain raster canvas
+// compose those fills by hand instead (`WingPixels`, within a few levels of the replayed pictures). The frame of the butterfly in hand, the matrix,
 // three paints and the antenna path are scratch fields rewritten for every butterfly, so one
 // instance paints one frame at a time. A frame is a function of the card area, the size and t.
 // UI thread only.
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "core/cosmetics/butterflies/butterfly_species.h"
+#include "core/cosmetics/butterflies/wing_pixels.h"
 #include "core/cosmetics/scene_art.h"
 #include "libs/canvas/canvas_types.h"
 #include "libs/canvas/paint.h"
@@ -72,6 +74,8 @@ public:
     int wingsDrawn() const { return drawn_; }
     int wingsSkipped() const { return skipped_; }
     void resetCounts() { drawn_ = skipped_ = 0; }
+    // The bytes the scene keeps for composing its wings by hand (0 before a frame on a raster canvas).
+    qsizetype keptBytes() const { return pixels_.bytes(); }
 
     // The frame set before each butterfly: heading, dorsal and lateral axes.
     struct Frame {
@@ -98,6 +102,8 @@ private:
     canvas::Matrix4 matrix_{};
     canvas::Path antennaPath_;
     Frame frame_;
+    // The scene's frames on a raster canvas compose their wings by hand (open during `paint`).
+    butterflies::WingPixels pixels_;
     int drawn_ = 0;
     int skipped_ = 0;
 };

@@ -6,6 +6,7 @@
 
 #include <QPointF>
 #include <cmath>
+#include <optional>
 
 #include "core/cosmetics/avatar_effect_registry.h"
 #include "core/cosmetics/butterflies/butterflies_scene.h"
@@ -225,6 +226,45 @@ TEST(ButterfliesScene, PlacedByTheCardArea) {
     EXPECT_NE(
         dynamic_cast<ButterfliesScene*>(profileEffectArtFor(QStringLiteral("profile.butterflies")).get()),
         nullptr);
+}
+
+// On a raster canvas the scene composes its wings by hand; played back (the vector drawing) it
+// replays the pictures. Both over a clear card and a coloured one, at several ratios, sub-pixel
+// placements, card areas and times (a jump and a step back included).
+TEST(ButterfliesScene, WingsComposedByHandAreTheReplayedPictures) {
+    const struct {
+        double ratio;
+        QSizeF size;
+        std::optional<QRectF> card;
+        QPointF shift;
+        QRgb ground;
+    } cases[] = {{2, QSizeF(340, 480), std::nullopt, QPointF(), 0},
+                 {1, QSizeF(340, 480), std::nullopt, QPointF(0.3, 0.6), 0xFF203048},
+                 {1.5, QSizeF(300, 400), QRectF(20, 30, 260, 340), QPointF(0.25, 0), 0},
+                 {2, QSizeF(200, 280), std::nullopt, QPointF(), 0xFFF0E8D8}};
+    ButterfliesScene scene;
+    for (const auto& k : cases) {
+        scene.cardRect = k.card;
+        for (double t : {0.0, 2.2, 9.75, 31.4, 30.9, 4.05}) {
+            SCOPED_TRACE(testing::Message() << "ratio " << k.ratio << " width " << k.size.width() << " t " << t);
+            QImage ground = canvas::testing::blank(int(std::ceil(k.size.width() * k.ratio)),
+                                                   int(std::ceil(k.size.height() * k.ratio)), k.ground);
+            ground.setDevicePixelRatio(k.ratio);
+            const auto paint = [&](canvas::Canvas& c) {
+                c.translate(k.shift.x(), k.shift.y());
+                scene.paint(c, k.size, t);
+            };
+            const QImage replayed = canvas::testing::paintedOn(ground, true, paint);
+            const QImage composed = canvas::testing::paintedOn(ground, false, paint);
+            EXPECT_GT(scene.keptBytes(), 0);
+            EXPECT_FALSE(canvas::testing::sameBytes(composed, ground));
+            EXPECT_LE(canvas::testing::maxDifference(replayed, composed), 6);
+        }
+    }
+    // A canvas that is not a raster canvas replays the pictures.
+    canvas::CallLogCanvas log;
+    scene.paint(log, QSizeF(340, 480), 2.2);
+    EXPECT_GT(log.count(QStringLiteral("drawPicture")), 0);
 }
 
 // ---- The monarch ----

@@ -1,7 +1,9 @@
 #include "core/cosmetics/butterflies/butterfly_species.h"
 
+#include <QMutex>
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "core/cosmetics/bubble_decorations.h"
 #include "core/cosmetics/cosmetic_art.h"
@@ -85,6 +87,36 @@ Path flattened(const Path& path) {
 
 }  // namespace
 
+// ---- Gradient geometry ----
+
+namespace {
+
+QMutex& specLock() {
+    static QMutex lock;
+    return lock;
+}
+
+// Every shader the three makers below made, by address (a freed one's entry is overwritten when the
+// address is reused by a new one of theirs, and only theirs are looked up).
+std::map<const canvas::Shader*, std::unique_ptr<GradientSpec>>& specs() {
+    static std::map<const canvas::Shader*, std::unique_ptr<GradientSpec>> kept;
+    return kept;
+}
+
+ShaderRef kept(ShaderRef shader, GradientSpec spec) {
+    const QMutexLocker locked(&specLock());
+    specs()[shader.get()] = std::make_unique<GradientSpec>(std::move(spec));
+    return shader;
+}
+
+}  // namespace
+
+const GradientSpec* gradientSpecOf(const canvas::Shader* shader) {
+    const QMutexLocker locked(&specLock());
+    const auto it = specs().find(shader);
+    return it == specs().end() ? nullptr : it->second.get();
+}
+
 // ---- The painter ----
 
 WingPainter::WingPainter(canvas::Canvas& canvas, const Path& outline, bool flat)
@@ -93,6 +125,27 @@ WingPainter::WingPainter(canvas::Canvas& canvas, const Path& outline, bool flat)
         contour_ = &measure_.contours().front();
         length_ = contour_->length();
     }
+}
+
+void WingPainter::keepShapes(std::vector<WingShape>* shapes, bool clipped) {
+    shapes_ = shapes;
+    clipped_ = clipped;
+}
+
+void WingPainter::drawFlat(const Path& path, const canvas::Paint& paint) {
+    canvas_.drawPath(path, paint);
+    if (!shapes_) {
+        return;
+    }
+    WingShape shape;
+    for (const QPolygonF& polygon : path.qpath().toSubpathPolygons()) {
+        shape.polygons.emplace_back(polygon.begin(), polygon.end());
+    }
+    shape.colour = paint.color;
+    shape.gradient = paint.shader ? gradientSpecOf(paint.shader.get()) : nullptr;
+    shape.clipped = clipped_;
+    shape.evenOdd = path.fillType() == canvas::FillType::EvenOdd;
+    shapes_->push_back(std::move(shape));
 }
 
 void WingPainter::draw(const Path& path, const canvas::Paint& paint) {
@@ -104,14 +157,18 @@ void WingPainter::draw(const Path& path, const canvas::Paint& paint) {
         strokeAsFill(path, paint);
         return;
     }
-    canvas_.drawPath(flattened(path), paint);
+    drawFlat(flattened(path), paint);
 }
 
 void WingPainter::strokeAsFill(const Path& path, const canvas::Paint& paint) {
     canvas::Paint fill = paint;
     fill.style = canvas::PaintStyle::Fill;
     const Path outline = strokeOutlineOf(path, paint);
-    canvas_.drawPath(flat_ ? flattened(outline) : outline, fill);
+    if (flat_) {
+        drawFlat(flattened(outline), fill);
+    } else {
+        canvas_.drawPath(outline, fill);
+    }
 }
 
 void WingPainter::circle(QPointF centre, double radius, const canvas::Paint& paint) {
@@ -281,19 +338,24 @@ Path hindScalloped() {
 // ---- Shaders and recording ----
 
 ShaderRef radial(QPointF centre, std::vector<Color> colours, double radius, std::vector<double> stops) {
-    return canvas::Shader::radial(centre, radius, std::move(colours), std::move(stops));
+    GradientSpec spec{true, centre, centre, radius, colours, stops};
+    return kept(canvas::Shader::radial(centre, radius, std::move(colours), std::move(stops)), std::move(spec));
 }
 
 ShaderRef linear(QPointF to, std::vector<Color> colours) {
-    return canvas::Shader::linear(QPointF(0, 0), to, std::move(colours));
+    GradientSpec spec{false, QPointF(0, 0), to, 0, colours, {}};
+    return kept(canvas::Shader::linear(QPointF(0, 0), to, std::move(colours)), std::move(spec));
 }
 
 ShaderRef sheenOf(Color colour) {
-    return canvas::Shader::linear(QPointF(0, 0), QPointF(1, 0),
-                                  {colour.withOpacity(0.35), colour, colour.withOpacity(0.5)}, {0, 0.55, 1});
+    std::vector<Color> colours = {colour.withOpacity(0.35), colour, colour.withOpacity(0.5)};
+    GradientSpec spec{false, QPointF(0, 0), QPointF(1, 0), 0, colours, {0, 0.55, 1}};
+    return kept(canvas::Shader::linear(QPointF(0, 0), QPointF(1, 0), std::move(colours), {0, 0.55, 1}),
+                std::move(spec));
 }
 
-canvas::Picture wingPicture(const Path& outline, const std::function<void(WingPainter&)>& painter, bool flat) {
+canvas::Picture wingPicture(const Path& outline, const std::function<void(WingPainter&)>& painter, bool flat,
+                            std::vector<WingShape>* shapes) {
     canvas::PictureRecorder recorder;
     canvas::Canvas& c = recorder.beginRecording();
     c.save();
@@ -302,10 +364,13 @@ canvas::Picture wingPicture(const Path& outline, const std::function<void(WingPa
     c.clipPath(outline, canvas::ClipOp::Intersect, true);
     {
         WingPainter wing(c, outline, flat);
+        wing.keepShapes(shapes, true);
         painter(wing);
     }
     c.restore();
-    WingPainter(c, outline, flat).outline();
+    WingPainter edge(c, outline, flat);
+    edge.keepShapes(shapes, false);
+    edge.outline();
     return recorder.endRecording();
 }
 
@@ -318,12 +383,25 @@ using Painter = std::function<void(WingPainter&, bool top)>;
 Species build(bool flat, Path fore, Path hind, const Painter& forePaint, const Painter& hindPaint, Color tint,
               Color body, Color fur, Color shade, double iridescence, double size, double beatRate) {
     Species s;
-    s.foreTop = wingPicture(fore, [&](WingPainter& w) { forePaint(w, true); }, flat);
-    s.foreUnder = wingPicture(fore, [&](WingPainter& w) { forePaint(w, false); }, flat);
-    s.hindTop = wingPicture(hind, [&](WingPainter& w) { hindPaint(w, true); }, flat);
-    s.hindUnder = wingPicture(hind, [&](WingPainter& w) { hindPaint(w, false); }, flat);
+    const auto keep = [&](int i) { return flat ? &s.shapes[size_t(i)] : nullptr; };
+    s.foreTop = wingPicture(fore, [&](WingPainter& w) { forePaint(w, true); }, flat, keep(0));
+    s.foreUnder = wingPicture(fore, [&](WingPainter& w) { forePaint(w, false); }, flat, keep(1));
+    s.hindTop = wingPicture(hind, [&](WingPainter& w) { hindPaint(w, true); }, flat, keep(2));
+    s.hindUnder = wingPicture(hind, [&](WingPainter& w) { hindPaint(w, false); }, flat, keep(3));
+    if (flat) {
+        s.foreClip = fore;
+        s.hindClip = hind;
+    }
     s.forePath = flat ? flattened(fore) : std::move(fore);
     s.hindPath = flat ? flattened(hind) : std::move(hind);
+    if (flat) {
+        for (const QPolygonF& polygon : s.forePath.qpath().toSubpathPolygons()) {
+            s.forePolygons.emplace_back(polygon.begin(), polygon.end());
+        }
+        for (const QPolygonF& polygon : s.hindPath.qpath().toSubpathPolygons()) {
+            s.hindPolygons.emplace_back(polygon.begin(), polygon.end());
+        }
+    }
     s.sheen = sheenOf(tint);
     s.body = body;
     s.fur = fur;

@@ -12,6 +12,7 @@
 // tilt; every picture is clipped to its outline and ends with the dark edge line drawn whole.
 
 #include <QPointF>
+#include <array>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -29,6 +30,28 @@ namespace zt::cosmetics::butterflies {
 
 using ShaderRef = std::shared_ptr<const canvas::Shader>;
 
+// The geometry of a gradient made by `radial`, `linear` or `sheenOf` (wing units).
+struct GradientSpec {
+    bool radial = false;
+    QPointF from;  // the centre of a radial one
+    QPointF to;
+    double radius = 0;
+    std::vector<canvas::Color> colours;
+    std::vector<double> stops;  // empty: even
+};
+// The geometry of a shader those three made, or none.
+const GradientSpec* gradientSpecOf(const canvas::Shader* shader);
+
+// One fill of a flat wing picture as data, in picture order: its polygons (wing units, non-zero), a
+// solid colour or a gradient, and whether it lies under the picture's clip to the wing's outline.
+struct WingShape {
+    std::vector<std::vector<QPointF>> polygons;
+    canvas::Color colour;
+    const GradientSpec* gradient = nullptr;
+    bool clipped = true;
+    bool evenOdd = false;
+};
+
 struct Species {
     canvas::Path forePath;
     canvas::Path hindPath;
@@ -43,6 +66,13 @@ struct Species {
     double iridescence = 0;
     double size = 1;
     double beatRate = 1;  // beats per second
+    // Of the flattened table only: the four pictures' fills as data ([fore top, fore under, hind top,
+    // hind under]), the curved outlines the pictures clip to, and the flattened outlines' polygons.
+    std::array<std::vector<WingShape>, 4> shapes;
+    canvas::Path foreClip;
+    canvas::Path hindClip;
+    std::vector<std::vector<QPointF>> forePolygons;
+    std::vector<std::vector<QPointF>> hindPolygons;
 
     // [monarch, morpho, swallowtail, peacock]; index 0 is the monarch.
     static const std::vector<Species>& all();
@@ -62,6 +92,8 @@ class WingPainter {
 public:
     // `flat`: every shape is drawn as the polygons of its flattened outline (see Species::flattened).
     WingPainter(canvas::Canvas& canvas, const canvas::Path& outline, bool flat = false);
+    // With `flat`, every fill drawn is also appended to `shapes` (marked `clipped`).
+    void keepShapes(std::vector<WingShape>* shapes, bool clipped);
 
     void fill(const ShaderRef& shader);
     // A path, circle or line in `paint` (a stroke drawn as the fill of its outline).
@@ -101,6 +133,10 @@ private:
     const canvas::PathMetric* contour_ = nullptr;
     double length_ = 0;
     bool flat_ = false;
+    std::vector<WingShape>* shapes_ = nullptr;
+    bool clipped_ = true;
+    // Draws a flat path and keeps it when asked.
+    void drawFlat(const canvas::Path& path, const canvas::Paint& paint);
 };
 
 // The seven outlines (a new path each call).
@@ -114,7 +150,7 @@ canvas::Path hindScalloped();
 
 // The outline clipped, painted and edged, recorded (`flat`: see Species::flattened).
 canvas::Picture wingPicture(const canvas::Path& outline, const std::function<void(WingPainter&)>& painter,
-                            bool flat = false);
+                            bool flat = false, std::vector<WingShape>* shapes = nullptr);
 // A radial gradient at the wing-space point `centre`; `stops` empty: even.
 ShaderRef radial(QPointF centre, std::vector<canvas::Color> colours, double radius,
                  std::vector<double> stops = {});

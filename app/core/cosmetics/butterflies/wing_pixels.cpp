@@ -1,0 +1,292 @@
+#include "core/cosmetics/butterflies/wing_pixels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "libs/canvas/canvas.h"
+#include "libs/canvas/pixel_arithmetic.h"
+#include "libs/canvas/raster_canvas.h"
+
+namespace zt::cosmetics::butterflies {
+
+using canvas::byteMul;
+
+namespace {
+
+// To the nearest 64th of a pixel, halves up, as the engine's rasteriser takes an outline's points
+// (without the library call std::round makes on the baseline instruction set).
+inline double on64ths(double v) {
+    const double s = v * 64 + 0.5;
+    const int i = int(s);
+    return double(i - int(s < double(i))) / 64;
+}
+
+}  // namespace
+
+bool WingPixels::begin(canvas::Canvas& canvas, const QRectF& bounds) {
+    open_ = false;
+    if (dynamic_cast<canvas::RasterCanvas*>(&canvas) == nullptr) {
+        return false;
+    }
+    const double ds = canvas.deviceScale();
+    const QTransform m = canvas.getTransform() * QTransform::fromScale(ds, ds);
+    if (m.type() > QTransform::TxScale || !(ds > 0) || m.m11() == 0 || m.m22() == 0 || !std::isfinite(m.dx()) ||
+        !std::isfinite(m.dy()) || std::abs(m.dx()) > 1e7 || std::abs(m.dy()) > 1e7) {
+        return false;
+    }
+    // Wings reach past the card area as they come in: everything the canvas shows of them.
+    const double reach = std::max(bounds.width(), bounds.height()) * 0.3;
+    const QRect shown = static_cast<canvas::RasterCanvas&>(canvas).deviceClipBounds().toAlignedRect();
+    const QRect box = m.mapRect(bounds.adjusted(-reach, -reach, reach, reach)).toAlignedRect().intersected(shown);
+    if (box.isEmpty() || box.width() > 4096 || box.height() > 4096) {
+        return false;
+    }
+    if (image_.width() < box.width() || image_.height() < box.height()) {
+        image_ = QImage(std::max(image_.width(), box.width()), std::max(image_.height(), box.height()),
+                        QImage::Format_ARGB32_Premultiplied);
+        image_.fill(0);
+        row_.assign(size_t(image_.width()), 0);
+    }
+    origin_ = box.topLeft();
+    device_ = m * QTransform::fromTranslate(-origin_.x(), -origin_.y());
+    area_ = QRect(QPoint(0, 0), box.size());
+    rightSide_ = double(shown.right() - origin_.x());
+    dirty_ = QRect();
+    open_ = true;
+    return true;
+}
+
+void WingPixels::clipTo(const canvas::Path& outline, const QTransform& toDevice) {
+    flat_.clear();
+    starts_.clear();
+    // The raster canvas maps a clip onto the device before the engine flattens it there.
+    flattenAsFilled(outline, toDevice, true, flat_, starts_);
+    mapped_.clear();
+    double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+    for (const QPointF& q : flat_) {
+        left = std::min(left, q.x());
+        right = std::max(right, q.x());
+        top = std::min(top, q.y());
+        bottom = std::max(bottom, q.y());
+        mapped_.push_back(q);
+    }
+    // The coverage is taken over the outline's whole width: an edge cut at the image's side would
+    // cover the pixels beside it wrongly.
+    clipRect_ = left <= right && std::isfinite(left) && std::isfinite(right) && right - left < 8192
+                    ? QRect(QPoint(int(std::floor(left)), int(std::floor(top))),
+                            QPoint(int(std::ceil(right)), int(std::ceil(bottom))))
+                    : QRect();
+    clipRect_ = QRect(clipRect_.x(), clipRect_.intersected(area_).y(), clipRect_.width(),
+                      clipRect_.intersected(area_).height());
+    clipBox_ = clipRect_.intersected(area_);
+    if (clipBox_.isEmpty()) {
+        return;
+    }
+    coverage_.reset(clipRect_.size());
+    for (QPointF& q : mapped_) {
+        q = QPointF(on64ths(q.x() - clipRect_.x()), on64ths(q.y() - clipRect_.y()));
+    }
+    for (size_t k = 0; k < starts_.size(); ++k) {
+        const size_t from = starts_[k], to = k + 1 < starts_.size() ? starts_[k + 1] : mapped_.size();
+        coverage_.add(std::span<const QPointF>(mapped_.data() + from, to - from));
+    }
+    clip_.resize(size_t(clipRect_.width()) * size_t(clipRect_.height()));
+    for (int y = 0; y < clipRect_.height(); ++y) {
+        coverage_.takeRow(y, clip_.data() + size_t(y) * size_t(clipRect_.width()),
+                          canvas::FillType::EvenOdd == outline.fillType());
+    }
+}
+
+WingPixels::Shade WingPixels::shadeOf(const GradientSpec& gradient, const QTransform& toDevice, double opacity) const {
+    Shade s;
+    s.table = PassPixels::gradientTable(gradient.colours, gradient.stops);
+    s.radial = gradient.radial;
+    s.opacity = quint32(std::clamp(std::lround(opacity * 255), 0L, 255L));
+    const QTransform back = toDevice.inverted();
+    // Gradient space at pixel centres: wing units, then the gradient's own measure.
+    const QPointF o = back.map(QPointF(0.5, 0.5)), ox = back.map(QPointF(1.5, 0.5)) - o,
+                  oy = back.map(QPointF(0.5, 1.5)) - o;
+    if (gradient.radial) {
+        const double k = gradient.radius > 0 ? 1 / gradient.radius : 0;
+        s.ux = ox.x() * k;
+        s.uy = oy.x() * k;
+        s.u0 = (o.x() - gradient.from.x()) * k;
+        s.vx = ox.y() * k;
+        s.vy = oy.y() * k;
+        s.v0 = (o.y() - gradient.from.y()) * k;
+    } else {
+        const QPointF d = gradient.to - gradient.from;
+        const double length2 = d.x() * d.x() + d.y() * d.y();
+        const double k = length2 > 0 ? 1 / length2 : 0;
+        s.ux = (ox.x() * d.x() + ox.y() * d.y()) * k;
+        s.uy = (oy.x() * d.x() + oy.y() * d.y()) * k;
+        s.u0 = ((o.x() - gradient.from.x()) * d.x() + (o.y() - gradient.from.y()) * d.y()) * k;
+    }
+    return s;
+}
+
+void WingPixels::fill(const std::vector<std::vector<QPointF>>& polygons, const QTransform& toDevice,
+                      const QRect& limit, bool clip, bool evenOdd, quint32 solid, const Shade* shade) {
+    const double m11 = toDevice.m11(), m12 = toDevice.m12(), m21 = toDevice.m21(), m22 = toDevice.m22(),
+                 dx = toDevice.dx(), dy = toDevice.dy();
+    mapped_.clear();
+    double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+    for (const std::vector<QPointF>& polygon : polygons) {
+        for (const QPointF& p : polygon) {
+            const QPointF q(m11 * p.x() + m21 * p.y() + dx, m12 * p.x() + m22 * p.y() + dy);
+            left = std::min(left, q.x());
+            right = std::max(right, q.x());
+            top = std::min(top, q.y());
+            bottom = std::max(bottom, q.y());
+            mapped_.push_back(q);
+        }
+    }
+    if (!(left <= right) || !std::isfinite(left) || !std::isfinite(right) || !std::isfinite(top) ||
+        !std::isfinite(bottom)) {
+        return;
+    }
+    if (!(right - left < 8192)) {
+        return;
+    }
+    // The coverage is taken over the shape's whole width and laid over the pixels within `limit`: an
+    // edge cut at the image's side would cover the pixels beside it wrongly.
+    const QRect whole(QPoint(int(std::floor(left)), int(std::floor(top))),
+                      QPoint(int(std::ceil(right)), int(std::ceil(bottom))));
+    const QRect box = whole.intersected(limit);
+    if (box.isEmpty()) {
+        return;
+    }
+    dirty_ |= box;
+    const QRect cells(whole.x(), box.y(), whole.width(), box.height());
+    coverage_.reset(cells.size());
+    if (row_.size() < size_t(cells.width())) {
+        row_.resize(size_t(cells.width()));
+    }
+    size_t at = 0;
+    for (const std::vector<QPointF>& polygon : polygons) {
+        for (size_t i = 0; i < polygon.size(); ++i) {
+            // On the 64ths of a pixel the engine's rasteriser holds an outline's points in.
+            const QPointF q = mapped_[at + i];
+            mapped_[at + i] = QPointF(on64ths(q.x() - cells.x()), on64ths(q.y() - cells.y()));
+        }
+        coverage_.add(std::span<const QPointF>(mapped_.data() + at, polygon.size()));
+        at += polygon.size();
+    }
+    constexpr int kLast = CoverageStack::kRamp - 1;
+    const int skip = box.x() - cells.x();
+    for (int y = 0; y < box.height(); ++y) {
+        coverage_.takeRow(y, row_.data(), evenOdd);
+        const quint8* row = row_.data() + skip;
+        const int py = box.y() + y;
+        const quint8* mask = clip ? clip_.data() + size_t(py - clipRect_.y()) * size_t(clipRect_.width()) +
+                                        (box.x() - clipRect_.x())
+                                  : nullptr;
+        auto* line = reinterpret_cast<quint32*>(image_.scanLine(py)) + box.x();
+        // The gradient's position at the row's first pixel centre, stepped along the row.
+        double u = 0, v = 0;
+        if (shade) {
+            u = shade->ux * box.x() + shade->uy * py + shade->u0;
+            v = shade->vx * box.x() + shade->vy * py + shade->v0;
+        }
+        for (int x = 0; x < box.width(); ++x, u += shade ? shade->ux : 0, v += shade ? shade->vx : 0) {
+            quint32 c = row[x];
+            if (c == 0) {
+                continue;
+            }
+            if (mask) {
+                c = clipped(c, mask[x]);
+                if (c == 0) {
+                    continue;
+                }
+            }
+            quint32 d = line[x];
+            if (solid != 0) {
+                const quint32 s = c == 255 ? solid : byteMul(solid, c);
+                d = s + byteMul(d, 255 - (s >> 24));
+            }
+            if (shade) {
+                const double t = shade->radial ? std::sqrt(u * u + v * v) : u;
+                quint32 src = shade->table[t <= 0 ? 0 : (t >= 1 ? kLast : std::min(int(t * kLast + 0.5), kLast))];
+                if (shade->opacity != 255) {
+                    src = byteMul(src, shade->opacity);
+                }
+                const quint32 s = c == 255 ? src : byteMul(src, c);
+                d = s + byteMul(d, 255 - (s >> 24));
+            }
+            line[x] = d;
+        }
+    }
+}
+
+void WingPixels::wing(const Species& species, bool hind, bool top, const QTransform& local, canvas::Color shade,
+                      const GradientSpec* sheen, double sheenOpacity) {
+    if (!open_) {
+        return;
+    }
+    const QTransform toDevice = local * device_;
+    clipTo(hind ? species.hindClip : species.foreClip, toDevice);
+    const std::vector<WingShape>& shapes = species.shapes[size_t((hind ? 2 : 0) + (top ? 0 : 1))];
+    for (const WingShape& shape : shapes) {
+        if (shape.clipped && clipBox_.isEmpty()) {
+            continue;
+        }
+        const QRect limit = shape.clipped ? clipBox_ : area_;
+        if (shape.gradient) {
+            const Shade s = shadeOf(*shape.gradient, toDevice, shape.colour.opacity());
+            fill(shape.polygons, toDevice, limit, shape.clipped, shape.evenOdd, 0, &s);
+        } else if (shape.colour.premultiplied() != 0) {
+            fill(shape.polygons, toDevice, limit, shape.clipped, shape.evenOdd, shape.colour.premultiplied(), nullptr);
+        }
+    }
+    // The shade and then the sheen over the outline, blended in one walk of its coverage.
+    const std::vector<std::vector<QPointF>>& outline = hind ? species.hindPolygons : species.forePolygons;
+    const quint32 shaded = shade.alpha() != 0 ? shade.premultiplied() : 0;
+    const Shade lit = sheen && sheenOpacity > 0 ? shadeOf(*sheen, toDevice, sheenOpacity) : Shade();
+    if (shaded != 0 || lit.table) {
+        fill(outline, toDevice, area_, false, false, shaded, lit.table ? &lit : nullptr);
+    }
+}
+
+bool WingPixels::reachesRightSide(const Species& species, bool hind, const QTransform& local) const {
+    const QTransform toDevice = local * device_;
+    // The edge line and its anti-aliasing reach a little past the outline.
+    const double margin = 0.02 * std::sqrt(std::abs(toDevice.determinant())) + 1;
+    for (const std::vector<QPointF>& polygon : hind ? species.hindPolygons : species.forePolygons) {
+        for (const QPointF& p : polygon) {
+            if (toDevice.m11() * p.x() + toDevice.m21() * p.y() + toDevice.dx() + margin >= rightSide_) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void WingPixels::lay(canvas::Canvas& canvas) {
+    if (!open_ || dirty_.isEmpty()) {
+        return;
+    }
+    static const canvas::Paint blit = [] {
+        canvas::Paint p;
+        p.filterQuality = canvas::FilterQuality::None;
+        return p;
+    }();
+    const double ds = canvas.deviceScale();
+    canvas.save();
+    canvas.transform(canvas.getTransform().inverted());
+    canvas.scale(1 / ds, 1 / ds);
+    canvas.drawImageRect(image_, QRectF(dirty_), QRectF(QPointF(origin_ + dirty_.topLeft()), QSizeF(dirty_.size())),
+                         blit);
+    canvas.restore();
+    for (int y = dirty_.top(); y <= dirty_.bottom(); ++y) {
+        std::memset(image_.scanLine(y) + size_t(dirty_.left()) * 4, 0, size_t(dirty_.width()) * 4);
+    }
+    dirty_ = QRect();
+}
+
+void WingPixels::end(canvas::Canvas& canvas) {
+    lay(canvas);
+    open_ = false;
+}
+
+}  // namespace zt::cosmetics::butterflies

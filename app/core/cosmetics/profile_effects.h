@@ -19,6 +19,7 @@
 #include "core/cosmetics/pumpkin_painter.h"
 #include "core/cosmetics/scene_art.h"
 #include "core/cosmetics/scene_still.h"
+#include "core/cosmetics/soap_bubble_pixels.h"
 #include "core/cosmetics/soft_disc.h"
 #include "core/cosmetics/soft_line.h"
 #include "core/cosmetics/streak.h"
@@ -89,7 +90,11 @@ private:
     canvas::Paint core_;
 };
 
-// "profile.bubbles": 16 soap bubbles rising from below the card to above it, wobbling.
+// "profile.bubbles": 16 soap bubbles rising from below the card to above it, wobbling. On a raster
+// canvas that only scales and moves, each bubble's body and rings are composed by hand
+// (`SoapBubblePixels`: one image of the largest bubble's square, about 40 KB at a card scale of 0.86
+// and pixel ratio 2, and 64 KB of ring edges); where a ring is thin enough for the engine's hairline,
+// they are drawn.
 class BubblesScene final : public SceneArt {
 public:
     BubblesScene();
@@ -98,6 +103,7 @@ public:
     const std::vector<double>& table() const { return seeds_; }
 
 private:
+    std::unique_ptr<SoapBubblePixels> pixels_;
     std::vector<double> seeds_;
     canvas::Paint body_;
     canvas::Paint rim_;
@@ -106,6 +112,8 @@ private:
     // Each bubble's outline and rim rings (in its unit circle's space, flattened) for the scale they
     // were made for, filled instead of stroking the two circles at every frame.
     std::vector<canvas::Path> rings_;
+    // The same rings' edges as radii by angle, for the hand-composed bubbles (64 KB).
+    std::vector<RingEdges> edges_;
     double ringScale_ = 0;
 };
 

@@ -763,11 +763,21 @@ void AuroraScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
         ++blursMade_;
     }
 
+    // On a plain raster canvas each star's halo is blended by hand and laid before its core (its few
+    // pixels): a halo's gradient is not made again for every new opacity. The halos reach 8.14 s
+    // round stars in the card's upper 0.55, so the image ends below them.
+    const QSizeF starry(size.width(), std::min(size.height(), top + 0.55 * h + 8.2 * s + 1));
+    const bool byHandHalos = halos_.begin(canvas, starry, halo_.blendMode);
     for (int n = 0; n < 26; ++n) {
         const double* star = &seeds_[size_t(n) * 3];
         const QPointF c(left + star[0] * w, top + 0.55 * star[1] * h);
         const double b = 0.3 + 0.7 * bump(frac(t / (1.6 * star[2] + 1.6) + star[0]));
-        SoftDisc::draw(canvas, halo_, c, Color(0x3C6EAA).withOpacity(0.35 * b), 2.2 * s, 2 * s);
+        const Color halo = Color(0x3C6EAA).withOpacity(0.35 * b);
+        if (!byHandHalos || !halos_.add(c, halo, 2.2 * s, 2 * s)) {
+            SoftDisc::draw(canvas, halo_, c, halo, 2.2 * s, 2 * s);
+        } else {
+            halos_.lay(canvas);
+        }
         star_.color = Color(0xFFFFFF).withOpacity(0.7 * b);
         canvas.drawCircle(c, (0.8 * star[2] + 0.6) * s, star_);
     }

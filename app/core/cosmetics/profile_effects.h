@@ -92,8 +92,8 @@ private:
 
 // "profile.bubbles": 16 soap bubbles rising from below the card to above it, wobbling. On a raster
 // canvas that only scales and moves, each bubble's body and rings are composed by hand
-// (`SoapBubblePixels`: one image of the largest bubble's square, about 40 KB at a card scale of 0.86
-// and pixel ratio 2, and 64 KB of ring edges); where a ring is thin enough for the engine's hairline,
+// (`SoapBubblePixels`: one image of the largest bubble's square, about 50 KB for a 340 × 480 card at
+// pixel ratio 2, and 64 KB of ring edges); where a ring is thin enough for the engine's hairline,
 // they are drawn.
 class BubblesScene final : public SceneArt {
 public:
@@ -490,7 +490,7 @@ private:
 // upper part over 26 faint twinkling stars; the curtains are strips of vertex colours added into one
 // layer blurred more across (1.8 s) than down (0.8 s), so they melt into soft rays; on a raster canvas
 // that layer is made by hand (`AuroraCurtains`), elsewhere drawn as vertex batches. The stars stay
-// sharp, drawn before the layer opens.
+// sharp, drawn before the layer opens; on a raster canvas their halos are blended by hand.
 class AuroraScene final : public SceneArt {
 public:
     // 12 columns' vertices must stay within the 16-bit indices of one batch.
@@ -525,6 +525,9 @@ private:
     std::vector<qint32> colours_;
     std::vector<quint16> indices_;
     AuroraCurtains curtains_;
+    // The stars' halos: an image of the device pixels over the card's upper part (1.5 MB for a
+    // 340 × 480 card at ratio 2).
+    SoftDiscPixels halos_;
 };
 
 }  // namespace zt::cosmetics

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLineF>
 #include <cmath>
 #include <map>
 
@@ -131,19 +132,42 @@ TEST(AuroraScene, TheHandMadeCurtainsDrawTheLayerOfBatches) {
             canvas.translate(c.offset.x(), c.offset.y());
             canvas.drawPicture(picture);
         }
+        // The stars' halos are blended by hand too, within a step more (they reach 8.14 scaled
+        // points round each star).
+        const QRectF card = byHand.cardArea(c.size);
+        const double s = byHand.scaleFor(c.size);
+        const auto nearStar = [&](int x, int y) {
+            const QPointF p = QPointF(x + 0.5, y + 0.5) / c.ratio - c.offset;
+            for (int n = 0; n < 26; ++n) {
+                const double* star = &byHand.table()[size_t(n) * 3];
+                const QPointF centre(card.left() + star[0] * card.width(), card.top() + 0.55 * star[1] * card.height());
+                if (QLineF(p, centre).length() < 8.2 * s + 1) {
+                    return true;
+                }
+            }
+            return false;
+        };
         int largest = 0;
+        int largestNearStars = 0;
         int lit = 0;
         for (int y = 0; y < hand.height(); ++y) {
             const auto* a = reinterpret_cast<const QRgb*>(hand.constScanLine(y));
             const auto* b = reinterpret_cast<const QRgb*>(batches.constScanLine(y));
             for (int x = 0; x < hand.width(); ++x) {
+                int worst = 0;
                 for (int shift : {0, 8, 16, 24}) {
-                    largest = std::max(largest, std::abs(int((a[x] >> shift) & 0xFF) - int((b[x] >> shift) & 0xFF)));
+                    worst = std::max(worst, std::abs(int((a[x] >> shift) & 0xFF) - int((b[x] >> shift) & 0xFF)));
+                }
+                if (worst > 2 && nearStar(x, y)) {
+                    largestNearStars = std::max(largestNearStars, worst);
+                } else {
+                    largest = std::max(largest, worst);
                 }
                 lit += qAlpha(b[x]) > 16 ? 1 : 0;
             }
         }
         EXPECT_LE(largest, 2);
+        EXPECT_LE(largestNearStars, 3);
         EXPECT_GT(lit, hand.width() * hand.height() / 20);  // the curtains are there to compare
     }
 }

@@ -7,6 +7,7 @@
 #include "core/cosmetics/bubble_decorations.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/nameplate_kit.h"
+#include "core/cosmetics/soap_bubble_pixels.h"
 #include "core/cosmetics/soft_disc.h"
 #include "libs/canvas/canvas.h"
 #include "libs/canvas/raster_canvas.h"
@@ -297,13 +298,17 @@ void BubblesScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
     const double w = size.width();
     const double h = size.height();
     // Recordings and logs keep the strokes.
-    const bool rings = dynamic_cast<canvas::RasterCanvas*>(&canvas) != nullptr &&
-                       canvas.getTransform().type() <= QTransform::TxScale;
-    if (rings && ringScale_ != k) {
+    const bool raster = dynamic_cast<canvas::RasterCanvas*>(&canvas) != nullptr &&
+                        canvas.getTransform().type() <= QTransform::TxScale;
+    const auto ensureRings = [&] {
+        if (ringScale_ == k) {
+            return;
+        }
         // What the canvas's stroker makes of each bubble's two circles in their own space, flattened
         // to within a fortieth of a device pixel of the bubble stretched by its wobble on a screen of
         // three device pixels a point (about 0.6 MB for the sixteen at a card scale of 0.86).
         rings_.clear();
+        edges_.clear();
         for (int i = 0; i < 16; ++i) {
             const double* s = &seeds_[size_t(i) * 6];
             const double r = (7 + 17 * s[0] * s[0]) * k;
@@ -316,8 +321,13 @@ void BubblesScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
             circle.addCircle({0, 0}, 1);
             rim_.strokeWidth = 1.4 / r + 0.05;
             rings_.push_back(flatStrokeOutline(circle, rim_, tolerance));
+            edges_.push_back(RingEdges::of(rings_[rings_.size() - 2], 1 + 0.9 / r));
+            edges_.push_back(RingEdges::of(rings_.back(), 1));
         }
         ringScale_ = k;
+    };
+    if (raster && !pixels_) {
+        pixels_ = std::make_unique<SoapBubblePixels>(body_.shader, outline_.color, rim_.shader);
     }
     canvas::Paint ringPaint = fillPaint();
     const QTransform m = canvas.getTransform();
@@ -333,25 +343,35 @@ void BubblesScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
         canvas.save();
         canvas.translate(x, y);
         canvas.scale(r * q, r / q);
-        canvas.drawCircle({0, 0}, 1, body_);
         // The raster engine draws a stroke at most a device pixel wide as a hairline of its own.
         const double stretch = std::max(q, 1 / q) * r * deviceScale;
-        if (rings && !strokesAsHairline(0.8 / r * stretch)) {
-            ringPaint.shader = nullptr;
-            ringPaint.color = outline_.color;
-            canvas.drawPath(rings_[size_t(2 * i)], ringPaint);
-        } else {
-            outline_.strokeWidth = 0.8 / r;
-            canvas.drawCircle({0, 0}, 1 + 0.9 / r, outline_);
+        const bool outlineFilled = raster && !strokesAsHairline(0.8 / r * stretch);
+        const bool rimFilled = raster && !strokesAsHairline((1.4 / r + 0.05) * stretch);
+        if (outlineFilled && rimFilled) {
+            ensureRings();
         }
-        canvas.rotate(i + 0.8 * t);
-        if (rings && !strokesAsHairline((1.4 / r + 0.05) * stretch)) {
-            ringPaint.shader = rim_.shader;
-            ringPaint.color = rim_.color;
-            canvas.drawPath(rings_[size_t(2 * i + 1)], ringPaint);
-        } else {
-            rim_.strokeWidth = 1.4 / r + 0.05;
-            canvas.drawCircle({0, 0}, 1, rim_);
+        if (!outlineFilled || !rimFilled ||
+            !pixels_->draw(canvas, edges_[size_t(2 * i)], edges_[size_t(2 * i + 1)], i + 0.8 * t)) {
+            canvas.drawCircle({0, 0}, 1, body_);
+            if (outlineFilled) {
+                ensureRings();
+                ringPaint.shader = nullptr;
+                ringPaint.color = outline_.color;
+                canvas.drawPath(rings_[size_t(2 * i)], ringPaint);
+            } else {
+                outline_.strokeWidth = 0.8 / r;
+                canvas.drawCircle({0, 0}, 1 + 0.9 / r, outline_);
+            }
+            canvas.rotate(i + 0.8 * t);
+            if (rimFilled) {
+                ensureRings();
+                ringPaint.shader = rim_.shader;
+                ringPaint.color = rim_.color;
+                canvas.drawPath(rings_[size_t(2 * i + 1)], ringPaint);
+            } else {
+                rim_.strokeWidth = 1.4 / r + 0.05;
+                canvas.drawCircle({0, 0}, 1, rim_);
+            }
         }
         canvas.restore();
         highlight_.color = Color(0xD9FFFFFF);
@@ -743,11 +763,21 @@ void AuroraScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
         ++blursMade_;
     }
 
+    // On a plain raster canvas each star's halo is blended by hand and laid before its core (its few
+    // pixels): a halo's gradient is not made again for every new opacity. The halos reach 8.14 s
+    // round stars in the card's upper 0.55, so the image ends below them.
+    const QSizeF starry(size.width(), std::min(size.height(), top + 0.55 * h + 8.2 * s + 1));
+    const bool byHandHalos = halos_.begin(canvas, starry, halo_.blendMode);
     for (int n = 0; n < 26; ++n) {
         const double* star = &seeds_[size_t(n) * 3];
         const QPointF c(left + star[0] * w, top + 0.55 * star[1] * h);
         const double b = 0.3 + 0.7 * bump(frac(t / (1.6 * star[2] + 1.6) + star[0]));
-        SoftDisc::draw(canvas, halo_, c, Color(0x3C6EAA).withOpacity(0.35 * b), 2.2 * s, 2 * s);
+        const Color halo = Color(0x3C6EAA).withOpacity(0.35 * b);
+        if (!byHandHalos || !halos_.add(c, halo, 2.2 * s, 2 * s)) {
+            SoftDisc::draw(canvas, halo_, c, halo, 2.2 * s, 2 * s);
+        } else {
+            halos_.lay(canvas);
+        }
         star_.color = Color(0xFFFFFF).withOpacity(0.7 * b);
         canvas.drawCircle(c, (0.8 * star[2] + 0.6) * s, star_);
     }

@@ -19,6 +19,7 @@
 #include "core/cosmetics/pumpkin_painter.h"
 #include "core/cosmetics/scene_art.h"
 #include "core/cosmetics/scene_still.h"
+#include "core/cosmetics/soap_bubble_pixels.h"
 #include "core/cosmetics/soft_disc.h"
 #include "core/cosmetics/soft_line.h"
 #include "core/cosmetics/streak.h"
@@ -89,7 +90,11 @@ private:
     canvas::Paint core_;
 };
 
-// "profile.bubbles": 16 soap bubbles rising from below the card to above it, wobbling.
+// "profile.bubbles": 16 soap bubbles rising from below the card to above it, wobbling. On a raster
+// canvas that only scales and moves, each bubble's body and rings are composed by hand
+// (`SoapBubblePixels`: one image of the largest bubble's square, about 50 KB for a 340 × 480 card at
+// pixel ratio 2, and 64 KB of ring edges); where a ring is thin enough for the engine's hairline,
+// they are drawn.
 class BubblesScene final : public SceneArt {
 public:
     BubblesScene();
@@ -98,6 +103,7 @@ public:
     const std::vector<double>& table() const { return seeds_; }
 
 private:
+    std::unique_ptr<SoapBubblePixels> pixels_;
     std::vector<double> seeds_;
     canvas::Paint body_;
     canvas::Paint rim_;
@@ -106,6 +112,8 @@ private:
     // Each bubble's outline and rim rings (in its unit circle's space, flattened) for the scale they
     // were made for, filled instead of stroking the two circles at every frame.
     std::vector<canvas::Path> rings_;
+    // The same rings' edges as radii by angle, for the hand-composed bubbles (64 KB).
+    std::vector<RingEdges> edges_;
     double ringScale_ = 0;
 };
 
@@ -482,7 +490,7 @@ private:
 // upper part over 26 faint twinkling stars; the curtains are strips of vertex colours added into one
 // layer blurred more across (1.8 s) than down (0.8 s), so they melt into soft rays; on a raster canvas
 // that layer is made by hand (`AuroraCurtains`), elsewhere drawn as vertex batches. The stars stay
-// sharp, drawn before the layer opens.
+// sharp, drawn before the layer opens; on a raster canvas their halos are blended by hand.
 class AuroraScene final : public SceneArt {
 public:
     // 12 columns' vertices must stay within the 16-bit indices of one batch.
@@ -517,6 +525,9 @@ private:
     std::vector<qint32> colours_;
     std::vector<quint16> indices_;
     AuroraCurtains curtains_;
+    // The stars' halos: an image of the device pixels over the card's upper part (1.5 MB for a
+    // 340 × 480 card at ratio 2).
+    SoftDiscPixels halos_;
 };
 
 }  // namespace zt::cosmetics

@@ -191,22 +191,34 @@ TEST(BubblesScene, BubblesRiseFromBelowTheBottomAndWobbleWithoutChangingArea) {
     }
 }
 
-// On a raster canvas the rings are filled from outlines made once; they look as the strokes a
-// recording replays, at every ratio and at a scale that makes the bubbles large.
+// On a raster canvas the rings are filled from outlines made once (at a ratio of 1, where the outline
+// is a hairline) or the bubbles composed by hand; they look as the strokes a recording replays, at
+// every ratio, placed between device pixels, and at a scale that makes the bubbles large.
 TEST(BubblesScene, FilledRingsLookAsTheStrokes) {
-    for (const auto& [ratio, size] : {std::pair{1.0, QSizeF(340, 480)}, std::pair{2.0, QSizeF(340, 480)},
-                                      std::pair{3.0, QSizeF(560, 600)}}) {
+    struct Case {
+        double ratio;
+        QSizeF size;
+        QPointF shift;
+    };
+    for (const Case& c : {Case{1.0, QSizeF(340, 480), {}}, Case{1.5, QSizeF(340, 480), {0.3, 0.7}},
+                          Case{2.0, QSizeF(340, 480), {}}, Case{2.0, QSizeF(340, 480), {0.15, 0.4}},
+                          Case{3.0, QSizeF(560, 600), {}}}) {
         BubblesScene filled;
         BubblesScene stroked;
-        for (double t : {0.0, 4.1, 17.5}) {
-            SCOPED_TRACE(::testing::Message() << "ratio " << ratio << " t " << t);
-            QImage ground(int(size.width() * ratio), int(size.height() * ratio), QImage::Format_ARGB32_Premultiplied);
+        for (double t : {0.0, 4.1, 17.5, 3.3}) {
+            SCOPED_TRACE(::testing::Message() << "ratio " << c.ratio << " shift " << c.shift.x() << " t " << t);
+            QImage ground(int(c.size.width() * c.ratio), int(c.size.height() * c.ratio),
+                          QImage::Format_ARGB32_Premultiplied);
             ground.fill(0);
-            ground.setDevicePixelRatio(ratio);
-            const QImage direct =
-                canvas::testing::paintedOn(ground, false, [&](canvas::Canvas& c) { filled.paint(c, size, t); });
-            const QImage played =
-                canvas::testing::paintedOn(ground, true, [&](canvas::Canvas& c) { stroked.paint(c, size, t); });
+            ground.setDevicePixelRatio(c.ratio);
+            const auto paint = [&](BubblesScene& scene) {
+                return [&](canvas::Canvas& canvas) {
+                    canvas.translate(c.shift.x(), c.shift.y());
+                    scene.paint(canvas, c.size, t);
+                };
+            };
+            const QImage direct = canvas::testing::paintedOn(ground, false, paint(filled));
+            const QImage played = canvas::testing::paintedOn(ground, true, paint(stroked));
             EXPECT_LE(canvas::testing::maxDifference(direct, played), 8);
         }
     }

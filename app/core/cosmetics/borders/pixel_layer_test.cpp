@@ -2,15 +2,19 @@
 // scales (a soft ring sizes itself by the canvas, so a recording played back would not do), one
 // image per place, none for a turned canvas or a recording, a fade as the drawing's alpha, and
 // nothing stale after a reset. The swept ring against the turned ring it stands for, wide and about
-// a device pixel wide.
+// a device pixel wide. Glows added by hand against the same glows drawn as a vertex batch.
 
 #include "core/cosmetics/borders/pixel_layer.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include "core/cosmetics/borders/border_frame.h"
 #include "core/cosmetics/borders/ring_pixels.h"
 #include "core/cosmetics/cosmetic_art.h"
+#include "core/cosmetics/glow_batch.h"
+#include "core/cosmetics/shader_images.h"
 #include "core/cosmetics/soft_ring.h"
 #include "libs/canvas/canvas_test_support.h"
 #include "libs/canvas/picture.h"
@@ -216,6 +220,75 @@ TEST(SweptRing, TakesOnlyAnOpaqueSweepLaidOver) {
     }));
     EXPECT_TRUE(refuses([](canvas::Paint& p) { p.shader.reset(); }));
     EXPECT_TRUE(refuses([](canvas::Paint& p) { p.maskFilter = glow(2); }));
+}
+
+
+// Small and large, turned and stretched, hanging over each edge of the layer, and a stack deep enough
+// to saturate: each run is added four pixels at a time, so runs that end short of four, or at the
+// layer's right edge, show whether a lane past the run writes.
+TEST(AddGlow, AddsWhatTheGlowBatchDrawsThroughTheCanvas) {
+    const GlowRamp ramp({0x00500A02, 0xFFE23E0C, 0xFFFFCF66, 0xFFFFF4D8}, 0.42);
+    std::shared_ptr<const ShaderImage> sprite = ramp.sprite();
+    for (int i = 0; i < 500 && !sprite; ++i) {
+        QCoreApplication::processEvents();
+        sprite = ramp.sprite();
+    }
+    ASSERT_TRUE(sprite);
+    struct Glow {
+        QPointF centre;
+        double radius, heat, alpha, angle, stretch;
+    };
+    std::vector<Glow> stack;
+    for (int i = 0; i < 60; ++i) {
+        stack.push_back({QPointF(48 + 0.37 * (i % 7), 51 - 0.29 * (i % 5)), 5.0 + i % 6, 0.1 * (i % 10), 0.9,
+                         0.21 * i, 1 + 0.04 * i});
+    }
+    struct Case {
+        const char* what;
+        double ratio;
+        QPointF centre;
+        std::vector<Glow> glows;
+    };
+    const std::vector<Case> cases{
+        {"tiny", 1, {50.3, 50.6}, {{{50.3, 50.6}, 0.4, 0.5, 0.8, 0, 1}, {{61.1, 40.2}, 1.3, 0.9, 0.5, 0.3, 2.2}}},
+        {"large, turned and stretched", 2, {50.25, 50.5}, {{{50, 50}, 17, 0.7, 0.6, 0.8, 3.1}}},
+        {"over the left and top edges", 1.5, {50, 50}, {{{2, 3}, 9, 0.4, 0.7, 2.4, 1.6}}},
+        {"over the right and bottom edges", 1, {50.5, 50.5}, {{{99, 97.5}, 9, 0.6, 0.7, 0.9, 1.3}}},
+        {"a stack that saturates", 1, {50.7, 50.2}, stack},
+    };
+    for (const Case& c : cases) {
+        const std::optional<ringpx::DevicePlace> at = ringpx::placeUnder(QTransform(), c.ratio, c.centre);
+        ASSERT_TRUE(at);
+        const QRect rect = at->around(48);
+        QImage drawn(rect.size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(0);
+        {
+            ringpx::PlaceCanvas k(*at, drawn, rect);
+            GlowBatch batch(ramp);
+            batch.begin(k.canvas(), lightPaint());
+            for (const Glow& g : c.glows) {
+                batch.add(g.centre, g.radius, g.heat, g.alpha, g.angle, g.stretch);
+            }
+            batch.flush();
+        }
+        ringpx::FramePixels added;
+        added.reset(rect);
+        for (const Glow& g : c.glows) {
+            ringpx::addGlow(added, sprite->image(), ringpx::glowCorners(*at, g.centre, g.radius, g.angle, g.stretch),
+                            canvas::Premul::fromColor(canvas::Color(quint32(ramp.vertexColor(g.heat, g.alpha)))));
+        }
+        EXPECT_LE(canvas::testing::maxDifference(drawn, added.image), 1) << c.what;
+        // Nothing lit outside what the layer says it wrote.
+        const QRect dirty = added.dirty.translated(-rect.topLeft());
+        int outside = 0;
+        for (int y = 0; y < rect.height(); ++y) {
+            for (int x = 0; x < rect.width(); ++x) {
+                outside += !dirty.contains(x, y) && added.image.pixel(x, y) != 0;
+            }
+        }
+        EXPECT_EQ(outside, 0) << c.what;
+        EXPECT_FALSE(dirty.isEmpty()) << c.what;
+    }
 }
 
 }  // namespace

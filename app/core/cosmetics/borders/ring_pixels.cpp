@@ -48,9 +48,12 @@ double snapped(double v) {
 }
 
 // The alphas of an image every pixel of which is white at its alpha (a glow sprite), each as the float
-// the canvas's sampler converts it to (byte / 255), row after row; null for any other image. A sample is
-// then one number. Kept for the last few images seen on this thread (a painter draws with two or three
-// sprites).
+// the canvas's sampler converts it to (byte / 255), with a clear texel added on every side: row y + 1,
+// column x + 1 holds texel (x, y), and a row is the image's width plus two. A sample is then one
+// number, and a sample point clamped into the padded table reads only clear texels wherever the
+// canvas's sampler would skip the pixel. Null for any other image, or one whose edge texels are not
+// clear (there a quad the canvas skips would read lit texels). Kept for the last few images seen on
+// this thread (a painter draws with two or three sprites).
 const float* whiteAlphas(const QImage& image) {
     struct Seen {
         qint64 key = -1;
@@ -70,69 +73,105 @@ const float* whiteAlphas(const QImage& image) {
     s.key = key;
     s.white = image.format() == QImage::Format_ARGB32_Premultiplied;
     const int w = image.width();
-    s.alphas.assign(s.white ? size_t(w) * size_t(image.height()) : 0, 0.0f);
+    const int h = image.height();
+    const size_t stride = size_t(w) + 2;
+    s.alphas.assign(s.white ? stride * (size_t(h) + 2) : 0, 0.0f);
     constexpr float k = 1.0f / 255.0f;
-    for (int y = 0; s.white && y < image.height(); ++y) {
+    for (int y = 0; s.white && y < h; ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         for (int x = 0; x < w; ++x) {
             const int a = qAlpha(row[x]);
-            if (qRed(row[x]) != a || qGreen(row[x]) != a || qBlue(row[x]) != a) {
+            if (qRed(row[x]) != a || qGreen(row[x]) != a || qBlue(row[x]) != a ||
+                (a != 0 && (x == 0 || y == 0 || x == w - 1 || y == h - 1))) {
                 s.white = false;
                 break;
             }
-            s.alphas[size_t(y) * size_t(w) + size_t(x)] = float(a) * k;
+            s.alphas[(size_t(y) + 1) * stride + size_t(x) + 1] = float(a) * k;
         }
     }
     return s.white ? s.alphas.data() : nullptr;
 }
 
-// `count` pixels from `row` with `values[i]` times `tint` added to pixel i, saturated, where `values[i]`
-// is not 0 (the others are left as they are): `pixelOfLanes(min(v · tint + lanesOfPixel(p), 1))` for
-// four pixels at a time, a channel to a register.
-void addScaledRow(QRgb* row, const float* values, int count, const Lanes& tint) {
-    const __m128 tb = _mm_set1_ps(tint[0]), tg = _mm_set1_ps(tint[1]), tr = _mm_set1_ps(tint[2]),
-                 ta = _mm_set1_ps(tint[3]);
-    const __m128 one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
-    const __m128 scale = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f), byte = _mm_set1_ps(1.0f / 255.0f);
-    const __m128i low = _mm_set1_epi32(0xFF);
-    const Lanes oneLanes{1, 1, 1, 1};
-    int i = 0;
-    for (; i + 4 <= count; i += 4) {
-        const __m128 v = _mm_loadu_ps(values + i);
-        const __m128 lit = _mm_cmpneq_ps(v, zero);
-        const int mask = _mm_movemask_ps(lit);
+// Adds `tint` times the bilinear sample of a padded alpha table (`whiteAlphas`, of a sw × sh image)
+// into `count` pixels from `row`, the sample point starting at (fx, fy) (texels, less half a texel) and
+// moving by (dx, dy) a pixel. Four pixels at a time: the points in floats, clamped into the table, the
+// four texels of each read in pairs, the weights as the canvas's sampler takes them. Each channel adds
+// round(sample × tint × 255) to the pixel's byte, saturated: the canvas's sum, min(1, sample × tint +
+// byte / 255) rounded to a byte, but for a sum that lands within float error of half a byte. The
+// tint is premultiplied, so no colour passes its alpha. `room` (at least `count`) pixels from `row` may
+// be written: the lanes past the run add nothing, so four pixels are written at once wherever they fit.
+// Whether any pixel was lit.
+bool addSampledRow(QRgb* row, int count, int room, double fx, double fy, double dx, double dy,
+                   const float* padded, int sw, int sh, const Lanes& tint) {
+    const int stride = sw + 2;
+    const __m128 lanes = _mm_setr_ps(0, 1, 2, 3);
+    const __m128 u0 = _mm_set1_ps(float(fx + 1)), v0 = _mm_set1_ps(float(fy + 1));
+    const __m128 du = _mm_set1_ps(float(dx)), dv = _mm_set1_ps(float(dy));
+    const __m128 zero = _mm_setzero_ps();
+    // The last texel column (row) of the table that a quad may start at: beyond the image by one.
+    const __m128 lastU = _mm_set1_ps(float(sw) + 0.5f), lastV = _mm_set1_ps(float(sh) + 0.5f);
+    const __m128i rowStep = _mm_set1_epi32((stride << 16) | 1);
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 end = _mm_set1_ps(float(count));
+    const __m128 tb = _mm_set1_ps(tint[0] * 255.0f), tg = _mm_set1_ps(tint[1] * 255.0f),
+                 tr = _mm_set1_ps(tint[2] * 255.0f), ta = _mm_set1_ps(tint[3] * 255.0f);
+    int lit = 0;
+    // Stepped four pixels at a time: the points drift by a few float steps along a run, far within
+    // what the weights resolve.
+    __m128 at = lanes;
+    __m128 uk = _mm_add_ps(u0, _mm_mul_ps(lanes, du)), vk = _mm_add_ps(v0, _mm_mul_ps(lanes, dv));
+    const __m128 four = _mm_set1_ps(4.0f), du4 = _mm_mul_ps(du, four), dv4 = _mm_mul_ps(dv, four);
+    for (int k = 0; k < count; k += 4, at = _mm_add_ps(at, four), uk = _mm_add_ps(uk, du4), vk = _mm_add_ps(vk, dv4)) {
+        const __m128 u = _mm_min_ps(_mm_max_ps(uk, zero), lastU);
+        const __m128 v = _mm_min_ps(_mm_max_ps(vk, zero), lastV);
+        const __m128i tx = _mm_cvttps_epi32(u), ty = _mm_cvttps_epi32(v);
+        const __m128 wx = _mm_sub_ps(u, _mm_cvtepi32_ps(tx));
+        const __m128 wy = _mm_sub_ps(v, _mm_cvtepi32_ps(ty));
+        alignas(16) std::int32_t index[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(index),
+                        _mm_madd_epi16(_mm_or_si128(tx, _mm_slli_epi32(ty, 16)), rowStep));
+        const auto pairs = [](const float* a, const float* b) {
+            return _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(a)),
+                                reinterpret_cast<const __m64*>(b));
+        };
+        const float* q0 = padded + index[0];
+        const float* q1 = padded + index[1];
+        const float* q2 = padded + index[2];
+        const float* q3 = padded + index[3];
+        const __m128 top01 = pairs(q0, q1), top23 = pairs(q2, q3);
+        const __m128 low01 = pairs(q0 + stride, q1 + stride), low23 = pairs(q2 + stride, q3 + stride);
+        const __m128 q00 = _mm_shuffle_ps(top01, top23, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 q10 = _mm_shuffle_ps(top01, top23, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m128 q01 = _mm_shuffle_ps(low01, low23, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 q11 = _mm_shuffle_ps(low01, low23, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m128 upper = _mm_add_ps(q00, _mm_mul_ps(_mm_sub_ps(q10, q00), wx));
+        const __m128 lower = _mm_add_ps(q01, _mm_mul_ps(_mm_sub_ps(q11, q01), wx));
+        const __m128 sample = _mm_and_ps(_mm_add_ps(upper, _mm_mul_ps(_mm_sub_ps(lower, upper), wy)),
+                                         _mm_cmplt_ps(at, end));
+        const int mask = _mm_movemask_ps(_mm_cmpneq_ps(sample, zero));
         if (mask == 0) {
             continue;
         }
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
-        const auto channel = [&](__m128i ints, __m128 t) {
-            const __m128 sum = _mm_add_ps(_mm_mul_ps(v, t), _mm_mul_ps(_mm_cvtepi32_ps(ints), byte));
-            const __m128 capped = _mm_min_ps(_mm_max_ps(_mm_min_ps(sum, one), zero), one);
-            return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(capped, scale), half));
-        };
-        const __m128i a = channel(_mm_srli_epi32(d, 24), ta);
-        // Colour never above alpha, as the packing of one pixel caps it.
-        const auto capAt = [&](__m128i c) {
-            const __m128i over = _mm_cmpgt_epi32(c, a);
-            return _mm_or_si128(_mm_and_si128(over, a), _mm_andnot_si128(over, c));
-        };
-        const __m128i b = capAt(channel(_mm_and_si128(d, low), tb));
-        const __m128i g = capAt(channel(_mm_and_si128(_mm_srli_epi32(d, 8), low), tg));
-        const __m128i r = capAt(channel(_mm_and_si128(_mm_srli_epi32(d, 16), low), tr));
-        const __m128i out = _mm_or_si128(_mm_or_si128(b, _mm_slli_epi32(g, 8)),
-                                         _mm_or_si128(_mm_slli_epi32(r, 16), _mm_slli_epi32(a, 24)));
-        const __m128i keep = _mm_castps_si128(lit);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i),
-                         _mm_or_si128(_mm_and_si128(keep, out), _mm_andnot_si128(keep, d)));
-    }
-    for (; i < count; ++i) {
-        const float v = values[i];
-        if (v == 0) {
-            continue;
+        lit |= mask;
+        const auto channel = [&](__m128 t) { return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(sample, t), half)); };
+        const __m128i add =
+            _mm_or_si128(_mm_or_si128(channel(tb), _mm_slli_epi32(channel(tg), 8)),
+                         _mm_or_si128(_mm_slli_epi32(channel(tr), 16), _mm_slli_epi32(channel(ta), 24)));
+        if (k + 4 <= room) {
+            auto* d = reinterpret_cast<__m128i*>(row + k);
+            _mm_storeu_si128(d, _mm_adds_epu8(_mm_loadu_si128(d), add));
+        } else {
+            alignas(16) QRgb sums[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(sums), add);
+            for (int j = 0; j < 4; ++j) {
+                if ((mask >> j) & 1) {
+                    row[k + j] = QRgb(_mm_cvtsi128_si32(
+                        _mm_adds_epu8(_mm_cvtsi32_si128(int(row[k + j])), _mm_cvtsi32_si128(int(sums[j])))));
+                }
+            }
         }
-        const Lanes sum = Lanes{v, v, v, v} * tint + lanesOfPixel(row[i]);
-        row[i] = pixelOfLanes(oneLanes < sum ? oneLanes : sum);
     }
+    return lit != 0;
 }
 
 }  // namespace
@@ -422,100 +461,6 @@ void eachQuad(int xa, int xb, double fx, double fy, double dx, double dy, int sw
     }
 }
 
-// The bilinear samples of `alphas` (sw × sh) along a run of `count` pixels into `out` (0 where a pixel's
-// quad is not within the image), the sample point starting at (fx, fy) and moving by (dx, dy) a pixel, as
-// `eachQuad` walks it: the points are stepped one by one as there, then sampled four at a time with the
-// same sums per lane. Whether any sample is not 0.
-bool sampleAlphas(float* out, int count, double fx, double fy, double dx, double dy, const float* alphas, int sw,
-                  int sh) {
-    thread_local std::vector<double> points;
-    if (points.size() < size_t(2 * count + 8)) {
-        points.resize(size_t(2 * count + 8));
-    }
-    double* us = points.data();
-    double* vs = us + count + 4;
-    for (int k = 0; k < count; ++k, fx += dx, fy += dy) {
-        us[k] = fx;
-        vs[k] = fy;
-    }
-    const __m128d zeroD = _mm_setzero_pd();
-    const __m128i none = _mm_set1_epi32(-1);
-    const __m128i lastX = _mm_set1_epi32(sw - 1), lastY = _mm_set1_epi32(sh - 1);
-    __m128 lit = _mm_setzero_ps();
-    int k = 0;
-    for (; k + 4 <= count; k += 4) {
-        const __m128d u0 = _mm_loadu_pd(us + k), u1 = _mm_loadu_pd(us + k + 2);
-        const __m128d v0 = _mm_loadu_pd(vs + k), v1 = _mm_loadu_pd(vs + k + 2);
-        // Not negative (and not NaN), as `!(fx >= 0)` rules out.
-        const __m128i ahead = _mm_castpd_si128(_mm_and_pd(_mm_cmpge_pd(u0, zeroD), _mm_cmpge_pd(v0, zeroD)));
-        const __m128i behind = _mm_castpd_si128(_mm_and_pd(_mm_cmpge_pd(u1, zeroD), _mm_cmpge_pd(v1, zeroD)));
-        // The 64-bit lane masks cut to 32 bits a lane: lanes 0, 1 from the first pair, 2, 3 from the second.
-        const __m128i valid = _mm_castps_si128(
-            _mm_shuffle_ps(_mm_castsi128_ps(ahead), _mm_castsi128_ps(behind), _MM_SHUFFLE(2, 0, 2, 0)));
-        const __m128i tx0 = _mm_cvttpd_epi32(u0), tx1 = _mm_cvttpd_epi32(u1);
-        const __m128i ty0 = _mm_cvttpd_epi32(v0), ty1 = _mm_cvttpd_epi32(v1);
-        const __m128i tx = _mm_unpacklo_epi64(tx0, tx1), ty = _mm_unpacklo_epi64(ty0, ty1);
-        // 0 <= t and t + 1 < side (a point beyond the ints converts to the least int, ruled out here).
-        const __m128i within =
-            _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(tx, none), _mm_cmpgt_epi32(ty, none)),
-                          _mm_and_si128(_mm_cmplt_epi32(tx, lastX), _mm_cmplt_epi32(ty, lastY)));
-        const __m128i inside = _mm_and_si128(valid, within);
-        const int mask = _mm_movemask_ps(_mm_castsi128_ps(inside));
-        if (mask == 0) {
-            _mm_storeu_ps(out + k, _mm_setzero_ps());
-            continue;
-        }
-        const __m128 wx = _mm_movelh_ps(_mm_cvtpd_ps(_mm_sub_pd(u0, _mm_cvtepi32_pd(tx0))),
-                                        _mm_cvtpd_ps(_mm_sub_pd(u1, _mm_cvtepi32_pd(tx1))));
-        const __m128 wy = _mm_movelh_ps(_mm_cvtpd_ps(_mm_sub_pd(v0, _mm_cvtepi32_pd(ty0))),
-                                        _mm_cvtpd_ps(_mm_sub_pd(v1, _mm_cvtepi32_pd(ty1))));
-        alignas(16) std::int32_t xs[4], ys[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(xs), tx);
-        _mm_store_si128(reinterpret_cast<__m128i*>(ys), ty);
-        const float* q[4];
-        for (int j = 0; j < 4; ++j) {
-            q[j] = (mask >> j) & 1 ? alphas + size_t(ys[j]) * size_t(sw) + size_t(xs[j]) : alphas;
-        }
-        const auto pairs = [](const float* a, const float* b) {
-            return _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(a)),
-                                reinterpret_cast<const __m64*>(b));
-        };
-        const __m128 top01 = pairs(q[0], q[1]), top23 = pairs(q[2], q[3]);
-        const __m128 low01 = pairs(q[0] + sw, q[1] + sw), low23 = pairs(q[2] + sw, q[3] + sw);
-        const __m128 q00 = _mm_shuffle_ps(top01, top23, _MM_SHUFFLE(2, 0, 2, 0));
-        const __m128 q10 = _mm_shuffle_ps(top01, top23, _MM_SHUFFLE(3, 1, 3, 1));
-        const __m128 q01 = _mm_shuffle_ps(low01, low23, _MM_SHUFFLE(2, 0, 2, 0));
-        const __m128 q11 = _mm_shuffle_ps(low01, low23, _MM_SHUFFLE(3, 1, 3, 1));
-        const __m128 upper = _mm_add_ps(q00, _mm_mul_ps(_mm_sub_ps(q10, q00), wx));
-        const __m128 lower = _mm_add_ps(q01, _mm_mul_ps(_mm_sub_ps(q11, q01), wx));
-        const __m128 v = _mm_and_ps(_mm_add_ps(upper, _mm_mul_ps(_mm_sub_ps(lower, upper), wy)),
-                                    _mm_castsi128_ps(inside));
-        _mm_storeu_ps(out + k, v);
-        lit = _mm_or_ps(lit, _mm_cmpneq_ps(v, _mm_setzero_ps()));
-    }
-    bool any = _mm_movemask_ps(lit) != 0;
-    for (; k < count; ++k) {
-        out[k] = 0;
-        const double px = us[k], py = vs[k];
-        if (!(px >= 0) || !(py >= 0)) {
-            continue;
-        }
-        const int tx = int(px);
-        const int ty = int(py);
-        if (tx + 1 >= sw || ty + 1 >= sh) {
-            continue;
-        }
-        const float wx = float(px - tx), wy = float(py - ty);
-        const float* q0 = alphas + size_t(ty) * size_t(sw) + size_t(tx);
-        const float* q1 = q0 + sw;
-        const float upper = q0[0] + (q0[1] - q0[0]) * wx;
-        const float lower = q1[0] + (q1[1] - q1[0]) * wx;
-        out[k] = upper + (lower - upper) * wy;
-        any = any || out[k] != 0;
-    }
-    return any;
-}
-
 }  // namespace
 
 void addGlow(FramePixels& layer, const QImage& sprite, const std::array<QPointF, 4>& c, const Premul& tint) {
@@ -549,11 +494,13 @@ void addGlow(FramePixels& layer, const QImage& sprite, const std::array<QPointF,
     const Lanes tintLanes = lanesOf(tint);
     const Lanes one{1, 1, 1, 1};
     const float* alphas = whiteAlphas(sprite);
+    // Once: a row pointer through `bits()` asks the image to detach every time.
+    uchar* const bits0 = layer.image.bits();
+    const qsizetype stride0 = layer.image.bytesPerLine();
     // Only pixels within the sprite's inscribed circle (radius 64 texels) can be lit: the glow is clear
     // beyond 63.
     const double a = iux * iux + ivx * ivx;
     int written0 = right + 1, written1 = left - 1, rows0 = bottom + 1, rows1 = top - 1;
-    thread_local std::vector<float> values;
     for (int y = top; y <= bottom; ++y) {
         const double dy = y + 0.5 - c[0].y();
         const double u0 = iuy * dy - iux * c[0].x();
@@ -574,20 +521,14 @@ void addGlow(FramePixels& layer, const QImage& sprite, const std::array<QPointF,
         if (xa > xb) {
             continue;
         }
-        QRgb* row = layer.row(y);
+        QRgb* row = reinterpret_cast<QRgb*>(bits0 + stride0 * (y - layer.rect.top())) - layer.rect.left();
         bool any = false;
         double fx = iux * (xa + 0.5) + u0 - 0.5;
         double fy = ivx * (xa + 0.5) + v0 - 0.5;
         if (alphas != nullptr) {
-            // Every channel is the alpha: the same sums on one number, the pixels then added four at once.
-            if (values.size() < size_t(xb - xa + 1)) {
-                values.resize(size_t(xb - xa + 1));
-            }
-            float* out = values.data();
-            any = sampleAlphas(out, xb - xa + 1, fx, fy, iux, ivx, alphas, sw, sh);
-            if (any) {
-                addScaledRow(row + xa, out, xb - xa + 1, tintLanes);
-            }
+            // Every channel is the alpha: the same sums on one number, the pixels added four at once.
+            any = addSampledRow(row + xa, xb - xa + 1, layer.rect.right() - xa + 1, fx, fy, iux, ivx, alphas, sw,
+                                sh, tintLanes);
         } else {
             eachQuad(xa, xb, fx, fy, iux, ivx, sw, sh, [&](int x, int tx, int ty, float wx, float wy) {
                 const auto* r0 = reinterpret_cast<const QRgb*>(bits + stride * ty) + tx;

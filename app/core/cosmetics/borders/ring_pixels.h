@@ -200,7 +200,9 @@ struct FramePixels {
 
 // One glow of a glow batch added into the layer: the sprite (a 128-pixel square image) stretched over
 // the quad with corners `corners` (device pixels relative to the base; texel corners (0, 0), (128, 0),
-// (128, 128), (0, 128)), bilinear, times `tint`, then added as the canvas's sampled triangles add it.
+// (128, 128), (0, 128)), bilinear, times `tint`, then added as the canvas's sampled triangles add it (a
+// white sprite with clear edges is sampled in floats, so a byte whose sum falls within float error of
+// half a level may land one level from the canvas's).
 void addGlow(FramePixels& layer, const QImage& sprite, const std::array<QPointF, 4>& corners,
              const canvas::Premul& tint);
 

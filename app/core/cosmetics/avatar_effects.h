@@ -211,8 +211,21 @@ private:
     std::vector<GlowPhase> phases_;
     double phaseScale_ = 0;
     int origin_ = 0;
-    QImage hazeImage_;
-    QImage ringImage_;
+    // The haze and the glow ring coloured from the coverages of one place.
+    struct Coloured {
+        struct Key {
+            int qx = -1;
+            int qy = -1;
+            double scale = 0;
+            double radius = -1;
+            quint32 colour = 0;
+            bool operator==(const Key&) const = default;
+        };
+        Key key;
+        QImage image;
+    };
+    Coloured hazeImage_;
+    Coloured ringImage_;
 };
 
 // "avatar.orbit": three tilted orbits with coloured dots and fading trails; the far half of every

@@ -5,6 +5,7 @@
 #include <QPainterPathStroker>
 #include <QTransform>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "core/cosmetics/avatar_effects.h"
@@ -253,24 +254,34 @@ bool HaloEffect::drawBakedGlows(canvas::Canvas& canvas, const QRectF& ring, doub
     // edge on its own.
     canvas::Paint paint;
     paint.filterQuality = canvas::FilterQuality::None;
-    const auto draw = [&](QImage& image, const QImage& mask, Color colour, Color alpha) {
-        if (image.size() != size) {
-            image = QImage(size, QImage::Format_ARGB32_Premultiplied);
-        }
-        const float a = float(colour.opacity());
-        const float r = float(colour.red()) * a, g = float(colour.green()) * a, b = float(colour.blue()) * a;
-        for (int y = 0; y < size.height(); ++y) {
-            const uchar* m = mask.constScanLine(y);
-            QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < size.width(); ++x) {
-                const float c = m[x] / 255.0f;
-                out[x] = c == 0 ? 0
-                                : qRgba(int(r * c + 0.5f), int(g * c + 0.5f), int(b * c + 0.5f),
-                                        int(255 * a * c + 0.5f));
+    // An image is coloured from its coverage only when its place or colour changed: beside a border
+    // the back is laid twice a frame (once per side of the rim) from the same place.
+    const auto draw = [&](Coloured& image, const QImage& mask, Color colour, Color alpha) {
+        const Coloured::Key key{qx, qy, scale, prepared_, colour.argb};
+        if (image.image.size() != size || !(image.key == key)) {
+            if (image.image.size() != size) {
+                image.image = QImage(size, QImage::Format_ARGB32_Premultiplied);
             }
+            const float a = float(colour.opacity());
+            const float r = float(colour.red()) * a, g = float(colour.green()) * a, b = float(colour.blue()) * a;
+            std::array<QRgb, 256> pixelOf;
+            for (int v = 0; v < 256; ++v) {
+                const float c = v / 255.0f;
+                pixelOf[size_t(v)] = c == 0 ? 0
+                                            : qRgba(int(r * c + 0.5f), int(g * c + 0.5f), int(b * c + 0.5f),
+                                                    int(255 * a * c + 0.5f));
+            }
+            for (int y = 0; y < size.height(); ++y) {
+                const uchar* m = mask.constScanLine(y);
+                QRgb* out = reinterpret_cast<QRgb*>(image.image.scanLine(y));
+                for (int x = 0; x < size.width(); ++x) {
+                    out[x] = pixelOf[m[x]];
+                }
+            }
+            image.key = key;
         }
         paint.color = alpha;
-        canvas.drawImageRect(image, QRectF(QPointF(0, 0), QSizeF(size)), target, paint);
+        canvas.drawImageRect(image.image, QRectF(QPointF(0, 0), QSizeF(size)), target, paint);
     };
     const Color hazeColour = Color(0xFFFFECAA).withOpacity(hazeOpacity);
     draw(hazeImage_, phase.haze, hazeColour.opaque(), Color(0xFFFFFFFF).withAlpha(hazeColour.alpha()));

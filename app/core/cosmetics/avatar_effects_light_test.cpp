@@ -199,6 +199,32 @@ TEST(HaloEffect, KeptGlowsMatchTheBlurredShapesAcrossRadiiRatiosPlacesAndTimes) 
     EXPECT_EQ(shapes.bakedPhases(), 0);
 }
 
+// Beside a border the back is painted twice a frame, once for each side of the rim, and the second
+// lays the glows coloured for the first. A painter going through both sides, a radius change, a ratio
+// change and a step back must lay what a fresh painter lays each time.
+TEST(HaloEffect, GlowsColouredForOneSideAreTheGlowsOfTheNext) {
+    struct Step {
+        double r;
+        double ratio;
+        double t;
+        bool clipped;
+    } steps[] = {
+        {24, 1, 0.9, true}, {24, 1, 0.9, false}, {16, 1, 0.9, true}, {16, 1, 0.9, false},
+        {16, 2, 0.9, false}, {54, 2, 1.3, true}, {54, 2, 1.3, false}, {54, 2, 0.4, true},
+    };
+    HaloEffect kept;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(::testing::Message() << "r " << s.r << " ratio " << s.ratio << " t " << s.t << " clipped "
+                                        << s.clipped);
+        // The same fraction of a pixel for every radius.
+        const double middle = std::floor(std::ceil(2 * (s.r + AvatarArt::reachBeyond(s.r))) / 2);
+        const QPointF centre(middle + 0.25, middle + 0.5);
+        HaloEffect fresh;
+        EXPECT_TRUE(canvas::testing::sameBytes(haloBack(kept, s.ratio, centre, s.r, s.t, false, s.clipped),
+                                               haloBack(fresh, s.ratio, centre, s.r, s.t, false, s.clipped)));
+    }
+}
+
 // Both passes straight onto pixels, or recorded (the lines stroked) and replayed.
 QImage orbitPasses(OrbitEffect& effect, double ratio, QPointF centre, double r, double t, bool recorded) {
     const int side = int(std::ceil(2 * (r + AvatarArt::reachBeyond(r))));

@@ -182,6 +182,8 @@ namespace {
 constexpr Color kBulbColours[] = {0xFFFFE6A6, 0xFFFFB449};
 constexpr Color kGlowColour = 0xFFFFC46E;
 constexpr int kHaloSprite = 128;
+// The largest halo radius, in device pixels, blended by hand.
+constexpr double kLargestHandHalo = 8;
 
 }  // namespace
 
@@ -353,43 +355,195 @@ quint32 solidOver(quint32 d, quint32 colour, quint32 coverage) {
     return s + canvas::byteMul(d, 255 - qAlpha(s));
 }
 
+// A bulb's pixel: the glass and then its highlight over the socket.
+quint32 bulbPixel(quint32 socket, quint8 glass, quint8 gleam, quint32 body, quint32 shine) {
+    if (glass != 0) {
+        socket = solidOver(socket, body, glass);
+    }
+    if (gleam != 0) {
+        socket = solidOver(socket, shine, gleam);
+    }
+    return socket;
+}
+
+// Qt's blend of two pixels by weights a + b = 256, dropping the low bits as the raster engine's
+// bilinear sampler does.
+quint32 interpolate256(quint32 x, quint32 a, quint32 y, quint32 b) {
+    quint32 t = (x & 0xFF00FFu) * a + (y & 0xFF00FFu) * b;
+    t = (t >> 8) & 0xFF00FFu;
+    x = ((x >> 8) & 0xFF00FFu) * a + ((y >> 8) & 0xFF00FFu) * b;
+    return (x & 0xFF00FF00u) | t;
+}
+
 }  // namespace
 
-bool FairyLightsBorder::drawBulb(canvas::Canvas& canvas, size_t i, QPointF at, double theta, double h) {
+// `sprite` smoothly scaled over `target` (device pixels in the frame's terms) at `alpha` (0..255),
+// source-over the frame: each pixel centre sampled bilinearly with the engine's 8-bit weights, the
+// sprite's edge texels held beyond its border. Pixels whose centres lie outside `target` are left:
+// the sprite is clear at its border, so what the engine lays there is clear too. `taps` is scratch.
+void FairyLightsBorder::haloOver(ringpx::FramePixels& frame, const QImage& sprite, const QRectF& target,
+                                 quint32 alpha, std::vector<HaloTap>& taps) {
+    // Where a pixel centre at `u` (sprite texels, before the half-texel shift) samples a sprite `size`
+    // texels long: the two texels, clamped to the sprite, and the 8-bit weight of the second.
+    const auto tapAt = [](double u, int size) {
+        const double floor = std::floor(u - 0.5);
+        return HaloTap{std::clamp(int(floor), 0, size - 1), std::clamp(int(floor) + 1, 0, size - 1),
+                       quint32(std::clamp(int((u - 0.5 - floor) * 256), 0, 255))};
+    };
+    const QRect pixels = QRect(QPoint(int(std::ceil(target.left() - 0.5)), int(std::ceil(target.top() - 0.5))),
+                               QPoint(int(std::ceil(target.right() - 0.5)) - 1,
+                                      int(std::ceil(target.bottom() - 0.5)) - 1))
+                             .intersected(frame.rect);
+    if (pixels.isEmpty() || alpha == 0) {
+        return;
+    }
+    const int w = sprite.width();
+    const int h = sprite.height();
+    const double kx = w / target.width();
+    const double ky = h / target.height();
+    taps.resize(size_t(pixels.width()));
+    for (int x = pixels.left(); x <= pixels.right(); ++x) {
+        taps[size_t(x - pixels.left())] = tapAt((x + 0.5 - target.left()) * kx, w);
+    }
+    const auto* texels = reinterpret_cast<const QRgb*>(sprite.constBits());
+    const qsizetype stride = sprite.bytesPerLine() / 4;
+    uchar* bits = frame.image.bits();
+    const qsizetype bytesPerLine = frame.image.bytesPerLine();
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        const HaloTap row = tapAt((y + 0.5 - target.top()) * ky, h);
+        const QRgb* top = texels + stride * row.lo;
+        const QRgb* bottom = texels + stride * row.hi;
+        QRgb* out = reinterpret_cast<QRgb*>(bits + bytesPerLine * (y - frame.rect.top())) +
+                    (pixels.left() - frame.rect.left());
+        const HaloTap* tap = taps.data();
+        for (int x = 0; x < pixels.width(); ++x) {
+            const HaloTap& c = tap[x];
+            const quint32 tl = top[c.lo], tr = top[c.hi], bl = bottom[c.lo], br = bottom[c.hi];
+            if ((tl | tr | bl | br) == 0) {
+                continue;
+            }
+            const quint32 upper = interpolate256(tl, 256 - c.weight, tr, c.weight);
+            const quint32 lower = interpolate256(bl, 256 - c.weight, br, c.weight);
+            const quint32 s = canvas::byteMul(interpolate256(upper, 256 - row.weight, lower, row.weight), alpha);
+            if (s != 0) {
+                out[x] = s + canvas::byteMul(out[x], 255 - qAlpha(s));
+            }
+        }
+    }
+    frame.dirty |= pixels;
+}
+
+FairyLightsBorder::BulbPixels* FairyLightsBorder::keptBulb(canvas::Canvas& canvas, size_t i, QPointF at,
+                                                           double theta) {
     const std::optional<ringpx::DevicePlace> place = ringpx::placeOn(canvas, at);
     if (!place) {
+        return nullptr;
+    }
+    if (BulbPixels* kept = ringpx::keptPlace(bulbs_[i], *place, at, 4)) {
+        return kept;
+    }
+    BulbPixels made;
+    made.at = *place;
+    made.rect = place->around(0.62 * m().width + 1);
+    if (made.rect.isEmpty() || made.rect.width() > 256 || made.rect.height() > 256) {
+        return nullptr;
+    }
+    made.socket = ringpx::bake(*place, made.rect, [&](canvas::Canvas& c) { drawSocket(c, at, theta); });
+    // Opaque white over clear pixels leaves each pixel's coverage in its alpha.
+    const auto coverage = [&](Color body, Color shine) {
+        const QImage white =
+            ringpx::bake(*place, made.rect, [&](canvas::Canvas& c) { drawGlass(c, at, theta, body, shine); });
+        std::vector<quint8> out(size_t(white.width()) * size_t(white.height()));
+        for (int y = 0; y < white.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(white.constScanLine(y));
+            for (int x = 0; x < white.width(); ++x) {
+                out[size_t(y) * size_t(white.width()) + size_t(x)] = quint8(qAlpha(row[x]));
+            }
+        }
+        return out;
+    };
+    made.glass = coverage(0xFFFFFFFF, 0x00000000);
+    made.shine = coverage(0x00000000, 0xFFFFFFFF);
+    made.frame = QImage(made.rect.size(), QImage::Format_ARGB32_Premultiplied);
+    if (made.socket.isNull() || made.frame.isNull()) {
+        return nullptr;
+    }
+    bulbs_[i].push_back(std::move(made));
+    return &bulbs_[i].back();
+}
+
+bool FairyLightsBorder::drawLights(canvas::Canvas& canvas, QPointF centre, double t) {
+    const double w = m().width;
+    const double ring = m().ring();
+    const std::optional<ringpx::DevicePlace> place = ringpx::placeWithin(canvas, centre, ring + 3 * w + 2);
+    // A small halo costs the raster engine far more to set up than to fill; over a larger one its
+    // vector loops outrun these.
+    if (!place || 2.5 * w * place->scale > kLargestHandHalo) {
         return false;
     }
-    BulbPixels* kept = ringpx::keptPlace(bulbs_[i], *place, at, 4);
-    if (kept == nullptr) {
-        BulbPixels made;
-        made.at = *place;
-        made.rect = place->around(0.62 * m().width + 1);
-        if (made.rect.isEmpty() || made.rect.width() > 256 || made.rect.height() > 256) {
+    // The largest halo (full brightness) round a bulb, and a pixel more.
+    const QRect rect = place->around(ring + 0.45 * w + 2.5 * w + 1);
+    if (lights_.rect != rect || lights_.image.isNull()) {
+        lights_.reset(rect);
+        if (lights_.image.isNull()) {
             return false;
         }
-        made.socket = ringpx::bake(*place, made.rect, [&](canvas::Canvas& c) { drawSocket(c, at, theta); });
-        // Opaque white over clear pixels leaves each pixel's coverage in its alpha.
-        const auto coverage = [&](Color body, Color shine) {
-            const QImage white =
-                ringpx::bake(*place, made.rect, [&](canvas::Canvas& c) { drawGlass(c, at, theta, body, shine); });
-            std::vector<quint8> out(size_t(white.width()) * size_t(white.height()));
-            for (int y = 0; y < white.height(); ++y) {
-                const auto* row = reinterpret_cast<const QRgb*>(white.constScanLine(y));
-                for (int x = 0; x < white.width(); ++x) {
-                    out[size_t(y) * size_t(white.width()) + size_t(x)] = quint8(qAlpha(row[x]));
+    }
+    lights_.clear();
+    uchar* bits = lights_.image.bits();
+    const qsizetype bytesPerLine = lights_.image.bytesPerLine();
+    const size_t n = angles_.size();
+    for (size_t i = 0; i < n; ++i) {
+        const double theta = angles_[i];
+        const QPointF b = polar(centre, theta, ring + 0.45 * w);
+        BulbPixels* kept = keptBulb(canvas, i, b, theta);
+        if (kept == nullptr) {
+            lights_.clear();
+            return false;
+        }
+        const double h = brightness(int(i), t);
+        const double radius = (1.1 * h + 1.4) * w;
+        const QRectF halo = QRectF(place->device(b - QPointF(radius, radius)),
+                                   place->device(b + QPointF(radius, radius)));
+        // The engine lays an image at its painter's opacity rounded to 256ths, and a span's coverage
+        // times that in 256ths.
+        const int opacity = Color(0xFFFFFFFFu).withOpacity(0.85 * h).alpha();
+        haloOver(lights_, haloSprite(int(i) % 2), halo,
+                 quint32(255 * int(std::lround(opacity / 255.0 * 256)) >> 8), taps_);
+        // The bulb over the halos: socket, glass and highlight blended as before, then laid source-over.
+        const quint32 body = glassColour(int(i), h).premultiplied();
+        const quint32 shine = shineColour(h).premultiplied();
+        const QPoint shift = kept->at.base - place->base;
+        const QRect bulb = kept->rect.translated(shift).intersected(lights_.rect);
+        const int width = kept->rect.width();
+        const auto* sockets = reinterpret_cast<const QRgb*>(kept->socket.constBits());
+        const qsizetype socketStride = kept->socket.bytesPerLine() / 4;
+        for (int y = bulb.top(); y <= bulb.bottom(); ++y) {
+            const int ky = y - shift.y() - kept->rect.top();
+            const QRgb* socket = sockets + socketStride * ky;
+            const quint8* glass = kept->glass.data() + size_t(ky) * size_t(width);
+            const quint8* gleam = kept->shine.data() + size_t(ky) * size_t(width);
+            QRgb* out = reinterpret_cast<QRgb*>(bits + bytesPerLine * (y - lights_.rect.top())) - lights_.rect.left();
+            for (int x = bulb.left(); x <= bulb.right(); ++x) {
+                const int kx = x - shift.x() - kept->rect.left();
+                const quint32 s = bulbPixel(socket[kx], glass[kx], gleam[kx], body, shine);
+                if (s != 0) {
+                    out[x] = s + canvas::byteMul(out[x], 255 - qAlpha(s));
                 }
             }
-            return out;
-        };
-        made.glass = coverage(0xFFFFFFFF, 0x00000000);
-        made.shine = coverage(0x00000000, 0xFFFFFFFF);
-        made.frame = QImage(made.rect.size(), QImage::Format_ARGB32_Premultiplied);
-        if (made.socket.isNull() || made.frame.isNull()) {
-            return false;
         }
-        bulbs_[i].push_back(std::move(made));
-        kept = &bulbs_[i].back();
+        lights_.dirty |= bulb;
+    }
+    const QRect used = lights_.dirty.intersected(lights_.rect);
+    ringpx::drawOnPixels(canvas, *place, lights_.image, lights_.rect.topLeft(),
+                         used.translated(-lights_.rect.topLeft()), bulbBlit_);
+    return true;
+}
+
+bool FairyLightsBorder::drawBulb(canvas::Canvas& canvas, size_t i, QPointF at, double theta, double h) {
+    BulbPixels* kept = keptBulb(canvas, i, at, theta);
+    if (kept == nullptr) {
+        return false;
     }
     const quint32 body = glassColour(int(i), h).premultiplied();
     const quint32 shine = shineColour(h).premultiplied();
@@ -400,14 +554,7 @@ bool FairyLightsBorder::drawBulb(canvas::Canvas& canvas, size_t i, QPointF at, d
         const quint8* glass = kept->glass.data() + size_t(y) * size_t(width);
         const quint8* gleam = kept->shine.data() + size_t(y) * size_t(width);
         for (int x = 0; x < width; ++x) {
-            quint32 d = socket[x];
-            if (glass[x] != 0) {
-                d = solidOver(d, body, glass[x]);
-            }
-            if (gleam[x] != 0) {
-                d = solidOver(d, shine, gleam[x]);
-            }
-            out[x] = d;
+            out[x] = bulbPixel(socket[x], glass[x], gleam[x], body, shine);
         }
     }
     ringpx::drawOnPixels(canvas, kept->at, kept->frame, kept->rect.topLeft(), kept->frame.rect(), bulbBlit_);
@@ -428,6 +575,9 @@ void FairyLightsBorder::ornaments(canvas::Canvas& canvas, QPointF centre, double
     if (socketAngles_ != angles_) {
         socketAngles_ = angles_;
         bulbs_.assign(n, {});
+    }
+    if (drawLights(canvas, centre, t)) {
+        return;
     }
     for (size_t i = 0; i < n; ++i) {
         const double theta = angles_[i];

@@ -18,8 +18,10 @@
 // (`PixelLayer`); the sweetheart's and sakura's turning rings are coloured per pixel over their
 // turned coverage (`ringpx::SweptRing`); the prism's spinning glow and spectrum are looked up per
 // pixel (`SpunRingPixels`); the fairy halos are one glow image per bulb colour, scaled, and each
-// bulb's glass is blended by hand over its socket, both kept per place, into one small image. One
-// object is drawn by one thread at a time.
+// bulb's glass is blended by hand over its socket, kept per place, into one small image; where the
+// halos are a few device pixels across they (sampled from the glow image as the raster engine samples
+// a smoothly scaled image) and the bulbs are blended by hand, in their drawing order, into one image
+// laid with one draw. One object is drawn by one thread at a time.
 
 #include <QImage>
 #include <array>
@@ -106,6 +108,17 @@ private:
     // The socket and glass of bulb i from its kept pixels; false (nothing drawn) where the canvas
     // cannot take them.
     bool drawBulb(canvas::Canvas& canvas, size_t i, QPointF at, double theta, double h);
+    // Where the halos are small, the halos and bulbs blended by hand into `lights_` and laid as one
+    // image; false (nothing drawn) where they are larger or the canvas cannot take them.
+    bool drawLights(canvas::Canvas& canvas, QPointF centre, double t);
+    // Where a pixel samples the halo sprite along one axis: the two texels and the second's weight.
+    struct HaloTap {
+        int lo;
+        int hi;
+        quint32 weight;
+    };
+    static void haloOver(ringpx::FramePixels& frame, const QImage& sprite, const QRectF& target, quint32 alpha,
+                         std::vector<HaloTap>& taps);
 
     double amp_ = 0;
     double glowSigma_ = 0;
@@ -126,7 +139,8 @@ private:
     std::shared_ptr<HeadRoom> anglesRoom_;
     // A bulb's still pixels at one device place: its socket as drawn and the coverages of its glass
     // and the glass's highlight, whose colours follow the twinkle; a frame blends them by hand, as
-    // the raster engine fills a solid colour, into `frame`, laid as one image.
+    // the raster engine fills a solid colour, into `frame`, laid as one image, or over the halos
+    // blended by hand under it.
     struct BulbPixels {
         ringpx::DevicePlace at;
         QRect rect;  // device pixels, relative to the place's base
@@ -135,8 +149,15 @@ private:
         std::vector<quint8> shine;
         QImage frame;
     };
+    // Bulb i's kept pixels for the place of `at` on the canvas (made there on first use); null where
+    // the canvas cannot take them.
+    BulbPixels* keptBulb(canvas::Canvas& canvas, size_t i, QPointF at, double theta);
     std::vector<std::vector<BulbPixels>> bulbs_;  // per bulb, up to four places, most recent last
     std::vector<double> socketAngles_;            // the angles `bulbs_` were painted at
+    // The frame's halos and bulbs, over the square round the ring they reach (relative to the ring's
+    // place): cleared where the last frame wrote, made anew when the square changes.
+    ringpx::FramePixels lights_;
+    std::vector<HaloTap> taps_;  // a halo's columns, scratch
     canvas::Paint bulbBlit_;
 };
 

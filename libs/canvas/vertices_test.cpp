@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -132,6 +133,72 @@ TEST(RasterizerTest, RunsHoldThePixelsWhoseCentresAreInsideWithTheirWeights) {
                 } else if (least < -1e-3) {
                     EXPECT_EQ(count, 0) << x << "," << y;
                 }
+            }
+        }
+    }
+}
+
+TEST(RasterizerTest, WideRowsHoldExactlyThePixelsOfTheEdgeTests) {
+    // Rows wider than the walked ones find their run from the edges' crossings: the runs must hold the
+    // very pixels the exact edge tests hold (top-left rule included), with the weights of their first
+    // pixel. Wide triangles of either winding, ones cut by the bounds on every side, slivers a pixel
+    // high and long, and vertices on pixel centres so that centres fall exactly on edges.
+    struct Case {
+        QPointF a, b, c;
+    };
+    std::vector<Case> cases = {
+        {{0.5, 0.5}, {60.5, 0.5}, {0.5, 40.5}},     {{0.5, 40.5}, {60.5, 0.5}, {0.5, 0.5}},
+        {{60.5, 40.5}, {0.5, 40.5}, {60.5, 0.5}},   {{-30.2, 10.1}, {90.7, 12.9}, {20.3, 70.4}},
+        {{1.1, 20.0}, {63.9, 20.6}, {30.0, 21.4}},  {{2.5, 3.5}, {62.5, 33.5}, {12.5, 63.5}},
+        {{64.0, 0.0}, {0.0, 64.0}, {64.0, 64.0}},   {{31.999, -5}, {32.001, 70}, {-40, 32}},
+    };
+    // A fixed, portable scatter of further triangles (std::mt19937's outputs are the same everywhere).
+    std::mt19937 random(7);
+    const auto coordinate = [&] { return double(random() % 20000) / 200.0 - 20.0; };
+    for (int i = 0; i < 200; ++i) {
+        cases.push_back({{coordinate(), coordinate()}, {coordinate(), coordinate()}, {coordinate(), coordinate()}});
+    }
+    const QRect bounds(0, 0, 64, 64);
+    for (const Case& c : cases) {
+        FixedPoint v[3];
+        ASSERT_TRUE(snapToFixed(c.a, v[0]) && snapToFixed(c.b, v[1]) && snapToFixed(c.c, v[2]));
+        const auto edge = [](FixedPoint p0, FixedPoint p1, std::int64_t x, std::int64_t y) {
+            return (p1.x - p0.x) * (y - p0.y) - (p1.y - p0.y) * (x - p0.x);
+        };
+        std::int64_t area = edge(v[0], v[1], v[2].x, v[2].y);
+        FixedPoint o[3] = {v[0], v[1], v[2]};
+        if (area < 0) {
+            std::swap(o[1], o[2]);
+            area = -area;
+        }
+        const auto bias = [](FixedPoint p0, FixedPoint p1) {
+            return (p1.y - p0.y < 0 || (p1.y == p0.y && p1.x - p0.x > 0)) ? 0 : -1;
+        };
+        const auto inside = [&](int x, int y) {
+            const std::int64_t cx = std::int64_t(x) * 256 + 128, cy = std::int64_t(y) * 256 + 128;
+            return area != 0 && edge(o[1], o[2], cx, cy) + bias(o[1], o[2]) >= 0 &&
+                   edge(o[2], o[0], cx, cy) + bias(o[2], o[0]) >= 0 &&
+                   edge(o[0], o[1], cx, cy) + bias(o[0], o[1]) >= 0;
+        };
+        std::map<std::pair<int, int>, int> seen;
+        rasterizeTriangleSpans(c.a, c.b, c.c, bounds, [&](int y, int x0, int x1, const double* w, const double*) {
+            for (int x = x0; x <= x1; ++x) {
+                ++seen[{x, y}];
+            }
+            const std::int64_t cx = std::int64_t(x0) * 256 + 128, cy = std::int64_t(y) * 256 + 128;
+            const double weights[3] = {double(edge(v[1], v[2], cx, cy)), double(edge(v[2], v[0], cx, cy)),
+                                       double(edge(v[0], v[1], cx, cy))};
+            const double signedArea = double(edge(v[0], v[1], v[2].x, v[2].y));
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_NEAR(w[k], weights[k] / signedArea, 1e-12) << x0 << "," << y;
+            }
+        });
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                const auto it = seen.find({x, y});
+                ASSERT_EQ(it == seen.end() ? 0 : it->second, inside(x, y) ? 1 : 0)
+                    << x << "," << y << " of (" << c.a.x() << "," << c.a.y() << ") (" << c.b.x() << ","
+                    << c.b.y() << ") (" << c.c.x() << "," << c.c.y() << ")";
             }
         }
     }

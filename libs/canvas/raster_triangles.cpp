@@ -11,7 +11,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <type_traits>
+#include <vector>
 
 #include "libs/canvas/canvas_log.h"
 #include "libs/canvas/raster_canvas.h"
@@ -22,6 +24,8 @@ namespace zt::canvas {
 
 namespace {
 
+struct PaintedSpans;
+
 struct TriangleSource {
     const Shader* shader = nullptr;
     // The shader taken apart when it is an image (the glow sprites, atlases): sampled inline.
@@ -31,6 +35,8 @@ struct TriangleSource {
     BlendMode vertexMode = BlendMode::Modulate;
     BlendMode blendMode = BlendMode::SrcOver;
     const std::optional<ColorFilter>* filter = nullptr;
+    // Where an atlas's image is not clear (kept with its shader), or none.
+    const PaintedSpans* spans = nullptr;
 };
 
 // One triangle in device pixels with its sample points (local space, or image pixels for atlases) and
@@ -179,6 +185,115 @@ inline void lanesOfPixelPair(std::uint64_t pair, Lanes& first, Lanes& second) {
 // weights come out of the barycentric sums a few ulps off 0 or 1, which moves no sample by a byte.
 constexpr double kWholeTexel = 1e-6;
 
+// Where an image's pixels are not clear (alpha above 0): for each row its first and last such column, for
+// each column its first and last such row (first above last where there is none).
+struct PaintedSpans {
+    int width = 0;
+    int height = 0;
+    std::vector<int> rowFirst, rowLast, columnFirst, columnLast;
+
+    explicit PaintedSpans(const QImage& image) : width(image.width()), height(image.height()) {
+        rowFirst.assign(size_t(height), width);
+        rowLast.assign(size_t(height), -1);
+        columnFirst.assign(size_t(width), height);
+        columnLast.assign(size_t(width), -1);
+        for (int y = 0; y < height; ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < width; ++x) {
+                if (qAlpha(row[x]) != 0) {
+                    rowFirst[size_t(y)] = std::min(rowFirst[size_t(y)], x);
+                    rowLast[size_t(y)] = x;
+                    columnFirst[size_t(x)] = std::min(columnFirst[size_t(x)], y);
+                    columnLast[size_t(x)] = y;
+                }
+            }
+        }
+    }
+};
+
+// Runs at most this long sample every pixel; longer ones along an atlas's rows or columns first leave out
+// their clear ends.
+constexpr int kTrimmedRun = 8;
+
+// The two columns (or rows) a bilinear sample at v reads, clamped to [lo, hi) as the clamped sampler
+// reads them (its floor); false beyond the range samples take.
+bool clampedPair(double v, int lo, int hi, std::int64_t& a, std::int64_t& b) {
+    const double f = v - 0.5;
+    if (!(std::abs(f) < 1e9) || hi <= lo) {
+        return false;
+    }
+    auto i = std::int64_t(f);
+    if (double(i) > f) {
+        --i;
+    }
+    a = std::clamp<std::int64_t>(i, lo, hi - 1);
+    b = std::clamp<std::int64_t>(i + 1, lo, hi - 1);
+    return true;
+}
+
+// For a run of `kEnd` samples of an atlas's image along its rows (`level`) or columns, stepping from
+// `texel0` by `texelStep`, sampled clamped to `cell`: narrows [kFirst, kEnd) to the samples that may
+// read a painted pixel; false when none may. Every sample left out reads only clear pixels, so it is
+// clear and would have left its pixel as it is. Samples step monotonically, so the ones that may be
+// painted are one stretch, found by halving with the very positions the run samples at.
+bool paintedPartOf(const PaintedSpans& spans, const QRectF& cell, QPointF texel0, QPointF texelStep, bool level,
+                   int& kFirst, int& kEnd) {
+    const int n = kEnd;
+    if (n <= kTrimmedRun) {
+        return true;
+    }
+    // The cell's pixels, as the sampler clamps to them.
+    const int lox = std::max(0, int(std::floor(cell.left())));
+    const int loy = std::max(0, int(std::floor(cell.top())));
+    const int hix = std::min(spans.width, int(std::ceil(cell.right())));
+    const int hiy = std::min(spans.height, int(std::ceil(cell.bottom())));
+    std::int64_t a = 0, b = 0;
+    if (!(level ? clampedPair(texel0.y(), loy, hiy, a, b) : clampedPair(texel0.x(), lox, hix, a, b))) {
+        return true;
+    }
+    const std::vector<int>& firsts = level ? spans.rowFirst : spans.columnFirst;
+    const std::vector<int>& lasts = level ? spans.rowLast : spans.columnLast;
+    const int first = std::min(firsts[size_t(a)], firsts[size_t(b)]);
+    const int last = std::max(lasts[size_t(a)], lasts[size_t(b)]);
+    if (first > last) {
+        return false;
+    }
+    const double along0 = level ? texel0.x() : texel0.y();
+    const double step = level ? texelStep.x() : texelStep.y();
+    const int lo = level ? lox : loy;
+    const int hi = level ? hix : hiy;
+    std::int64_t p0 = 0, p1 = 0;
+    const auto pairAt = [&](int k) { return clampedPair(along0 + step * double(k), lo, hi, p0, p1); };
+    if (!pairAt(0) || !pairAt(n - 1)) {
+        return true;  // beyond the range samples take at one end: sampled as they are
+    }
+    const auto reachesFirst = [&](int k) { return pairAt(k), p1 >= first; };
+    const auto withinLast = [&](int k) { return pairAt(k), p0 <= last; };
+    if (step == 0) {
+        return reachesFirst(0) && withinLast(0);
+    }
+    const auto firstWhere = [n](auto&& holds) {
+        int l = 0, h = n;
+        while (l < h) {
+            const int mid = l + (h - l) / 2;
+            if (holds(mid)) {
+                h = mid;
+            } else {
+                l = mid + 1;
+            }
+        }
+        return l;
+    };
+    if (step > 0) {
+        kFirst = firstWhere(reachesFirst);
+        kEnd = firstWhere([&](int k) { return !withinLast(k); });
+    } else {
+        kFirst = firstWhere(withinLast);
+        kEnd = firstWhere([&](int k) { return !reachesFirst(k); });
+    }
+    return kFirst < kEnd;
+}
+
 // A bilinear image sample (the glow sprites and atlases) modulated by the vertex colours, drawn with one
 // of `blendLanes`'s modes: the same sums per pixel as the general path below, four channels at a time,
 // with the four pixels round the sample read as bytes from the image (a quarter of the memory of converted
@@ -187,7 +302,7 @@ constexpr double kWholeTexel = 1e-6;
 // corner, turned by quarter turns), each sample is one texel, read alone.
 template <BlendMode kBlend>
 [[gnu::flatten]] void drawSampledTriangle(const TilePixels& tile, const DeviceTriangle& t,
-                                          const TriangleSource& src, ImageSampler& image) {
+                                          const TriangleSource& src, ImageSampler& image, const QRectF* cell) {
     const Premul* c0 = t.color[0];
     const Lanes l0 = c0 ? lanesOf(*t.color[0]) : Lanes{};
     const Lanes l1 = c0 ? lanesOf(*t.color[1]) : Lanes{};
@@ -256,7 +371,13 @@ template <BlendMode kBlend>
             const ImageSampler::Rows rows = level && !texel ? image.rowsAt(texel0.y()) : ImageSampler::Rows();
             const ImageSampler::Columns columns =
                 upright && !texel ? image.columnsAt(texel0.x()) : ImageSampler::Columns();
-            for (int x = xa; x <= xb; ++x) {
+            int kFirst = 0;
+            int kEnd = xb - xa + 1;
+            if (src.spans && cell && (level || upright) &&
+                !paintedPartOf(*src.spans, *cell, texel0, texelStep, level, kFirst, kEnd)) {
+                return;
+            }
+            for (int x = xa + kFirst; x < xa + kEnd; ++x) {
                 const int k = x - xa;
                 Lanes s;
                 const ImageSampler::Quad one = whole && !texel ? texelQuad(k) : ImageSampler::Quad();
@@ -346,7 +467,10 @@ void drawTriangle(const TilePixels& tile, const DeviceTriangle& t, TriangleSourc
         (!t.color[0] || src.vertexMode == BlendMode::Modulate)) {
         src.image->clampTo(localSamples ? nullptr : clamp);
         if (withLaneBlend(src.blendMode,
-                          [&](auto mode) { drawSampledTriangle<decltype(mode)::value>(tile, t, src, *src.image); })) {
+                          [&](auto mode) {
+                              drawSampledTriangle<decltype(mode)::value>(tile, t, src, *src.image,
+                                                                         localSamples ? nullptr : clamp);
+                          })) {
             return;
         }
     }
@@ -516,6 +640,53 @@ DevicePoints& toDevice(const QTransform& m, const std::vector<QPointF>& local) {
     return out;
 }
 
+// The image shader of an atlas and where its image is painted: the same atlases are drawn frame after
+// frame (the soft rings' quarters), so each thread keeps the last few instead of taking an image apart
+// on every draw. An image's cache key changes with its pixels, so what is kept is never that of older
+// pixels. At most 8 atlases and 4 MiB of images a thread (the images are shared with their owners, so
+// this is what is kept alive past them); a larger atlas is sampled without its spans.
+struct AtlasSource {
+    std::shared_ptr<const Shader> shader;
+    std::shared_ptr<const PaintedSpans> spans;
+};
+
+AtlasSource atlasSource(const QImage& atlas, FilterQuality quality) {
+    struct Kept {
+        qint64 key;
+        FilterQuality quality;
+        qsizetype bytes;
+        AtlasSource source;
+    };
+    constexpr size_t kMaxKept = 8;
+    constexpr qsizetype kMaxBytes = qsizetype(4) << 20;
+    thread_local std::vector<Kept> kept;
+    const qint64 key = atlas.cacheKey();
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (kept[i].key == key && kept[i].quality == quality) {
+            std::rotate(kept.begin(), kept.begin() + std::ptrdiff_t(i), kept.begin() + std::ptrdiff_t(i) + 1);
+            return kept.front().source;
+        }
+    }
+    AtlasSource source{Shader::image(atlas, TileMode::Clamp, TileMode::Clamp, quality), nullptr};
+    const qsizetype bytes = atlas.sizeInBytes();
+    if (!source.shader->isValid() || bytes > kMaxBytes) {
+        return source;
+    }
+    source.spans = std::make_shared<const PaintedSpans>(
+        atlas.format() == QImage::Format_ARGB32_Premultiplied
+            ? atlas
+            : atlas.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    kept.insert(kept.begin(), Kept{key, quality, bytes, source});
+    qsizetype total = 0;
+    size_t n = 0;
+    while (n < kept.size() && n < kMaxKept && total + kept[n].bytes <= kMaxBytes) {
+        total += kept[n].bytes;
+        ++n;
+    }
+    kept.resize(n);
+    return source;
+}
+
 }  // namespace
 
 void RasterCanvas::drawVertices(const Vertices& vertices, BlendMode vertexMode, const Paint& paint) {
@@ -600,7 +771,8 @@ void RasterCanvas::drawAtlas(const QImage& atlas, std::span<const RSTransform> t
         return;
     }
     Paint paint = input;
-    paint.shader = Shader::image(atlas, TileMode::Clamp, TileMode::Clamp, paint.filterQuality);
+    const AtlasSource kept = atlasSource(atlas, paint.filterQuality);
+    paint.shader = kept.shader;
     if (!paint.shader->isValid()) {
         return;
     }
@@ -625,6 +797,7 @@ void RasterCanvas::drawAtlas(const QImage& atlas, std::span<const RSTransform> t
         return;
     }
     TriangleSource src = sourceFor(paint, colorMode, false);
+    src.spans = kept.spans.get();
     std::vector<Premul> tints(colors.size());
     for (size_t i = 0; i < colors.size(); ++i) {
         tints[i] = Premul::fromColor(colors[i]);

@@ -497,6 +497,117 @@ TEST(AtlasTest, OnAHiDpiImageSpritesCoverTheirSizeInDevicePixels) {
     EXPECT_EQ(px(image, 28, 24), 0u);
 }
 
+TEST(AtlasTest, AtlasRunsThatLeaveOutClearEndsDrawTheQuadsOfAVertexBatch) {
+    // An atlas leaves out the clear ends of runs along its image's rows or columns: it must lay the very
+    // bytes of a vertex batch of the same quads and texture points, which samples every pixel. Images
+    // clear round a ring quarter, round a sprite whose inside has a clear hole and in whole rows, placed
+    // at whole and sub-pixel places, by quarter and other turns, enlarged and shrunk, over a coloured
+    // ground, with over and plus.
+    const auto ring = [] {
+        QImage q = blank(40, 40);
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                const double d = std::hypot(x + 0.5, y + 0.5);
+                const int a = d < 18 || d > 37 ? 0 : int(255 * std::sin((d - 18) / 19 * std::numbers::pi));
+                reinterpret_cast<QRgb*>(q.scanLine(y))[x] = qRgba(a, a * 3 / 4, a / 2, a);
+            }
+        }
+        return q;
+    };
+    const auto holed = [] {
+        QImage q = blank(24, 17);
+        for (int y = 0; y < 17; ++y) {
+            for (int x = 0; x < 24; ++x) {
+                const bool painted = (y > 2 && y < 14 && x > 3 && x < 21 && !(x > 9 && x < 15)) || (y == 8 && x == 0);
+                const int a = painted ? 60 + (x * 11 + y * 7) % 190 : 0;
+                reinterpret_cast<QRgb*>(q.scanLine(y))[x] = qRgba(a / 2, a, a / 3, a);
+            }
+        }
+        return q;
+    };
+    struct Case {
+        const char* name;
+        QImage image;
+        std::vector<RSTransform> places;
+    };
+    const double r = 1 / 1.5;
+    const std::vector<Case> cases = {
+        {"ring quarters round a pixel corner", ring(),
+         {{1, 0, 48, 48}, {0, 1, 48, 48}, {-1, 0, 48, 48}, {0, -1, 48, 48}}},
+        {"ring quarters round a sub-pixel centre", ring(),
+         {{1, 0, 47.3, 48.6}, {0, 1, 47.3, 48.6}, {-1, 0, 47.3, 48.6}, {0, -1, 47.3, 48.6}}},
+        {"ring quarters shrunk", ring(), {{r, 0, 40.2, 41.7}, {0, r, 40.2, 41.7}, {-r, 0, 40.2, 41.7}, {0, -r, 40.2, 41.7}}},
+        {"ring turned a little and enlarged", ring(), {RSTransform::fromComponents(0.3, 1.7, QPointF(0, 0), QPointF(20, 10))}},
+        {"holed sprite enlarged and mirrored", holed(), {{2.5, 0, 5.5, 9.25}, {-1.75, 0, 90.5, 50.5}, {0, 2, 60, 2.5}}},
+    };
+    for (const Case& c : cases) {
+        const QRectF whole(0, 0, c.image.width(), c.image.height());
+        for (const BlendMode mode : {BlendMode::SrcOver, BlendMode::Plus}) {
+            Paint paint;
+            paint.antiAlias = false;
+            paint.filterQuality = FilterQuality::Low;
+            paint.blendMode = mode;
+            const Color tint = Color(0xFFFFD27A).withOpacity(0.7);
+            std::vector<QPointF> pos;
+            std::vector<QPointF> uv;
+            std::vector<Color> tints;
+            std::vector<QRectF> rects;
+            std::vector<quint16> idx;
+            for (const RSTransform& place : c.places) {
+                const QTransform m = place.toQTransform();
+                const int base = int(pos.size());
+                for (const QPointF& p : {whole.topLeft(), whole.topRight(), whole.bottomRight(), whole.bottomLeft()}) {
+                    pos.push_back(m.map(p));
+                    uv.push_back(p);
+                    tints.push_back(tint);
+                }
+                for (int k : {0, 1, 2, 0, 2, 3}) {
+                    idx.push_back(quint16(base + k));
+                }
+                rects.push_back(whole);
+            }
+            QImage atlas = blank(100, 100, 0xFF203050);
+            QImage batch = atlas.copy();
+            {
+                RasterCanvas canvas(atlas);
+                const std::vector<Color> each(c.places.size(), tint);
+                canvas.drawAtlas(c.image, c.places, rects, each, BlendMode::Modulate, std::nullopt, paint);
+            }
+            {
+                RasterCanvas canvas(batch);
+                Paint textured = paint;
+                textured.shader = Shader::image(c.image, TileMode::Clamp, TileMode::Clamp, FilterQuality::Low);
+                canvas.drawVertices(Vertices::make(VertexMode::Triangles, pos, uv, tints, idx), BlendMode::Modulate,
+                                    textured);
+            }
+            for (int y = 0; y < 100; ++y) {
+                for (int x = 0; x < 100; ++x) {
+                    ASSERT_EQ(px(atlas, x, y), px(batch, x, y)) << c.name << " " << int(mode) << " at " << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
+TEST(AtlasTest, AnAtlasRedrawnAfterItsPixelsChangeDrawsTheNewPixels) {
+    // Atlas shaders are kept per image between draws: a changed image must not draw its old pixels.
+    QImage sprite = blank(16, 16, 0xFFFF0000);
+    const RSTransform place{1, 0, 2, 2};
+    const QRectF rect(0, 0, 16, 16);
+    const Color tint = 0xFFFFFFFF;
+    Paint paint;
+    paint.filterQuality = FilterQuality::Low;
+    QImage image = blank(20, 20);
+    for (const QRgb colour : {0xFFFF0000u, 0xFF00FF00u, 0x00000000u}) {
+        sprite.fill(colour);
+        image.fill(0);
+        RasterCanvas canvas(image);
+        canvas.drawAtlas(sprite, {&place, 1}, {&rect, 1}, {&tint, 1}, BlendMode::Modulate, std::nullopt, paint);
+        canvas.end();
+        EXPECT_EQ(px(image, 9, 9), colour);
+    }
+}
+
 TEST(AtlasTest, RawListsMustMatch) {
     QImage atlas = blank(4, 4, 0xFFFFFFFF);
     const float xforms[] = {1, 0, 0, 0};

@@ -377,6 +377,94 @@ template <BlendMode kBlend>
                 !paintedPartOf(*src.spans, *cell, texel0, texelStep, level, kFirst, kEnd)) {
                 return;
             }
+            // A sample modulated by the vertex colours and the paint's alpha, blended into pixel x.
+            const auto lay = [&](Lanes s, int k, int x) {
+                if (c0) {
+                    s = s * (vc0 + vcStep * float(k));
+                }
+                if (scaled) {
+                    s = s * alpha;
+                }
+                QRgb* px = row + x;
+                if constexpr (kBlend == BlendMode::SrcOver) {
+                    // An opaque source over: the destination's part is d × 0, an exact 0.
+                    if (s[3] == 1.0f) {
+                        *px = pixelOfLanes(s);
+                        return;
+                    }
+                }
+                *px = pixelOfLanes(blendLanes<kBlend>(s, lanesOfPixel(*px)));
+            };
+            // The bilinear sample of an inside quad; false where its four pixels are clear.
+            const auto quadSample = [](const QRgb* upperRow, const QRgb* lowerRow, float wx, float wy, Lanes& s) {
+                std::uint64_t upper, lower;
+                std::memcpy(&upper, upperRow, sizeof upper);
+                std::memcpy(&lower, lowerRow, sizeof lower);
+                // Clear pixels blend to clear, and a clear source leaves the pixel as it is.
+                if (((upper | lower) & 0xFF000000FF000000ull) == 0) {
+                    return false;
+                }
+                if (upper == lower && std::uint32_t(upper) == std::uint32_t(upper >> 32)) {
+                    // Four equal texels (a disc's inside): each lerp adds an exact 0, so the sample is
+                    // the texel.
+                    s = lanesOfPixel(QRgb(upper));
+                } else {
+                    Lanes q00, q10, q01, q11;
+                    lanesOfPixelPair(upper, q00, q10);
+                    lanesOfPixelPair(lower, q01, q11);
+                    const Lanes top = q00 + (q10 - q00) * wx;
+                    const Lanes bottom = q01 + (q11 - q01) * wx;
+                    s = top + (bottom - top) * wy;
+                }
+                return true;
+            };
+            // Runs along the image's rows or down its columns with their two rows (columns) inside, the
+            // soft rings' quarters and the upright sprites: the loop of the general one below for that
+            // case alone, so that it keeps its values in registers. The same sums in the same order.
+            if (!whole && level && rows.inside) {
+                const auto* upperRow = reinterpret_cast<const QRgb*>(rows.row);
+                const auto* lowerRow = reinterpret_cast<const QRgb*>(rows.next);
+                for (int x = xa + kFirst; x < xa + kEnd; ++x) {
+                    const int k = x - xa;
+                    Lanes s;
+                    std::int64_t x0 = 0;
+                    float wx = 0;
+                    if (image.columnAt(texel0.x() + texelStep.x() * double(k), x0, wx)) {
+                        if (!quadSample(upperRow + x0, lowerRow + x0, wx, rows.wy, s)) {
+                            continue;
+                        }
+                    } else {
+                        s = lanesOf(image.atTexel(texel0 + texelStep * double(k)));
+                    }
+                    if (isClear(s)) {
+                        continue;
+                    }
+                    lay(s, k, x);
+                }
+                return;
+            }
+            if (!whole && upright && columns.inside) {
+                for (int x = xa + kFirst; x < xa + kEnd; ++x) {
+                    const int k = x - xa;
+                    Lanes s;
+                    std::int64_t y0 = 0;
+                    float wy = 0;
+                    if (image.rowAt(texel0.y() + texelStep.y() * double(k), y0, wy)) {
+                        if (!quadSample(reinterpret_cast<const QRgb*>(image.rowBits(y0)) + columns.x0,
+                                        reinterpret_cast<const QRgb*>(image.rowBits(y0 + 1)) + columns.x0, columns.wx,
+                                        wy, s)) {
+                            continue;
+                        }
+                    } else {
+                        s = lanesOf(image.atTexel(texel0 + texelStep * double(k)));
+                    }
+                    if (isClear(s)) {
+                        continue;
+                    }
+                    lay(s, k, x);
+                }
+                return;
+            }
             for (int x = xa + kFirst; x < xa + kEnd; ++x) {
                 const int k = x - xa;
                 Lanes s;
@@ -412,24 +500,8 @@ template <BlendMode kBlend>
                         quad = image.quadAt(texel0 + texelStep * double(k));
                     }
                     if (quad.inside) {
-                        std::uint64_t upper, lower;
-                        std::memcpy(&upper, quad.row, sizeof upper);
-                        std::memcpy(&lower, quad.next, sizeof lower);
-                        // Clear pixels blend to clear, and a clear source leaves the pixel as it is.
-                        if (((upper | lower) & 0xFF000000FF000000ull) == 0) {
+                        if (!quadSample(quad.row, quad.next, quad.wx, quad.wy, s)) {
                             continue;
-                        }
-                        if (upper == lower && std::uint32_t(upper) == std::uint32_t(upper >> 32)) {
-                            // Four equal texels (a disc's inside): each lerp adds an exact 0, so the
-                            // sample is the texel.
-                            s = lanesOfPixel(QRgb(upper));
-                        } else {
-                            Lanes q00, q10, q01, q11;
-                            lanesOfPixelPair(upper, q00, q10);
-                            lanesOfPixelPair(lower, q01, q11);
-                            const Lanes top = q00 + (q10 - q00) * quad.wx;
-                            const Lanes bottom = q01 + (q11 - q01) * quad.wx;
-                            s = top + (bottom - top) * quad.wy;
                         }
                     } else {
                         s = lanesOf(image.atTexel(texel0 + texelStep * double(k)));
@@ -438,21 +510,7 @@ template <BlendMode kBlend>
                         continue;
                     }
                 }
-                if (c0) {
-                    s = s * (vc0 + vcStep * float(k));
-                }
-                if (scaled) {
-                    s = s * alpha;
-                }
-                QRgb* px = row + x;
-                if constexpr (kBlend == BlendMode::SrcOver) {
-                    // An opaque source over: the destination's part is d × 0, an exact 0.
-                    if (s[3] == 1.0f) {
-                        *px = pixelOfLanes(s);
-                        continue;
-                    }
-                }
-                *px = pixelOfLanes(blendLanes<kBlend>(s, lanesOfPixel(*px)));
+                lay(s, k, x);
             }
         });
 }
@@ -643,7 +701,7 @@ DevicePoints& toDevice(const QTransform& m, const std::vector<QPointF>& local) {
 // The image shader of an atlas and where its image is painted: the same atlases are drawn frame after
 // frame (the soft rings' quarters), so each thread keeps the last few instead of taking an image apart
 // on every draw. An image's cache key changes with its pixels, so what is kept is never that of older
-// pixels. At most 8 atlases and 4 MiB of images a thread (the images are shared with their owners, so
+// pixels. At most 16 atlases and 4 MiB of images a thread (the images are shared with their owners, so
 // this is what is kept alive past them); a larger atlas is sampled without its spans.
 struct AtlasSource {
     std::shared_ptr<const Shader> shader;
@@ -657,7 +715,7 @@ AtlasSource atlasSource(const QImage& atlas, FilterQuality quality) {
         qsizetype bytes;
         AtlasSource source;
     };
-    constexpr size_t kMaxKept = 8;
+    constexpr size_t kMaxKept = 16;
     constexpr qsizetype kMaxBytes = qsizetype(4) << 20;
     thread_local std::vector<Kept> kept;
     const qint64 key = atlas.cacheKey();

@@ -357,20 +357,39 @@ template <BlendMode kBlend>
             const auto texelQuad = [&](int k) {
                 return image.quadAt(QPointF(double(wx0 + stepX * k) + 0.5, double(wy0 + stepY * k) + 0.5));
             };
+            // The texels walked by pointer: those of the run's samples texelFrom..texelTo.
             const QRgb* texel = nullptr;
             std::ptrdiff_t texelDelta = 0;
+            int texelFrom = 0;
+            int texelTo = xb - xa;
             if (whole) {
-                const ImageSampler::Quad first = texelQuad(0);
-                if (first.inside && texelQuad(xb - xa).inside) {
-                    texel = first.row;
-                    texelDelta = std::ptrdiff_t(stepX) + std::ptrdiff_t(stepY) * (first.next - first.row);
+                const int last = xb - xa;
+                const bool firstInside = texelQuad(0).inside;
+                const bool lastInside = texelQuad(last).inside;
+                if (firstInside != lastInside) {
+                    // The texels lie on a line, so the quads inside are one stretch from the inside end
+                    // (a quarter's last texel's quad reaches past the image): found by halving.
+                    int in = firstInside ? 0 : last;
+                    int out = firstInside ? last : 0;
+                    while (std::abs(out - in) > 1) {
+                        const int mid = in + (out - in) / 2;
+                        (texelQuad(mid).inside ? in : out) = mid;
+                    }
+                    texelFrom = firstInside ? 0 : in;
+                    texelTo = firstInside ? in : last;
+                }
+                if (firstInside || lastInside) {
+                    const ImageSampler::Quad from = texelQuad(texelFrom);
+                    texel = from.row;
+                    texelDelta = std::ptrdiff_t(stepX) + std::ptrdiff_t(stepY) * (from.next - from.row);
                 }
             }
+            const bool texelRun = texel != nullptr && texelFrom == 0 && texelTo == xb - xa;
             // A run along the image's rows (an upright quad, as the soft discs are) samples two rows
             // throughout: found once.
-            const ImageSampler::Rows rows = level && !texel ? image.rowsAt(texel0.y()) : ImageSampler::Rows();
+            const ImageSampler::Rows rows = level && !texelRun ? image.rowsAt(texel0.y()) : ImageSampler::Rows();
             const ImageSampler::Columns columns =
-                upright && !texel ? image.columnsAt(texel0.x()) : ImageSampler::Columns();
+                upright && !texelRun ? image.columnsAt(texel0.x()) : ImageSampler::Columns();
             int kFirst = 0;
             int kEnd = xb - xa + 1;
             if (src.spans && cell && (level || upright) &&
@@ -468,9 +487,10 @@ template <BlendMode kBlend>
             for (int x = xa + kFirst; x < xa + kEnd; ++x) {
                 const int k = x - xa;
                 Lanes s;
-                const ImageSampler::Quad one = whole && !texel ? texelQuad(k) : ImageSampler::Quad();
-                if (texel != nullptr || one.inside) {
-                    const QRgb sample = texel != nullptr ? texel[texelDelta * k] : one.row[0];
+                const bool onTexel = texel != nullptr && k >= texelFrom && k <= texelTo;
+                const ImageSampler::Quad one = whole && !onTexel ? texelQuad(k) : ImageSampler::Quad();
+                if (onTexel || one.inside) {
+                    const QRgb sample = onTexel ? texel[texelDelta * (k - texelFrom)] : one.row[0];
                     if ((sample >> 24) == 0) {
                         continue;
                     }

@@ -77,8 +77,10 @@ inline void rowRunOf(std::int64_t e, std::int64_t step, int width, int& lo, int&
 // row y, with the barycentric weights w[3] of a, b and c at the centre of x0 and what they change by per
 // pixel to the right (step[3]). The per-pixel loop is the caller's, so it steps its interpolants instead
 // of weighing three vertices at every pixel. Degenerate triangles draw nothing.
+// Inlined into its callers' loops, as the per-pixel work of small triangles is less than this setup.
 template <typename SpanFn>
-void rasterizeTriangleSpans(FixedPoint v0, FixedPoint v1, FixedPoint v2, const QRect& bounds, SpanFn&& span) {
+[[gnu::always_inline]] inline void rasterizeTriangleSpans(FixedPoint v0, FixedPoint v1, FixedPoint v2,
+                                                          const QRect& bounds, SpanFn&& span) {
     using Fixed = FixedPoint;
     auto edge = [](const Fixed& p0, const Fixed& p1, std::int64_t px, std::int64_t py) {
         return (p1.x - p0.x) * (py - p0.y) - (p1.y - p0.y) * (px - p0.x);
@@ -138,6 +140,7 @@ void rasterizeTriangleSpans(FixedPoint v0, FixedPoint v1, FixedPoint v2, const Q
     std::int64_t r2 = edge(v0, v1, px, py0);
     const int width = x1 - x0 + 1;
     for (int y = y0; y <= y1; ++y, r0 += down0, r1 += down1, r2 += down2) {
+        std::int64_t s0 = 0, s1 = 0, s2 = 0;
         int start = 0;
         int end = 0;  // one past the run's last pixel
         if (width <= kWalkedRow) {
@@ -152,6 +155,12 @@ void rasterizeTriangleSpans(FixedPoint v0, FixedPoint v1, FixedPoint v2, const Q
                 e2 += step2;
                 ++x;
             }
+            if (x > x1) {
+                continue;
+            }
+            s0 = e0;
+            s1 = e1;
+            s2 = e2;
             start = x;
             while (x <= x1 && e0 + bias0 >= 0 && e1 + bias1 >= 0 && e2 + bias2 >= 0) {
                 e0 += step0;
@@ -168,16 +177,15 @@ void rasterizeTriangleSpans(FixedPoint v0, FixedPoint v1, FixedPoint v2, const Q
             rowRunOf(r0 + bias0, step0, width, lo, hi);
             rowRunOf(r1 + bias1, step1, width, lo, hi);
             rowRunOf(r2 + bias2, step2, width, lo, hi);
+            if (lo >= hi) {
+                continue;
+            }
             start = x0 + lo;
-            end = x0 + std::max(lo, hi);
+            end = x0 + hi;
+            s0 = r0 + step0 * lo;
+            s1 = r1 + step1 * lo;
+            s2 = r2 + step2 * lo;
         }
-        if (start >= end) {
-            continue;
-        }
-        const std::int64_t k = start - x0;
-        const std::int64_t s0 = r0 + step0 * k;
-        const std::int64_t s1 = r1 + step1 * k;
-        const std::int64_t s2 = r2 + step2 * k;
         double w[3] = {double(s0) * invArea, double(s1) * invArea, double(s2) * invArea};
         if (swapped) {
             std::swap(w[1], w[2]);

@@ -11,7 +11,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <type_traits>
+#include <vector>
 
 #include "libs/canvas/canvas_log.h"
 #include "libs/canvas/raster_canvas.h"
@@ -22,6 +24,8 @@ namespace zt::canvas {
 
 namespace {
 
+struct PaintedSpans;
+
 struct TriangleSource {
     const Shader* shader = nullptr;
     // The shader taken apart when it is an image (the glow sprites, atlases): sampled inline.
@@ -31,6 +35,8 @@ struct TriangleSource {
     BlendMode vertexMode = BlendMode::Modulate;
     BlendMode blendMode = BlendMode::SrcOver;
     const std::optional<ColorFilter>* filter = nullptr;
+    // Where an atlas's image is not clear (kept with its shader), or none.
+    const PaintedSpans* spans = nullptr;
 };
 
 // One triangle in device pixels with its sample points (local space, or image pixels for atlases) and
@@ -179,6 +185,115 @@ inline void lanesOfPixelPair(std::uint64_t pair, Lanes& first, Lanes& second) {
 // weights come out of the barycentric sums a few ulps off 0 or 1, which moves no sample by a byte.
 constexpr double kWholeTexel = 1e-6;
 
+// Where an image's pixels are not clear (alpha above 0): for each row its first and last such column, for
+// each column its first and last such row (first above last where there is none).
+struct PaintedSpans {
+    int width = 0;
+    int height = 0;
+    std::vector<int> rowFirst, rowLast, columnFirst, columnLast;
+
+    explicit PaintedSpans(const QImage& image) : width(image.width()), height(image.height()) {
+        rowFirst.assign(size_t(height), width);
+        rowLast.assign(size_t(height), -1);
+        columnFirst.assign(size_t(width), height);
+        columnLast.assign(size_t(width), -1);
+        for (int y = 0; y < height; ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < width; ++x) {
+                if (qAlpha(row[x]) != 0) {
+                    rowFirst[size_t(y)] = std::min(rowFirst[size_t(y)], x);
+                    rowLast[size_t(y)] = x;
+                    columnFirst[size_t(x)] = std::min(columnFirst[size_t(x)], y);
+                    columnLast[size_t(x)] = y;
+                }
+            }
+        }
+    }
+};
+
+// Runs at most this long sample every pixel; longer ones along an atlas's rows or columns first leave out
+// their clear ends.
+constexpr int kTrimmedRun = 8;
+
+// The two columns (or rows) a bilinear sample at v reads, clamped to [lo, hi) as the clamped sampler
+// reads them (its floor); false beyond the range samples take.
+bool clampedPair(double v, int lo, int hi, std::int64_t& a, std::int64_t& b) {
+    const double f = v - 0.5;
+    if (!(std::abs(f) < 1e9) || hi <= lo) {
+        return false;
+    }
+    auto i = std::int64_t(f);
+    if (double(i) > f) {
+        --i;
+    }
+    a = std::clamp<std::int64_t>(i, lo, hi - 1);
+    b = std::clamp<std::int64_t>(i + 1, lo, hi - 1);
+    return true;
+}
+
+// For a run of `kEnd` samples of an atlas's image along its rows (`level`) or columns, stepping from
+// `texel0` by `texelStep`, sampled clamped to `cell`: narrows [kFirst, kEnd) to the samples that may
+// read a painted pixel; false when none may. Every sample left out reads only clear pixels, so it is
+// clear and would have left its pixel as it is. Samples step monotonically, so the ones that may be
+// painted are one stretch, found by halving with the very positions the run samples at.
+bool paintedPartOf(const PaintedSpans& spans, const QRectF& cell, QPointF texel0, QPointF texelStep, bool level,
+                   int& kFirst, int& kEnd) {
+    const int n = kEnd;
+    if (n <= kTrimmedRun) {
+        return true;
+    }
+    // The cell's pixels, as the sampler clamps to them.
+    const int lox = std::max(0, int(std::floor(cell.left())));
+    const int loy = std::max(0, int(std::floor(cell.top())));
+    const int hix = std::min(spans.width, int(std::ceil(cell.right())));
+    const int hiy = std::min(spans.height, int(std::ceil(cell.bottom())));
+    std::int64_t a = 0, b = 0;
+    if (!(level ? clampedPair(texel0.y(), loy, hiy, a, b) : clampedPair(texel0.x(), lox, hix, a, b))) {
+        return true;
+    }
+    const std::vector<int>& firsts = level ? spans.rowFirst : spans.columnFirst;
+    const std::vector<int>& lasts = level ? spans.rowLast : spans.columnLast;
+    const int first = std::min(firsts[size_t(a)], firsts[size_t(b)]);
+    const int last = std::max(lasts[size_t(a)], lasts[size_t(b)]);
+    if (first > last) {
+        return false;
+    }
+    const double along0 = level ? texel0.x() : texel0.y();
+    const double step = level ? texelStep.x() : texelStep.y();
+    const int lo = level ? lox : loy;
+    const int hi = level ? hix : hiy;
+    std::int64_t p0 = 0, p1 = 0;
+    const auto pairAt = [&](int k) { return clampedPair(along0 + step * double(k), lo, hi, p0, p1); };
+    if (!pairAt(0) || !pairAt(n - 1)) {
+        return true;  // beyond the range samples take at one end: sampled as they are
+    }
+    const auto reachesFirst = [&](int k) { return pairAt(k), p1 >= first; };
+    const auto withinLast = [&](int k) { return pairAt(k), p0 <= last; };
+    if (step == 0) {
+        return reachesFirst(0) && withinLast(0);
+    }
+    const auto firstWhere = [n](auto&& holds) {
+        int l = 0, h = n;
+        while (l < h) {
+            const int mid = l + (h - l) / 2;
+            if (holds(mid)) {
+                h = mid;
+            } else {
+                l = mid + 1;
+            }
+        }
+        return l;
+    };
+    if (step > 0) {
+        kFirst = firstWhere(reachesFirst);
+        kEnd = firstWhere([&](int k) { return !withinLast(k); });
+    } else {
+        kFirst = firstWhere(withinLast);
+        kEnd = firstWhere([&](int k) { return !reachesFirst(k); });
+    }
+    return kFirst < kEnd;
+}
+
 // A bilinear image sample (the glow sprites and atlases) modulated by the vertex colours, drawn with one
 // of `blendLanes`'s modes: the same sums per pixel as the general path below, four channels at a time,
 // with the four pixels round the sample read as bytes from the image (a quarter of the memory of converted
@@ -187,7 +302,7 @@ constexpr double kWholeTexel = 1e-6;
 // corner, turned by quarter turns), each sample is one texel, read alone.
 template <BlendMode kBlend>
 [[gnu::flatten]] void drawSampledTriangle(const TilePixels& tile, const DeviceTriangle& t,
-                                          const TriangleSource& src, ImageSampler& image) {
+                                          const TriangleSource& src, ImageSampler& image, const QRectF* cell) {
     const Premul* c0 = t.color[0];
     const Lanes l0 = c0 ? lanesOf(*t.color[0]) : Lanes{};
     const Lanes l1 = c0 ? lanesOf(*t.color[1]) : Lanes{};
@@ -242,26 +357,140 @@ template <BlendMode kBlend>
             const auto texelQuad = [&](int k) {
                 return image.quadAt(QPointF(double(wx0 + stepX * k) + 0.5, double(wy0 + stepY * k) + 0.5));
             };
+            // The texels walked by pointer: those of the run's samples texelFrom..texelTo.
             const QRgb* texel = nullptr;
             std::ptrdiff_t texelDelta = 0;
+            int texelFrom = 0;
+            int texelTo = xb - xa;
             if (whole) {
-                const ImageSampler::Quad first = texelQuad(0);
-                if (first.inside && texelQuad(xb - xa).inside) {
-                    texel = first.row;
-                    texelDelta = std::ptrdiff_t(stepX) + std::ptrdiff_t(stepY) * (first.next - first.row);
+                const int last = xb - xa;
+                const bool firstInside = texelQuad(0).inside;
+                const bool lastInside = texelQuad(last).inside;
+                if (firstInside != lastInside) {
+                    // The texels lie on a line, so the quads inside are one stretch from the inside end
+                    // (a quarter's last texel's quad reaches past the image): found by halving.
+                    int in = firstInside ? 0 : last;
+                    int out = firstInside ? last : 0;
+                    while (std::abs(out - in) > 1) {
+                        const int mid = in + (out - in) / 2;
+                        (texelQuad(mid).inside ? in : out) = mid;
+                    }
+                    texelFrom = firstInside ? 0 : in;
+                    texelTo = firstInside ? in : last;
+                }
+                if (firstInside || lastInside) {
+                    const ImageSampler::Quad from = texelQuad(texelFrom);
+                    texel = from.row;
+                    texelDelta = std::ptrdiff_t(stepX) + std::ptrdiff_t(stepY) * (from.next - from.row);
                 }
             }
+            const bool texelRun = texel != nullptr && texelFrom == 0 && texelTo == xb - xa;
             // A run along the image's rows (an upright quad, as the soft discs are) samples two rows
             // throughout: found once.
-            const ImageSampler::Rows rows = level && !texel ? image.rowsAt(texel0.y()) : ImageSampler::Rows();
+            const ImageSampler::Rows rows = level && !texelRun ? image.rowsAt(texel0.y()) : ImageSampler::Rows();
             const ImageSampler::Columns columns =
-                upright && !texel ? image.columnsAt(texel0.x()) : ImageSampler::Columns();
-            for (int x = xa; x <= xb; ++x) {
+                upright && !texelRun ? image.columnsAt(texel0.x()) : ImageSampler::Columns();
+            int kFirst = 0;
+            int kEnd = xb - xa + 1;
+            if (src.spans && cell && (level || upright) &&
+                !paintedPartOf(*src.spans, *cell, texel0, texelStep, level, kFirst, kEnd)) {
+                return;
+            }
+            // A sample modulated by the vertex colours and the paint's alpha, blended into pixel x.
+            const auto lay = [&](Lanes s, int k, int x) {
+                if (c0) {
+                    s = s * (vc0 + vcStep * float(k));
+                }
+                if (scaled) {
+                    s = s * alpha;
+                }
+                QRgb* px = row + x;
+                if constexpr (kBlend == BlendMode::SrcOver) {
+                    // An opaque source over: the destination's part is d × 0, an exact 0.
+                    if (s[3] == 1.0f) {
+                        *px = pixelOfLanes(s);
+                        return;
+                    }
+                }
+                *px = pixelOfLanes(blendLanes<kBlend>(s, lanesOfPixel(*px)));
+            };
+            // The bilinear sample of an inside quad; false where its four pixels are clear.
+            const auto quadSample = [](const QRgb* upperRow, const QRgb* lowerRow, float wx, float wy, Lanes& s) {
+                std::uint64_t upper, lower;
+                std::memcpy(&upper, upperRow, sizeof upper);
+                std::memcpy(&lower, lowerRow, sizeof lower);
+                // Clear pixels blend to clear, and a clear source leaves the pixel as it is.
+                if (((upper | lower) & 0xFF000000FF000000ull) == 0) {
+                    return false;
+                }
+                if (upper == lower && std::uint32_t(upper) == std::uint32_t(upper >> 32)) {
+                    // Four equal texels (a disc's inside): each lerp adds an exact 0, so the sample is
+                    // the texel.
+                    s = lanesOfPixel(QRgb(upper));
+                } else {
+                    Lanes q00, q10, q01, q11;
+                    lanesOfPixelPair(upper, q00, q10);
+                    lanesOfPixelPair(lower, q01, q11);
+                    const Lanes top = q00 + (q10 - q00) * wx;
+                    const Lanes bottom = q01 + (q11 - q01) * wx;
+                    s = top + (bottom - top) * wy;
+                }
+                return true;
+            };
+            // Runs along the image's rows or down its columns with their two rows (columns) inside, the
+            // soft rings' quarters and the upright sprites: the loop of the general one below for that
+            // case alone, so that it keeps its values in registers. The same sums in the same order.
+            if (!whole && level && rows.inside) {
+                const auto* upperRow = reinterpret_cast<const QRgb*>(rows.row);
+                const auto* lowerRow = reinterpret_cast<const QRgb*>(rows.next);
+                for (int x = xa + kFirst; x < xa + kEnd; ++x) {
+                    const int k = x - xa;
+                    Lanes s;
+                    std::int64_t x0 = 0;
+                    float wx = 0;
+                    if (image.columnAt(texel0.x() + texelStep.x() * double(k), x0, wx)) {
+                        if (!quadSample(upperRow + x0, lowerRow + x0, wx, rows.wy, s)) {
+                            continue;
+                        }
+                    } else {
+                        s = lanesOf(image.atTexel(texel0 + texelStep * double(k)));
+                    }
+                    if (isClear(s)) {
+                        continue;
+                    }
+                    lay(s, k, x);
+                }
+                return;
+            }
+            if (!whole && upright && columns.inside) {
+                for (int x = xa + kFirst; x < xa + kEnd; ++x) {
+                    const int k = x - xa;
+                    Lanes s;
+                    std::int64_t y0 = 0;
+                    float wy = 0;
+                    if (image.rowAt(texel0.y() + texelStep.y() * double(k), y0, wy)) {
+                        if (!quadSample(reinterpret_cast<const QRgb*>(image.rowBits(y0)) + columns.x0,
+                                        reinterpret_cast<const QRgb*>(image.rowBits(y0 + 1)) + columns.x0, columns.wx,
+                                        wy, s)) {
+                            continue;
+                        }
+                    } else {
+                        s = lanesOf(image.atTexel(texel0 + texelStep * double(k)));
+                    }
+                    if (isClear(s)) {
+                        continue;
+                    }
+                    lay(s, k, x);
+                }
+                return;
+            }
+            for (int x = xa + kFirst; x < xa + kEnd; ++x) {
                 const int k = x - xa;
                 Lanes s;
-                const ImageSampler::Quad one = whole && !texel ? texelQuad(k) : ImageSampler::Quad();
-                if (texel != nullptr || one.inside) {
-                    const QRgb sample = texel != nullptr ? texel[texelDelta * k] : one.row[0];
+                const bool onTexel = texel != nullptr && k >= texelFrom && k <= texelTo;
+                const ImageSampler::Quad one = whole && !onTexel ? texelQuad(k) : ImageSampler::Quad();
+                if (onTexel || one.inside) {
+                    const QRgb sample = onTexel ? texel[texelDelta * (k - texelFrom)] : one.row[0];
                     if ((sample >> 24) == 0) {
                         continue;
                     }
@@ -291,24 +520,8 @@ template <BlendMode kBlend>
                         quad = image.quadAt(texel0 + texelStep * double(k));
                     }
                     if (quad.inside) {
-                        std::uint64_t upper, lower;
-                        std::memcpy(&upper, quad.row, sizeof upper);
-                        std::memcpy(&lower, quad.next, sizeof lower);
-                        // Clear pixels blend to clear, and a clear source leaves the pixel as it is.
-                        if (((upper | lower) & 0xFF000000FF000000ull) == 0) {
+                        if (!quadSample(quad.row, quad.next, quad.wx, quad.wy, s)) {
                             continue;
-                        }
-                        if (upper == lower && std::uint32_t(upper) == std::uint32_t(upper >> 32)) {
-                            // Four equal texels (a disc's inside): each lerp adds an exact 0, so the
-                            // sample is the texel.
-                            s = lanesOfPixel(QRgb(upper));
-                        } else {
-                            Lanes q00, q10, q01, q11;
-                            lanesOfPixelPair(upper, q00, q10);
-                            lanesOfPixelPair(lower, q01, q11);
-                            const Lanes top = q00 + (q10 - q00) * quad.wx;
-                            const Lanes bottom = q01 + (q11 - q01) * quad.wx;
-                            s = top + (bottom - top) * quad.wy;
                         }
                     } else {
                         s = lanesOf(image.atTexel(texel0 + texelStep * double(k)));
@@ -317,21 +530,7 @@ template <BlendMode kBlend>
                         continue;
                     }
                 }
-                if (c0) {
-                    s = s * (vc0 + vcStep * float(k));
-                }
-                if (scaled) {
-                    s = s * alpha;
-                }
-                QRgb* px = row + x;
-                if constexpr (kBlend == BlendMode::SrcOver) {
-                    // An opaque source over: the destination's part is d × 0, an exact 0.
-                    if (s[3] == 1.0f) {
-                        *px = pixelOfLanes(s);
-                        continue;
-                    }
-                }
-                *px = pixelOfLanes(blendLanes<kBlend>(s, lanesOfPixel(*px)));
+                lay(s, k, x);
             }
         });
 }
@@ -346,7 +545,10 @@ void drawTriangle(const TilePixels& tile, const DeviceTriangle& t, TriangleSourc
         (!t.color[0] || src.vertexMode == BlendMode::Modulate)) {
         src.image->clampTo(localSamples ? nullptr : clamp);
         if (withLaneBlend(src.blendMode,
-                          [&](auto mode) { drawSampledTriangle<decltype(mode)::value>(tile, t, src, *src.image); })) {
+                          [&](auto mode) {
+                              drawSampledTriangle<decltype(mode)::value>(tile, t, src, *src.image,
+                                                                         localSamples ? nullptr : clamp);
+                          })) {
             return;
         }
     }
@@ -516,6 +718,53 @@ DevicePoints& toDevice(const QTransform& m, const std::vector<QPointF>& local) {
     return out;
 }
 
+// The image shader of an atlas and where its image is painted: the same atlases are drawn frame after
+// frame (the soft rings' quarters), so each thread keeps the last few instead of taking an image apart
+// on every draw. An image's cache key changes with its pixels, so what is kept is never that of older
+// pixels. At most 16 atlases and 4 MiB of images a thread (the images are shared with their owners, so
+// this is what is kept alive past them); a larger atlas is sampled without its spans.
+struct AtlasSource {
+    std::shared_ptr<const Shader> shader;
+    std::shared_ptr<const PaintedSpans> spans;
+};
+
+AtlasSource atlasSource(const QImage& atlas, FilterQuality quality) {
+    struct Kept {
+        qint64 key;
+        FilterQuality quality;
+        qsizetype bytes;
+        AtlasSource source;
+    };
+    constexpr size_t kMaxKept = 16;
+    constexpr qsizetype kMaxBytes = qsizetype(4) << 20;
+    thread_local std::vector<Kept> kept;
+    const qint64 key = atlas.cacheKey();
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (kept[i].key == key && kept[i].quality == quality) {
+            std::rotate(kept.begin(), kept.begin() + std::ptrdiff_t(i), kept.begin() + std::ptrdiff_t(i) + 1);
+            return kept.front().source;
+        }
+    }
+    AtlasSource source{Shader::image(atlas, TileMode::Clamp, TileMode::Clamp, quality), nullptr};
+    const qsizetype bytes = atlas.sizeInBytes();
+    if (!source.shader->isValid() || bytes > kMaxBytes) {
+        return source;
+    }
+    source.spans = std::make_shared<const PaintedSpans>(
+        atlas.format() == QImage::Format_ARGB32_Premultiplied
+            ? atlas
+            : atlas.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    kept.insert(kept.begin(), Kept{key, quality, bytes, source});
+    qsizetype total = 0;
+    size_t n = 0;
+    while (n < kept.size() && n < kMaxKept && total + kept[n].bytes <= kMaxBytes) {
+        total += kept[n].bytes;
+        ++n;
+    }
+    kept.resize(n);
+    return source;
+}
+
 }  // namespace
 
 void RasterCanvas::drawVertices(const Vertices& vertices, BlendMode vertexMode, const Paint& paint) {
@@ -600,7 +849,8 @@ void RasterCanvas::drawAtlas(const QImage& atlas, std::span<const RSTransform> t
         return;
     }
     Paint paint = input;
-    paint.shader = Shader::image(atlas, TileMode::Clamp, TileMode::Clamp, paint.filterQuality);
+    const AtlasSource kept = atlasSource(atlas, paint.filterQuality);
+    paint.shader = kept.shader;
     if (!paint.shader->isValid()) {
         return;
     }
@@ -625,6 +875,7 @@ void RasterCanvas::drawAtlas(const QImage& atlas, std::span<const RSTransform> t
         return;
     }
     TriangleSource src = sourceFor(paint, colorMode, false);
+    src.spans = kept.spans.get();
     std::vector<Premul> tints(colors.size());
     for (size_t i = 0; i < colors.size(); ++i) {
         tints[i] = Premul::fromColor(colors[i]);

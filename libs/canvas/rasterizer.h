@@ -41,13 +41,46 @@ inline bool snapToFixed(QPointF p, FixedPoint& out) {
     return true;
 }
 
+// Rows at most this wide are walked pixel by pixel; wider ones find their run from the edges' crossings.
+constexpr int kWalkedRow = 8;
+
+// Narrows [lo, hi) (pixel offsets along a row of `width` pixels) to the offsets k where an edge value
+// e + step · k is at least 0: the crossing is estimated in floating point and settled by the exact
+// integer test, so the run is the one the test pixel by pixel finds.
+inline void rowRunOf(std::int64_t e, std::int64_t step, int width, int& lo, int& hi) {
+    const auto holds = [&](std::int64_t k) { return e + step * k >= 0; };
+    if (step == 0) {
+        if (e < 0) {
+            hi = 0;
+        }
+        return;
+    }
+    // The first offset where the edge holds (step > 0) or the first where it fails (step < 0).
+    const double crossing = -double(e) / double(step);
+    std::int64_t k = crossing <= 0 ? 0 : crossing >= width ? width : std::int64_t(std::ceil(crossing));
+    const bool rising = step > 0;
+    while (k > 0 && holds(k - 1) == rising) {
+        --k;
+    }
+    while (k < width && holds(k) != rising) {
+        ++k;
+    }
+    if (rising) {
+        lo = std::max(lo, int(k));
+    } else {
+        hi = std::min(hi, int(k));
+    }
+}
+
 // Every device pixel of `bounds` whose centre lies inside the triangle (a, b, c) (snapped device
 // coordinates), a row's run at a time: span(y, x0, x1, w, step) for every run of covered pixels x0..x1 of
 // row y, with the barycentric weights w[3] of a, b and c at the centre of x0 and what they change by per
 // pixel to the right (step[3]). The per-pixel loop is the caller's, so it steps its interpolants instead
 // of weighing three vertices at every pixel. Degenerate triangles draw nothing.
+// Inlined into its callers' loops, as the per-pixel work of small triangles is less than this setup.
 template <typename SpanFn>
-void rasterizeTriangleSpans(FixedPoint v0, FixedPoint v1, FixedPoint v2, const QRect& bounds, SpanFn&& span) {
+[[gnu::always_inline]] inline void rasterizeTriangleSpans(FixedPoint v0, FixedPoint v1, FixedPoint v2,
+                                                          const QRect& bounds, SpanFn&& span) {
     using Fixed = FixedPoint;
     auto edge = [](const Fixed& p0, const Fixed& p1, std::int64_t px, std::int64_t py) {
         return (p1.x - p0.x) * (py - p0.y) - (p1.y - p0.y) * (px - p0.x);
@@ -105,36 +138,59 @@ void rasterizeTriangleSpans(FixedPoint v0, FixedPoint v1, FixedPoint v2, const Q
     std::int64_t r0 = edge(v1, v2, px, py0);
     std::int64_t r1 = edge(v2, v0, px, py0);
     std::int64_t r2 = edge(v0, v1, px, py0);
+    const int width = x1 - x0 + 1;
     for (int y = y0; y <= y1; ++y, r0 += down0, r1 += down1, r2 += down2) {
-        std::int64_t e0 = r0;
-        std::int64_t e1 = r1;
-        std::int64_t e2 = r2;
-        // The covered pixels of a row are one run: skip to its start, then count it.
-        int x = x0;
-        while (x <= x1 && !(e0 + bias0 >= 0 && e1 + bias1 >= 0 && e2 + bias2 >= 0)) {
-            e0 += step0;
-            e1 += step1;
-            e2 += step2;
-            ++x;
-        }
-        if (x > x1) {
-            continue;
-        }
-        const std::int64_t s0 = e0;
-        const std::int64_t s1 = e1;
-        const std::int64_t s2 = e2;
-        const int start = x;
-        while (x <= x1 && e0 + bias0 >= 0 && e1 + bias1 >= 0 && e2 + bias2 >= 0) {
-            e0 += step0;
-            e1 += step1;
-            e2 += step2;
-            ++x;
+        std::int64_t s0 = 0, s1 = 0, s2 = 0;
+        int start = 0;
+        int end = 0;  // one past the run's last pixel
+        if (width <= kWalkedRow) {
+            std::int64_t e0 = r0;
+            std::int64_t e1 = r1;
+            std::int64_t e2 = r2;
+            // The covered pixels of a row are one run: skip to its start, then count it.
+            int x = x0;
+            while (x <= x1 && !(e0 + bias0 >= 0 && e1 + bias1 >= 0 && e2 + bias2 >= 0)) {
+                e0 += step0;
+                e1 += step1;
+                e2 += step2;
+                ++x;
+            }
+            if (x > x1) {
+                continue;
+            }
+            s0 = e0;
+            s1 = e1;
+            s2 = e2;
+            start = x;
+            while (x <= x1 && e0 + bias0 >= 0 && e1 + bias1 >= 0 && e2 + bias2 >= 0) {
+                e0 += step0;
+                e1 += step1;
+                e2 += step2;
+                ++x;
+            }
+            end = x;
+        } else {
+            // Each edge holds on one side of a pixel along the row, so the run is where the three sides
+            // meet: found from each edge's crossing instead of testing every pixel of the row.
+            int lo = 0;
+            int hi = width;
+            rowRunOf(r0 + bias0, step0, width, lo, hi);
+            rowRunOf(r1 + bias1, step1, width, lo, hi);
+            rowRunOf(r2 + bias2, step2, width, lo, hi);
+            if (lo >= hi) {
+                continue;
+            }
+            start = x0 + lo;
+            end = x0 + hi;
+            s0 = r0 + step0 * lo;
+            s1 = r1 + step1 * lo;
+            s2 = r2 + step2 * lo;
         }
         double w[3] = {double(s0) * invArea, double(s1) * invArea, double(s2) * invArea};
         if (swapped) {
             std::swap(w[1], w[2]);
         }
-        span(y, start, x - 1, w, steps);
+        span(y, start, end - 1, w, steps);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -132,6 +133,72 @@ TEST(RasterizerTest, RunsHoldThePixelsWhoseCentresAreInsideWithTheirWeights) {
                 } else if (least < -1e-3) {
                     EXPECT_EQ(count, 0) << x << "," << y;
                 }
+            }
+        }
+    }
+}
+
+TEST(RasterizerTest, WideRowsHoldExactlyThePixelsOfTheEdgeTests) {
+    // Rows wider than the walked ones find their run from the edges' crossings: the runs must hold the
+    // very pixels the exact edge tests hold (top-left rule included), with the weights of their first
+    // pixel. Wide triangles of either winding, ones cut by the bounds on every side, slivers a pixel
+    // high and long, and vertices on pixel centres so that centres fall exactly on edges.
+    struct Case {
+        QPointF a, b, c;
+    };
+    std::vector<Case> cases = {
+        {{0.5, 0.5}, {60.5, 0.5}, {0.5, 40.5}},     {{0.5, 40.5}, {60.5, 0.5}, {0.5, 0.5}},
+        {{60.5, 40.5}, {0.5, 40.5}, {60.5, 0.5}},   {{-30.2, 10.1}, {90.7, 12.9}, {20.3, 70.4}},
+        {{1.1, 20.0}, {63.9, 20.6}, {30.0, 21.4}},  {{2.5, 3.5}, {62.5, 33.5}, {12.5, 63.5}},
+        {{64.0, 0.0}, {0.0, 64.0}, {64.0, 64.0}},   {{31.999, -5}, {32.001, 70}, {-40, 32}},
+    };
+    // A fixed, portable scatter of further triangles (std::mt19937's outputs are the same everywhere).
+    std::mt19937 random(7);
+    const auto coordinate = [&] { return double(random() % 20000) / 200.0 - 20.0; };
+    for (int i = 0; i < 200; ++i) {
+        cases.push_back({{coordinate(), coordinate()}, {coordinate(), coordinate()}, {coordinate(), coordinate()}});
+    }
+    const QRect bounds(0, 0, 64, 64);
+    for (const Case& c : cases) {
+        FixedPoint v[3];
+        ASSERT_TRUE(snapToFixed(c.a, v[0]) && snapToFixed(c.b, v[1]) && snapToFixed(c.c, v[2]));
+        const auto edge = [](FixedPoint p0, FixedPoint p1, std::int64_t x, std::int64_t y) {
+            return (p1.x - p0.x) * (y - p0.y) - (p1.y - p0.y) * (x - p0.x);
+        };
+        std::int64_t area = edge(v[0], v[1], v[2].x, v[2].y);
+        FixedPoint o[3] = {v[0], v[1], v[2]};
+        if (area < 0) {
+            std::swap(o[1], o[2]);
+            area = -area;
+        }
+        const auto bias = [](FixedPoint p0, FixedPoint p1) {
+            return (p1.y - p0.y < 0 || (p1.y == p0.y && p1.x - p0.x > 0)) ? 0 : -1;
+        };
+        const auto inside = [&](int x, int y) {
+            const std::int64_t cx = std::int64_t(x) * 256 + 128, cy = std::int64_t(y) * 256 + 128;
+            return area != 0 && edge(o[1], o[2], cx, cy) + bias(o[1], o[2]) >= 0 &&
+                   edge(o[2], o[0], cx, cy) + bias(o[2], o[0]) >= 0 &&
+                   edge(o[0], o[1], cx, cy) + bias(o[0], o[1]) >= 0;
+        };
+        std::map<std::pair<int, int>, int> seen;
+        rasterizeTriangleSpans(c.a, c.b, c.c, bounds, [&](int y, int x0, int x1, const double* w, const double*) {
+            for (int x = x0; x <= x1; ++x) {
+                ++seen[{x, y}];
+            }
+            const std::int64_t cx = std::int64_t(x0) * 256 + 128, cy = std::int64_t(y) * 256 + 128;
+            const double weights[3] = {double(edge(v[1], v[2], cx, cy)), double(edge(v[2], v[0], cx, cy)),
+                                       double(edge(v[0], v[1], cx, cy))};
+            const double signedArea = double(edge(v[0], v[1], v[2].x, v[2].y));
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_NEAR(w[k], weights[k] / signedArea, 1e-12) << x0 << "," << y;
+            }
+        });
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                const auto it = seen.find({x, y});
+                ASSERT_EQ(it == seen.end() ? 0 : it->second, inside(x, y) ? 1 : 0)
+                    << x << "," << y << " of (" << c.a.x() << "," << c.a.y() << ") (" << c.b.x() << ","
+                    << c.b.y() << ") (" << c.c.x() << "," << c.c.y() << ")";
             }
         }
     }
@@ -428,6 +495,117 @@ TEST(AtlasTest, OnAHiDpiImageSpritesCoverTheirSizeInDevicePixels) {
     }
     EXPECT_EQ(px(image, 19, 24), 0u);
     EXPECT_EQ(px(image, 28, 24), 0u);
+}
+
+TEST(AtlasTest, AtlasRunsThatLeaveOutClearEndsDrawTheQuadsOfAVertexBatch) {
+    // An atlas leaves out the clear ends of runs along its image's rows or columns: it must lay the very
+    // bytes of a vertex batch of the same quads and texture points, which samples every pixel. Images
+    // clear round a ring quarter, round a sprite whose inside has a clear hole and in whole rows, placed
+    // at whole and sub-pixel places, by quarter and other turns, enlarged and shrunk, over a coloured
+    // ground, with over and plus.
+    const auto ring = [] {
+        QImage q = blank(40, 40);
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                const double d = std::hypot(x + 0.5, y + 0.5);
+                const int a = d < 18 || d > 37 ? 0 : int(255 * std::sin((d - 18) / 19 * std::numbers::pi));
+                reinterpret_cast<QRgb*>(q.scanLine(y))[x] = qRgba(a, a * 3 / 4, a / 2, a);
+            }
+        }
+        return q;
+    };
+    const auto holed = [] {
+        QImage q = blank(24, 17);
+        for (int y = 0; y < 17; ++y) {
+            for (int x = 0; x < 24; ++x) {
+                const bool painted = (y > 2 && y < 14 && x > 3 && x < 21 && !(x > 9 && x < 15)) || (y == 8 && x == 0);
+                const int a = painted ? 60 + (x * 11 + y * 7) % 190 : 0;
+                reinterpret_cast<QRgb*>(q.scanLine(y))[x] = qRgba(a / 2, a, a / 3, a);
+            }
+        }
+        return q;
+    };
+    struct Case {
+        const char* name;
+        QImage image;
+        std::vector<RSTransform> places;
+    };
+    const double r = 1 / 1.5;
+    const std::vector<Case> cases = {
+        {"ring quarters round a pixel corner", ring(),
+         {{1, 0, 48, 48}, {0, 1, 48, 48}, {-1, 0, 48, 48}, {0, -1, 48, 48}}},
+        {"ring quarters round a sub-pixel centre", ring(),
+         {{1, 0, 47.3, 48.6}, {0, 1, 47.3, 48.6}, {-1, 0, 47.3, 48.6}, {0, -1, 47.3, 48.6}}},
+        {"ring quarters shrunk", ring(), {{r, 0, 40.2, 41.7}, {0, r, 40.2, 41.7}, {-r, 0, 40.2, 41.7}, {0, -r, 40.2, 41.7}}},
+        {"ring turned a little and enlarged", ring(), {RSTransform::fromComponents(0.3, 1.7, QPointF(0, 0), QPointF(20, 10))}},
+        {"holed sprite enlarged and mirrored", holed(), {{2.5, 0, 5.5, 9.25}, {-1.75, 0, 90.5, 50.5}, {0, 2, 60, 2.5}}},
+    };
+    for (const Case& c : cases) {
+        const QRectF whole(0, 0, c.image.width(), c.image.height());
+        for (const BlendMode mode : {BlendMode::SrcOver, BlendMode::Plus}) {
+            Paint paint;
+            paint.antiAlias = false;
+            paint.filterQuality = FilterQuality::Low;
+            paint.blendMode = mode;
+            const Color tint = Color(0xFFFFD27A).withOpacity(0.7);
+            std::vector<QPointF> pos;
+            std::vector<QPointF> uv;
+            std::vector<Color> tints;
+            std::vector<QRectF> rects;
+            std::vector<quint16> idx;
+            for (const RSTransform& place : c.places) {
+                const QTransform m = place.toQTransform();
+                const int base = int(pos.size());
+                for (const QPointF& p : {whole.topLeft(), whole.topRight(), whole.bottomRight(), whole.bottomLeft()}) {
+                    pos.push_back(m.map(p));
+                    uv.push_back(p);
+                    tints.push_back(tint);
+                }
+                for (int k : {0, 1, 2, 0, 2, 3}) {
+                    idx.push_back(quint16(base + k));
+                }
+                rects.push_back(whole);
+            }
+            QImage atlas = blank(100, 100, 0xFF203050);
+            QImage batch = atlas.copy();
+            {
+                RasterCanvas canvas(atlas);
+                const std::vector<Color> each(c.places.size(), tint);
+                canvas.drawAtlas(c.image, c.places, rects, each, BlendMode::Modulate, std::nullopt, paint);
+            }
+            {
+                RasterCanvas canvas(batch);
+                Paint textured = paint;
+                textured.shader = Shader::image(c.image, TileMode::Clamp, TileMode::Clamp, FilterQuality::Low);
+                canvas.drawVertices(Vertices::make(VertexMode::Triangles, pos, uv, tints, idx), BlendMode::Modulate,
+                                    textured);
+            }
+            for (int y = 0; y < 100; ++y) {
+                for (int x = 0; x < 100; ++x) {
+                    ASSERT_EQ(px(atlas, x, y), px(batch, x, y)) << c.name << " " << int(mode) << " at " << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
+TEST(AtlasTest, AnAtlasRedrawnAfterItsPixelsChangeDrawsTheNewPixels) {
+    // Atlas shaders are kept per image between draws: a changed image must not draw its old pixels.
+    QImage sprite = blank(16, 16, 0xFFFF0000);
+    const RSTransform place{1, 0, 2, 2};
+    const QRectF rect(0, 0, 16, 16);
+    const Color tint = 0xFFFFFFFF;
+    Paint paint;
+    paint.filterQuality = FilterQuality::Low;
+    QImage image = blank(20, 20);
+    for (const QRgb colour : {0xFFFF0000u, 0xFF00FF00u, 0x00000000u}) {
+        sprite.fill(colour);
+        image.fill(0);
+        RasterCanvas canvas(image);
+        canvas.drawAtlas(sprite, {&place, 1}, {&rect, 1}, {&tint, 1}, BlendMode::Modulate, std::nullopt, paint);
+        canvas.end();
+        EXPECT_EQ(px(image, 9, 9), colour);
+    }
 }
 
 TEST(AtlasTest, RawListsMustMatch) {

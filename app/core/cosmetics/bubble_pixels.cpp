@@ -703,9 +703,11 @@ void PassPixels::fillViews(const QTransform& local, canvas::Color colour, bool p
     size_t at = 0;
     for (const std::span<const QPointF>& polygon : views_) {
         for (size_t i = 0; i < polygon.size(); ++i) {
-            // On the 64ths of a pixel the engine's rasteriser holds an outline's points in.
+            // On the 64ths of a pixel the engine's rasteriser holds an outline's points in (times a
+            // 64th is the division by 64 to the bit, without a division's wait).
             const QPointF q = mapped_[at + i] - shift;
-            mapped_[at + i] = QPointF(roundHalfAway(q.x() * 64) / 64, roundHalfAway(q.y() * 64) / 64);
+            mapped_[at + i] =
+                QPointF(roundHalfAway(q.x() * 64) * (1.0 / 64), roundHalfAway(q.y() * 64) * (1.0 / 64));
         }
         coverage_.add(std::span<const QPointF>(mapped_.data() + at, polygon.size()));
         at += polygon.size();

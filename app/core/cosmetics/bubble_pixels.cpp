@@ -267,14 +267,16 @@ inline int ceilInt(double v) {
 }
 
 // std::round (halves away from zero), without the library call the baseline instruction set makes of
-// it: every point of every polygon runs it. From 2^52 on every double is whole.
+// it: every point of every polygon runs it. Without branches on the fraction, which is as likely to
+// fall either way and would cost a misprediction every other point. From 2^52 on every double is
+// whole.
 inline double roundHalfAway(double v) {
     if (!(std::abs(v) < 4503599627370496.0)) {
         return v;
     }
     const double whole = double(std::int64_t(v));
     const double part = v - whole;  // exact
-    return part >= 0.5 ? whole + 1 : (part <= -0.5 ? whole - 1 : whole);
+    return whole + double(part >= 0.5) - double(part <= -0.5);
 }
 
 }  // namespace

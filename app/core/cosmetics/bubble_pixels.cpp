@@ -266,6 +266,19 @@ inline int ceilInt(double v) {
     return i + int(v > double(i));
 }
 
+// std::round (halves away from zero), without the library call the baseline instruction set makes of
+// it: every point of every polygon runs it. Without branches on the fraction, which is as likely to
+// fall either way and would cost a misprediction every other point. From 2^52 on every double is
+// whole.
+inline double roundHalfAway(double v) {
+    if (!(std::abs(v) < 4503599627370496.0)) {
+        return v;
+    }
+    const double whole = double(std::int64_t(v));
+    const double part = v - whole;  // exact
+    return whole + double(part >= 0.5) - double(part <= -0.5);
+}
+
 }  // namespace
 
 void PolygonCoverage::span(float* row, double xa, double xb, double d) {
@@ -692,9 +705,11 @@ void PassPixels::fillViews(const QTransform& local, canvas::Color colour, bool p
     size_t at = 0;
     for (const std::span<const QPointF>& polygon : views_) {
         for (size_t i = 0; i < polygon.size(); ++i) {
-            // On the 64ths of a pixel the engine's rasteriser holds an outline's points in.
+            // On the 64ths of a pixel the engine's rasteriser holds an outline's points in (times a
+            // 64th is the division by 64 to the bit, without a division's wait).
             const QPointF q = mapped_[at + i] - shift;
-            mapped_[at + i] = QPointF(std::round(q.x() * 64) / 64, std::round(q.y() * 64) / 64);
+            mapped_[at + i] =
+                QPointF(roundHalfAway(q.x() * 64) * (1.0 / 64), roundHalfAway(q.y() * 64) * (1.0 / 64));
         }
         coverage_.add(std::span<const QPointF>(mapped_.data() + at, polygon.size()));
         at += polygon.size();
@@ -990,10 +1005,16 @@ void PassPixels::hairline(const canvas::Path& path, const QTransform& onCanvas, 
     stride_ = int(image_.bytesPerLine() / 4);
     const QPainterPath& q = path.qpath();
     const int n = q.elementCount();
+    hairPoints_.resize(size_t(n));
+    hairTypes_.resize(size_t(n));
+    for (int k = 0; k < n; ++k) {
+        const QPainterPath::Element& e = q.elementAt(k);
+        hairPoints_[size_t(k)] = m.map(QPointF(e.x, e.y));
+        hairTypes_[size_t(k)] = quint8(e.type);
+    }
     // The control points hold the curves; caps and the two pixels across reach a pixel or two more.
     double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
-    for (int k = 0; k < n; ++k) {
-        const QPointF p = m.map(QPointF(q.elementAt(k).x, q.elementAt(k).y));
+    for (const QPointF& p : hairPoints_) {
         left = std::min(left, p.x());
         right = std::max(right, p.x());
         top = std::min(top, p.y());
@@ -1012,27 +1033,27 @@ void PassPixels::hairline(const canvas::Path& path, const QTransform& onCanvas, 
     int i = 0;
     while (i < n) {
         int end = i + 1;
-        while (end < n && q.elementAt(end).type != QPainterPath::MoveToElement) {
+        while (end < n && hairTypes_[size_t(end)] != QPainterPath::MoveToElement) {
             ++end;
         }
-        const QPainterPath::Element first = q.elementAt(i), last = q.elementAt(end - 1);
+        const QPainterPath::Element& first = q.elementAt(i);
+        const QPainterPath::Element& last = q.elementAt(end - 1);
         // A subpath that comes back to its start is closed and has no caps.
         const bool closed = first.x == last.x && first.y == last.y;
         int caps = !closed && capped ? kCapBegin : 0;
-        QPointF at = m.map(QPointF(first.x, first.y));
+        QPointF at = hairPoints_[size_t(i)];
         ++i;
         while (i < end) {
-            const QPainterPath::Element e = q.elementAt(i);
-            if (e.type == QPainterPath::CurveToElement && i + 2 < end) {
+            if (hairTypes_[size_t(i)] == QPainterPath::CurveToElement && i + 2 < end) {
                 if (!closed && capped && i == end - 3) {
                     caps |= kCapEnd;
                 }
                 // Halved in place, end first: [0] the end, [3] the start.
                 std::array<QPointF, 3 * 6 + 4> points{};
                 points[3] = at;
-                points[2] = m.map(QPointF(e.x, e.y));
-                points[1] = m.map(QPointF(q.elementAt(i + 1).x, q.elementAt(i + 1).y));
-                points[0] = m.map(QPointF(q.elementAt(i + 2).x, q.elementAt(i + 2).y));
+                points[2] = hairPoints_[size_t(i)];
+                points[1] = hairPoints_[size_t(i) + 1];
+                points[0] = hairPoints_[size_t(i) + 2];
                 at = points[0];
                 hairlineCubic(points.data(), 6, caps);
                 i += 3;
@@ -1040,7 +1061,7 @@ void PassPixels::hairline(const canvas::Path& path, const QTransform& onCanvas, 
                 if (!closed && capped && i == end - 1) {
                     caps |= kCapEnd;
                 }
-                const QPointF to = m.map(QPointF(e.x, e.y));
+                const QPointF to = hairPoints_[size_t(i)];
                 hairlineTo(at.x(), at.y(), to.x(), to.y(), caps);
                 at = to;
                 ++i;

@@ -302,6 +302,9 @@ private:
     bool hairPlus_ = false;
     QRect hairBox_;
     QPoint hairShift_;  // the stroker's device pixels to the image's
+    // A hairline path's points on the stroker's device and their element types, mapped once each.
+    std::vector<QPointF> hairPoints_;
+    std::vector<quint8> hairTypes_;
     quint32* bits_ = nullptr;
     int stride_ = 0;
     bool open_ = false;

@@ -2,6 +2,7 @@
 
 #include <QTransform>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "core/cosmetics/cosmetic_art.h"
@@ -225,8 +226,14 @@ bool SilverLiningBubble::paintComposed(canvas::Canvas& canvas, const BubbleShape
         mapped_.resize(edgePoints_.size());
         const QTransform at = QTransform::fromTranslate(0, layers[size_t(k)].dy) * phase *
                               QTransform::fromTranslate(-box.x(), -box.y());
+        // A plain scale and shift: QTransform::map's own sums for it, without its call per point.
+        const double m11 = at.m11(), m22 = at.m22(), dx = at.dx(), dy = at.dy();
+        const QTransform::TransformationType type = at.type();
         for (size_t i = 0; i < edgePoints_.size(); ++i) {
-            mapped_[i] = at.map(edgePoints_[i]);
+            const QPointF p = edgePoints_[i];
+            mapped_[i] = type <= QTransform::TxTranslate ? QPointF(p.x() + dx, p.y() + dy)
+                         : type == QTransform::TxScale   ? QPointF(m11 * p.x() + dx, m22 * p.y() + dy)
+                                                         : at.map(p);
         }
         for (size_t i = 0; i < mapped_.size(); ++i) {
             mark(mapped_[i], mapped_[(i + 1) % mapped_.size()]);
@@ -263,27 +270,29 @@ bool SilverLiningBubble::paintComposed(canvas::Canvas& canvas, const BubbleShape
         const quint32 shade = canvas::Color::lerp(shades_[k], shades_[k + 1], f).premultiplied();
         auto* line = reinterpret_cast<quint32*>(image_.scanLine(y));
         const quint8* last = rows_[size_t(count - 1)].data();
-        for (int x = 0; x < box.width(); ++x) {
-            const int block = x / PolygonCoverage::kBlock;
-            if ((want_[size_t(block >> 5)] & (1u << (block & 31))) == 0) {
-                x += PolygonCoverage::kBlock - 1 - x % PolygonCoverage::kBlock;
-                continue;
-            }
-            if (last[x] == 255) {
-                line[x] = shade;
-                continue;
-            }
-            quint32 d = 0;
-            for (int j = 0; j + 1 < count; ++j) {
-                const quint32 c = rows_[size_t(j)][size_t(x)];
-                if (c != 0) {
-                    d = over(d, layers[size_t(j)].colour, c);
+        // Only the wanted blocks, found from their bits.
+        for (int i = 0; i < words; ++i) {
+            for (quint32 bits = want_[size_t(i)]; bits != 0; bits &= bits - 1) {
+                const int from = (i * 32 + std::countr_zero(bits)) * PolygonCoverage::kBlock;
+                const int end = std::min(from + PolygonCoverage::kBlock, box.width());
+                for (int x = from; x < end; ++x) {
+                    if (last[x] == 255) {
+                        line[x] = shade;
+                        continue;
+                    }
+                    quint32 d = 0;
+                    for (int j = 0; j + 1 < count; ++j) {
+                        const quint32 c = rows_[size_t(j)][size_t(x)];
+                        if (c != 0) {
+                            d = over(d, layers[size_t(j)].colour, c);
+                        }
+                    }
+                    if (last[x] != 0) {
+                        d = over(d, shade, last[x]);
+                    }
+                    line[x] = d;
                 }
             }
-            if (last[x] != 0) {
-                d = over(d, shade, last[x]);
-            }
-            line[x] = d;
         }
     }
     kept_ = true;

@@ -40,6 +40,10 @@ QPointF unit(double angle) {
 }  // namespace
 
 SeafoamFrame::SeafoamFrame() : fill_(fillPaint()), line_(strokePaint()), meshPaint_(fillPaint()) {
+    // The meshes' vertex colours modulate opaque white, which leaves them as they are: the raster
+    // canvas draws such batches four channels at a time, where taking the vertex colour alone goes
+    // through its general path (the same bytes, at twice the cost).
+    meshPaint_.color = 0xFFFFFFFFu;
     line_.strokeCap = canvas::StrokeCap::Round;
     line_.strokeJoin = canvas::StrokeJoin::Round;
 }

@@ -177,7 +177,7 @@ void SeafoamFrame::water(canvas::Canvas& canvas, std::span<const Sample> samples
     canvas.clipPath(water_, canvas::ClipOp::Intersect, true);
     canvas.drawVertices(
         canvas::Vertices::raw(canvas::VertexMode::Triangles, positions, {}, colours, meshIndices_),
-        canvas::BlendMode::Dst, meshPaint_);
+        canvas::BlendMode::Modulate, meshPaint_);
     canvas.restore();
 }
 
@@ -225,7 +225,7 @@ void SeafoamFrame::foam(canvas::Canvas& canvas, std::span<const Sample> samples,
     }
     const std::span<const std::uint16_t> sheet(meshIndices_.data(), size_t(12 * (n - 1)));
     canvas.drawVertices(canvas::Vertices::raw(canvas::VertexMode::Triangles, positions, {}, colours, sheet),
-                        canvas::BlendMode::Dst, meshPaint_);
+                        canvas::BlendMode::Modulate, meshPaint_);
 
     holePoints_.clear();
     for (size_t i = 0; i < holes.size(); ++i) {

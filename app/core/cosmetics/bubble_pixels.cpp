@@ -1296,6 +1296,10 @@ void PassPixels::end(canvas::Canvas& canvas) {
     if (dirty_.isEmpty()) {
         return;
     }
+    layDevicePixels(canvas, image_, origin_, dirty_);
+}
+
+void layDevicePixels(canvas::Canvas& canvas, QImage& image, QPoint origin, const QRect& dirty) {
     static const canvas::Paint blit = [] {
         canvas::Paint p;
         p.filterQuality = canvas::FilterQuality::None;
@@ -1305,11 +1309,11 @@ void PassPixels::end(canvas::Canvas& canvas) {
     canvas.save();
     canvas.transform(canvas.getTransform().inverted());
     canvas.scale(1 / ds, 1 / ds);
-    canvas.drawImageRect(image_, QRectF(dirty_), QRectF(QPointF(origin_ + dirty_.topLeft()), QSizeF(dirty_.size())),
+    canvas.drawImageRect(image, QRectF(dirty), QRectF(QPointF(origin + dirty.topLeft()), QSizeF(dirty.size())),
                          blit);
     canvas.restore();
-    for (int y = dirty_.top(); y <= dirty_.bottom(); ++y) {
-        std::memset(image_.scanLine(y) + size_t(dirty_.left()) * 4, 0, size_t(dirty_.width()) * 4);
+    for (int y = dirty.top(); y <= dirty.bottom(); ++y) {
+        std::memset(image.scanLine(y) + size_t(dirty.left()) * 4, 0, size_t(dirty.width()) * 4);
     }
 }
 

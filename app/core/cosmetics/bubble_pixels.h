@@ -157,6 +157,10 @@ private:
     std::array<bool, kLevels> made_{};
 };
 
+// Lays the `dirty` pixels of an image of device pixels, whose top-left sits on device pixel `origin`,
+// one to one onto `canvas` (through its clip), then clears them so the image is clear for the next frame.
+void layDevicePixels(canvas::Canvas& canvas, QImage& image, QPoint origin, const QRect& dirty);
+
 // The points the raster engine fills for `path` drawn under `mapping` (its path units to device
 // pixels): curves halved as the engine halves a fill's until within a quarter of a device pixel by
 // its measure, in the path's own units and by its measure of the mapping's scale, or, `mapFirst`, once

@@ -266,21 +266,7 @@ void WingPixels::lay(canvas::Canvas& canvas) {
     if (!open_ || dirty_.isEmpty()) {
         return;
     }
-    static const canvas::Paint blit = [] {
-        canvas::Paint p;
-        p.filterQuality = canvas::FilterQuality::None;
-        return p;
-    }();
-    const double ds = canvas.deviceScale();
-    canvas.save();
-    canvas.transform(canvas.getTransform().inverted());
-    canvas.scale(1 / ds, 1 / ds);
-    canvas.drawImageRect(image_, QRectF(dirty_), QRectF(QPointF(origin_ + dirty_.topLeft()), QSizeF(dirty_.size())),
-                         blit);
-    canvas.restore();
-    for (int y = dirty_.top(); y <= dirty_.bottom(); ++y) {
-        std::memset(image_.scanLine(y) + size_t(dirty_.left()) * 4, 0, size_t(dirty_.width()) * 4);
-    }
+    layDevicePixels(canvas, image_, origin_, dirty_);
     dirty_ = QRect();
 }
 

@@ -44,31 +44,17 @@ inline bool snapToFixed(QPointF p, FixedPoint& out) {
 // Rows at most this wide are walked pixel by pixel; wider ones find their run from the edges' crossings.
 constexpr int kWalkedRow = 8;
 
-// Narrows [lo, hi) (pixel offsets along a row of `width` pixels) to the offsets k where an edge value
-// e + step · k is at least 0: the crossing is estimated in floating point and settled by the exact
-// integer test, so the run is the one the test pixel by pixel finds.
+// Narrows the run [lo, hi) of a row's pixels 0 .. width − 1 to the offsets k where the edge's value
+// e + step · k is at least 0, solved exactly in integers: the run is the one the test pixel by pixel finds.
 inline void rowRunOf(std::int64_t e, std::int64_t step, int width, int& lo, int& hi) {
-    const auto holds = [&](std::int64_t k) { return e + step * k >= 0; };
-    if (step == 0) {
+    if (step > 0) {
         if (e < 0) {
-            hi = 0;
+            lo = int(std::min<std::int64_t>(std::max<std::int64_t>(lo, (-e + step - 1) / step), width));
         }
-        return;
-    }
-    // The first offset where the edge holds (step > 0) or the first where it fails (step < 0).
-    const double crossing = -double(e) / double(step);
-    std::int64_t k = crossing <= 0 ? 0 : crossing >= width ? width : std::int64_t(std::ceil(crossing));
-    const bool rising = step > 0;
-    while (k > 0 && holds(k - 1) == rising) {
-        --k;
-    }
-    while (k < width && holds(k) != rising) {
-        ++k;
-    }
-    if (rising) {
-        lo = std::max(lo, int(k));
-    } else {
-        hi = std::min(hi, int(k));
+    } else if (e < 0) {
+        hi = 0;
+    } else if (step < 0) {
+        hi = int(std::min<std::int64_t>(hi, e / -step + 1));
     }
 }
 
@@ -78,7 +64,9 @@ inline void rowRunOf(std::int64_t e, std::int64_t step, int width, int& lo, int&
 // pixel to the right (step[3]). The per-pixel loop is the caller's, so it steps its interpolants instead
 // of weighing three vertices at every pixel. Degenerate triangles draw nothing.
 // Inlined into its callers' loops, as the per-pixel work of small triangles is less than this setup.
-template <typename SpanFn>
+// Rows up to `WalkedRow` pixels wide are walked pixel by pixel, wider ones solved from the edges; callers
+// whose triangles are a few pixels wide throughout (meshes laid by hand) solve every row (0).
+template <int WalkedRow = kWalkedRow, typename SpanFn>
 [[gnu::always_inline]] inline void rasterizeTriangleSpans(FixedPoint v0, FixedPoint v1, FixedPoint v2,
                                                           const QRect& bounds, SpanFn&& span) {
     using Fixed = FixedPoint;
@@ -143,7 +131,7 @@ template <typename SpanFn>
         std::int64_t s0 = 0, s1 = 0, s2 = 0;
         int start = 0;
         int end = 0;  // one past the run's last pixel
-        if (width <= kWalkedRow) {
+        if (width <= WalkedRow) {
             std::int64_t e0 = r0;
             std::int64_t e1 = r1;
             std::int64_t e2 = r2;
@@ -195,11 +183,11 @@ template <typename SpanFn>
 }
 
 // The same for a triangle in unsnapped device coordinates.
-template <typename SpanFn>
+template <int WalkedRow = kWalkedRow, typename SpanFn>
 void rasterizeTriangleSpans(QPointF a, QPointF b, QPointF c, const QRect& bounds, SpanFn&& span) {
     FixedPoint v0, v1, v2;
     if (snapToFixed(a, v0) && snapToFixed(b, v1) && snapToFixed(c, v2)) {
-        rasterizeTriangleSpans(v0, v1, v2, bounds, std::forward<SpanFn>(span));
+        rasterizeTriangleSpans<WalkedRow>(v0, v1, v2, bounds, std::forward<SpanFn>(span));
     }
 }
 

@@ -692,89 +692,6 @@ int laySamples(quint32* out, int xa, int xb, const quint32* upper, const quint32
 
 }  // namespace
 
-namespace {
-
-// The runs `canvas::rasterizeTriangleSpans` gives the triangle (a, b, c) (device points) in `bounds`, the
-// same pixels with the same weights, each row's run solved from the three edges' inequalities instead of
-// found by stepping through the row's pixels: a mesh's triangles are a few pixels wide, and the steps
-// cost more than the samples.
-template <typename SpanFn>
-void triangleRuns(QPointF a, QPointF b, QPointF c, const QRect& bounds, SpanFn&& span) {
-    canvas::FixedPoint v0, v1, v2;
-    if (!canvas::snapToFixed(a, v0) || !canvas::snapToFixed(b, v1) || !canvas::snapToFixed(c, v2)) {
-        return;
-    }
-    using Fixed = canvas::FixedPoint;
-    const auto edge = [](const Fixed& p0, const Fixed& p1, std::int64_t px, std::int64_t py) {
-        return (p1.x - p0.x) * (py - p0.y) - (p1.y - p0.y) * (px - p0.x);
-    };
-    std::int64_t area = edge(v0, v1, v2.x, v2.y);
-    if (area == 0) {
-        return;
-    }
-    bool swapped = false;
-    if (area < 0) {
-        std::swap(v1, v2);
-        area = -area;
-        swapped = true;
-    }
-    const auto bias = [](const Fixed& p0, const Fixed& p1) -> std::int64_t {
-        const std::int64_t dx = p1.x - p0.x;
-        const std::int64_t dy = p1.y - p0.y;
-        return (dy < 0 || (dy == 0 && dx > 0)) ? 0 : -1;
-    };
-    const std::int64_t biases[3] = {bias(v1, v2), bias(v2, v0), bias(v0, v1)};
-    const auto firstPixel = [](std::int64_t lo) { return int((lo - 128 + 255) >> 8); };
-    const auto lastPixel = [](std::int64_t hi) { return int((hi - 128) >> 8); };
-    const int x0 = std::max(bounds.left(), firstPixel(std::min({v0.x, v1.x, v2.x})));
-    const int x1 = std::min(bounds.right(), lastPixel(std::max({v0.x, v1.x, v2.x})));
-    const int y0 = std::max(bounds.top(), firstPixel(std::min({v0.y, v1.y, v2.y})));
-    const int y1 = std::min(bounds.bottom(), lastPixel(std::max({v0.y, v1.y, v2.y})));
-    if (x0 > x1 || y0 > y1) {
-        return;
-    }
-    const double invArea = 1.0 / double(area);
-    const std::int64_t steps[3] = {-(v2.y - v1.y) * 256, -(v0.y - v2.y) * 256, -(v1.y - v0.y) * 256};
-    const std::int64_t downs[3] = {(v2.x - v1.x) * 256, (v0.x - v2.x) * 256, (v1.x - v0.x) * 256};
-    double weightSteps[3] = {double(steps[0]) * invArea, double(steps[1]) * invArea, double(steps[2]) * invArea};
-    if (swapped) {
-        std::swap(weightSteps[1], weightSteps[2]);
-    }
-    const std::int64_t px = std::int64_t(x0) * 256 + 128;
-    const std::int64_t py = std::int64_t(y0) * 256 + 128;
-    std::int64_t rows[3] = {edge(v1, v2, px, py), edge(v2, v0, px, py), edge(v0, v1, px, py)};
-    const std::int64_t width = x1 - x0;
-    for (int y = y0; y <= y1; ++y, rows[0] += downs[0], rows[1] += downs[1], rows[2] += downs[2]) {
-        // Pixel x0 + k is inside edge i where rows[i] + biases[i] + k · steps[i] ≥ 0.
-        std::int64_t from = 0;
-        std::int64_t to = width;
-        for (int i = 0; i < 3 && from <= to; ++i) {
-            const std::int64_t e = rows[i] + biases[i];
-            const std::int64_t s = steps[i];
-            if (s > 0) {
-                if (e < 0) {
-                    from = std::max(from, (-e + s - 1) / s);
-                }
-            } else if (e < 0) {
-                to = -1;
-            } else if (s < 0) {
-                to = std::min(to, e / -s);
-            }
-        }
-        if (from > to) {
-            continue;
-        }
-        double w[3] = {double(rows[0] + from * steps[0]) * invArea, double(rows[1] + from * steps[1]) * invArea,
-                       double(rows[2] + from * steps[2]) * invArea};
-        if (swapped) {
-            std::swap(w[1], w[2]);
-        }
-        span(y, x0 + int(from), x0 + int(to), w, weightSteps);
-    }
-}
-
-}  // namespace
-
 bool RowMeshPixels::begin(canvas::Canvas& canvas, const QRectF& area) {
     const std::optional<QTransform> device = plainDevice(canvas);
     if (!device) {
@@ -824,7 +741,7 @@ bool RowMeshPixels::add(const QImage& sprite, const std::vector<QPointF>& positi
         }
         // The triangle's pixels as the canvas's rasteriser finds them, so a mesh covers the same
         // pixels, every one once.
-        triangleRuns(
+        canvas::rasterizeTriangleSpans<0>(
             device_.map(positions[a]), device_.map(positions[b]), device_.map(positions[c]), rect,
             [&](int y, int xa, int xb, const double* w, const double* d) {
                 const double tx0 = texture[a].x() * w[0] + texture[b].x() * w[1] + texture[c].x() * w[2];

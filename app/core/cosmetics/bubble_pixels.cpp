@@ -558,17 +558,27 @@ const quint32* glowTable(canvas::Color colour, double core) {
 
 }  // namespace
 
-bool PassPixels::begin(canvas::Canvas& canvas, const QRectF& bounds) {
-    open_ = false;
+std::optional<QTransform> handLaidDevice(canvas::Canvas& canvas) {
     if (dynamic_cast<canvas::RasterCanvas*>(&canvas) == nullptr) {
-        return false;
+        return std::nullopt;
     }
     const double ds = canvas.deviceScale();
     const QTransform m = canvas.getTransform() * QTransform::fromScale(ds, ds);
     if (m.type() > QTransform::TxScale || !(ds > 0) || m.m11() == 0 || m.m22() == 0 || !std::isfinite(m.dx()) ||
         !std::isfinite(m.dy()) || std::abs(m.dx()) > 1e7 || std::abs(m.dy()) > 1e7) {
+        return std::nullopt;
+    }
+    return m;
+}
+
+bool PassPixels::begin(canvas::Canvas& canvas, const QRectF& bounds) {
+    open_ = false;
+    const std::optional<QTransform> device = handLaidDevice(canvas);
+    if (!device) {
         return false;
     }
+    const QTransform& m = *device;
+    const double ds = canvas.deviceScale();
     const QRect box = m.mapRect(bounds).toAlignedRect().adjusted(-1, -1, 1, 1);
     if (box.isEmpty() || box.width() > 4096 || box.height() > 4096) {
         return false;

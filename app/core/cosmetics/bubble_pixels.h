@@ -157,6 +157,10 @@ private:
     std::array<bool, kLevels> made_{};
 };
 
+// The canvas's mapping to device pixels where pixels may be laid by hand: a raster canvas that only moves
+// and scales, by finite amounts within reach; otherwise nothing (the caller draws through the canvas).
+std::optional<QTransform> handLaidDevice(canvas::Canvas& canvas);
+
 // Lays the `dirty` pixels of an image of device pixels, whose top-left sits on device pixel `origin`,
 // one to one onto `canvas` (through its clip), then clears them so the image is clear for the next frame.
 void layDevicePixels(canvas::Canvas& canvas, QImage& image, QPoint origin, const QRect& dirty);

@@ -26,15 +26,11 @@ inline double on64ths(double v) {
 
 bool WingPixels::begin(canvas::Canvas& canvas, const QRectF& bounds) {
     open_ = false;
-    if (dynamic_cast<canvas::RasterCanvas*>(&canvas) == nullptr) {
+    const std::optional<QTransform> device = handLaidDevice(canvas);
+    if (!device) {
         return false;
     }
-    const double ds = canvas.deviceScale();
-    const QTransform m = canvas.getTransform() * QTransform::fromScale(ds, ds);
-    if (m.type() > QTransform::TxScale || !(ds > 0) || m.m11() == 0 || m.m22() == 0 || !std::isfinite(m.dx()) ||
-        !std::isfinite(m.dy()) || std::abs(m.dx()) > 1e7 || std::abs(m.dy()) > 1e7) {
-        return false;
-    }
+    const QTransform& m = *device;
     // Wings reach past the card area as they come in: everything the canvas shows of them.
     const double reach = std::max(bounds.width(), bounds.height()) * 0.3;
     const QRect shown = static_cast<canvas::RasterCanvas&>(canvas).deviceClipBounds().toAlignedRect();

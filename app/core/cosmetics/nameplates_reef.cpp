@@ -9,6 +9,7 @@
 
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/nameplate_kit.h"
+#include "core/cosmetics/pixel_share.h"
 #include "libs/canvas/pixel_arithmetic.h"
 #include "libs/canvas/raster_canvas.h"
 
@@ -383,26 +384,7 @@ void SunkenReefPlate::strokeLoop(SandBand& band, const QTransform& toImage, cons
             const double oy = nearY[i];
             const double p = dist > 1e-6 ? std::max(ox, oy) / dist : 1.0;
             const double q = dist > 1e-6 ? std::min(ox, oy) / dist : 0.0;
-            const double flat = (p - q) / 2;
-            const double edge = (p + q) / 2;
-            const auto below = [&](double v) {
-                if (v <= -edge) {
-                    return 0.0;
-                }
-                if (v >= edge) {
-                    return 1.0;
-                }
-                if (v < -flat) {
-                    const double w = v + edge;
-                    return w * w / (2 * p * q);
-                }
-                if (v > flat) {
-                    const double w = edge - v;
-                    return 1 - w * w / (2 * p * q);
-                }
-                return 0.5 + v / p;
-            };
-            const double share = below(dist + half) - below(dist - half);
+            const double share = insideShare(-(dist + half), p, q) - insideShare(-(dist - half), p, q);
             const auto cover = quint32(std::clamp(share, 0.0, 1.0) * 255 + 0.5);
             if (cover == 0) {
                 continue;

@@ -10,6 +10,7 @@
 
 #include "core/cosmetics/nameplate_art.h"
 #include "core/cosmetics/nameplate_kit.h"
+#include "core/cosmetics/pixel_share.h"
 #include "libs/canvas/paint.h"
 #include "libs/canvas/pixel_arithmetic.h"
 
@@ -46,30 +47,6 @@ double turnAngle(double y, double x) {
         a = std::numbers::pi - a;
     }
     return y < 0 ? -a : a;
-}
-
-// The share of a pixel (the unit square about its centre) inside an edge that runs straight across
-// it at signed distance d (device pixels, positive outside) with unit normal (a, b), a ≥ b ≥ 0: where
-// the pixel's projection on the normal, a trapezoid of widths a and b, lies below −d.
-double insideShare(double d, double a, double b) {
-    const double t = -d;
-    const double h2 = 0.5 * (a + b);
-    if (t <= -h2) {
-        return 0;
-    }
-    if (t >= h2) {
-        return 1;
-    }
-    const double h1 = 0.5 * (a - b);
-    if (t < -h1) {
-        const double u = t + h2;
-        return u * u / (2 * a * b);
-    }
-    if (t > h1) {
-        const double u = h2 - t;
-        return 1 - u * u / (2 * a * b);
-    }
-    return 0.5 + t / a;
 }
 
 // An area share as the raster engine's coverage byte: 256ths, a whole pixel 255.

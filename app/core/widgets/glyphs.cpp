@@ -1,11 +1,15 @@
 #include "core/widgets/glyphs.h"
 
 #include <QHash>
+#include <QImage>
 #include <QMutex>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QTransform>
+#include <cmath>
+#include <list>
 
 #include "core/widgets/glyph_paths.h"
 #include "core/widgets/glyphs_earn_shapes.h"
@@ -871,14 +875,135 @@ QPainterPath keptShapeOf(Glyph glyph) {
 
 }  // namespace
 
+namespace {
+
+// Glyphs filled once per colour, device scale and place within a device pixel, and laid on the
+// device's pixels after that: painted rows draw the same icons every frame while something on them
+// moves, and filling a curved path costs many times what laying its pixels does. A fill of one colour
+// over a clear image keeps exactly the colour times the coverage the engine worked out, and laying
+// that over a premultiplied or opaque image with source-over is the very arithmetic of the fill, so
+// at a whole device scale the pixels are the same (at a fractional one the engine's flattening of a
+// curve, worked out from another origin, can move an edge pixel by a few 255ths). Only where that
+// holds: the raster engine on such an image, no clip, full opacity, source-over and a transform that
+// only scales and moves.
+class KeptGlyphs {
+public:
+    static KeptGlyphs& shared() {
+        thread_local KeptGlyphs glyphs;
+        return glyphs;
+    }
+
+    // Lays the glyph whose fill maps by `device`; false where the pixels could differ from a fill.
+    bool draw(QPainter& painter, Glyph glyph, const QTransform& device, const QColor& colour) {
+        if (!layable(painter, device)) {
+            return false;
+        }
+        const QPointF origin(device.dx(), device.dy());
+        const QPoint whole(int(std::floor(origin.x())), int(std::floor(origin.y())));
+        const Key key{int(glyph), colour.rgba64(), device.m11(), device.m22(), origin.x() - whole.x(),
+                      origin.y() - whole.y()};
+        const Kept* kept = find(key);
+        if (!kept) {
+            kept = make(key, glyph, colour);
+        }
+        if (!kept->pixels.isNull()) {
+            painter.resetTransform();
+            const QTransform base = painter.deviceTransform();
+            painter.setTransform(QTransform::fromTranslate(whole.x() + kept->at.x(), whole.y() + kept->at.y()) *
+                                 base.inverted());
+            painter.drawImage(QPoint(0, 0), kept->pixels);
+        }
+        return true;
+    }
+
+private:
+    static constexpr qsizetype kBudget = 4 << 20;  // bytes of kept pixels
+
+    struct Key {
+        int glyph;
+        QRgba64 colour;
+        double sx, sy, fx, fy;
+        bool operator==(const Key& o) const {
+            return glyph == o.glyph && colour == o.colour && sx == o.sx && sy == o.sy && fx == o.fx && fy == o.fy;
+        }
+    };
+    friend size_t qHash(const Key& k, size_t seed) {
+        return qHashMulti(seed, k.glyph, quint64(k.colour), k.sx, k.sy, k.fx, k.fy);
+    }
+    struct Kept {
+        Key key;
+        QImage pixels;  // the fill's covered pixels; null when it covers none
+        QPoint at;      // where they lie from the device pixel the glyph's origin falls in
+    };
+    using List = std::list<Kept>;
+
+    static bool layable(QPainter& painter, const QTransform& device) {
+        if (device.type() > QTransform::TxScale || !(device.m11() > 0) || !(device.m22() > 0) ||
+            painter.hasClipping() || painter.opacity() != 1.0 ||
+            painter.compositionMode() != QPainter::CompositionMode_SourceOver) {
+            return false;
+        }
+        QPaintEngine* engine = painter.paintEngine();
+        if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice() ||
+            engine->paintDevice()->devType() != QInternal::Image) {
+            return false;
+        }
+        const QImage::Format format = static_cast<const QImage*>(engine->paintDevice())->format();
+        return format == QImage::Format_ARGB32_Premultiplied || format == QImage::Format_RGB32;
+    }
+
+    const Kept* find(const Key& key) {
+        const auto found = index_.constFind(key);
+        if (found == index_.constEnd()) {
+            return nullptr;
+        }
+        list_.splice(list_.begin(), list_, found.value());
+        return &list_.front();
+    }
+
+    const Kept* make(const Key& key, Glyph glyph, const QColor& colour) {
+        const QPainterPath& shape = keptShapeOf(glyph);
+        const QTransform local(key.sx, 0, 0, key.sy, key.fx, key.fy);
+        const QRect covered = local.mapRect(shape.controlPointRect()).toAlignedRect().adjusted(-1, -1, 1, 1);
+        Kept kept{key, QImage(), covered.topLeft()};
+        if (!covered.isEmpty()) {
+            kept.pixels = QImage(covered.size(), QImage::Format_ARGB32_Premultiplied);
+            kept.pixels.fill(Qt::transparent);
+            QPainter fill(&kept.pixels);
+            fill.setRenderHint(QPainter::Antialiasing);
+            fill.setTransform(local * QTransform::fromTranslate(-covered.left(), -covered.top()));
+            fill.setPen(Qt::NoPen);
+            fill.setBrush(colour);
+            fill.drawPath(shape);
+        }
+        bytes_ += kept.pixels.sizeInBytes();
+        list_.push_front(std::move(kept));
+        index_.insert(key, list_.begin());
+        while (bytes_ > kBudget && list_.size() > 1) {
+            bytes_ -= list_.back().pixels.sizeInBytes();
+            index_.remove(list_.back().key);
+            list_.pop_back();
+        }
+        return &list_.front();
+    }
+
+    List list_;  // most recently laid first
+    QHash<Key, List::iterator> index_;
+    qsizetype bytes_ = 0;
+};
+
+}  // namespace
+
 void paintGlyph(QPainter& painter, Glyph glyph, const QRectF& box, const QColor& colour) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(box.topLeft());
     painter.scale(box.width() / 24.0, box.height() / 24.0);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colour);
-    painter.drawPath(keptShapeOf(glyph));
+    if (!KeptGlyphs::shared().draw(painter, glyph, painter.deviceTransform(), colour)) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        painter.drawPath(keptShapeOf(glyph));
+    }
     painter.restore();
 }
 

@@ -18,6 +18,7 @@
 #include "core/theme/zt_tokens.h"
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/prepared_text.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/theme_follow.h"
 #include "features/world/presentation/world_sheet_parts.h"
@@ -472,7 +473,7 @@ void BoostBadge::paint(QPainter& painter, const QRectF& box, const QString& text
     f.setBold(true);
     painter.setFont(f);
     painter.setPen(tertiary);
-    painter.drawText(QRectF(box.left() + padX + icon + 4, box.top(), box.width(), box.height()),
+    drawPreparedText(painter, QRectF(box.left() + padX + icon + 4, box.top(), box.width(), box.height()),
                      Qt::AlignVCenter | Qt::AlignLeft, text);
     painter.restore();
 }

@@ -14,6 +14,7 @@
 #include "core/theme/toolkit_theme.h"
 #include "core/widgets/backdrop.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/prepared_text.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/row_picture.h"
 #include "features/world/domain/world_values.h"
@@ -189,7 +190,7 @@ void paintButton(QPainter& painter, const QRectF& box, CardAction action, const 
                             action == CardAction::yours ? 8 : radius);
     painter.setFont(action == CardAction::yours ? font(12, QFont::DemiBold) : buttonFont());
     painter.setPen(ink);
-    painter.drawText(box, Qt::AlignCenter, text);
+    drawPreparedText(painter, box, Qt::AlignCenter, text);
     painter.restore();
 }
 
@@ -486,7 +487,7 @@ void DiscoverChatCardKind::paint(QPainter& painter, const PaintedRow& row, const
     const QColor ink = tokens.colors.ink;
     painter.setFont(titleFont());
     painter.setPen(ink);
-    painter.drawText(l.title, Qt::AlignLeft | Qt::AlignVCenter, l.titleText);
+    drawPreparedText(painter, l.title, Qt::AlignLeft | Qt::AlignVCenter, l.titleText);
     if (d.chat.mature) {
         const QColor fill =
             d.colors.errorContainer.isValid() ? d.colors.errorContainer : tokens.colors.danger;
@@ -496,17 +497,17 @@ void DiscoverChatCardKind::paint(QPainter& painter, const PaintedRow& row, const
     }
     painter.setFont(bodyFont());
     painter.setPen(tokens.colors.inkMuted);
-    painter.drawText(l.facts, Qt::AlignLeft | Qt::AlignVCenter, l.factsText);
+    drawPreparedText(painter, l.facts, Qt::AlignLeft | Qt::AlignVCenter, l.factsText);
     if (!l.tagline.isEmpty()) {
         painter.setFont(taglineFont());
         painter.setPen(d.backdrop ? ink : tokens.colors.primary);
         for (const auto& [box, text] : l.tagline) {
-            painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, text);
+            drawPreparedText(painter, box, Qt::AlignLeft | Qt::AlignVCenter, text);
         }
     }
     painter.setFont(bodyFont());
     painter.setPen(tokens.colors.inkMuted);
-    painter.drawText(l.owner, Qt::AlignLeft | Qt::AlignVCenter, l.ownerText);
+    drawPreparedText(painter, l.owner, Qt::AlignLeft | Qt::AlignVCenter, l.ownerText);
     if (d.threads) {
         WorldThreadsLine::paint(painter, l.threads, *d.threads, tokens, c.nowMs);
     }
@@ -522,7 +523,7 @@ void DiscoverChatCardKind::paint(QPainter& painter, const PaintedRow& row, const
         }
         painter.setFont(sessionFont());
         painter.setPen(accent);
-        painter.drawText(l.session.adjusted(20, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, l.sessionText);
+        drawPreparedText(painter, l.session.adjusted(20, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, l.sessionText);
         if (d.rsvpText) {
             painter.save();
             const QRectF box = l.rsvp;
@@ -548,7 +549,7 @@ void DiscoverChatCardKind::paint(QPainter& painter, const PaintedRow& row, const
                        QRectF(box.left() + 10, box.center().y() - 7, 14, 14), on);
             painter.setFont(font(12, QFont::DemiBold));
             painter.setPen(on);
-            painter.drawText(box.adjusted(28, 0, -8, 0), Qt::AlignLeft | Qt::AlignVCenter, *d.rsvpText);
+            drawPreparedText(painter, box.adjusted(28, 0, -8, 0), Qt::AlignLeft | Qt::AlignVCenter, *d.rsvpText);
             painter.restore();
         }
     }

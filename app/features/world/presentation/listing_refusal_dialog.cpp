@@ -11,6 +11,7 @@
 #include "core/widgets/alert_dialog.h"
 #include "core/widgets/clamped_text.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/prepared_text.h"
 #include "l10n/app_localizations.h"
 #include "l10n/language_follow.h"
 
@@ -164,7 +165,7 @@ void MatureBadge::paint(QPainter& painter, const QRectF& box, const QString& tex
     painter.drawRoundedRect(box, 6, 6);
     painter.setFont(badgeFont(base));
     painter.setPen(ink);
-    painter.drawText(box, Qt::AlignCenter, text);
+    drawPreparedText(painter, box, Qt::AlignCenter, text);
     painter.restore();
 }
 

@@ -8,6 +8,7 @@
 #include "core/theme/color_utils.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/prepared_text.h"
 #include "l10n/app_localizations.h"
 #include "libs/async/detach.h"
 #include "libs/locator/locator.h"
@@ -175,7 +176,7 @@ void WorldThreadsLine::paint(QPainter& painter, const QRectF& box, const Snapsho
     painter.setPen(primary);
     const QFontMetricsF metrics(headerFont);
     const double textWidth = std::min(metrics.horizontalAdvance(line.header), box.width() - 44);
-    painter.drawText(QRectF(20, 0, textWidth, kHeaderHeight), Qt::AlignVCenter | Qt::AlignLeft,
+    drawPreparedText(painter, QRectF(20, 0, textWidth, kHeaderHeight), Qt::AlignVCenter | Qt::AlignLeft,
                      metrics.elidedText(line.header, Qt::ElideRight, textWidth));
     const QRectF arrow(24 + textWidth, (kHeaderHeight - 18) / 2, 18, 18);
     painter.save();
@@ -197,7 +198,7 @@ void WorldThreadsLine::paint(QPainter& painter, const QRectF& box, const Snapsho
     } else if (!line.message.isEmpty()) {
         painter.setFont(small);
         painter.setPen(tokens.colors.ink);
-        painter.drawText(QRectF(0, kHeaderHeight + 6, box.width(), kMessageHeight - 12), Qt::AlignVCenter,
+        drawPreparedText(painter, QRectF(0, kHeaderHeight + 6, box.width(), kMessageHeight - 12), Qt::AlignVCenter,
                          line.message);
     } else {
         for (int i = 0; i < line.rows.size(); ++i) {
@@ -207,16 +208,16 @@ void WorldThreadsLine::paint(QPainter& painter, const QRectF& box, const Snapsho
             const QFont name = sized(13, QFont::DemiBold);
             painter.setFont(name);
             painter.setPen(tokens.colors.ink);
-            painter.drawText(QRectF(0, top, textWidth, 18), Qt::AlignVCenter,
+            drawPreparedText(painter, QRectF(0, top, textWidth, 18), Qt::AlignVCenter,
                              QFontMetricsF(name).elidedText(row.name, Qt::ElideRight, textWidth));
             painter.setFont(small);
             painter.setPen(tokens.colors.inkMuted);
-            painter.drawText(QRectF(0, top + 18, textWidth, 16), Qt::AlignVCenter,
+            drawPreparedText(painter, QRectF(0, top + 18, textWidth, 16), Qt::AlignVCenter,
                              QFontMetricsF(small).elidedText(row.subtitle, Qt::ElideRight, textWidth));
             if (row.openChatId) {
                 painter.setFont(sized(13, QFont::DemiBold));
                 painter.setPen(primary);
-                painter.drawText(openBox(box.width(), i), Qt::AlignCenter, line.openText);
+                drawPreparedText(painter, openBox(box.width(), i), Qt::AlignCenter, line.openText);
             }
         }
     }

@@ -23,6 +23,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/cosmetics/nameplate_kit.h"
 #include "core/cosmetics/nameplates_more.h"
 
 namespace zt::cosmetics {
@@ -105,6 +106,9 @@ private:
     // on the screen, mapped to the image by `toImage`) to the band's image, Plus-blended in `colour`.
     static void strokeLoop(SandBand& band, const QTransform& toImage, const std::vector<QPointF>& corners,
                            double width, canvas::Color colour);
+    // Each light shaft drawn once at full opacity on pixels and laid at the frame's opacity, at the
+    // nearest of four places across a device pixel: about 45 KB a place at 64 px tall and ratio 2.
+    FadingPixels shafts_[4];
     SandBand sand_;
     canvas::Paint shaft_;
     canvas::Paint caustic_;

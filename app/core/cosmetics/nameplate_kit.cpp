@@ -281,6 +281,94 @@ void ellipseGlow(canvas::Canvas& canvas, QPointF centre, canvas::Color colour, d
     canvas.restore();
 }
 
+bool FadingPixels::lay(canvas::Canvas& canvas, QPointF centre, QSizeF reach, const QRectF& within, double opacity,
+                       canvas::BlendMode mode, int phases, const std::function<void(canvas::Canvas&)>& draw) {
+    const std::optional<QTransform> device = plainDevice(canvas);
+    if (!device) {
+        return false;
+    }
+    const QPointF c = device->map(centre);
+    if (!(std::abs(c.x()) < 1e7 && std::abs(c.y()) < 1e7)) {
+        return false;
+    }
+    const QTransform scale = QTransform::fromScale(device->m11(), device->m22());
+    const QRect rows = device->mapRect(within).toAlignedRect();
+    if (scale_ != scale || reach_ != reach || within_ != rows) {
+        places_.clear();
+        scale_ = scale;
+        reach_ = reach;
+        within_ = rows;
+    }
+    QPoint base(int(std::floor(c.x())), int(std::floor(c.y())));
+    QPointF fraction = c - QPointF(base);
+    if (phases > 0) {
+        const double steps = std::round(c.x() * phases);
+        base.setX(int(std::floor(steps / phases)));
+        fraction.setX((steps - double(base.x()) * phases) / phases);
+    }
+    // A place is the centre's fraction of a pixel and its row; one that slides by whole pixels across is
+    // kept whole across, one that stands still only over the columns of `within`.
+    const bool slides = phases > 0;
+    const auto same = [&](const Place& p) {
+        return p.fraction == fraction && p.base.y() == base.y() && (slides || p.base.x() == base.x());
+    };
+    auto place = std::find_if(places_.begin(), places_.end(), same);
+    if (place != places_.end()) {
+        std::rotate(place, place + 1, places_.end());
+    } else {
+        const double reachX = reach.width() * device->m11();
+        const double reachY = reach.height() * device->m22();
+        int left = int(std::floor(fraction.x() - reachX)) - 1;
+        int right = int(std::ceil(fraction.x() + reachX)) + 1;
+        if (!slides) {
+            left = std::max(left, rows.left() - base.x());
+            right = std::min(right, rows.right() - base.x());
+        }
+        const int top = std::max(rows.top() - base.y(), int(std::floor(fraction.y() - reachY)) - 1);
+        const int bottom = std::min(rows.bottom() - base.y(), int(std::ceil(fraction.y() + reachY)) + 1);
+        if (right < left || bottom < top) {
+            return true;  // nothing of it inside
+        }
+        if (right - left >= 4096 || bottom - top >= 4096) {
+            return false;
+        }
+        QImage image(right - left + 1, bottom - top + 1, QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull()) {
+            return false;
+        }
+        image.fill(0);
+        {
+            canvas::RasterCanvas on(image);
+            on.translate(fraction.x() - left, fraction.y() - top);
+            on.scale(device->m11(), device->m22());
+            draw(on);
+            on.end();
+        }
+        if (places_.size() >= size_t(std::max(phases, 1))) {
+            places_.erase(places_.begin());
+        }
+        places_.push_back(Place{fraction, base, QPoint(left, top), std::move(image)});
+    }
+    const Place& kept = places_.back();
+    canvas::Paint paint;
+    paint.blendMode = mode;
+    paint.color = canvas::Color(0xFFFFFFFFu).withOpacity(opacity);
+    if (paint.color.alpha() == 0) {
+        return true;
+    }
+    const QRect pixels(base + kept.at, kept.image.size());
+    canvas.drawImageRect(kept.image, QRectF(kept.image.rect()), device->inverted().mapRect(QRectF(pixels)), paint);
+    return true;
+}
+
+qsizetype FadingPixels::bytes() const {
+    qsizetype total = 0;
+    for (const Place& p : places_) {
+        total += p.image.sizeInBytes();
+    }
+    return total;
+}
+
 void pine(canvas::Canvas& canvas, QPointF base, double height, const canvas::Paint& paint, int seed,
           const canvas::Paint* snow) {
     const double bx = base.x();

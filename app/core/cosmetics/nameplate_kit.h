@@ -175,6 +175,46 @@ private:
     QRect dirty_;  // device pixels written since the last lay
 };
 
+// A drawing that never changes but for its opacity and where it stands, kept as an image of the
+// device pixels it covers and laid from there each frame (the canvas's clip applies): for a glow
+// drawn every frame at a new opacity, which the engine would shade pixel by pixel anew. The image is
+// drawn once at full opacity on a clear image whose device pixels are the canvas's moved by whole
+// pixels, so it holds the very pixels the drawing makes there; laid with the frame's opacity (as the
+// engine lays a paint's opacity) it is within a rounding step of the drawing on the canvas at full
+// opacity, and within a few 255ths below it (the engine shades a glow drawn at an opacity from a
+// ramp made at that opacity; up to 9/255 in a bright, steep glow, 3/255 in the plates' glows). A
+// drawing that slides across is kept for `phases` places across a device pixel and laid at the
+// nearest (within 1/(2 phases) of a pixel of where it stands); without phases, its exact place.
+//
+//     if (!glow.lay(canvas, centre, reach, shape.rect(), opacity, BlendMode::Plus, 0, [&](canvas::Canvas& c) { softGlow(c, {}, colour, r); })) { … draw it on the canvas … }
+//
+// Keeps an image of the drawing's box (4 bytes a pixel) for each place, up to max(phases, 1) places,
+// all dropped on a new device scale, reach or clip. One object per drawing, painter and thread.
+class FadingPixels {
+public:
+    // The drawing `draw` (about the local origin, reaching at most `reach` from it each way) laid at
+    // `centre` with `opacity` in `mode`, its pixels kept only inside the rows of `within` (units of the
+    // canvas; inside its columns too for a drawing without phases, which is remade where it moves).
+    // False, and nothing drawn, where the canvas is not a raster canvas that only scales and moves or
+    // the image cannot be made.
+    bool lay(canvas::Canvas& canvas, QPointF centre, QSizeF reach, const QRectF& within, double opacity,
+             canvas::BlendMode mode, int phases, const std::function<void(canvas::Canvas&)>& draw);
+
+    qsizetype bytes() const;
+
+private:
+    struct Place {
+        QPointF fraction;  // the centre within its device pixel
+        QPoint base;       // that pixel when the image was made
+        QPoint at;         // the image's top-left, relative to the centre's pixel
+        QImage image;
+    };
+    QTransform scale_;  // the device map's scale, with the reach and clip the places were made for
+    QSizeF reach_;
+    QRect within_;
+    std::vector<Place> places_;  // most recent last
+};
+
 // A fir of `height` standing on `base`: the trunk, then five tiers in `paint`, then (with `snow`)
 // the snow caps of the tiers.
 void pine(canvas::Canvas& canvas, QPointF base, double height, const canvas::Paint& paint, int seed,

@@ -1,7 +1,7 @@
 // The nameplate drawing kit: the smooth step either way round, the sampler's points (its last
 // interval shorter, a single point for an empty range or a step that would never end), the noises'
 // determinism and normalisation, even stops, glows that draw nothing, the pine's paths, the star
-// field's survivors and hand-laid meshes against the canvas's triangles.
+// field's survivors, hand-laid meshes against the canvas's triangles and kept glows against drawn ones.
 
 #include "core/cosmetics/nameplate_kit.h"
 
@@ -13,6 +13,7 @@
 #include "core/cosmetics/cosmetic_art.h"
 #include "libs/canvas/call_log_canvas.h"
 #include "libs/canvas/canvas_test_support.h"
+#include "libs/canvas/picture.h"
 #include "libs/canvas/raster_canvas.h"
 #include "libs/canvas/vertices.h"
 
@@ -282,6 +283,77 @@ TEST(NameplateKit, MeshesLaidByHandCoverWhatTheCanvasTrianglesCover) {
         EXPECT_GT(covered, 150);
         EXPECT_LE(canvas::testing::maxDifference(laid, drawn), 2);
     }
+}
+
+
+// A glow kept on pixels and laid at a frame's opacity: at full opacity within a rounding step of
+// drawing it on the canvas where it stands still (at sub-pixel places, scales and past the canvas's
+// edge), within a few 255ths where it slides to the nearest of four places across a pixel; laid
+// through the canvas's rounded clip; a kept one moved through every case lays what a fresh one lays;
+// nothing on a recording.
+TEST(NameplateKit, FadingPixelsLayTheGlowAsDrawnAtItsOpacity) {
+    struct Case {
+        double scale;
+        QPointF place;   // device pixels
+        QPointF centre;  // units
+        double opacity;
+        int phases;
+        int tolerance;
+    };
+    // The engine shades a glow drawn at an opacity below 1 from a ramp made at that opacity, which
+    // strays from the opaque ramp's pixels laid at it by up to 9/255 in this bright, steep glow (the
+    // plates' glows, softer and dimmer, stay within 3/255 of drawing them).
+    const Case cases[] = {{1, {0, 0}, {20, 12}, 1.0, 0, 1},      {2, {0.5, 0.25}, {20.3, 11.7}, 0.35, 0, 10},
+                          {1.5, {0.3, 0}, {6, 20}, 0.2, 0, 8},   {2, {0, 0}, {20.13, 12}, 0.24, 4, 9},
+                          {2, {0, 0}, {21.38, 12}, 0.24, 4, 9},  {1, {0.25, 0}, {19.9, 12.2}, 0.12, 4, 4},
+                          {1, {0.25, 0}, {33.05, 12.2}, 1.0, 4, 6}, {2, {0, 0}, {21.38, 12}, 1.0, 4, 2}};
+    const QRectF within(0, 0, 40, 24);
+    const double turn = 0.42;
+    const double rx = 5;
+    const double ry = 14;
+    const QSizeF reach(std::hypot(rx * std::cos(turn), ry * std::sin(turn)),
+                       std::hypot(rx * std::sin(turn), ry * std::cos(turn)));
+    FadingPixels kept[2];  // still, sliding
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "scale " << c.scale << " centre " << c.centre.x() << "," << c.centre.y()
+                                          << " phases " << c.phases);
+        canvas::Paint light = lightPaint();
+        const auto glow = [&](canvas::Canvas& on, canvas::Color colour) {
+            on.rotate(turn);
+            ellipseGlow(on, QPointF(), colour, rx, ry, &light);
+        };
+        const auto onCanvas = [&](FadingPixels* fading) {
+            QImage image = canvas::testing::blank(int(std::ceil(40 * c.scale)) + 2, int(std::ceil(24 * c.scale)) + 2,
+                                                  0xFF203040u);
+            canvas::RasterCanvas canvas(image);
+            canvas.translate(c.place.x(), c.place.y());
+            canvas.scale(c.scale);
+            canvas.clipRRect(canvas::RRect::fromRectAndRadius(within, 6), canvas::ClipOp::Intersect, true);
+            if (fading != nullptr) {
+                EXPECT_TRUE(fading->lay(canvas, c.centre, reach, within, c.opacity, canvas::BlendMode::Plus, c.phases,
+                                        [&](canvas::Canvas& on) { glow(on, canvas::Color(0xFF96F0E6u)); }));
+            } else {
+                canvas.save();
+                canvas.translate(c.centre.x(), c.centre.y());
+                glow(canvas, canvas::Color(0xFF96F0E6u).withOpacity(c.opacity));
+                canvas.restore();
+            }
+            canvas.end();
+            return image;
+        };
+        FadingPixels fresh;
+        const QImage laid = onCanvas(&kept[c.phases > 0 ? 1 : 0]);
+        EXPECT_TRUE(canvas::testing::sameBytes(laid, onCanvas(&fresh)));
+        EXPECT_GT(fresh.bytes(), 0);
+        const QImage drawn = onCanvas(nullptr);
+        EXPECT_LE(canvas::testing::maxDifference(laid, drawn), c.tolerance);
+        EXPECT_GT(canvas::testing::maxDifference(drawn, canvas::testing::blank(drawn.width(), drawn.height(), 0xFF203040u)),
+                  20);  // the glow shows
+    }
+    canvas::PictureRecorder recorder;
+    FadingPixels none;
+    EXPECT_FALSE(none.lay(recorder.beginRecording(), QPointF(20, 12), reach, within, 1, canvas::BlendMode::Plus, 0,
+                          [](canvas::Canvas&) {}));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "core/cosmetics/bats/bat_painter.h"
 #include "core/cosmetics/glow_batch.h"
 #include "core/cosmetics/nameplate_art.h"
+#include "core/cosmetics/nameplate_kit.h"
 
 namespace zt::cosmetics {
 
@@ -93,6 +94,10 @@ private:
     // arch's device pixels instead (nameplates_hearth.cpp).
     class PuffLight;
     std::unique_ptr<PuffLight> light_;
+    // The fire's flickering glow and the bed's, each drawn once at full opacity on pixels and laid at
+    // the frame's (about 190 KB and 25 KB at 300 x 64 and ratio 2; 310 KB and 40 KB at 600 x 64).
+    FadingPixels fireGlow_;
+    FadingPixels bedGlow_;
 };
 
 std::unique_ptr<NameplateArt> makeGlacierPlate();

@@ -424,14 +424,25 @@ void HearthfirePlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shap
     const double u = shape.unit();
     const double s = shape.scale();
     const QPointF F = fire(shape);
-    softGlow(canvas, F + QPointF(0, -0.1 * h),
-             rgbo(255, 110, 30, 0.16 + 0.12 * noise1(570, 1.6 * t) + 0.06 * noise1(571, 5 * t)), 2.4 * u,
-             &glowPaint_);
+    // Both glows only flicker: laid from their kept pixels at the frame's opacity (that of the colour
+    // the glow would have been drawn in).
+    const auto glow = [&](FadingPixels& kept, QPointF centre, Color colour, double rx, double ry) {
+        if (colour.opacity() <= 0.003) {
+            return;
+        }
+        const bool laid = kept.lay(canvas, centre, QSizeF(rx, ry), canvas.localClipBounds(), colour.opacity(), BlendMode::Plus, 0,
+                                   [&](canvas::Canvas& on) { ellipseGlow(on, QPointF(), colour.opaque(), rx, ry, &glowPaint_); });
+        if (!laid) {
+            ellipseGlow(canvas, centre, colour, rx, ry, &glowPaint_);
+        }
+    };
+    glow(fireGlow_, F + QPointF(0, -0.1 * h),
+         rgbo(255, 110, 30, 0.16 + 0.12 * noise1(570, 1.6 * t) + 0.06 * noise1(571, 5 * t)), 2.4 * u, 2.4 * u);
     const Path arch = archPath(shape);
     canvas.save();
     canvas.clipPath(arch);
-    ellipseGlow(canvas, F + QPointF(0, 0.02 * h), rgbo(255, 170, 70, 0.3 + 0.12 * noise1(578, 3 * t)),
-                1.15 * u, 0.13 * h, &glowPaint_);
+    glow(bedGlow_, F + QPointF(0, 0.02 * h), rgbo(255, 170, 70, 0.3 + 0.12 * noise1(578, 3 * t)), 1.15 * u,
+         0.13 * h);
     // Every puff is one sprite of one additive batch: the sum does not depend on the order.
     const QRectF archBounds = arch.bounds();
     const bool byHand = light_->begin(canvas, archBounds);

@@ -26,6 +26,9 @@ double s01(double v) {
     return v * v * (3 - 2 * v);
 }
 
+constexpr double kShaftTurn = 0.42;
+constexpr quint32 kShaftColour = 0xFF96F0E6u;
+
 double fadeAt(const PlateShape& shape, double x) {
     return s01(std::clamp((x - artFrom(shape)) / (artTo(shape) - artFrom(shape)), 0.0, 1.0));
 }
@@ -273,8 +276,9 @@ void SunkenReefPlate::paintStill(canvas::Canvas& canvas, const PlateShape& shape
 
 void SunkenReefPlate::strokeLoop(SandBand& band, const QTransform& toImage, const std::vector<QPointF>& corners,
                                  double width, Color colour) {
-    // The outline flattened on the image's pixels: each quadratic in pieces of about a pixel, within
-    // a few hundredths of a pixel of the curve at the cells' bends.
+    // The outline flattened on the image's pixels: each quadratic in as few chords as keep within a
+    // twentieth of a pixel of it (a chord of a quadratic strays |P0 − 2 P1 + P2| / (4 n²) from it),
+    // which moves a pixel's share by as much and its light (a fifth opaque at most) by 3/255.
     std::vector<QPointF>& line = band.line;
     line.clear();
     const int r = int(corners.size());
@@ -284,8 +288,8 @@ void SunkenReefPlate::strokeLoop(SandBand& band, const QTransform& toImage, cons
     for (int k = 0; k < r; ++k) {
         const QPointF c = at(k);
         const QPointF to = (c + at(k + 1)) / 2;
-        const double length = std::hypot(c.x() - from.x(), c.y() - from.y()) + std::hypot(to.x() - c.x(), to.y() - c.y());
-        const int pieces = std::clamp(int(std::ceil(length)), 1, 32);
+        const QPointF bend = from - 2 * c + to;
+        const int pieces = std::clamp(int(std::ceil(std::sqrt(std::hypot(bend.x(), bend.y()) * 5))), 1, 32);
         for (int i = 1; i <= pieces; ++i) {
             const double q = double(i) / pieces;
             line.push_back((1 - q) * (1 - q) * from + 2 * (1 - q) * q * c + q * q * to);
@@ -732,11 +736,22 @@ void SunkenReefPlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shap
         if (o < 0.01) {
             continue;
         }
+        const double rx = (0.1 * hash01(953, i) + 0.16) * u;
+        const double ry = 0.75 * h;
+        // The turned ellipse's reach across and down.
+        const QSizeF reach(std::hypot(rx * std::cos(kShaftTurn), ry * std::sin(kShaftTurn)),
+                           std::hypot(rx * std::sin(kShaftTurn), ry * std::cos(kShaftTurn)));
+        if (shafts_[i].lay(canvas, QPointF(x - 0.3 * u, 0.45 * h), reach, canvas.localClipBounds(), o, BlendMode::Plus, 4,
+                           [&](canvas::Canvas& on) {
+                               on.rotate(kShaftTurn);
+                               ellipseGlow(on, QPointF(), Color(kShaftColour), rx, ry, &shaft_);
+                           })) {
+            continue;
+        }
         canvas.save();
         canvas.translate(x - 0.3 * u, 0.45 * h);
-        canvas.rotate(0.42);
-        ellipseGlow(canvas, QPointF(), Color(0xFF96F0E6u).withOpacity(o), (0.1 * hash01(953, i) + 0.16) * u,
-                    0.75 * h, &shaft_);
+        canvas.rotate(kShaftTurn);
+        ellipseGlow(canvas, QPointF(), Color(kShaftColour).withOpacity(o), rx, ry, &shaft_);
         canvas.restore();
     }
     caustics(canvas, shape, t, from, to);

@@ -6,7 +6,7 @@
 //     std::unique_ptr<NameplateArt> art = makeSunkenReefPlate();   // the registry does this
 //
 // The still holds the water, the far reef, the rock, the sand and the corals. The moving layer adds
-// slanting light shafts, a net of caustic light on the sand (each cell of a drifting jittered grid
+// slanting light shafts (kept on pixels once and laid at each frame's opacity), a net of caustic light on the sand (each cell of a drifting jittered grid
 // clipped to its Voronoi cell every frame; cells left of the fade are skipped before any clipping; on
 // pixels stroked into the sand's rows, by hand from two device pixels a unit, and scaled by the
 // sand's coverage there),
@@ -23,6 +23,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/cosmetics/nameplate_kit.h"
 #include "core/cosmetics/nameplates_more.h"
 
 namespace zt::cosmetics {
@@ -105,6 +106,9 @@ private:
     // on the screen, mapped to the image by `toImage`) to the band's image, Plus-blended in `colour`.
     static void strokeLoop(SandBand& band, const QTransform& toImage, const std::vector<QPointF>& corners,
                            double width, canvas::Color colour);
+    // Each light shaft drawn once at full opacity on pixels and laid at the frame's opacity, at the
+    // nearest of four places across a device pixel: about 45 KB a place at 64 px tall and ratio 2.
+    FadingPixels shafts_[4];
     SandBand sand_;
     canvas::Paint shaft_;
     canvas::Paint caustic_;

@@ -235,17 +235,18 @@ void JellyfishScene::jelly(canvas::Canvas& canvas, int a, const QRectF& card, Co
 
 const quint32* JellyfishScene::tableOf(std::span<const Color> colours, std::span<const double> stops) {
     KeptTable key;
-    key.count = int(colours.size());
-    for (size_t i = 0; i < colours.size() && i < key.colours.size(); ++i) {
+    key.count = int(std::min(colours.size(), key.colours.size()));
+    for (size_t i = 0; i < size_t(key.count); ++i) {
         key.colours[i] = colours[i].argb;
+        key.stops[i] = i < stops.size() ? stops[i] : 0;
     }
     for (const KeptTable& kept : tables_) {
-        if (kept.count == key.count && kept.colours == key.colours) {
+        if (kept.count == key.count && kept.colours == key.colours && kept.stops == key.stops) {
             return kept.table;
         }
     }
-    // A strand's stops are fixed per kind (2, 3 or 4 colours), so the colours name the table.
-    key.table = PassPixels::gradientTable(colours, stops);
+    // A few per theme: the colours' opacities are fixed per jellyfish.
+    key.table = PassPixels::gradientTable(colours.first(size_t(key.count)), stops.first(size_t(key.count)));
     tables_.push_back(key);
     return key.table;
 }

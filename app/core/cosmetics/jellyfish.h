@@ -79,8 +79,8 @@ private:
     void ribbon(canvas::Canvas& canvas, int id, canvas::Color colour, double s, double t, double alpha, bool plus);
     // A gradient stroke of scratch_ along spine_'s strand (open, round caps and joins) composed by hand.
     void strokeByHand(double width, const quint32* table, bool plus);
-    // The kept table of a strand gradient (tables are shared; the pointers are kept so that a frame
-    // does not look them up by colour list).
+    // The shared table of a gradient of at most four stops, its pointer kept so that a frame does not
+    // look it up by colour list.
     const quint32* tableOf(std::span<const canvas::Color> colours, std::span<const double> stops);
     void softStroke(canvas::Canvas& canvas, canvas::Color colour, double width, double sigma,
                     bool insideOnly);
@@ -102,6 +102,7 @@ private:
     QTransform bellAt_;
     struct KeptTable {
         std::array<quint32, 4> colours{};
+        std::array<double, 4> stops{};
         int count = 0;
         const quint32* table = nullptr;
     };

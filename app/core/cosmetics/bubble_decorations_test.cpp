@@ -715,6 +715,62 @@ TEST(PassPixelsTest, GradientFillsAndHairlinesLayTheCanvasGradients) {
     }
 }
 
+TEST(PassPixelsTest, APassOnTheCanvasImageAddsSoftEdgesOverBrightPixelsAsTheEngine) {
+    // The engine adds a piece's whole colour, saturates and only then takes the coverage's share, so
+    // what an added piece gives an edge pixel depends on the pixel under it: over a bright ground a
+    // pass composed into an image of its own and added afterwards gives edges too bright. Composed straight onto the canvas's image, fills, a stroke's outline and capped
+    // hairlines come out as the canvas draws them.
+    canvas::Path teeth;
+    for (int i = 0; i < 24; ++i) {
+        const double a = M_PI * i / 12, r = i % 2 == 0 ? 11.3 : 7.6;
+        const QPointF p(20.37 + std::cos(a) * r, 15.81 + std::sin(a) * r);
+        i == 0 ? teeth.moveTo(p.x(), p.y()) : teeth.lineTo(p.x(), p.y());
+    }
+    canvas::Path open = teeth;
+    teeth.close();
+    const std::vector<canvas::Color> colours = {canvas::Color(0xFF9FE8FFu).withOpacity(0.8),
+                                                canvas::Color(0xFFE3A8FFu).withOpacity(0.4), 0x009FE8FFu};
+    const std::vector<double> stops = {0, 0.45, 1};
+    const QPointF from(11, 6), to(29, 25);
+    enum class Piece { Fill, Stroke, Hairline };
+    for (double scale : {1.0, 2.0}) {
+        for (Piece piece : {Piece::Fill, Piece::Stroke, Piece::Hairline}) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << " piece " << int(piece));
+            canvas::Paint stroke = strokePaint(piece == Piece::Stroke ? 1.3 : 0.4);
+            stroke.strokeCap = canvas::StrokeCap::Round;
+            stroke.strokeJoin = canvas::StrokeJoin::Round;
+            auto draw = [&](bool composed) {
+                QImage image = canvas::testing::blank(int(40 * scale), int(32 * scale), 0xB0A89880u);
+                image.setDevicePixelRatio(scale);
+                canvas::RasterCanvas raster(image);
+                if (composed) {
+                    PassPixels pixels;
+                    EXPECT_TRUE(pixels.begin(raster, QRectF(0, 0, 40, 32), image));
+                    const quint32* table = PassPixels::gradientTable(colours, stops);
+                    if (piece == Piece::Hairline) {
+                        EXPECT_TRUE(pixels.hairline(QTransform(), stroke.strokeWidth));
+                        pixels.hairlineLinear(open, QTransform(), table, from, to, stroke.strokeWidth, true, true);
+                    } else {
+                        pixels.fillPathLinear(piece == Piece::Fill ? teeth : strokeOutlineOf(open, stroke),
+                                              QTransform(), table, from, to, PassPixels::Curves::Own, true);
+                    }
+                    pixels.end(raster);
+                } else {
+                    canvas::Paint paint = piece == Piece::Fill ? fillPaint() : stroke;
+                    paint.blendMode = canvas::BlendMode::Plus;
+                    paint.shader = canvas::Shader::linear(from, to, colours, stops);
+                    raster.drawPath(piece == Piece::Fill ? teeth : open, paint);
+                }
+                raster.end();
+                return image;
+            };
+            const QImage vector = draw(false);
+            EXPECT_NE(vector, canvas::testing::blank(vector.width(), vector.height(), 0xB0A89880u));
+            EXPECT_LE(canvas::testing::maxDifference(draw(true), vector), 3);
+        }
+    }
+}
+
 TEST(PassPixelsTest, OnlyARasterCanvasWithAPlainScaleTakesTheImage) {
     QImage image = canvas::testing::blank(80, 60);
     const QRectF bounds(0, 0, 40, 30);

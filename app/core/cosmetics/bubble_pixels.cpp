@@ -255,6 +255,15 @@ void PolygonCoverage::reset(QSize box) {
     box_ = QSize(std::max(0, box.width()), std::max(0, box.height()));
     stride_ = box_.width() + 2;
     cells_.assign(size_t(stride_) * size_t(box_.height()), 0.0f);
+    reach_.assign(size_t(box_.height()), {stride_, 0});
+}
+
+std::pair<int, int> PolygonCoverage::reach(int y) const {
+    if (y < 0 || y >= box_.height()) {
+        return {0, 0};
+    }
+    const auto [first, end] = reach_[size_t(y)];
+    return {std::min(first, box_.width()), std::min(end, box_.width())};
 }
 
 namespace {
@@ -281,12 +290,16 @@ inline double roundHalfAway(double v) {
 
 }  // namespace
 
-void PolygonCoverage::span(float* row, double xa, double xb, double d) {
+void PolygonCoverage::span(int y, float* row, double xa, double xb, double d) {
     if (xa > xb) {
         std::swap(xa, xb);
     }
     const int ia = int(xa);
     const int ib = ceilInt(xb);
+    // The cells ia .. max(ib, ia + 1) take a share.
+    std::pair<int, int>& reach = reach_[size_t(y)];
+    reach.first = std::min(reach.first, ia);
+    reach.second = std::max(reach.second, std::max(ib, ia + 1) + 1);
     if (ib <= ia + 1) {
         // Within one column: the part right of the edge's middle is covered.
         const double middle = 0.5 * (xa + xb) - double(ia);
@@ -331,7 +344,7 @@ inline void PolygonCoverage::line(QPointF from, QPointF to) {
         int y = int(y0);
         float* row = cells_.data() + size_t(y) * size_t(stride_);
         if (y1 <= double(y + 1)) {
-            span(row, x0, x1, (y1 - y0) * d);
+            span(y, row, x0, x1, (y1 - y0) * d);
             return;
         }
         const double dxdy = (x1 - x0) / (y1 - y0);
@@ -339,11 +352,11 @@ inline void PolygonCoverage::line(QPointF from, QPointF to) {
         for (;;) {
             const double yb = double(y + 1);
             if (y1 <= yb) {
-                span(row, xa, x1, (y1 - ya) * d);
+                span(y, row, xa, x1, (y1 - ya) * d);
                 return;
             }
             const double xb = x0 + (yb - y0) * dxdy;
-            span(row, xa, xb, (yb - ya) * d);
+            span(y, row, xa, xb, (yb - ya) * d);
             ya = yb;
             xa = xb;
             ++y;
@@ -391,7 +404,7 @@ void PolygonCoverage::lineClamped(QPointF from, QPointF to) {
         float* row = cells_.data() + size_t(y) * size_t(stride_);
         const double xa = clampX(std::min(x, xnext));
         const double xb = clampX(std::max(x, xnext));
-        span(row, xa, xb, d);
+        span(y, row, xa, xb, d);
         x = xnext;
     }
 }
@@ -407,10 +420,22 @@ void PolygonCoverage::takeRowBy(int y, quint8* out) {
     }
     float* row = cells_.data() + size_t(y) * size_t(stride_);
     const int w = box_.width();
+    // Left of the cells edges reached the coverage is 0, and right of them the turns have summed
+    // back to 0.
+    std::pair<int, int>& reach = reach_[size_t(y)];
+    const int first = std::min(reach.first, w), end = std::min(reach.second, w);
+    reach = {stride_, 0};
+    if (first >= end) {
+        std::memset(out, 0, size_t(w));
+        row[w] = 0;
+        row[w + 1] = 0;
+        return;
+    }
+    std::memset(out, 0, size_t(first));
     double sum = 0;
     quint8 covered = 0;
     constexpr int kRun = 8;
-    for (int x = 0; x < w;) {
+    for (int x = first; x < end;) {
         // No edge crosses a run of empty cells: its coverage is the one before it.
         if (x + kRun <= w) {
             std::uint32_t any = 0;
@@ -438,6 +463,7 @@ void PolygonCoverage::takeRowBy(int y, quint8* out) {
         out[x] = covered;
         ++x;
     }
+    std::memset(out + end, covered, size_t(w - end));
     row[box_.width()] = 0;
     row[box_.width() + 1] = 0;
 }
@@ -449,6 +475,7 @@ void PolygonCoverage::takeBlocks(int y, quint8* out, const quint32* blocks) {
     float* row = cells_.data() + size_t(y) * size_t(stride_);
     const int w = box_.width();
     const int words = (stride_ + kBlock * 32 - 1) / (kBlock * 32);
+    reach_[size_t(y)] = {stride_, 0};
     double sum = 0;
     for (int i = 0; i < words; ++i) {
         for (quint32 bits = blocks[i]; bits != 0; bits &= bits - 1) {
@@ -572,19 +599,40 @@ std::optional<QTransform> handLaidDevice(canvas::Canvas& canvas) {
 }
 
 bool PassPixels::begin(canvas::Canvas& canvas, const QRectF& bounds) {
+    return open(canvas, bounds, nullptr);
+}
+
+bool PassPixels::begin(canvas::Canvas& canvas, const QRectF& bounds, QImage& pixels) {
+    return open(canvas, bounds, &pixels);
+}
+
+bool PassPixels::open(canvas::Canvas& canvas, const QRectF& bounds, QImage* pixels) {
     open_ = false;
+    onto_ = nullptr;
     const std::optional<QTransform> device = handLaidDevice(canvas);
-    if (!device) {
+    if (!device || (pixels && pixels->format() != QImage::Format_ARGB32_Premultiplied)) {
         return false;
     }
     const QTransform& m = *device;
     const double ds = canvas.deviceScale();
-    const QRect box = m.mapRect(bounds).toAlignedRect().adjusted(-1, -1, 1, 1);
+    QRect box = m.mapRect(bounds).toAlignedRect().adjusted(-1, -1, 1, 1);
+    if (pixels) {
+        box &= pixels->rect();
+    }
     if (box.isEmpty() || box.width() > 4096 || box.height() > 4096) {
         return false;
     }
-    grow(box);
-    origin_ = box.topLeft();
+    if (pixels) {
+        // The canvas's image is the device: its pixels are the device's, from the origin.
+        onto_ = pixels;
+        origin_ = QPoint();
+        if (row_.size() < size_t(pixels->width())) {
+            row_.assign(size_t(pixels->width()), 0);
+        }
+    } else {
+        grow(box);
+        origin_ = box.topLeft();
+    }
     target_ = m;
     device_ = m * QTransform::fromTranslate(-origin_.x(), -origin_.y());
     // The pixels the raster engine's hairline stroker cuts its lines to: the device's (a layer opened
@@ -596,7 +644,7 @@ bool PassPixels::begin(canvas::Canvas& canvas, const QRectF& bounds) {
     // A layer's first pixel is its clip's; the canvas's own image starts at 0 and keeps its ratio.
     strokeOrigin_ = clip.isEmpty() ? QPoint() : clip.toAlignedRect().topLeft();
     strokeRatio_ = strokeOrigin_.isNull() ? ds : 1;
-    area_ = QRect(QPoint(0, 0), box.size());
+    area_ = pixels ? box : QRect(QPoint(0, 0), box.size());
     dirty_ = QRect();
     open_ = true;
     return true;
@@ -643,7 +691,7 @@ void PassPixels::glow(const GlowRamp& ramp, QPointF centre, double radius, doubl
         if (!(v2 < 1)) {
             continue;
         }
-        auto* line = reinterpret_cast<quint32*>(image_.scanLine(y));
+        auto* line = reinterpret_cast<quint32*>(pixels().scanLine(y));
         for (int x = box.left(); x <= box.right(); ++x) {
             const double u = (x + 0.5 - c.x()) * kx;
             const double d2 = u * u + v2;
@@ -726,10 +774,15 @@ void PassPixels::fillViews(const QTransform& local, canvas::Color colour, bool p
     }
     const quint32 s = colour.premultiplied();
     for (int y = 0; y < box.height(); ++y) {
+        // Only the row's reach can be covered (a thin shape across a wide box covers a few pixels a row).
+        const auto [first, end] = coverage_.reach(y);
         coverage_.takeRow(y, row_.data(), evenOdd);
+        if (first >= end) {
+            continue;
+        }
         if (shade_) {
-            auto* line = reinterpret_cast<quint32*>(image_.scanLine(box.y() + y)) + box.x();
-            for (int x = 0; x < box.width(); ++x) {
+            auto* line = reinterpret_cast<quint32*>(pixels().scanLine(box.y() + y)) + box.x();
+            for (int x = first; x < end; ++x) {
                 const quint32 c = row_[size_t(x)];
                 if (c == 0) {
                     continue;
@@ -738,12 +791,20 @@ void PassPixels::fillViews(const QTransform& local, canvas::Color colour, bool p
                 const quint32 src = shade_[at <= 0 ? 0
                                                    : (at >= 1 ? CoverageStack::kRamp - 1
                                                               : int(at * (CoverageStack::kRamp - 1) + 0.5))];
+                const quint32 d = line[x];
+                if (plus) {
+                    // The engine adds the whole colour and then takes the coverage's share of the way
+                    // from the destination: the sum saturates before it is scaled.
+                    const quint32 sum = addSaturated(d, src);
+                    line[x] = c == 255 ? sum : interpolate255(sum, c, d, 255 - c);
+                    continue;
+                }
                 const quint32 t = c == 255 ? src : byteMul(src, c);
-                line[x] = t + byteMul(line[x], 255 - (t >> 24));
+                line[x] = t + byteMul(d, 255 - (t >> 24));
             }
             continue;
         }
-        blendRow(box.y() + y, box.x(), row_.data(), box.width(), s, plus);
+        blendRow(box.y() + y, box.x() + first, row_.data() + first, end - first, s, plus);
     }
 }
 
@@ -947,14 +1008,14 @@ void PassPixels::fillPath(const canvas::Path& path, const QTransform& local, can
 }
 
 void PassPixels::fillPathLinear(const canvas::Path& path, const QTransform& local, const quint32* table, QPointF from,
-                                QPointF to, Curves curves) {
+                                QPointF to, Curves curves, bool plus) {
     if (!open_) {
         return;
     }
     const QTransform left = flatten(path, local, curves);
     setShade(table, from, to);
     if (shade_) {
-        fillViews(left, canvas::Color(0xFFFFFFFFu), false, path.fillType() == canvas::FillType::EvenOdd);
+        fillViews(left, canvas::Color(0xFFFFFFFFu), plus, path.fillType() == canvas::FillType::EvenOdd);
     }
     shade_ = nullptr;
 }
@@ -1011,8 +1072,8 @@ void PassPixels::hairline(const canvas::Path& path, const QTransform& onCanvas, 
     hairColour_ = QColor::fromRgba(colour.argb).rgba64().premultiplied().toArgb32();
     hairPlus_ = plus;
     hairBox_ = targetClip_.translated(-origin_).intersected(area_);
-    bits_ = reinterpret_cast<quint32*>(image_.bits());
-    stride_ = int(image_.bytesPerLine() / 4);
+    bits_ = reinterpret_cast<quint32*>(pixels().bits());
+    stride_ = int(pixels().bytesPerLine() / 4);
     const QPainterPath& q = path.qpath();
     const int n = q.elementCount();
     hairPoints_.resize(size_t(n));
@@ -1082,13 +1143,13 @@ void PassPixels::hairline(const canvas::Path& path, const QTransform& onCanvas, 
 }
 
 void PassPixels::hairlineLinear(const canvas::Path& path, const QTransform& onCanvas, const quint32* table,
-                                QPointF from, QPointF to, double width) {
+                                QPointF from, QPointF to, double width, bool capped, bool plus) {
     if (!open_) {
         return;
     }
     setShade(table, from, to);
     if (shade_) {
-        hairline(path, onCanvas, canvas::Color(0xFFFFFFFFu), width, false);
+        hairline(path, onCanvas, canvas::Color(0xFFFFFFFFu), width, capped, plus);
     }
     shade_ = nullptr;
 }
@@ -1243,7 +1304,7 @@ void PassPixels::hairlineTo(double x1f, double y1f, double x2f, double y2f, int 
 
 
 void PassPixels::clip(const canvas::RRect& clip) {
-    if (!open_ || dirty_.isEmpty()) {
+    if (!open_ || dirty_.isEmpty() || onto_) {
         return;
     }
     if (!clipKept_ || clipDevice_ != device_ || clipArea_ != area_ || !(clipShape_ == clip)) {
@@ -1281,7 +1342,7 @@ void PassPixels::clip(const canvas::RRect& clip) {
 }
 
 void PassPixels::blendRow(int y, int x0, const quint8* coverage, int n, quint32 s, bool plus) {
-    auto* line = reinterpret_cast<quint32*>(image_.scanLine(y)) + x0;
+    auto* line = reinterpret_cast<quint32*>(pixels().scanLine(y)) + x0;
     for (int x = 0; x < n; ++x) {
         const quint32 c = coverage[x];
         if (c == 0) {
@@ -1303,6 +1364,11 @@ void PassPixels::end(canvas::Canvas& canvas) {
         return;
     }
     open_ = false;
+    if (onto_) {
+        // Composed in place.
+        onto_ = nullptr;
+        return;
+    }
     if (dirty_.isEmpty()) {
         return;
     }

@@ -118,6 +118,9 @@ public:
     void add(std::span<const QPointF> points);
     // Writes row y's coverage (box-width bytes) and clears the row for the next polygons.
     void takeRow(int y, quint8* out, bool evenOdd = false);
+    // The columns [first, end) of row y that edges added to since it was last taken: its coverage is
+    // 0 outside them (a thin shape's rows are short stretches of a wide box).
+    std::pair<int, int> reach(int y) const;
     // The same for the columns in blocks of kBlock whose bits are set in `blocks` (bit b of word
     // b / 32; the blocks past the last column hold the two cells beyond it): for a caller that keeps
     // what it made from the coverage and knows which blocks every edge added since the row was last
@@ -131,12 +134,14 @@ private:
     void line(QPointF from, QPointF to);
     // Any edge, cut to the box (parts left or right of it count at its edge).
     void lineClamped(QPointF from, QPointF to);
-    // Adds a piece of edge within one row, from xa to xb (inside the box), over a height d (signed).
-    static void span(float* row, double xa, double xb, double d);
+    // Adds a piece of edge within row y, from xa to xb (inside the box), over a height d (signed).
+    void span(int y, float* row, double xa, double xb, double d);
 
     QSize box_;
     int stride_ = 0;
     std::vector<float> cells_;
+    // Per row, the first and one past the last cell edges added to (first above last: none).
+    std::vector<std::pair<int, int>> reach_;
 };
 
 // A unit shape drawn at many sizes and turns (a leaf, a petal, a stroke's outline) flattened once per
@@ -192,6 +197,12 @@ public:
     // Starts a pass over `bounds` (bubble coordinates; pieces beyond it are cut off). False, and
     // nothing to do, on a canvas that cannot take the image.
     bool begin(canvas::Canvas& canvas, const QRectF& bounds);
+    // The same composed straight onto `pixels`, the premultiplied image the canvas itself draws on
+    // (its device pixels one to one, with no clip): each piece blends over what the canvas and the
+    // pieces before it drew, as the raster engine blends it there, so added pieces with soft edges
+    // saturate as they would (which a pass added onto the canvas afterwards cannot give), and `end`
+    // has nothing to lay. The caller vouches for the image; `clip` is not for such a pass.
+    bool begin(canvas::Canvas& canvas, const QRectF& bounds, QImage& pixels);
     // The glow `ramp.draw(canvas, paint, centre, radius, t, alpha, 0, stretch)` paints with a paint in
     // source-over (or plus) mode.
     void glow(const GlowRamp& ramp, QPointF centre, double radius, double t, double alpha, double stretch,
@@ -210,10 +221,10 @@ public:
     // by the path's fill rule.
     void fillPath(const canvas::Path& path, const QTransform& local, canvas::Color colour, bool plus,
                   Curves curves = Curves::Own);
-    // The same path filled source-over with the linear gradient of `table` from `from` to `to`
-    // (bubble coordinates).
+    // The same path filled source-over (or added, `plus`) with the linear gradient of `table` from
+    // `from` to `to` (bubble coordinates).
     void fillPathLinear(const canvas::Path& path, const QTransform& local, const quint32* table, QPointF from,
-                        QPointF to, Curves curves = Curves::Own);
+                        QPointF to, Curves curves = Curves::Own, bool plus = false);
     // Closed polygons mapped by `local` into bubble coordinates, filled source-over with the linear
     // gradient of `table` from `from` to `to` (bubble coordinates).
     void fillLinear(std::span<const std::vector<QPointF>> polygons, const QTransform& local, const quint32* table,
@@ -240,11 +251,11 @@ public:
     // axis or the other by a sixty-fourth: points on that grid must round as the engine's do.)
     void hairline(const canvas::Path& path, const QTransform& onCanvas, canvas::Color colour, double width,
                   bool capped, bool plus = false);
-    // The same hairline (uncapped, source-over) coloured at each pixel it steps on by the linear
-    // gradient of `table` from `from` to `to` (bubble coordinates), as the engine colours a hairline
-    // drawn with a gradient pen.
+    // The same hairline (uncapped and source-over unless asked) coloured at each pixel it steps on by
+    // the linear gradient of `table` from `from` to `to` (bubble coordinates), as the engine colours a
+    // hairline drawn with a gradient pen.
     void hairlineLinear(const canvas::Path& path, const QTransform& onCanvas, const quint32* table, QPointF from,
-                        QPointF to, double width);
+                        QPointF to, double width, bool capped = false, bool plus = false);
     // What the pieces drew so far, as drawn under a clip to `clip` (bubble coordinates). The clip's
     // coverage is kept while the mapping and the shape stay.
     void clip(const canvas::RRect& clip);
@@ -276,6 +287,9 @@ private:
     void hairPixel(int x, int y, int coverage);
     void blendRow(int y, int x0, const quint8* coverage, int n, quint32 colour, bool plus);
     void grow(const QRect& box);
+    bool open(canvas::Canvas& canvas, const QRectF& bounds, QImage* pixels);
+    // The image the pieces compose into: the pass's own, or the canvas's.
+    QImage& pixels() { return onto_ ? *onto_ : image_; }
 
     QTransform device_;  // bubble coordinates to the image's pixels
     QTransform target_;  // bubble coordinates to the canvas's device pixels
@@ -290,6 +304,7 @@ private:
     QRect area_;         // the image's pixels in use this pass
     QRect dirty_;        // the pixels pieces drew on
     QImage image_;
+    QImage* onto_ = nullptr;
     PolygonCoverage coverage_;
     std::vector<std::span<const QPointF>> views_;
     std::vector<quint8> clipMask_;  // the clip's coverage over `area_`, row by row

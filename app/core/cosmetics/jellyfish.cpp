@@ -148,6 +148,10 @@ void JellyfishScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
         p->blendMode = mode;
     }
 
+    // A faded frame's canvas draws on the scene's own image: the motes, strands and the bells' outer
+    // shapes are composed there by hand, in the order the canvas would draw them, so added light with
+    // soft edges saturates over what lies under it as the raster engine's does.
+    hand_ = faded.drawing && pass_.begin(canvas, canvas.localClipBounds(), faded.image);
     const GlowRamp& motes = dark ? darkMote_ : lightMote_;
     for (int i = 0; i < 14; ++i) {
         const double g = hash01(i, 1711) + (0.012 + 0.012 * hash01(i, 1710)) * t;
@@ -155,8 +159,13 @@ void JellyfishScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
         const double x = card.left() + hash01(i, 1712) * card.width() +
                          10 * k * std::sin((0.2 + 0.2 * hash01(i, 1713)) * t + i);
         const double fade = bump(frac(hash01(i, 1714) + 0.18 * t));
-        motes.draw(canvas, glow_, {x, y}, (0.9 + 1.2 * hash01(i, 1715)) * k * (dark ? 3 : 2.2), 1,
-                   (dark ? 0.45 : 0.4) * (0.45 + 0.55 * fade));
+        const double radius = (0.9 + 1.2 * hash01(i, 1715)) * k * (dark ? 3 : 2.2);
+        const double alpha = (dark ? 0.45 : 0.4) * (0.45 + 0.55 * fade);
+        if (hand_) {
+            pass_.glow(motes, {x, y}, radius, 1, alpha, 1, dark);
+        } else {
+            motes.draw(canvas, glow_, {x, y}, radius, 1, alpha);
+        }
     }
 
     constexpr Color kCyan[] = {0xFF9FE8FF, 0xFF1A7FB0};
@@ -168,6 +177,10 @@ void JellyfishScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
         const Color main = a == 1 ? kPink[tone] : kCyan[tone];
         const Color accent = a == 1 ? kCyan[tone] : kPink[tone];
         jelly(canvas, a, card, main, accent, t, k, (24 + 24 * c) * k, alpha, dark);
+    }
+    if (hand_) {
+        pass_.end(canvas);
+        hand_ = false;
     }
 }
 
@@ -182,7 +195,7 @@ void JellyfishScene::jelly(canvas::Canvas& canvas, int a, const QRectF& card, Co
     for (int i = 0; i < 4; ++i) {
         strand(a, current, 10 + i, card, t, k, s, 0.1, i * kPi / 2 + kPi / 4,
                (1.15 + 0.4 * hash01(4 * a + i, 1723)) * s, 1.5, 0.5, 0.14 * s);
-        ribbon(canvas, 4 * a + i, accent, s, t, (dark ? 0.5 : 0.55) * alpha);
+        ribbon(canvas, 4 * a + i, accent, s, t, (dark ? 0.5 : 0.55) * alpha, dark);
     }
 
     const int n = s > 40 * k ? 12 : 9;
@@ -194,17 +207,25 @@ void JellyfishScene::jelly(canvas::Canvas& canvas, int a, const QRectF& card, Co
         const double length = even ? (1.9 + 0.5 * hash01(16 * a + i, 1721)) * s : 0.45 * s;
         strand(a, current, i, card, t, k, s, 1, angle, length, even ? 1.0 : 0.3, even ? 1.0 : 1.8);
         line_.strokeWidth = std::max((even ? 0.018 : 0.014) * s, 0.6);
-        line_.shader =
-            canvas::Shader::linear(spine_.front(), spine_.back(),
-                                   {colour.withOpacity((near ? 0.75 : 0.45) * alpha),
-                                    colour.withOpacity((near ? 0.4 : 0.22) * alpha), colour.withAlpha(0)},
-                                   {0, 0.45, 1});
+        const std::array<Color, 3> stops = {colour.withOpacity((near ? 0.75 : 0.45) * alpha),
+                                            colour.withOpacity((near ? 0.4 : 0.22) * alpha), colour.withAlpha(0)};
+        constexpr std::array<double, 3> at = {0, 0.45, 1};
         scratch_.reset();
         scratch_.addPolygon(spine_, false);
+        if (hand_) {
+            strokeByHand(line_.strokeWidth, tableOf(stops, at), dark);
+            continue;
+        }
+        line_.shader = canvas::Shader::linear(spine_.front(), spine_.back(), {stops.begin(), stops.end()},
+                                              {at.begin(), at.end()});
         canvas.drawPath(scratch_, line_);
     }
     line_.shader = nullptr;
 
+    // The bell's mapping as the canvas makes it below, for the parts composed by hand.
+    bellAt_ = QTransform();
+    bellAt_.translate(here.centre.x(), here.centre.y());
+    bellAt_.rotateRadians(here.tilt);
     canvas.save();
     canvas.translate(here.centre.x(), here.centre.y());
     canvas.rotate(here.tilt);
@@ -212,7 +233,37 @@ void JellyfishScene::jelly(canvas::Canvas& canvas, int a, const QRectF& card, Co
     canvas.restore();
 }
 
-void JellyfishScene::ribbon(canvas::Canvas& canvas, int id, Color colour, double s, double t, double alpha) {
+const quint32* JellyfishScene::tableOf(std::span<const Color> colours, std::span<const double> stops) {
+    KeptTable key;
+    key.count = int(std::min(colours.size(), key.colours.size()));
+    for (size_t i = 0; i < size_t(key.count); ++i) {
+        key.colours[i] = colours[i].argb;
+        key.stops[i] = i < stops.size() ? stops[i] : 0;
+    }
+    for (const KeptTable& kept : tables_) {
+        if (kept.count == key.count && kept.colours == key.colours && kept.stops == key.stops) {
+            return kept.table;
+        }
+    }
+    // A few per theme: the colours' opacities are fixed per jellyfish.
+    key.table = PassPixels::gradientTable(colours.first(size_t(key.count)), stops.first(size_t(key.count)));
+    tables_.push_back(key);
+    return key.table;
+}
+
+void JellyfishScene::strokeByHand(double width, const quint32* table, bool plus) {
+    if (pass_.hairline(pass_.canvasTransform(), width)) {
+        pass_.hairlineLinear(scratch_, pass_.canvasTransform(), table, spine_.front(), spine_.back(), width, true,
+                             plus);
+        return;
+    }
+    line_.strokeWidth = width;
+    pass_.fillPathLinear(strokeOutlineOf(scratch_, line_), QTransform(), table, spine_.front(), spine_.back(),
+                         PassPixels::Curves::Own, plus);
+}
+
+void JellyfishScene::ribbon(canvas::Canvas& canvas, int id, Color colour, double s, double t, double alpha,
+                            bool plus) {
     const double o = 2 * kPi * hash01(id, 1725);
     for (int j = 0; j < kStrand; ++j) {
         const double f = j / 16.0;
@@ -236,23 +287,37 @@ void JellyfishScene::ribbon(canvas::Canvas& canvas, int id, Color colour, double
         scratch_.lineTo(right_[size_t(j)]);
     }
     scratch_.close();
+    const std::array<Color, 4> body = {colour.withOpacity(0.06 * alpha), colour.withOpacity(0.4 * alpha),
+                                       colour.withOpacity(0.28 * alpha), colour.withAlpha(0)};
+    constexpr std::array<double, 4> bodyAt = {0, 0.3, 0.6, 1};
+    const std::array<Color, 3> edge = {colour.withOpacity(0.1 * alpha), colour.withOpacity(0.75 * alpha),
+                                       colour.withAlpha(0)};
+    constexpr std::array<double, 3> edgeAt = {0, 0.3, 1};
+    const double width = std::max(0.012 * s, 0.5);
+    if (hand_) {
+        pass_.fillPathLinear(scratch_, QTransform(), tableOf(body, bodyAt), spine_.front(), spine_.back(),
+                             PassPixels::Curves::Own, plus);
+        const quint32* table = tableOf(edge, edgeAt);
+        for (const auto* side : {&left_, &right_}) {
+            scratch_.reset();
+            scratch_.addPolygon(*side, false);
+            strokeByHand(width, table, plus);
+        }
+        return;
+    }
     fill_.maskFilter.reset();
     fill_.color = 0xFFFFFFFF;
-    fill_.shader = canvas::Shader::linear(spine_.front(), spine_.back(),
-                                          {colour.withOpacity(0.06 * alpha), colour.withOpacity(0.4 * alpha),
-                                           colour.withOpacity(0.28 * alpha), colour.withAlpha(0)},
-                                          {0, 0.3, 0.6, 1});
+    fill_.shader = canvas::Shader::linear(spine_.front(), spine_.back(), {body.begin(), body.end()},
+                                          {bodyAt.begin(), bodyAt.end()});
     canvas.drawPath(scratch_, fill_);
 
     line_.color = 0xFFFFFFFF;
-    line_.strokeWidth = std::max(0.012 * s, 0.5);
-    line_.shader = canvas::Shader::linear(
-        spine_.front(), spine_.back(),
-        {colour.withOpacity(0.1 * alpha), colour.withOpacity(0.75 * alpha), colour.withAlpha(0)},
-        {0, 0.3, 1});
-    for (const auto* edge : {&left_, &right_}) {
+    line_.strokeWidth = width;
+    line_.shader = canvas::Shader::linear(spine_.front(), spine_.back(), {edge.begin(), edge.end()},
+                                          {edgeAt.begin(), edgeAt.end()});
+    for (const auto* side : {&left_, &right_}) {
         scratch_.reset();
-        scratch_.addPolygon(*edge, false);
+        scratch_.addPolygon(*side, false);
         canvas.drawPath(scratch_, line_);
     }
     line_.shader = nullptr;
@@ -351,14 +416,21 @@ void JellyfishScene::paintBell(canvas::Canvas& canvas, double contraction, Color
     softStroke(canvas, colour.withOpacity(pick(0.3, 0.16) * alpha), 0.09 * s, 0.05 * s, false);
 
     const QRectF bounds = silhouettePath_.bounds();
+    const std::array<Color, 3> body = {colour.withOpacity(pick(0.24, 0.2) * alpha),
+                                       colour.withOpacity(pick(0.12, 0.1) * alpha),
+                                       colour.withOpacity(pick(0.16, 0.13) * alpha)};
+    constexpr std::array<double, 3> bodyAt = {0, 0.6, 1};
+    const QPointF top(bounds.center().x(), bounds.top()), bottom(bounds.center().x(), bounds.bottom());
     fill_.maskFilter.reset();
-    fill_.color = 0xFFFFFFFF;
-    fill_.shader = canvas::Shader::linear(
-        {bounds.center().x(), bounds.top()}, {bounds.center().x(), bounds.bottom()},
-        {colour.withOpacity(pick(0.24, 0.2) * alpha), colour.withOpacity(pick(0.12, 0.1) * alpha),
-         colour.withOpacity(pick(0.16, 0.13) * alpha)},
-        {0, 0.6, 1});
-    canvas.drawPath(silhouettePath_, fill_);
+    if (hand_) {
+        // A gradient's position is the same measured in the bell's turned units or in the canvas's.
+        pass_.fillPathLinear(silhouettePath_, bellAt_, tableOf(body, bodyAt), bellAt_.map(top), bellAt_.map(bottom),
+                             PassPixels::Curves::Own, dark);
+    } else {
+        fill_.color = 0xFFFFFFFF;
+        fill_.shader = canvas::Shader::linear(top, bottom, {body.begin(), body.end()}, {bodyAt.begin(), bodyAt.end()});
+        canvas.drawPath(silhouettePath_, fill_);
+    }
 
     canvas.save();
     canvas.clipPath(silhouettePath_, canvas::ClipOp::Intersect, true);
@@ -424,6 +496,10 @@ void JellyfishScene::paintBell(canvas::Canvas& canvas, double contraction, Color
 
     line_.strokeWidth = std::max(pick(0.022, 0.016) * s, 0.7);
     line_.color = colour.withOpacity(pick(0.8, 0.62) * alpha);
+    if (hand_ && !pass_.hairline(bellAt_ * pass_.canvasTransform(), line_.strokeWidth)) {
+        pass_.fillPath(strokeOutlineOf(silhouettePath_, line_), bellAt_, line_.color, dark);
+        return;
+    }
     canvas.drawPath(silhouettePath_, line_);
 }
 

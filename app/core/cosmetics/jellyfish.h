@@ -19,6 +19,7 @@
 #include <span>
 #include <vector>
 
+#include "core/cosmetics/bubble_pixels.h"
 #include "core/cosmetics/glow_batch.h"
 #include "core/cosmetics/scene_art.h"
 #include "core/cosmetics/soft_line.h"
@@ -75,7 +76,12 @@ private:
                double t, double k, double s, double alpha, bool dark);
     const double* posesFor(int a, std::int64_t lap, const QRectF& card, double t, double k, double s,
                            double lag);
-    void ribbon(canvas::Canvas& canvas, int id, canvas::Color colour, double s, double t, double alpha);
+    void ribbon(canvas::Canvas& canvas, int id, canvas::Color colour, double s, double t, double alpha, bool plus);
+    // A gradient stroke of scratch_ along spine_'s strand (open, round caps and joins) composed by hand.
+    void strokeByHand(double width, const quint32* table, bool plus);
+    // The shared table of a gradient of at most four stops, its pointer kept so that a frame does not
+    // look it up by colour list.
+    const quint32* tableOf(std::span<const canvas::Color> colours, std::span<const double> stops);
     void softStroke(canvas::Canvas& canvas, canvas::Color colour, double width, double sigma,
                     bool insideOnly);
     const GlowRamp& glowOf(canvas::Color colour);
@@ -89,6 +95,18 @@ private:
     GlowRamp darkMote_;
     GlowRamp lightMote_;
     std::array<QPointF, kStrand> spine_{};
+    // The frame's pieces composed by hand on a faded frame's image (`hand_` while it is open), and the
+    // current bell's mapping from its own units to the canvas's.
+    PassPixels pass_;
+    bool hand_ = false;
+    QTransform bellAt_;
+    struct KeptTable {
+        std::array<quint32, 4> colours{};
+        std::array<double, 4> stops{};
+        int count = 0;
+        const quint32* table = nullptr;
+    };
+    std::vector<KeptTable> tables_;
     std::array<QPointF, kStrand> left_{};
     std::array<QPointF, kStrand> right_{};
     std::vector<double> lags_;

@@ -211,7 +211,9 @@ bool ScenePainter::paintFaded(Canvas& canvas, QSizeF size, double f, double t) {
     {
         canvas::RasterCanvas c(d.image);
         c.scale(m.m11(), m.m22());
+        d.drawing = true;
         scene->paint(c, size, t);
+        d.drawing = false;
         c.end();
     }
     d.image.setDevicePixelRatio(1);

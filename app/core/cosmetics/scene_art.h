@@ -49,6 +49,9 @@ public:
         double band = -1;
         double scale = 0;
         double ratio = 0;
+        // True while `paint` draws a faded frame: the canvas it is handed then draws on `image`, its
+        // device pixels one to one, without a clip, so a scene may compose pixels there by hand.
+        bool drawing = false;
     };
     Faded faded;
 

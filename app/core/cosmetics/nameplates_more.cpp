@@ -285,8 +285,18 @@ void TiledBand::blendOneToOne(QImage& frame, const QRect& region, const QTransfo
         const quint32* run = r0 + at->x0;
         if (!oneRow || at->x0 + width >= tw) {
             run_.resize(size_t(width) + 1);
-            for (int k = 0, ix = at->x0; k <= width; ++k, ix = ix + 1 == tw ? 0 : ix + 1) {
-                run_[size_t(k)] = oneRow ? r0[ix] : mixPixels(r0[ix], r1[ix], wy);
+            if (oneRow) {
+                // The row from the first texel to the texture's end, then again from its start.
+                for (int k = 0, ix = at->x0; k <= width;) {
+                    const int n = std::min(width + 1 - k, tw - ix);
+                    std::memcpy(run_.data() + k, r0 + ix, size_t(n) * sizeof(quint32));
+                    k += n;
+                    ix = 0;
+                }
+            } else {
+                for (int k = 0, ix = at->x0; k <= width; ++k, ix = ix + 1 == tw ? 0 : ix + 1) {
+                    run_[size_t(k)] = mixPixels(r0[ix], r1[ix], wy);
+                }
             }
             run = run_.data();
         }

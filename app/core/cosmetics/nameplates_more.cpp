@@ -217,33 +217,45 @@ inline void perChannel(__m128i lanes, __m128i& first, __m128i& last) {
     last = _mm_unpackhi_epi32(pairs, pairs);
 }
 
-// `left` and `right` mixed four at a time, right by w / 256 (mixPixels), then scaled by the coverage
-// and laid source-over onto `dst`, with the same integer steps as one pixel at a time.
-inline __m128i blendFour(__m128i left, __m128i right, __m128i w, __m128i iw, __m128i cov32, __m128i dst) {
+// `left` and `right` mixed four at a time, right by w / 256 (mixPixels), in 16-bit channels: the first
+// two pixels in `lo`, the last two in `hi`.
+inline void mixFour(__m128i left, __m128i right, __m128i w, __m128i iw, __m128i& lo, __m128i& hi) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i half = _mm_set1_epi16(0x80);
-    const __m128i lo = _mm_srli_epi16(
-        _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(left, zero), iw),
-                                    _mm_mullo_epi16(_mm_unpacklo_epi8(right, zero), w)),
-                      half),
-        8);
-    const __m128i hi = _mm_srli_epi16(
-        _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(left, zero), iw),
-                                    _mm_mullo_epi16(_mm_unpackhi_epi8(right, zero), w)),
-                      half),
-        8);
-    __m128i covLo;
-    __m128i covHi;
-    perChannel(cov32, covLo, covHi);
-    const __m128i srcLo = byteMul16(lo, covLo);
-    const __m128i srcHi = byteMul16(hi, covHi);
-    const __m128i src = _mm_packus_epi16(srcLo, srcHi);
+    lo = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(left, zero), iw),
+                                                    _mm_mullo_epi16(_mm_unpacklo_epi8(right, zero), w)),
+                                      half),
+                        8);
+    hi = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(left, zero), iw),
+                                                    _mm_mullo_epi16(_mm_unpackhi_epi8(right, zero), w)),
+                                      half),
+                        8);
+}
+
+// `src` laid source-over onto `dst` four pixels at a time, with the same integer steps as one pixel at a
+// time.
+inline __m128i overFour(__m128i src, __m128i dst) {
+    const __m128i zero = _mm_setzero_si128();
     __m128i keepLo;
     __m128i keepHi;
     perChannel(_mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(src, 24)), keepLo, keepHi);
     const __m128i under = _mm_packus_epi16(byteMul16(_mm_unpacklo_epi8(dst, zero), keepLo),
                                            byteMul16(_mm_unpackhi_epi8(dst, zero), keepHi));
     return _mm_add_epi8(src, under);
+}
+
+// `left` and `right` mixed four at a time (mixFour), then scaled by the coverage and laid source-over
+// onto `dst`, with the same integer steps as one pixel at a time.
+inline __m128i blendFour(__m128i left, __m128i right, __m128i w, __m128i iw, __m128i cov32, __m128i dst) {
+    __m128i lo;
+    __m128i hi;
+    mixFour(left, right, w, iw, lo, hi);
+    __m128i covLo;
+    __m128i covHi;
+    perChannel(cov32, covLo, covHi);
+    const __m128i srcLo = byteMul16(lo, covLo);
+    const __m128i srcHi = byteMul16(hi, covHi);
+    return overFour(_mm_packus_epi16(srcLo, srcHi), dst);
 }
 
 }  // namespace
@@ -273,8 +285,18 @@ void TiledBand::blendOneToOne(QImage& frame, const QRect& region, const QTransfo
         const quint32* run = r0 + at->x0;
         if (!oneRow || at->x0 + width >= tw) {
             run_.resize(size_t(width) + 1);
-            for (int k = 0, ix = at->x0; k <= width; ++k, ix = ix + 1 == tw ? 0 : ix + 1) {
-                run_[size_t(k)] = oneRow ? r0[ix] : mixPixels(r0[ix], r1[ix], wy);
+            if (oneRow) {
+                // The row from the first texel to the texture's end, then again from its start.
+                for (int k = 0, ix = at->x0; k <= width;) {
+                    const int n = std::min(width + 1 - k, tw - ix);
+                    std::memcpy(run_.data() + k, r0 + ix, size_t(n) * sizeof(quint32));
+                    k += n;
+                    ix = 0;
+                }
+            } else {
+                for (int k = 0, ix = at->x0; k <= width; ++k, ix = ix + 1 == tw ? 0 : ix + 1) {
+                    run_[size_t(k)] = mixPixels(r0[ix], r1[ix], wy);
+                }
             }
             run = run_.data();
         }
@@ -287,11 +309,23 @@ void TiledBand::blendOneToOne(QImage& frame, const QRect& region, const QTransfo
             if (covs == 0) {
                 continue;
             }
-            const __m128i cov32 = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(covs)), _mm_setzero_si128()),
-                                                     _mm_setzero_si128());
+            auto* out = reinterpret_cast<__m128i*>(dst + x);
             const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + x));
             const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + x + 1));
-            auto* out = reinterpret_cast<__m128i*>(dst + x);
+            // Inside the rectangle (nearly every pixel) the coverage leaves the mix as it is, and over
+            // the clear frame so does the blend: the mix is the pixel.
+            if (covs == 0xFFFFFFFFu) {
+                __m128i lo;
+                __m128i hi;
+                mixFour(left, right, w, iw, lo, hi);
+                const __m128i src = _mm_packus_epi16(lo, hi);
+                const __m128i under = _mm_loadu_si128(out);
+                const bool clear = _mm_movemask_epi8(_mm_cmpeq_epi32(under, _mm_setzero_si128())) == 0xFFFF;
+                _mm_storeu_si128(out, clear ? src : overFour(src, under));
+                continue;
+            }
+            const __m128i cov32 = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(covs)), _mm_setzero_si128()),
+                                                     _mm_setzero_si128());
             _mm_storeu_si128(out, blendFour(left, right, w, iw, cov32, _mm_loadu_si128(out)));
         }
         for (; x < width; ++x) {

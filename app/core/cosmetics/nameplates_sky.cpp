@@ -399,21 +399,19 @@ bool AuroraVeilPlate::layCurtains(canvas::Canvas& canvas, const PlateShape& shap
         const __m128i down1 = _mm_set1_epi16(short(col.wy));
         const __m128i across = _mm_unpacklo_epi64(_mm_set1_epi16(short(256 - col.wx)), _mm_set1_epi16(short(col.wx)));
         const quint8* mask = c.mask.data() + X;
-        for (int y = col.top; y < col.bottom; ++y) {
+        // The texel pair of the column in sprite row r, clamped to the sprite's rows.
+        const auto pairAt = [&](int r) {
+            const auto* texel = reinterpret_cast<const quint32*>(source + sourceStride * std::clamp(r, 0, th - 1));
+            return _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(texel[t0])), _mm_cvtsi32_si128(int(texel[t1])));
+        };
+        // Row y's pixel from the pairs of its two sprite rows: down by wy, then across by wx, each
+        // rounded (bilinear's steps), then the mask's byte multiply, all in 16-bit lanes.
+        const auto shade = [&](int y, __m128i top, __m128i bottom) {
             const quint32 a = mask[size_t(y) * size_t(width)];
-            const auto* upper =
-                reinterpret_cast<const quint32*>(source + sourceStride * std::clamp(col.row + y, 0, th - 1));
-            const auto* lower =
-                reinterpret_cast<const quint32*>(source + sourceStride * std::clamp(col.row + y + 1, 0, th - 1));
-            const __m128i top = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(upper[t0])), _mm_cvtsi32_si128(int(upper[t1])));
-            const __m128i bottom =
-                _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(lower[t0])), _mm_cvtsi32_si128(int(lower[t1])));
             if (a == 0 || _mm_cvtsi128_si64(_mm_or_si128(top, bottom)) == 0) {
                 at(y) = 0;
-                continue;
+                return;
             }
-            // Down by wy, then across by wx, each rounded (bilinear's steps), then the mask's
-            // byte multiply, all in 16-bit lanes.
             const __m128i mixed = _mm_srli_epi16(
                 _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), down0),
                                             _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), down1)),
@@ -426,6 +424,16 @@ bool AuroraVeilPlate::layCurtains(canvas::Canvas& canvas, const PlateShape& shap
                 v = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
             }
             at(y) = quint32(_mm_cvtsi128_si32(_mm_packus_epi16(v, zero)));
+        };
+        // Row y reads sprite rows row + y and row + y + 1: each row's lower pair is the next row's
+        // upper one, read once.
+        if (col.top < col.bottom) {
+            __m128i top = pairAt(col.row + col.top);
+            for (int y = col.top; y < col.bottom; ++y) {
+                const __m128i bottom = pairAt(col.row + y + 1);
+                shade(y, top, bottom);
+                top = bottom;
+            }
         }
     }
     const QTransform back = device->inverted();

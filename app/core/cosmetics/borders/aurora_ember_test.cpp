@@ -273,13 +273,14 @@ TEST(EmberBorder, KnockOutErasesTheFaceInsideTheFireLayer) {
 }
 
 // One painter drawn on pixels through every case in turn, each frame against a painter that draws
-// through the canvas.
+// through the canvas. The coals' and shimmers' turned outlines are filled by their area coverage, which
+// may land a level from the engine's integer cells: within 5.
 TEST(EmberBorder, FramesOnDevicePixelsAreTheCanvasFrames) {
     for (const FirePalette* palette : {&emberPalette(), &soulfirePalette()}) {
         EmberBorder onPixels(*palette);
         testing::drawUntilSpritesReady(onPixels);
         testing::expectPixelFramesAreCanvasFrames(
-            onPixels, [&] { return std::make_unique<EmberBorder>(*palette); }, 4,
+            onPixels, [&] { return std::make_unique<EmberBorder>(*palette); }, 5,
             [&] { EXPECT_LE(onPixels.places(), 2); });
     }
 }

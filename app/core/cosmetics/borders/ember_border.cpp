@@ -109,9 +109,25 @@ void EmberBorder::build(const RingMetrics& m) {
     coalsPaint_.strokeWidth = w;
     coalsPaint_.shader = Shader::sweep(QPointF(0, 0), listOf(palette_.coals));
     coalsPaint_.color = 0xFFFFFFFF;
-    coals_.reset(coalsPaint_, m.ring());
     shimmerPaint_.strokeWidth = 0.42 * w;
     shimmerPaint_.shader = Shader::sweep(QPointF(0, 0), listOf(palette_.shimmer));
+    // The coals laid over the clear fire layer and the two shimmers added on them, each a turning stroke.
+    const double ring = m.ring();
+    const auto turning = [ring](const Paint& stroke, bool adds) {
+        Paint coverage = stroke;
+        coverage.shader.reset();
+        coverage.color = 0xFFFFFFFFu;
+        coverage.blendMode = canvas::BlendMode::SrcOver;
+        auto layer = SpunRingPixels::Layer::turningStroke(
+            [coverage, ring](canvas::Canvas& c) { c.drawCircle(QPointF(0, 0), ring, coverage); }, stroke.shader,
+            ring, stroke);
+        layer.additive = adds;
+        return layer;
+    };
+    coals_.reset(coalsPaint_, ring);
+    rings_.setClearGround(true);  // the fire image is cleared for every frame
+    rings_.reset(ring + 0.5 * std::max(w, shimmerPaint_.strokeWidth) + 2,
+                 {turning(coalsPaint_, false), turning(shimmerPaint_, true), turning(shimmerPaint_, true)});
     linePaint_.strokeWidth = 0.7 * w;
     lineReach_ = 0.35 * w + 0.4;
     innerGlowPaint_.strokeWidth = std::max(0.35 * w, 0.7);
@@ -380,16 +396,21 @@ bool EmberBorder::frontOnPixels(canvas::Canvas& canvas, Place& place, QPointF ce
     ringpx::FramePixels& fire = place.fire;
     fire.clear();
 
-    // Coals over the clear layer and the two shimmers through the canvas, then the line added.
+    // Coals over the clear layer and the two shimmers added, then the line added.
     const double ring = m().ring();
     {
         ringpx::PlaceCanvas k(at, fire.image, fire.rect);
-        if (!coals_.draw(k.canvas(), centre, kTwoPi * t / 40)) {
-            spunRing(k.canvas(), centre, coalsPaint_, ring, kTwoPi * t / 40);
-        }
         shimmerPaint_.color = Color(0xFFFFFFFF).withOpacity(0.7 + 0.3 * noise1(4, 3 * t));
-        spunRing(k.canvas(), centre, shimmerPaint_, ring, -kTwoPi * t / 7);
-        spunRing(k.canvas(), centre, shimmerPaint_, ring, kTwoPi * t / 11 + 2);
+        const double turns[] = {t / 40, -t / 7, t / 11 + 2 / kTwoPi};
+        const float shimmer = float(shimmerPaint_.color.alpha()) / 255.0f;
+        const float alphas[] = {1, shimmer, shimmer};
+        if (!rings_.draw(k.canvas(), centre, turns, alphas)) {
+            if (!coals_.draw(k.canvas(), centre, kTwoPi * t / 40)) {
+                spunRing(k.canvas(), centre, coalsPaint_, ring, kTwoPi * t / 40);
+            }
+            spunRing(k.canvas(), centre, shimmerPaint_, ring, -kTwoPi * t / 7);
+            spunRing(k.canvas(), centre, shimmerPaint_, ring, kTwoPi * t / 11 + 2);
+        }
     }
     const canvas::Premul line =
         canvas::Premul::fromColor(palette_.lineGlow.withOpacity(0.55 + 0.2 * noise1(5, 4 * t)));

@@ -13,9 +13,10 @@
 // On a raster canvas under a plain scale and shift the same frame is drawn straight into device
 // pixels (`ring_pixels.h`): the glow rings, the heat haze, the line glow and the knock-out are baked
 // once per place (device scale and sub-pixel position, two kept); each frame lays the glows with their
-// flicker as opacity, lays the coal ring (`ringpx::SweptRing`) and strokes the shimmers into a fire
-// image the painter keeps, adds the line,
-// the tongues and the sparks there by its own loops and lays it on with one draw, without a layer.
+// flicker as opacity, lays the coal ring and adds the two shimmers into a fire image the painter keeps
+// (`SpunRingPixels`: three turning strokes, each pixel coloured from its sweep; where the shimmers are
+// at most a device pixel wide the coals alone, `ringpx::SweptRing`, and the shimmers stroked), adds the
+// line, the tongues and the sparks there by its own loops and lays it on with one draw, without a layer.
 // One painter object draws on one thread at a time.
 
 #include <QImage>
@@ -26,6 +27,7 @@
 #include "core/cosmetics/borders/border_frame.h"
 #include "core/cosmetics/borders/border_palettes.h"
 #include "core/cosmetics/borders/ring_pixels.h"
+#include "core/cosmetics/borders/spun_ring_pixels.h"
 #include "core/cosmetics/glow_batch.h"
 #include "core/cosmetics/streak.h"
 
@@ -120,7 +122,8 @@ private:
     Streak trail_;
     std::array<QPointF, 7> points_{};
     std::vector<std::unique_ptr<Place>> places_;  // most recently used last
-    ringpx::SweptRing coals_;                     // the coal ring, laid on the fire image
+    SpunRingPixels rings_;                        // the coals and the shimmers, laid on the fire image
+    ringpx::SweptRing coals_;                     // the coals alone, where the shimmers are hairlines
     canvas::Paint imagePaint_;
     bool onPixels_ = true;
 };

@@ -1,5 +1,7 @@
 #include "core/cosmetics/borders/horizon_border.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -46,11 +48,7 @@ const StreamTables& streamTables() {
 
 // Every channel of d + s, saturated, as the raster engine's plus adds them.
 inline quint32 addSaturated(quint32 d, quint32 s) {
-    quint32 out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        out |= std::min(((d >> shift) & 0xFFu) + ((s >> shift) & 0xFFu), 0xFFu) << shift;
-    }
-    return out;
+    return quint32(_mm_cvtsi128_si32(_mm_adds_epu8(_mm_cvtsi32_si128(int(d)), _mm_cvtsi32_si128(int(s)))));
 }
 
 // `over` times `k` laid over `d`, as the canvas's triangles blend source over.

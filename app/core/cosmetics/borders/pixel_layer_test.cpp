@@ -224,8 +224,8 @@ TEST(SweptRing, TakesOnlyAnOpaqueSweepLaidOver) {
 
 
 // Small and large, turned and stretched, hanging over each edge of the layer, and a stack deep enough
-// to saturate: each run is added four pixels at a time, so runs that end short of four, or at the
-// layer's right edge, show whether a lane past the run writes.
+// to saturate: each run is added four or eight pixels at a time, so runs that end short of that, or at
+// the layer's right edge, show whether a lane past the run writes.
 TEST(AddGlow, AddsWhatTheGlowBatchDrawsThroughTheCanvas) {
     const GlowRamp ramp({0x00500A02, 0xFFE23E0C, 0xFFFFCF66, 0xFFFFF4D8}, 0.42);
     std::shared_ptr<const ShaderImage> sprite = ramp.sprite();
@@ -271,12 +271,23 @@ TEST(AddGlow, AddsWhatTheGlowBatchDrawsThroughTheCanvas) {
             }
             batch.flush();
         }
-        ringpx::FramePixels added;
-        added.reset(rect);
-        for (const Glow& g : c.glows) {
-            ringpx::addGlow(added, sprite->image(), ringpx::glowCorners(*at, g.centre, g.radius, g.angle, g.stretch),
-                            canvas::Premul::fromColor(canvas::Color(quint32(ramp.vertexColor(g.heat, g.alpha)))));
-        }
+        // Rows added eight pixels at a time (where the processor can) and four at a time: the same bytes.
+        const auto addAll = [&](bool wide) {
+            const bool was = ringpx::testing::wideGlowRows();
+            ringpx::testing::wideGlowRows() = wide && was;
+            ringpx::FramePixels layer;
+            layer.reset(rect);
+            for (const Glow& g : c.glows) {
+                ringpx::addGlow(layer, sprite->image(), ringpx::glowCorners(*at, g.centre, g.radius, g.angle, g.stretch),
+                                canvas::Premul::fromColor(canvas::Color(quint32(ramp.vertexColor(g.heat, g.alpha)))));
+            }
+            ringpx::testing::wideGlowRows() = was;
+            return layer;
+        };
+        const ringpx::FramePixels added = addAll(true);
+        const ringpx::FramePixels narrow = addAll(false);
+        EXPECT_EQ(added.image, narrow.image) << c.what;
+        EXPECT_EQ(added.dirty, narrow.dirty) << c.what;
         EXPECT_LE(canvas::testing::maxDifference(drawn, added.image), 1) << c.what;
         // Nothing lit outside what the layer says it wrote.
         const QRect dirty = added.dirty.translated(-rect.topLeft());

@@ -1,6 +1,7 @@
 #include "core/cosmetics/borders/ring_pixels.h"
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include <QTransform>
 #include <algorithm>
@@ -168,6 +169,79 @@ bool addSampledRow(QRgb* row, int count, int room, double fx, double fy, double 
                     row[k + j] = QRgb(_mm_cvtsi128_si32(
                         _mm_adds_epu8(_mm_cvtsi32_si128(int(row[k + j])), _mm_cvtsi32_si128(int(sums[j])))));
                 }
+            }
+        }
+    }
+    return lit != 0;
+}
+
+// `addSampledRow` eight pixels at a time, on processors with AVX2. Every lane goes through the same
+// float operations as there, the sample points included: the two halves of a step are the two
+// four-pixel steps, each point reached by the same chain of additions, so the bytes are the same.
+__attribute__((target("avx2"))) bool addSampledRowWide(QRgb* row, int count, int room, double fx, double fy,
+                                                       double dx, double dy, const float* padded, int sw,
+                                                       int sh, const Lanes& tint) {
+    const int stride = sw + 2;
+    const __m128 lanes = _mm_setr_ps(0, 1, 2, 3);
+    const __m128 u0 = _mm_set1_ps(float(fx + 1)), v0 = _mm_set1_ps(float(fy + 1));
+    const __m128 du = _mm_set1_ps(float(dx)), dv = _mm_set1_ps(float(dy));
+    const __m128 four = _mm_set1_ps(4.0f), du4 = _mm_mul_ps(du, four), dv4 = _mm_mul_ps(dv, four);
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 lastU = _mm256_set1_ps(float(sw) + 0.5f), lastV = _mm256_set1_ps(float(sh) + 0.5f);
+    const __m256i rowStep = _mm256_set1_epi32((stride << 16) | 1);
+    const __m256i right = _mm256_set1_epi32(1), below = _mm256_set1_epi32(stride),
+                  belowRight = _mm256_set1_epi32(stride + 1);
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256 end = _mm256_set1_ps(float(count));
+    const __m256 eight = _mm256_set1_ps(8.0f);
+    const __m256 tb = _mm256_set1_ps(tint[0] * 255.0f), tg = _mm256_set1_ps(tint[1] * 255.0f),
+                 tr = _mm256_set1_ps(tint[2] * 255.0f), ta = _mm256_set1_ps(tint[3] * 255.0f);
+    int lit = 0;
+    __m256 at = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
+    // The first four-pixel step's points; each later one is the one before plus four steps.
+    __m128 uk = _mm_add_ps(u0, _mm_mul_ps(lanes, du)), vk = _mm_add_ps(v0, _mm_mul_ps(lanes, dv));
+    for (int k = 0; k < count; k += 8, at = _mm256_add_ps(at, eight)) {
+        const __m128 uNext = _mm_add_ps(uk, du4), vNext = _mm_add_ps(vk, dv4);
+        const __m256 uw = _mm256_insertf128_ps(_mm256_castps128_ps256(uk), uNext, 1);
+        const __m256 vw = _mm256_insertf128_ps(_mm256_castps128_ps256(vk), vNext, 1);
+        uk = _mm_add_ps(uNext, du4);
+        vk = _mm_add_ps(vNext, dv4);
+        const __m256 u = _mm256_min_ps(_mm256_max_ps(uw, zero), lastU);
+        const __m256 v = _mm256_min_ps(_mm256_max_ps(vw, zero), lastV);
+        const __m256i tx = _mm256_cvttps_epi32(u), ty = _mm256_cvttps_epi32(v);
+        const __m256 wx = _mm256_sub_ps(u, _mm256_cvtepi32_ps(tx));
+        const __m256 wy = _mm256_sub_ps(v, _mm256_cvtepi32_ps(ty));
+        const __m256i index = _mm256_madd_epi16(_mm256_or_si256(tx, _mm256_slli_epi32(ty, 16)), rowStep);
+        const __m256 q00 = _mm256_i32gather_ps(padded, index, 4);
+        const __m256 q10 = _mm256_i32gather_ps(padded, _mm256_add_epi32(index, right), 4);
+        const __m256 q01 = _mm256_i32gather_ps(padded, _mm256_add_epi32(index, below), 4);
+        const __m256 q11 = _mm256_i32gather_ps(padded, _mm256_add_epi32(index, belowRight), 4);
+        const __m256 upper = _mm256_add_ps(q00, _mm256_mul_ps(_mm256_sub_ps(q10, q00), wx));
+        const __m256 lower = _mm256_add_ps(q01, _mm256_mul_ps(_mm256_sub_ps(q11, q01), wx));
+        const __m256 sample = _mm256_and_ps(_mm256_add_ps(upper, _mm256_mul_ps(_mm256_sub_ps(lower, upper), wy)),
+                                            _mm256_cmp_ps(at, end, _CMP_LT_OQ));
+        const int mask = _mm256_movemask_ps(_mm256_cmp_ps(sample, zero, _CMP_NEQ_UQ));
+        if (mask == 0) {
+            continue;
+        }
+        lit |= mask;
+        const __m256i cb = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(sample, tb), half));
+        const __m256i cg = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(sample, tg), half));
+        const __m256i cr = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(sample, tr), half));
+        const __m256i ca = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(sample, ta), half));
+        const __m256i add = _mm256_or_si256(_mm256_or_si256(cb, _mm256_slli_epi32(cg, 8)),
+                                            _mm256_or_si256(_mm256_slli_epi32(cr, 16), _mm256_slli_epi32(ca, 24)));
+        if (k + 8 <= room) {
+            auto* d = reinterpret_cast<__m256i*>(row + k);
+            _mm256_storeu_si256(d, _mm256_adds_epu8(_mm256_loadu_si256(d), add));
+            continue;
+        }
+        alignas(32) QRgb sums[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(sums), add);
+        for (int j = 0; j < 8; ++j) {
+            if ((mask >> j) & 1) {
+                row[k + j] = QRgb(_mm_cvtsi128_si32(
+                    _mm_adds_epu8(_mm_cvtsi32_si128(int(row[k + j])), _mm_cvtsi32_si128(int(sums[j])))));
             }
         }
     }
@@ -494,6 +568,7 @@ void addGlow(FramePixels& layer, const QImage& sprite, const std::array<QPointF,
     const Lanes tintLanes = lanesOf(tint);
     const Lanes one{1, 1, 1, 1};
     const float* alphas = whiteAlphas(sprite);
+    const bool wide = testing::wideGlowRows();
     // Once: a row pointer through `bits()` asks the image to detach every time.
     uchar* const bits0 = layer.image.bits();
     const qsizetype stride0 = layer.image.bytesPerLine();
@@ -527,8 +602,8 @@ void addGlow(FramePixels& layer, const QImage& sprite, const std::array<QPointF,
         double fy = ivx * (xa + 0.5) + v0 - 0.5;
         if (alphas != nullptr) {
             // Every channel is the alpha: the same sums on one number, the pixels added four at once.
-            any = addSampledRow(row + xa, xb - xa + 1, layer.rect.right() - xa + 1, fx, fy, iux, ivx, alphas, sw,
-                                sh, tintLanes);
+            any = (wide ? addSampledRowWide : addSampledRow)(row + xa, xb - xa + 1, layer.rect.right() - xa + 1, fx,
+                                                             fy, iux, ivx, alphas, sw, sh, tintLanes);
         } else {
             eachQuad(xa, xb, fx, fy, iux, ivx, sw, sh, [&](int x, int tx, int ty, float wx, float wy) {
                 const auto* r0 = reinterpret_cast<const QRgb*>(bits + stride * ty) + tx;
@@ -563,5 +638,14 @@ void addGlow(FramePixels& layer, const QImage& sprite, const std::array<QPointF,
         layer.dirty |= QRect(QPoint(written0, rows0), QPoint(written1, rows1));
     }
 }
+
+namespace testing {
+
+bool& wideGlowRows() {
+    static bool wide = __builtin_cpu_supports("avx2");
+    return wide;
+}
+
+}  // namespace testing
 
 }  // namespace zt::cosmetics::ringpx

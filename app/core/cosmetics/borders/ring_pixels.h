@@ -211,4 +211,10 @@ void addGlow(FramePixels& layer, const QImage& sprite, const std::array<QPointF,
 std::array<QPointF, 4> glowCorners(const DevicePlace& place, QPointF centre, double radius, double angle,
                                    double stretch);
 
+namespace testing {
+// Whether `addGlow` adds its rows eight pixels at a time (on by default where the processor has AVX2;
+// the bytes are those of four at a time either way). Tests switch it to compare the two.
+bool& wideGlowRows();
+}  // namespace testing
+
 }  // namespace zt::cosmetics::ringpx

@@ -1,6 +1,7 @@
 #include "core/cosmetics/borders/spun_ring_pixels.h"
 
-#include <QPainter>
+#include <emmintrin.h>
+
 #include <QTransform>
 #include <algorithm>
 #include <array>
@@ -9,6 +10,7 @@
 #include <stdexcept>
 
 #include "core/cosmetics/borders/ring_pixels.h"
+#include "core/cosmetics/bubble_pixels.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "libs/canvas/pixel_arithmetic.h"
 
@@ -43,12 +45,9 @@ inline quint32 over(quint32 src, quint32 dst) {
     return src + canvas::byteMul(dst, 255u - (src >> 24));
 }
 
+// Every channel of a + b, saturated.
 inline quint32 plus(quint32 a, quint32 b) {
-    quint32 out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        out |= std::min(255u, ((a >> shift) & 0xFFu) + ((b >> shift) & 0xFFu)) << shift;
-    }
-    return out;
+    return quint32(_mm_cvtsi128_si32(_mm_adds_epu8(_mm_cvtsi32_si128(int(a)), _mm_cvtsi32_si128(int(b)))));
 }
 
 // One layer's part in a frame: its colours, its turning coverage (none: the kept one), opacity, turn, and
@@ -59,6 +58,9 @@ struct LayerFrame {
     quint32 opacity = 0;
     quint16 turned = 0;
     bool over = true;
+    // An added turning stroke that blends with whatever the layers below left, as the engine adds it
+    // (the rings go onto clear pixels), not only over an opaque pixel.
+    bool blendsAll = false;
 };
 
 // The covered pixels coloured by `N` layers in order into `laid` (and what the added layers add over a
@@ -83,7 +85,7 @@ void colourPixels(const quint32* index, const quint16* phase, const quint8* cove
                 continue;
             }
             const quint32 colour = layer.table[entryOf(quint16(turn - layer.turned))];
-            if (!layer.over && layer.mask != nullptr && (d >> 24) == 255) {
+            if (!layer.over && layer.mask != nullptr && (layer.blendsAll || (d >> 24) == 255)) {
                 const quint32 sum = plus(d, canvas::byteMul(colour, layer.opacity));
                 d = covered == 255 ? sum : canvas::interpolate255(sum, covered, d, 255u - covered);
                 continue;
@@ -124,8 +126,11 @@ struct SpunRingPixels::Place {
     std::vector<quint32> index;
     std::vector<quint16> phase;
     std::vector<quint8> coverage;
-    // Per layer turning its shape: the stroke's outline about the origin, and its coverage this frame.
-    std::vector<QPainterPath> outlines;
+    // Per layer turning its shape: the stroke's outline about the origin flattened as the engine
+    // flattens its fill at this scale (in the outline's own units, so the same points at every turn),
+    // each contour's first point, and its coverage this frame.
+    std::vector<std::vector<QPointF>> outlines;
+    std::vector<std::vector<size_t>> contours;
     std::vector<QImage> masks;
     QImage laid;   // the layers laid over
     QImage added;  // what the additive layers add where the others leave the pixel translucent
@@ -235,6 +240,13 @@ SpunRingPixels::Place* SpunRingPixels::placeFor(canvas::Canvas& canvas, QPointF 
     if (rect.width() > kMaxSide || rect.height() > kMaxSide || rect.isEmpty()) {
         return nullptr;
     }
+    // A stroke at most a device pixel wide is laid by the engine's hairline stroker, not filled from its
+    // outline: the canvas draws those.
+    for (const Layer& layer : layers_) {
+        if (layer.strokeRadius > 0 && !(layer.stroke.strokeWidth * at->scale > 1)) {
+            return nullptr;
+        }
+    }
     if (Place* kept = ringpx::keptPlace(places_, *at, centre, size_t(kPlaces))) {
         return kept;
     }
@@ -256,6 +268,7 @@ SpunRingPixels::Place* SpunRingPixels::placeFor(canvas::Canvas& canvas, QPointF 
     // Rows of whole words, so a pixel's place is y × stride + x in the images and the masks alike.
     p.stride = (side + 3) & ~3;
     p.outlines.resize(layers_.size());
+    p.contours.resize(layers_.size());
     p.masks.resize(layers_.size());
     for (size_t i = 0; i < layers_.size(); ++i) {
         const Layer& layer = layers_[i];
@@ -266,7 +279,8 @@ SpunRingPixels::Place* SpunRingPixels::placeFor(canvas::Canvas& canvas, QPointF 
         // flattened on the device, which the mask's fill repeats with the layer's turn.
         canvas::Path circle;
         circle.addCircle(QPointF(0, 0), layer.strokeRadius);
-        p.outlines[i] = strokeOutlineOf(circle, layer.stroke).qpath();
+        flattenAsFilled(strokeOutlineOf(circle, layer.stroke), QTransform::fromScale(at->scale, at->scale), false,
+                        p.outlines[i], p.contours[i]);
         p.masks[i] = QImage(p.stride, rect.height(), QImage::Format_Alpha8);
         p.masks[i].fill(0);
     }
@@ -356,14 +370,14 @@ bool SpunRingPixels::draw(canvas::Canvas& canvas, QPointF centre, std::span<cons
         turned[size_t(i)] = quint16(phaseOf(turns[size_t(i)]) >> 16);
         opacity[size_t(i)] = quint32(std::lround(std::clamp(double(alphas[size_t(i)]), 0.0, 1.0) * 255));
     }
-    // The turning strokes' coverage this frame, filled as the engine fills a stroke's outline.
+    // The turning strokes' coverage this frame: the kept outline turned and filled by its area
+    // coverage, as the engine fills a stroke's outline (its points on 64ths of a pixel).
     std::array<const uchar*, kMaxLayers> masks{};
     for (int i = 0; i < n; ++i) {
         QImage& mask = place->masks[size_t(i)];
         if (mask.isNull()) {
             continue;
         }
-        mask.fill(0);
         // The place's own mapping (the centre's fraction of a pixel, whole pixels off), so it holds on
         // a canvas whose device is offset too.
         const ringpx::DevicePlace& at = place->at;
@@ -371,18 +385,28 @@ bool SpunRingPixels::draw(canvas::Canvas& canvas, QPointF centre, std::span<cons
                                   QTransform::fromScale(at.scale, at.scale) *
                                   QTransform::fromTranslate(at.fraction.x() - place->rect.left(),
                                                             at.fraction.y() - place->rect.top());
-        {
-            QPainter painter(&mask);
-            painter.setRenderHint(QPainter::Antialiasing, layers_[size_t(i)].stroke.antiAlias);
-            painter.setTransform(toMask);
-            painter.fillPath(place->outlines[size_t(i)], Qt::white);
+        const std::vector<QPointF>& outline = place->outlines[size_t(i)];
+        const std::vector<size_t>& contours = place->contours[size_t(i)];
+        turned_.resize(outline.size());
+        for (size_t k = 0; k < outline.size(); ++k) {
+            const QPointF q = toMask.map(outline[k]) * 64;
+            turned_[k] = QPointF(std::round(q.x()) / 64, std::round(q.y()) / 64);
+        }
+        coverage_.reset(QSize(mask.width(), mask.height()));
+        for (size_t c = 0; c < contours.size(); ++c) {
+            const size_t from = contours[c], to = c + 1 < contours.size() ? contours[c + 1] : turned_.size();
+            coverage_.add(std::span<const QPointF>(turned_.data() + from, to - from));
+        }
+        uchar* bits = mask.bits();
+        for (int y = 0; y < mask.height(); ++y) {
+            coverage_.takeRow(y, bits + mask.bytesPerLine() * y);
         }
         masks[size_t(i)] = mask.constBits();
     }
     std::array<LayerFrame, kMaxLayers> frame{};
     for (int i = 0; i < n; ++i) {
         frame[size_t(i)] = {tables_[size_t(i)].data(), masks[size_t(i)], opacity[size_t(i)], turned[size_t(i)],
-                            i < overLayers_};
+                            i < overLayers_, clearGround_};
     }
     auto* laid = reinterpret_cast<quint32*>(place->laid.bits());
     auto* added = place->added.isNull() ? nullptr : reinterpret_cast<quint32*>(place->added.bits());

@@ -14,12 +14,14 @@
 //
 // A layer paints its ring about the origin in opaque white (its coverage, whatever the ring is: a stroke,
 // a soft ring's mesh); it is coloured by its sweep, turned clockwise by its turn, at its opacity. A
-// stroked ring that turns is filled each frame from its outline (one path fill into a coverage mask,
+// stroked ring that turns is filled each frame from its outline (flattened once per place, filled by hand,
 // no gradient), since its edge pixels follow the turn. Layers that add (plus) come after those laid
 // over (src-over); where the ones laid over leave a pixel less than opaque, what is added goes into a
 // second image added onto the canvas, so it lands on what is there as it would have. A place keeps
-// its images (one, two with additive layers), a mask per turning stroke, and 6 bytes and one per layer for each covered pixel. Anywhere else (a recording, a turned canvas, an image over 1024 pixels a side)
-// `draw` answers false and draws nothing. Two places are kept, the least recently used going first. One
+// its images (one, two with additive layers), a mask per turning stroke, and 6 bytes and one per layer for
+// each covered pixel. Anywhere else (a recording, a turned canvas, an image over 1024 pixels a side, a
+// turning stroke at most a device pixel wide, which the engine lays as a hairline) `draw` answers false
+// and draws nothing. Two places are kept, the least recently used going first. One
 // object is drawn by one thread at a time (each painter object owns its rings).
 
 #include <QImage>
@@ -32,6 +34,7 @@
 #include <span>
 #include <vector>
 
+#include "core/cosmetics/bubble_pixels.h"
 #include "libs/canvas/canvas.h"
 #include "libs/canvas/shader.h"
 
@@ -63,7 +66,8 @@ public:
         // A stroked circle of this radius (with `stroke`'s width, cap and join) turns its shape with the
         // canvas: the engine flattens the stroke's edges where they lie on the turned canvas, so its edge
         // pixels change with the turn. Such a layer's coverage is filled anew each frame from the
-        // stroke's outline, made once per place as the engine makes it, turned with the layer.
+        // stroke's outline, made once per place as the engine makes it, turned with the layer. The stroke
+        // is anti-aliased.
         double strokeRadius = 0;
         canvas::Paint stroke;
     };
@@ -81,6 +85,13 @@ public:
     bool draw(canvas::Canvas& canvas, QPointF centre, std::span<const double> turns,
               std::span<const float> alphas);
 
+    // Whether the rings are drawn onto clear pixels (a layer of their own; off by default). An added
+    // turning stroke that covers part of a pixel the layers below leave translucent lands on what is
+    // beneath as the engine adds it only if what is beneath is known: on clear pixels it is blended with
+    // what the layers below left; otherwise it is added over what is there, which differs where the sum
+    // saturates.
+    void setClearGround(bool clear) { clearGround_ = clear; }
+
     int places() const { return int(places_.size()); }
     qsizetype bytes() const;
 
@@ -96,6 +107,10 @@ private:
     std::vector<std::unique_ptr<Place>> places_;  // most recent last
     canvas::Paint overPaint_;
     canvas::Paint plusPaint_;
+    bool clearGround_ = false;
+    // A turning stroke's points this frame and their coverage (reused from frame to frame).
+    std::vector<QPointF> turned_;
+    PolygonCoverage coverage_;
 };
 
 }  // namespace zt::cosmetics

@@ -159,11 +159,9 @@ TEST(SpunRingPixels, AddsTurningStrokesAsTheCanvasAddsThem) {
         made.additive = paint.blendMode == canvas::BlendMode::Plus;
         return made;
     };
-    const Paint coals = stroke(spectrum(), 6, false);
-    const Paint shimmer = stroke(bright, 2.6, true);
-    SpunRingPixels rings;
-    rings.reset(kRing + 5, {layer(coals), layer(shimmer), layer(shimmer)});
     struct Case {
+        double coals, shimmer;  // stroke widths, the shimmers from wide to a little over a device pixel
+        bool clear;             // drawn as onto clear pixels
         QPointF centre;
         double ratio;
         QRgb ground;
@@ -171,14 +169,24 @@ TEST(SpunRingPixels, AddsTurningStrokesAsTheCanvasAddsThem) {
         float alpha;
     };
     const Case cases[] = {
-        {{50, 50}, 1, 0, 0.1, 1},
-        {{50.3, 49.6}, 1, 0xFFE0A060u, 0.37, 0.8},
-        {{49.8, 50.45}, 2, 0x80406020u, -0.29, 1},
-        {{50.1, 50.2}, 1.5, 0xFF203040u, 0.83, 0.7},
+        {6, 2.6, false, {50, 50}, 1, 0, 0.1, 1},
+        {6, 2.6, false, {50.3, 49.6}, 1, 0xFFE0A060u, 0.37, 0.8},
+        {6, 2.6, false, {49.8, 50.45}, 2, 0x80406020u, -0.29, 1},
+        {6, 2.6, false, {50.1, 50.2}, 1.5, 0xFF203040u, 0.83, 0.7},
+        // Thin shimmers cover the coals' translucent edge pixels in part, where the sums saturate.
+        {6, 2.6, true, {50.3, 49.6}, 1.5, 0, 0.61, 0.9},
+        {3.12, 1.31, true, {50.3, 49.6}, 1, 0, 0.37, 0.8},
+        {3.12, 1.31, true, {50.1, 50.2}, 1, 0, 1.93, 1},
+        {2.2, 1.05, true, {49.7, 50.4}, 2, 0, -0.71, 0.9},
     };
     for (const Case& k : cases) {
-        SCOPED_TRACE(testing::Message()
-                     << k.centre.x() << "," << k.centre.y() << " @" << k.ratio << " t " << k.t);
+        SCOPED_TRACE(testing::Message() << k.coals << "/" << k.shimmer << (k.clear ? " on clear " : " ") << k.centre.x() << ","
+                                        << k.centre.y() << " @" << k.ratio << " t " << k.t);
+        const Paint coals = stroke(spectrum(), k.coals, false);
+        const Paint shimmer = stroke(bright, k.shimmer, true);
+        SpunRingPixels rings;
+        rings.setClearGround(k.clear);
+        rings.reset(kRing + 5, {layer(coals), layer(shimmer), layer(shimmer)});
         const double turns[] = {k.t, -0.7 * k.t, 0.4 * k.t + 0.3};
         const float alphas[] = {1, k.alpha, k.alpha};
         const QImage spun = painted(k.ratio, k.ground, 0, [&](canvas::Canvas& c) {
@@ -196,7 +204,9 @@ TEST(SpunRingPixels, AddsTurningStrokesAsTheCanvasAddsThem) {
         const QImage laid = painted(
             k.ratio, k.ground, 0, [&](canvas::Canvas& c) { drawn = rings.draw(c, k.centre, turns, alphas); });
         ASSERT_TRUE(drawn);
-        EXPECT_LE(canvas::testing::maxDifference(laid, spun), 4);
+        // A level above the other layers': each turned outline's coverage is its area, to a level of
+        // the engine's integer cells.
+        EXPECT_LE(canvas::testing::maxDifference(laid, spun), 5);
     }
 }
 

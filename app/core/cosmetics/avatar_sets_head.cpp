@@ -9,6 +9,7 @@
 
 #include "core/cosmetics/avatar_sets.h"
 #include "core/cosmetics/cosmetic_art.h"
+#include "core/cosmetics/fine_cut.h"
 #include "core/cosmetics/head_room.h"
 #include "core/cosmetics/picture_images.h"
 #include "core/cosmetics/shader_images.h"
@@ -170,80 +171,6 @@ void CatEarsEffect::clearRooms() {
     earRooms().emptied = 0;
 }
 
-namespace {
-
-struct Cubic {
-    QPointF p1, p2, p3, p4;
-};
-
-// QPainter's own cut of a cubic into lines (QBezier::addToPolygon, run by the raster engine in the
-// fill's local units with threshold 0.25 / scale): the same halvings, so the same points.
-void cutCubic(QPainterPath& out, const Cubic& curve, double threshold) {
-    const auto mid = [](QPointF a, QPointF b) { return (a + b) * .5; };
-    Cubic stack[10];
-    int levels[10];
-    stack[0] = curve;
-    levels[0] = 9;
-    int top = 0;
-    while (top >= 0) {
-        const Cubic b = stack[top];
-        const double y4y1 = b.p4.y() - b.p1.y();
-        const double x4x1 = b.p4.x() - b.p1.x();
-        double l = std::abs(x4x1) + std::abs(y4y1);
-        double d = 0;
-        if (l > 1.) {
-            d = std::abs(x4x1 * (b.p1.y() - b.p2.y()) - y4y1 * (b.p1.x() - b.p2.x())) +
-                std::abs(x4x1 * (b.p1.y() - b.p3.y()) - y4y1 * (b.p1.x() - b.p3.x()));
-        } else {
-            d = std::abs(b.p1.x() - b.p2.x()) + std::abs(b.p1.y() - b.p2.y()) + std::abs(b.p1.x() - b.p3.x()) +
-                std::abs(b.p1.y() - b.p3.y());
-            l = 1.;
-        }
-        if (d < threshold * l || levels[top] == 0) {
-            out.lineTo(b.p4);
-            --top;
-        } else {
-            const QPointF m12 = mid(b.p1, b.p2);
-            const QPointF m23 = mid(b.p2, b.p3);
-            const QPointF m34 = mid(b.p3, b.p4);
-            const QPointF m123 = mid(m12, m23);
-            const QPointF m234 = mid(m23, m34);
-            const QPointF m = mid(m123, m234);
-            stack[top + 1] = {b.p1, m12, m123, m};
-            stack[top] = {m, m234, m34, b.p4};
-            levels[top + 1] = --levels[top];
-            ++top;
-        }
-    }
-}
-
-// `path` with its curves cut as QPainter cuts them for a fill at `scale` device pixels per unit.
-canvas::Path cutAt(const QPainterPath& path, double scale) {
-    const double threshold = 0.25 / scale;
-    QPainterPath out;
-    out.setFillRule(path.fillRule());
-    QPointF last(0, 0);
-    for (int i = 0; i < path.elementCount(); ++i) {
-        const QPainterPath::Element e = path.elementAt(i);
-        if (e.type == QPainterPath::MoveToElement) {
-            last = QPointF(e.x, e.y);
-            out.moveTo(last);
-        } else if (e.type == QPainterPath::LineToElement) {
-            last = QPointF(e.x, e.y);
-            out.lineTo(last);
-        } else if (e.type == QPainterPath::CurveToElement && i + 2 < path.elementCount()) {
-            const QPointF p3(path.elementAt(i + 2).x, path.elementAt(i + 2).y);
-            cutCubic(out, {last, QPointF(e.x, e.y), QPointF(path.elementAt(i + 1).x, path.elementAt(i + 1).y), p3},
-                     threshold);
-            last = p3;
-            i += 2;
-        }
-    }
-    return canvas::Path(out);
-}
-
-}  // namespace
-
 void CatEarsEffect::cut(double scale) {
     if (scale == cutScale_) {
         return;
@@ -251,17 +178,17 @@ void CatEarsEffect::cut(double scale) {
     cutScale_ = scale;
     // The ear is drawn under scale(0.62 r, 0.66 r), the inner ear under a further scale(0.58, 0.72):
     // the raster engine's scale for a fill is the larger axis's, whatever the turn.
-    cutFur_ = cutAt(ear().qpath(), scale);
-    cutInner_ = cutAt(ear().qpath(), 0.72 * scale);
-    // A pen over a device pixel wide is stroked by making its outline in local units (curves cut at
-    // QPainterPathStroker's own 0.25) and filling that; a thinner one keeps the stroke.
+    finecut::cut(ear().qpath(), scale, cutFur_);
+    finecut::cut(ear().qpath(), 0.72 * scale, cutInner_);
+    // A pen over a device pixel wide is stroked by making its outline in local units (as the raster
+    // engine's stroker makes it) and filling that; a thinner one keeps the stroke.
     cutRim_.reset();
     if (outline_.strokeWidth * scale > 1) {
         QPen pen(QBrush(), outline_.strokeWidth, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
         pen.setMiterLimit(outline_.strokeMiterLimit);
         QPainterPath stroke = QPainterPathStroker(pen).createStroke(ear().qpath());
         stroke.setFillRule(Qt::WindingFill);
-        cutRim_ = cutAt(stroke, scale);
+        finecut::cut(stroke, scale, cutRim_);
     }
 }
 
@@ -272,7 +199,9 @@ void CatEarsEffect::paintBack(canvas::Canvas& canvas, QPointF c, double r, doubl
         inner_.shader = canvas::Shader::linear(QPointF(0, -1), QPointF(0, 0), {0xFFFFC7D9, 0xFFF08DB0});
     }
     // On a raster canvas that only moves and scales evenly, the ears' shapes are cut into lines once per
-    // device scale (as QPainter would cut them at every fill): the same pixels without the cutting.
+    // device scale, within a 256th of a pixel of their curves (QPainter cuts them far finer at every
+    // fill): their pixels within a few levels, without the cutting and the rasteriser's walk over
+    // hundreds of tiny lines.
     bool lines = false;
     if (dynamic_cast<canvas::RasterCanvas*>(&canvas)) {
         const QTransform m = canvas.getTransform();

@@ -23,6 +23,7 @@
 #include "core/cosmetics/head_room.h"
 #include "core/cosmetics/shader_images.h"
 #include "libs/canvas/call_log_canvas.h"
+#include "libs/canvas/canvas_test_support.h"
 #include "libs/canvas/raster_canvas.h"
 #include "libs/canvas/picture.h"
 
@@ -174,8 +175,9 @@ TEST(CatEarsEffect, TwitchTimingAndMirroredEars) {
     EXPECT_EQ(log.saveCount(), 1);
 }
 
-// On a raster canvas the ears are filled from lines cut once per scale; QPainter drawing the same ears
-// recorded as vectors must give the very same bytes.
+// On a raster canvas the ears are filled from lines cut once per scale within a 256th of a pixel of
+// their curves; QPainter drawing the same ears recorded as vectors (its own far finer cut) gives their
+// pixels within four levels.
 TEST(CatEarsEffect, CutEarsMatchTheirVectorDrawing) {
     for (const double r : {16.0, 24.0, 54.0}) {
         for (const double ratio : {1.0, 1.5, 2.0}) {
@@ -199,7 +201,8 @@ TEST(CatEarsEffect, CutEarsMatchTheirVectorDrawing) {
                     canvas::RasterCanvas canvas(vector);
                     canvas.drawPicture(picture);
                 }
-                EXPECT_EQ(cut, vector);
+                ASSERT_FALSE(canvas::testing::sameBytes(vector, canvas::testing::blank(side, side)));
+                EXPECT_LE(canvas::testing::maxDifference(cut, vector), 4);
             }
         }
     }

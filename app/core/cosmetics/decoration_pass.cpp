@@ -270,7 +270,9 @@ void paintDecorationPass(Canvas& canvas, QPointF centre, AvatarArt* border, Avat
     }
 }
 
-void partUnder(Canvas& canvas, QPointF centre, const HeadRoom& room, double radius) {
+namespace {
+
+void softOvalsUnder(Canvas& canvas, QPointF centre, const HeadRoom& room, double radius) {
     Paint paint;
     paint.blendMode = canvas::BlendMode::DstOut;
     paint.color = 0xF2000000;
@@ -283,6 +285,90 @@ void partUnder(Canvas& canvas, QPointF centre, const HeadRoom& room, double radi
         canvas.drawOval(QRectF(0.73 * radius, -h / 2, 0.34 * radius, h), paint);
         canvas.restore();
     }
+}
+
+// The soft ovals of one head room's rim spans at one device place, erased once from opaque white: what
+// each pixel keeps of it is what the ovals leave of whatever lies there, laid destination-in. The
+// ovals never move while the room, the radius and the place stay, so a frame lays them without
+// filling and blurring them anew. Each thread keeps the last four (a frame drawn ahead runs on a
+// worker), cut to the pixels the ovals reach.
+struct KeptOvals {
+    ringpx::DevicePlace at;
+    double radius = 0;
+    std::vector<std::pair<double, double>> crossings;
+    QPoint origin;  // the image's top-left device pixel, relative to the place's base
+    QImage image;
+};
+
+bool ovalsOnPixels(Canvas& canvas, QPointF centre, const HeadRoom& room, double radius) {
+    const double half = decorationHalf(radius);
+    const std::optional<ringpx::DevicePlace> place = ringpx::placeWithin(canvas, centre, half);
+    if (!place) {
+        return false;
+    }
+    thread_local std::vector<KeptOvals> kept;
+    KeptOvals* ovals = nullptr;
+    for (KeptOvals& k : kept) {
+        if (k.radius == radius && k.crossings == room.crossings && k.at.sameAs(*place)) {
+            ovals = &k;
+            break;
+        }
+    }
+    if (ovals == nullptr) {
+        const QRect rect = place->around(half);
+        const QImage white = ringpx::bake(
+            *place, rect, [&](Canvas& c) { softOvalsUnder(c, centre, room, radius); }, 0xFFFFFFFFu);
+        if (white.isNull()) {
+            return false;
+        }
+        int left = white.width();
+        int right = -1;
+        int top = white.height();
+        int bottom = -1;
+        for (int y = 0; y < white.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(white.constScanLine(y));
+            for (int x = 0; x < white.width(); ++x) {
+                if (row[x] != 0xFFFFFFFFu) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        if (kept.size() >= 4) {
+            kept.erase(kept.begin());
+        }
+        KeptOvals made;
+        made.at = *place;
+        made.radius = radius;
+        made.crossings = room.crossings;
+        if (right >= 0) {
+            const QRect used(QPoint(left, top), QPoint(right, bottom));
+            made.origin = rect.topLeft() + used.topLeft();
+            made.image = white.copy(used);
+        }
+        kept.push_back(std::move(made));
+        ovals = &kept.back();
+    }
+    if (ovals->image.isNull()) {
+        return true;
+    }
+    Paint lay;
+    lay.color = 0xFFFFFFFFu;
+    lay.blendMode = canvas::BlendMode::DstIn;
+    lay.filterQuality = canvas::FilterQuality::None;
+    ringpx::drawOnPixels(canvas, *place, ovals->image, ovals->origin, ovals->image.rect(), lay);
+    return true;
+}
+
+}  // namespace
+
+void partUnder(Canvas& canvas, QPointF centre, const HeadRoom& room, double radius) {
+    if (room.crossings.empty() || ovalsOnPixels(canvas, centre, room, radius)) {
+        return;
+    }
+    softOvalsUnder(canvas, centre, room, radius);
 }
 
 const canvas::Path& outsideOf(double radius) {

@@ -328,6 +328,70 @@ TEST(DecorationPass, TheRingIsErasedUnderTheHatBeyondTheDiscAndInTheOvalsOnly) {
     EXPECT_EQ(qAlpha(canvas::testing::px(image, 100, int(100 - 0.8 * r))), 0);
 }
 
+// The soft ovals laid from kept pixels leave what the canvas's blurred ovals leave, erased from a
+// painted ground: at once and from what was kept, for two rooms taking turns at one place, at any
+// size, ratio and placement.
+TEST(DecorationPass, TheSoftOvalsFromKeptPixelsEraseAsTheBlurredOvals) {
+    const struct {
+        const char* name;
+        double radius;
+        double ratio;
+        double scale;
+        QPointF centre;
+    } cases[] = {
+        {"small", 16, 1, 1, QPointF(60, 60)},
+        {"off the pixel grid", 24, 1, 1, QPointF(70.37, 69.81)},
+        {"large, at ratio 2", 54, 2, 1, QPointF(110.5, 105.25)},
+        {"at ratio 1.5, scaled", 24, 1.5, 1.25, QPointF(61.3, 63.6)},
+    };
+    HeadRoom ears({}, 24);
+    ears.crossings = {{-2.0, -1.6}, {-1.2, -0.9}};
+    HeadRoom hat({}, 24);
+    hat.crossings = {{-1.9, -1.1}};
+    // The ovals as the canvas draws them.
+    const auto blurred = [](canvas::Canvas& c, QPointF centre, const HeadRoom& room, double r) {
+        Paint paint;
+        paint.blendMode = canvas::BlendMode::DstOut;
+        paint.color = 0xF2000000;
+        paint.maskFilter = canvas::MaskFilter::blur(canvas::BlurStyle::Normal, std::max(1.2, 0.06 * r));
+        for (const auto& [a0, a1] : room.crossings) {
+            const double h = (a1 - a0) * r + 0.12 * r;
+            c.save();
+            c.translate(centre.x(), centre.y());
+            c.rotate((a0 + a1) / 2);
+            c.drawOval(QRectF(0.73 * r, -h / 2, 0.34 * r, h), paint);
+            c.restore();
+        }
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const int side = int(std::ceil(260 * k.ratio));
+        QImage ground(side, side, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                ground.setPixel(x, y, qPremultiply(qRgba(x % 256, y % 256, 180, 160 + (x + y) % 96)));
+            }
+        }
+        ground.setDevicePixelRatio(k.ratio);
+        for (const HeadRoom* room : {&ears, &hat, &ears, &hat}) {
+            QImage laid = ground.copy();
+            QImage drawn = ground.copy();
+            for (QImage* image : {&laid, &drawn}) {
+                canvas::RasterCanvas c(*image);
+                c.scale(k.scale);
+                if (image == &laid) {
+                    partUnder(c, k.centre, *room, k.radius);
+                } else {
+                    blurred(c, k.centre, *room, k.radius);
+                }
+                c.end();
+            }
+            ASSERT_FALSE(canvas::testing::sameBytes(drawn, ground));
+            EXPECT_LE(canvas::testing::maxDifference(laid, drawn), 2);
+        }
+    }
+}
+
 // Two ears standing on the rim, `apart` radians either side of the top, half opaque, with the head
 // room of their outlines.
 class Ears final : public AvatarArt {

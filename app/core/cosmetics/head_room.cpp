@@ -56,18 +56,48 @@ HeadRoom::HeadRoom(const std::vector<Polygon>& polygons, double radius, const st
     columns_ = int(std::ceil((maxX - minX) / cell_)) + 1;
     rows_ = int(std::ceil((maxY - minY) / cell_)) + 1;
     mask_.assign(size_t(columns_) * size_t(rows_), 0);
+    // Row by row: where each outline crosses the row's line, found once, tells which of the row's cells
+    // it holds (`inside` of every cell, the same crossings compared the same way) without walking
+    // every outline for every cell.
+    std::vector<quint8> back(static_cast<size_t>(columns_));
+    std::vector<quint8> ahead(static_cast<size_t>(columns_));
+    std::vector<double> xs;
+    const auto mark = [&](const Polygon& polygon, double y, std::vector<quint8>& row) {
+        crossingsAt(polygon, y, xs);
+        if (xs.empty()) {
+            return;
+        }
+        // Left of the first crossing and from the last on, a cell has all or none of them to its right:
+        // an even count, outside.
+        int k = std::max(0, int(std::floor((xs.front() - minX) / cell_)) - 1);
+        size_t passed = 0;
+        for (; k < columns_; ++k) {
+            const double x = minX + k * cell_;
+            if (x >= xs.back()) {
+                break;
+            }
+            while (passed < xs.size() && xs[passed] <= x) {
+                ++passed;
+            }
+            if ((xs.size() - passed) % 2 == 1) {
+                row[size_t(k)] = 1;
+            }
+        }
+    };
     for (int j = 0; j < rows_; ++j) {
+        const double y = minY + j * cell_;
+        std::fill(back.begin(), back.end(), 0);
+        std::fill(ahead.begin(), ahead.end(), 0);
+        for (const Polygon& polygon : polygons) {
+            mark(polygon, y, back);
+        }
+        for (const Polygon& polygon : front) {
+            mark(polygon, y, ahead);
+        }
         for (int k = 0; k < columns_; ++k) {
-            const QPointF s(minX + k * cell_, minY + j * cell_);
-            bool blocked = false;
-            if (std::hypot(s.x(), s.y()) >= radius - 0.5) {
-                blocked = std::any_of(polygons.begin(), polygons.end(),
-                                      [&](const Polygon& p) { return inside(p, s); });
-            }
-            if (!blocked) {
-                blocked =
-                    std::any_of(front.begin(), front.end(), [&](const Polygon& p) { return inside(p, s); });
-            }
+            const QPointF s(minX + k * cell_, y);
+            const bool blocked =
+                (back[size_t(k)] != 0 && std::hypot(s.x(), s.y()) >= radius - 0.5) || ahead[size_t(k)] != 0;
             mask_[size_t(j) * size_t(columns_) + size_t(k)] = blocked ? 1 : 0;
         }
     }
@@ -102,6 +132,19 @@ HeadRoom::HeadRoom(const std::vector<Polygon>& polygons, double radius, const st
             crossings.emplace_back(lo, hi);
         }
     }
+}
+
+void HeadRoom::crossingsAt(const Polygon& polygon, double y, std::vector<double>& xs) {
+    xs.clear();
+    const size_t n = polygon.size();
+    for (size_t i = 0, j = n - 1; i < n; j = i++) {
+        const QPointF a = polygon[i];
+        const QPointF b = polygon[j];
+        if ((a.y() > y) != (b.y() > y)) {
+            xs.push_back((b.x() - a.x()) * (y - a.y()) / (b.y() - a.y()) + a.x());
+        }
+    }
+    std::sort(xs.begin(), xs.end());
 }
 
 bool HeadRoom::inside(const Polygon& polygon, QPointF point) {

@@ -58,6 +58,9 @@ public:
     static bool inside(const Polygon& polygon, QPointF point);
 
 private:
+    // Where the polygon's sides cross the line at `y`, as `inside` finds them for a point on it
+    // (a side counts when one end lies below the line and the other on or above it), in rising order.
+    static void crossingsAt(const Polygon& polygon, double y, std::vector<double>& xs);
     static QString itemsKey(const std::vector<RoomItem>& items, QChar separator);
 
     double radius_;

@@ -1,5 +1,5 @@
 // Head rooms: the empty room answers nothing blocked; cell sizes; back outlines block only outside
-// the avatar circle and front ones anywhere; crossing spans merge within 0.6; clearTurn's order
+// the avatar circle and front ones anywhere, every cell as its point is held; crossing spans merge within 0.6; clearTurn's order
 // (+0.01 before −0.01) and its give-up; clearTurns per cluster and spread apart; spreadClear over a
 // free three quarters.
 
@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/cosmetics/cosmetic_art.h"
 
@@ -49,6 +51,70 @@ TEST(HeadRoom, CellsAndWhatBlocks) {
     EXPECT_FALSE(hat.touches(QPointF(0, -22), 1));
     EXPECT_FALSE(hat.touches(QPointF(0, 40), 10));
     ASSERT_EQ(hat.crossings.size(), 1u);
+}
+
+// Every cell is blocked exactly where a back outline holds it beyond the circle (radius − 0.5) or a
+// front outline holds it anywhere, by `inside` of the cell's point: outlines whose corners and sides lie
+// on the cells' lines, a concave one, overlapping ones and one turning the other way.
+TEST(HeadRoom, EveryCellBlockedAsItsPointIsHeld) {
+    const Polygon star = [] {
+        Polygon p;
+        for (int i = 0; i < 14; ++i) {
+            p.push_back(polar({}, i * M_PI / 7 - 0.05, i % 2 == 0 ? 44 : 17));
+        }
+        return p;
+    }();
+    const Polygon reversed = {{-30, -31}, {-30, -5}, {12, -5}, {12, -31}};
+    const struct {
+        const char* name;
+        double radius;
+        std::vector<Polygon> back;
+        std::vector<Polygon> front;
+    } cases[] = {
+        {"sides and corners on the cells' lines", 30, {box(-20, -60, 20, -20), box(-5, -45, 35, -25)}, {}},
+        {"a concave star over the rim", 24, {star}, {}},
+        {"front outlines anywhere, one turning the other way", 30, {box(10, -50, 40, -10)},
+         {reversed, Polygon{{0, 0}, {25, 10}, {5, 25}}}},
+        {"a cell of a ninetieth of the radius", 54, {star, box(-60, -70, -20, -30)}, {star}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HeadRoom room(c.back, c.radius, c.front);
+        ASSERT_FALSE(room.isEmpty());
+        double minX = 1e9;
+        double minY = 1e9;
+        for (const auto* list : {&c.back, &c.front}) {
+            for (const Polygon& polygon : *list) {
+                for (const QPointF& p : polygon) {
+                    minX = std::min(minX, p.x());
+                    minY = std::min(minY, p.y());
+                }
+            }
+        }
+        int blocked = 0;
+        int wrong = 0;
+        for (int j = 0; j < room.rows(); ++j) {
+            for (int k = 0; k < room.columns(); ++k) {
+                const QPointF s(minX + k * room.cell(), minY + j * room.cell());
+                bool held = false;
+                if (std::hypot(s.x(), s.y()) >= c.radius - 0.5) {
+                    for (const Polygon& polygon : c.back) {
+                        held = held || HeadRoom::inside(polygon, s);
+                    }
+                }
+                for (const Polygon& polygon : c.front) {
+                    held = held || HeadRoom::inside(polygon, s);
+                }
+                blocked += held ? 1 : 0;
+                if (room.touches(s, 0) != held && ++wrong <= 5) {
+                    ADD_FAILURE() << "cell " << k << ", " << j << " at " << s.x() << ", " << s.y() << " held "
+                                  << held;
+                }
+            }
+        }
+        EXPECT_GT(blocked, 0);
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 TEST(HeadRoom, CrossingSpansWithinPointSixMerge) {

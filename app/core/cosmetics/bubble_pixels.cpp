@@ -670,12 +670,12 @@ void PassPixels::fill(std::span<const QPointF> polygon, const QTransform& local,
 }
 
 void PassPixels::fill(std::span<const std::vector<QPointF>> polygons, const QTransform& local, canvas::Color colour,
-                      bool plus) {
+                      bool plus, bool evenOdd) {
     views_.clear();
     for (const std::vector<QPointF>& polygon : polygons) {
         views_.emplace_back(polygon);
     }
-    fillViews(local, colour, plus);
+    fillViews(local, colour, plus, evenOdd);
 }
 
 void PassPixels::fillViews(const QTransform& local, canvas::Color colour, bool plus, bool evenOdd) {
@@ -727,6 +727,23 @@ void PassPixels::fillViews(const QTransform& local, canvas::Color colour, bool p
     const quint32 s = colour.premultiplied();
     for (int y = 0; y < box.height(); ++y) {
         coverage_.takeRow(y, row_.data(), evenOdd);
+        if (shade_ && radial_) {
+            auto* line = reinterpret_cast<quint32*>(image_.scanLine(box.y() + y)) + box.x();
+            const QPointF start = r0_ + double(box.y() + y) * ry_ + double(box.x()) * rx_;
+            for (int x = 0; x < box.width(); ++x) {
+                const quint32 c = row_[size_t(x)];
+                if (c == 0) {
+                    continue;
+                }
+                // The engine looks the ramp up at round(1023 d), padded past the rim.
+                const QPointF q = start + double(x) * rx_;
+                const double d = std::sqrt(q.x() * q.x() + q.y() * q.y());
+                const quint32 src = shade_[d >= 1 ? CoverageStack::kRamp - 1 : int(d * (CoverageStack::kRamp - 1) + 0.5)];
+                const quint32 t = c == 255 ? src : byteMul(src, c);
+                line[x] = t + byteMul(line[x], 255 - (t >> 24));
+            }
+            continue;
+        }
         if (shade_) {
             auto* line = reinterpret_cast<quint32*>(image_.scanLine(box.y() + y)) + box.x();
             for (int x = 0; x < box.width(); ++x) {
@@ -749,6 +766,7 @@ void PassPixels::fillViews(const QTransform& local, canvas::Color colour, bool p
 
 void PassPixels::setShade(const quint32* table, QPointF from, QPointF to) {
     shade_ = nullptr;
+    radial_ = false;
     // The gradient's position is linear in the device pixel: t = gx·x + gy·y + g0 at pixel centres.
     const QPointF d = to - from;
     const double length2 = d.x() * d.x() + d.y() * d.y();
@@ -762,6 +780,40 @@ void PassPixels::setShade(const quint32* table, QPointF from, QPointF to) {
     gy_ = (oy.x() * d.x() + oy.y() * d.y()) / length2;
     g0_ = ((o.x() - from.x()) * d.x() + (o.y() - from.y()) * d.y()) / length2;
     shade_ = table;
+}
+
+void PassPixels::setRadialShade(const quint32* table, const QTransform& local, QPointF centre, double radius) {
+    shade_ = nullptr;
+    radial_ = false;
+    bool invertible = false;
+    const QTransform toLocal = (local * device_).inverted(&invertible);
+    if (!invertible || !(radius > 0) || !std::isfinite(radius)) {
+        return;
+    }
+    // The offset from the centre is linear in the image pixel, sampled at pixel centres.
+    const QPointF o = toLocal.map(QPointF(0.5, 0.5));
+    rx_ = (toLocal.map(QPointF(1.5, 0.5)) - o) / radius;
+    ry_ = (toLocal.map(QPointF(0.5, 1.5)) - o) / radius;
+    r0_ = (o - centre) / radius;
+    radial_ = true;
+    shade_ = table;
+}
+
+void PassPixels::fillRadial(std::span<const std::vector<QPointF>> polygons, const QTransform& local,
+                            const quint32* table, QPointF centre, double radius, bool evenOdd) {
+    if (!open_) {
+        return;
+    }
+    views_.clear();
+    for (const std::vector<QPointF>& polygon : polygons) {
+        views_.emplace_back(polygon);
+    }
+    setRadialShade(table, local, centre, radius);
+    if (shade_) {
+        fillViews(local, canvas::Color(0xFFFFFFFFu), false, evenOdd);
+    }
+    shade_ = nullptr;
+    radial_ = false;
 }
 
 void PassPixels::fillLinear(std::span<const QPointF> polygon, const quint32* table, QPointF from, QPointF to) {

@@ -739,8 +739,13 @@ void PassPixels::fillViews(const QTransform& local, canvas::Color colour, bool p
                 const QPointF q = start + double(x) * rx_;
                 const double d = std::sqrt(q.x() * q.x() + q.y() * q.y());
                 const quint32 src = shade_[d >= 1 ? CoverageStack::kRamp - 1 : int(d * (CoverageStack::kRamp - 1) + 0.5)];
+                quint32 under = line[x];
+                if (beneath_ != 0) {
+                    const quint32 b = c == 255 ? beneath_ : byteMul(beneath_, c);
+                    under = b + byteMul(under, 255 - (b >> 24));
+                }
                 const quint32 t = c == 255 ? src : byteMul(src, c);
-                line[x] = t + byteMul(line[x], 255 - (t >> 24));
+                line[x] = t + byteMul(under, 255 - (t >> 24));
             }
             continue;
         }
@@ -800,7 +805,7 @@ void PassPixels::setRadialShade(const quint32* table, const QTransform& local, Q
 }
 
 void PassPixels::fillRadial(std::span<const std::vector<QPointF>> polygons, const QTransform& local,
-                            const quint32* table, QPointF centre, double radius, bool evenOdd) {
+                            const quint32* table, QPointF centre, double radius, bool evenOdd, canvas::Color beneath) {
     if (!open_) {
         return;
     }
@@ -810,10 +815,61 @@ void PassPixels::fillRadial(std::span<const std::vector<QPointF>> polygons, cons
     }
     setRadialShade(table, local, centre, radius);
     if (shade_) {
+        beneath_ = beneath.alpha() == 0 ? 0 : beneath.premultiplied();
         fillViews(local, canvas::Color(0xFFFFFFFFu), false, evenOdd);
     }
     shade_ = nullptr;
     radial_ = false;
+    beneath_ = 0;
+}
+
+void PassPixels::radialGlow(const quint32* table, const QTransform& local) {
+    if (!open_) {
+        return;
+    }
+    const QTransform toImage = local * device_;
+    bool invertible = false;
+    const QTransform toLocal = toImage.inverted(&invertible);
+    if (!invertible) {
+        return;
+    }
+    const QRect box = toImage.mapRect(QRectF(-1, -1, 2, 2)).toAlignedRect().intersected(area_);
+    if (box.isEmpty()) {
+        return;
+    }
+    dirty_ |= box;
+    // The pixel centre's place in the disc's units is linear in the pixel: o + x·ex + y·ey.
+    const QPointF o = toLocal.map(QPointF(0.5, 0.5));
+    const QPointF ex = toLocal.map(QPointF(1.5, 0.5)) - o, ey = toLocal.map(QPointF(0.5, 1.5)) - o;
+    const double a = ex.x() * ex.x() + ex.y() * ex.y();
+    if (!(a > 0)) {
+        return;
+    }
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        // The row's run inside the disc: |p + x·ex| < 1, a quadratic in x.
+        const QPointF p = o + double(y) * ey;
+        const double b = p.x() * ex.x() + p.y() * ex.y();
+        const double c = p.x() * p.x() + p.y() * p.y() - 1;
+        const double disc = b * b - a * c;
+        if (!(disc > 0)) {
+            continue;
+        }
+        const double root = std::sqrt(disc);
+        const int from = std::max(box.left(), int(std::floor((-b - root) / a)));
+        const int to = std::min(box.right(), int(std::ceil((-b + root) / a)));
+        auto* line = reinterpret_cast<quint32*>(image_.scanLine(y));
+        for (int x = from; x <= to; ++x) {
+            const QPointF q = p + double(x) * ex;
+            const double d2 = q.x() * q.x() + q.y() * q.y();
+            if (!(d2 < 1)) {
+                continue;
+            }
+            const quint32 s = table[std::min(int(std::sqrt(d2) * (CoverageStack::kRamp - 1) + 0.5), CoverageStack::kRamp - 1)];
+            if (s != 0) {
+                line[x] = s + byteMul(line[x], 255 - (s >> 24));
+            }
+        }
+    }
 }
 
 void PassPixels::fillLinear(std::span<const QPointF> polygon, const quint32* table, QPointF from, QPointF to) {

@@ -224,9 +224,15 @@ public:
     // Closed polygons mapped by `local` into bubble coordinates (non-zero, or even-odd), filled
     // source-over with the radial gradient of `table` (kRamp premultiplied entries, opacity applied)
     // round `centre` out to `radius` in the polygons' own units, as a shader of a piece drawn under
-    // `local` shades it, padded beyond the radius.
+    // `local` shades it, padded beyond the radius; first filled in `beneath` (a second fill of the
+    // same outline under it, as one coverage) unless that is clear.
     void fillRadial(std::span<const std::vector<QPointF>> polygons, const QTransform& local, const quint32* table,
-                    QPointF centre, double radius, bool evenOdd = false);
+                    QPointF centre, double radius, bool evenOdd = false, canvas::Color beneath = canvas::Color(0));
+    // The unit disc round 0 under `local` (any turn and stretch into bubble coordinates) filled
+    // source-over with the radial gradient of `table` from its centre to its rim, where the ramp must
+    // be clear: every pixel whose centre lies inside takes the ramp at its distance, as the engine
+    // shades it, and the pixels it covers in part there hold (nearly) nothing either way.
+    void radialGlow(const quint32* table, const QTransform& local);
     // The canvas's transform at `begin`, and that transform moved to `at`, turned and scaled by the
     // calls the canvas makes for translate, rotate and scale: what a vector form that moves the canvas
     // so draws under, for `hairline`.
@@ -310,6 +316,7 @@ private:
     // A radial fill's offset from its centre at image pixel (x, y), in radii: r0 + x·rx + y·ry.
     bool radial_ = false;
     QPointF r0_, rx_, ry_;
+    quint32 beneath_ = 0;  // a solid fill under the shade, premultiplied
     std::vector<QPointF> mapped_;
     std::vector<QPointF> flat_;
     std::vector<size_t> starts_;

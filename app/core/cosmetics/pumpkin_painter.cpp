@@ -159,19 +159,11 @@ struct FlatFace {
     Path stroke;
 };
 
-Path unitCircle() {
-    Path p;
-    p.addCircle(QPointF(0, 0), 1);
-    return p;
-}
 
 }  // namespace
 
 struct PumpkinPainter::Composed {
     PassPixels pass;
-    // The glow's disc: its ramp is clear at the rim, so any outline close to the circle covers the
-    // same pixels.
-    FlatShape disc{unitCircle()};
     // Each face's outline and its stroke's, flattened as finely as the size they are drawn at needs.
     std::array<FlatShape, 3> fills{FlatShape(PumpkinPainter::faces()[0]), FlatShape(PumpkinPainter::faces()[1]),
                                    FlatShape(PumpkinPainter::faces()[2])};
@@ -347,15 +339,15 @@ void PumpkinPainter::compose(QPointF centre, int face, double size, double glow,
     within.translate(0, 0.12);
     within.scale(0.78, 0.62);
     CoverageStack::scaled(GlowPixels::rampOf(withinShader()), o * glow, k.glow);
-    const double reach = std::max(std::hypot(within.m11(), within.m12()), std::hypot(within.m21(), within.m22()));
-    k.pass.fillRadial(k.disc.at(reach * toDevice), within, k.glow.data(), QPointF(0, 0), 1);
+    k.pass.radialGlow(k.glow.data(), within);
 
     QTransform lit = local;
     lit.translate(0.035 - 0.03 * turn, 0.05);
     k.pass.fill(outline, lit, Color(0xFFFFD680).withOpacity(o), false, evenOdd);
-    k.pass.fill(outline, local, Color(0xFF341004).withOpacity(o), false, evenOdd);
+    // The cavity's dark and the flame over it fill one outline: one coverage for both.
     CoverageStack::scaled(GlowPixels::rampOf(unitFlame()), std::clamp((0.5 * glow + 0.5) * o, 0.0, 1.0), k.flame);
-    k.pass.fillRadial(outline, local, k.flame.data(), kFlameCentre, kFlameRadius, evenOdd);
+    k.pass.fillRadial(outline, local, k.flame.data(), kFlameCentre, kFlameRadius, evenOdd,
+                      Color(0xFF341004).withOpacity(o));
     k.pass.fill(k.strokes[index].at(scale), local, Color(0xFF461806).withOpacity(0.85 * o), false);
 }
 

@@ -1092,10 +1092,14 @@ QTransform PassPixels::canvasTransform(QPointF at, double turn, double sx, doubl
     return t;
 }
 
-bool PassPixels::hairline(const QTransform& onCanvas, double width) const {
+bool strokedAsHairline(const QTransform& onCanvas, double deviceScale, double width) {
     // The device scale multiplies both axes alike: it changes neither the shape nor the turn.
     double scale = 0;
-    return open_ && width >= 0 && scaleOf(onCanvas, &scale) && width * scale * deviceScale_ <= 1;
+    return width >= 0 && scaleOf(onCanvas, &scale) && width * scale * deviceScale <= 1;
+}
+
+bool PassPixels::hairline(const QTransform& onCanvas, double width) const {
+    return open_ && strokedAsHairline(onCanvas, deviceScale_, width);
 }
 
 void PassPixels::hairline(const canvas::Path& path, const QTransform& onCanvas, canvas::Color colour, double width,

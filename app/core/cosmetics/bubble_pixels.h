@@ -157,6 +157,11 @@ private:
     std::array<bool, kLevels> made_{};
 };
 
+// Whether the raster engine lays a stroke of `width` drawn under `onCanvas` (a canvas transform) on a
+// canvas of `deviceScale` with its hairline stroker: at most a device pixel wide under a mapping that
+// keeps angles. A wider stroke it fills as the outline its stroker makes (`strokeOutlineOf`).
+bool strokedAsHairline(const QTransform& onCanvas, double deviceScale, double width);
+
 // The canvas's mapping to device pixels where pixels may be laid by hand: a raster canvas that only moves
 // and scales, by finite amounts within reach; otherwise nothing (the caller draws through the canvas).
 std::optional<QTransform> handLaidDevice(canvas::Canvas& canvas);

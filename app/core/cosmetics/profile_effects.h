@@ -402,7 +402,8 @@ private:
 // The dusk shade, the moon and its halo never move: they are baked once per card area
 // (`SceneStill`); the mist's glows only slide sideways and are baked once per card area and device
 // scale (`SlidingGlow`); the clouds are one glow batch, and on a raster canvas the stars and the
-// clouds are blended by hand (`GlowPixels`), each group laid in one draw.
+// clouds are blended by hand (`GlowPixels`), each group laid in one draw, as are the bats' wing
+// rims (`BatPainter::setComposedRims`).
 class NightfallScene final : public SceneArt {
 public:
     // Laid over the card from an image of its own, its moon and clipped glows come out up to

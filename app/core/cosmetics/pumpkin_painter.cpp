@@ -159,20 +159,21 @@ struct FlatFace {
     Path stroke;
 };
 
-
 }  // namespace
 
+// What a painter keeps for composed carvings: the pass's image and coverage (grown to the largest
+// pumpkin drawn), each face's outline and its stroke's outline flattened as finely as the sizes drawn
+// need, and the frame's glow and flame ramps with their opacities.
 struct PumpkinPainter::Composed {
-    PassPixels pass;
-    // Each face's outline and its stroke's, flattened as finely as the size they are drawn at needs.
-    std::array<FlatShape, 3> fills{FlatShape(PumpkinPainter::faces()[0]), FlatShape(PumpkinPainter::faces()[1]),
-                                   FlatShape(PumpkinPainter::faces()[2])};
-    std::array<FlatShape, 3> strokes;
-
     explicit Composed(const Paint& stroke)
         : strokes{FlatShape(strokeOutlineOf(PumpkinPainter::faces()[0], stroke)),
                   FlatShape(strokeOutlineOf(PumpkinPainter::faces()[1], stroke)),
                   FlatShape(strokeOutlineOf(PumpkinPainter::faces()[2], stroke))} {}
+
+    PassPixels pass;
+    std::array<FlatShape, 3> fills{FlatShape(PumpkinPainter::faces()[0]), FlatShape(PumpkinPainter::faces()[1]),
+                                   FlatShape(PumpkinPainter::faces()[2])};
+    std::array<FlatShape, 3> strokes;
     std::array<quint32, CoverageStack::kRamp> glow{};
     std::array<quint32, CoverageStack::kRamp> flame{};
 };

@@ -718,12 +718,12 @@ void PassPixels::fill(std::span<const QPointF> polygon, const QTransform& local,
 }
 
 void PassPixels::fill(std::span<const std::vector<QPointF>> polygons, const QTransform& local, canvas::Color colour,
-                      bool plus) {
+                      bool plus, bool evenOdd) {
     views_.clear();
     for (const std::vector<QPointF>& polygon : polygons) {
         views_.emplace_back(polygon);
     }
-    fillViews(local, colour, plus);
+    fillViews(local, colour, plus, evenOdd);
 }
 
 void PassPixels::fillViews(const QTransform& local, canvas::Color colour, bool plus, bool evenOdd) {
@@ -780,6 +780,28 @@ void PassPixels::fillViews(const QTransform& local, canvas::Color colour, bool p
         if (first >= end) {
             continue;
         }
+        if (shade_ && radial_) {
+            auto* line = reinterpret_cast<quint32*>(pixels().scanLine(box.y() + y)) + box.x();
+            const QPointF start = r0_ + double(box.y() + y) * ry_ + double(box.x()) * rx_;
+            for (int x = first; x < end; ++x) {
+                const quint32 c = row_[size_t(x)];
+                if (c == 0) {
+                    continue;
+                }
+                // The engine looks the ramp up at round(1023 d), padded past the rim.
+                const QPointF q = start + double(x) * rx_;
+                const double d = std::sqrt(q.x() * q.x() + q.y() * q.y());
+                const quint32 src = shade_[d >= 1 ? CoverageStack::kRamp - 1 : int(d * (CoverageStack::kRamp - 1) + 0.5)];
+                quint32 under = line[x];
+                if (beneath_ != 0) {
+                    const quint32 b = c == 255 ? beneath_ : byteMul(beneath_, c);
+                    under = b + byteMul(under, 255 - (b >> 24));
+                }
+                const quint32 t = c == 255 ? src : byteMul(src, c);
+                line[x] = t + byteMul(under, 255 - (t >> 24));
+            }
+            continue;
+        }
         if (shade_) {
             auto* line = reinterpret_cast<quint32*>(pixels().scanLine(box.y() + y)) + box.x();
             for (int x = first; x < end; ++x) {
@@ -810,6 +832,7 @@ void PassPixels::fillViews(const QTransform& local, canvas::Color colour, bool p
 
 void PassPixels::setShade(const quint32* table, QPointF from, QPointF to) {
     shade_ = nullptr;
+    radial_ = false;
     // The gradient's position is linear in the device pixel: t = gx·x + gy·y + g0 at pixel centres.
     const QPointF d = to - from;
     const double length2 = d.x() * d.x() + d.y() * d.y();
@@ -823,6 +846,91 @@ void PassPixels::setShade(const quint32* table, QPointF from, QPointF to) {
     gy_ = (oy.x() * d.x() + oy.y() * d.y()) / length2;
     g0_ = ((o.x() - from.x()) * d.x() + (o.y() - from.y()) * d.y()) / length2;
     shade_ = table;
+}
+
+void PassPixels::setRadialShade(const quint32* table, const QTransform& local, QPointF centre, double radius) {
+    shade_ = nullptr;
+    radial_ = false;
+    bool invertible = false;
+    const QTransform toLocal = (local * device_).inverted(&invertible);
+    if (!invertible || !(radius > 0) || !std::isfinite(radius)) {
+        return;
+    }
+    // The offset from the centre is linear in the image pixel, sampled at pixel centres.
+    const QPointF o = toLocal.map(QPointF(0.5, 0.5));
+    rx_ = (toLocal.map(QPointF(1.5, 0.5)) - o) / radius;
+    ry_ = (toLocal.map(QPointF(0.5, 1.5)) - o) / radius;
+    r0_ = (o - centre) / radius;
+    radial_ = true;
+    shade_ = table;
+}
+
+void PassPixels::fillRadial(std::span<const std::vector<QPointF>> polygons, const QTransform& local,
+                            const quint32* table, QPointF centre, double radius, bool evenOdd, canvas::Color beneath) {
+    if (!open_) {
+        return;
+    }
+    views_.clear();
+    for (const std::vector<QPointF>& polygon : polygons) {
+        views_.emplace_back(polygon);
+    }
+    setRadialShade(table, local, centre, radius);
+    if (shade_) {
+        beneath_ = beneath.alpha() == 0 ? 0 : beneath.premultiplied();
+        fillViews(local, canvas::Color(0xFFFFFFFFu), false, evenOdd);
+    }
+    shade_ = nullptr;
+    radial_ = false;
+    beneath_ = 0;
+}
+
+void PassPixels::radialGlow(const quint32* table, const QTransform& local) {
+    if (!open_) {
+        return;
+    }
+    const QTransform toImage = local * device_;
+    bool invertible = false;
+    const QTransform toLocal = toImage.inverted(&invertible);
+    if (!invertible) {
+        return;
+    }
+    const QRect box = toImage.mapRect(QRectF(-1, -1, 2, 2)).toAlignedRect().intersected(area_);
+    if (box.isEmpty()) {
+        return;
+    }
+    dirty_ |= box;
+    // The pixel centre's place in the disc's units is linear in the pixel: o + x·ex + y·ey.
+    const QPointF o = toLocal.map(QPointF(0.5, 0.5));
+    const QPointF ex = toLocal.map(QPointF(1.5, 0.5)) - o, ey = toLocal.map(QPointF(0.5, 1.5)) - o;
+    const double a = ex.x() * ex.x() + ex.y() * ex.y();
+    if (!(a > 0)) {
+        return;
+    }
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        // The row's run inside the disc: |p + x·ex| < 1, a quadratic in x.
+        const QPointF p = o + double(y) * ey;
+        const double b = p.x() * ex.x() + p.y() * ex.y();
+        const double c = p.x() * p.x() + p.y() * p.y() - 1;
+        const double disc = b * b - a * c;
+        if (!(disc > 0)) {
+            continue;
+        }
+        const double root = std::sqrt(disc);
+        const int from = std::max(box.left(), int(std::floor((-b - root) / a)));
+        const int to = std::min(box.right(), int(std::ceil((-b + root) / a)));
+        auto* line = reinterpret_cast<quint32*>(pixels().scanLine(y));
+        for (int x = from; x <= to; ++x) {
+            const QPointF q = p + double(x) * ex;
+            const double d2 = q.x() * q.x() + q.y() * q.y();
+            if (!(d2 < 1)) {
+                continue;
+            }
+            const quint32 s = table[std::min(int(std::sqrt(d2) * (CoverageStack::kRamp - 1) + 0.5), CoverageStack::kRamp - 1)];
+            if (s != 0) {
+                line[x] = s + byteMul(line[x], 255 - (s >> 24));
+            }
+        }
+    }
 }
 
 void PassPixels::fillLinear(std::span<const QPointF> polygon, const quint32* table, QPointF from, QPointF to) {
@@ -1045,10 +1153,14 @@ QTransform PassPixels::canvasTransform(QPointF at, double turn, double sx, doubl
     return t;
 }
 
-bool PassPixels::hairline(const QTransform& onCanvas, double width) const {
+bool strokedAsHairline(const QTransform& onCanvas, double deviceScale, double width) {
     // The device scale multiplies both axes alike: it changes neither the shape nor the turn.
     double scale = 0;
-    return open_ && width >= 0 && scaleOf(onCanvas, &scale) && width * scale * deviceScale_ <= 1;
+    return width >= 0 && scaleOf(onCanvas, &scale) && width * scale * deviceScale <= 1;
+}
+
+bool PassPixels::hairline(const QTransform& onCanvas, double width) const {
+    return open_ && strokedAsHairline(onCanvas, deviceScale_, width);
 }
 
 void PassPixels::hairline(const canvas::Path& path, const QTransform& onCanvas, canvas::Color colour, double width,

@@ -162,6 +162,11 @@ private:
     std::array<bool, kLevels> made_{};
 };
 
+// Whether the raster engine lays a stroke of `width` drawn under `onCanvas` (a canvas transform) on a
+// canvas of `deviceScale` with its hairline stroker: at most a device pixel wide under a mapping that
+// keeps angles. A wider stroke it fills as the outline its stroker makes (`strokeOutlineOf`).
+bool strokedAsHairline(const QTransform& onCanvas, double deviceScale, double width);
+
 // The canvas's mapping to device pixels where pixels may be laid by hand: a raster canvas that only moves
 // and scales, by finite amounts within reach; otherwise nothing (the caller draws through the canvas).
 std::optional<QTransform> handLaidDevice(canvas::Canvas& canvas);
@@ -207,10 +212,10 @@ public:
     // source-over (or plus) mode.
     void glow(const GlowRamp& ramp, QPointF centre, double radius, double t, double alpha, double stretch,
               bool plus);
-    // Closed polygons (non-zero, like the raster engine's fill of them), each point mapped by `local`
-    // into bubble coordinates, filled in `colour` (its alpha the fill's).
+    // Closed polygons (non-zero, like the raster engine's fill of them, or even-odd), each point mapped
+    // by `local` into bubble coordinates, filled in `colour` (its alpha the fill's).
     void fill(std::span<const std::vector<QPointF>> polygons, const QTransform& local, canvas::Color colour,
-              bool plus);
+              bool plus, bool evenOdd = false);
     void fill(std::span<const QPointF> polygon, const QTransform& local, canvas::Color colour, bool plus);
     // Where a path's curves are flattened: in its own units (a path drawn under the canvas's mapping)
     // or once mapped by `local` (a path mapped first and then drawn). The raster engine's measure of
@@ -232,6 +237,18 @@ public:
     // A closed polygon (bubble coordinates) filled source-over with the linear gradient of `table`
     // (kRamp premultiplied entries, `gradientTable`) from `from` to `to`, padded beyond them.
     void fillLinear(std::span<const QPointF> polygon, const quint32* table, QPointF from, QPointF to);
+    // Closed polygons mapped by `local` into bubble coordinates (non-zero, or even-odd), filled
+    // source-over with the radial gradient of `table` (kRamp premultiplied entries, opacity applied)
+    // round `centre` out to `radius` in the polygons' own units, as a shader of a piece drawn under
+    // `local` shades it, padded beyond the radius; first filled in `beneath` (a second fill of the
+    // same outline under it, as one coverage) unless that is clear.
+    void fillRadial(std::span<const std::vector<QPointF>> polygons, const QTransform& local, const quint32* table,
+                    QPointF centre, double radius, bool evenOdd = false, canvas::Color beneath = canvas::Color(0));
+    // The unit disc round 0 under `local` (any turn and stretch into bubble coordinates) filled
+    // source-over with the radial gradient of `table` from its centre to its rim, where the ramp must
+    // be clear: every pixel whose centre lies inside takes the ramp at its distance, as the engine
+    // shades it, and the pixels it covers in part there hold (nearly) nothing either way.
+    void radialGlow(const quint32* table, const QTransform& local);
     // The canvas's transform at `begin`, and that transform moved to `at`, turned and scaled by the
     // calls the canvas makes for translate, rotate and scale: what a vector form that moves the canvas
     // so draws under, for `hairline`.
@@ -279,6 +296,7 @@ public:
 private:
     void fillViews(const QTransform& local, canvas::Color colour, bool plus, bool evenOdd = false);
     void setShade(const quint32* table, QPointF from, QPointF to);
+    void setRadialShade(const quint32* table, const QTransform& local, QPointF centre, double radius);
     // Flattens `path` into `flat_` and points `views_` at its subpaths: the mapping left for the fill
     // to apply (`local`, or none when the points were mapped before flattening).
     QTransform flatten(const canvas::Path& path, const QTransform& local, Curves curves);
@@ -315,6 +333,10 @@ private:
     // A gradient fill's table and its position at image pixel (x, y): gx·x + gy·y + g0.
     const quint32* shade_ = nullptr;
     double gx_ = 0, gy_ = 0, g0_ = 0;
+    // A radial fill's offset from its centre at image pixel (x, y), in radii: r0 + x·rx + y·ry.
+    bool radial_ = false;
+    QPointF r0_, rx_, ry_;
+    quint32 beneath_ = 0;  // a solid fill under the shade, premultiplied
     std::vector<QPointF> mapped_;
     std::vector<QPointF> flat_;
     std::vector<size_t> starts_;

@@ -243,7 +243,8 @@ private:
 // glows are blended by hand, each laid before its spark's core; the breathing ground glow is baked
 // once per band and corner (one image of the band's device pixels) and laid at the frame's opacity,
 // and each lantern's halo once per size, laid on the nearest device pixels (four images of up to
-// (3.8 × the lantern's size + 1)² device pixels).
+// (3.8 × the lantern's size + 1)² device pixels); the carvings are composed by hand
+// (`PumpkinPainter::Options::composed`).
 class PumpkinLanternsScene final : public SceneArt {
 public:
     // Laid over the card from an image of its own, its many overlapping translucent passes round
@@ -401,7 +402,8 @@ private:
 // The dusk shade, the moon and its halo never move: they are baked once per card area
 // (`SceneStill`); the mist's glows only slide sideways and are baked once per card area and device
 // scale (`SlidingGlow`); the clouds are one glow batch, and on a raster canvas the stars and the
-// clouds are blended by hand (`GlowPixels`), each group laid in one draw.
+// clouds are blended by hand (`GlowPixels`), each group laid in one draw, as are the bats' wing
+// rims (`BatPainter::setComposedRims`).
 class NightfallScene final : public SceneArt {
 public:
     // Laid over the card from an image of its own, its moon and clipped glows come out up to

@@ -446,6 +446,7 @@ void PumpkinLanternsScene::paint(canvas::Canvas& canvas, QSizeF size, double t) 
         options.turn = turn;
         options.opacity = fade * light;
         options.paintedAt = 30;
+        options.composed = true;
         // The halo (the painter's, of reach 1.9, drawn first where the painter would draw it) only
         // moves and flickers: baked once per lantern and laid on the nearest pixels.
         const double halo = PumpkinPainter::haloOpacity(flicker, light * options.opacity);

@@ -60,7 +60,9 @@ NightfallScene::NightfallScene()
       paint_(fillPaint()),
       rim_(strokePaint()),
       sky_(fillPaint()),
-      glows_(std::make_unique<GlowPixels>()) {}
+      glows_(std::make_unique<GlowPixels>()) {
+    bat_.setComposedRims(true);
+}
 
 NightfallScene::~NightfallScene() = default;
 

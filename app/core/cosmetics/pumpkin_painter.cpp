@@ -8,7 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/cosmetics/bubble_pixels.h"
 #include "core/cosmetics/cosmetic_art.h"
+#include "core/cosmetics/nameplate_kit.h"
 #include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
@@ -26,9 +28,22 @@ const std::shared_ptr<const Shader>& withinShader() {
     return shader;
 }
 
+// The flame's gradient, round (0, 0.15) out to 1.4 face units.
+constexpr QPointF kFlameCentre(0, 0.15);
+constexpr double kFlameRadius = 1.4;
+
+std::shared_ptr<const Shader> flameAt(QPointF centre, double radius) {
+    return Shader::radial(centre, radius, {0xFFFFF4B8, 0xFFFFC23A, 0xFFFF7410}, {0, 0.5, 1});
+}
+
 const std::shared_ptr<const Shader>& flameShader() {
-    static const auto shader =
-        Shader::radial(QPointF(0, 0.15), 1.4, {0xFFFFF4B8, 0xFFFFC23A, 0xFFFF7410}, {0, 0.5, 1});
+    static const auto shader = flameAt(kFlameCentre, kFlameRadius);
+    return shader;
+}
+
+// The flame's stops round 0 out to 1: the engine's ramp of it is the flame's by distance in radii.
+const std::shared_ptr<const Shader>& unitFlame() {
+    static const auto shader = flameAt(QPointF(0, 0), 1);
     return shader;
 }
 
@@ -146,6 +161,27 @@ struct FlatFace {
 
 }  // namespace
 
+// What a painter keeps for composed carvings: the pass's image and coverage (grown to the largest
+// pumpkin drawn), each face's outline and its stroke's outline flattened as finely as the sizes drawn
+// need, and the frame's glow and flame ramps with their opacities.
+struct PumpkinPainter::Composed {
+    explicit Composed(const Paint& stroke)
+        : strokes{FlatShape(strokeOutlineOf(PumpkinPainter::faces()[0], stroke)),
+                  FlatShape(strokeOutlineOf(PumpkinPainter::faces()[1], stroke)),
+                  FlatShape(strokeOutlineOf(PumpkinPainter::faces()[2], stroke))} {}
+
+    PassPixels pass;
+    std::array<FlatShape, 3> fills{FlatShape(PumpkinPainter::faces()[0]), FlatShape(PumpkinPainter::faces()[1]),
+                                   FlatShape(PumpkinPainter::faces()[2])};
+    std::array<FlatShape, 3> strokes;
+    std::array<quint32, CoverageStack::kRamp> glow{};
+    std::array<quint32, CoverageStack::kRamp> flame{};
+};
+
+PumpkinPainter::~PumpkinPainter() = default;
+PumpkinPainter::PumpkinPainter(PumpkinPainter&&) noexcept = default;
+PumpkinPainter& PumpkinPainter::operator=(PumpkinPainter&&) noexcept = default;
+
 PumpkinPainter::PumpkinPainter()
     : imagePaint_(),
       fillPaint_(),
@@ -210,6 +246,18 @@ void PumpkinPainter::draw(canvas::Canvas& canvas, QPointF centre, int face, doub
     const QImage body = imageFor(options.paintedAt.value_or(size));
     const double o = std::clamp(options.opacity, 0.0, 1.0);
     const double turn = options.turn;
+    // A composed carving's pass is begun on the canvas as given (a plain move and scale) and laid
+    // over the body.
+    PassPixels* pass = nullptr;
+    if (options.composed && !body.isNull() && dynamic_cast<canvas::RasterCanvas*>(&canvas) != nullptr) {
+        if (!composed_) {
+            composed_ = std::make_unique<Composed>(strokePaint_);
+        }
+        const QRectF box(centre.x() - 1.3 * size, centre.y() - 1.3 * size, 2.6 * size, 2.6 * size);
+        if (composed_->pass.begin(canvas, box)) {
+            pass = &composed_->pass;
+        }
+    }
     canvas.save();
     canvas.translate(centre.x(), centre.y());
     if (angle != 0) {
@@ -230,6 +278,15 @@ void PumpkinPainter::draw(canvas::Canvas& canvas, QPointF centre, int face, doub
                              QRectF(-1.3 * size, -1.3 * size, 2.6 * size, 2.6 * size), imagePaint_);
     }
     canvas.restore();
+    if (pass != nullptr) {
+        canvas.restore();
+        const QTransform m = canvas.getTransform();
+        const double toDevice =
+            canvas.deviceScale() * std::max(std::hypot(m.m11(), m.m12()), std::hypot(m.m21(), m.m22()));
+        compose(centre, face, size, glow, angle, turn, o, toDevice);
+        pass->end(canvas);
+        return;
+    }
 
     canvas.translate(0.28 * turn * size, 0);
     canvas.scale((1 - 0.32 * std::abs(turn)) * size, size);
@@ -261,6 +318,38 @@ void PumpkinPainter::draw(canvas::Canvas& canvas, QPointF centre, int face, doub
         canvas.drawPath(outline, strokePaint_);
     }
     canvas.restore();
+}
+
+void PumpkinPainter::compose(QPointF centre, int face, double size, double glow, double angle, double turn,
+                             double o, double toDevice) {
+    Composed& k = *composed_;
+    // The mappings the vector form draws each part under, relative to the canvas as given.
+    QTransform local;
+    local.translate(centre.x(), centre.y());
+    if (angle != 0) {
+        local.rotateRadians(angle);
+    }
+    local.translate(0.28 * turn * size, 0);
+    local.scale((1 - 0.32 * std::abs(turn)) * size, size);
+    const size_t index = size_t(((face % 3) + 3) % 3);
+    const bool evenOdd = faces()[index].fillType() == canvas::FillType::EvenOdd;
+    const double scale = std::max(std::hypot(local.m11(), local.m12()), std::hypot(local.m21(), local.m22())) * toDevice;
+    const auto outline = k.fills[index].at(scale);
+
+    QTransform within = local;
+    within.translate(0, 0.12);
+    within.scale(0.78, 0.62);
+    CoverageStack::scaled(GlowPixels::rampOf(withinShader()), o * glow, k.glow);
+    k.pass.radialGlow(k.glow.data(), within);
+
+    QTransform lit = local;
+    lit.translate(0.035 - 0.03 * turn, 0.05);
+    k.pass.fill(outline, lit, Color(0xFFFFD680).withOpacity(o), false, evenOdd);
+    // The cavity's dark and the flame over it fill one outline: one coverage for both.
+    CoverageStack::scaled(GlowPixels::rampOf(unitFlame()), std::clamp((0.5 * glow + 0.5) * o, 0.0, 1.0), k.flame);
+    k.pass.fillRadial(outline, local, k.flame.data(), kFlameCentre, kFlameRadius, evenOdd,
+                      Color(0xFF341004).withOpacity(o));
+    k.pass.fill(k.strokes[index].at(scale), local, Color(0xFF461806).withOpacity(0.85 * o), false);
 }
 
 QImage PumpkinPainter::imageFor(double size) {

@@ -10,11 +10,14 @@
 // sizes kept, the oldest inserted dropped first; hits do not refresh); only the inner glow, the face
 // and the halo are drawn per pumpkin per frame. Faces: 0 classic, 1 happy, 2 cute (any integer, taken
 // modulo 3). A body wider than 2048 pixels at three times scale is painted as vectors each time.
-// UI thread only.
+// A pumpkin drawn `composed` on a raster canvas that only moves and scales has the glow inside its
+// carving and the carving composed by hand into one image (of the device pixels of 2.6 × size
+// square, kept by the painter) laid over the body. UI thread only.
 
 #include <QImage>
 #include <QPointF>
 #include <array>
+#include <memory>
 #include <optional>
 
 #include "libs/canvas/canvas.h"
@@ -29,9 +32,15 @@ public:
         std::optional<double> paintedAt;
         // How far the pumpkin is turned aside, 0 facing front.
         double turn = 0;
+        // The glow inside the carving, the carving's fills and its outline composed per pixel (within
+        // a few levels of the engine's fills of them) where the canvas allows it; otherwise drawn.
+        bool composed = false;
     };
 
     PumpkinPainter();
+    ~PumpkinPainter();
+    PumpkinPainter(PumpkinPainter&&) noexcept;
+    PumpkinPainter& operator=(PumpkinPainter&&) noexcept;
 
     // Nothing when size < 0.5 or opacity ≤ 0.01. `glow` 0..1 is the candle's strength; `halo` > 0
     // draws the halo under it at that strength.
@@ -59,12 +68,19 @@ public:
     static const std::array<canvas::Path, 3>& faces();
 
 private:
+    struct Composed;
+    // The glow and the carving of a pumpkin `draw` was given, into the composed pass begun for it, on
+    // a canvas of `toDevice` device pixels a unit.
+    void compose(QPointF centre, int face, double size, double glow, double angle, double turn, double opacity,
+                 double toDevice);
+
     canvas::Paint imagePaint_;
     canvas::Paint fillPaint_;
     canvas::Paint strokePaint_;
     canvas::Paint innerGlowPaint_;
     canvas::Paint flamePaint_;
     canvas::Paint haloPaint_;
+    std::unique_ptr<Composed> composed_;  // made on the first composed pumpkin
 };
 
 }  // namespace zt::cosmetics

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/cosmetics/bubble_pixels.h"
 #include "core/cosmetics/cosmetic_art.h"
 
 namespace zt::cosmetics {
@@ -108,6 +109,10 @@ std::pair<double, int> BatShape::beat(double phase) {
     return {std::sin(phase), int(std::lround(5 * std::max(0.0, std::cos(phase))))};
 }
 
+BatPainter::~BatPainter() = default;
+BatPainter::BatPainter(BatPainter&&) noexcept = default;
+BatPainter& BatPainter::operator=(BatPainter&&) noexcept = default;
+
 BatPainter::BatPainter()
     : wingPaint_(fillPaint()),
       bodyPaint_(fillPaint()),
@@ -122,12 +127,57 @@ BatPainter::BatPainter()
     rimPaint_.strokeJoin = canvas::StrokeJoin::Round;
 }
 
+bool BatPainter::composeRim(canvas::Canvas& canvas, int frame) {
+    const QTransform onCanvas = canvas.getTransform();
+    const double ds = canvas.deviceScale();
+    // The engine lays a rim of a device pixel or less with its hairline stroker: those stay strokes.
+    if (strokedAsHairline(onCanvas, ds, rimPaint_.strokeWidth)) {
+        return false;
+    }
+    canvas.save();
+    canvas.transform(onCanvas.inverted());
+    if (!pass_) {
+        pass_ = std::make_unique<PassPixels>();
+    }
+    const Path& wing = BatShape::wing(frame);
+    const QRectF reach = wing.bounds().adjusted(-rimPaint_.strokeWidth, -rimPaint_.strokeWidth,
+                                                rimPaint_.strokeWidth, rimPaint_.strokeWidth);
+    if (!pass_->begin(canvas, onCanvas.mapRect(reach))) {
+        canvas.restore();
+        return false;
+    }
+    auto kept = std::find_if(rims_.begin(), rims_.end(), [&](const Rims& r) { return r.width == rimPaint_.strokeWidth; });
+    if (kept == rims_.end()) {
+        if (rims_.size() >= 12) {
+            rims_.erase(rims_.begin());
+        }
+        rims_.emplace_back();
+        rims_.back().width = rimPaint_.strokeWidth;
+        kept = rims_.end() - 1;
+    } else if (kept + 1 != rims_.end()) {
+        std::rotate(kept, kept + 1, rims_.end());
+        kept = rims_.end() - 1;
+    }
+    std::unique_ptr<FlatShape>& outline = kept->frames[size_t(std::clamp(frame, 0, 5))];
+    if (!outline) {
+        outline = std::make_unique<FlatShape>(strokeOutlineOf(wing, rimPaint_));
+    }
+    const double scale =
+        std::max(std::hypot(onCanvas.m11(), onCanvas.m12()), std::hypot(onCanvas.m21(), onCanvas.m22())) * ds;
+    pass_->fill(outline->at(scale), onCanvas, rimPaint_.color, false);
+    pass_->end(canvas);
+    canvas.restore();
+    return true;
+}
+
 void BatPainter::draw(canvas::Canvas& canvas, QPointF centre, double size, double angle, double phase,
                       double alpha, double glow, double rim) {
     if (alpha <= 0.01 || size <= 0.3) {
         return;
     }
     const auto [lift, frame] = BatShape::beat(phase);
+    // Rims are composed only where the canvas as given only moves and scales.
+    const bool composed = composedRims_ && handLaidDevice(canvas).has_value();
     ramp_.draw(canvas, glowPaint_, centre, 1.05 * size, 1, glow * alpha, angle, 1.35);
     const double lw = std::max(0.035, 0.55 / size);
     canvas.save();
@@ -144,7 +194,9 @@ void BatPainter::draw(canvas::Canvas& canvas, QPointF centre, double size, doubl
         canvas.translate(0.06 * s, -0.07 + 0.06 * lift);
         canvas.scale(s, 1);
         canvas.rotate(-0.75 * lift);
-        canvas.drawPath(BatShape::wing(frame), rimPaint_);
+        if (!composed || !composeRim(canvas, frame)) {
+            canvas.drawPath(BatShape::wing(frame), rimPaint_);
+        }
         canvas.drawPath(BatShape::wing(frame), wingPaint_);
         canvas.drawPath(BatShape::bones(frame), bonePaint_);
         canvas.restore();

@@ -2,7 +2,9 @@
 // One flapping bat: a dark body with ears and feet, two membrane wings with finger bones, a violet
 // rim light and a soft violet glow, and two small red eyes when it is big enough. The shapes are
 // the rig `BatShape` (class-wide paths made on first use: the body and six wing frames from spread
-// to folded); the painter has no time of its own, callers animate it through `draw`.
+// to folded); the painter has no time of its own, callers animate it through `draw`. A painter
+// told to compose its rims fills the wing rims wider than a device pixel by hand on a raster
+// canvas, from their outlines kept per width and frame (the last 12 widths), each laid in one draw.
 //
 //     BatPainter bat;                                        // one per cosmetic, any number of bats
 //     bat.draw(canvas, centre, 9, -0.2, 12 * t, 1, 0.15, 0.3);
@@ -11,7 +13,10 @@
 
 #include <QPointF>
 #include <array>
+#include <memory>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "core/cosmetics/glow_batch.h"
 #include "libs/canvas/canvas.h"
@@ -28,9 +33,20 @@ public:
     static std::pair<double, int> beat(double phase);
 };
 
+class FlatShape;
+class PassPixels;
+
 class BatPainter {
 public:
     BatPainter();
+    ~BatPainter();
+    BatPainter(BatPainter&&) noexcept;
+    BatPainter& operator=(BatPainter&&) noexcept;
+
+    // The wing rims wider than a device pixel filled per pixel from their outlines (within a few
+    // levels of the engine's strokes) on a raster canvas that only moves and scales; off (the
+    // default), or on any other canvas, they are stroked.
+    void setComposedRims(bool composed) { composedRims_ = composed; }
 
     // Nothing when alpha ≤ 0.01 or size ≤ 0.3. The spread wings span about 1.96·size; the head is
     // up at angle 0 and the glow reaches 1.42·size along the angle.
@@ -38,6 +54,15 @@ public:
               double glow = 0.42, double rim = 0.8);
 
 private:
+    // The outlines of one rim width, by wing frame, made on first use.
+    struct Rims {
+        double width = 0;
+        std::array<std::unique_ptr<FlatShape>, 6> frames;
+    };
+    // The rim of wing `frame` under the canvas's transform, composed; false (nothing drawn) where it
+    // is to be stroked instead.
+    bool composeRim(canvas::Canvas& canvas, int frame);
+
     canvas::Paint wingPaint_;
     canvas::Paint bodyPaint_;
     canvas::Paint bonePaint_;
@@ -45,6 +70,9 @@ private:
     canvas::Paint glowPaint_;
     canvas::Paint eyePaint_;
     GlowRamp ramp_;
+    bool composedRims_ = false;
+    std::unique_ptr<PassPixels> pass_;
+    std::vector<Rims> rims_;  // the most recently drawn width last
 };
 
 }  // namespace zt::cosmetics

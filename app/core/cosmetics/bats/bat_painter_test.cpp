@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "libs/canvas/call_log_canvas.h"
+#include "libs/canvas/canvas_test_support.h"
 
 namespace zt::cosmetics {
 namespace {
@@ -51,6 +52,46 @@ TEST(BatPainter, FoldedWingTipsSitWhereTheRigSays) {
     const QRectF spread = BatShape::bones(0).bounds();
     EXPECT_NEAR(spread.right(), 0.92, 1e-9);
     EXPECT_NEAR(spread.bottom(), 0.3, 1e-9);
+}
+
+// Composed wing rims against stroked ones, at every pose, a fraction of a pixel off, turned, at pixel
+// ratios 1, 1.5 and 2 (rims a device pixel wide or less stay strokes), faint and full, over a light
+// and a dark ground; then again once the outlines are kept, and on a turned canvas, which strokes.
+TEST(BatPainter, ComposedRimsMatchTheStrokedOnes) {
+    const struct {
+        double ratio, size, angle, phase, alpha;
+        QPointF at;
+    } cases[] = {{2, 9, 0.2, 0.3, 1, {40, 40}},     {2, 14, -0.35, 1.9, 0.6, {40.3, 39.7}},
+                 {1.5, 12, 0.1, M_PI, 1, {41.5, 40}}, {1, 30, 0.35, 2.6, 1, {40.2, 40.6}},
+                 {1, 9, 0, 0, 1, {40, 40}}};
+    for (const QRgb ground : {0xFFEDE8F4u, 0xFF1A1626u}) {
+        BatPainter composed;
+        composed.setComposedRims(true);
+        BatPainter stroked;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const auto& c : cases) {
+                QImage base = canvas::testing::blank(int(80 * c.ratio), int(80 * c.ratio), ground);
+                base.setDevicePixelRatio(c.ratio);
+                const auto drawn = [&](BatPainter& bat) {
+                    return canvas::testing::paintedOn(base, false, [&](canvas::Canvas& canvas) {
+                        bat.draw(canvas, c.at, c.size, c.angle, c.phase, c.alpha);
+                    });
+                };
+                EXPECT_LE(canvas::testing::maxDifference(drawn(composed), drawn(stroked)), 3)
+                    << "ratio " << c.ratio << " size " << c.size << " pass " << pass;
+            }
+        }
+        const QImage base = canvas::testing::blank(80, 80, ground);
+        const auto turned = [&](BatPainter& bat) {
+            return canvas::testing::paintedOn(base, false, [&](canvas::Canvas& canvas) {
+                canvas.translate(40, 40);
+                canvas.rotate(0.4);
+                canvas.scale(2, 2);
+                bat.draw(canvas, QPointF(), 12, 0.1, 1.2, 1);
+            });
+        };
+        EXPECT_TRUE(canvas::testing::sameBytes(turned(composed), turned(stroked)));
+    }
 }
 
 }  // namespace

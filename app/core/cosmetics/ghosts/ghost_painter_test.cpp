@@ -1,14 +1,16 @@
 // The creature painters' edges: the ghost's thresholds, turns, blinks and clamps, and the pumpkin's
-// body cache (the 33rd size, the side cap) and its turn.
+// body cache (the 33rd size, the side cap), its turn and its carving composed by hand.
 
 #include "core/cosmetics/ghosts/ghost_painter.h"
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <cmath>
 
 #include "core/cosmetics/pumpkin_painter.h"
 #include "libs/canvas/call_log_canvas.h"
+#include "libs/canvas/canvas_test_support.h"
 
 namespace zt::cosmetics {
 namespace {
@@ -106,6 +108,57 @@ TEST(PumpkinPainter, TurnNarrowsTheBodyAndSlidesTheFace) {
     // No glow: the inner glow is invisible, the flame at half strength.
     EXPECT_EQ(log.named(QStringLiteral("drawCircle")).at(0).color.alpha(), 0);
     EXPECT_EQ(log.named(QStringLiteral("drawPath")).at(2).color.alpha(), 128);
+}
+
+// A composed carving against the same pumpkin drawn by the engine's fills: every face, turned both ways and tilted, at a fraction of a pixel, at pixel
+// ratios 1, 1.5 and 2, faint and full, over a light and a dark ground. The carving's edges, the
+// flame's gradient and the glow within come within a few levels.
+TEST(PumpkinPainter, ComposedCarvingsMatchTheDrawnOnes) {
+    struct Case {
+        double ratio, size, turn, tilt, glow, opacity;
+        QPointF at;
+    };
+    const Case cases[] = {
+        {1, 16, 0, 0, 1, 1, {40, 40}},          {1.5, 20, 0.6, 0.08, 0.3, 0.7, {40.3, 39.6}},
+        {2, 24, -0.7, -0.1, 0.8, 0.45, {41.7, 40.2}}, {2, 9, 0.2, 0.03, 0, 1, {40.5, 40.5}},
+        {1, 30, -0.3, 0.1, 1, 0.02, {39.9, 41.1}},
+    };
+    for (const QRgb ground : {0xFFF6F0E8u, 0xFF16141Cu}) {
+        for (const Case& c : cases) {
+            for (int face = 0; face < 3; ++face) {
+                QImage base = canvas::testing::blank(int(80 * c.ratio), int(80 * c.ratio), ground);
+                base.setDevicePixelRatio(c.ratio);
+                PumpkinPainter pumpkin;
+                const auto drawn = [&](bool composed) {
+                    PumpkinPainter::Options options;
+                    options.turn = c.turn;
+                    options.opacity = c.opacity;
+                    options.composed = composed;
+                    return canvas::testing::paintedOn(base, false, [&](canvas::Canvas& canvas) {
+                        pumpkin.draw(canvas, c.at, face, c.size, c.glow, c.tilt, 0, options);
+                    });
+                };
+                const QImage composed = drawn(true);
+                EXPECT_LE(canvas::testing::maxDifference(composed, drawn(false)), 4)
+                    << "ratio " << c.ratio << " size " << c.size << " face " << face << " ground " << std::hex
+                    << ground;
+                EXPECT_FALSE(canvas::testing::sameBytes(composed, base));
+            }
+        }
+    }
+    // On a turned canvas the carving is drawn as it always was.
+    const QImage base = canvas::testing::blank(80, 80, 0xFF16141C);
+    PumpkinPainter pumpkin;
+    const auto turned = [&](bool composed) {
+        PumpkinPainter::Options options;
+        options.composed = composed;
+        return canvas::testing::paintedOn(base, false, [&](canvas::Canvas& canvas) {
+            canvas.translate(40, 40);
+            canvas.rotate(0.3);
+            pumpkin.draw(canvas, QPointF(), 1, 20, 1, 0, 0, options);
+        });
+    };
+    EXPECT_TRUE(canvas::testing::sameBytes(turned(true), turned(false)));
 }
 
 }  // namespace

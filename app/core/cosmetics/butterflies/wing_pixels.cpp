@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 
 #include "libs/canvas/canvas.h"
 #include "libs/canvas/pixel_arithmetic.h"
@@ -87,6 +88,14 @@ RowBlend rowBlendFor(bool masked, bool solid, int kind) {
         {{blendRow<true, false, 0>, blendRow<true, false, 1>, blendRow<true, false, 2>},
          {blendRow<true, true, 0>, blendRow<true, true, 1>, blendRow<true, true, 2>}}};
     return blends[masked ? 1 : 0][solid ? 1 : 0][kind];
+}
+
+// on64ths of both lanes, in the same operations.
+inline __m128d on64ths(__m128d v) {
+    const __m128d s = _mm_add_pd(_mm_mul_pd(v, _mm_set1_pd(64)), _mm_set1_pd(0.5));
+    const __m128d i = _mm_cvtepi32_pd(_mm_cvttpd_epi32(s));
+    const __m128d down = _mm_and_pd(_mm_cmplt_pd(s, i), _mm_set1_pd(1));
+    return _mm_mul_pd(_mm_sub_pd(i, down), _mm_set1_pd(1.0 / 64));
 }
 
 }  // namespace
@@ -194,18 +203,29 @@ void WingPixels::fill(const std::vector<std::vector<QPointF>>& polygons, const Q
                       const QRect& limit, bool clip, bool evenOdd, quint32 solid, const Shade* shade) {
     const double m11 = toDevice.m11(), m12 = toDevice.m12(), m21 = toDevice.m21(), m22 = toDevice.m22(),
                  dx = toDevice.dx(), dy = toDevice.dy();
-    mapped_.clear();
-    double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+    size_t count = 0;
+    for (const std::vector<QPointF>& polygon : polygons) {
+        count += polygon.size();
+    }
+    mapped_.resize(count);
+    static_assert(sizeof(QPointF) == 2 * sizeof(double));
+    // Both coordinates at once, in the same operations and order as one at a time (the bounds
+    // pass over a NaN as std::min and std::max do).
+    const __m128d a = _mm_setr_pd(m11, m12), b = _mm_setr_pd(m21, m22), shift = _mm_setr_pd(dx, dy);
+    __m128d low = _mm_set1_pd(1e9), high = _mm_set1_pd(-1e9);
+    auto* out = reinterpret_cast<double*>(mapped_.data());
     for (const std::vector<QPointF>& polygon : polygons) {
         for (const QPointF& p : polygon) {
-            const QPointF q(m11 * p.x() + m21 * p.y() + dx, m12 * p.x() + m22 * p.y() + dy);
-            left = std::min(left, q.x());
-            right = std::max(right, q.x());
-            top = std::min(top, q.y());
-            bottom = std::max(bottom, q.y());
-            mapped_.push_back(q);
+            const __m128d q =
+                _mm_add_pd(_mm_add_pd(_mm_mul_pd(a, _mm_set1_pd(p.x())), _mm_mul_pd(b, _mm_set1_pd(p.y()))), shift);
+            low = _mm_min_pd(q, low);
+            high = _mm_max_pd(q, high);
+            _mm_storeu_pd(out, q);
+            out += 2;
         }
     }
+    const double left = _mm_cvtsd_f64(low), top = _mm_cvtsd_f64(_mm_unpackhi_pd(low, low));
+    const double right = _mm_cvtsd_f64(high), bottom = _mm_cvtsd_f64(_mm_unpackhi_pd(high, high));
     if (!(left <= right) || !std::isfinite(left) || !std::isfinite(right) || !std::isfinite(top) ||
         !std::isfinite(bottom)) {
         return;
@@ -227,13 +247,13 @@ void WingPixels::fill(const std::vector<std::vector<QPointF>>& polygons, const Q
     if (row_.size() < size_t(cells.width())) {
         row_.resize(size_t(cells.width()));
     }
+    // On the 64ths of a pixel the engine's rasteriser holds an outline's points in.
+    const __m128d corner = _mm_setr_pd(double(cells.x()), double(cells.y()));
+    for (double *q = reinterpret_cast<double*>(mapped_.data()), *last = q + 2 * count; q < last; q += 2) {
+        _mm_storeu_pd(q, on64ths(_mm_sub_pd(_mm_loadu_pd(q), corner)));
+    }
     size_t at = 0;
     for (const std::vector<QPointF>& polygon : polygons) {
-        for (size_t i = 0; i < polygon.size(); ++i) {
-            // On the 64ths of a pixel the engine's rasteriser holds an outline's points in.
-            const QPointF q = mapped_[at + i];
-            mapped_[at + i] = QPointF(on64ths(q.x() - cells.x()), on64ths(q.y() - cells.y()));
-        }
         coverage_.add(std::span<const QPointF>(mapped_.data() + at, polygon.size()));
         at += polygon.size();
     }

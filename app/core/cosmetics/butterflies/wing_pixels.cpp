@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 
 #include "libs/canvas/canvas.h"
 #include "libs/canvas/pixel_arithmetic.h"
@@ -20,6 +21,81 @@ inline double on64ths(double v) {
     const double s = v * 64 + 0.5;
     const int i = int(s);
     return double(i - int(s < double(i))) / 64;
+}
+
+// Takes row y of `coverage` into `out` and gives the columns [first, end) that may hold coverage: those
+// its edges reached, or on to the box's right side where what they add up to does not come back to 0
+// (closed outlines come back; the widening keeps the answer what the whole row holds).
+inline std::pair<int, int> takeReached(PolygonCoverage& coverage, int y, quint8* out, bool evenOdd) {
+    auto [first, end] = coverage.reach(y);
+    coverage.takeRow(y, out, evenOdd);
+    const int width = coverage.box().width();
+    if (first < end && end < width && out[end] != 0) {
+        end = width;
+    }
+    return {first, end};
+}
+
+// Blends one row's run [from, to) of a fill: its coverage `row` (under the clip's `mask` when
+// Masked), a solid premultiplied colour when Solid, then (Kind 1 linear, 2 radial) the gradient
+// `table` at `opacity` at the position (u, v) of pixel `from`'s centre, stepped by (ux, vx) a pixel.
+// Each blended as a fill of its own in the engine's byte arithmetic.
+template <bool Masked, bool Solid, int Kind>
+void blendRow(const quint8* row, const quint8* mask, quint32* line, int from, int to, quint32 solid,
+              const quint32* table, quint32 opacity, double u, double v, double ux, double vx) {
+    constexpr int kLast = CoverageStack::kRamp - 1;
+    for (int x = from; x < to; ++x) {
+        quint32 c = row[x];
+        if constexpr (Masked) {
+            if (c != 0) {
+                c = WingPixels::clipped(c, mask[x]);
+            }
+        }
+        if (c != 0) {
+            quint32 d = line[x];
+            if constexpr (Solid) {
+                const quint32 s = c == 255 ? solid : byteMul(solid, c);
+                d = s + byteMul(d, 255 - (s >> 24));
+            }
+            if constexpr (Kind != 0) {
+                const double t = Kind == 2 ? std::sqrt(u * u + v * v) : u;
+                quint32 src = table[t <= 0 ? 0 : (t >= 1 ? kLast : std::min(int(t * kLast + 0.5), kLast))];
+                if (opacity != 255) {
+                    src = byteMul(src, opacity);
+                }
+                const quint32 s = c == 255 ? src : byteMul(src, c);
+                d = s + byteMul(d, 255 - (s >> 24));
+            }
+            line[x] = d;
+        }
+        if constexpr (Kind != 0) {
+            u += ux;
+            if constexpr (Kind == 2) {
+                v += vx;
+            }
+        }
+    }
+}
+
+using RowBlend = void (*)(const quint8*, const quint8*, quint32*, int, int, quint32, const quint32*, quint32,
+                         double, double, double, double);
+
+// One walk per kind of fill, so that the pixel loop tests nothing but coverage.
+RowBlend rowBlendFor(bool masked, bool solid, int kind) {
+    static constexpr RowBlend blends[2][2][3] = {
+        {{blendRow<false, false, 0>, blendRow<false, false, 1>, blendRow<false, false, 2>},
+         {blendRow<false, true, 0>, blendRow<false, true, 1>, blendRow<false, true, 2>}},
+        {{blendRow<true, false, 0>, blendRow<true, false, 1>, blendRow<true, false, 2>},
+         {blendRow<true, true, 0>, blendRow<true, true, 1>, blendRow<true, true, 2>}}};
+    return blends[masked ? 1 : 0][solid ? 1 : 0][kind];
+}
+
+// on64ths of both lanes, in the same operations.
+inline __m128d on64ths(__m128d v) {
+    const __m128d s = _mm_add_pd(_mm_mul_pd(v, _mm_set1_pd(64)), _mm_set1_pd(0.5));
+    const __m128d i = _mm_cvtepi32_pd(_mm_cvttpd_epi32(s));
+    const __m128d down = _mm_and_pd(_mm_cmplt_pd(s, i), _mm_set1_pd(1));
+    return _mm_mul_pd(_mm_sub_pd(i, down), _mm_set1_pd(1.0 / 64));
 }
 
 }  // namespace
@@ -88,9 +164,10 @@ void WingPixels::clipTo(const canvas::Path& outline, const QTransform& toDevice)
         coverage_.add(std::span<const QPointF>(mapped_.data() + from, to - from));
     }
     clip_.resize(size_t(clipRect_.width()) * size_t(clipRect_.height()));
+    clipReach_.resize(size_t(clipRect_.height()));
     for (int y = 0; y < clipRect_.height(); ++y) {
-        coverage_.takeRow(y, clip_.data() + size_t(y) * size_t(clipRect_.width()),
-                          canvas::FillType::EvenOdd == outline.fillType());
+        clipReach_[size_t(y)] = takeReached(coverage_, y, clip_.data() + size_t(y) * size_t(clipRect_.width()),
+                                            canvas::FillType::EvenOdd == outline.fillType());
     }
 }
 
@@ -126,18 +203,29 @@ void WingPixels::fill(const std::vector<std::vector<QPointF>>& polygons, const Q
                       const QRect& limit, bool clip, bool evenOdd, quint32 solid, const Shade* shade) {
     const double m11 = toDevice.m11(), m12 = toDevice.m12(), m21 = toDevice.m21(), m22 = toDevice.m22(),
                  dx = toDevice.dx(), dy = toDevice.dy();
-    mapped_.clear();
-    double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+    size_t count = 0;
+    for (const std::vector<QPointF>& polygon : polygons) {
+        count += polygon.size();
+    }
+    mapped_.resize(count);
+    static_assert(sizeof(QPointF) == 2 * sizeof(double));
+    // Both coordinates at once, in the same operations and order as one at a time (the bounds
+    // pass over a NaN as std::min and std::max do).
+    const __m128d a = _mm_setr_pd(m11, m12), b = _mm_setr_pd(m21, m22), shift = _mm_setr_pd(dx, dy);
+    __m128d low = _mm_set1_pd(1e9), high = _mm_set1_pd(-1e9);
+    auto* out = reinterpret_cast<double*>(mapped_.data());
     for (const std::vector<QPointF>& polygon : polygons) {
         for (const QPointF& p : polygon) {
-            const QPointF q(m11 * p.x() + m21 * p.y() + dx, m12 * p.x() + m22 * p.y() + dy);
-            left = std::min(left, q.x());
-            right = std::max(right, q.x());
-            top = std::min(top, q.y());
-            bottom = std::max(bottom, q.y());
-            mapped_.push_back(q);
+            const __m128d q =
+                _mm_add_pd(_mm_add_pd(_mm_mul_pd(a, _mm_set1_pd(p.x())), _mm_mul_pd(b, _mm_set1_pd(p.y()))), shift);
+            low = _mm_min_pd(q, low);
+            high = _mm_max_pd(q, high);
+            _mm_storeu_pd(out, q);
+            out += 2;
         }
     }
+    const double left = _mm_cvtsd_f64(low), top = _mm_cvtsd_f64(_mm_unpackhi_pd(low, low));
+    const double right = _mm_cvtsd_f64(high), bottom = _mm_cvtsd_f64(_mm_unpackhi_pd(high, high));
     if (!(left <= right) || !std::isfinite(left) || !std::isfinite(right) || !std::isfinite(top) ||
         !std::isfinite(bottom)) {
         return;
@@ -159,59 +247,53 @@ void WingPixels::fill(const std::vector<std::vector<QPointF>>& polygons, const Q
     if (row_.size() < size_t(cells.width())) {
         row_.resize(size_t(cells.width()));
     }
+    // On the 64ths of a pixel the engine's rasteriser holds an outline's points in.
+    const __m128d corner = _mm_setr_pd(double(cells.x()), double(cells.y()));
+    for (double *q = reinterpret_cast<double*>(mapped_.data()), *last = q + 2 * count; q < last; q += 2) {
+        _mm_storeu_pd(q, on64ths(_mm_sub_pd(_mm_loadu_pd(q), corner)));
+    }
     size_t at = 0;
     for (const std::vector<QPointF>& polygon : polygons) {
-        for (size_t i = 0; i < polygon.size(); ++i) {
-            // On the 64ths of a pixel the engine's rasteriser holds an outline's points in.
-            const QPointF q = mapped_[at + i];
-            mapped_[at + i] = QPointF(on64ths(q.x() - cells.x()), on64ths(q.y() - cells.y()));
-        }
         coverage_.add(std::span<const QPointF>(mapped_.data() + at, polygon.size()));
         at += polygon.size();
     }
-    constexpr int kLast = CoverageStack::kRamp - 1;
     const int skip = box.x() - cells.x();
+    const quint32 opacity = shade ? shade->opacity : 255;
+    const quint32* table = shade ? shade->table : nullptr;
+    const double ux = shade ? shade->ux : 0, vx = shade ? shade->vx : 0;
+    const RowBlend blend = rowBlendFor(clip, solid != 0, !shade ? 0 : (shade->radial ? 2 : 1));
     for (int y = 0; y < box.height(); ++y) {
-        coverage_.takeRow(y, row_.data(), evenOdd);
-        const quint8* row = row_.data() + skip;
+        // Only the columns edges reached hold coverage (a band or a vein is a short stretch of its
+        // box's rows), and under the clip only those its outline covers.
+        const auto [first, end] = takeReached(coverage_, y, row_.data(), evenOdd);
         const int py = box.y() + y;
+        int from = std::max(first - skip, 0);
+        int to = std::min(end - skip, box.width());
+        if (clip) {
+            const auto [clipFirst, clipEnd] = clipReach_[size_t(py - clipRect_.y())];
+            from = std::max(from, clipFirst - (box.x() - clipRect_.x()));
+            to = std::min(to, clipEnd - (box.x() - clipRect_.x()));
+        }
+        if (from >= to) {
+            continue;
+        }
+        const quint8* row = row_.data() + skip;
         const quint8* mask = clip ? clip_.data() + size_t(py - clipRect_.y()) * size_t(clipRect_.width()) +
                                         (box.x() - clipRect_.x())
                                   : nullptr;
         auto* line = reinterpret_cast<quint32*>(image_.scanLine(py)) + box.x();
-        // The gradient's position at the row's first pixel centre, stepped along the row.
+        // The gradient's position at the row's first pixel centre, stepped along the row (through
+        // the columns passed over too, so that every pixel's position is the same sum).
         double u = 0, v = 0;
         if (shade) {
             u = shade->ux * box.x() + shade->uy * py + shade->u0;
             v = shade->vx * box.x() + shade->vy * py + shade->v0;
+            for (int x = 0; x < from; ++x) {
+                u += shade->ux;
+                v += shade->vx;
+            }
         }
-        for (int x = 0; x < box.width(); ++x, u += shade ? shade->ux : 0, v += shade ? shade->vx : 0) {
-            quint32 c = row[x];
-            if (c == 0) {
-                continue;
-            }
-            if (mask) {
-                c = clipped(c, mask[x]);
-                if (c == 0) {
-                    continue;
-                }
-            }
-            quint32 d = line[x];
-            if (solid != 0) {
-                const quint32 s = c == 255 ? solid : byteMul(solid, c);
-                d = s + byteMul(d, 255 - (s >> 24));
-            }
-            if (shade) {
-                const double t = shade->radial ? std::sqrt(u * u + v * v) : u;
-                quint32 src = shade->table[t <= 0 ? 0 : (t >= 1 ? kLast : std::min(int(t * kLast + 0.5), kLast))];
-                if (shade->opacity != 255) {
-                    src = byteMul(src, shade->opacity);
-                }
-                const quint32 s = c == 255 ? src : byteMul(src, c);
-                d = s + byteMul(d, 255 - (s >> 24));
-            }
-            line[x] = d;
-        }
+        blend(row, mask, line, from, to, solid, table, opacity, u, v, ux, vx);
     }
 }
 

@@ -23,6 +23,7 @@
 #include <QRect>
 #include <QRectF>
 #include <QTransform>
+#include <utility>
 #include <vector>
 
 #include "core/cosmetics/bubble_pixels.h"
@@ -93,6 +94,7 @@ private:
     QRect clipRect_;             // the clip mask's rows and the outline's whole width (image pixels)
     QRect clipBox_;              // the part of it within the image
     std::vector<quint8> clip_;   // the wing outline's coverage over clipRect_
+    std::vector<std::pair<int, int>> clipReach_;  // per row of clipRect_, the columns it covers
 };
 
 }  // namespace zt::cosmetics::butterflies

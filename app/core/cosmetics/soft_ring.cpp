@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <span>
 #include <tuple>
@@ -154,7 +155,7 @@ bool drawMeshByHand(canvas::Canvas& canvas, const Mesh& mesh, std::span<const fl
     // Local space by pixel: a pixel's centre maps to (lx, ly) + x (sx, sy) along its row.
     const double m11 = toLocal.m11(), m12 = toLocal.m12(), m21 = toLocal.m21(), m22 = toLocal.m22();
     const double dx = toLocal.dx(), dy = toLocal.dy();
-    raster->composePixels(reach.toAlignedRect().adjusted(-1, -1, 1, 1), [&](QImage& pixels, QPoint topLeft) {
+    const auto compose = [&](QImage& pixels, QPoint topLeft) {
         const int width = pixels.width();
         const int height = pixels.height();
         uchar* bits = pixels.bits();
@@ -221,7 +222,9 @@ bool drawMeshByHand(canvas::Canvas& canvas, const Mesh& mesh, std::span<const fl
                 row[x] = blendOnto(row[x], s, plus);
             }
         }
-    });
+    };
+    // By reference: a closure of this size would be copied onto the heap on every draw.
+    raster->composePixels(reach.toAlignedRect().adjusted(-1, -1, 1, 1), std::ref(compose));
     return true;
 }
 
@@ -366,7 +369,7 @@ bool drawQuartersByHand(canvas::Canvas& canvas, const QImage& quarter, QPointF c
     const bool plus = blendMode == canvas::BlendMode::Plus;
     const PlacedRing& ring = *placed;
     const QRect box = ring.box.translated(whole);
-    raster->composePixels(box, [&](QImage& pixels, QPoint topLeft) {
+    const auto lay = [&](QImage& pixels, QPoint topLeft) {
         uchar* bits = pixels.bits();
         const qsizetype stride = pixels.bytesPerLine();
         const int width = pixels.width();
@@ -385,7 +388,8 @@ bool drawQuartersByHand(canvas::Canvas& canvas, const QImage& quarter, QPointF c
                 }
             }
         }
-    });
+    };
+    raster->composePixels(box, std::ref(lay));  // by reference, as above
     return true;
 }
 

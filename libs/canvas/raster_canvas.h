@@ -23,6 +23,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <functional>
 #include <memory>
 
 #include "libs/canvas/canvas.h"
@@ -90,6 +91,16 @@ public:
     void drawAtlas(const QImage& atlas, std::span<const RSTransform> transforms,
                    std::span<const QRectF> rects, std::span<const Color> colors, BlendMode colorMode,
                    const std::optional<QRectF>& cullRect, const Paint& paint) override;
+
+    // Pixels composed by hand with the software paths' arithmetic (`blend.h`), for shapes whose vertex
+    // batches would be far more triangles than pixels: `compose` gets a copy of `rect` of the image
+    // being drawn into (the target's, or an open layer's: pixels as `pixelMatrix` maps them) and the
+    // position of its top-left pixel, changes it, and it is written back through the clip. `rect` is cut
+    // to the clip's bounds first; nothing is done after `end()`, in a layer that shows nothing, or where
+    // nothing of `rect` is left.
+    void composePixels(const QRect& rect, const std::function<void(QImage& pixels, QPoint topLeft)>& compose);
+    // Local space → pixels of the image being drawn into (see `composePixels`).
+    QTransform pixelMatrix() const;
 
     struct Impl;
 

@@ -4,8 +4,6 @@
 // paint's blend mode (so overlapping additive glows add up), and the copy is written back with QPainter,
 // whose clip then applies.
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "libs/canvas/canvas_log.h"
+#include "libs/canvas/pixel_lanes.h"
 #include "libs/canvas/raster_canvas.h"
 #include "libs/canvas/raster_canvas_p.h"
 #include "libs/canvas/rasterizer.h"
@@ -56,54 +55,6 @@ struct TilePixels {
     QPoint origin;
     QRect bounds;
 };
-
-// Four channels in one register, in the order of a pixel's bytes in memory (b, g, r, a): each lane's sums
-// are the ones the scalar `Premul` makes for its channel, so the results are the same to the bit.
-using Lanes = float __attribute__((vector_size(16)));
-
-inline Lanes lanesOf(const Premul& p) {
-    return Lanes{p.b, p.g, p.r, p.a};
-}
-
-// As `Premul::fromRgb`: each byte times 1/255.
-inline Lanes lanesOfPixel(QRgb p) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i bytes = _mm_cvtsi32_si128(int(p));
-    const __m128i ints = _mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero);
-    return Lanes(_mm_cvtepi32_ps(ints)) * (1.0f / 255.0f);
-}
-
-// As `Premul::toRgb`: each channel rounded to the nearest byte (0 at or below 0, 255 at or above 1),
-// colour channels never above alpha.
-inline QRgb pixelOfLanes(Lanes v) {
-    const __m128 clamped = _mm_min_ps(_mm_max_ps(__m128(v), _mm_setzero_ps()), _mm_set1_ps(1.0f));
-    const __m128i ints =
-        _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(clamped, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
-    const __m128i shorts = _mm_packs_epi32(ints, ints);
-    const __m128i alpha = _mm_shufflelo_epi16(shorts, 0xFF);
-    const __m128i capped = _mm_min_epi16(shorts, alpha);
-    return QRgb(_mm_cvtsi128_si32(_mm_packus_epi16(capped, capped)));
-}
-
-// `blend` for the modes the fast paths below take, four channels at a time with the same sums per channel.
-// Each of them leaves a pixel as it is under a clear source, so clear samples may be skipped.
-template <BlendMode kBlend>
-inline Lanes blendLanes(Lanes s, Lanes d) {
-    if constexpr (kBlend == BlendMode::SrcOver) {
-        return s + d * (1.0f - s[3]);
-    } else if constexpr (kBlend == BlendMode::Plus) {
-        const Lanes one{1, 1, 1, 1};
-        const Lanes sum = s + d;
-        return one < sum ? one : sum;
-    } else if constexpr (kBlend == BlendMode::SrcATop) {
-        Lanes out = s * d[3] + d * (1.0f - s[3]);
-        out[3] = d[3];
-        return out;
-    } else {
-        static_assert(kBlend == BlendMode::DstOut);
-        return d * (1.0f - s[3]);
-    }
-}
 
 // Calls draw(std::integral_constant<BlendMode, mode>{}) when `mode` is one that `blendLanes` takes;
 // false for the others, which the general path draws.
@@ -166,11 +117,6 @@ template <BlendMode kBlend>
                 *px = pixelOfLanes(blendLanes<kBlend>(s, lanesOfPixel(*px)));
             }
         });
-}
-
-// Whether all four channels are 0 (one compare, not four lane reads).
-inline bool isClear(Lanes v) {
-    return _mm_movemask_ps(_mm_cmpeq_ps(__m128(v), _mm_setzero_ps())) == 0xF;
 }
 
 // Two neighbouring pixels (8 bytes) as `lanesOfPixel` converts each.
@@ -766,6 +712,22 @@ AtlasSource atlasSource(const QImage& atlas, FilterQuality quality) {
 }
 
 }  // namespace
+
+void RasterCanvas::composePixels(const QRect& rect,
+                                 const std::function<void(QImage& pixels, QPoint topLeft)>& compose) {
+    if (d_->ended || d_->device().discard) {
+        return;
+    }
+    const QRect region = rect.intersected(d_->writableRect());
+    if (region.isEmpty()) {
+        return;
+    }
+    d_->softwareComposite(region, [&](QImage& image) { compose(image, region.topLeft()); });
+}
+
+QTransform RasterCanvas::pixelMatrix() const {
+    return d_->deviceMatrix();
+}
 
 void RasterCanvas::drawVertices(const Vertices& vertices, BlendMode vertexMode, const Paint& paint) {
     if (d_->ended || d_->device().discard || !vertices.isValid() || vertices.triangleCount() == 0) {

@@ -5,6 +5,7 @@
 #include <QLoggingCategory>
 #include <QRadialGradient>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <numbers>
@@ -178,6 +179,8 @@ Premul FragmentShader::sampleBilinear(const QImage& image, double u, double v) {
 // needs the table, and painters make gradients every frame.
 struct Shader::Texels {
     std::once_flag once;
+    // Set (release) once the colour table is made, so samples after that skip `call_once`'s set-up.
+    std::atomic<bool> made{false};
     std::vector<Premul> pixels;
     std::vector<Color> colours;
     std::vector<double> stops;
@@ -451,7 +454,10 @@ Premul Shader::gradientAt(double t) const {
     }
     Texels& kept = *texels_;
     // The shader is never made const, only handed out so.
-    std::call_once(kept.once, [&] { const_cast<Shader*>(this)->buildLut(kept.colours, kept.stops); });
+    if (!kept.made.load(std::memory_order_acquire)) {
+        std::call_once(kept.once, [&] { const_cast<Shader*>(this)->buildLut(kept.colours, kept.stops); });
+        kept.made.store(true, std::memory_order_release);
+    }
     return lut_[size_t(std::lround(*u * (kLutSize - 1)))];
 }
 

@@ -340,6 +340,15 @@ public:
 
     // The premultiplied colour at a point of the local space.
     Premul sample(QPointF local) const;
+    // Whether this is a sweep round the local origin with no matrix, whose colour at a point is
+    // `sweepAt` of the point's angle (std::atan2(y, x), plus 2π below 0): for per-pixel loops that
+    // already have the angle.
+    bool sweepsAboutOrigin() const {
+        return kind_ == Kind::Sweep && isValid() && !degenerate_ && inverse_.type() == QTransform::TxNone &&
+               p0_ == QPointF(0, 0);
+    }
+    // A sweep's colour at `angle` (radians), as `sample` gives it at a point of that angle.
+    Premul sweepAt(double angle) const { return gradientAt((angle - startAngle_) / (endAngle_ - startAngle_)); }
     // The same at a point of the shader's own space (before `matrix`), for image atlases and vertex
     // texture coordinates; `clamp`, when given, confines image sampling to that rectangle of pixels.
     Premul sampleShaderSpace(QPointF p, const QRectF* clamp = nullptr) const;

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <span>
 #include <tuple>
 #include <vector>
 
@@ -12,6 +14,8 @@
 #include "core/cosmetics/picture_images.h"
 #include "core/cosmetics/soft_disc.h"
 #include "libs/canvas/picture.h"
+#include "libs/canvas/pixel_lanes.h"
+#include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
 
@@ -26,10 +30,14 @@ long q16(double x) {
     return std::lround(16 * x);
 }
 
+constexpr int kSpokes = 96;  // vertices per ring of the mesh
+
 struct Mesh {
     std::vector<float> positions;
     std::vector<std::uint16_t> indices;
     std::vector<double> coverage;  // 0..255 per vertex ring
+    double first = 0;              // the innermost ring's radius
+    double spacing = 1;            // between neighbouring rings
 };
 
 // Rings are drawn on the UI thread and, for frames drawn ahead, on workers at once: the caches below
@@ -61,6 +69,8 @@ Mesh buildMesh(double r, double w, double sigma) {
     const double reach = SoftRing::reachOf(r, w, sigma);
     const int rings = std::clamp(int(std::ceil((reach - f) / 1.5)) + 1, 8, 40);
     Mesh mesh;
+    mesh.first = f;
+    mesh.spacing = (reach - f) / (rings - 1);
     mesh.positions.resize(size_t(rings) * 96 * 2);
     mesh.coverage.resize(size_t(rings));
     for (int n = 0; n < rings; ++n) {
@@ -89,6 +99,298 @@ Mesh buildMesh(double r, double w, double sigma) {
         }
     }
     return mesh;
+}
+
+// `s` over `d`, or added to it, as the canvas's triangles blend.
+inline QRgb blendOnto(QRgb d, canvas::Lanes s, bool plus) {
+    const canvas::Lanes under = canvas::lanesOfPixel(d);
+    return canvas::pixelOfLanes(plus ? canvas::blendLanes<canvas::BlendMode::Plus>(s, under)
+                                     : canvas::blendLanes<canvas::BlendMode::SrcOver>(s, under));
+}
+
+// The mesh drawn by hand on a raster canvas, for source-over and plus: at avatar sizes it is some
+// 1,300 triangles of about a pixel each, whose set-up costs the triangle rasteriser far more than their
+// pixels. Each pixel whose centre lies within the mesh takes what the rasteriser gives it there, within
+// a level of rounding: the coverage its triangle interpolates between the vertex rings (the same
+// triangles, so the facets of the 96-gons are kept) times the shader's colour at its centre, blended
+// with the canvas's own arithmetic. False (nothing drawn) where the canvas cannot take it.
+bool drawMeshByHand(canvas::Canvas& canvas, const Mesh& mesh, std::span<const float> ringAlphas,
+                    const Paint& paint) {
+    auto* raster = dynamic_cast<canvas::RasterCanvas*>(&canvas);
+    if (raster == nullptr || (paint.blendMode != canvas::BlendMode::SrcOver &&
+                              paint.blendMode != canvas::BlendMode::Plus)) {
+        return false;
+    }
+    const QTransform toPixels = raster->pixelMatrix();
+    bool invertible = false;
+    const QTransform toLocal = toPixels.inverted(&invertible);
+    const int rings = int(mesh.coverage.size());
+    const double outer = mesh.first + (rings - 1) * mesh.spacing;
+    if (toPixels.type() == QTransform::TxProject || !invertible || rings < 2) {
+        return false;
+    }
+    const QRectF reach = toPixels.mapRect(QRectF(-outer, -outer, 2 * outer, 2 * outer));
+    if (!(reach.width() < 4096 && reach.height() < 4096) || !std::isfinite(reach.left()) ||
+        !std::isfinite(reach.top()) || std::abs(reach.left()) > 1e7 || std::abs(reach.top()) > 1e7) {
+        return false;
+    }
+    // Each spoke's middle direction: a point's distance along it, over cos(π/96), counts the rings
+    // whose chords across the spoke lie inside the point.
+    static const std::array<QPointF, kSpokes> middles = [] {
+        std::array<QPointF, kSpokes> m;
+        for (int j = 0; j < kSpokes; ++j) {
+            const double a = 2 * M_PI * (j + 0.5) / kSpokes;
+            m[size_t(j)] = QPointF(std::cos(a), std::sin(a)) / std::cos(M_PI / kSpokes);
+        }
+        return m;
+    }();
+    const float* pos = mesh.positions.data();
+    const double outer2 = outer * outer;
+    const double innerChord = mesh.first * std::cos(M_PI / kSpokes);
+    const double inner2 = mesh.first > 0 ? innerChord * innerChord : -1;
+    const double perRing = 1 / mesh.spacing;
+    const canvas::Shader& shader = *paint.shader;
+    const bool plus = paint.blendMode == canvas::BlendMode::Plus;
+    const bool sweep = shader.sweepsAboutOrigin();
+    // Local space by pixel: a pixel's centre maps to (lx, ly) + x (sx, sy) along its row.
+    const double m11 = toLocal.m11(), m12 = toLocal.m12(), m21 = toLocal.m21(), m22 = toLocal.m22();
+    const double dx = toLocal.dx(), dy = toLocal.dy();
+    const auto compose = [&](QImage& pixels, QPoint topLeft) {
+        const int width = pixels.width();
+        const int height = pixels.height();
+        uchar* bits = pixels.bits();
+        const qsizetype stride = pixels.bytesPerLine();
+        const double sx = m11, sy = m12;
+        const double ss = sx * sx + sy * sy;
+        for (int y = 0; y < height; ++y) {
+            auto* row = reinterpret_cast<QRgb*>(bits + stride * y);
+            const double cx = topLeft.x() + 0.5, cy = topLeft.y() + y + 0.5;
+            const double lx = m11 * cx + m21 * cy + dx, ly = m12 * cx + m22 * cy + dy;
+            // The row's pixels within the outer ring: |(lx, ly) + x (sx, sy)|² < outer², a quadratic in x
+            // (one pixel of slack each way; the test per pixel decides).
+            const double half = (lx * sx + ly * sy) / ss;
+            const double rest = (lx * lx + ly * ly - outer2) / ss;
+            const double disc = half * half - rest;
+            if (!(disc > 0)) {
+                continue;
+            }
+            const double root = std::sqrt(disc);
+            const int x0 = std::max(0, int(-half - root) - 2);
+            const int x1 = std::min(width - 1, int(-half + root) + 2);
+            for (int x = x0; x <= x1; ++x) {
+                const QPointF p(lx + x * sx, ly + x * sy);
+                const double r2 = p.x() * p.x() + p.y() * p.y();
+                if (!(r2 < outer2) || r2 < inner2) {
+                    continue;
+                }
+                double angle = std::atan2(p.y(), p.x());
+                if (angle < 0) {
+                    angle += 2 * M_PI;
+                }
+                const int j = std::min(kSpokes - 1, int(angle * (kSpokes / (2 * M_PI))));
+                const int j1 = (j + 1) % kSpokes;
+                const QPointF& mid = middles[size_t(j)];
+                const double along = ((p.x() * mid.x() + p.y() * mid.y()) - mesh.first) * perRing;
+                if (!(along >= 0 && along < rings - 1)) {
+                    continue;
+                }
+                const int n = int(along);
+                const auto vertex = [pos](int ring, int spoke) {
+                    const size_t i = size_t(kSpokes * ring + spoke) * 2;
+                    return QPointF(pos[i], pos[i + 1]);
+                };
+                const auto cross = [](QPointF a, QPointF b) { return a.x() * b.y() - a.y() * b.x(); };
+                // The quad's triangles (n, j), (n, j + 1), (n + 1, j) and (n, j + 1), (n + 1, j + 1),
+                // (n + 1, j), split along their shared edge.
+                const QPointF a0 = vertex(n, j), a1 = vertex(n, j1), b1 = vertex(n + 1, j1), b0 = vertex(n + 1, j);
+                const double sideA = cross(b0 - a1, a0 - a1);
+                const double side = cross(b0 - a1, p - a1);
+                const float inner = ringAlphas[size_t(n)];
+                const float outerAlpha = ringAlphas[size_t(n + 1)];
+                float v;
+                if (sideA != 0 && (side > 0) == (sideA > 0) && side != 0) {
+                    const double toOuter = cross(a1 - a0, p - a0) / cross(a1 - a0, b0 - a0);
+                    v = inner + (outerAlpha - inner) * float(toOuter);
+                } else {
+                    const double toInner = cross(b0 - b1, p - b1) / cross(b0 - b1, a1 - b1);
+                    v = outerAlpha + (inner - outerAlpha) * float(toInner);
+                }
+                if (!(v > 0)) {
+                    continue;
+                }
+                const canvas::Lanes s = canvas::lanesOf(sweep ? shader.sweepAt(angle) : shader.sample(p)) * v;
+                row[x] = blendOnto(row[x], s, plus);
+            }
+        }
+    };
+    // By reference: a closure of this size would be copied onto the heap on every draw.
+    raster->composePixels(reach.toAlignedRect().adjusted(-1, -1, 1, 1), std::ref(compose));
+    return true;
+}
+
+// A plain ring's coverage where it lands on device pixels: the bilinear sample of its quarter's image at
+// each pixel's centre (clamped to the image, as the atlas samples it), over the pixels the four quarters
+// cover (`box`, device pixels from the whole pixel the ring's centre lies in), with each row's first and
+// last covered pixel.
+struct PlacedRing {
+    QRect box;
+    std::vector<std::uint16_t> cover;  // in 65,535ths: a ring over many places stays small
+    std::vector<std::pair<int, int>> runs;
+    std::int64_t bytes() const {
+        return std::int64_t(cover.size() * sizeof(cover[0]) + runs.size() * sizeof(runs[0])) + 64;
+    }
+};
+
+// A quarter's image (its cache key), the centre's fraction of a device pixel and the device mapping's
+// linear part: what a placed ring's pixels depend on.
+using PlaceKey = std::tuple<qint64, double, double, double, double, double, double>;
+
+LruCache<PlaceKey, std::shared_ptr<const PlacedRing>>& placedRings() {
+    static LruCache<PlaceKey, std::shared_ptr<const PlacedRing>> cache(256, std::int64_t(4) << 20);
+    return cache;
+}
+
+PlacedRing placeRing(const QImage& quarter, double ratio, double hole, const QTransform& toLocal, QPointF fraction,
+                     const QRect& box) {
+    PlacedRing placed;
+    placed.box = box;
+    placed.cover.assign(size_t(box.width()) * size_t(box.height()), 0);
+    placed.runs.assign(size_t(box.height()), {box.width(), -1});
+    const int side = quarter.width();
+    const int last = side - 1;
+    const uchar* texels = quarter.constBits();
+    const qsizetype stride = quarter.bytesPerLine();
+    // Texels beyond the corner's circle of `side` + 2 and within `hole` − 2 of the centre are clear, and
+    // so is every sample that reads only them.
+    const double outer = (side + 2) / ratio;
+    const double inner = std::max(0.0, hole - 2 / ratio);
+    const double m11 = toLocal.m11(), m12 = toLocal.m12(), m21 = toLocal.m21(), m22 = toLocal.m22();
+    for (int y = 0; y < box.height(); ++y) {
+        std::uint16_t* row = placed.cover.data() + size_t(y) * size_t(box.width());
+        auto& run = placed.runs[size_t(y)];
+        const double cy = box.top() + y + 0.5 - fraction.y();
+        for (int x = 0; x < box.width(); ++x) {
+            const double cx = box.left() + x + 0.5 - fraction.x();
+            // The offset from the centre, local units.
+            const double px = m11 * cx + m21 * cy, py = m12 * cx + m22 * cy;
+            const double r2 = px * px + py * py;
+            if (r2 > outer * outer || r2 < inner * inner) {
+                continue;
+            }
+            // The quarter under the pixel, turned back onto the image's (u, v).
+            double u, v;
+            if (py >= 0) {
+                u = px >= 0 ? px : py;
+                v = px >= 0 ? py : -px;
+            } else {
+                u = px <= 0 ? -px : -py;
+                v = px <= 0 ? -py : px;
+            }
+            u *= ratio;
+            v *= ratio;
+            if (!(u <= side && v <= side)) {
+                continue;
+            }
+            // u, v ≥ 0: the sample's texels by truncation from one texel up (its floor).
+            const int iu = int(u + 0.5) - 1, iv = int(v + 0.5) - 1;
+            const float wu = float(u - 0.5 - iu), wv = float(v - 0.5 - iv);
+            const int u0 = std::max(iu, 0), u1 = std::min(iu + 1, last);
+            const uchar* upper = texels + stride * std::max(iv, 0) + 3;
+            const uchar* lower = texels + stride * std::min(iv + 1, last) + 3;
+            const int a00 = upper[4 * u0], a10 = upper[4 * u1], a01 = lower[4 * u0], a11 = lower[4 * u1];
+            if ((a00 | a10 | a01 | a11) == 0) {
+                continue;
+            }
+            constexpr float k = 1.0f / 255.0f;
+            const float q00 = float(a00) * k, q10 = float(a10) * k, q01 = float(a01) * k, q11 = float(a11) * k;
+            const float top = q00 + (q10 - q00) * wu;
+            const float bottom = q01 + (q11 - q01) * wu;
+            const float a = top + (bottom - top) * wv;
+            const auto kept = std::uint16_t(std::lround(std::clamp(a, 0.0f, 1.0f) * 65535.0f));
+            if (kept > 0) {
+                row[x] = kept;
+                run.first = std::min(run.first, x);
+                run.second = x;
+            }
+        }
+    }
+    return placed;
+}
+
+// A plain ring's four quarters laid by hand on a raster canvas, for source-over and plus: each pixel
+// the quarters cover takes its placed coverage times the colour, blended with the canvas's own
+// arithmetic, as the atlas's triangles would within a level of rounding, without their set-up and
+// sampler per pixel. The coverage is kept per place (`placedRings`: 256 places, 4 MiB at most, shared
+// by every thread under the caches' lock). False (nothing drawn) where the canvas cannot take it.
+bool drawQuartersByHand(canvas::Canvas& canvas, const QImage& quarter, QPointF centre, double ratio, Color color,
+                        double hole, canvas::BlendMode blendMode) {
+    auto* raster = dynamic_cast<canvas::RasterCanvas*>(&canvas);
+    if (raster == nullptr || quarter.format() != QImage::Format_ARGB32_Premultiplied ||
+        (blendMode != canvas::BlendMode::SrcOver && blendMode != canvas::BlendMode::Plus)) {
+        return false;
+    }
+    const QTransform toPixels = raster->pixelMatrix();
+    bool invertible = false;
+    const QTransform toLocal = toPixels.inverted(&invertible);
+    if (toPixels.type() == QTransform::TxProject || !invertible) {
+        return false;
+    }
+    const QPointF at = toPixels.map(centre);
+    if (!std::isfinite(at.x()) || !std::isfinite(at.y()) || std::abs(at.x()) > 1e7 || std::abs(at.y()) > 1e7) {
+        return false;
+    }
+    const QPoint whole(int(std::floor(at.x())), int(std::floor(at.y())));
+    const QPointF fraction = at - QPointF(whole);
+    const double reach = quarter.width() / ratio;  // the quarters' half side, local units
+    const QRectF square = QTransform(toPixels.m11(), toPixels.m12(), toPixels.m21(), toPixels.m22(), 0, 0)
+                              .mapRect(QRectF(-reach, -reach, 2 * reach, 2 * reach))
+                              .translated(fraction);
+    if (!(square.width() < 4096 && square.height() < 4096)) {
+        return false;
+    }
+    const PlaceKey key{quarter.cacheKey(), fraction.x(), fraction.y(), toPixels.m11(), toPixels.m12(),
+                       toPixels.m21(),     toPixels.m22()};
+    std::shared_ptr<const PlacedRing> placed;
+    {
+        const QMutexLocker lock(&cachesLock());
+        if (auto* hit = placedRings().find(key)) {
+            placed = *hit;
+        }
+    }
+    if (!placed) {
+        auto made = std::make_shared<const PlacedRing>(
+            placeRing(quarter, ratio, hole, toLocal, fraction, square.toAlignedRect().adjusted(-1, -1, 1, 1)));
+        const std::int64_t bytes = made->bytes();
+        placed = made;
+        const QMutexLocker lock(&cachesLock());
+        placedRings().insert(key, std::move(made), bytes);
+    }
+    const canvas::Lanes tint = canvas::lanesOf(canvas::Premul::fromColor(color));
+    const bool plus = blendMode == canvas::BlendMode::Plus;
+    const PlacedRing& ring = *placed;
+    const QRect box = ring.box.translated(whole);
+    const auto lay = [&](QImage& pixels, QPoint topLeft) {
+        uchar* bits = pixels.bits();
+        const qsizetype stride = pixels.bytesPerLine();
+        const int width = pixels.width();
+        // The tile's pixel (x, y) is the box's (x + shift.x, y + shift.y).
+        const QPoint shift = topLeft - box.topLeft();
+        for (int y = 0; y < pixels.height(); ++y) {
+            const int by = y + shift.y();
+            const auto [first, lastCovered] = ring.runs[size_t(by)];
+            const int x0 = std::max(0, first - shift.x());
+            const int x1 = std::min(width - 1, lastCovered - shift.x());
+            auto* row = reinterpret_cast<QRgb*>(bits + stride * y);
+            const std::uint16_t* cover = ring.cover.data() + size_t(by) * size_t(ring.box.width()) + shift.x();
+            for (int x = x0; x <= x1; ++x) {
+                if (cover[x] != 0) {
+                    row[x] = blendOnto(row[x], tint * (float(cover[x]) * (1.0f / 65535.0f)), plus);
+                }
+            }
+        }
+    };
+    raster->composePixels(box, std::ref(lay));  // by reference, as above
+    return true;
 }
 
 }  // namespace
@@ -164,6 +466,10 @@ void SoftRing::draw(canvas::Canvas& canvas, QPointF centre, Color color, double 
     const int p = int(std::ceil(reach * ratio));
     if (p >= 4 && p <= 640) {
         const QImage quarter = quarterOf(radius, width, sigma, ratio);
+        const double hole = std::max(0.0, std::max(0.0, radius - width / 2) - 3 * std::max(sigma, 0.01));
+        if (!quarter.isNull() && drawQuartersByHand(canvas, quarter, centre, ratio, color, hole, blendMode)) {
+            return;
+        }
         if (!quarter.isNull()) {
             // Scratch paints per thread: rings are drawn on several at once.
             thread_local Paint atlas = [] {
@@ -234,18 +540,27 @@ void SoftRing::shadedGlowOf(canvas::Canvas& canvas, const Paint& paint, double r
     }
     const double alpha = paint.color.alpha();
     const int rings = int(mesh->coverage.size());
-    // The vertex colours follow the paint's alpha, so each thread fills its own (the vertices copy
-    // them).
-    thread_local std::vector<std::int32_t> colors;
-    colors.resize(size_t(rings) * 96);
+    const auto ringAlpha = [&](int n) { return std::min(255, int(mesh->coverage[size_t(n)] * alpha / 255.0 + 0.5)); };
+    thread_local std::vector<float> ringAlphas;
+    ringAlphas.resize(size_t(rings));
     for (int n = 0; n < rings; ++n) {
-        const int a = std::min(255, int(mesh->coverage[size_t(n)] * alpha / 255.0 + 0.5));
-        std::fill_n(&colors[size_t(96 * n)], 96, std::int32_t((quint32(a) << 24) | 0x00FFFFFFu));
+        // As the vertex colour converts: white at alpha a, premultiplied, a / 255 in every channel.
+        ringAlphas[size_t(n)] = float(ringAlpha(n)) * (1.0f / 255.0f);
     }
     thread_local Paint shaded;
     shaded.blendMode = paint.blendMode;
     shaded.shader = paint.shader;
     shaded.color = 0xFFFFFFFFu;
+    if (drawMeshByHand(canvas, *mesh, ringAlphas, shaded)) {
+        return;
+    }
+    // The vertex colours follow the paint's alpha, so each thread fills its own (the vertices copy
+    // them).
+    thread_local std::vector<std::int32_t> colors;
+    colors.resize(size_t(rings) * 96);
+    for (int n = 0; n < rings; ++n) {
+        std::fill_n(&colors[size_t(96 * n)], 96, std::int32_t((quint32(ringAlpha(n)) << 24) | 0x00FFFFFFu));
+    }
     const canvas::Vertices vertices = canvas::Vertices::raw(
         canvas::VertexMode::Triangles, mesh->positions, {},
         std::span<const qint32>(reinterpret_cast<const qint32*>(colors.data()), colors.size()),

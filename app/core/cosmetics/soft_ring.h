@@ -11,9 +11,14 @@
 // raster scale and drawn four times rotated by one atlas call, tinted by the colour; when that image
 // would be under 4 or over 640 pixels a side, a radial gradient per colour draws it instead. A shaded
 // ring is a mesh of concentric vertex rings whose alphas carry the profile, sampled from the paint's
-// shader. Caches (keys in sixteenths of a pixel): 48 quarter images (per pixel ratio), 64 gradients,
-// 32 meshes, least recently used out. Any thread (frames are drawn ahead on workers): the caches are
-// shared under a lock.
+// shader. On a raster canvas (source-over or plus) both are laid by hand instead, within a level of
+// rounding of the atlas and the mesh: a plain ring's coverage is kept per device place (the quarter, the
+// centre's fraction of a device pixel and the mapping's scale and turn) and only tinted and blended per
+// frame; a shaded ring's pixels take its mesh's interpolated coverage and the shader's colour at their
+// centres, without a triangle's set-up for each of its some 1,300 pixel-sized triangles. Caches (keys
+// in sixteenths of a pixel): 48 quarter images (per pixel ratio), 64 gradients, 32 meshes, 256 placed
+// rings within 4 MiB (two bytes a pixel of the quarters' square), least recently used out. Any thread
+// (frames are drawn ahead on workers): the caches are shared under a lock.
 
 #include <QImage>
 #include <QPointF>

@@ -210,6 +210,128 @@ TEST(SoftRing, ShadedGlowIsAMeshOfTheShader) {
     EXPECT_NEAR(call.bounds.right(), SoftRing::reachOf(30, 4, 1), 1e-4);
 }
 
+// On a raster canvas a plain ring's quarters are laid by hand; they must give the pixels of the atlas
+// of the same quarters (four quarter turns, tinted) within a level of rounding.
+TEST(SoftRing, PlainRingByHandMatchesItsAtlas) {
+    struct Case {
+        double radius, width, sigma, ratio, turn;
+        QPointF centre;
+        canvas::BlendMode mode;
+        Color colour;
+        QRgb ground;
+        bool layered, clipped;
+    };
+    const canvas::BlendMode over = canvas::BlendMode::SrcOver, plus = canvas::BlendMode::Plus;
+    const Case cases[] = {
+        {26.76, 4.99, 4.63, 1, 0, {48, 48}, over, 0x805CC8FF, 0, false, false},  // the probe's back glow at r 24
+        {26.76, 4.99, 4.63, 1, 0, {48.3, 47.6}, over, 0x805CC8FF, 0xFF202830, false, false},
+        {74, 4, 2, 1, 0, {90.5, 89.25}, over, Color(0xFFFFB449).withOpacity(0.6), 0xFF14161F, false, false},  // a hole
+        {40, 6, 3, 1.5, 0, {55.25, 54.5}, plus, 0xB0FF8040, 0xFF102040, false, false},
+        {5, 14, 1.5, 2, 0, {30.5, 30.5}, over, 0xFFFFFFFF, 0, false, false},  // no hole
+        {30, 5, 2, 2, 0.6, {47.2, 46.9}, over, 0xFF40FFA0, 0x60402010, false, false},  // a turned canvas
+        {30, 5, 3, 1, 0, {47, 46}, plus, 0xFFFFE0C0, 0, true, false},
+        {28, 4, 2, 1, 0, {48.4, 48.1}, over, 0xFFFFFFFF, 0xFF000000, false, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << "radius " << k.radius << " ratio " << k.ratio << " centre "
+                                          << k.centre.x() << ", " << k.centre.y());
+        const int side = int(std::ceil(2 * SoftRing::reachOf(k.radius, k.width, k.sigma) + 16));
+        QImage ground = canvas::testing::blank(int(std::ceil(side * k.ratio)), int(std::ceil(side * k.ratio)), k.ground);
+        ground.setDevicePixelRatio(k.ratio);
+        const auto ring = [&](canvas::Canvas& c, bool atlas) {
+            if (k.clipped) {
+                canvas::Path clip;
+                clip.addCircle(k.centre + QPointF(9.3, -4.1), k.radius);
+                c.clipPath(clip);
+            }
+            if (k.layered) {
+                c.saveLayer(QRectF(3.5, 2.25, side - 7, side - 6), canvas::Paint());
+            }
+            c.translate(k.centre.x(), k.centre.y());
+            c.rotate(k.turn);
+            ASSERT_TRUE(SoftRing::drawsAsImage(c, k.radius, k.width, k.sigma));
+            if (!atlas) {
+                SoftRing::draw(c, QPointF(0, 0), k.colour, k.radius, k.width, k.sigma, k.mode);
+                return;
+            }
+            const QImage quarter = SoftRing::quarterOf(k.radius, k.width, k.sigma, k.ratio);
+            const double r = 1 / k.ratio;
+            const canvas::RSTransform turns[] = {{r, 0, 0, 0}, {0, r, 0, 0}, {-r, 0, 0, 0}, {0, -r, 0, 0}};
+            const QRectF whole(0, 0, quarter.width(), quarter.height());
+            const QRectF rects[] = {whole, whole, whole, whole};
+            const Color tints[] = {k.colour, k.colour, k.colour, k.colour};
+            canvas::Paint paint;
+            paint.antiAlias = false;
+            paint.filterQuality = canvas::FilterQuality::Low;
+            paint.blendMode = k.mode;
+            c.drawAtlas(quarter, turns, rects, tints, canvas::BlendMode::Modulate, std::nullopt, paint);
+        };
+        const QImage byHand = canvas::testing::paintedOn(ground, false, [&](canvas::Canvas& c) { ring(c, false); });
+        const QImage byAtlas = canvas::testing::paintedOn(ground, false, [&](canvas::Canvas& c) { ring(c, true); });
+        EXPECT_LE(canvas::testing::maxDifference(byHand, byAtlas), 1);
+        EXPECT_GT(canvas::testing::maxDifference(byHand, ground), 40);
+    }
+}
+
+// On a raster canvas a shaded ring's pixels are worked out by hand rather than by rasterising its
+// mesh; played back from a recording, the mesh is drawn. Both must give the same pixels within a level
+// of rounding, at any size, turn, pixel ratio and sub-pixel place, over any ground, in a layer and
+// through a clip.
+TEST(SoftRing, ShadedGlowByHandMatchesItsMesh) {
+    const auto sweep = canvas::Shader::sweep(QPointF(), {0xFFD6F4FF, 0xFF4F9ADB, 0xFFEFFBFF, 0x40FF2060, 0xFFD6F4FF});
+    const auto radial = canvas::Shader::radial(QPointF(3, -2), 40, {0xFFFF0000, 0x8000FF00, 0xFF0000FF});
+    struct Case {
+        double radius, width, sigma, ratio, turn;
+        QPointF centre;
+        canvas::BlendMode mode;
+        std::shared_ptr<const canvas::Shader> shader;
+        Color colour;
+        QRgb ground;
+        bool layered, clipped, mirrored;
+    };
+    const canvas::BlendMode over = canvas::BlendMode::SrcOver, plus = canvas::BlendMode::Plus;
+    const Case cases[] = {
+        {26.76, 3.12, 0.4, 1, 0.7, {48, 48}, over, sweep, 0xFFFFFFFF, 0, false, false, false},  // the probe at r 24
+        {26.76, 3.12, 0.4, 1, 2.1, {48.3, 47.6}, over, sweep, 0xFFFFFFFF, 0xFF202830, false, false, false},
+        {60, 7, 2.5, 1.5, -0.4, {50.25, 49.5}, over, sweep, 0xB0FFFFFF, 0x80402010, false, false, false},
+        {30, 6, 1, 2, 1.3, {45.5, 44.75}, plus, sweep, 0x90FFFFFF, 0xFF102040, false, false, false},
+        {3, 9, 1.2, 2, 0.2, {40.5, 40.5}, over, radial, 0xFFFFFFFF, 0, false, false, false},  // no hole
+        {30, 5, 4, 1, 0.9, {47, 46}, plus, radial, 0xFFFFFFFF, 0, true, false, false},
+        {28, 4, 0.8, 1, 0.3, {48.4, 48.1}, over, sweep, 0xFFFFFFFF, 0xFF000000, false, true, false},
+        {28, 4, 0.8, 1.5, 0.3, {44, 46}, over, sweep, 0xFFFFFFFF, 0, false, false, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << "radius " << k.radius << " ratio " << k.ratio << " turn " << k.turn);
+        const int side = int(std::ceil(2 * (k.radius + k.width / 2 + 3 * k.sigma) + 16));
+        QImage ground = canvas::testing::blank(int(std::ceil(side * k.ratio)), int(std::ceil(side * k.ratio)), k.ground);
+        ground.setDevicePixelRatio(k.ratio);
+        canvas::Paint paint = strokePaint(k.width);
+        paint.shader = k.shader;
+        paint.color = k.colour;
+        paint.blendMode = k.mode;
+        const auto ring = [&](canvas::Canvas& c) {
+            if (k.clipped) {
+                canvas::Path clip;
+                clip.addCircle(k.centre + QPointF(9.3, -4.1), k.radius);
+                c.clipPath(clip);
+            }
+            if (k.layered) {
+                c.saveLayer(QRectF(3.5, 2.25, side - 7, side - 6), canvas::Paint());
+            }
+            c.translate(k.centre.x(), k.centre.y());
+            if (k.mirrored) {
+                c.scale(-1, 1);
+            }
+            c.rotate(k.turn);
+            SoftRing::shadedGlowOf(c, paint, k.radius, k.sigma);
+        };
+        const QImage byHand = canvas::testing::paintedOn(ground, false, ring);
+        const QImage byMesh = canvas::testing::paintedOn(ground, true, ring);
+        EXPECT_LE(canvas::testing::maxDifference(byHand, byMesh), 1);
+        EXPECT_GT(canvas::testing::maxDifference(byHand, ground), 40);
+    }
+}
+
 TEST(Streak, OutlinesAndRefusals) {
     Streak streak(4);
     const std::vector<QPointF> one{{0, 0}};

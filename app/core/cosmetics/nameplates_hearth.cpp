@@ -172,24 +172,26 @@ public:
             float* block = sum_.data() + (size_t(y) * size_t(blocks_) + size_t(pixels.left() >> 2)) * 16;
             auto* out = reinterpret_cast<quint32*>(image_.scanLine(y));
             for (int k = pixels.left() >> 2; k <= pixels.right() >> 2; ++k, block += 16) {
-                __m128 px[4] = {_mm_loadu_ps(block), _mm_loadu_ps(block + 4), _mm_loadu_ps(block + 8),
-                                _mm_loadu_ps(block + 12)};
-                _MM_TRANSPOSE4_PS(px[0], px[1], px[2], px[3]);
-                for (int i = 0; i < 4; ++i) {
-                    _mm_storeu_ps(block + 4 * i, _mm_setzero_ps());
-                }
+                __m128 p0 = _mm_loadu_ps(block);
+                __m128 p1 = _mm_loadu_ps(block + 4);
+                __m128 p2 = _mm_loadu_ps(block + 8);
+                __m128 p3 = _mm_loadu_ps(block + 12);
+                _MM_TRANSPOSE4_PS(p0, p1, p2, p3);
+                _mm_storeu_ps(block, _mm_setzero_ps());
+                _mm_storeu_ps(block + 4, _mm_setzero_ps());
+                _mm_storeu_ps(block + 8, _mm_setzero_ps());
+                _mm_storeu_ps(block + 12, _mm_setzero_ps());
                 // As the canvas rounds a premultiplied pixel: each channel to the nearest byte within
                 // 0..255, colour channels never above alpha.
-                __m128i ints[4];
-                for (int i = 0; i < 4; ++i) {
-                    const __m128 clamped = _mm_min_ps(_mm_max_ps(px[i], _mm_setzero_ps()), _mm_set1_ps(1.0f));
-                    ints[i] = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(clamped, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
-                }
+                const auto bytes = [](__m128 pixel) {
+                    const __m128 clamped = _mm_min_ps(_mm_max_ps(pixel, _mm_setzero_ps()), _mm_set1_ps(1.0f));
+                    return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(clamped, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
+                };
                 const auto capped = [](__m128i two) {
                     return _mm_min_epi16(two, _mm_shufflehi_epi16(_mm_shufflelo_epi16(two, 0xFF), 0xFF));
                 };
-                const __m128i four = _mm_packus_epi16(capped(_mm_packs_epi32(ints[0], ints[1])),
-                                                      capped(_mm_packs_epi32(ints[2], ints[3])));
+                const __m128i four = _mm_packus_epi16(capped(_mm_packs_epi32(bytes(p0), bytes(p1))),
+                                                      capped(_mm_packs_epi32(bytes(p2), bytes(p3))));
                 if (4 * k + 4 <= width) {
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * k), four);
                 } else {

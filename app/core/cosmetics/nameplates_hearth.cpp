@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "core/cosmetics/cosmetic_art.h"
@@ -38,8 +39,8 @@ constexpr double kLogs[3][5] = {
 // Within a few 255ths of the batch, which samples the 128-pixel sprite bilinearly and rounds after
 // every puff; a frame of puffs costs a tenth of the triangles'.
 //
-// Keeps, for one map to device pixels and area, 20 bytes a pixel of the area's device rectangle (the
-// sum and the image it is laid from) and the two ramps (5 KB each).
+// Keeps, for one map to device pixels and area, 20 bytes a pixel of the area's device rectangle, its
+// rows rounded up to four pixels (the sum and the image it is laid from), and the two ramps (5 KB each).
 class HearthfirePlate::PuffLight {
 public:
     // A ramp's alpha at round(1023 d), clear past the rim to d = 1.25.
@@ -69,11 +70,12 @@ public:
             if (image_.isNull()) {
                 return false;
             }
-            sum_.assign(size_t(rect.width()) * size_t(rect.height()) * 4, 0.0f);
+            blocks_ = (rect.width() + 3) / 4;
+            sum_.assign(size_t(blocks_) * size_t(rect.height()) * 16, 0.0f);
             device_ = *device;
             area_ = area;
             rect_ = rect;
-            dirty_ = QRect();
+            clearDirty();
         }
         return true;
     }
@@ -86,7 +88,11 @@ public:
         if (pm.a == 0) {
             return;
         }
-        const __m128 vc = _mm_set_ps(pm.a, pm.r, pm.g, pm.b);  // a pixel's byte order: b, g, r, a
+        // A pixel's channels in byte order (b, g, r, a), one per plane of a block.
+        const __m128 vb = _mm_set1_ps(pm.b);
+        const __m128 vg = _mm_set1_ps(pm.g);
+        const __m128 vr = _mm_set1_ps(pm.r);
+        const __m128 va = _mm_set1_ps(pm.a);
         const double ux = angle != 0 ? std::cos(angle) : 1.0;
         const double uy = angle != 0 ? std::sin(angle) : 0.0;
         const double sx = device_.m11();
@@ -103,7 +109,6 @@ public:
         const double reachY = sy * std::hypot(along * uy, radius * ux);
         const int top = std::max(rect_.top(), int(std::ceil(c.y() - reachY - 0.5)));
         const int bottom = std::min(rect_.bottom(), int(std::floor(c.y() + reachY - 0.5)));
-        const int width = rect_.width();
         const __m128 lanes = _mm_set_ps(3, 2, 1, 0);
         const __m128 stepU = _mm_set1_ps(float(4 * a));
         const __m128 stepV = _mm_set1_ps(float(4 * e));
@@ -117,16 +122,19 @@ public:
                 continue;
             }
             const double root = std::sqrt(disc);
-            const int from = std::max(rect_.left(), int(std::ceil(c.x() + (-B - root) / A - 0.5)));
-            const int to = std::min(rect_.right(), int(std::floor(c.x() + (-B + root) / A - 0.5)));
+            const int from = std::max(rect_.left(), int(std::ceil(c.x() + (-B - root) / A - 0.5))) - rect_.left();
+            const int to = std::min(rect_.right(), int(std::floor(c.x() + (-B + root) / A - 0.5))) - rect_.left();
             if (from > to) {
                 continue;
             }
-            const double X = from + 0.5 - c.x();
+            // Whole blocks of four pixels from the one holding `from`; lanes outside the run add 0.
+            const int firstBlock = from >> 2;
+            const int lastBlock = to >> 2;
+            const double X = 4 * firstBlock + rect_.left() + 0.5 - c.x();
             __m128 u = _mm_add_ps(_mm_set1_ps(float(a * X + b * Y)), _mm_mul_ps(lanes, _mm_set1_ps(float(a))));
             __m128 v = _mm_add_ps(_mm_set1_ps(float(e * X + f * Y)), _mm_mul_ps(lanes, _mm_set1_ps(float(e))));
-            float* row = sum_.data() + (size_t(y - rect_.top()) * size_t(width) + size_t(from - rect_.left())) * 4;
-            for (int x = from; x <= to; x += 4, row += 16) {
+            float* block = sum_.data() + (size_t(y - rect_.top()) * size_t(blocks_) + size_t(firstBlock)) * 16;
+            for (int k = firstBlock; k <= lastBlock; ++k, block += 16) {
                 // The distance capped past the rim, where the profile is clear (an exact 0 added).
                 const __m128 d = _mm_min_ps(_mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(u, u), _mm_mul_ps(v, v))), _mm_set1_ps(1.25f));
                 alignas(16) qint32 at[4];
@@ -134,42 +142,70 @@ public:
                                 _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(d, _mm_set1_ps(1023.0f)), _mm_set1_ps(0.5f))));
                 u = _mm_add_ps(u, stepU);
                 v = _mm_add_ps(v, stepV);
-                const int n = std::min(4, to - x + 1);
-                for (int k = 0; k < n; ++k) {
-                    float* px = row + 4 * k;
-                    _mm_storeu_ps(px, _mm_add_ps(_mm_loadu_ps(px), _mm_mul_ps(vc, _mm_set1_ps(profile[size_t(at[k])]))));
+                __m128 p = _mm_set_ps(profile[size_t(at[3])], profile[size_t(at[2])], profile[size_t(at[1])],
+                                      profile[size_t(at[0])]);
+                if (k == firstBlock || k == lastBlock) {
+                    const int lo = k == firstBlock ? from & 3 : 0;
+                    const int hi = k == lastBlock ? to & 3 : 3;
+                    p = _mm_and_ps(p, _mm_and_ps(_mm_castsi128_ps(kFrom[lo]), _mm_castsi128_ps(kUpTo[hi])));
                 }
+                _mm_storeu_ps(block, _mm_add_ps(_mm_loadu_ps(block), _mm_mul_ps(vb, p)));
+                _mm_storeu_ps(block + 4, _mm_add_ps(_mm_loadu_ps(block + 4), _mm_mul_ps(vg, p)));
+                _mm_storeu_ps(block + 8, _mm_add_ps(_mm_loadu_ps(block + 8), _mm_mul_ps(vr, p)));
+                _mm_storeu_ps(block + 12, _mm_add_ps(_mm_loadu_ps(block + 12), _mm_mul_ps(va, p)));
             }
-            dirty_ = dirty_.united(QRect(from, y, to - from + 1, 1));
+            dirtyTop_ = std::min(dirtyTop_, y);
+            dirtyBottom_ = std::max(dirtyBottom_, y);
+            dirtyLeft_ = std::min(dirtyLeft_, from);
+            dirtyRight_ = std::max(dirtyRight_, to);
         }
     }
 
     // Lays what was added with Plus (the canvas's clip applies) and clears the sum.
     void lay(canvas::Canvas& canvas) {
-        if (dirty_.isEmpty()) {
+        if (dirtyTop_ > dirtyBottom_) {
             return;
         }
-        const QRect pixels = dirty_.translated(-rect_.topLeft());
-        const size_t width = size_t(rect_.width());
+        const QRect pixels(QPoint(dirtyLeft_, dirtyTop_ - rect_.top()), QPoint(dirtyRight_, dirtyBottom_ - rect_.top()));
+        const int width = rect_.width();
         for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
-            float* sum = sum_.data() + (size_t(y) * width + size_t(pixels.left())) * 4;
-            auto* out = reinterpret_cast<quint32*>(image_.scanLine(y)) + pixels.left();
-            for (int x = 0; x < pixels.width(); ++x, sum += 4) {
+            float* block = sum_.data() + (size_t(y) * size_t(blocks_) + size_t(pixels.left() >> 2)) * 16;
+            auto* out = reinterpret_cast<quint32*>(image_.scanLine(y));
+            for (int k = pixels.left() >> 2; k <= pixels.right() >> 2; ++k, block += 16) {
+                __m128 p0 = _mm_loadu_ps(block);
+                __m128 p1 = _mm_loadu_ps(block + 4);
+                __m128 p2 = _mm_loadu_ps(block + 8);
+                __m128 p3 = _mm_loadu_ps(block + 12);
+                _MM_TRANSPOSE4_PS(p0, p1, p2, p3);
+                _mm_storeu_ps(block, _mm_setzero_ps());
+                _mm_storeu_ps(block + 4, _mm_setzero_ps());
+                _mm_storeu_ps(block + 8, _mm_setzero_ps());
+                _mm_storeu_ps(block + 12, _mm_setzero_ps());
                 // As the canvas rounds a premultiplied pixel: each channel to the nearest byte within
                 // 0..255, colour channels never above alpha.
-                const __m128 clamped = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(sum), _mm_setzero_ps()), _mm_set1_ps(1.0f));
-                const __m128i ints =
-                    _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(clamped, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
-                const __m128i shorts = _mm_packs_epi32(ints, ints);
-                const __m128i capped = _mm_min_epi16(shorts, _mm_shufflelo_epi16(shorts, 0xFF));
-                out[x] = quint32(_mm_cvtsi128_si32(_mm_packus_epi16(capped, capped)));
-                _mm_storeu_ps(sum, _mm_setzero_ps());
+                const auto bytes = [](__m128 pixel) {
+                    const __m128 clamped = _mm_min_ps(_mm_max_ps(pixel, _mm_setzero_ps()), _mm_set1_ps(1.0f));
+                    return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(clamped, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
+                };
+                const auto capped = [](__m128i two) {
+                    return _mm_min_epi16(two, _mm_shufflehi_epi16(_mm_shufflelo_epi16(two, 0xFF), 0xFF));
+                };
+                const __m128i four = _mm_packus_epi16(capped(_mm_packs_epi32(bytes(p0), bytes(p1))),
+                                                      capped(_mm_packs_epi32(bytes(p2), bytes(p3))));
+                if (4 * k + 4 <= width) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * k), four);
+                } else {
+                    alignas(16) quint32 last[4];
+                    _mm_store_si128(reinterpret_cast<__m128i*>(last), four);
+                    std::copy(last, last + (width - 4 * k), out + 4 * k);
+                }
             }
         }
         canvas::Paint plus;
         plus.blendMode = BlendMode::Plus;
-        canvas.drawImageRect(image_, QRectF(pixels), device_.inverted().mapRect(QRectF(dirty_)), plus);
-        dirty_ = QRect();
+        const QRect dirty = pixels.translated(rect_.topLeft());
+        canvas.drawImageRect(image_, QRectF(pixels), device_.inverted().mapRect(QRectF(dirty)), plus);
+        clearDirty();
     }
 
     qsizetype bytes() const { return image_.sizeInBytes() + qsizetype(sum_.size() * sizeof(float)); }
@@ -189,9 +225,24 @@ private:
     Profile sparks_;
     QTransform device_;
     QRectF area_;
-    QRect rect_;   // the device pixels of the sum and the image
-    QRect dirty_;  // device pixels added to since the last lay
-    std::vector<float> sum_;  // four channels a pixel, a pixel's byte order
+    void clearDirty() {
+        dirtyLeft_ = dirtyTop_ = std::numeric_limits<int>::max();
+        dirtyRight_ = dirtyBottom_ = std::numeric_limits<int>::min();
+    }
+
+    // Lane masks of a block: lanes from i on, lanes up to i.
+    static inline const __m128i kFrom[4] = {_mm_set_epi32(-1, -1, -1, -1), _mm_set_epi32(-1, -1, -1, 0),
+                                            _mm_set_epi32(-1, -1, 0, 0), _mm_set_epi32(-1, 0, 0, 0)};
+    static inline const __m128i kUpTo[4] = {_mm_set_epi32(0, 0, 0, -1), _mm_set_epi32(0, 0, -1, -1),
+                                            _mm_set_epi32(0, -1, -1, -1), _mm_set_epi32(-1, -1, -1, -1)};
+
+    QRect rect_;  // the device pixels of the sum and the image
+    // The pixels added to since the last lay: columns from the rectangle's left, device rows.
+    int dirtyLeft_ = 0, dirtyRight_ = 0, dirtyTop_ = 0, dirtyBottom_ = 0;
+    // Blocks of four pixels along a row, each four planes of four floats in a pixel's byte order
+    // (b, g, r, a): a block's four pixels take one sample of the profile and one add a channel.
+    int blocks_ = 0;
+    std::vector<float> sum_;
     QImage image_;
 };
 

@@ -10,10 +10,11 @@
 // The layout (three seeded sets of foam holes, one per wave in turn) and three still layers (shells,
 // back wash, rim) are rebuilt when the size, radius, surface colour or keep-clear rects change; the
 // water, foam and lines are vertex meshes made per paint, sharing one triangle index list while the
-// number of samples stays. On a raster canvas that only moves and scales, the ripple and foam lines'
-// meshes are laid by hand, each line composed into one image kept by the frame (as large as the
-// lines' box has been, ARGB: 681 × 72 device pixels, 200 KB, at 340 × 480 @2), with the rails and
-// columns it walks (about 350 KB there). The front pass is cut round keep-clear areas that reach into the bottom
+// number of samples stays. On a raster canvas that only moves and scales, the water's mesh (cut to
+// the water by hand) and the ripple and foam lines' meshes are laid by hand, each composed into one
+// image kept by the frame (as large as the largest box laid has been), with the rails and columns
+// walked (at 340 × 480 @2 the image holds 681 × 72 device pixels, 196 KB, the tables about
+// 310 KB). The front pass is cut round keep-clear areas that reach into the bottom
 // 48s; the rim always is. UI thread only.
 
 #include <QImage>
@@ -133,6 +134,12 @@ private:
     // Composes one mesh into `bands_` (device pixels from `bandsOrigin_`) over device columns and rows
     // the box holds; false, drawing nothing, for a mesh it cannot lay so.
     bool bandOnPixels(const SoftLine::Mesh& mesh, const QTransform& device);
+    // Opens `bands_` over `bounds` (the canvas's units) within the clip: 1, none visible 0, too large −1.
+    int openBands(canvas::Canvas& canvas, const QRectF& bounds, const QTransform& device);
+    // The water mesh (rows of `samples.size()` vertices) composed by hand, cut to the water below the
+    // edge and laid; false, drawing nothing, where it is drawn through the canvas.
+    bool waterOnPixels(canvas::Canvas& canvas, std::span<const Sample> samples, std::span<const float> positions,
+                       std::span<const std::int32_t> colours);
 
     bool clipFoam_ = false;
     frames_c::Built built_;
@@ -155,6 +162,8 @@ private:
     QRect bandsDirty_;
     std::vector<double> railX_;
     std::vector<double> railY_;
+    std::vector<float> waterPositions_;
+    std::vector<std::int32_t> waterColours_;
     std::vector<std::array<float, 4>> railColour_;  // premultiplied, in the pixel's byte order
     std::vector<double> columnYs_;
     std::vector<int> columnRows_;

@@ -10,6 +10,7 @@
 
 #include "core/cosmetics/bubble_decorations.h"
 #include "core/cosmetics/cosmetic_art.h"
+#include "core/cosmetics/pixel_share.h"
 #include "core/cosmetics/seafoam_frame.h"
 #include "libs/canvas/blur.h"
 #include "libs/canvas/raster_canvas.h"
@@ -185,6 +186,9 @@ void SeafoamFrame::water(canvas::Canvas& canvas, std::span<const Sample> samples
             }
         }
         ++indexBuilds_;
+    }
+    if (waterOnPixels(canvas, samples, positions, colours)) {
+        return;
     }
     canvas.save();
     canvas.clipPath(water_, canvas::ClipOp::Intersect, true);
@@ -396,6 +400,107 @@ void SeafoamFrame::foamLine(canvas::Canvas& canvas, std::span<const Sample> samp
     softLines(canvas, lines);
 }
 
+int SeafoamFrame::openBands(canvas::Canvas& canvas, const QRectF& bounds, const QTransform& device) {
+    const QRect clip = static_cast<canvas::RasterCanvas&>(canvas).deviceClipBounds().toAlignedRect();
+    const QRect box = device.mapRect(bounds).toAlignedRect().adjusted(-1, -1, 1, 1).intersected(clip);
+    if (box.isEmpty()) {
+        return 0;
+    }
+    if (box.width() > 4096 || box.height() > 4096) {
+        return -1;
+    }
+    if (bands_.width() < box.width() || bands_.height() < box.height()) {
+        bands_ = QImage(box.size().expandedTo(bands_.size()), QImage::Format_ARGB32_Premultiplied);
+        bands_.fill(0);
+    }
+    bandsOrigin_ = box.topLeft();
+    bandsSize_ = box.size();
+    bandsDirty_ = QRect();
+    return 1;
+}
+
+bool SeafoamFrame::waterOnPixels(canvas::Canvas& canvas, std::span<const Sample> samples,
+                                 std::span<const float> positions, std::span<const std::int32_t> colours) {
+    const std::optional<QTransform> device = handLaidDevice(canvas);
+    if (!device || !(device->m11() > 0) || !(device->m22() > 0)) {
+        return false;
+    }
+    const int n = int(samples.size());
+    // The mesh section by section (its rows are laid out row after row).
+    constexpr int kRows = 4;
+    waterPositions_.resize(size_t(2 * kRows * n));
+    waterColours_.resize(size_t(kRows * n));
+    double left = HUGE_VAL, top = HUGE_VAL, right = -HUGE_VAL, bottom = -HUGE_VAL;
+    for (int j = 0; j < n; ++j) {
+        for (int row = 0; row < kRows; ++row) {
+            const size_t from = size_t(row * n + j), to = size_t(j * kRows + row);
+            waterPositions_[2 * to] = positions[2 * from];
+            waterPositions_[2 * to + 1] = positions[2 * from + 1];
+            waterColours_[to] = colours[from];
+            left = std::min(left, double(positions[2 * from]));
+            right = std::max(right, double(positions[2 * from]));
+            top = std::min(top, double(positions[2 * from + 1]));
+            bottom = std::max(bottom, double(positions[2 * from + 1]));
+        }
+    }
+    const int open = openBands(canvas, QRectF(QPointF(left, top), QPointF(right, bottom)), *device);
+    if (open <= 0) {
+        return open == 0;
+    }
+    const SoftLine::Mesh mesh{waterPositions_, waterColours_, n, kRows, false};
+    if (!bandOnPixels(mesh, *device)) {
+        return false;
+    }
+    // Cut to the water: each pixel keeps its share below the edge, as the anti-aliased clip to the
+    // water's outline would leave it (the edge taken straight across a pixel, from the piece of the
+    // edge over the pixel's centre).
+    const QTransform& m = *device;
+    const QRect dirty = bandsDirty_;
+    if (!dirty.isEmpty()) {
+        const qsizetype stride = bands_.bytesPerLine() / 4;
+        quint32* const bits = reinterpret_cast<quint32*>(bands_.bits());
+        int j = 0;
+        for (int c = dirty.left(); c <= dirty.right(); ++c) {
+            const double cx = bandsOrigin_.x() + c + 0.5;
+            auto edgeX = [&](int k) { return m.m11() * samples[size_t(k)].x + m.dx(); };
+            while (j + 2 < n && edgeX(j + 1) <= cx) {
+                ++j;
+            }
+            const QPointF p0(edgeX(j), m.m22() * samples[size_t(j)].y + m.dy());
+            const QPointF p1(edgeX(j + 1), m.m22() * samples[size_t(j + 1)].y + m.dy());
+            const QPointF along = p1 - p0;
+            const double length = std::hypot(along.x(), along.y());
+            if (!(length > 0)) {
+                continue;
+            }
+            // The outward (upward) normal and its sorted components.
+            const double nx = along.y() / length, ny = -along.x() / length;
+            const double a = std::max(std::abs(nx), std::abs(ny)), b = std::min(std::abs(nx), std::abs(ny));
+            quint32* px = bits + qsizetype(dirty.top()) * stride + c;
+            for (int y = dirty.top(); y <= dirty.bottom(); ++y, px += stride) {
+                const double cy = bandsOrigin_.y() + y + 0.5;
+                const double d = (cx - p0.x()) * nx + (cy - p0.y()) * ny;
+                const double share = insideShare(d, a, b);
+                if (share >= 1) {
+                    break;  // the rest of the column lies deeper
+                }
+                if (*px == 0) {
+                    continue;
+                }
+                if (share <= 0) {
+                    *px = 0;
+                    continue;
+                }
+                const auto cut = [share](int v) { return int(v * share + 0.5); };
+                *px = qRgba(cut(qRed(*px)), cut(qGreen(*px)), cut(qBlue(*px)), cut(qAlpha(*px)));
+            }
+        }
+        layDevicePixels(canvas, bands_, bandsOrigin_, dirty);
+        bandsDirty_ = QRect();
+    }
+    return true;
+}
+
 void SeafoamFrame::softLines(canvas::Canvas& canvas, std::span<const SoftStroke> lines) {
     const std::optional<QTransform> device = handLaidDevice(canvas);
     bool byHand = device && device->m11() > 0 && device->m22() > 0;
@@ -417,24 +522,11 @@ void SeafoamFrame::softLines(canvas::Canvas& canvas, std::span<const SoftStroke>
         if (!(left <= right) || !(top <= bottom)) {
             return;
         }
-        const QRect clip = static_cast<canvas::RasterCanvas&>(canvas).deviceClipBounds().toAlignedRect();
-        const QRect box = device->mapRect(QRectF(QPointF(left, top), QPointF(right, bottom)))
-                              .toAlignedRect()
-                              .adjusted(-1, -1, 1, 1)
-                              .intersected(clip);
-        if (box.isEmpty()) {
+        const int open = openBands(canvas, QRectF(QPointF(left, top), QPointF(right, bottom)), *device);
+        if (open == 0) {
             return;
         }
-        byHand = box.width() <= 4096 && box.height() <= 4096;
-        if (byHand) {
-            if (bands_.width() < box.width() || bands_.height() < box.height()) {
-                bands_ = QImage(box.size().expandedTo(bands_.size()), QImage::Format_ARGB32_Premultiplied);
-                bands_.fill(0);
-            }
-            bandsOrigin_ = box.topLeft();
-            bandsSize_ = box.size();
-            bandsDirty_ = QRect();
-        }
+        byHand = open > 0;
     }
     auto lay = [&] {
         if (!bandsDirty_.isEmpty()) {
@@ -529,6 +621,10 @@ bool SeafoamFrame::bandOnPixels(const SoftLine::Mesh& mesh, const QTransform& m)
     columnYs_.resize(size_t(columns) * size_t(K));
     columnRows_.resize(size_t(columns) * size_t(K));
     columnColours_.resize(size_t(columns) * size_t(K));
+    // Through plain pointers: the colour stores may alias anything, members included.
+    double* const columnYs = columnYs_.data();
+    int* const columnRows = columnRows_.data();
+    std::array<float, 4>* const columnColours = columnColours_.data();
     for (int k = 0; k < K; ++k) {
         const double* xs = railX_.data() + size_t(k) * size_t(n);
         const double* ys = railY_.data() + size_t(k) * size_t(n);
@@ -546,12 +642,12 @@ bool SeafoamFrame::bandOnPixels(const SoftLine::Mesh& mesh, const QTransform& m)
                 const double u = lo + c + 0.5 - x0;
                 const double y = ys[i] + rise * u;
                 const size_t at = size_t(c) * size_t(K) + size_t(k);
-                if (k > 0 && y < columnYs_[at - 1]) {
+                if (k > 0 && y < columnYs[at - 1]) {
                     return false;
                 }
-                columnYs_[at] = y;
-                columnRows_[at] = firstRow(y);
-                _mm_storeu_ps(columnColours_[at].data(),
+                columnYs[at] = y;
+                columnRows[at] = firstRow(y);
+                _mm_storeu_ps(columnColours[at].data(),
                               _mm_add_ps(colour0, _mm_mul_ps(colourStep, _mm_set1_ps(float(u)))));
             }
         }
@@ -564,9 +660,9 @@ bool SeafoamFrame::bandOnPixels(const SoftLine::Mesh& mesh, const QTransform& m)
                  half = _mm_set1_ps(0.5f);
     for (int c = 0; c < columns; ++c) {
         const int x = lo + c;
-        const double* ys = columnYs_.data() + size_t(c) * size_t(K);
-        const int* rows = columnRows_.data() + size_t(c) * size_t(K);
-        const std::array<float, 4>* colours = columnColours_.data() + size_t(c) * size_t(K);
+        const double* ys = columnYs + size_t(c) * size_t(K);
+        const int* rows = columnRows + size_t(c) * size_t(K);
+        const std::array<float, 4>* colours = columnColours + size_t(c) * size_t(K);
         // Pixel centres from the top rail down to, not on, the bottom one.
         const int y0 = std::max(top, rows[0]);
         const int y1 = std::min(bottom, rows[K - 1] - 1);

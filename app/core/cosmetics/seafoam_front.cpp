@@ -552,10 +552,11 @@ void SeafoamFrame::softLines(canvas::Canvas& canvas, std::span<const SoftStroke>
 
 bool SeafoamFrame::bandOnPixels(const SoftLine::Mesh& mesh, const QTransform& m) {
     constexpr int kMaxRails = 13;
-    const int n = mesh.sections, K = mesh.perSection;
-    if (mesh.closed || n < 2 || K < 2 || K > kMaxRails) {
+    const int n = mesh.sections, perSection = mesh.perSection;
+    if (mesh.closed || n < 2 || perSection < 2 || perSection > kMaxRails) {
         return false;
     }
+    int K = perSection;
     // Rail after rail (vertex k of every section in turn), mapped as the canvas maps a vertex batch's
     // points onto the device.
     const size_t count = size_t(n) * size_t(K);
@@ -564,7 +565,7 @@ bool SeafoamFrame::bandOnPixels(const SoftLine::Mesh& mesh, const QTransform& m)
     double minX = HUGE_VAL, maxX = -HUGE_VAL;
     for (int i = 0; i < n; ++i) {
         for (int k = 0; k < K; ++k) {
-            const size_t v = size_t(i) * size_t(K) + size_t(k), r = size_t(k) * size_t(n) + size_t(i);
+            const size_t v = size_t(i) * size_t(perSection) + size_t(k), r = size_t(k) * size_t(n) + size_t(i);
             const double x = m.m11() * mesh.positions[2 * v] + m.dx();
             const double y = m.m22() * mesh.positions[2 * v + 1] + m.dy();
             if (!std::isfinite(x) || !std::isfinite(y)) {
@@ -575,6 +576,34 @@ bool SeafoamFrame::bandOnPixels(const SoftLine::Mesh& mesh, const QTransform& m)
             minX = std::min(minX, x);
             maxX = std::max(maxX, x);
         }
+    }
+    // A rail lying on the one above it in every section, in the same colour, bounds no pixel (the
+    // middle ones of a line narrower than two sigmas): it is left out.
+    int source[kMaxRails];
+    int rails = 0;
+    for (int k = 0; k < perSection; ++k) {
+        const size_t r = size_t(k) * size_t(n);
+        if (rails > 0) {
+            const size_t q = size_t(rails - 1) * size_t(n);
+            bool same = true;
+            for (int i = 0; i < n && same; ++i) {
+                same = railX_[r + size_t(i)] == railX_[q + size_t(i)] && railY_[r + size_t(i)] == railY_[q + size_t(i)] &&
+                       mesh.colors[size_t(i) * size_t(perSection) + size_t(k)] ==
+                           mesh.colors[size_t(i) * size_t(perSection) + size_t(source[rails - 1])];
+            }
+            if (same) {
+                continue;
+            }
+        }
+        if (rails != k) {
+            std::copy_n(railX_.begin() + std::ptrdiff_t(r), n, railX_.begin() + std::ptrdiff_t(size_t(rails) * size_t(n)));
+            std::copy_n(railY_.begin() + std::ptrdiff_t(r), n, railY_.begin() + std::ptrdiff_t(size_t(rails) * size_t(n)));
+        }
+        source[rails++] = k;
+    }
+    K = rails;
+    if (K < 2) {
+        return true;
     }
     // Rails run left to right and sections top to bottom.
     double from = -HUGE_VAL, to = HUGE_VAL;
@@ -610,7 +639,7 @@ bool SeafoamFrame::bandOnPixels(const SoftLine::Mesh& mesh, const QTransform& m)
     for (int i = 0; i < n; ++i) {
         for (int k = 0; k < K; ++k) {
             const canvas::Premul c = canvas::Premul::fromColor(
-                canvas::Color(quint32(mesh.colors[size_t(i) * size_t(K) + size_t(k)])));
+                canvas::Color(quint32(mesh.colors[size_t(i) * size_t(perSection) + size_t(source[k])])));
             railColour_[size_t(k) * size_t(n) + size_t(i)] = {c.b, c.g, c.r, c.a};
         }
     }

@@ -12,7 +12,7 @@
 // water, foam and lines are vertex meshes made per paint, sharing one triangle index list while the
 // number of samples stays. On a raster canvas that only moves and scales, the water's mesh (cut to
 // the water by hand) and the ripple and foam lines' meshes are laid by hand, each composed into one
-// image kept by the frame (as large as the largest box laid has been), with the rails and columns
+// image kept by the frame (as large as the largest box laid since the layout), with the rails and columns
 // walked (at 340 × 480 @2 the image holds 681 × 72 device pixels, 196 KB, the tables about
 // 310 KB). The front pass is cut round keep-clear areas that reach into the bottom
 // 48s; the rim always is. UI thread only.

@@ -13,6 +13,7 @@
 #include "core/cosmetics/grimoire_frame.h"
 #include "core/cosmetics/seafoam_frame.h"
 #include "libs/canvas/call_log_canvas.h"
+#include "libs/canvas/canvas_test_support.h"
 
 namespace zt::cosmetics {
 namespace {
@@ -239,6 +240,48 @@ TEST(SeafoamFrame, HoleSetsStayWithinTheirCountAndReach) {
             EXPECT_LE(hole.x, 346);
             EXPECT_GE(hole.depth, 0.7);
             EXPECT_LE(hole.depth, 8.6);
+        }
+    }
+}
+
+TEST(SeafoamFrame, HandLaidLinesStayNearTheirMeshesAndLeaveNothingBehind) {
+    // Straight on a raster canvas the soft lines are laid by hand, recorded and played back they are
+    // meshes: the two stay within a few 255ths, also on the anti-aliased edges of the card's clip and of
+    // a keep-clear area's at a fraction of a device pixel; and a frame painted after others shows
+    // nothing of theirs.
+    struct Case {
+        double ratio;
+        QPointF at;
+        bool dark;
+        bool lowArea;
+    };
+    const Case cases[] = {{2, {0, 0}, false, false},
+                          {2, {0.3, 0.35}, true, true},
+                          {1.5, {0.2, 0.45}, false, true},
+                          {1, {0.5, 0.25}, true, false}};
+    const QSizeF size(340, 480);
+    for (const Case& c : cases) {
+        const CardShape shape(size, 24, c.dark ? QColor(0x1B1E26) : kLight,
+                              c.lowArea ? rects({QRectF(130, 440, 80, 28)}) : nullptr);
+        const QImage ground = canvas::testing::blank(int(std::ceil((size.width() + 1) * c.ratio)),
+                                                     int(std::ceil((size.height() + 1) * c.ratio)),
+                                                     c.dark ? 0xFF1B1E26u : 0xFFFFFBFEu);
+        SeafoamFrame straight, recorded, fresh;
+        auto frontOf = [&](SeafoamFrame& frame, bool record, double t) {
+            return canvas::testing::paintedOn(ground, record, [&](canvas::Canvas& canvas) {
+                canvas.scale(c.ratio, c.ratio);
+                canvas.translate(c.at.x(), c.at.y());
+                frame.paintFront(canvas, shape, t);
+            });
+        };
+        for (double t : {0.5, 1.9, 3.7, 5.1, 6.9, 9.0}) {
+            const QImage hand = frontOf(straight, false, t);
+            // Up to 5 with the foam's holes alone (cut by hand there, filled blurred here).
+            EXPECT_LE(canvas::testing::maxDifference(hand, frontOf(recorded, true, t)), 5)
+                << c.ratio << " " << c.dark << " " << t;
+            if (t == 9.0) {
+                EXPECT_TRUE(canvas::testing::sameBytes(hand, frontOf(fresh, false, t))) << c.ratio;
+            }
         }
     }
 }

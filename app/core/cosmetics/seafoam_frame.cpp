@@ -65,6 +65,7 @@ void SeafoamFrame::build(const CardShape& shape) {
     holeSets_.clear();
     holeMask_ = QImage();
     holeImage_ = QImage();
+    bands_ = QImage();
     // Both parts of the key: a wave numbered −1 (t just below 0) must not match a fresh layout.
     noiseWave_ = -1;
     noiseRow_ = -1;

@@ -10,7 +10,11 @@
 // The layout (three seeded sets of foam holes, one per wave in turn) and three still layers (shells,
 // back wash, rim) are rebuilt when the size, radius, surface colour or keep-clear rects change; the
 // water, foam and lines are vertex meshes made per paint, sharing one triangle index list while the
-// number of samples stays. The front pass is cut round keep-clear areas that reach into the bottom
+// number of samples stays. On a raster canvas that only moves and scales, the water's mesh (cut to
+// the water by hand) and the ripple and foam lines' meshes are laid by hand, each composed into one
+// image kept by the frame (as large as the largest box laid since the layout), with the rails and columns
+// walked (at 340 × 480 @2 the image holds 681 × 72 device pixels, 196 KB, the tables about
+// 310 KB). The front pass is cut round keep-clear areas that reach into the bottom
 // 48s; the rim always is. UI thread only.
 
 #include <QImage>
@@ -18,6 +22,7 @@
 #include <QRectF>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -25,6 +30,7 @@
 #include "core/cosmetics/bubble_pixels.h"
 #include "core/cosmetics/card_frames_c.h"
 #include "core/cosmetics/soft_line.h"
+#include "libs/canvas/blend.h"
 #include "libs/canvas/paint.h"
 #include "libs/canvas/path.h"
 
@@ -113,6 +119,27 @@ private:
     // blurs a mask and laid destination-out on device pixels. False on any other canvas, which then
     // fills them as a path.
     bool holesOnPixels(canvas::Canvas& canvas, double sigma);
+    // A soft line of the front pass: its points, colour, half-width at each point and blur.
+    struct SoftStroke {
+        std::span<const QPointF> points;
+        canvas::Color colour;
+        std::function<double(int)> halfWidth;
+        double sigma;
+    };
+    // Draws the lines one over the other. On a raster canvas that only moves and scales, the lines whose
+    // mesh runs left to right along every rail and top to bottom across every section are composed by
+    // hand into `bands_`, each pixel interpolated between the rails above and below it, and laid once;
+    // any other line is drawn as its mesh, in turn.
+    void softLines(canvas::Canvas& canvas, std::span<const SoftStroke> lines);
+    // Composes one mesh into `bands_` (device pixels from `bandsOrigin_`) over device columns and rows
+    // the box holds; false, drawing nothing, for a mesh it cannot lay so.
+    bool bandOnPixels(const SoftLine::Mesh& mesh, const QTransform& device);
+    // Opens `bands_` over `bounds` (the canvas's units) within the clip: 1, none visible 0, too large −1.
+    int openBands(canvas::Canvas& canvas, const QRectF& bounds, const QTransform& device);
+    // The water mesh (rows of `samples.size()` vertices) composed by hand, cut to the water below the
+    // edge and laid; false, drawing nothing, where it is drawn through the canvas.
+    bool waterOnPixels(canvas::Canvas& canvas, std::span<const Sample> samples, std::span<const float> positions,
+                       std::span<const std::int32_t> colours);
 
     bool clipFoam_ = false;
     frames_c::Built built_;
@@ -129,6 +156,18 @@ private:
     PolygonCoverage holeCover_;
     QImage holeMask_;   // the holes' coverage, grown to the largest box seen
     QImage holeImage_;  // that coverage as white pixels, laid destination-out
+    QImage bands_;      // the soft lines composed by hand, grown to the largest box seen; clear between draws
+    QPoint bandsOrigin_;
+    QSize bandsSize_;
+    QRect bandsDirty_;
+    std::vector<double> railX_;
+    std::vector<double> railY_;
+    std::vector<float> waterPositions_;
+    std::vector<std::int32_t> waterColours_;
+    std::vector<std::array<float, 4>> railColour_;  // premultiplied, in the pixel's byte order
+    std::vector<double> columnYs_;
+    std::vector<int> columnRows_;
+    std::vector<std::array<float, 4>> columnColours_;
     std::vector<std::vector<Candidate>> holeRows_;
     std::vector<std::vector<Hole>> holeSets_;
     std::vector<double> holeNoise_;

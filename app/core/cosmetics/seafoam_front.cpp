@@ -2,12 +2,15 @@
 
 #include <QImage>
 #include <QTransform>
+#include <emmintrin.h>
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 
 #include "core/cosmetics/bubble_decorations.h"
 #include "core/cosmetics/cosmetic_art.h"
+#include "core/cosmetics/pixel_share.h"
 #include "core/cosmetics/seafoam_frame.h"
 #include "libs/canvas/blur.h"
 #include "libs/canvas/raster_canvas.h"
@@ -21,6 +24,17 @@ using bubble::smoothstep;
 using frames_c::a;
 
 constexpr canvas::Color kFoam = 0xFFF2FBFBu;
+
+// The first row (or column) of pixels whose centre lies at or past y (device pixels, well within int's
+// range).
+inline int firstRow(double y) {
+    const double v = y - 0.5;
+    const int t = int(v);
+    return t + int(double(t) < v);
+}
+inline int firstColumn(double x) {
+    return firstRow(x);
+}
 
 }  // namespace
 
@@ -172,6 +186,9 @@ void SeafoamFrame::water(canvas::Canvas& canvas, std::span<const Sample> samples
             }
         }
         ++indexBuilds_;
+    }
+    if (waterOnPixels(canvas, samples, positions, colours)) {
+        return;
     }
     canvas.save();
     canvas.clipPath(water_, canvas::ClipOp::Intersect, true);
@@ -366,18 +383,353 @@ void SeafoamFrame::foamLine(canvas::Canvas& canvas, std::span<const Sample> samp
         const double length = std::hypot(d.x(), d.y());
         across[size_t(j)] = half[size_t(j)] * (length < 1e-9 ? 1 : std::abs(d.x()) / length);
     }
-    std::vector<QPointF> moved(static_cast<size_t>(n));
-    auto soft = [&](double dy, double sigma, canvas::Color colour) {
+    std::array<std::vector<QPointF>, 2> moved;
+    const double shifts[2] = {0.6 * s, -0.3 * s};
+    for (int l = 0; l < 2; ++l) {
+        moved[size_t(l)].resize(size_t(n));
         for (int j = 0; j < n; ++j) {
-            moved[size_t(j)] = centre[size_t(j)] + QPointF(0, dy);
+            moved[size_t(l)][size_t(j)] = centre[size_t(j)] + QPointF(0, shifts[l]);
         }
-        softLine_.draw(
-            canvas, softPaint_, dy == 0 ? centre : moved, n, colour, [&](int j) { return across[size_t(j)]; },
-            sigma);
+    }
+    const auto halfWidth = [&](int j) { return across[size_t(j)]; };
+    const SoftStroke lines[3] = {
+        {moved[0], a(0xFF3E9EA6u, dark_ ? 0.22 : 0.42), halfWidth, s},
+        {moved[1], dark_ ? a(kFoam, 0.55) : a(0xFF8FD8D8u, 0.6), halfWidth, dark_ ? 1.1 * s : 1.3 * s},
+        {centre, kFoam, halfWidth, 0.45 * s},
     };
-    soft(0.6 * s, s, a(0xFF3E9EA6u, dark_ ? 0.22 : 0.42));
-    soft(-0.3 * s, dark_ ? 1.1 * s : 1.3 * s, dark_ ? a(kFoam, 0.55) : a(0xFF8FD8D8u, 0.6));
-    soft(0, 0.45 * s, kFoam);
+    softLines(canvas, lines);
+}
+
+int SeafoamFrame::openBands(canvas::Canvas& canvas, const QRectF& bounds, const QTransform& device) {
+    const QRect clip = static_cast<canvas::RasterCanvas&>(canvas).deviceClipBounds().toAlignedRect();
+    const QRect box = device.mapRect(bounds).toAlignedRect().adjusted(-1, -1, 1, 1).intersected(clip);
+    if (box.isEmpty()) {
+        return 0;
+    }
+    if (box.width() > 4096 || box.height() > 4096) {
+        return -1;
+    }
+    if (bands_.width() < box.width() || bands_.height() < box.height()) {
+        bands_ = QImage(box.size().expandedTo(bands_.size()), QImage::Format_ARGB32_Premultiplied);
+        bands_.fill(0);
+    }
+    bandsOrigin_ = box.topLeft();
+    bandsSize_ = box.size();
+    bandsDirty_ = QRect();
+    return 1;
+}
+
+bool SeafoamFrame::waterOnPixels(canvas::Canvas& canvas, std::span<const Sample> samples,
+                                 std::span<const float> positions, std::span<const std::int32_t> colours) {
+    const std::optional<QTransform> device = handLaidDevice(canvas);
+    if (!device || !(device->m11() > 0) || !(device->m22() > 0)) {
+        return false;
+    }
+    const int n = int(samples.size());
+    // The mesh section by section (its rows are laid out row after row).
+    constexpr int kRows = 4;
+    waterPositions_.resize(size_t(2 * kRows * n));
+    waterColours_.resize(size_t(kRows * n));
+    double left = HUGE_VAL, top = HUGE_VAL, right = -HUGE_VAL, bottom = -HUGE_VAL;
+    for (int j = 0; j < n; ++j) {
+        for (int row = 0; row < kRows; ++row) {
+            const size_t from = size_t(row * n + j), to = size_t(j * kRows + row);
+            waterPositions_[2 * to] = positions[2 * from];
+            waterPositions_[2 * to + 1] = positions[2 * from + 1];
+            waterColours_[to] = colours[from];
+            left = std::min(left, double(positions[2 * from]));
+            right = std::max(right, double(positions[2 * from]));
+            top = std::min(top, double(positions[2 * from + 1]));
+            bottom = std::max(bottom, double(positions[2 * from + 1]));
+        }
+    }
+    const int open = openBands(canvas, QRectF(QPointF(left, top), QPointF(right, bottom)), *device);
+    if (open <= 0) {
+        return open == 0;
+    }
+    const SoftLine::Mesh mesh{waterPositions_, waterColours_, n, kRows, false};
+    if (!bandOnPixels(mesh, *device)) {
+        return false;
+    }
+    // Cut to the water: each pixel keeps its share below the edge, as the anti-aliased clip to the
+    // water's outline would leave it (the edge taken straight across a pixel, from the piece of the
+    // edge over the pixel's centre).
+    const QTransform& m = *device;
+    const QRect dirty = bandsDirty_;
+    if (!dirty.isEmpty()) {
+        const qsizetype stride = bands_.bytesPerLine() / 4;
+        quint32* const bits = reinterpret_cast<quint32*>(bands_.bits());
+        int j = 0;
+        for (int c = dirty.left(); c <= dirty.right(); ++c) {
+            const double cx = bandsOrigin_.x() + c + 0.5;
+            auto edgeX = [&](int k) { return m.m11() * samples[size_t(k)].x + m.dx(); };
+            while (j + 2 < n && edgeX(j + 1) <= cx) {
+                ++j;
+            }
+            const QPointF p0(edgeX(j), m.m22() * samples[size_t(j)].y + m.dy());
+            const QPointF p1(edgeX(j + 1), m.m22() * samples[size_t(j + 1)].y + m.dy());
+            const QPointF along = p1 - p0;
+            const double length = std::hypot(along.x(), along.y());
+            if (!(length > 0)) {
+                continue;
+            }
+            // The outward (upward) normal and its sorted components.
+            const double nx = along.y() / length, ny = -along.x() / length;
+            const double a = std::max(std::abs(nx), std::abs(ny)), b = std::min(std::abs(nx), std::abs(ny));
+            quint32* px = bits + qsizetype(dirty.top()) * stride + c;
+            for (int y = dirty.top(); y <= dirty.bottom(); ++y, px += stride) {
+                const double cy = bandsOrigin_.y() + y + 0.5;
+                const double d = (cx - p0.x()) * nx + (cy - p0.y()) * ny;
+                const double share = insideShare(d, a, b);
+                if (share >= 1) {
+                    break;  // the rest of the column lies deeper
+                }
+                if (*px == 0) {
+                    continue;
+                }
+                if (share <= 0) {
+                    *px = 0;
+                    continue;
+                }
+                const auto cut = [share](int v) { return int(v * share + 0.5); };
+                *px = qRgba(cut(qRed(*px)), cut(qGreen(*px)), cut(qBlue(*px)), cut(qAlpha(*px)));
+            }
+        }
+        layDevicePixels(canvas, bands_, bandsOrigin_, dirty);
+        bandsDirty_ = QRect();
+    }
+    return true;
+}
+
+void SeafoamFrame::softLines(canvas::Canvas& canvas, std::span<const SoftStroke> lines) {
+    const std::optional<QTransform> device = handLaidDevice(canvas);
+    bool byHand = device && device->m11() > 0 && device->m22() > 0;
+    if (byHand) {
+        // Every vertex of a line lies within its widest half-width and three sigmas of one of its points.
+        double left = HUGE_VAL, top = HUGE_VAL, right = -HUGE_VAL, bottom = -HUGE_VAL;
+        for (const SoftStroke& line : lines) {
+            double reach = 3 * line.sigma;
+            for (int j = 0; j < int(line.points.size()); ++j) {
+                reach = std::max(reach, std::max(0.0, line.halfWidth(j)) + 3 * line.sigma);
+            }
+            for (const QPointF& p : line.points) {
+                left = std::min(left, p.x() - reach);
+                right = std::max(right, p.x() + reach);
+                top = std::min(top, p.y() - reach);
+                bottom = std::max(bottom, p.y() + reach);
+            }
+        }
+        if (!(left <= right) || !(top <= bottom)) {
+            return;
+        }
+        const int open = openBands(canvas, QRectF(QPointF(left, top), QPointF(right, bottom)), *device);
+        if (open == 0) {
+            return;
+        }
+        byHand = open > 0;
+    }
+    auto lay = [&] {
+        if (!bandsDirty_.isEmpty()) {
+            layDevicePixels(canvas, bands_, bandsOrigin_, bandsDirty_);
+            bandsDirty_ = QRect();
+        }
+    };
+    for (const SoftStroke& line : lines) {
+        const std::optional<SoftLine::Mesh> mesh =
+            softLine_.make(line.points, int(line.points.size()), line.colour, line.halfWidth, line.sigma, {});
+        if (!mesh) {
+            continue;
+        }
+        // Each line is laid on its own: where the clip covers a pixel in part, lines laid together
+        // would be cut once where the mesh, drawn line by line, is cut at every line.
+        if (byHand && bandOnPixels(*mesh, *device)) {
+            lay();
+        } else {
+            softLine_.drawMade(canvas, softPaint_, *mesh, false);
+        }
+    }
+}
+
+bool SeafoamFrame::bandOnPixels(const SoftLine::Mesh& mesh, const QTransform& m) {
+    constexpr int kMaxRails = 13;
+    const int n = mesh.sections, perSection = mesh.perSection;
+    if (mesh.closed || n < 2 || perSection < 2 || perSection > kMaxRails) {
+        return false;
+    }
+    int K = perSection;
+    // Rail after rail (vertex k of every section in turn), mapped as the canvas maps a vertex batch's
+    // points onto the device.
+    const size_t count = size_t(n) * size_t(K);
+    railX_.resize(count);
+    railY_.resize(count);
+    double minX = HUGE_VAL, maxX = -HUGE_VAL;
+    for (int i = 0; i < n; ++i) {
+        for (int k = 0; k < K; ++k) {
+            const size_t v = size_t(i) * size_t(perSection) + size_t(k), r = size_t(k) * size_t(n) + size_t(i);
+            const double x = m.m11() * mesh.positions[2 * v] + m.dx();
+            const double y = m.m22() * mesh.positions[2 * v + 1] + m.dy();
+            if (!std::isfinite(x) || !std::isfinite(y)) {
+                return false;
+            }
+            railX_[r] = x;
+            railY_[r] = y;
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+        }
+    }
+    // A rail lying on the one above it in every section, in the same colour, bounds no pixel (the
+    // middle ones of a line narrower than two sigmas): it is left out.
+    int source[kMaxRails];
+    int rails = 0;
+    for (int k = 0; k < perSection; ++k) {
+        const size_t r = size_t(k) * size_t(n);
+        if (rails > 0) {
+            const size_t q = size_t(rails - 1) * size_t(n);
+            bool same = true;
+            for (int i = 0; i < n && same; ++i) {
+                same = railX_[r + size_t(i)] == railX_[q + size_t(i)] && railY_[r + size_t(i)] == railY_[q + size_t(i)] &&
+                       mesh.colors[size_t(i) * size_t(perSection) + size_t(k)] ==
+                           mesh.colors[size_t(i) * size_t(perSection) + size_t(source[rails - 1])];
+            }
+            if (same) {
+                continue;
+            }
+        }
+        if (rails != k) {
+            std::copy_n(railX_.begin() + std::ptrdiff_t(r), n, railX_.begin() + std::ptrdiff_t(size_t(rails) * size_t(n)));
+            std::copy_n(railY_.begin() + std::ptrdiff_t(r), n, railY_.begin() + std::ptrdiff_t(size_t(rails) * size_t(n)));
+        }
+        source[rails++] = k;
+    }
+    K = rails;
+    if (K < 2) {
+        return true;
+    }
+    // Rails run left to right and sections top to bottom.
+    double from = -HUGE_VAL, to = HUGE_VAL;
+    for (int k = 0; k < K; ++k) {
+        const double* xs = railX_.data() + size_t(k) * size_t(n);
+        for (int i = 0; i + 1 < n; ++i) {
+            if (!(xs[i + 1] > xs[i])) {
+                return false;
+            }
+        }
+        from = std::max(from, xs[0]);
+        to = std::min(to, xs[n - 1]);
+        if (k + 1 < K) {
+            const double* above = railY_.data() + size_t(k) * size_t(n);
+            for (int i = 0; i < n; ++i) {
+                if (!(above[i + n] >= above[i])) {
+                    return false;
+                }
+            }
+        }
+    }
+    // The columns whose centres the mesh may cover, within the box; each must meet every rail.
+    const int lo = std::max(bandsOrigin_.x(), int(std::ceil(minX - 0.5)));
+    const int hi = std::min(bandsOrigin_.x() + bandsSize_.width() - 1, int(std::floor(maxX - 0.5)));
+    if (lo > hi) {
+        return true;
+    }
+    if (!(lo + 0.5 >= from) || !(hi + 0.5 < to)) {
+        return false;
+    }
+    // Each vertex's colour, premultiplied, in the pixel's byte order.
+    railColour_.resize(count);
+    for (int i = 0; i < n; ++i) {
+        for (int k = 0; k < K; ++k) {
+            const canvas::Premul c = canvas::Premul::fromColor(
+                canvas::Color(quint32(mesh.colors[size_t(i) * size_t(perSection) + size_t(source[k])])));
+            railColour_[size_t(k) * size_t(n) + size_t(i)] = {c.b, c.g, c.r, c.a};
+        }
+    }
+    // Where each column meets the rails, top to bottom: the height, the colour there and the first row
+    // below; none where two rails cross (a folded mesh, drawn as a mesh). Rail by rail, piece by piece,
+    // each piece over the columns whose centres lie from its left end to before its right one.
+    const int columns = hi - lo + 1;
+    columnYs_.resize(size_t(columns) * size_t(K));
+    columnRows_.resize(size_t(columns) * size_t(K));
+    columnColours_.resize(size_t(columns) * size_t(K));
+    // Through plain pointers: the colour stores may alias anything, members included.
+    double* const columnYs = columnYs_.data();
+    int* const columnRows = columnRows_.data();
+    std::array<float, 4>* const columnColours = columnColours_.data();
+    for (int k = 0; k < K; ++k) {
+        const double* xs = railX_.data() + size_t(k) * size_t(n);
+        const double* ys = railY_.data() + size_t(k) * size_t(n);
+        const std::array<float, 4>* colours = railColour_.data() + size_t(k) * size_t(n);
+        int c = 0;
+        for (int i = 0; i + 1 < n && c < columns; ++i) {
+            const double x0 = xs[i], run = xs[i + 1] - x0;
+            const double rise = (ys[i + 1] - ys[i]) / run;
+            const __m128 colour0 = _mm_loadu_ps(colours[i].data());
+            const __m128 colourStep =
+                _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(colours[i + 1].data()), colour0), _mm_set1_ps(float(1 / run)));
+            // The last piece also takes what lies past its end (none: every column meets every rail).
+            const int end = i + 2 < n ? std::min(columns, firstColumn(xs[i + 1]) - lo) : columns;
+            for (; c < end; ++c) {
+                const double u = lo + c + 0.5 - x0;
+                const double y = ys[i] + rise * u;
+                const size_t at = size_t(c) * size_t(K) + size_t(k);
+                if (k > 0 && y < columnYs[at - 1]) {
+                    return false;
+                }
+                columnYs[at] = y;
+                columnRows[at] = firstRow(y);
+                _mm_storeu_ps(columnColours[at].data(),
+                              _mm_add_ps(colour0, _mm_mul_ps(colourStep, _mm_set1_ps(float(u)))));
+            }
+        }
+    }
+    const int top = bandsOrigin_.y(), bottom = bandsOrigin_.y() + bandsSize_.height() - 1;
+    int dirtyTop = INT_MAX, dirtyBottom = INT_MIN;
+    quint32* const bits = reinterpret_cast<quint32*>(bands_.bits());
+    const qsizetype stride = bands_.bytesPerLine() / 4;
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), k255 = _mm_set1_ps(255.0f),
+                 half = _mm_set1_ps(0.5f);
+    for (int c = 0; c < columns; ++c) {
+        const int x = lo + c;
+        const double* ys = columnYs + size_t(c) * size_t(K);
+        const int* rows = columnRows + size_t(c) * size_t(K);
+        const std::array<float, 4>* colours = columnColours + size_t(c) * size_t(K);
+        // Pixel centres from the top rail down to, not on, the bottom one.
+        const int y0 = std::max(top, rows[0]);
+        const int y1 = std::min(bottom, rows[K - 1] - 1);
+        if (y0 > y1) {
+            continue;
+        }
+        dirtyTop = std::min(dirtyTop, y0);
+        dirtyBottom = std::max(dirtyBottom, y1);
+        quint32* const column = bits + (x - bandsOrigin_.x());
+        int first = y0;
+        for (int k = 0; k + 1 < K && first <= y1; ++k) {
+            // The rows between this rail and the next, the colour stepped from row to row.
+            const int last = std::min(y1, rows[k + 1] - 1);
+            if (last < first) {
+                continue;
+            }
+            const __m128 above = _mm_loadu_ps(colours[k].data());
+            const __m128 step = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(colours[k + 1].data()), above),
+                                           _mm_set1_ps(float(1 / (ys[k + 1] - ys[k]))));
+            __m128 colour = _mm_add_ps(above, _mm_mul_ps(step, _mm_set1_ps(float(first + 0.5 - ys[k]))));
+            quint32* px = column + (first - top) * stride;
+            for (int y = first; y <= last; ++y, px += stride, colour = _mm_add_ps(colour, step)) {
+                // The image is clear under the line: its pixel is the colour as the canvas rounds a
+                // vertex colour to bytes, no channel above alpha.
+                const __m128 clamped = _mm_min_ps(_mm_max_ps(colour, zero), one);
+                const __m128i ints = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(clamped, k255), half));
+                const __m128i shorts = _mm_packs_epi32(ints, ints);
+                const __m128i capped = _mm_min_epi16(shorts, _mm_shufflelo_epi16(shorts, 0xFF));
+                *px = quint32(_mm_cvtsi128_si32(_mm_packus_epi16(capped, capped)));
+            }
+            first = last + 1;
+        }
+    }
+    if (dirtyTop <= dirtyBottom) {
+        bandsDirty_ |=
+            QRect(QPoint(lo - bandsOrigin_.x(), dirtyTop - top), QPoint(hi - bandsOrigin_.x(), dirtyBottom - top));
+    }
+    return true;
 }
 
 void SeafoamFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, double t) {
@@ -397,18 +749,19 @@ void SeafoamFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, do
     water(canvas, edge);
 
     canvas.save();
+    std::array<std::vector<QPointF>, 2> ripples;
+    std::array<SoftStroke, 2> rippleLines;
     for (int i = 0; i < 2; ++i) {
-        std::vector<QPointF> ripple;
+        std::vector<QPointF>& ripple = ripples[size_t(i)];
         ripple.reserve(edge.size());
         for (const Sample& p : edge) {
             ripple.emplace_back(p.x, p.y + 3.4 * (i + 1) * s +
                                          0.9 * s * std::sin(p.x / (7 * s) + (0.9 + 0.4 * i) * t + 2 * i));
         }
-        softLine_.draw(
-            canvas, softPaint_, ripple, int(ripple.size()),
-            canvas::Color(0xFFDFFBFAu).withOpacity(dark_ ? 0.2 : 0.28), [s](int) { return 0.35 * s; },
-            0.35 * s);
+        rippleLines[size_t(i)] = {ripple, canvas::Color(0xFFDFFBFAu).withOpacity(dark_ ? 0.2 : 0.28),
+                                  [s](int) { return 0.35 * s; }, 0.35 * s};
     }
+    softLines(canvas, rippleLines);
     fill_.shader = nullptr;
     fill_.maskFilter.reset();
     fill_.blendMode = canvas::BlendMode::SrcOver;

@@ -171,6 +171,16 @@ std::optional<canvas::Vertices> SoftLine::draw(canvas::Canvas& canvas, canvas::P
                                                std::span<const QPointF> points, int count, Color color,
                                                const std::function<double(int)>& halfWidthAt, double sigma,
                                                const Options& options) {
+    const std::optional<Mesh> mesh = make(points, count, color, halfWidthAt, sigma, options);
+    if (!mesh) {
+        return std::nullopt;
+    }
+    return drawMade(canvas, paint, *mesh, options.keep);
+}
+
+std::optional<SoftLine::Mesh> SoftLine::make(std::span<const QPointF> points, int count, Color color,
+                                             const std::function<double(int)>& halfWidthAt, double sigma,
+                                             const Options& options) {
     count = std::min(count, int(points.size()));
     if (count <= 1) {
         return std::nullopt;
@@ -229,16 +239,22 @@ std::optional<canvas::Vertices> SoftLine::draw(canvas::Canvas& canvas, canvas::P
             colors_[vertex] = std::int32_t((quint32(std::max(0, a)) << 24) | c);
         }
     }
-    const int segments = closed ? n : n - 1;
     const size_t vertexCount = size_t(n) * size_t(k);
+    return Mesh{std::span<const float>(positions_.data(), vertexCount * 2),
+                std::span<const std::int32_t>(colors_.data(), vertexCount), n, k, closed};
+}
+
+std::optional<canvas::Vertices> SoftLine::drawMade(canvas::Canvas& canvas, canvas::Paint& paint, const Mesh& mesh,
+                                                   bool keep) {
+    const int segments = mesh.closed ? mesh.sections : mesh.sections - 1;
     const canvas::Vertices vertices = canvas::Vertices::raw(
-        canvas::VertexMode::Triangles, std::span<const float>(positions_.data(), vertexCount * 2), {},
-        std::span<const qint32>(reinterpret_cast<const qint32*>(colors_.data()), vertexCount),
-        std::span<const quint16>(indices_.data(), size_t(segments) * size_t(k - 1) * 6));
+        canvas::VertexMode::Triangles, mesh.positions, {},
+        std::span<const qint32>(reinterpret_cast<const qint32*>(mesh.colors.data()), mesh.colors.size()),
+        std::span<const quint16>(indices_.data(), size_t(segments) * size_t(mesh.perSection - 1) * 6));
     paint.shader.reset();
     paint.color = 0xFFFFFFFFu;
     canvas.drawVertices(vertices, canvas::BlendMode::Modulate, paint);
-    if (options.keep) {
+    if (keep) {
         return vertices;
     }
     return std::nullopt;

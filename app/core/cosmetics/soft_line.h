@@ -52,6 +52,23 @@ public:
         return draw(canvas, paint, points, count, color, halfWidthAt, sigma, Options{});
     }
 
+    // A line's mesh as `draw` lays it, made without drawing: `sections` cross-sections of `perSection`
+    // vertices each, section after section (positions in the canvas's units, colours unpremultiplied
+    // ARGB), quads between neighbouring sections split as the drawn mesh splits them. Valid until the
+    // next call on this line.
+    struct Mesh {
+        std::span<const float> positions;
+        std::span<const std::int32_t> colors;
+        int sections = 0;
+        int perSection = 0;
+        bool closed = false;
+    };
+    std::optional<Mesh> make(std::span<const QPointF> points, int count, canvas::Color color,
+                             const std::function<double(int)>& halfWidthAt, double sigma, const Options& options);
+    // Draws the mesh `make` last made, as `draw` draws it.
+    std::optional<canvas::Vertices> drawMade(canvas::Canvas& canvas, canvas::Paint& paint, const Mesh& mesh,
+                                             bool keep);
+
     // The standard normal distribution function, from a table of 1026 entries over −4..4.
     static double cdf(double x);
     // The same by formula (Abramowitz and Stegun 7.1.26).

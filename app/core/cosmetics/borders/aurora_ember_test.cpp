@@ -72,6 +72,13 @@ TEST(AuroraBorder, RaysSwitchAtThirtyAndStartAndEndClear) {
     }
 }
 
+// The curtain and rays added by hand on device pixels against the meshes the canvas draws: one painter
+// through every pixel case, so that what it keeps from one place to the next shows too.
+TEST(AuroraBorder, HandLaidCurtainAndRaysAreTheMeshes) {
+    AuroraBorder onPixels;
+    testing::expectPixelFramesAreCanvasFrames(onPixels, [] { return std::make_unique<AuroraBorder>(); }, 3);
+}
+
 TEST(AuroraBorder, CurtainRowsStayWithinTheirLimitsAndFadeAtBothEdges) {
     for (double radius : {1.0, 10.0, 24.0, 54.0, 120.0, 400.0}) {
         SCOPED_TRACE(radius);

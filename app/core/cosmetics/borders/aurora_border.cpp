@@ -246,9 +246,12 @@ void AuroraBorder::curtainMesh(double t, double base) {
             const double rho = rowRadius_[size_t(j)];
             curtainPositions_[2 * v] = float(rho * ct);
             curtainPositions_[2 * v + 1] = float(rho * st);
+            // A clear row stays clear whatever its fade.
+            const double alpha = rowAlpha_[size_t(j)];
             const double fade =
-                std::clamp(rowFade_[size_t(j)] + SoftLine::cdf((outer - rho) * kappa / e) - 1, 0.0, 1.0);
-            curtainColours_[v] = withAlpha(rowRgb_[size_t(j)], rowAlpha_[size_t(j)] * fade);
+                alpha == 0 ? 0
+                           : std::clamp(rowFade_[size_t(j)] + SoftLine::cdf((outer - rho) * kappa / e) - 1, 0.0, 1.0);
+            curtainColours_[v] = withAlpha(rowRgb_[size_t(j)], alpha * fade);
         }
     }
     curtainFirst_ = first;
@@ -492,7 +495,15 @@ void AuroraBorder::layRay(QPointF c, QPointF dir, const std::array<double, kRayR
         xlo = std::max(xlo, p);
         xhi = std::min(xhi, q);
     };
-    QRect touched;
+    std::array<double, kRayRowCount> perAlong{};
+    for (size_t k = 0; k + 1 < along.size(); ++k) {
+        perAlong[k] = 1 / (along[k + 1] - along[k]);
+    }
+    const std::array<double, 3> perAcross = {1 / (across[1] - across[0]), 1 / (across[2] - across[1]),
+                                             1 / (across[3] - across[2])};
+    int left = rows.right() + 1, right = rows.left() - 1, top = rows.bottom() + 1, bottom = rows.top() - 1;
+    uchar* bits = frame.image.bits();
+    const qsizetype stride = frame.image.bytesPerLine();
     for (int y = rows.top(); y <= rows.bottom(); ++y) {
         const double py = y + 0.5 - c.y();
         double xlo = rows.left() + 0.5 - c.x(), xhi = rows.right() + 0.5 - c.x();
@@ -506,8 +517,11 @@ void AuroraBorder::layRay(QPointF c, QPointF dir, const std::array<double, kRayR
         if (first > last) {
             continue;
         }
-        touched |= QRect(first, y, last - first + 1, 1);
-        QRgb* row = frame.row(y);
+        left = std::min(left, first);
+        right = std::max(right, last);
+        top = std::min(top, y);
+        bottom = y;
+        QRgb* row = reinterpret_cast<QRgb*>(bits + stride * (y - frame.rect.top())) - frame.rect.left();
         size_t k = 0;
         for (int x = first; x <= last; ++x) {
             const double px = x + 0.5 - c.x();
@@ -520,8 +534,8 @@ void AuroraBorder::layRay(QPointF c, QPointF dir, const std::array<double, kRayR
                 ++k;
             }
             const int q = b < across[1] ? 0 : b < across[2] ? 1 : 2;
-            const double u = std::clamp((a - along[k]) / (along[k + 1] - along[k]), 0.0, 1.0);
-            const double v = std::clamp((b - across[size_t(q)]) / (across[size_t(q) + 1] - across[size_t(q)]), 0.0, 1.0);
+            const double u = std::clamp((a - along[k]) * perAlong[k], 0.0, 1.0);
+            const double v = std::clamp((b - across[size_t(q)]) * perAcross[size_t(q)], 0.0, 1.0);
             // The cell's corners: row k or k + 1, column q or q + 1; the outer columns are clear.
             const auto corner = [&](size_t row, int column) {
                 return column == 1 || column == 2 ? lit[row] : canvas::Premul{};
@@ -548,8 +562,8 @@ void AuroraBorder::layRay(QPointF c, QPointF dir, const std::array<double, kRayR
                          .toRgb();
         }
     }
-    if (!touched.isEmpty()) {
-        frame.dirty |= touched;
+    if (left <= right) {
+        frame.dirty |= QRect(QPoint(left, top), QPoint(right, bottom));
     }
 }
 

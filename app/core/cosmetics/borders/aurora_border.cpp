@@ -179,8 +179,9 @@ void AuroraBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
     }
 
     const double rayWidth = kTwoPi * base / rayCount_ * 1.1;
-    curtainMesh(t, base);
+    curtainMesh(base);
     if (!onPixels(canvas, centre, t, base, rayWidth)) {
+        curtainVertices(t, base, 0, curtainRows_ - 1, true);
         canvas.save();
         canvas.translate(centre.x(), centre.y());
         const std::span<const std::uint16_t> lit =
@@ -196,7 +197,7 @@ void AuroraBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
     canvas.restore();
 }
 
-void AuroraBorder::curtainMesh(double t, double base) {
+void AuroraBorder::curtainMesh(double base) {
     const double w = m().width;
     const double e = 0.45 * w + 0.4;
     const double inner = base - 0.3 * w;
@@ -233,6 +234,24 @@ void AuroraBorder::curtainMesh(double t, double base) {
         rowRgb_[size_t(j)] = c.argb & 0xFFFFFFu;
         rowAlpha_[size_t(j)] = c.alpha();
     }
+    // Rows at or inside the first colour stop, and at or beyond the last, are clear in every column:
+    // the curtain lies between the last such row inside and the first outside.
+    int inside = 0, outside = n - 1;
+    while (inside + 1 < n && rowRadius_[size_t(inside + 1)] <= stops.front()) {
+        ++inside;
+    }
+    while (outside > 0 && rowRadius_[size_t(outside - 1)] >= stops.back()) {
+        --outside;
+    }
+    liveFrom_ = std::min(inside, n - 2);
+    liveTo_ = std::min(n - 1, std::max(outside, liveFrom_ + 1));
+    curtainFirst_ = first;
+    curtainLast_ = last;
+}
+
+void AuroraBorder::curtainVertices(double t, double base, int from, int to, bool positions) {
+    const double w = m().width;
+    const double e = 0.45 * w + 0.4;
     for (int i = 0; i < kColumns; ++i) {
         const double theta = kTwoPi * i / kColumns + 0.04 * t;
         const double a = 3 * theta + 0.5 * t, b = 7 * theta - 0.9 * t + 1, c = 13 * theta + 1.4 * t + 2;
@@ -240,12 +259,14 @@ void AuroraBorder::curtainMesh(double t, double base) {
         const double outer = base + w * (0.9 + 2.1 * h);
         const double q = 2.1 * w * (0.66 * std::cos(a) + 1.12 * std::cos(b) + 1.3 * std::cos(c)) / outer;
         const double kappa = 1 / std::sqrt(1 + q * q);
-        const double ct = std::cos(theta), st = std::sin(theta);
-        for (int j = 0; j < n; ++j) {
+        const double ct = positions ? std::cos(theta) : 0, st = positions ? std::sin(theta) : 0;
+        for (int j = from; j <= to; ++j) {
             const size_t v = size_t(j * kColumns + i);
             const double rho = rowRadius_[size_t(j)];
-            curtainPositions_[2 * v] = float(rho * ct);
-            curtainPositions_[2 * v + 1] = float(rho * st);
+            if (positions) {
+                curtainPositions_[2 * v] = float(rho * ct);
+                curtainPositions_[2 * v + 1] = float(rho * st);
+            }
             // A clear row stays clear whatever its fade.
             const double alpha = rowAlpha_[size_t(j)];
             const double fade =
@@ -254,9 +275,6 @@ void AuroraBorder::curtainMesh(double t, double base) {
             curtainColours_[v] = withAlpha(rowRgb_[size_t(j)], alpha * fade);
         }
     }
-    curtainFirst_ = first;
-    curtainLast_ = last;
-    curtainStops_ = stops;
     curtainTurn_ = 0.04 * t;
 }
 
@@ -349,6 +367,7 @@ bool AuroraBorder::onPixels(canvas::Canvas& canvas, QPointF centre, double t, do
     if (pixels_.rect != rect || pixels_.image.isNull()) {
         pixels_.reset(rect);
     }
+    curtainVertices(t, base, liveFrom_, liveTo_, false);
     layCurtain(*place);
     const double s = place->scale;
     const double f = feather(PictureImages::ratioOf(canvas), rayWidth);
@@ -380,16 +399,7 @@ void AuroraBorder::layCurtain(const ringpx::DevicePlace& place) {
     ringpx::FramePixels& frame = pixels_;
     const double first = curtainFirst_, last = curtainLast_;
     const int n = curtainRows_;
-    // Rows at or inside the curtain's first colour stop, and at or beyond its last, are clear in every
-    // column: only the pixels between the last such row inside and the first outside are laid.
-    int inside = 0, outside = n - 1;
-    while (inside + 1 < n && rowRadius_[size_t(inside + 1)] <= curtainStops_.front()) {
-        ++inside;
-    }
-    while (outside > 0 && rowRadius_[size_t(outside - 1)] >= curtainStops_.back()) {
-        --outside;
-    }
-    const double lo = rowRadius_[size_t(inside)], hi = rowRadius_[size_t(std::max(outside, inside))];
+    const double lo = rowRadius_[size_t(liveFrom_)], hi = rowRadius_[size_t(liveTo_)];
     const QRect within = place.around(hi + 1).intersected(frame.rect);
     if (curtainPlace_.rect != within || curtainPlace_.fraction != place.fraction ||
         curtainPlace_.scale != place.scale || curtainPlace_.lo != lo || curtainPlace_.hi != hi) {
@@ -411,7 +421,7 @@ void AuroraBorder::layCurtain(const ringpx::DevicePlace& place) {
         }
     }
     curtainPremul_.resize(curtainColours_.size());
-    for (size_t v = 0; v < curtainColours_.size(); ++v) {
+    for (size_t v = size_t(liveFrom_ * kColumns); v < size_t((liveTo_ + 1) * kColumns); ++v) {
         curtainPremul_[v] = canvas::Premul::fromColor(Color(quint32(curtainColours_[v])));
     }
     // The mesh's cells in (column, row) steps: each is split on the diagonal from its first column's
@@ -431,7 +441,7 @@ void AuroraBorder::layCurtain(const ringpx::DevicePlace& place) {
         const int i = std::min(int(g), kColumns - 1);
         const int i1 = i + 1 == kColumns ? 0 : i + 1;
         const float h = (p.rho - from) * rowStep;
-        const int j = std::clamp(int(h), 0, n - 2);
+        const int j = std::clamp(int(h), liveFrom_, liveTo_ - 1);
         const float fu = std::clamp(g - float(i), 0.0f, 1.0f);
         const float fv = std::clamp(h - float(j), 0.0f, 1.0f);
         const canvas::Premul& c00 = colours[j * kColumns + i];

@@ -67,8 +67,10 @@ private:
         double length = 0;
     };
     Ray rayAt(int ray, int count, double t) const;
-    // The curtain's rows and its vertices' positions and colours at t.
-    void curtainMesh(double t, double base);
+    // The curtain's rows, and the rows [liveFrom_, liveTo_] that are not clear everywhere.
+    void curtainMesh(double base);
+    // The colours at t of the curtain's vertices on rows `from` to `to`, and their positions if asked.
+    void curtainVertices(double t, double base, int from, int to, bool positions);
     void rayMesh(canvas::Canvas& canvas, QPointF centre, double t, double base, double rayWidth);
     // The curtain and the rays added by hand into `pixels_` and laid with one draw, on a raster canvas
     // under a plain scale and shift; false (nothing drawn) anywhere else.
@@ -107,7 +109,8 @@ private:
     double curtainFirst_ = 0;
     double curtainLast_ = 0;
     double curtainTurn_ = 0;
-    std::array<double, 5> curtainStops_{};
+    int liveFrom_ = 0;
+    int liveTo_ = 0;
     // The curtain and rays of the frame being drawn, on device pixels (a square of side 2 (ring + 4.4
     // width + 3) device units round the centre).
     ringpx::FramePixels pixels_;

@@ -401,24 +401,26 @@ void AuroraBorder::layCurtain(const ringpx::DevicePlace& place) {
     const int n = curtainRows_;
     const double lo = rowRadius_[size_t(liveFrom_)], hi = rowRadius_[size_t(liveTo_)];
     const QRect within = place.around(hi + 1).intersected(frame.rect);
-    if (curtainPlace_.rect != within || curtainPlace_.fraction != place.fraction ||
+    if (curtainPlace_.rect != within || curtainPlace_.frame != frame.rect || curtainPlace_.fraction != place.fraction ||
         curtainPlace_.scale != place.scale || curtainPlace_.lo != lo || curtainPlace_.hi != hi) {
         // Each pixel whose centre lies between those rows, with its place among the columns (at no
         // turn) and its radius, both local.
-        curtainPlace_ = {within, place.fraction, place.scale, lo, hi, {}, QRect()};
+        curtainPlace_ = {within, frame.rect, place.fraction, place.scale, lo, hi, {}, QRect()};
         const QPointF c = place.device(place.centre);
         for (int y = within.top(); y <= within.bottom(); ++y) {
             for (int x = within.left(); x <= within.right(); ++x) {
                 const double dx = (x + 0.5 - c.x()) / place.scale, dy = (y + 0.5 - c.y()) / place.scale;
-                const double rho = std::hypot(dx, dy);
+                const double rho = std::sqrt(dx * dx + dy * dy);
                 if (rho < lo || rho > hi) {
                     continue;
                 }
                 const int index = (y - frame.rect.top()) * int(frame.image.bytesPerLine() / 4) + x - frame.rect.left();
-                curtainPlace_.pixels.push_back({index, float(std::atan2(dy, dx) * kColumns / kTwoPi), float(rho)});
+                curtainPlace_.pixels.push_back(
+                    {index, std::atan2(float(dy), float(dx)) * float(kColumns / kTwoPi), float(rho)});
                 curtainPlace_.used |= QRect(x, y, 1, 1);
             }
         }
+        curtainPlace_.pixels.shrink_to_fit();
     }
     curtainPremul_.resize(curtainColours_.size());
     for (size_t v = size_t(liveFrom_ * kColumns); v < size_t((liveTo_ + 1) * kColumns); ++v) {

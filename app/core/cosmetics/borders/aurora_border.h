@@ -8,7 +8,12 @@
 // (`PixelLayer`) and added at the breath's alpha; the curtain (96 columns by 8 to 64 rows) and the
 // rays (64 below radius 30, 120 from 30, 14 rows of 4 vertices each) are vertex meshes recomputed
 // every frame into storage kept on the painter, reallocated only when their row or ray count
-// changes. The ray rows are static tables. One object is drawn by one thread at a time.
+// changes. The ray rows are static tables. On a raster canvas under a plain scale and shift the
+// meshes are not handed to the canvas: each pixel's colour is interpolated by hand within the
+// mesh's cells as the canvas's triangles interpolate, added into one image kept on the painter (a
+// square of about 2 (ring + 4.4 width) device units a side) and laid with one draw; the curtain's
+// pixels keep their angle and radius for the last place drawn at (12 bytes a pixel of the
+// curtain's band). One object is drawn by one thread at a time.
 
 #include <algorithm>
 #include <array>
@@ -123,6 +128,7 @@ private:
     };
     struct CurtainPlace {
         QRect rect;
+        QRect frame;  // the frame image's rectangle the indices count in
         QPointF fraction;
         double scale = 0;
         double lo = 0;  // the radii the pixels lie between

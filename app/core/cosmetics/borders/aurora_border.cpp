@@ -405,22 +405,43 @@ void AuroraBorder::layCurtain(const ringpx::DevicePlace& place) {
         curtainPlace_.scale != place.scale || curtainPlace_.lo != lo || curtainPlace_.hi != hi) {
         // Each pixel whose centre lies between those rows, with its place among the columns (at no
         // turn) and its radius, both local.
-        curtainPlace_ = {within, frame.rect, place.fraction, place.scale, lo, hi, {}, QRect()};
+        CurtainPlace& kept = curtainPlace_;
+        kept.rect = within;
+        kept.frame = frame.rect;
+        kept.fraction = place.fraction;
+        kept.scale = place.scale;
+        kept.lo = lo;
+        kept.hi = hi;
+        // Cleared, not dropped: a painter that slides keeps the room of the band it had.
+        kept.pixels.clear();
+        kept.pixels.reserve(size_t(M_PI * (hi * hi - lo * lo) * place.scale * place.scale + 8 * hi * place.scale));
         const QPointF c = place.device(place.centre);
+        const int stride = int(frame.image.bytesPerLine() / 4);
+        int left = within.right() + 1, right = within.left() - 1, top = within.bottom() + 1, bottom = within.top() - 1;
         for (int y = within.top(); y <= within.bottom(); ++y) {
-            for (int x = within.left(); x <= within.right(); ++x) {
-                const double dx = (x + 0.5 - c.x()) / place.scale, dy = (y + 0.5 - c.y()) / place.scale;
+            const double dy = (y + 0.5 - c.y()) / place.scale;
+            if (std::abs(dy) > hi) {
+                continue;
+            }
+            // Only the columns within the outer radius on this row.
+            const double reach = std::sqrt(hi * hi - dy * dy) * place.scale;
+            const int x0 = std::max(within.left(), int(std::floor(c.x() - reach - 0.5)));
+            const int x1 = std::min(within.right(), int(std::ceil(c.x() + reach - 0.5)));
+            for (int x = x0; x <= x1; ++x) {
+                const double dx = (x + 0.5 - c.x()) / place.scale;
                 const double rho = std::sqrt(dx * dx + dy * dy);
                 if (rho < lo || rho > hi) {
                     continue;
                 }
-                const int index = (y - frame.rect.top()) * int(frame.image.bytesPerLine() / 4) + x - frame.rect.left();
-                curtainPlace_.pixels.push_back(
-                    {index, std::atan2(float(dy), float(dx)) * float(kColumns / kTwoPi), float(rho)});
-                curtainPlace_.used |= QRect(x, y, 1, 1);
+                kept.pixels.push_back({(y - frame.rect.top()) * stride + x - frame.rect.left(),
+                                       std::atan2(float(dy), float(dx)) * float(kColumns / kTwoPi), float(rho)});
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = y;
             }
         }
-        curtainPlace_.pixels.shrink_to_fit();
+        kept.used = left <= right ? QRect(QPoint(left, top), QPoint(right, bottom)) : QRect();
     }
     curtainPremul_.resize(curtainColours_.size());
     for (size_t v = size_t(liveFrom_ * kColumns); v < size_t((liveTo_ + 1) * kColumns); ++v) {

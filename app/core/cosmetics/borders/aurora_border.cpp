@@ -1,12 +1,15 @@
 #include "core/cosmetics/borders/aurora_border.h"
 
 #include <cmath>
+#include <optional>
 #include <span>
 
+#include "core/cosmetics/borders/ring_pixels.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/picture_images.h"
 #include "core/cosmetics/soft_line.h"
 #include "core/cosmetics/soft_ring.h"
+#include "libs/canvas/blend.h"
 #include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
@@ -18,7 +21,7 @@ namespace {
 
 constexpr double kTwoPi = 2 * M_PI;
 constexpr int kColumns = 96;
-constexpr int kRayRows = 14;
+constexpr int kRayRows = AuroraBorder::kRayRowCount;
 // The glow and the line at full breath (0.35 and 0.7 of white at most).
 constexpr Color kGlowColour = Color(0xFF39FF9Eu).withAlpha(89);
 constexpr Color kLineColour = Color(0xFFC8FFE1u).withAlpha(179);
@@ -175,15 +178,26 @@ void AuroraBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
         canvas.drawCircle(centre, ring, linePaint_);
     }
 
-    canvas.save();
-    canvas.translate(centre.x(), centre.y());
-    curtainMesh(canvas, t, base);
-    canvas.restore();
-    rayMesh(canvas, centre, t, base, kTwoPi * base / rayCount_ * 1.1);
+    const double rayWidth = kTwoPi * base / rayCount_ * 1.1;
+    curtainMesh(base);
+    if (!onPixels(canvas, centre, t, base, rayWidth)) {
+        curtainVertices(t, base, 0, curtainRows_ - 1, true);
+        canvas.save();
+        canvas.translate(centre.x(), centre.y());
+        const std::span<const std::uint16_t> lit =
+            litTriangles(canvas, curtainIndices_, curtainColours_, litIndices_);
+        if (!lit.empty()) {
+            canvas.drawVertices(canvas::Vertices::raw(canvas::VertexMode::Triangles, curtainPositions_, {},
+                                                      curtainColours_, lit),
+                                canvas::BlendMode::Modulate, curtainPaint_);
+        }
+        canvas.restore();
+        rayMesh(canvas, centre, t, base, rayWidth);
+    }
     canvas.restore();
 }
 
-void AuroraBorder::curtainMesh(canvas::Canvas& canvas, double t, double base) {
+void AuroraBorder::curtainMesh(double base) {
     const double w = m().width;
     const double e = 0.45 * w + 0.4;
     const double inner = base - 0.3 * w;
@@ -220,6 +234,24 @@ void AuroraBorder::curtainMesh(canvas::Canvas& canvas, double t, double base) {
         rowRgb_[size_t(j)] = c.argb & 0xFFFFFFu;
         rowAlpha_[size_t(j)] = c.alpha();
     }
+    // Rows at or inside the first colour stop, and at or beyond the last, are clear in every column:
+    // the curtain lies between the last such row inside and the first outside.
+    int inside = 0, outside = n - 1;
+    while (inside + 1 < n && rowRadius_[size_t(inside + 1)] <= stops.front()) {
+        ++inside;
+    }
+    while (outside > 0 && rowRadius_[size_t(outside - 1)] >= stops.back()) {
+        --outside;
+    }
+    liveFrom_ = std::min(inside, n - 2);
+    liveTo_ = std::min(n - 1, std::max(outside, liveFrom_ + 1));
+    curtainFirst_ = first;
+    curtainLast_ = last;
+}
+
+void AuroraBorder::curtainVertices(double t, double base, int from, int to, bool positions) {
+    const double w = m().width;
+    const double e = 0.45 * w + 0.4;
     for (int i = 0; i < kColumns; ++i) {
         const double theta = kTwoPi * i / kColumns + 0.04 * t;
         const double a = 3 * theta + 0.5 * t, b = 7 * theta - 0.9 * t + 1, c = 13 * theta + 1.4 * t + 2;
@@ -227,27 +259,54 @@ void AuroraBorder::curtainMesh(canvas::Canvas& canvas, double t, double base) {
         const double outer = base + w * (0.9 + 2.1 * h);
         const double q = 2.1 * w * (0.66 * std::cos(a) + 1.12 * std::cos(b) + 1.3 * std::cos(c)) / outer;
         const double kappa = 1 / std::sqrt(1 + q * q);
-        const double ct = std::cos(theta), st = std::sin(theta);
-        for (int j = 0; j < n; ++j) {
+        const double ct = positions ? std::cos(theta) : 0, st = positions ? std::sin(theta) : 0;
+        for (int j = from; j <= to; ++j) {
             const size_t v = size_t(j * kColumns + i);
             const double rho = rowRadius_[size_t(j)];
-            curtainPositions_[2 * v] = float(rho * ct);
-            curtainPositions_[2 * v + 1] = float(rho * st);
+            if (positions) {
+                curtainPositions_[2 * v] = float(rho * ct);
+                curtainPositions_[2 * v + 1] = float(rho * st);
+            }
+            // A clear row stays clear whatever its fade.
+            const double alpha = rowAlpha_[size_t(j)];
             const double fade =
-                std::clamp(rowFade_[size_t(j)] + SoftLine::cdf((outer - rho) * kappa / e) - 1, 0.0, 1.0);
-            curtainColours_[v] = withAlpha(rowRgb_[size_t(j)], rowAlpha_[size_t(j)] * fade);
+                alpha == 0 ? 0
+                           : std::clamp(rowFade_[size_t(j)] + SoftLine::cdf((outer - rho) * kappa / e) - 1, 0.0, 1.0);
+            curtainColours_[v] = withAlpha(rowRgb_[size_t(j)], alpha * fade);
         }
     }
-    const std::span<const std::uint16_t> lit = litTriangles(canvas, curtainIndices_, curtainColours_, litIndices_);
-    if (!lit.empty()) {
-        canvas.drawVertices(
-            canvas::Vertices::raw(canvas::VertexMode::Triangles, curtainPositions_, {}, curtainColours_, lit),
-            canvas::BlendMode::Modulate, curtainPaint_);
+    curtainTurn_ = 0.04 * t;
+}
+
+AuroraBorder::Ray AuroraBorder::rayAt(int ray, int count, double t) const {
+    const double w = m().width;
+    const double u = kTwoPi * ray / count + 0.04 * t;
+    const Curtain c = curtain(u, t);
+    double pulse = 0;
+    struct Runner {
+        double speed, phase;
+    };
+    for (const Runner& p : {Runner{0.9, 0}, Runner{-0.6, 2.4}}) {
+        double d = std::fmod(u - p.speed * t - p.phase, kTwoPi);
+        if (d < 0) {
+            d += kTwoPi;
+        }
+        if (d > M_PI) {
+            d -= kTwoPi;
+        }
+        pulse += std::exp(-d * d / 0.18);
     }
+    const double light = std::clamp(
+        0.3 * (0.5 + 0.28 * std::sin(11 * u - 2.3 * t) + 0.22 * std::sin(29 * u + 3.1 * t + 1)) + 0.1 +
+            0.25 * c.fold + 0.3 * pulse,
+        0.0, 1.0);
+    const double length =
+        (2.3 * c.height + 1) * w *
+        (0.7 + 0.5 * (0.5 + 0.25 * std::sin(41 * u + 2.7 * t) + 0.25 * std::sin(67 * u - 3.3 * t + 2)));
+    return {u, light, length};
 }
 
 void AuroraBorder::rayMesh(canvas::Canvas& canvas, QPointF centre, double t, double base, double rayWidth) {
-    const double w = m().width;
     const int count = rayCount_;
     if (count != builtRays_) {
         builtRays_ = count;
@@ -271,34 +330,12 @@ void AuroraBorder::rayMesh(canvas::Canvas& canvas, QPointF centre, double t, dou
                                           rayWidth / 2 + f};
     const RayRows& table = rows();
     for (int ray = 0; ray < count; ++ray) {
-        const double u = kTwoPi * ray / count + 0.04 * t;
-        const Curtain c = curtain(u, t);
-        double pulse = 0;
-        struct Runner {
-            double speed, phase;
-        };
-        for (const Runner& p : {Runner{0.9, 0}, Runner{-0.6, 2.4}}) {
-            double d = std::fmod(u - p.speed * t - p.phase, kTwoPi);
-            if (d < 0) {
-                d += kTwoPi;
-            }
-            if (d > M_PI) {
-                d -= kTwoPi;
-            }
-            pulse += std::exp(-d * d / 0.18);
-        }
-        const double v = std::clamp(
-            0.3 * (0.5 + 0.28 * std::sin(11 * u - 2.3 * t) + 0.22 * std::sin(29 * u + 3.1 * t + 1)) + 0.1 +
-                0.25 * c.fold + 0.3 * pulse,
-            0.0, 1.0);
-        const double length =
-            (2.3 * c.height + 1) * w *
-            (0.7 + 0.5 * (0.5 + 0.25 * std::sin(41 * u + 2.7 * t) + 0.25 * std::sin(67 * u - 3.3 * t + 2)));
-        const QPointF dir(std::cos(u), std::sin(u));
+        const Ray r = rayAt(ray, count, t);
+        const QPointF dir(std::cos(r.u), std::sin(r.u));
         const QPointF side(-dir.y(), dir.x());
         for (int k = 0; k < kRayRows; ++k) {
-            const QPointF p = centre + dir * (base - table.y[size_t(k)] * length);
-            const std::int32_t lit = withAlpha(table.rgb[size_t(k)], table.alpha[size_t(k)] * v);
+            const QPointF p = centre + dir * (base - table.y[size_t(k)] * r.length);
+            const std::int32_t lit = withAlpha(table.rgb[size_t(k)], table.alpha[size_t(k)] * r.light);
             const std::int32_t clear = withAlpha(table.rgb[size_t(k)], 0);
             for (int q = 0; q < 4; ++q) {
                 const size_t vi = size_t((ray * kRayRows + k) * 4 + q);
@@ -313,6 +350,253 @@ void AuroraBorder::rayMesh(canvas::Canvas& canvas, QPointF centre, double t, dou
     if (!lit.empty()) {
         canvas.drawVertices(canvas::Vertices::raw(canvas::VertexMode::Triangles, rayPositions_, {}, rayColours_, lit),
                             canvas::BlendMode::Modulate, rayPaint_);
+    }
+}
+
+bool AuroraBorder::onPixels(canvas::Canvas& canvas, QPointF centre, double t, double base, double rayWidth) {
+    const double w = m().width;
+    // The longest ray (the curtain's height below 1, its shimmer at most 1.2 of the width) and the
+    // curtain's last row.
+    const double reach = std::max(base + 3.3 * 1.2 * w + rayWidth, curtainLast_) + 2;
+    const std::optional<ringpx::DevicePlace> place =
+        onPixels_ ? ringpx::placeWithin(canvas, centre, reach) : std::nullopt;
+    if (!place) {
+        return false;
+    }
+    const QRect rect = place->around(reach);
+    if (pixels_.rect != rect || pixels_.image.isNull()) {
+        pixels_.reset(rect);
+    }
+    curtainVertices(t, base, liveFrom_, liveTo_, false);
+    layCurtain(*place);
+    const double s = place->scale;
+    const double f = feather(PictureImages::ratioOf(canvas), rayWidth);
+    // Across the ray: clear, lit, lit, clear, in device pixels from its middle line.
+    const std::array<double, 4> across = {(-rayWidth / 2 - f) * s, (-rayWidth / 2 + f) * s,
+                                          (rayWidth / 2 - f) * s, (rayWidth / 2 + f) * s};
+    const RayRows& table = rows();
+    const QPointF c = place->device(centre);
+    std::array<double, kRayRows> along{};
+    std::array<canvas::Premul, kRayRows> lit{};
+    for (int ray = 0; ray < rayCount_; ++ray) {
+        const Ray r = rayAt(ray, rayCount_, t);
+        for (size_t k = 0; k < size_t(kRayRows); ++k) {
+            along[k] = (base - table.y[k] * r.length) * s;
+            lit[k] = canvas::Premul::fromColor(Color(quint32(withAlpha(table.rgb[k], table.alpha[k] * r.light))));
+        }
+        layRay(c, QPointF(std::cos(r.u), std::sin(r.u)), along, across, lit);
+    }
+    canvas::Paint laid;
+    laid.blendMode = canvas::BlendMode::Plus;
+    laid.filterQuality = canvas::FilterQuality::None;
+    ringpx::drawOnPixels(canvas, *place, pixels_.image, rect.topLeft(),
+                         pixels_.dirty.intersected(rect).translated(-rect.topLeft()), laid);
+    pixels_.clear();
+    return true;
+}
+
+void AuroraBorder::layCurtain(const ringpx::DevicePlace& place) {
+    ringpx::FramePixels& frame = pixels_;
+    const double first = curtainFirst_, last = curtainLast_;
+    const int n = curtainRows_;
+    const double lo = rowRadius_[size_t(liveFrom_)], hi = rowRadius_[size_t(liveTo_)];
+    const QRect within = place.around(hi + 1).intersected(frame.rect);
+    if (curtainPlace_.rect != within || curtainPlace_.frame != frame.rect || curtainPlace_.fraction != place.fraction ||
+        curtainPlace_.scale != place.scale || curtainPlace_.lo != lo || curtainPlace_.hi != hi) {
+        // Each pixel whose centre lies between those rows, with its place among the columns (at no
+        // turn) and its radius, both local.
+        CurtainPlace& kept = curtainPlace_;
+        kept.rect = within;
+        kept.frame = frame.rect;
+        kept.fraction = place.fraction;
+        kept.scale = place.scale;
+        kept.lo = lo;
+        kept.hi = hi;
+        // Cleared, not dropped: a painter that slides keeps the room of the band it had.
+        kept.pixels.clear();
+        kept.pixels.reserve(size_t(M_PI * (hi * hi - lo * lo) * place.scale * place.scale + 8 * hi * place.scale));
+        const QPointF c = place.device(place.centre);
+        const int stride = int(frame.image.bytesPerLine() / 4);
+        int left = within.right() + 1, right = within.left() - 1, top = within.bottom() + 1, bottom = within.top() - 1;
+        for (int y = within.top(); y <= within.bottom(); ++y) {
+            const double dy = (y + 0.5 - c.y()) / place.scale;
+            if (std::abs(dy) > hi) {
+                continue;
+            }
+            // Only the columns within the outer radius on this row.
+            const double reach = std::sqrt(hi * hi - dy * dy) * place.scale;
+            const int x0 = std::max(within.left(), int(std::floor(c.x() - reach - 0.5)));
+            const int x1 = std::min(within.right(), int(std::ceil(c.x() + reach - 0.5)));
+            for (int x = x0; x <= x1; ++x) {
+                const double dx = (x + 0.5 - c.x()) / place.scale;
+                const double rho = std::sqrt(dx * dx + dy * dy);
+                if (rho < lo || rho > hi) {
+                    continue;
+                }
+                kept.pixels.push_back({(y - frame.rect.top()) * stride + x - frame.rect.left(),
+                                       std::atan2(float(dy), float(dx)) * float(kColumns / kTwoPi), float(rho)});
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = y;
+            }
+        }
+        kept.used = left <= right ? QRect(QPoint(left, top), QPoint(right, bottom)) : QRect();
+    }
+    curtainPremul_.resize(curtainColours_.size());
+    for (size_t v = size_t(liveFrom_ * kColumns); v < size_t((liveTo_ + 1) * kColumns); ++v) {
+        curtainPremul_[v] = canvas::Premul::fromColor(Color(quint32(curtainColours_[v])));
+    }
+    // The mesh's cells in (column, row) steps: each is split on the diagonal from its first column's
+    // first row, as its two triangles are, and the colour is linear within each half. The cells' edges
+    // are chords of the rows' circles; a pixel is placed by its angle and radius, which a chord misses
+    // by far less than a pixel.
+    double turn = curtainTurn_ * kColumns / kTwoPi;
+    turn -= kColumns * std::floor(turn / kColumns);
+    const float shift = float(kColumns - turn);  // a column −48..48 plus this lies in −48..144
+    const float rowStep = float((n - 1) / (last - first));
+    const float from = float(first);
+    const canvas::Premul* colours = curtainPremul_.data();
+    QRgb* bits = reinterpret_cast<QRgb*>(frame.image.bits());
+    for (const CurtainPixel& p : curtainPlace_.pixels) {
+        float g = p.column + shift;
+        g = g < 0 ? g + kColumns : g >= kColumns ? g - kColumns : g;
+        const int i = std::min(int(g), kColumns - 1);
+        const int i1 = i + 1 == kColumns ? 0 : i + 1;
+        const float h = (p.rho - from) * rowStep;
+        const int j = std::clamp(int(h), liveFrom_, liveTo_ - 1);
+        const float fu = std::clamp(g - float(i), 0.0f, 1.0f);
+        const float fv = std::clamp(h - float(j), 0.0f, 1.0f);
+        const canvas::Premul& c00 = colours[j * kColumns + i];
+        const canvas::Premul& c10 = colours[j * kColumns + i1];
+        const canvas::Premul& c01 = colours[(j + 1) * kColumns + i];
+        const canvas::Premul& c11 = colours[(j + 1) * kColumns + i1];
+        // fu >= fv: the half (i, j), (i + 1, j), (i + 1, j + 1); else (i, j), (i + 1, j + 1), (i, j + 1).
+        const bool upper = fu >= fv;
+        const canvas::Premul& u1 = upper ? c10 : c11;
+        const canvas::Premul& u0 = upper ? c00 : c01;
+        const canvas::Premul& v1 = upper ? c11 : c01;
+        const canvas::Premul& v0 = upper ? c10 : c00;
+        const canvas::Premul src{c00.r + (u1.r - u0.r) * fu + (v1.r - v0.r) * fv,
+                                 c00.g + (u1.g - u0.g) * fu + (v1.g - v0.g) * fv,
+                                 c00.b + (u1.b - u0.b) * fu + (v1.b - v0.b) * fv,
+                                 c00.a + (u1.a - u0.a) * fu + (v1.a - v0.a) * fv};
+        bits[p.index] = src.toRgb();
+    }
+    if (!curtainPlace_.used.isEmpty()) {
+        frame.dirty |= curtainPlace_.used;
+    }
+}
+
+void AuroraBorder::layRay(QPointF c, QPointF dir, const std::array<double, kRayRowCount>& along,
+                          const std::array<double, 4>& across, const std::array<canvas::Premul, kRayRowCount>& lit) {
+    ringpx::FramePixels& frame = pixels_;
+    const QPointF side(-dir.y(), dir.x());
+    // The ray is a rectangle in (along, across); its rows are cut where the colour rows lie and its
+    // columns where the feathers end, and each cell is split on the diagonal from its first row's first
+    // column, as the mesh's two triangles are: the colour is linear within each half, as the triangles
+    // interpolate their vertex colours.
+    const double a0 = along.front(), a1 = along.back(), c0 = across.front(), c1 = across.back();
+    double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+    for (double a : {a0, a1}) {
+        for (double b : {c0, c1}) {
+            const QPointF p = c + dir * a + side * b;
+            minX = std::min(minX, p.x());
+            maxX = std::max(maxX, p.x());
+            minY = std::min(minY, p.y());
+            maxY = std::max(maxY, p.y());
+        }
+    }
+    const QRect rows = QRect(QPoint(int(std::ceil(minX - 0.5)), int(std::ceil(minY - 0.5))),
+                             QPoint(int(std::floor(maxX - 0.5)), int(std::floor(maxY - 0.5))))
+                           .intersected(frame.rect);
+    if (rows.isEmpty()) {
+        return;
+    }
+    // Where lo <= k * x + m <= hi holds, narrowed into [xlo, xhi].
+    const auto within = [](double k, double m, double lo, double hi, double& xlo, double& xhi) {
+        if (std::abs(k) < 1e-12) {
+            if (m < lo || m > hi) {
+                xhi = xlo - 1;
+            }
+            return;
+        }
+        double p = (lo - m) / k, q = (hi - m) / k;
+        if (p > q) {
+            std::swap(p, q);
+        }
+        xlo = std::max(xlo, p);
+        xhi = std::min(xhi, q);
+    };
+    std::array<double, kRayRowCount> perAlong{};
+    for (size_t k = 0; k + 1 < along.size(); ++k) {
+        perAlong[k] = 1 / (along[k + 1] - along[k]);
+    }
+    const std::array<double, 3> perAcross = {1 / (across[1] - across[0]), 1 / (across[2] - across[1]),
+                                             1 / (across[3] - across[2])};
+    int left = rows.right() + 1, right = rows.left() - 1, top = rows.bottom() + 1, bottom = rows.top() - 1;
+    uchar* bits = frame.image.bits();
+    const qsizetype stride = frame.image.bytesPerLine();
+    for (int y = rows.top(); y <= rows.bottom(); ++y) {
+        const double py = y + 0.5 - c.y();
+        double xlo = rows.left() + 0.5 - c.x(), xhi = rows.right() + 0.5 - c.x();
+        within(dir.x(), py * dir.y(), a0, a1, xlo, xhi);
+        within(side.x(), py * side.y(), c0, c1, xlo, xhi);
+        if (!(xlo <= xhi)) {
+            continue;
+        }
+        const int first = std::max(rows.left(), int(std::ceil(xlo + c.x() - 0.5)));
+        const int last = std::min(rows.right(), int(std::floor(xhi + c.x() - 0.5)));
+        if (first > last) {
+            continue;
+        }
+        left = std::min(left, first);
+        right = std::max(right, last);
+        top = std::min(top, y);
+        bottom = y;
+        QRgb* row = reinterpret_cast<QRgb*>(bits + stride * (y - frame.rect.top())) - frame.rect.left();
+        size_t k = 0;
+        for (int x = first; x <= last; ++x) {
+            const double px = x + 0.5 - c.x();
+            const double a = px * dir.x() + py * dir.y();
+            const double b = px * side.x() + py * side.y();
+            while (k > 0 && a < along[k]) {
+                --k;
+            }
+            while (k + 2 < along.size() && a >= along[k + 1]) {
+                ++k;
+            }
+            const int q = b < across[1] ? 0 : b < across[2] ? 1 : 2;
+            const double u = std::clamp((a - along[k]) * perAlong[k], 0.0, 1.0);
+            const double v = std::clamp((b - across[size_t(q)]) * perAcross[size_t(q)], 0.0, 1.0);
+            // The cell's corners: row k or k + 1, column q or q + 1; the outer columns are clear.
+            const auto corner = [&](size_t row, int column) {
+                return column == 1 || column == 2 ? lit[row] : canvas::Premul{};
+            };
+            const canvas::Premul p00 = corner(k, q), p01 = corner(k, q + 1), p10 = corner(k + 1, q),
+                                 p11 = corner(k + 1, q + 1);
+            // v >= u: the half (k, q), (k, q + 1), (k + 1, q + 1); else (k, q), (k + 1, q + 1), (k + 1, q).
+            const canvas::Premul& du0 = v >= u ? p01 : p00;
+            const canvas::Premul& du1 = v >= u ? p11 : p10;
+            const canvas::Premul& dv0 = v >= u ? p00 : p10;
+            const canvas::Premul& dv1 = v >= u ? p01 : p11;
+            const auto mixed = [&](float a0v, float u1, float u0, float v1, float v0) {
+                return a0v + (u1 - u0) * float(u) + (v1 - v0) * float(v);
+            };
+            const canvas::Premul src{mixed(p00.r, du1.r, du0.r, dv1.r, dv0.r), mixed(p00.g, du1.g, du0.g, dv1.g, dv0.g),
+                                     mixed(p00.b, du1.b, du0.b, dv1.b, dv0.b), mixed(p00.a, du1.a, du0.a, dv1.a, dv0.a)};
+            if (!(src.a > 0 || src.r > 0 || src.g > 0 || src.b > 0)) {
+                continue;
+            }
+            // Added as the canvas's triangles add (each channel to at most 1, rounded to a byte).
+            const canvas::Premul d = canvas::Premul::fromRgb(row[x]);
+            row[x] = canvas::Premul{std::min(1.0f, src.r + d.r), std::min(1.0f, src.g + d.g),
+                                    std::min(1.0f, src.b + d.b), std::min(1.0f, src.a + d.a)}
+                         .toRgb();
+        }
+    }
+    if (left <= right) {
+        frame.dirty |= QRect(QPoint(left, top), QPoint(right, bottom));
     }
 }
 

@@ -72,6 +72,23 @@ TEST(AuroraBorder, RaysSwitchAtThirtyAndStartAndEndClear) {
     }
 }
 
+// The curtain and rays added by hand on device pixels against the meshes the canvas draws: one painter
+// through every pixel case and a fractional ratio (whose places fall between whole pixels of the
+// logical grid), so that what it keeps from one place to the next shows too.
+TEST(AuroraBorder, HandLaidCurtainAndRaysAreTheMeshes) {
+    AuroraBorder onPixels;
+    testing::expectPixelFramesAreCanvasFrames(onPixels, [] { return std::make_unique<AuroraBorder>(); }, 3);
+    for (const testing::PixelCase& c :
+         {testing::PixelCase{24, 1.5, {0.2, 0.4}, 2.2}, testing::PixelCase{54, 1.5, {0, 0}, 7.3}}) {
+        AuroraBorder vectors;
+        vectors.setDrawsOnPixels(false);
+        EXPECT_LE(testing::largestDifference(testing::borderFrame(vectors, c.radius, c.ratio, c.offset, c.t),
+                                             testing::borderFrame(onPixels, c.radius, c.ratio, c.offset, c.t)),
+                  3)
+            << "r " << c.radius << " ratio " << c.ratio;
+    }
+}
+
 TEST(AuroraBorder, CurtainRowsStayWithinTheirLimitsAndFadeAtBothEdges) {
     for (double radius : {1.0, 10.0, 24.0, 54.0, 120.0, 400.0}) {
         SCOPED_TRACE(radius);

@@ -233,6 +233,9 @@ TEST_F(RowAhead, AJumpOfTheClockOrAClockThatDoesNotStepPaintsStraightOntoTheRows
 TEST_F(RowAhead, AFrameThatMissedASpriteIsDroppedUntilTheSpriteArrives) {
     const QString id = QStringLiteral("nameplate.sprite");
     paintRows(id, 1, 1 + kStep);  // asks for the sprite; the frame ahead finds it missing
+    // A frame no worker has started yet is made on the spot, on the UI thread, which draws its plain
+    // form without marking it (the pixels are the same): wait until a worker has made this one.
+    cosmetics::ahead::pool().waitForDone();
     Frame f = paintRows(id, 1 + kStep, 1 + 2 * kStep);
     EXPECT_EQ(rows.taken(), 0);
     EXPECT_TRUE(canvas::testing::sameBytes(f.viaRows, f.direct));

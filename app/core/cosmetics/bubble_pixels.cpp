@@ -1038,57 +1038,16 @@ void flattenCubic(QPointF p1, QPointF p2, QPointF p3, QPointF p4, double thresho
     }
 }
 
-}  // namespace
-
-QTransform PassPixels::flatten(const canvas::Path& path, const QTransform& local, Curves curves) {
-    views_.clear();
-    flat_.clear();
-    starts_.clear();
-    const bool mapped = curves == Curves::Mapped;
-    double scale = 1;
-    scaleOf(mapped ? target_ : local * target_, &scale);
-    const double threshold = scale == 0 ? 0.25 : 0.25 / scale;
-    const QPainterPath& q = path.qpath();
-    const int n = q.elementCount();
-    auto at = [&](int i) {
-        const QPainterPath::Element& e = q.elementAt(i);
-        return mapped ? local.map(QPointF(e.x, e.y)) : QPointF(e.x, e.y);
-    };
-    for (int i = 0; i < n; ++i) {
-        const QPainterPath::Element& e = q.elementAt(i);
-        if (e.type == QPainterPath::MoveToElement) {
-            starts_.push_back(flat_.size());
-            flat_.push_back(at(i));
-        } else if (e.type == QPainterPath::CurveToElement && i + 2 < n && !flat_.empty()) {
-            flattenCubic(flat_.back(), at(i), at(i + 1), at(i + 2), threshold, flat_);
-            i += 2;
-        } else {
-            if (starts_.empty()) {
-                starts_.push_back(flat_.size());
-            }
-            flat_.push_back(at(i));
-        }
-    }
-    for (size_t k = 0; k < starts_.size(); ++k) {
-        const size_t from = starts_[k], to = k + 1 < starts_.size() ? starts_[k + 1] : flat_.size();
-        views_.emplace_back(flat_.data() + from, to - from);
-    }
-    return mapped ? QTransform() : local;
-}
-
-void flattenAsFilled(const canvas::Path& path, const QTransform& mapping, bool mapFirst, std::vector<QPointF>& points,
+// Appends each contour of `q` (its points mapped by `map` first when given) to `points`, curves halved
+// until within `threshold` by the engine's measure, and the index of the contour's first point to
+// `starts`.
+void appendFlattened(const QPainterPath& q, const QTransform* map, double threshold, std::vector<QPointF>& points,
                      std::vector<size_t>& starts) {
-    double scale = 1;
-    if (!mapFirst) {
-        scaleOf(mapping, &scale);
-    }
-    const double threshold = scale == 0 ? 0.25 : 0.25 / scale;
-    const QPainterPath& q = path.qpath();
     const int n = q.elementCount();
     const size_t first = points.size();
     const auto at = [&](int i) {
         const QPainterPath::Element& e = q.elementAt(i);
-        return mapFirst ? mapping.map(QPointF(e.x, e.y)) : QPointF(e.x, e.y);
+        return map ? map->map(QPointF(e.x, e.y)) : QPointF(e.x, e.y);
     };
     for (int i = 0; i < n; ++i) {
         const QPainterPath::Element& e = q.elementAt(i);
@@ -1105,6 +1064,32 @@ void flattenAsFilled(const canvas::Path& path, const QTransform& mapping, bool m
             points.push_back(at(i));
         }
     }
+}
+
+}  // namespace
+
+QTransform PassPixels::flatten(const canvas::Path& path, const QTransform& local, Curves curves) {
+    views_.clear();
+    flat_.clear();
+    starts_.clear();
+    const bool mapped = curves == Curves::Mapped;
+    double scale = 1;
+    scaleOf(mapped ? target_ : local * target_, &scale);
+    appendFlattened(path.qpath(), mapped ? &local : nullptr, scale == 0 ? 0.25 : 0.25 / scale, flat_, starts_);
+    for (size_t k = 0; k < starts_.size(); ++k) {
+        const size_t from = starts_[k], to = k + 1 < starts_.size() ? starts_[k + 1] : flat_.size();
+        views_.emplace_back(flat_.data() + from, to - from);
+    }
+    return mapped ? QTransform() : local;
+}
+
+void flattenAsFilled(const canvas::Path& path, const QTransform& mapping, bool mapFirst, std::vector<QPointF>& points,
+                     std::vector<size_t>& starts) {
+    double scale = 1;
+    if (!mapFirst) {
+        scaleOf(mapping, &scale);
+    }
+    appendFlattened(path.qpath(), mapFirst ? &mapping : nullptr, scale == 0 ? 0.25 : 0.25 / scale, points, starts);
 }
 
 void PassPixels::fillPath(const canvas::Path& path, const QTransform& local, canvas::Color colour, bool plus,

@@ -196,6 +196,8 @@ void CloudNineBorder::build(const RingMetrics& m) {
     sunR_ = (small_ ? 1.3 : 1.55) * w;
     bloomR_ = 2.7 * sunR_;
     liftR_ = ring + (small_ ? 2.6 : 2.2) * w;
+    const double sunReach = std::hypot(sun_.x(), sun_.y()) + std::max(bloomR_, sunR_);
+    backLayer_.reset(std::max(liftR_ + 0.5 * w, sunReach) + 1);
 
     bodyPaint_.maskFilter = glow(small_ ? 0.35 : 0.45);
     litPaint_.shader =
@@ -326,11 +328,18 @@ QRectF CloudNineBorder::square(QPointF centre) const {
 }
 
 void CloudNineBorder::back(canvas::Canvas& canvas, QPointF centre, double) {
+    // The lift and the sun never move: one image of them per place.
+    const auto paint = [this](canvas::Canvas& c) {
+        c.drawCircle(-toSun_ * 0.5 * m().width, liftR_, liftPaint_);
+        c.drawCircle(sun_, bloomR_, bloomPaint_);
+        c.drawCircle(sun_, sunR_, sunPaint_);
+    };
+    if (backLayer_.draw(canvas, centre, 1, paint)) {
+        return;
+    }
     canvas.save();
     canvas.translate(centre.x(), centre.y());
-    canvas.drawCircle(-toSun_ * 0.5 * m().width, liftR_, liftPaint_);
-    canvas.drawCircle(sun_, bloomR_, bloomPaint_);
-    canvas.drawCircle(sun_, sunR_, sunPaint_);
+    paint(canvas);
     canvas.restore();
 }
 
@@ -445,8 +454,10 @@ struct DiscProfiles {
     static constexpr int kSteps = 4096;
     // Steps past the last are clear (room for a rounding step beyond the reach).
     std::array<std::array<std::uint8_t, kSteps + 16>, kLevels> at{};
-    // Per level: the last step covered at all (−1 for none).
+    // Per level: the last step covered at all (−1 for none), and the steps from 0 that are whole
+    // (255): a union with them is whole whatever lay there.
     std::array<int, kLevels> last{};
+    std::array<int, kLevels> whole{};
 
     explicit DiscProfiles(const QImage& atlas) {
         const auto alpha = [&atlas](int x, int y) {
@@ -458,6 +469,7 @@ struct DiscProfiles {
             const int cx = (b % 8) * 64;
             const int cy = (b / 8) * 64;
             last[size_t(b)] = -1;
+            whole[size_t(b)] = -1;
             for (int k = 0; k <= kSteps; ++k) {
                 // The texel point's offset from the pixel centres, as the sampler's quad has it.
                 const double fx = cx + 32 + std::sqrt(k / 4.0) - 0.5;
@@ -470,6 +482,9 @@ struct DiscProfiles {
                 at[size_t(b)][size_t(k)] = std::uint8_t(v);
                 if (v != 0) {
                     last[size_t(b)] = k;
+                }
+                if (v != 255 && whole[size_t(b)] < 0) {
+                    whole[size_t(b)] = k;
                 }
             }
         }
@@ -506,7 +521,8 @@ inline Px unpack(QRgb p) {
 }
 inline QRgb pack(Px v) {
     const __m128 clamped = _mm_min_ps(_mm_max_ps(__m128(v), _mm_setzero_ps()), _mm_set1_ps(1.0f));
-    const __m128i ints = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(clamped, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
+    const __m128i ints =
+        _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(clamped, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
     const __m128i shorts = _mm_packs_epi32(ints, ints);
     const __m128i capped = _mm_min_epi16(shorts, _mm_shufflelo_epi16(shorts, 0xFF));
     return QRgb(_mm_cvtsi128_si32(_mm_packus_epi16(capped, capped)));
@@ -595,36 +611,37 @@ void CloudNineBorder::stampDiscs(Pass pass, QPointF centre) {
         if (lastStep < 0) {
             continue;
         }
+        const int wholeSteps = profiles.whole[size_t(b)];
         const double reach2 = (lastStep + 0.5) / 4;
         const double reachY = std::sqrt(reach2) / ky;
         const int y0 = std::max(0, (ceilOf(at.y() - reachY - 0.5)));
         const int y1 = std::min(into.height - 1, (floorOf(at.y() + reachY - 0.5)));
-        for (int y = y0; y <= y1; ++y) {
-            const double ty = (y + 0.5 - at.y()) * ky;
-            const double ty2 = ty * ty;
-            if (ty2 >= reach2) {
-                continue;
-            }
-            const double ex = std::sqrt(reach2 - ty2) * perTexelX;
-            const int x0 = std::max(0, (ceilOf(at.x() - ex - 0.5)));
-            const int x1 = std::min(into.width - 1, (floorOf(at.x() + ex - 0.5)));
-            if (x0 > x1) {
-                continue;
-            }
-            std::uint8_t* row = into.row(y);
-            // Eight pixels at a time: their table steps (the squared texel distance in quarters),
-            // the profile read at each (clear past the reach), and the union
-            // 255 − (255 − m)(255 − a)/255 in 16-bit lanes; the last eight may hang over the run.
-            const __m128 rowPart = _mm_set1_ps(float(ty2 * 4 + 0.5));
-            const __m128 four = _mm_set1_ps(4.0f);
-            const __m128i full = _mm_set1_epi16(255);
-            const __m128i round = _mm_set1_epi16(128);
-            const __m128i beyond = _mm_set1_epi32(DiscProfiles::kSteps + 1);
+        const __m128i full = _mm_set1_epi16(255);
+        const __m128i round = _mm_set1_epi16(128);
+        const __m128i beyond = _mm_set1_epi32(DiscProfiles::kSteps + 1);
+        const __m128 four = _mm_set1_ps(4.0f);
+        // Pixels x0..x1 of a row: eight at a time, their table steps (the squared texel distance
+        // in quarters), the profile read at each (clear past the reach), and the union
+        // 255 − (255 − m)(255 − a)/255 in 16-bit lanes; the last eight may hang over the run.
+        const auto stamp = [&](std::uint8_t* row, __m128 rowPart, int x0, int x1) {
             for (int x = x0; x <= x1; x += 8) {
+                const int n = std::min(8, x1 - x + 1);
+                std::uint64_t bytes = 0;
+                if (n == 8) {
+                    std::memcpy(&bytes, row + x, 8);
+                    if (bytes == ~std::uint64_t(0)) {
+                        continue;  // whole already: the union keeps them so
+                    }
+                } else {
+                    for (int j = 0; j < n; ++j) {
+                        bytes |= std::uint64_t(row[x + j]) << (8 * j);
+                    }
+                }
                 const __m128 lo = _mm_add_ps(_mm_set1_ps(float((x + 0.5 - at.x()) * kx)), ramp);
                 const __m128 hi = _mm_add_ps(lo, ahead);
                 const auto stepsOf = [&](__m128 tx) {
-                    const __m128i k = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(tx, tx), four), rowPart));
+                    const __m128i k =
+                        _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(tx, tx), four), rowPart));
                     // min(k, beyond) without SSE4.1's 32-bit min: k stays under 2^31.
                     const __m128i over = _mm_cmpgt_epi32(k, beyond);
                     return _mm_or_si128(_mm_and_si128(over, beyond), _mm_andnot_si128(over, k));
@@ -641,17 +658,10 @@ void CloudNineBorder::stampDiscs(Pass pass, QPointF centre) {
                 av = _mm_insert_epi16(av, profile[steps[5]], 5);
                 av = _mm_insert_epi16(av, profile[steps[6]], 6);
                 av = _mm_insert_epi16(av, profile[steps[7]], 7);
-                const int n = std::min(8, x1 - x + 1);
-                std::uint64_t bytes = 0;
-                if (n == 8) {
-                    std::memcpy(&bytes, row + x, 8);
-                } else {
-                    for (int j = 0; j < n; ++j) {
-                        bytes |= std::uint64_t(row[x + j]) << (8 * j);
-                    }
-                }
-                const __m128i m = _mm_unpacklo_epi8(_mm_cvtsi64_si128(std::int64_t(bytes)), _mm_setzero_si128());
-                __m128i t = _mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(full, m), _mm_sub_epi16(full, av)), round);
+                const __m128i m =
+                    _mm_unpacklo_epi8(_mm_cvtsi64_si128(std::int64_t(bytes)), _mm_setzero_si128());
+                __m128i t =
+                    _mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(full, m), _mm_sub_epi16(full, av)), round);
                 t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
                 const __m128i out = _mm_sub_epi16(full, t);
                 bytes = std::uint64_t(_mm_cvtsi128_si64(_mm_packus_epi16(out, out)));
@@ -662,6 +672,37 @@ void CloudNineBorder::stampDiscs(Pass pass, QPointF centre) {
                         row[x + j] = std::uint8_t(bytes >> (8 * j));
                     }
                 }
+            }
+        };
+        for (int y = y0; y <= y1; ++y) {
+            const double ty = (y + 0.5 - at.y()) * ky;
+            const double ty2 = ty * ty;
+            if (ty2 >= reach2) {
+                continue;
+            }
+            const double ex = std::sqrt(reach2 - ty2) * perTexelX;
+            const int x0 = std::max(0, (ceilOf(at.x() - ex - 0.5)));
+            const int x1 = std::min(into.width - 1, (floorOf(at.x() + ex - 0.5)));
+            if (x0 > x1) {
+                continue;
+            }
+            std::uint8_t* row = into.row(y);
+            const __m128 rowPart = _mm_set1_ps(float(ty2 * 4 + 0.5));
+            // The pixels a step or more inside the whole steps are whole after the union whatever
+            // lay there: set, not looked up.
+            int wa = x1 + 1;
+            int wb = x1;
+            if (const double inner = (wholeSteps - 1.5) / 4 - ty2; inner > 0) {
+                const double ew = std::sqrt(inner) * perTexelX;
+                wa = std::max(x0, floorOf(at.x() - 0.5 - ew) + 1);
+                wb = std::min(x1, ceilOf(at.x() - 0.5 + ew) - 1);
+            }
+            if (wa > wb) {
+                stamp(row, rowPart, x0, x1);
+            } else {
+                stamp(row, rowPart, x0, wa - 1);
+                std::memset(row + wa, 255, size_t(wb - wa + 1));
+                stamp(row, rowPart, wb + 1, x1);
             }
             into.touch(y, x0, x1);
         }
@@ -715,12 +756,13 @@ void CloudNineBorder::keepPlace(QPointF centre) {
     clipRect_ = box;
     clipStride_ = (size.width() + 3) & ~3;
     clipRows_.assign(size_t(clipStride_) * size_t(std::max(0, box.height())), 255);
-    // Views of the square's part in bands of 64 rows (QPainter hands taller fills to its fill
-    // threads), kept with their paint engines.
+    // Views of the square's part in bands of a few rows: QPainter hands a fill of more than about
+    // 96 spans (each anti-aliased edge pixel is one) to its worker threads, and waking them costs more
+    // than the fill. Kept with their paint engines.
     clipBands_.clear();
-    for (int top = 0; top < box.height(); top += 64) {
+    for (int top = 0; top < box.height(); top += kClipBand) {
         clipBands_.emplace_back(clipRows_.data() + qsizetype(top) * clipStride_ + box.left(), box.width(),
-                                std::min(64, box.height() - top), clipStride_, QImage::Format_Alpha8);
+                                std::min(kClipBand, box.height() - top), clipStride_, QImage::Format_Alpha8);
     }
     if (small_) {
         rimLight_ = QImage();
@@ -791,7 +833,7 @@ void CloudNineBorder::fillClip(QPointF centre) {
     const QPainterPath path = place.map(clip_.qpath());
     for (size_t i = 0; i < clipBands_.size(); ++i) {
         QImage& band = clipBands_[i];
-        const int top = int(i) * 64;
+        const int top = int(i) * kClipBand;
         band.fill(0);
         QPainter painter(&band);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -830,8 +872,13 @@ void CloudNineBorder::composeLayer(int layer, QPointF centre) {
     for (int i = 0; i <= 256; ++i) {
         light[size_t(i)] = opaque(std::uint32_t(lightLut().entry(i)));
     }
+    std::array<QRgb, 257> lightPixels{};
+    for (int i = 0; i <= 256; ++i) {
+        lightPixels[size_t(i)] = pack(light[size_t(i)]);
+    }
     const Px cs = opaque(kShadowColour);
     const Px cb = opaque(kBodyColour);
+    const QRgb bodyPixel = pack(cb);
     const Px white = opaque(0xFFFFFFFF);
     constexpr float shadowOpacity = float(0x99) / 255;
     constexpr float k255 = 1.0f / 255;
@@ -858,7 +905,8 @@ void CloudNineBorder::composeLayer(int layer, QPointF centre) {
             for (int k = 0; k < chunks; ++k) {
                 touched[size_t(k)] |= cf[k];
             }
-            if (const BandCoverage* b = bands[size_t(p)]; b != nullptr && y >= b->top && y < b->top + b->rows) {
+            if (const BandCoverage* b = bands[size_t(p)];
+                b != nullptr && y >= b->top && y < b->top + b->rows) {
                 band[size_t(p)] = b->px.data() + qsizetype(y - b->top) * width;
                 const std::uint8_t* bf = b->chunks.data() + qsizetype(y - b->top) * chunks;
                 for (int k = 0; k < chunks; ++k) {
@@ -885,8 +933,25 @@ void CloudNineBorder::composeLayer(int layer, QPointF centre) {
             const int x1 = std::min(width, (k + 1) * kChunk);
             for (int x = k * kChunk; x < x1; ++x) {
                 const unsigned clipByte = clip[x];
-                if (clipByte == 0 || (disc[kBody][x] | band[kBody][x] | disc[kShadow][x] | band[kShadow][x]) == 0) {
+                if (clipByte == 0 ||
+                    (disc[kBody][x] | band[kBody][x] | disc[kShadow][x] | band[kShadow][x]) == 0) {
                     continue;  // the other passes lay atop the body: nothing under them here
+                }
+                // A whole body under a whole clip hides what lay there; with no rim light (none, or cut
+                // away whole) the pixel is the body's colour or, lit whole, the light's.
+                if (clipByte == 255 && (disc[kBody][x] == 255 || band[kBody][x] == 255) &&
+                    (!rim || (disc[kRim][x] | band[kRim][x]) == 0 || disc[kCut][x] == 255 ||
+                     band[kCut][x] == 255)) {
+                    const unsigned lit0 = disc[kLit][x];
+                    const unsigned lit1 = band[kLit][x];
+                    if ((lit0 | lit1) == 0) {
+                        out[x] = bodyPixel;
+                        continue;
+                    }
+                    if (lit0 == 255 || lit1 == 255) {
+                        out[x] = lightPixels[size_t(int(std::clamp(s0 + ds * x, 0.0, 1.0) * 256 + 0.5))];
+                        continue;
+                    }
                 }
                 const float c = float(clipByte) * k255;
                 Px f = unpack(out[x]);

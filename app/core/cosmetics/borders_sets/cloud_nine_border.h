@@ -18,7 +18,9 @@
 // touch is blended as the layers of the plain drawing blend, into one image laid once. Kept, per
 // painter: five coverages (1 byte a layer pixel), the composed image, the rim light and the sun wash
 // (4 bytes each), the clip over the avatar's square (1 byte) and the band passes' coverages over
-// the ring (1 byte). Other canvases (recordings) get the same calls as ever.
+// the ring (1 byte). Other canvases (recordings) get the same calls as ever. The back pass (the lift
+// and the sun) never moves: it is painted once per place into device pixels (`PixelLayer`, up to four
+// places) and laid as one image.
 
 #include <QImage>
 #include <QPointF>
@@ -34,6 +36,7 @@
 #include <vector>
 
 #include "core/cosmetics/borders/border_frame.h"
+#include "core/cosmetics/borders/pixel_layer.h"
 #include "core/cosmetics/soft_disc.h"
 #include "core/cosmetics/soft_line.h"
 
@@ -113,6 +116,8 @@ private:
     enum Pass { kShadow, kBody, kLit, kRim, kCut, kPasses };
     // Columns are looked at in chunks of 16: a flag per chunk and row says whether it may be covered.
     static constexpr int kChunk = 16;
+    // The rows of a band of the clip filled at once.
+    static constexpr int kClipBand = 8;
     // A coverage (0..255) over the layer's pixels, with the chunks it touched; the rest is 0.
     struct Coverage {
         std::vector<std::uint8_t> px;
@@ -190,6 +195,9 @@ private:
     QImage sunWash_;
     QTransform keptPlace_;
     QSize keptSize_;
+
+    // The back pass (the lift behind the ring and the sun), kept per place.
+    PixelLayer backLayer_;
 
     canvas::Paint frameLayerPaint_;
     canvas::Paint layerPaint_;

@@ -2,12 +2,14 @@
 // bump and sceneScale at their ends; the glow ramp's steps and packed colours; the glow batch falling
 // back to single glows before its sprite is ready and flushing once at the 16-bit vertex bound;
 // sparkles dimmed below five feathers, their transparent feather ring, the 1,001st dropped; prism
-// glints' halo and sparkle sizes; the soft disc's coverage, levels and early flush; soft discs laid by
+// glints' halo and sparkle sizes; the soft disc's coverage, levels and early flush; a disc batch on level
+// rows against the full grid; soft discs laid by
 // hand as drawn, and what is left to the canvas; a sliding glow copied as it was drawn, only onto whole
 // pixels.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -359,6 +361,55 @@ TEST(SoftDiscBatch, WaitsForTheAtlasAndFlushesOnceBeforeTheBound) {
         EXPECT_EQ(calls[0].indexCount, 4095 * (grid - 1) * (grid - 1) * 6);
         EXPECT_EQ(calls[1].vertexCount, grid * grid);
     }
+}
+
+// Colours that change only with height need a row's two ends alone: a batch on level rows lays the
+// pixels of the full grid, for soft and hard discs off the pixel grid, at whole and fractional ratios,
+// on clear and coloured ground; and it sends 8 vertices and 6 triangles a disc.
+TEST(SoftDiscBatch, LevelRowsLayTheFullGridsPixels) {
+    testing::drainSprites();
+    ASSERT_TRUE(SoftDiscBatch::atlas());
+    // A ramp with a kink, so that a cell's rows differ.
+    const auto heightColour = [](double, double y) {
+        const double u = std::clamp((y + 20) / 40, 0.0, 1.0);
+        return packed(Color::lerp(0xFFFFEEDD, u < 0.4 ? 0xFF8090A0 : 0xFF203040, u < 0.4 ? u / 0.4 : 1));
+    };
+    const auto discs = [&](SoftDiscBatch& batch) {
+        batch.add(QPointF(20.3, 24.6), 9, 1.2, 0, heightColour);
+        batch.add(QPointF(31.7, 18.2), 6.5, 3, 0, heightColour);
+        batch.add(QPointF(26.1, 33.9), 11, 0.4, 0, heightColour);
+        batch.add(QPointF(12.45, 14.8), 3, 1, 0, heightColour);
+    };
+    for (double ratio : {1.0, 1.25, 2.0}) {
+        for (QRgb ground : {0x00000000u, 0xFF304050u}) {
+            SCOPED_TRACE(QStringLiteral("ratio %1 ground %2").arg(ratio).arg(ground, 8, 16).toStdString());
+            const auto drawn = [&](bool level) {
+                QImage image(int(50 * ratio), int(50 * ratio), QImage::Format_ARGB32_Premultiplied);
+                image.fill(ground);
+                image.setDevicePixelRatio(ratio);
+                {
+                    canvas::RasterCanvas canvas(image);
+                    SoftDiscBatch batch;
+                    EXPECT_TRUE(batch.begin(canvas, fillPaint(), 4, level));
+                    discs(batch);
+                    batch.flush();
+                }
+                return image;
+            };
+            const QImage full = drawn(false);
+            EXPECT_NE(canvas::testing::px(full, int(20 * ratio), int(24 * ratio)), ground);
+            EXPECT_LE(canvas::testing::maxDifference(full, drawn(true)), 1);
+        }
+    }
+    CallLogCanvas log;
+    SoftDiscBatch batch;
+    ASSERT_TRUE(batch.begin(log, fillPaint(), 4, true));
+    discs(batch);
+    batch.flush();
+    const auto calls = log.named(QStringLiteral("drawVertices"));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].vertexCount, 4 * 8);
+    EXPECT_EQ(calls[0].indexCount, 4 * 18);
 }
 
 TEST(SoftDiscBatch, ColorAtShadesAcrossTheDisc) {

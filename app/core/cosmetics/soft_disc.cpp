@@ -110,10 +110,11 @@ std::shared_ptr<const ShaderImage> SoftDiscBatch::atlas() {
                                         &SoftDiscBatch::paintAtlas);
 }
 
-bool SoftDiscBatch::begin(canvas::Canvas& canvas, const Paint& paint, int grid) {
+bool SoftDiscBatch::begin(canvas::Canvas& canvas, const Paint& paint, int grid, bool levelRows) {
     canvas_ = &canvas;
     beginPaint_ = paint;
     grid_ = grid == 2 ? 2 : 4;
+    columns_ = levelRows ? 2 : grid_;
     count_ = 0;
     atlas_ = atlas();
     return atlas_ != nullptr;
@@ -130,6 +131,7 @@ void SoftDiscBatch::room(int discs) {
     colors_.resize(size_t(next) * 16);
     grid4_.resize(size_t(next) * 54);
     grid2_.resize(size_t(next) * 6);
+    level4_.resize(size_t(next) * 18);
     for (int q = 0; q < next; ++q) {
         std::uint16_t* g4 = &grid4_[size_t(q) * 54];
         int n = 0;
@@ -140,6 +142,14 @@ void SoftDiscBatch::room(int discs) {
                 for (int v : tri) {
                     g4[n++] = std::uint16_t(v);
                 }
+            }
+        }
+        std::uint16_t* l4 = &level4_[size_t(q) * 18];
+        for (int k = 0; k < 3; ++k) {
+            const int d = 8 * q + 2 * k;
+            const int tri[6] = {d, d + 1, d + 3, d, d + 3, d + 2};
+            for (int i = 0; i < 6; ++i) {
+                l4[6 * k + i] = std::uint16_t(tri[i]);
             }
         }
         std::uint16_t* g2 = &grid2_[size_t(q) * 6];
@@ -163,15 +173,16 @@ void SoftDiscBatch::add(QPointF centre, double radius, double sigma, std::int32_
     const int b = std::clamp(int(std::lround(sigma / radius * 40)), 0, 40);
     const double h = radius * (1 + 3 * b / 40.0) * 32.0 / 31.0;
     const int e = grid_ - 1;
-    const int per = grid_ * grid_;
+    const int across = columns_ - 1;
+    const int per = grid_ * columns_;
     for (int i = 0; i <= e; ++i) {
-        for (int j = 0; j <= e; ++j) {
-            const size_t v = size_t(count_) * size_t(per) + size_t(i * grid_ + j);
-            const double x = centre.x() + (2.0 * j / e - 1) * h;
+        for (int j = 0; j <= across; ++j) {
+            const size_t v = size_t(count_) * size_t(per) + size_t(i * columns_ + j);
+            const double x = centre.x() + (2.0 * j / across - 1) * h;
             const double y = centre.y() + (2.0 * i / e - 1) * h;
             positions_[2 * v] = float(x);
             positions_[2 * v + 1] = float(y);
-            textureCoordinates_[2 * v] = float((b % 8) * 64 + 64.0 * j / e);
+            textureCoordinates_[2 * v] = float((b % 8) * 64 + 64.0 * j / across);
             textureCoordinates_[2 * v + 1] = float((b / 8) * 64 + 64.0 * i / e);
             colors_[v] = colorAt ? colorAt(x, y) : argb;
         }
@@ -188,10 +199,10 @@ void SoftDiscBatch::flush() {
         boundAtlas_ = atlas_;
     }
     paint_.blendMode = beginPaint_.blendMode;
-    const size_t per = size_t(grid_ * grid_);
+    const size_t per = size_t(grid_ * columns_);
     const size_t n = size_t(count_);
-    const std::vector<std::uint16_t>& indices = grid_ == 4 ? grid4_ : grid2_;
-    const size_t indexCount = n * size_t((grid_ - 1) * (grid_ - 1) * 6);
+    const std::vector<std::uint16_t>& indices = grid_ == 2 ? grid2_ : columns_ == 2 ? level4_ : grid4_;
+    const size_t indexCount = n * size_t((grid_ - 1) * (columns_ - 1) * 6);
     const canvas::Vertices vertices = canvas::Vertices::raw(
         canvas::VertexMode::Triangles, std::span<const float>(positions_.data(), n * per * 2),
         std::span<const float>(textureCoordinates_.data(), n * per * 2),

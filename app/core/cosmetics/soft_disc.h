@@ -12,7 +12,10 @@
 // (a twentieth of the radius, up to four radii), kept for the process. `SoftDiscBatch` stamps discs
 // from the atlas "soft-disc-atlas" (41 white discs of softness 0 to 1 in 64 px cells) as grid meshes
 // tinted by vertex colours (grid 4: 16 vertices per disc, so `colorAt` can shade across a disc;
-// grid 2: 4). Until the atlas is ready `begin` answers false and adds are ignored. One flush draws
+// grid 2: 4). A colour that changes only with height (`levelRows`) needs each of the grid's rows
+// at its two ends alone: 8 vertices and 6 triangles a disc on grid 4 for the same pixels, as a
+// colour linear along each cell's height is the same from any of its triangles. Until the atlas is
+// ready `begin` answers false and adds are ignored. One flush draws
 // up to 4,095 discs; the batch flushes by itself before that. `SoftDisc` runs on any thread (its
 // gradients are shared under a lock); a batch is its owner's alone.
 
@@ -59,8 +62,9 @@ public:
     // Paints the atlas (512 × 384) onto `canvas`.
     static void paintAtlas(canvas::Canvas& canvas);
 
-    // `grid` 4 or 2. True when the atlas is ready.
-    bool begin(canvas::Canvas& canvas, const canvas::Paint& paint, int grid = 4);
+    // `grid` 4 or 2; `levelRows`: the colours of the discs added change only with y. True when the
+    // atlas is ready.
+    bool begin(canvas::Canvas& canvas, const canvas::Paint& paint, int grid = 4, bool levelRows = false);
     // `colorAt`, when given, wins over `argb`.
     void add(QPointF centre, double radius, double sigma, std::int32_t argb = 0, const ColorAt& colorAt = {});
     void flush();
@@ -76,11 +80,13 @@ private:
     canvas::Paint beginPaint_;
     int count_ = 0;
     int grid_ = 4;
+    int columns_ = 4;  // vertices across a disc: the grid's, or 2 for level rows
     std::vector<float> positions_;
     std::vector<float> textureCoordinates_;
     std::vector<std::int32_t> colors_;
     std::vector<std::uint16_t> grid4_;
     std::vector<std::uint16_t> grid2_;
+    std::vector<std::uint16_t> level4_;
     canvas::Paint paint_;
 };
 
@@ -90,7 +96,8 @@ private:
 // Discs added between `begin` and `lay` are laid together, so nothing may be drawn between them that
 // a later disc would cover. One object per painter and thread.
 //
-//     if (discs.begin(canvas, size, paint.blendMode)) { if (!discs.add(…)) SoftDisc::draw(…); …; discs.lay(canvas); }
+//     if (discs.begin(canvas, size, paint.blendMode)) { if (!discs.add(…)) SoftDisc::draw(…); …;
+//     discs.lay(canvas); }
 class SoftDiscPixels {
 public:
     SoftDiscPixels();

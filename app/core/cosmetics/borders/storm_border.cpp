@@ -209,7 +209,8 @@ void StormBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
         canvas.drawCircle(QPointF(0, 0), bed, bedPaint_);
     }
 
-    const bool batched = discs_.begin(canvas, rimPaint_);
+    // The puffs' colours follow their height alone.
+    const bool batched = discs_.begin(canvas, rimPaint_, 4, true);
     const double span = bottom_ - top_;
     const GradientLut& rims = rimLut();
     const GradientLut& bodies = bodyLut();

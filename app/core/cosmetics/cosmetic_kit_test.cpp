@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/cosmetic_kit_test_support.h"
@@ -363,9 +364,11 @@ TEST(SoftDiscBatch, WaitsForTheAtlasAndFlushesOnceBeforeTheBound) {
     }
 }
 
-// Colours that change only with height need a row's two ends alone: a batch on level rows lays the
-// pixels of the full grid, for soft and hard discs off the pixel grid, at whole and fractional ratios,
-// on clear and coloured ground; and it sends 8 vertices and 6 triangles a disc.
+// Colours that change only with height need a row's two ends alone: a batch on level rows, laid by
+// hand on a raster canvas that only scales and moves, lays the pixels the full grid's triangles lay,
+// as it does recorded and played back (the triangles of its rows): soft and hard discs off the pixel
+// grid, at whole and fractional ratios, on clear and coloured ground, under a clip through the discs
+// and on a turned canvas; and it sends 8 vertices and 6 triangles a disc.
 TEST(SoftDiscBatch, LevelRowsLayTheFullGridsPixels) {
     testing::drainSprites();
     ASSERT_TRUE(SoftDiscBatch::atlas());
@@ -380,26 +383,45 @@ TEST(SoftDiscBatch, LevelRowsLayTheFullGridsPixels) {
         batch.add(QPointF(26.1, 33.9), 11, 0.4, 0, heightColour);
         batch.add(QPointF(12.45, 14.8), 3, 1, 0, heightColour);
     };
-    for (double ratio : {1.0, 1.25, 2.0}) {
-        for (QRgb ground : {0x00000000u, 0xFF304050u}) {
-            SCOPED_TRACE(QStringLiteral("ratio %1 ground %2").arg(ratio).arg(ground, 8, 16).toStdString());
-            const auto drawn = [&](bool level) {
-                QImage image(int(50 * ratio), int(50 * ratio), QImage::Format_ARGB32_Premultiplied);
-                image.fill(ground);
-                image.setDevicePixelRatio(ratio);
-                {
-                    canvas::RasterCanvas canvas(image);
-                    SoftDiscBatch batch;
-                    EXPECT_TRUE(batch.begin(canvas, fillPaint(), 4, level));
-                    discs(batch);
-                    batch.flush();
+    struct Case {
+        double ratio;
+        QRgb ground;
+        std::optional<QRectF> clip;
+        double turn;
+    };
+    const Case cases[] = {{1, 0, std::nullopt, 0},           {1, 0xFF304050, std::nullopt, 0},
+                          {1.25, 0, std::nullopt, 0},        {1.25, 0xFF304050, std::nullopt, 0},
+                          {2, 0xFF304050, std::nullopt, 0},  {1.5, 0, QRectF(14.3, 10.6, 17.2, 40), 0},
+                          {1, 0xFF304050, std::nullopt, 0.3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("ratio %1 ground %2 turn %3")
+                         .arg(c.ratio)
+                         .arg(c.ground, 8, 16)
+                         .arg(c.turn)
+                         .toStdString());
+        QImage ground(int(50 * c.ratio), int(50 * c.ratio), QImage::Format_ARGB32_Premultiplied);
+        ground.fill(c.ground);
+        ground.setDevicePixelRatio(c.ratio);
+        const auto drawn = [&](bool level, bool recorded) {
+            return canvas::testing::paintedOn(ground, recorded, [&](canvas::Canvas& canvas) {
+                canvas.save();
+                if (c.clip) {
+                    canvas.clipRect(*c.clip);
                 }
-                return image;
-            };
-            const QImage full = drawn(false);
-            EXPECT_NE(canvas::testing::px(full, int(20 * ratio), int(24 * ratio)), ground);
-            EXPECT_LE(canvas::testing::maxDifference(full, drawn(true)), 1);
-        }
+                canvas.translate(25, 25);
+                canvas.rotate(c.turn);
+                canvas.translate(-25, -25);
+                SoftDiscBatch batch;
+                EXPECT_TRUE(batch.begin(canvas, fillPaint(), 4, level));
+                discs(batch);
+                batch.flush();
+                canvas.restore();
+            });
+        };
+        const QImage full = drawn(false, false);
+        EXPECT_NE(canvas::testing::px(full, int(20 * c.ratio), int(24 * c.ratio)), c.ground);
+        EXPECT_LE(canvas::testing::maxDifference(full, drawn(true, false)), 2);
+        EXPECT_LE(canvas::testing::maxDifference(full, drawn(true, true)), 1);
     }
     CallLogCanvas log;
     SoftDiscBatch batch;

@@ -9,6 +9,8 @@
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/nameplate_kit.h"
 #include "core/cosmetics/shader_images.h"
+#include "libs/canvas/pixel_lanes.h"
+#include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
 
@@ -194,6 +196,10 @@ void SoftDiscBatch::flush() {
     if (count_ == 0 || !atlas_ || canvas_ == nullptr) {
         return;
     }
+    if (columns_ == 2 && flushOnPixels()) {
+        count_ = 0;
+        return;
+    }
     if (atlas_ != boundAtlas_) {
         paint_.shader = atlas_->shader(canvas::FilterQuality::Low);
         boundAtlas_ = atlas_;
@@ -210,6 +216,131 @@ void SoftDiscBatch::flush() {
         std::span<const quint16>(indices.data(), indexCount));
     canvas_->drawVertices(vertices, canvas::BlendMode::Modulate, paint_);
     count_ = 0;
+}
+
+bool SoftDiscBatch::flushOnPixels() {
+    auto* raster = dynamic_cast<canvas::RasterCanvas*>(canvas_);
+    if (raster == nullptr || beginPaint_.blendMode != canvas::BlendMode::SrcOver) {
+        return false;
+    }
+    const QTransform m = raster->pixelMatrix();
+    const QImage& atlas = atlas_->image();
+    if (m.type() > QTransform::TxScale || !(m.m11() > 0) || !(m.m22() > 0) ||
+        atlas.format() != QImage::Format_ARGB32_Premultiplied || atlas.width() < 2 || atlas.height() < 2) {
+        return false;
+    }
+    const double sx = m.m11(), sy = m.m22(), dx = m.dx(), dy = m.dy();
+    const size_t n = size_t(count_);
+    double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+    for (size_t q = 0; q < n; ++q) {
+        const size_t first = 2 * 8 * q;
+        const size_t last = first + 2 * 7;
+        left = std::min(left, sx * positions_[first] + dx);
+        top = std::min(top, sy * positions_[first + 1] + dy);
+        right = std::max(right, sx * positions_[last] + dx);
+        bottom = std::max(bottom, sy * positions_[last + 1] + dy);
+    }
+    if (!(right > left && bottom > top) || right - left > 1e6 || bottom - top > 1e6) {
+        return false;
+    }
+    const QRect rect(QPoint(int(std::floor(left)), int(std::floor(top))),
+                     QPoint(int(std::ceil(right)), int(std::ceil(bottom))));
+    raster->composePixels(rect, [&](QImage& pixels, QPoint origin) {
+        const uchar* texels = atlas.constBits();
+        const qsizetype texelStride = atlas.bytesPerLine();
+        const int aw = atlas.width();
+        const int ah = atlas.height();
+        const int pw = pixels.width();
+        const int ph = pixels.height();
+        uchar* bits = pixels.bits();
+        const qsizetype stride = pixels.bytesPerLine();
+        for (size_t q = 0; q < n; ++q) {
+            // The disc's quad in the pixels' space, its four rows of vertices (two each) and its cell.
+            const size_t v = 8 * q;
+            const double x0 = sx * positions_[2 * v] + dx - origin.x();
+            const double x1 = sx * positions_[2 * v + 2] + dx - origin.x();
+            std::array<double, 4> rows{};
+            std::array<canvas::Lanes, 4> tints{};
+            for (size_t i = 0; i < 4; ++i) {
+                rows[i] = sy * positions_[2 * (v + 2 * i) + 1] + dy - origin.y();
+                tints[i] = canvas::lanesOf(canvas::Premul::fromColor(Color(quint32(colors_[v + 2 * i]))));
+            }
+            const double cellX = textureCoordinates_[2 * v];
+            const double cellY = textureCoordinates_[2 * v + 1];
+            const double kx = 64 / (x1 - x0);  // texels per pixel
+            const double ky = 64 / (rows[3] - rows[0]);
+            const double middle = (x0 + x1) / 2;
+            const int yFrom = std::max(0, int(std::ceil(rows[0] - 0.5)));
+            const int yTo = std::min(ph - 1, int(std::ceil(rows[3] - 0.5)) - 1);
+            for (int y = yFrom; y <= yTo; ++y) {
+                const double yc = y + 0.5;
+                const double ty = cellY + (yc - rows[0]) * ky;
+                // The cell's disc (31 texels, its edge pixels and the bilinear reach) lies within 34
+                // texels of the cell's middle: the samples beyond are clear.
+                const double up = ty - (cellY + 32);
+                if (!(std::abs(up) < 34)) {
+                    continue;
+                }
+                const double half = std::sqrt(34 * 34 - up * up) / kx;
+                const int xFrom =
+                    std::max({0, int(std::ceil(x0 - 0.5)), int(std::ceil(middle - half - 0.5))});
+                const int xTo =
+                    std::min({pw - 1, int(std::ceil(x1 - 0.5)) - 1, int(std::floor(middle + half - 0.5))});
+                if (xFrom > xTo) {
+                    continue;
+                }
+                // The colour is linear down each cell of the grid and the same across it.
+                const size_t k = yc < rows[1] ? 0 : yc < rows[2] ? 1 : 2;
+                const float along = float((yc - rows[k]) / (rows[k + 1] - rows[k]));
+                const canvas::Lanes tint = tints[k] + (tints[k + 1] - tints[k]) * along;
+                const double fy = ty - 0.5;
+                const int ty0 = int(std::floor(fy));
+                const float wy = float(fy - ty0);
+                const auto* upper =
+                    reinterpret_cast<const QRgb*>(texels + texelStride * std::clamp(ty0, 0, ah - 1));
+                const auto* lower =
+                    reinterpret_cast<const QRgb*>(texels + texelStride * std::clamp(ty0 + 1, 0, ah - 1));
+                auto* row = reinterpret_cast<QRgb*>(bits + stride * y);
+                const double fx0 = cellX + (xFrom + 0.5 - x0) * kx - 0.5;
+                // Both columns of every sample of the run inside the atlas: read without clamping.
+                const bool inside = fx0 >= 0 && cellX + (xTo + 0.5 - x0) * kx + 0.5 < aw - 1;
+                for (int x = xFrom; x <= xTo; ++x) {
+                    const double fx = fx0 + (x - xFrom) * kx;
+                    const int truncated = int(fx);
+                    const int tx0 = truncated - int(double(truncated) > fx);
+                    const int a = inside ? tx0 : std::clamp(tx0, 0, aw - 1);
+                    const int b = inside ? tx0 + 1 : std::clamp(tx0 + 1, 0, aw - 1);
+                    const QRgb q00 = upper[a], q10 = upper[b], q01 = lower[a], q11 = lower[b];
+                    // Clear texels blend to clear, which leaves the pixel as it is.
+                    if (((q00 | q10 | q01 | q11) & 0xFF000000u) == 0) {
+                        continue;
+                    }
+                    canvas::Lanes s;
+                    if (q00 == q10 && q00 == q01 && q00 == q11) {
+                        s = canvas::lanesOfPixel(q00);
+                    } else {
+                        const float wx = float(fx - tx0);
+                        const canvas::Lanes l00 = canvas::lanesOfPixel(q00), l10 = canvas::lanesOfPixel(q10);
+                        const canvas::Lanes l01 = canvas::lanesOfPixel(q01), l11 = canvas::lanesOfPixel(q11);
+                        const canvas::Lanes upperRow = l00 + (l10 - l00) * wx;
+                        const canvas::Lanes lowerRow = l01 + (l11 - l01) * wx;
+                        s = upperRow + (lowerRow - upperRow) * wy;
+                    }
+                    if (canvas::isClear(s)) {
+                        continue;
+                    }
+                    s = s * tint;
+                    if (s[3] == 1.0f) {
+                        row[x] = canvas::pixelOfLanes(s);
+                    } else {
+                        row[x] = canvas::pixelOfLanes(
+                            canvas::blendLanes<canvas::BlendMode::SrcOver>(s, canvas::lanesOfPixel(row[x])));
+                    }
+                }
+            }
+        }
+    });
+    return true;
 }
 
 SoftDiscPixels::SoftDiscPixels() = default;

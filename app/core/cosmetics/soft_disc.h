@@ -73,6 +73,9 @@ public:
 
 private:
     void room(int discs);
+    // Level rows on a raster canvas that only scales and moves, with src-over: the discs' pixels laid
+    // by hand, each sampled and blended as the vertex batch's triangles lay it; false elsewhere.
+    bool flushOnPixels();
 
     std::shared_ptr<const ShaderImage> atlas_;
     std::shared_ptr<const ShaderImage> boundAtlas_;

@@ -197,6 +197,22 @@ void StormBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
     const Light sheet = flicker(t);
     const bool lit = strike.intensity > 0 || sheet.intensity > 0;
     const double drop = 0.3 * w;
+    // The lights are clipped to the puffs, and only the puffs that reach a light's disc shape the
+    // clip where it draws: the others stay out of the clip's path.
+    const auto lightBounds = [&](const Light& light, double size) {
+        if (!(light.intensity > 0)) {
+            return QRectF();
+        }
+        const QPointF at = polar(QPointF(0, 0), light.angle, ring + 0.6 * w) - QPointF(0, drop / 2);
+        return QRectF(at.x() - size - 1, at.y() - size - 1, 2 * size + 2, 2 * size + 2);
+    };
+    const QRectF strikeBounds = lightBounds(strike, 3.2 * w);
+    const QRectF sheetBounds = lightBounds(sheet, 1.9 * w);
+    const auto nearLight = [&](QPointF p, double q) {
+        const QRectF box(p.x() - q, p.y() - q, 2 * q, 2 * q);
+        return (!strikeBounds.isEmpty() && box.intersects(strikeBounds)) ||
+               (!sheetBounds.isEmpty() && box.intersects(sheetBounds));
+    };
 
     rainFall(canvas, centre, t);
 
@@ -234,7 +250,7 @@ void StormBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
                              (1 + 0.1 * std::sin(0.8 * t + puff.phase));
             puffPath_.addCircle(p, q);
             scratch_.emplace_back(p, q);
-            if (lit) {
+            if (lit && nearLight(p, q)) {
                 litPath_.addCircle(p, q);
             }
         }

@@ -15,7 +15,10 @@
 // grid 2: 4). A colour that changes only with height (`levelRows`) needs each of the grid's rows
 // at its two ends alone: 8 vertices and 6 triangles a disc on grid 4 for the same pixels, as a
 // colour linear along each cell's height is the same from any of its triangles. Until the atlas is
-// ready `begin` answers false and adds are ignored. One flush draws
+// ready `begin` answers false and adds are ignored. On a raster canvas that only scales and moves,
+// a src-over batch on level rows lays its discs' pixels by hand (each sampled from the atlas and
+// blended as its triangles would be, within a rounding step), skipping the triangles' setup; it
+// draws as vertices anywhere else (recordings, turned canvases). One flush draws
 // up to 4,095 discs; the batch flushes by itself before that. `SoftDisc` runs on any thread (its
 // gradients are shared under a lock); a batch is its owner's alone.
 

@@ -248,7 +248,9 @@ void StormBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
                 QPointF(std::cos(theta), std::sin(theta)) * (ring + (puff.lift * u + 0.7 * e) * w);
             const double q = w * puff.size * (1 + 0.35 * e) * (0.8 + 0.2 * u) * (0.74 + 0.26 * o2) *
                              (1 + 0.1 * std::sin(0.8 * t + puff.phase));
-            puffPath_.addCircle(p, q);
+            if (!batched) {
+                puffPath_.addCircle(p, q);
+            }
             scratch_.emplace_back(p, q);
             if (lit && nearLight(p, q)) {
                 litPath_.addCircle(p, q);

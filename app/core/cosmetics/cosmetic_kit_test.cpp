@@ -227,6 +227,65 @@ TEST(SparkleBatch, LargeSparklesKeepTheirAlphaAndTheBatchCapsAtAThousand) {
     EXPECT_EQ(batch.count(), 1);
 }
 
+// On a raster canvas under a plain scale and shift each sparkle's pixels find their triangles by hand;
+// played back from a recording the mesh is rasterised. Both must give the same pixels within a level
+// of rounding: small sparkles drawn at five feathers, large ones, wide feathers, any turn, sub-pixel
+// centres, translucent colours, sparkles over each other, at whole and fractional ratios, over clear
+// and coloured ground, through a clip and in a layer; a turned canvas draws the mesh.
+TEST(SparkleBatch, SparklesLaidByHandMatchTheirMesh) {
+    struct Case {
+        double ratio;
+        QRgb ground;
+        bool clipped, layered, turned;
+    };
+    const Case cases[] = {
+        {1, 0, false, false, false},
+        {1, 0xFF1A2030, false, false, false},
+        {1.25, 0, false, false, false},
+        {2, 0xFF302010, false, false, false},
+        {1.5, 0x80203040, true, false, false},
+        {1, 0, false, true, false},
+        {1.25, 0xFF000000, false, false, true},
+    };
+    SparkleBatch batch;
+    const auto sparkles = [&](canvas::Canvas& c, const Case& k) {
+        if (k.clipped) {
+            canvas::Path clip;
+            clip.addCircle(QPointF(52.3, 47.9), 31);
+            c.clipPath(clip);
+        }
+        if (k.layered) {
+            c.saveLayer(QRectF(6.5, 5.25, 80, 82), canvas::Paint());
+        }
+        if (k.turned) {
+            c.translate(48, 48);
+            c.rotate(0.3);
+            c.translate(-48, -48);
+        }
+        for (int i = 0; i < 40; ++i) {
+            const QPointF at(hashRange(i, 1, 8, 88), hashRange(i, 2, 8, 88));
+            const double size = i < 8 ? 0.5 + 0.5 * i : hashRange(i, 3, 1.5, 22);
+            const double feather = i % 5 == 0 ? 1.5 : i % 2 ? 0.5 : 0.35;
+            const Color colour =
+                Color(i % 3 ? 0xFFFFF4C7u : 0xFF9EE7FFu).withOpacity(hashRange(i, 4, 0.3, 1));
+            batch.add(at, hashRange(i, 5, 0, 7), size, i % 4 ? colour : Color(0xFFFFFFFFu), feather);
+        }
+        batch.add(QPointF(40.5, 40.5), 0, 6, 0xFFFFFFFF, 0.5);  // a centre on a pixel's centre
+        batch.flush(c);
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << "ratio " << k.ratio << " ground " << std::hex << k.ground);
+        QImage ground =
+            canvas::testing::blank(int(std::ceil(96 * k.ratio)), int(std::ceil(96 * k.ratio)), k.ground);
+        ground.setDevicePixelRatio(k.ratio);
+        const auto draw = [&](canvas::Canvas& c) { sparkles(c, k); };
+        const QImage byHand = canvas::testing::paintedOn(ground, false, draw);
+        const QImage byMesh = canvas::testing::paintedOn(ground, true, draw);
+        EXPECT_LE(canvas::testing::maxDifference(byHand, byMesh), 1);
+        EXPECT_GT(canvas::testing::maxDifference(byHand, ground), 100);
+    }
+}
+
 TEST(PrismGlints, HaloNowSparklesAtFlush) {
     PrismGlints glints;
     CallLogCanvas log(1, true);

@@ -13,11 +13,13 @@
 // blue one under a white one), so every halo of a pass lies under every sparkle. UI thread only.
 
 #include <QPointF>
+#include <QRectF>
 #include <array>
 #include <cstdint>
 #include <vector>
 
 #include "libs/canvas/canvas.h"
+#include "libs/canvas/pixel_lanes.h"
 
 namespace zt::cosmetics {
 
@@ -40,13 +42,36 @@ public:
     static const std::array<QPointF, 32>& normals();
 
 private:
+    // The most quads of the band that reach over one wedge between two rays from the centre (at the
+    // tips, where the wedges are narrow, the outer ring's corners lie up to three wedges on).
+    static constexpr int kWedgeQuads = 16;
+
     void room(int sparkles);
+    bool layByHand(canvas::Canvas& canvas);
 
     int count_ = 0;
     std::vector<float> positions_;
     std::vector<std::int32_t> colors_;
     std::vector<std::uint16_t> indices_;
     canvas::Paint paint_;
+    // Laid by hand: the vertices on the device and their colours (reused from flush to flush).
+    struct Colour {
+        canvas::Lanes lanes;  // premultiplied
+    };
+    // A sparkle on the device: from its centre, the rays to the inner ring's corners and the outer
+    // ring's corners; per wedge between two rays, the quads of the band over it; the farthest outer
+    // corner (squared).
+    struct Shape {
+        QPointF centre;
+        QRectF bounds;
+        std::array<QPointF, 32> rays;
+        std::array<QPointF, 32> outer;
+        std::array<std::array<std::int8_t, kWedgeQuads>, 32> quads;
+        std::array<int, 32> quadCount;
+        double farthest = 0;
+    };
+    std::vector<Colour> premul_;
+    std::vector<Shape> shapes_;
 };
 
 class PrismGlints {

@@ -213,7 +213,16 @@ bool SparkleBatch::layByHand(canvas::Canvas& canvas) {
         std::array<int, 32> outerWedge;
         shape.farthest = 0;
         for (int k = 0; k < 32; ++k) {
-            outerWedge[size_t(k)] = wedgeIn(shape.rays, shape.outer[size_t(k)]);
+            // Near its inner corner's: walked to from there.
+            const QPointF o = shape.outer[size_t(k)];
+            int w = k;
+            for (int steps = 0; steps < 32 && cross(shape.rays[size_t(w)], o) < 0; ++steps) {
+                w = (w + 31) & 31;
+            }
+            for (int steps = 0; steps < 32 && cross(shape.rays[size_t((w + 1) & 31)], o) >= 0; ++steps) {
+                w = (w + 1) & 31;
+            }
+            outerWedge[size_t(k)] = w;
             shape.farthest = std::max(shape.farthest, far2(shape.outer[size_t(k)]));
         }
         shape.quadCount.fill(0);
@@ -230,7 +239,7 @@ bool SparkleBatch::layByHand(canvas::Canvas& canvas) {
                 shape.quads[w][size_t(shape.quadCount[w]++)] = std::int8_t(k);
             }
         }
-        for (size_t v = first; v < first + kVertices; ++v) {
+        for (size_t v = first; v < first + 33; ++v) {  // the outer ring is clear
             premul_[v].lanes = canvas::lanesOf(canvas::Premul::fromColor(Color(quint32(colors_[v]))));
         }
     }

@@ -9,8 +9,11 @@
 // `unitSparkle` outline), so the soft edge comes from the vertex colours alone: no blur, no texture.
 // A sparkle smaller than five feathers is drawn at that size and dimmed by (size / drawn size)². At
 // most 1,000 sparkles wait for one flush; further adds are dropped. Sparkles always composite
-// source-over. `PrismGlints` draws each glint's pale halo at once and queues two sparkles (a wider
-// blue one under a white one), so every halo of a pass lies under every sparkle. UI thread only.
+// source-over. On a raster canvas under a plain scale and shift a flush lays them by hand, each pixel
+// taking what its one triangle of the mesh gives it (within a level of the rasterised mesh), without a
+// triangle's set-up for each of a sparkle's 96; anywhere else the batch is one vertex draw.
+// `PrismGlints` draws each glint's pale halo at once and queues two sparkles (a wider blue one under a
+// white one), so every halo of a pass lies under every sparkle. UI thread only.
 
 #include <QPointF>
 #include <QRectF>

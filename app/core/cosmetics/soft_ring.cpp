@@ -32,12 +32,29 @@ long q16(double x) {
 
 constexpr int kSpokes = 96;  // vertices per ring of the mesh
 
+// A quad of the mesh (between rings n and n + 1, spokes j and j + 1) as its pixels laid by hand take
+// it: which side of the diagonal from (n, j + 1) to (n + 1, j) a point lies on, and how far it lies
+// from the inner ring to the outer in either triangle, each as a linear function a x + b y + c of the
+// point.
+struct QuadPlanes {
+    double side[3];
+    double sideOfInner;  // the side the quad's (n, j) lies on (0: a degenerate quad)
+    double toOuter[3];   // in the triangle (n, j), (n, j + 1), (n + 1, j)
+    double toInner[3];   // in the triangle (n, j + 1), (n + 1, j + 1), (n + 1, j)
+};
+
 struct Mesh {
     std::vector<float> positions;
     std::vector<std::uint16_t> indices;
-    std::vector<double> coverage;  // 0..255 per vertex ring
-    double first = 0;              // the innermost ring's radius
-    double spacing = 1;            // between neighbouring rings
+    std::vector<double> coverage;    // 0..255 per vertex ring
+    std::vector<QuadPlanes> planes;  // per quad, 96 a ring
+    double first = 0;                // the innermost ring's radius
+    double spacing = 1;              // between neighbouring rings
+    std::int64_t bytes() const {
+        return std::int64_t(positions.size() * sizeof(float) + indices.size() * sizeof(std::uint16_t) +
+                            coverage.size() * sizeof(double) + planes.size() * sizeof(QuadPlanes)) +
+               64;
+    }
 };
 
 // Rings are drawn on the UI thread and, for frames drawn ahead, on workers at once: the caches below
@@ -59,7 +76,7 @@ LruCache<Key, std::shared_ptr<const canvas::Shader>>& shaders() {
 }
 
 LruCache<Key, std::shared_ptr<const Mesh>>& meshes() {
-    static LruCache<Key, std::shared_ptr<const Mesh>> cache(32);
+    static LruCache<Key, std::shared_ptr<const Mesh>> cache(32, std::int64_t(8) << 20);
     return cache;
 }
 
@@ -87,6 +104,17 @@ Mesh buildMesh(double r, double w, double sigma) {
         }
     }
     mesh.indices.reserve(size_t(rings - 1) * 576);
+    mesh.planes.resize(size_t(rings - 1) * 96);
+    const auto vertex = [&mesh](int index) {
+        return QPointF(mesh.positions[size_t(index) * 2], mesh.positions[size_t(index) * 2 + 1]);
+    };
+    const auto cross = [](QPointF a, QPointF b) { return a.x() * b.y() - a.y() * b.x(); };
+    // cross(e, p − o) / d as a x + b y + c.
+    const auto plane = [](QPointF e, QPointF o, double d, double out[3]) {
+        out[0] = -e.y() / d;
+        out[1] = e.x() / d;
+        out[2] = (e.y() * o.x() - e.x() * o.y()) / d;
+    };
     for (int n = 0; n + 1 < rings; ++n) {
         for (int j = 0; j < 96; ++j) {
             const int j1 = (j + 1) % 96;
@@ -96,6 +124,12 @@ Mesh buildMesh(double r, double w, double sigma) {
             for (int v : tri) {
                 mesh.indices.push_back(std::uint16_t(v));
             }
+            const QPointF a0 = vertex(m), a1 = vertex(l), b1 = vertex(l + 96), b0 = vertex(m + 96);
+            QuadPlanes& q = mesh.planes[size_t(m)];
+            plane(b0 - a1, a1, 1, q.side);
+            q.sideOfInner = cross(b0 - a1, a0 - a1);
+            plane(a1 - a0, a0, cross(a1 - a0, b0 - a0), q.toOuter);
+            plane(b0 - b1, b1, cross(b0 - b1, a1 - b1), q.toInner);
         }
     }
     return mesh;
@@ -211,7 +245,6 @@ bool drawMeshByHand(canvas::Canvas& canvas, const Key& meshKey, const Mesh& mesh
         }
         return m;
     }();
-    const float* pos = mesh.positions.data();
     const double outer2 = outer * outer;
     const double innerChord = mesh.first * std::cos(M_PI / kSpokes);
     const double inner2 = mesh.first > 0 ? innerChord * innerChord : -1;
@@ -225,32 +258,24 @@ bool drawMeshByHand(canvas::Canvas& canvas, const Key& meshKey, const Mesh& mesh
     // The pixel at local point p, at `angle` (0..2π) about the origin.
     const auto shade = [&](QRgb& pixel, QPointF p, double angle) {
         const int j = std::min(kSpokes - 1, int(angle * (kSpokes / (2 * M_PI))));
-        const int j1 = (j + 1) % kSpokes;
         const QPointF& mid = middles[size_t(j)];
         const double along = ((p.x() * mid.x() + p.y() * mid.y()) - mesh.first) * perRing;
         if (!(along >= 0 && along < rings - 1)) {
             return;
         }
         const int n = int(along);
-        const auto vertex = [pos](int ring, int spoke) {
-            const size_t i = size_t(kSpokes * ring + spoke) * 2;
-            return QPointF(pos[i], pos[i + 1]);
-        };
-        const auto cross = [](QPointF a, QPointF b) { return a.x() * b.y() - a.y() * b.x(); };
         // The quad's triangles (n, j), (n, j + 1), (n + 1, j) and (n, j + 1), (n + 1, j + 1),
         // (n + 1, j), split along their shared edge.
-        const QPointF a0 = vertex(n, j), a1 = vertex(n, j1), b1 = vertex(n + 1, j1), b0 = vertex(n + 1, j);
-        const double sideA = cross(b0 - a1, a0 - a1);
-        const double side = cross(b0 - a1, p - a1);
+        const QuadPlanes& q = mesh.planes[size_t(kSpokes * n + j)];
+        const auto at = [&p](const double(&f)[3]) { return f[0] * p.x() + f[1] * p.y() + f[2]; };
+        const double side = at(q.side);
         const float inner = ringAlphas[size_t(n)];
         const float outerAlpha = ringAlphas[size_t(n + 1)];
         float v;
-        if (sideA != 0 && (side > 0) == (sideA > 0) && side != 0) {
-            const double toOuter = cross(a1 - a0, p - a0) / cross(a1 - a0, b0 - a0);
-            v = inner + (outerAlpha - inner) * float(toOuter);
+        if (q.sideOfInner != 0 && (side > 0) == (q.sideOfInner > 0) && side != 0) {
+            v = inner + (outerAlpha - inner) * float(at(q.toOuter));
         } else {
-            const double toInner = cross(b0 - b1, p - b1) / cross(b0 - b1, a1 - b1);
-            v = outerAlpha + (inner - outerAlpha) * float(toInner);
+            v = outerAlpha + (inner - outerAlpha) * float(at(q.toInner));
         }
         if (!(v > 0)) {
             return;
@@ -674,7 +699,7 @@ void SoftRing::shadedGlowOf(canvas::Canvas& canvas, const Paint& paint, double r
     if (!mesh) {
         mesh = std::make_shared<const Mesh>(buildMesh(radius, width, sigma));
         const QMutexLocker lock(&cachesLock());
-        meshes().insert(key, mesh);
+        meshes().insert(key, mesh, mesh->bytes());
     }
     const double alpha = paint.color.alpha();
     const int rings = int(mesh->coverage.size());

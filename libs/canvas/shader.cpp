@@ -11,6 +11,7 @@
 #include <numbers>
 
 #include "libs/canvas/canvas_log.h"
+#include "libs/canvas/rasterizer.h"
 
 namespace zt::canvas {
 
@@ -458,7 +459,8 @@ Premul Shader::gradientAt(double t) const {
         std::call_once(kept.once, [&] { const_cast<Shader*>(this)->buildLut(kept.colours, kept.stops); });
         kept.made.store(true, std::memory_order_release);
     }
-    return lut_[size_t(std::lround(*u * (kLutSize - 1)))];
+    // std::lround without the library call: per-pixel loops look a colour up here for every pixel.
+    return lut_[size_t(roundToFixed(*u * (kLutSize - 1)))];
 }
 
 Premul Shader::imageAt(QPointF p, const QRectF* clamp) const {

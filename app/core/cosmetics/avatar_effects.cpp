@@ -64,13 +64,28 @@ void GlitchEffect::paintFront(Canvas& canvas, QPointF c, double r, double t) {
     rings_.strokeWidth = std::max(0.7, 0.045 * r);
     const double g = (0.06 * level + 0.025) * r;
     const double ringOpacity = 0.45 + 0.4 * level;
-    rings_.color = rgbo(0x00F0FF, ringOpacity);
-    canvas.drawCircle(c + QPointF(sign * g, 0), r, rings_);
-    rings_.color = rgbo(0xFF28C8, ringOpacity);
-    canvas.drawCircle(c - QPointF(sign * g, 0), r, rings_);
+    const auto rings = [&](Canvas& on, QPointF at) {
+        rings_.color = rgbo(0x00F0FF, ringOpacity);
+        on.drawCircle(at + QPointF(sign * g, 0), r, rings_);
+        rings_.color = rgbo(0xFF28C8, ringOpacity);
+        on.drawCircle(at - QPointF(sign * g, 0), r, rings_);
+    };
     if (level <= 0) {
+        // At rest the rings only change sides: each side's pair is laid from an image once stroked at
+        // this place, rather than stroked anew every frame.
+        if (restRadius_ != r) {
+            restRadius_ = r;
+            const double half = r + 0.025 * r + rings_.strokeWidth / 2 + 2;
+            for (PixelLayer& side : rest_) {
+                side.reset(half);
+            }
+        }
+        if (!rest_[sign > 0 ? 0 : 1].draw(canvas, c, 1, [&](Canvas& on) { rings(on, QPointF(0, 0)); })) {
+            rings(canvas, c);
+        }
         return;
     }
+    rings(canvas, c);
 
     canvas.save();
     canvas::Path disc;

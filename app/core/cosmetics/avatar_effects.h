@@ -18,10 +18,12 @@
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <vector>
 
 #include "core/cosmetics/avatar_art.h"
+#include "core/cosmetics/borders/pixel_layer.h"
 #include "core/cosmetics/cosmetic_clock.h"
 #include "libs/canvas/paint.h"
 #include "libs/canvas/path.h"
@@ -47,6 +49,9 @@ private:
     canvas::Paint rings_;
     canvas::Paint lines_;
     canvas::Paint blocks_;
+    // The resting rings, cyan to the right and to the left, of `restRadius_`.
+    std::array<PixelLayer, 2> rest_;
+    double restRadius_ = -1;
 };
 
 // The picture redrawn with the split and the strips. It listens to its clock only while attached

@@ -140,6 +140,73 @@ TEST(GlowBatch, DrawsOneByOneUntilTheSpriteIsReadyThenBatchesAndFlushesAtTheBoun
               GlowRamp({0xFFFFFFFF, 0xFFFFFFFF}, 0.2200001).sprite());
 }
 
+// Added glows on a raster canvas under a plain scale and shift are laid by hand; played back from a
+// recording the batch's quads are rasterised. Both must give the same pixels within a level: turned
+// and stretched glows, sub-pixel centres, glows piled until they saturate, at whole and fractional
+// ratios, over clear and coloured ground, through a clip and in a layer; laid over (not added) or on a
+// turned canvas the batch draws its quads.
+TEST(GlowBatch, AddedGlowsLaidByHandMatchTheirQuads) {
+    const GlowRamp ramp({0x00200A50, 0xFF3A1A9E, 0xFF6A3CFF, 0xFF3FA8FF, 0xFF7FE8FF, 0xFFE6FDFF}, 0.2);
+    ramp.sprite();  // asked for: made on a worker
+    testing::drainSprites();
+    ASSERT_TRUE(ramp.sprite());
+    struct Case {
+        double ratio;
+        QRgb ground;
+        bool clipped, layered, turned, over;
+    };
+    const Case cases[] = {
+        {1, 0, false, false, false, false},
+        {1, 0xFF1A2030, false, false, false, false},
+        {1.25, 0, false, false, false, false},
+        {2, 0xFF302010, false, false, false, false},
+        {1.5, 0x80203040, true, false, false, false},
+        {1, 0xFF102040, false, true, false, false},
+        {1.25, 0xFF000000, false, false, true, false},
+        {1, 0xFF1A2030, false, false, false, true},
+    };
+    GlowBatch batch(ramp);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << "ratio " << k.ratio << " ground " << std::hex << k.ground);
+        QImage ground =
+            canvas::testing::blank(int(std::ceil(96 * k.ratio)), int(std::ceil(96 * k.ratio)), k.ground);
+        ground.setDevicePixelRatio(k.ratio);
+        const auto draw = [&](canvas::Canvas& c) {
+            if (k.clipped) {
+                canvas::Path clip;
+                clip.addCircle(QPointF(52.3, 47.9), 31);
+                c.clipPath(clip);
+            }
+            if (k.layered) {
+                c.saveLayer(QRectF(6.5, 5.25, 80, 82), canvas::Paint());
+            }
+            if (k.turned) {
+                c.translate(48, 48);
+                c.rotate(0.3);
+                c.translate(-48, -48);
+            }
+            canvas::Paint paint = lightPaint();
+            if (k.over) {
+                paint.blendMode = canvas::BlendMode::SrcOver;
+            }
+            batch.begin(c, paint);
+            for (int i = 0; i < 60; ++i) {
+                batch.add(QPointF(hashRange(i, 1, 4, 92), hashRange(i, 2, 4, 92)), hashRange(i, 3, 0.5, 14),
+                          hashRange(i, 4, 0, 1), hashRange(i, 5, 0.2, 1), i % 3 ? 0 : hashRange(i, 6, 0, 6),
+                          i % 4 ? 1 : hashRange(i, 7, 1, 2.5));
+            }
+            for (int i = 0; i < 12; ++i) {
+                batch.add(QPointF(30.3, 60.6), 9, 0.9, 1);  // piled until they saturate
+            }
+            batch.flush();
+        };
+        const QImage byHand = canvas::testing::paintedOn(ground, false, draw);
+        const QImage byQuads = canvas::testing::paintedOn(ground, true, draw);
+        EXPECT_LE(canvas::testing::maxDifference(byHand, byQuads), 1);
+        EXPECT_GT(canvas::testing::maxDifference(byHand, ground), 100);
+    }
+}
+
 TEST(SlidingGlow, IsCopiedAsItWasDrawnAndOnlyOntoWholePixels) {
     QImage image = testing::transparentImage(200, 100);
     image.setDevicePixelRatio(2);
@@ -228,6 +295,65 @@ TEST(SparkleBatch, LargeSparklesKeepTheirAlphaAndTheBatchCapsAtAThousand) {
     EXPECT_EQ(log.named(QStringLiteral("drawVertices")).at(0).vertexCount, 65000);
     batch.add(QPointF(0, 0), 0, 4, 0xFFFFFFFF, 0.5);
     EXPECT_EQ(batch.count(), 1);
+}
+
+// On a raster canvas under a plain scale and shift each sparkle's pixels find their triangles by hand;
+// played back from a recording the mesh is rasterised. Both must give the same pixels within a level
+// of rounding: small sparkles drawn at five feathers, large ones, wide feathers, any turn, sub-pixel
+// centres, translucent colours, sparkles over each other, at whole and fractional ratios, over clear
+// and coloured ground, through a clip and in a layer; a turned canvas draws the mesh.
+TEST(SparkleBatch, SparklesLaidByHandMatchTheirMesh) {
+    struct Case {
+        double ratio;
+        QRgb ground;
+        bool clipped, layered, turned;
+    };
+    const Case cases[] = {
+        {1, 0, false, false, false},
+        {1, 0xFF1A2030, false, false, false},
+        {1.25, 0, false, false, false},
+        {2, 0xFF302010, false, false, false},
+        {1.5, 0x80203040, true, false, false},
+        {1, 0, false, true, false},
+        {1.25, 0xFF000000, false, false, true},
+    };
+    SparkleBatch batch;
+    const auto sparkles = [&](canvas::Canvas& c, const Case& k) {
+        if (k.clipped) {
+            canvas::Path clip;
+            clip.addCircle(QPointF(52.3, 47.9), 31);
+            c.clipPath(clip);
+        }
+        if (k.layered) {
+            c.saveLayer(QRectF(6.5, 5.25, 80, 82), canvas::Paint());
+        }
+        if (k.turned) {
+            c.translate(48, 48);
+            c.rotate(0.3);
+            c.translate(-48, -48);
+        }
+        for (int i = 0; i < 40; ++i) {
+            const QPointF at(hashRange(i, 1, 8, 88), hashRange(i, 2, 8, 88));
+            const double size = i < 8 ? 0.5 + 0.5 * i : hashRange(i, 3, 1.5, 22);
+            const double feather = i % 5 == 0 ? 1.5 : i % 2 ? 0.5 : 0.35;
+            const Color colour =
+                Color(i % 3 ? 0xFFFFF4C7u : 0xFF9EE7FFu).withOpacity(hashRange(i, 4, 0.3, 1));
+            batch.add(at, hashRange(i, 5, 0, 7), size, i % 4 ? colour : Color(0xFFFFFFFFu), feather);
+        }
+        batch.add(QPointF(40.5, 40.5), 0, 6, 0xFFFFFFFF, 0.5);  // a centre on a pixel's centre
+        batch.flush(c);
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << "ratio " << k.ratio << " ground " << std::hex << k.ground);
+        QImage ground =
+            canvas::testing::blank(int(std::ceil(96 * k.ratio)), int(std::ceil(96 * k.ratio)), k.ground);
+        ground.setDevicePixelRatio(k.ratio);
+        const auto draw = [&](canvas::Canvas& c) { sparkles(c, k); };
+        const QImage byHand = canvas::testing::paintedOn(ground, false, draw);
+        const QImage byMesh = canvas::testing::paintedOn(ground, true, draw);
+        EXPECT_LE(canvas::testing::maxDifference(byHand, byMesh), 1);
+        EXPECT_GT(canvas::testing::maxDifference(byHand, ground), 100);
+    }
 }
 
 TEST(PrismGlints, HaloNowSparklesAtFlush) {

@@ -13,6 +13,7 @@
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/cosmetic_clock.h"
 #include "libs/canvas/call_log_canvas.h"
+#include "libs/canvas/canvas_test_support.h"
 
 namespace zt::cosmetics {
 namespace {
@@ -48,7 +49,8 @@ TEST(GlitchTiming, IntensityOverTheCycle) {
         {"the blip's end", 1.64, 0.3},
         {"after the blip", 1.68, 0},
         {"late in the cycle", 3.49, 0},
-        {"negative t inside a burst", -3.5 + frameTime(high), 0.35 + 0.65 * hash01(int(std::floor(22 * (-3.5 + frameTime(high)))), 7)},
+        {"negative t inside a burst", -3.5 + frameTime(high),
+         0.35 + 0.65 * hash01(int(std::floor(22 * (-3.5 + frameTime(high)))), 7)},
         {"negative t in the blip", -3.5 + 1.62, 0.3},
         {"negative t between", -1.0, 0},
     };
@@ -136,6 +138,54 @@ TEST(GlitchEffectPaint, RingsScanLinesAndBlocks) {
         EXPECT_NEAR(rects[1].bounds.top() - rects[0].bounds.top(), 2, 1e-9);
         for (size_t i = 4; i < rects.size(); ++i) {
             EXPECT_EQ(rects[i].bounds.height(), 1.0);
+        }
+    }
+}
+
+// A t between bursts (no glitch) whose shift has the sign asked for.
+double restWithShift(bool positive) {
+    for (int f = 0; f < 2000; ++f) {
+        const double t = 1.0 + frameTime(f) / 2;
+        if (GlitchEffect::intensity(t) == 0 && (GlitchEffect::shift(t) >= 0) == positive) {
+            return t;
+        }
+    }
+    return 0;
+}
+
+// At rest the rings are laid from an image stroked once per place and side; frame after frame, on
+// either side, they must stay the rings stroked straight on the canvas (as a recording replays them),
+// at whole and fractional ratios, sub-pixel centres, on clear and coloured ground. A burst's rings
+// are still stroked where they are.
+TEST(GlitchEffectPaint, RestingRingsLaidFromTheirImageMatchTheStrokedOnes) {
+    struct Case {
+        double ratio, radius;
+        QPointF centre;
+        QRgb ground;
+    };
+    const Case cases[] = {
+        {1, 24, {48, 48}, 0},
+        {1, 24, {47.3, 48.6}, 0xFF202830},
+        {1.25, 30, {45.5, 44.2}, 0},
+        {2, 20, {40.25, 40.75}, 0xFFE8E0D0},
+        {1.5, 4, {20.4, 20.1}, 0xFF000000},
+    };
+    for (const Case& k : cases) {
+        GlitchEffect glitch = makeGlitch();
+        for (const double t :
+             {restWithShift(true), restWithShift(false), restWithShift(true), burstWithShift(false)}) {
+            SCOPED_TRACE(::testing::Message() << "ratio " << k.ratio << " radius " << k.radius << " centre "
+                                              << k.centre.x() << ", " << k.centre.y() << " t " << t);
+            const int side = int(std::ceil(2 * k.centre.x()));
+            QImage ground(int(std::ceil(side * k.ratio)), int(std::ceil(side * k.ratio)),
+                          QImage::Format_ARGB32_Premultiplied);
+            ground.fill(k.ground);
+            ground.setDevicePixelRatio(k.ratio);
+            const auto front = [&](canvas::Canvas& c) { glitch.paintFront(c, k.centre, k.radius, t); };
+            const QImage laid = canvas::testing::paintedOn(ground, false, front);
+            const QImage stroked = canvas::testing::paintedOn(ground, true, front);
+            EXPECT_LE(canvas::testing::maxDifference(laid, stroked), 2);
+            EXPECT_GT(canvas::testing::maxDifference(laid, ground), 40);
         }
     }
 }

@@ -4,7 +4,10 @@
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
 
+#include "core/cosmetics/borders/ring_pixels.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/shader_images.h"
 #include "libs/canvas/raster_canvas.h"
@@ -99,6 +102,7 @@ void GlowBatch::room(int quads) {
     }
     const int next = std::clamp(std::max(quads, capacity * 2), 64, kMaxQuads);
     positions_.resize(size_t(next) * 8);
+    placed_.resize(size_t(next));
     colors_.resize(size_t(next) * 4);
     textureCoordinates_.resize(size_t(next) * 8);
     indices_.resize(size_t(next) * 6);
@@ -131,6 +135,7 @@ void GlowBatch::add(QPointF centre, double radius, double t, double alpha, doubl
         flush();
     }
     room(count_ + 1);
+    placed_[size_t(count_)] = Placed{centre, radius, angle, stretch};
     const std::array<float, 8> corners = quad(centre, radius, angle, stretch);
     std::copy(corners.begin(), corners.end(), &positions_[size_t(count_) * 8]);
     const std::int32_t colour = ramp_.vertexColor(t, alpha);
@@ -156,8 +161,60 @@ std::array<float, 8> GlowBatch::quad(QPointF centre, double radius, double angle
             float(cx - ux * hx + vx * hy), float(cy - uy * hx + vy * hy)};
 }
 
+// Added glows on a raster canvas under a plain scale and shift: each quad's sprite added by hand with
+// the sums the canvas's sampled triangles make (`ringpx::addGlow`, within a level), without the set-up
+// of its two triangles. False (nothing drawn) anywhere else.
+bool GlowBatch::addByHand() {
+    auto* raster = dynamic_cast<canvas::RasterCanvas*>(canvas_);
+    if (raster == nullptr || beginPaint_.blendMode != canvas::BlendMode::Plus) {
+        return false;
+    }
+    // The pixels of the image being drawn into (a layer's, when one is open), as the triangles map them.
+    const std::optional<ringpx::DevicePlace> at = ringpx::placeUnder(raster->pixelMatrix(), 1, QPointF(0, 0));
+    if (!at) {
+        return false;
+    }
+    corners_.resize(size_t(count_));
+    tints_.resize(size_t(count_));
+    double left = 1e300, top = 1e300, right = -1e300, bottom = -1e300;
+    for (int i = 0; i < count_; ++i) {
+        const Placed& g = placed_[size_t(i)];
+        corners_[size_t(i)] = ringpx::glowCorners(*at, g.centre, g.radius, g.angle, g.stretch);
+        for (const QPointF& c : corners_[size_t(i)]) {
+            if (!(std::abs(c.x()) < 1e7 && std::abs(c.y()) < 1e7)) {
+                return false;
+            }
+            left = std::min(left, c.x());
+            right = std::max(right, c.x());
+            top = std::min(top, c.y());
+            bottom = std::max(bottom, c.y());
+        }
+        tints_[size_t(i)] = canvas::Premul::fromColor(canvas::Color(quint32(colors_[size_t(i) * 4])));
+    }
+    const QImage& sprite = sprite_->image();
+    const auto add = [&](QImage& pixels, QPoint topLeft) {
+        // The tile lent to a frame of the place's pixels (swapped, so that writing does not copy it).
+        ringpx::FramePixels frame;
+        frame.rect = QRect(topLeft - at->base, pixels.size());
+        std::swap(frame.image, pixels);
+        for (int i = 0; i < count_; ++i) {
+            ringpx::addGlow(frame, sprite, corners_[size_t(i)], tints_[size_t(i)]);
+        }
+        std::swap(frame.image, pixels);
+    };
+    const QRect box(QPoint(int(std::floor(left)) - 1, int(std::floor(top)) - 1),
+                    QPoint(int(std::ceil(right)) + 1, int(std::ceil(bottom)) + 1));
+    raster->composePixels(box.translated(at->base),
+                          std::ref(add));  // by reference: copied onto the heap otherwise
+    return true;
+}
+
 void GlowBatch::flush() {
     if (count_ == 0 || !sprite_ || canvas_ == nullptr) {
+        return;
+    }
+    if (sprite_->image().width() == 128 && sprite_->image().height() == 128 && addByHand()) {
+        count_ = 0;
         return;
     }
     if (sprite_ != boundSprite_) {

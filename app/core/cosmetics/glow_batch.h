@@ -15,7 +15,9 @@
 //
 // Until the sprite is ready (or when it failed) every `add` draws its glow at once through the ramp,
 // so a batch always draws. A batch flushes by itself before its quads would pass the 16-bit vertex
-// range (16,383 quads). Positions are read in the transform current at `flush`. UI thread only.
+// range (16,383 quads). Positions are read in the transform current at `flush`. Added (plus) glows
+// on a raster canvas under a plain scale and shift are laid by hand (`ringpx::addGlow`, within a level
+// of the batch's triangles), without two triangles' set-up for each quad. UI thread only.
 
 #include <QImage>
 #include <QPointF>
@@ -26,6 +28,7 @@
 #include <memory>
 #include <vector>
 
+#include "libs/canvas/blend.h"
 #include "libs/canvas/canvas.h"
 
 namespace zt::cosmetics {
@@ -86,7 +89,16 @@ public:
     int capacity() const { return int(positions_.size() / 8); }
 
 private:
+    // A glow as added, for laying by hand.
+    struct Placed {
+        QPointF centre;
+        double radius = 0;
+        double angle = 0;
+        double stretch = 1;
+    };
+
     void room(int quads);
+    bool addByHand();
 
     const GlowRamp& ramp_;
     canvas::Canvas* canvas_ = nullptr;
@@ -99,6 +111,10 @@ private:
     std::vector<std::int32_t> colors_;
     std::vector<std::uint16_t> indices_;
     canvas::Paint paint_;
+    std::vector<Placed> placed_;
+    // Laid by hand: each quad's corners on the device and its tint (reused from flush to flush).
+    std::vector<std::array<QPointF, 4>> corners_;
+    std::vector<canvas::Premul> tints_;
 };
 
 class SlidingGlow {

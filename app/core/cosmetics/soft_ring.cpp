@@ -32,12 +32,29 @@ long q16(double x) {
 
 constexpr int kSpokes = 96;  // vertices per ring of the mesh
 
+// A quad of the mesh (between rings n and n + 1, spokes j and j + 1) as its pixels laid by hand take
+// it: which side of the diagonal from (n, j + 1) to (n + 1, j) a point lies on, and how far it lies
+// from the inner ring to the outer in either triangle, each as a linear function a x + b y + c of the
+// point.
+struct QuadPlanes {
+    double side[3];
+    double sideOfInner;  // the side the quad's (n, j) lies on (0: a degenerate quad)
+    double toOuter[3];   // in the triangle (n, j), (n, j + 1), (n + 1, j)
+    double toInner[3];   // in the triangle (n, j + 1), (n + 1, j + 1), (n + 1, j)
+};
+
 struct Mesh {
     std::vector<float> positions;
     std::vector<std::uint16_t> indices;
-    std::vector<double> coverage;  // 0..255 per vertex ring
-    double first = 0;              // the innermost ring's radius
-    double spacing = 1;            // between neighbouring rings
+    std::vector<double> coverage;    // 0..255 per vertex ring
+    std::vector<QuadPlanes> planes;  // per quad, 96 a ring
+    double first = 0;                // the innermost ring's radius
+    double spacing = 1;              // between neighbouring rings
+    std::int64_t bytes() const {
+        return std::int64_t(positions.size() * sizeof(float) + indices.size() * sizeof(std::uint16_t) +
+                            coverage.size() * sizeof(double) + planes.size() * sizeof(QuadPlanes)) +
+               64;
+    }
 };
 
 // Rings are drawn on the UI thread and, for frames drawn ahead, on workers at once: the caches below
@@ -59,7 +76,7 @@ LruCache<Key, std::shared_ptr<const canvas::Shader>>& shaders() {
 }
 
 LruCache<Key, std::shared_ptr<const Mesh>>& meshes() {
-    static LruCache<Key, std::shared_ptr<const Mesh>> cache(32);
+    static LruCache<Key, std::shared_ptr<const Mesh>> cache(32, std::int64_t(8) << 20);
     return cache;
 }
 
@@ -87,6 +104,17 @@ Mesh buildMesh(double r, double w, double sigma) {
         }
     }
     mesh.indices.reserve(size_t(rings - 1) * 576);
+    mesh.planes.resize(size_t(rings - 1) * 96);
+    const auto vertex = [&mesh](int index) {
+        return QPointF(mesh.positions[size_t(index) * 2], mesh.positions[size_t(index) * 2 + 1]);
+    };
+    const auto cross = [](QPointF a, QPointF b) { return a.x() * b.y() - a.y() * b.x(); };
+    // cross(e, p − o) / d as a x + b y + c.
+    const auto plane = [](QPointF e, QPointF o, double d, double out[3]) {
+        out[0] = -e.y() / d;
+        out[1] = e.x() / d;
+        out[2] = (e.y() * o.x() - e.x() * o.y()) / d;
+    };
     for (int n = 0; n + 1 < rings; ++n) {
         for (int j = 0; j < 96; ++j) {
             const int j1 = (j + 1) % 96;
@@ -96,6 +124,12 @@ Mesh buildMesh(double r, double w, double sigma) {
             for (int v : tri) {
                 mesh.indices.push_back(std::uint16_t(v));
             }
+            const QPointF a0 = vertex(m), a1 = vertex(l), b1 = vertex(l + 96), b0 = vertex(m + 96);
+            QuadPlanes& q = mesh.planes[size_t(m)];
+            plane(b0 - a1, a1, 1, q.side);
+            q.sideOfInner = cross(b0 - a1, a0 - a1);
+            plane(a1 - a0, a0, cross(a1 - a0, b0 - a0), q.toOuter);
+            plane(b0 - b1, b1, cross(b0 - b1, a1 - b1), q.toInner);
         }
     }
     return mesh;
@@ -108,17 +142,84 @@ inline QRgb blendOnto(QRgb d, canvas::Lanes s, bool plus) {
                                      : canvas::blendLanes<canvas::BlendMode::SrcOver>(s, under));
 }
 
+// Where a shaded ring's pixels lie at one device place (the mapping's scale, whether it mirrors, and the
+// centre's fraction of a device pixel), whatever the mapping's turn: each row's runs of the pixels whose
+// centres may lie within the mesh, and each such pixel's angle about the centre on the device. A ring
+// spun with its canvas keeps its place from frame to frame, and a pixel's angle in the ring's own space
+// is its kept angle, signed and turned: no atan2 per pixel and frame.
+struct PlacedShade {
+    struct Run {
+        int y = 0;  // device rows and columns from the pixel the centre lies in
+        int x0 = 0;
+        int x1 = 0;     // the last pixel of the run
+        int first = 0;  // the index of x0's angle
+    };
+    std::vector<Run> runs;
+    std::vector<double> angles;  // 0..2π, as atan2 gives them
+    std::int64_t bytes() const {
+        return std::int64_t(runs.size() * sizeof(Run) + angles.size() * sizeof(double)) + 64;
+    }
+};
+
+// The mesh (its cache key), the device scale, whether the mapping mirrors, and the centre's fraction of a
+// device pixel.
+using ShadeKey = std::tuple<long, long, long, double, int, double, double>;
+
+LruCache<ShadeKey, std::shared_ptr<const PlacedShade>>& placedShades() {
+    static LruCache<ShadeKey, std::shared_ptr<const PlacedShade>> cache(256, std::int64_t(8) << 20);
+    return cache;
+}
+
+// The pixels whose centres lie between `inner` and `outer` device pixels from a centre at `fraction` of
+// its pixel, give or take a ten-millionth: the mapping is a turn and scale only within rounding, so what
+// the mesh itself decides at the edges (a pixel's place along its spoke) is left to the frame.
+PlacedShade placeShade(QPointF fraction, double inner, double outer) {
+    PlacedShade placed;
+    const int reach = int(std::ceil(outer)) + 2;
+    const double outer2 = outer * outer * (1 + 1e-7) + 1e-7;
+    const double inner2 = inner > 0 ? inner * inner * (1 - 1e-7) - 1e-7 : -1;
+    for (int y = -reach; y <= reach; ++y) {
+        const double dy = y + 0.5 - fraction.y();
+        PlacedShade::Run run;
+        bool open = false;
+        for (int x = -reach; x <= reach + 1; ++x) {
+            const double dx = x + 0.5 - fraction.x();
+            const double d2 = dx * dx + dy * dy;
+            const bool inside = x <= reach && d2 < outer2 && d2 >= inner2;
+            if (inside) {
+                if (!open) {
+                    run = {y, x, x, int(placed.angles.size())};
+                    open = true;
+                }
+                run.x1 = x;
+                double angle = std::atan2(dy, dx);
+                if (angle < 0) {
+                    angle += 2 * M_PI;
+                }
+                placed.angles.push_back(angle);
+            } else if (open) {
+                placed.runs.push_back(run);
+                open = false;
+            }
+        }
+    }
+    return placed;
+}
+
 // The mesh drawn by hand on a raster canvas, for source-over and plus: at avatar sizes it is some
 // 1,300 triangles of about a pixel each, whose set-up costs the triangle rasteriser far more than their
 // pixels. Each pixel whose centre lies within the mesh takes what the rasteriser gives it there, within
 // a level of rounding: the coverage its triangle interpolates between the vertex rings (the same
 // triangles, so the facets of the 96-gons are kept) times the shader's colour at its centre, blended
-// with the canvas's own arithmetic. False (nothing drawn) where the canvas cannot take it.
-bool drawMeshByHand(canvas::Canvas& canvas, const Mesh& mesh, std::span<const float> ringAlphas,
-                    const Paint& paint) {
+// with the canvas's own arithmetic. Under a turn and scale (the rings that spin) the pixels and their
+// angles come from the place (`placedShades`: 256 places, 8 MiB at most, shared by every thread under
+// the caches' lock); under any other mapping each row's pixels within the outer ring are found and
+// their angles worked out. False (nothing drawn) where the canvas cannot take it.
+bool drawMeshByHand(canvas::Canvas& canvas, const Key& meshKey, const Mesh& mesh,
+                    std::span<const float> ringAlphas, const Paint& paint) {
     auto* raster = dynamic_cast<canvas::RasterCanvas*>(&canvas);
-    if (raster == nullptr || (paint.blendMode != canvas::BlendMode::SrcOver &&
-                              paint.blendMode != canvas::BlendMode::Plus)) {
+    if (raster == nullptr ||
+        (paint.blendMode != canvas::BlendMode::SrcOver && paint.blendMode != canvas::BlendMode::Plus)) {
         return false;
     }
     const QTransform toPixels = raster->pixelMatrix();
@@ -144,7 +245,6 @@ bool drawMeshByHand(canvas::Canvas& canvas, const Mesh& mesh, std::span<const fl
         }
         return m;
     }();
-    const float* pos = mesh.positions.data();
     const double outer2 = outer * outer;
     const double innerChord = mesh.first * std::cos(M_PI / kSpokes);
     const double inner2 = mesh.first > 0 ? innerChord * innerChord : -1;
@@ -155,7 +255,35 @@ bool drawMeshByHand(canvas::Canvas& canvas, const Mesh& mesh, std::span<const fl
     // Local space by pixel: a pixel's centre maps to (lx, ly) + x (sx, sy) along its row.
     const double m11 = toLocal.m11(), m12 = toLocal.m12(), m21 = toLocal.m21(), m22 = toLocal.m22();
     const double dx = toLocal.dx(), dy = toLocal.dy();
-    const auto compose = [&](QImage& pixels, QPoint topLeft) {
+    // The pixel at local point p, at `angle` (0..2π) about the origin.
+    const auto shade = [&](QRgb& pixel, QPointF p, double angle) {
+        const int j = std::min(kSpokes - 1, int(angle * (kSpokes / (2 * M_PI))));
+        const QPointF& mid = middles[size_t(j)];
+        const double along = ((p.x() * mid.x() + p.y() * mid.y()) - mesh.first) * perRing;
+        if (!(along >= 0 && along < rings - 1)) {
+            return;
+        }
+        const int n = int(along);
+        // The quad's triangles (n, j), (n, j + 1), (n + 1, j) and (n, j + 1), (n + 1, j + 1),
+        // (n + 1, j), split along their shared edge.
+        const QuadPlanes& q = mesh.planes[size_t(kSpokes * n + j)];
+        const auto at = [&p](const double(&f)[3]) { return f[0] * p.x() + f[1] * p.y() + f[2]; };
+        const double side = at(q.side);
+        const float inner = ringAlphas[size_t(n)];
+        const float outerAlpha = ringAlphas[size_t(n + 1)];
+        float v;
+        if (q.sideOfInner != 0 && (side > 0) == (q.sideOfInner > 0) && side != 0) {
+            v = inner + (outerAlpha - inner) * float(at(q.toOuter));
+        } else {
+            v = outerAlpha + (inner - outerAlpha) * float(at(q.toInner));
+        }
+        if (!(v > 0)) {
+            return;
+        }
+        const canvas::Lanes s = canvas::lanesOf(sweep ? shader.sweepAt(angle) : shader.sample(p)) * v;
+        pixel = blendOnto(pixel, s, plus);
+    };
+    const auto sweepRows = [&](QImage& pixels, QPoint topLeft) {
         const int width = pixels.width();
         const int height = pixels.height();
         uchar* bits = pixels.bits();
@@ -187,44 +315,76 @@ bool drawMeshByHand(canvas::Canvas& canvas, const Mesh& mesh, std::span<const fl
                 if (angle < 0) {
                     angle += 2 * M_PI;
                 }
-                const int j = std::min(kSpokes - 1, int(angle * (kSpokes / (2 * M_PI))));
-                const int j1 = (j + 1) % kSpokes;
-                const QPointF& mid = middles[size_t(j)];
-                const double along = ((p.x() * mid.x() + p.y() * mid.y()) - mesh.first) * perRing;
-                if (!(along >= 0 && along < rings - 1)) {
-                    continue;
-                }
-                const int n = int(along);
-                const auto vertex = [pos](int ring, int spoke) {
-                    const size_t i = size_t(kSpokes * ring + spoke) * 2;
-                    return QPointF(pos[i], pos[i + 1]);
-                };
-                const auto cross = [](QPointF a, QPointF b) { return a.x() * b.y() - a.y() * b.x(); };
-                // The quad's triangles (n, j), (n, j + 1), (n + 1, j) and (n, j + 1), (n + 1, j + 1),
-                // (n + 1, j), split along their shared edge.
-                const QPointF a0 = vertex(n, j), a1 = vertex(n, j1), b1 = vertex(n + 1, j1), b0 = vertex(n + 1, j);
-                const double sideA = cross(b0 - a1, a0 - a1);
-                const double side = cross(b0 - a1, p - a1);
-                const float inner = ringAlphas[size_t(n)];
-                const float outerAlpha = ringAlphas[size_t(n + 1)];
-                float v;
-                if (sideA != 0 && (side > 0) == (sideA > 0) && side != 0) {
-                    const double toOuter = cross(a1 - a0, p - a0) / cross(a1 - a0, b0 - a0);
-                    v = inner + (outerAlpha - inner) * float(toOuter);
-                } else {
-                    const double toInner = cross(b0 - b1, p - b1) / cross(b0 - b1, a1 - b1);
-                    v = outerAlpha + (inner - outerAlpha) * float(toInner);
-                }
-                if (!(v > 0)) {
-                    continue;
-                }
-                const canvas::Lanes s = canvas::lanesOf(sweep ? shader.sweepAt(angle) : shader.sample(p)) * v;
-                row[x] = blendOnto(row[x], s, plus);
+                shade(row[x], p, angle);
             }
         }
     };
-    // By reference: a closure of this size would be copied onto the heap on every draw.
-    raster->composePixels(reach.toAlignedRect().adjusted(-1, -1, 1, 1), std::ref(compose));
+    const QRect box = reach.toAlignedRect().adjusted(-1, -1, 1, 1);
+    // A turn and scale, mirrored or not: a local point's angle is ±(its device angle) + the angle the
+    // device's x axis has in local space.
+    const double a = toPixels.m11(), b = toPixels.m12(), c = toPixels.m21(), d = toPixels.m22();
+    const double scale = std::hypot(a, b);
+    const double tolerance = 1e-9 * scale;
+    const bool turned = std::abs(a - d) <= tolerance && std::abs(b + c) <= tolerance;
+    const bool mirrored = !turned && std::abs(a + d) <= tolerance && std::abs(b - c) <= tolerance;
+    if (!(turned || mirrored) || !(scale > 0)) {
+        raster->composePixels(box, std::ref(sweepRows));  // by reference: copied onto the heap otherwise
+        return true;
+    }
+    const QPointF at = toPixels.map(QPointF(0, 0));
+    const QPoint whole(int(std::floor(at.x())), int(std::floor(at.y())));
+    const QPointF fraction = at - QPointF(whole);
+    const ShadeKey key{std::get<0>(meshKey), std::get<1>(meshKey), std::get<2>(meshKey), scale,
+                       mirrored ? 1 : 0,     fraction.x(),         fraction.y()};
+    std::shared_ptr<const PlacedShade> placed;
+    {
+        const QMutexLocker lock(&cachesLock());
+        if (auto* hit = placedShades().find(key)) {
+            placed = *hit;
+        }
+    }
+    if (!placed) {
+        auto made = std::make_shared<const PlacedShade>(
+            placeShade(fraction, mesh.first > 0 ? innerChord * scale : 0, outer * scale));
+        const std::int64_t bytes = made->bytes();
+        placed = made;
+        const QMutexLocker lock(&cachesLock());
+        placedShades().insert(key, std::move(made), bytes);
+    }
+    const double sign = mirrored ? -1 : 1;
+    double offset = std::atan2(m12, m11);
+    if (offset < 0) {
+        offset += 2 * M_PI;
+    }
+    const auto placedRows = [&](QImage& pixels, QPoint topLeft) {
+        const int width = pixels.width();
+        const int height = pixels.height();
+        uchar* bits = pixels.bits();
+        const qsizetype stride = pixels.bytesPerLine();
+        const QPoint shift = whole - topLeft;  // the tile's pixel of a place's (0, 0)
+        for (const PlacedShade::Run& run : placed->runs) {
+            const int y = run.y + shift.y();
+            if (y < 0 || y >= height) {
+                continue;
+            }
+            const int x0 = std::max(0, run.x0 + shift.x());
+            const int x1 = std::min(width - 1, run.x1 + shift.x());
+            auto* row = reinterpret_cast<QRgb*>(bits + stride * y);
+            const double cx = topLeft.x() + 0.5, cy = topLeft.y() + y + 0.5;
+            const double lx = m11 * cx + m21 * cy + dx, ly = m12 * cx + m22 * cy + dy;
+            const double* angles = placed->angles.data() + run.first - (run.x0 + shift.x());
+            for (int x = x0; x <= x1; ++x) {
+                double angle = sign * angles[x] + offset;
+                if (angle < 0) {
+                    angle += 2 * M_PI;
+                } else if (angle >= 2 * M_PI) {
+                    angle -= 2 * M_PI;
+                }
+                shade(row[x], QPointF(lx + x * m11, ly + x * m12), angle);
+            }
+        }
+    };
+    raster->composePixels(box, std::ref(placedRows));
     return true;
 }
 
@@ -250,8 +410,8 @@ LruCache<PlaceKey, std::shared_ptr<const PlacedRing>>& placedRings() {
     return cache;
 }
 
-PlacedRing placeRing(const QImage& quarter, double ratio, double hole, const QTransform& toLocal, QPointF fraction,
-                     const QRect& box) {
+PlacedRing placeRing(const QImage& quarter, double ratio, double hole, const QTransform& toLocal,
+                     QPointF fraction, const QRect& box) {
     PlacedRing placed;
     placed.box = box;
     placed.cover.assign(size_t(box.width()) * size_t(box.height()), 0);
@@ -302,7 +462,8 @@ PlacedRing placeRing(const QImage& quarter, double ratio, double hole, const QTr
                 continue;
             }
             constexpr float k = 1.0f / 255.0f;
-            const float q00 = float(a00) * k, q10 = float(a10) * k, q01 = float(a01) * k, q11 = float(a11) * k;
+            const float q00 = float(a00) * k, q10 = float(a10) * k, q01 = float(a01) * k,
+                        q11 = float(a11) * k;
             const float top = q00 + (q10 - q00) * wu;
             const float bottom = q01 + (q11 - q01) * wu;
             const float a = top + (bottom - top) * wv;
@@ -322,8 +483,8 @@ PlacedRing placeRing(const QImage& quarter, double ratio, double hole, const QTr
 // arithmetic, as the atlas's triangles would within a level of rounding, without their set-up and
 // sampler per pixel. The coverage is kept per place (`placedRings`: 256 places, 4 MiB at most, shared
 // by every thread under the caches' lock). False (nothing drawn) where the canvas cannot take it.
-bool drawQuartersByHand(canvas::Canvas& canvas, const QImage& quarter, QPointF centre, double ratio, Color color,
-                        double hole, canvas::BlendMode blendMode) {
+bool drawQuartersByHand(canvas::Canvas& canvas, const QImage& quarter, QPointF centre, double ratio,
+                        Color color, double hole, canvas::BlendMode blendMode) {
     auto* raster = dynamic_cast<canvas::RasterCanvas*>(&canvas);
     if (raster == nullptr || quarter.format() != QImage::Format_ARGB32_Premultiplied ||
         (blendMode != canvas::BlendMode::SrcOver && blendMode != canvas::BlendMode::Plus)) {
@@ -336,7 +497,8 @@ bool drawQuartersByHand(canvas::Canvas& canvas, const QImage& quarter, QPointF c
         return false;
     }
     const QPointF at = toPixels.map(centre);
-    if (!std::isfinite(at.x()) || !std::isfinite(at.y()) || std::abs(at.x()) > 1e7 || std::abs(at.y()) > 1e7) {
+    if (!std::isfinite(at.x()) || !std::isfinite(at.y()) || std::abs(at.x()) > 1e7 ||
+        std::abs(at.y()) > 1e7) {
         return false;
     }
     const QPoint whole(int(std::floor(at.x())), int(std::floor(at.y())));
@@ -348,8 +510,8 @@ bool drawQuartersByHand(canvas::Canvas& canvas, const QImage& quarter, QPointF c
     if (!(square.width() < 4096 && square.height() < 4096)) {
         return false;
     }
-    const PlaceKey key{quarter.cacheKey(), fraction.x(), fraction.y(), toPixels.m11(), toPixels.m12(),
-                       toPixels.m21(),     toPixels.m22()};
+    const PlaceKey key{quarter.cacheKey(), fraction.x(),   fraction.y(),  toPixels.m11(),
+                       toPixels.m12(),     toPixels.m21(), toPixels.m22()};
     std::shared_ptr<const PlacedRing> placed;
     {
         const QMutexLocker lock(&cachesLock());
@@ -358,8 +520,8 @@ bool drawQuartersByHand(canvas::Canvas& canvas, const QImage& quarter, QPointF c
         }
     }
     if (!placed) {
-        auto made = std::make_shared<const PlacedRing>(
-            placeRing(quarter, ratio, hole, toLocal, fraction, square.toAlignedRect().adjusted(-1, -1, 1, 1)));
+        auto made = std::make_shared<const PlacedRing>(placeRing(
+            quarter, ratio, hole, toLocal, fraction, square.toAlignedRect().adjusted(-1, -1, 1, 1)));
         const std::int64_t bytes = made->bytes();
         placed = made;
         const QMutexLocker lock(&cachesLock());
@@ -381,7 +543,8 @@ bool drawQuartersByHand(canvas::Canvas& canvas, const QImage& quarter, QPointF c
             const int x0 = std::max(0, first - shift.x());
             const int x1 = std::min(width - 1, lastCovered - shift.x());
             auto* row = reinterpret_cast<QRgb*>(bits + stride * y);
-            const std::uint16_t* cover = ring.cover.data() + size_t(by) * size_t(ring.box.width()) + shift.x();
+            const std::uint16_t* cover =
+                ring.cover.data() + size_t(by) * size_t(ring.box.width()) + shift.x();
             for (int x = x0; x <= x1; ++x) {
                 if (cover[x] != 0) {
                     row[x] = blendOnto(row[x], tint * (float(cover[x]) * (1.0f / 65535.0f)), plus);
@@ -536,11 +699,13 @@ void SoftRing::shadedGlowOf(canvas::Canvas& canvas, const Paint& paint, double r
     if (!mesh) {
         mesh = std::make_shared<const Mesh>(buildMesh(radius, width, sigma));
         const QMutexLocker lock(&cachesLock());
-        meshes().insert(key, mesh);
+        meshes().insert(key, mesh, mesh->bytes());
     }
     const double alpha = paint.color.alpha();
     const int rings = int(mesh->coverage.size());
-    const auto ringAlpha = [&](int n) { return std::min(255, int(mesh->coverage[size_t(n)] * alpha / 255.0 + 0.5)); };
+    const auto ringAlpha = [&](int n) {
+        return std::min(255, int(mesh->coverage[size_t(n)] * alpha / 255.0 + 0.5));
+    };
     thread_local std::vector<float> ringAlphas;
     ringAlphas.resize(size_t(rings));
     for (int n = 0; n < rings; ++n) {
@@ -551,7 +716,7 @@ void SoftRing::shadedGlowOf(canvas::Canvas& canvas, const Paint& paint, double r
     shaded.blendMode = paint.blendMode;
     shaded.shader = paint.shader;
     shaded.color = 0xFFFFFFFFu;
-    if (drawMeshByHand(canvas, *mesh, ringAlphas, shaded)) {
+    if (drawMeshByHand(canvas, key, *mesh, ringAlphas, shaded)) {
         return;
     }
     // The vertex colours follow the paint's alpha, so each thread fills its own (the vertices copy

@@ -15,10 +15,13 @@
 // rounding of the atlas and the mesh: a plain ring's coverage is kept per device place (the quarter, the
 // centre's fraction of a device pixel and the mapping's scale and turn) and only tinted and blended per
 // frame; a shaded ring's pixels take its mesh's interpolated coverage and the shader's colour at their
-// centres, without a triangle's set-up for each of its some 1,300 pixel-sized triangles. Caches (keys
-// in sixteenths of a pixel): 48 quarter images (per pixel ratio), 64 gradients, 32 meshes, 256 placed
-// rings within 4 MiB (two bytes a pixel of the quarters' square), least recently used out. Any thread
-// (frames are drawn ahead on workers): the caches are shared under a lock.
+// centres, without a triangle's set-up for each of its some 1,300 pixel-sized triangles, and under a
+// turn and scale (a ring spun with its canvas) which pixels it covers and their angles about the centre
+// are kept per device place (the scale, a mirror, the centre's fraction of a device pixel) and only
+// turned per frame. Caches (keys in sixteenths of a pixel): 48 quarter images (per pixel ratio), 64
+// gradients, 32 meshes within 8 MiB, 256 placed rings within 4 MiB (two bytes a pixel of the quarters'
+// square), 256 placed shaded rings within 8 MiB (eight bytes a covered pixel), least recently used out. Any
+// thread (frames are drawn ahead on workers): the caches are shared under a lock.
 
 #include <QImage>
 #include <QPointF>

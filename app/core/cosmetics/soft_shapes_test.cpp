@@ -223,11 +223,22 @@ TEST(SoftRing, PlainRingByHandMatchesItsAtlas) {
     };
     const canvas::BlendMode over = canvas::BlendMode::SrcOver, plus = canvas::BlendMode::Plus;
     const Case cases[] = {
-        {26.76, 4.99, 4.63, 1, 0, {48, 48}, over, 0x805CC8FF, 0, false, false},  // the probe's back glow at r 24
+        {26.76, 4.99, 4.63, 1, 0, {48, 48}, over, 0x805CC8FF, 0, false, false},  // the probe's back glow at r
+                                                                                 // 24
         {26.76, 4.99, 4.63, 1, 0, {48.3, 47.6}, over, 0x805CC8FF, 0xFF202830, false, false},
-        {74, 4, 2, 1, 0, {90.5, 89.25}, over, Color(0xFFFFB449).withOpacity(0.6), 0xFF14161F, false, false},  // a hole
+        {74,
+         4,
+         2,
+         1,
+         0,
+         {90.5, 89.25},
+         over,
+         Color(0xFFFFB449).withOpacity(0.6),
+         0xFF14161F,
+         false,
+         false},  // a hole
         {40, 6, 3, 1.5, 0, {55.25, 54.5}, plus, 0xB0FF8040, 0xFF102040, false, false},
-        {5, 14, 1.5, 2, 0, {30.5, 30.5}, over, 0xFFFFFFFF, 0, false, false},  // no hole
+        {5, 14, 1.5, 2, 0, {30.5, 30.5}, over, 0xFFFFFFFF, 0, false, false},           // no hole
         {30, 5, 2, 2, 0.6, {47.2, 46.9}, over, 0xFF40FFA0, 0x60402010, false, false},  // a turned canvas
         {30, 5, 3, 1, 0, {47, 46}, plus, 0xFFFFE0C0, 0, true, false},
         {28, 4, 2, 1, 0, {48.4, 48.1}, over, 0xFFFFFFFF, 0xFF000000, false, true},
@@ -236,7 +247,8 @@ TEST(SoftRing, PlainRingByHandMatchesItsAtlas) {
         SCOPED_TRACE(::testing::Message() << "radius " << k.radius << " ratio " << k.ratio << " centre "
                                           << k.centre.x() << ", " << k.centre.y());
         const int side = int(std::ceil(2 * SoftRing::reachOf(k.radius, k.width, k.sigma) + 16));
-        QImage ground = canvas::testing::blank(int(std::ceil(side * k.ratio)), int(std::ceil(side * k.ratio)), k.ground);
+        QImage ground =
+            canvas::testing::blank(int(std::ceil(side * k.ratio)), int(std::ceil(side * k.ratio)), k.ground);
         ground.setDevicePixelRatio(k.ratio);
         const auto ring = [&](canvas::Canvas& c, bool atlas) {
             if (k.clipped) {
@@ -266,8 +278,10 @@ TEST(SoftRing, PlainRingByHandMatchesItsAtlas) {
             paint.blendMode = k.mode;
             c.drawAtlas(quarter, turns, rects, tints, canvas::BlendMode::Modulate, std::nullopt, paint);
         };
-        const QImage byHand = canvas::testing::paintedOn(ground, false, [&](canvas::Canvas& c) { ring(c, false); });
-        const QImage byAtlas = canvas::testing::paintedOn(ground, false, [&](canvas::Canvas& c) { ring(c, true); });
+        const QImage byHand =
+            canvas::testing::paintedOn(ground, false, [&](canvas::Canvas& c) { ring(c, false); });
+        const QImage byAtlas =
+            canvas::testing::paintedOn(ground, false, [&](canvas::Canvas& c) { ring(c, true); });
         EXPECT_LE(canvas::testing::maxDifference(byHand, byAtlas), 1);
         EXPECT_GT(canvas::testing::maxDifference(byHand, ground), 40);
     }
@@ -278,7 +292,8 @@ TEST(SoftRing, PlainRingByHandMatchesItsAtlas) {
 // of rounding, at any size, turn, pixel ratio and sub-pixel place, over any ground, in a layer and
 // through a clip.
 TEST(SoftRing, ShadedGlowByHandMatchesItsMesh) {
-    const auto sweep = canvas::Shader::sweep(QPointF(), {0xFFD6F4FF, 0xFF4F9ADB, 0xFFEFFBFF, 0x40FF2060, 0xFFD6F4FF});
+    const auto sweep =
+        canvas::Shader::sweep(QPointF(), {0xFFD6F4FF, 0xFF4F9ADB, 0xFFEFFBFF, 0x40FF2060, 0xFFD6F4FF});
     const auto radial = canvas::Shader::radial(QPointF(3, -2), 40, {0xFFFF0000, 0x8000FF00, 0xFF0000FF});
     struct Case {
         double radius, width, sigma, ratio, turn;
@@ -291,7 +306,8 @@ TEST(SoftRing, ShadedGlowByHandMatchesItsMesh) {
     };
     const canvas::BlendMode over = canvas::BlendMode::SrcOver, plus = canvas::BlendMode::Plus;
     const Case cases[] = {
-        {26.76, 3.12, 0.4, 1, 0.7, {48, 48}, over, sweep, 0xFFFFFFFF, 0, false, false, false},  // the probe at r 24
+        {26.76, 3.12, 0.4, 1, 0.7, {48, 48}, over, sweep, 0xFFFFFFFF, 0, false, false, false},  // the probe
+                                                                                                // at r 24
         {26.76, 3.12, 0.4, 1, 2.1, {48.3, 47.6}, over, sweep, 0xFFFFFFFF, 0xFF202830, false, false, false},
         {60, 7, 2.5, 1.5, -0.4, {50.25, 49.5}, over, sweep, 0xB0FFFFFF, 0x80402010, false, false, false},
         {30, 6, 1, 2, 1.3, {45.5, 44.75}, plus, sweep, 0x90FFFFFF, 0xFF102040, false, false, false},
@@ -301,9 +317,11 @@ TEST(SoftRing, ShadedGlowByHandMatchesItsMesh) {
         {28, 4, 0.8, 1.5, 0.3, {44, 46}, over, sweep, 0xFFFFFFFF, 0, false, false, true},
     };
     for (const Case& k : cases) {
-        SCOPED_TRACE(::testing::Message() << "radius " << k.radius << " ratio " << k.ratio << " turn " << k.turn);
+        SCOPED_TRACE(::testing::Message()
+                     << "radius " << k.radius << " ratio " << k.ratio << " turn " << k.turn);
         const int side = int(std::ceil(2 * (k.radius + k.width / 2 + 3 * k.sigma) + 16));
-        QImage ground = canvas::testing::blank(int(std::ceil(side * k.ratio)), int(std::ceil(side * k.ratio)), k.ground);
+        QImage ground =
+            canvas::testing::blank(int(std::ceil(side * k.ratio)), int(std::ceil(side * k.ratio)), k.ground);
         ground.setDevicePixelRatio(k.ratio);
         canvas::Paint paint = strokePaint(k.width);
         paint.shader = k.shader;
@@ -329,6 +347,55 @@ TEST(SoftRing, ShadedGlowByHandMatchesItsMesh) {
         const QImage byMesh = canvas::testing::paintedOn(ground, true, ring);
         EXPECT_LE(canvas::testing::maxDifference(byHand, byMesh), 1);
         EXPECT_GT(canvas::testing::maxDifference(byHand, ground), 40);
+    }
+}
+
+// A ring spun with its canvas keeps which pixels it covers and their angles per device place and only
+// turns them each frame: turn after turn in the same places, two rings of different widths sharing
+// them, each frame must still be its mesh's. A stretched canvas finds its pixels anew.
+TEST(SoftRing, ShadedGlowSpunInPlaceMatchesItsMeshAtEveryTurn) {
+    const auto sweep =
+        canvas::Shader::sweep(QPointF(), {0xFFFF2020, 0xFF20FF40, 0xFF2040FF, 0xFFFFE040, 0xFFFF2020});
+    struct Place {
+        double ratio;
+        QPointF centre;
+        bool mirrored, stretched;
+    };
+    const Place places[] = {
+        {1, {40, 40}, false, false},
+        {1.25, {40.3, 39.8}, false, false},
+        {2, {40.5, 40.25}, true, false},
+        {1, {40.2, 40.6}, false, true},
+    };
+    const double widths[] = {3.12, 5};
+    for (const Place& place : places) {
+        for (const double width : widths) {
+            for (const double turn : {0.0, 0.4, 1.9, 3.3, 5.1, 2 * M_PI - 1e-3}) {
+                SCOPED_TRACE(::testing::Message()
+                             << "ratio " << place.ratio << " centre " << place.centre.x() << ", "
+                             << place.centre.y() << " width " << width << " turn " << turn);
+                const int side = 84;
+                QImage ground = canvas::testing::blank(int(std::ceil(side * place.ratio)),
+                                                       int(std::ceil(side * place.ratio)), 0xFF182028);
+                ground.setDevicePixelRatio(place.ratio);
+                canvas::Paint paint = strokePaint(width);
+                paint.shader = sweep;
+                const auto ring = [&](canvas::Canvas& c) {
+                    c.translate(place.centre.x(), place.centre.y());
+                    if (place.mirrored) {
+                        c.scale(1, -1);
+                    }
+                    if (place.stretched) {
+                        c.scale(1.2, 0.85);
+                    }
+                    c.rotate(turn);
+                    SoftRing::shadedGlowOf(c, paint, 26.76, 0.6);
+                };
+                const QImage byHand = canvas::testing::paintedOn(ground, false, ring);
+                const QImage byMesh = canvas::testing::paintedOn(ground, true, ring);
+                EXPECT_LE(canvas::testing::maxDifference(byHand, byMesh), 1);
+            }
+        }
     }
 }
 

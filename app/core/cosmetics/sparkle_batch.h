@@ -9,15 +9,20 @@
 // `unitSparkle` outline), so the soft edge comes from the vertex colours alone: no blur, no texture.
 // A sparkle smaller than five feathers is drawn at that size and dimmed by (size / drawn size)². At
 // most 1,000 sparkles wait for one flush; further adds are dropped. Sparkles always composite
-// source-over. `PrismGlints` draws each glint's pale halo at once and queues two sparkles (a wider
-// blue one under a white one), so every halo of a pass lies under every sparkle. UI thread only.
+// source-over. On a raster canvas under a plain scale and shift a flush lays them by hand, each pixel
+// taking what its one triangle of the mesh gives it (within a level of the rasterised mesh), without a
+// triangle's set-up for each of a sparkle's 96; anywhere else the batch is one vertex draw.
+// `PrismGlints` draws each glint's pale halo at once and queues two sparkles (a wider blue one under a
+// white one), so every halo of a pass lies under every sparkle. UI thread only.
 
 #include <QPointF>
+#include <QRectF>
 #include <array>
 #include <cstdint>
 #include <vector>
 
 #include "libs/canvas/canvas.h"
+#include "libs/canvas/pixel_lanes.h"
 
 namespace zt::cosmetics {
 
@@ -40,13 +45,36 @@ public:
     static const std::array<QPointF, 32>& normals();
 
 private:
+    // The most quads of the band that reach over one wedge between two rays from the centre (at the
+    // tips, where the wedges are narrow, the outer ring's corners lie up to three wedges on).
+    static constexpr int kWedgeQuads = 16;
+
     void room(int sparkles);
+    bool layByHand(canvas::Canvas& canvas);
 
     int count_ = 0;
     std::vector<float> positions_;
     std::vector<std::int32_t> colors_;
     std::vector<std::uint16_t> indices_;
     canvas::Paint paint_;
+    // Laid by hand: the vertices on the device and their colours (reused from flush to flush).
+    struct Colour {
+        canvas::Lanes lanes;  // premultiplied
+    };
+    // A sparkle on the device: from its centre, the rays to the inner ring's corners and the outer
+    // ring's corners; per wedge between two rays, the quads of the band over it; the farthest outer
+    // corner (squared).
+    struct Shape {
+        QPointF centre;
+        QRectF bounds;
+        std::array<QPointF, 32> rays;
+        std::array<QPointF, 32> outer;
+        std::array<std::array<std::int8_t, kWedgeQuads>, 32> quads;
+        std::array<int, 32> quadCount;
+        double farthest = 0;
+    };
+    std::vector<Colour> premul_;
+    std::vector<Shape> shapes_;
 };
 
 class PrismGlints {

@@ -180,10 +180,12 @@ TEST(SweptRing, ColoursTheTurnedRingAsTheShaderDoesAtEveryPlaceAndTurn) {
         ring.reset(paint, 36);
         for (const Case& k : cases) {
             const Frame& f = k.frame;
-            SCOPED_TRACE(testing::Message() << "width " << width << " " << f.centre.x() << "," << f.centre.y()
-                                            << " @" << f.ratio << " turn " << k.turn << " canvas turned " << f.turn);
+            SCOPED_TRACE(testing::Message()
+                         << "width " << width << " " << f.centre.x() << "," << f.centre.y() << " @" << f.ratio
+                         << " turn " << k.turn << " canvas turned " << f.turn);
             bool drawn = false;
-            const QImage swept = painted(f, [&](canvas::Canvas& c) { drawn = ring.draw(c, f.centre, k.turn); });
+            const QImage swept =
+                painted(f, [&](canvas::Canvas& c) { drawn = ring.draw(c, f.centre, k.turn); });
             EXPECT_EQ(drawn, k.drawn);
             EXPECT_EQ(ring.places(), k.places);
             if (!drawn) {
@@ -222,7 +224,6 @@ TEST(SweptRing, TakesOnlyAnOpaqueSweepLaidOver) {
     EXPECT_TRUE(refuses([](canvas::Paint& p) { p.maskFilter = glow(2); }));
 }
 
-
 // Small and large, turned and stretched, hanging over each edge of the layer, and a stack deep enough
 // to saturate: each run is added four or eight pixels at a time, so runs that end short of that, or at
 // the layer's right edge, show whether a lane past the run writes.
@@ -250,7 +251,10 @@ TEST(AddGlow, AddsWhatTheGlowBatchDrawsThroughTheCanvas) {
         std::vector<Glow> glows;
     };
     const std::vector<Case> cases{
-        {"tiny", 1, {50.3, 50.6}, {{{50.3, 50.6}, 0.4, 0.5, 0.8, 0, 1}, {{61.1, 40.2}, 1.3, 0.9, 0.5, 0.3, 2.2}}},
+        {"tiny",
+         1,
+         {50.3, 50.6},
+         {{{50.3, 50.6}, 0.4, 0.5, 0.8, 0, 1}, {{61.1, 40.2}, 1.3, 0.9, 0.5, 0.3, 2.2}}},
         {"large, turned and stretched", 2, {50.25, 50.5}, {{{50, 50}, 17, 0.7, 0.6, 0.8, 3.1}}},
         {"over the left and top edges", 1.5, {50, 50}, {{{2, 3}, 9, 0.4, 0.7, 2.4, 1.6}}},
         {"over the right and bottom edges", 1, {50.5, 50.5}, {{{99, 97.5}, 9, 0.6, 0.7, 0.9, 1.3}}},
@@ -263,13 +267,17 @@ TEST(AddGlow, AddsWhatTheGlowBatchDrawsThroughTheCanvas) {
         QImage drawn(rect.size(), QImage::Format_ARGB32_Premultiplied);
         drawn.fill(0);
         {
+            // Recorded and played back: the batch's own quads through the canvas (on a raster canvas
+            // the batch would add them by hand).
             ringpx::PlaceCanvas k(*at, drawn, rect);
+            canvas::PictureRecorder recorder;
             GlowBatch batch(ramp);
-            batch.begin(k.canvas(), lightPaint());
+            batch.begin(recorder.beginRecording(), lightPaint());
             for (const Glow& g : c.glows) {
                 batch.add(g.centre, g.radius, g.heat, g.alpha, g.angle, g.stretch);
             }
             batch.flush();
+            k.canvas().drawPicture(recorder.endRecording());
         }
         // Rows added eight pixels at a time (where the processor can) and four at a time: the same bytes.
         const auto addAll = [&](bool wide) {
@@ -278,8 +286,9 @@ TEST(AddGlow, AddsWhatTheGlowBatchDrawsThroughTheCanvas) {
             ringpx::FramePixels layer;
             layer.reset(rect);
             for (const Glow& g : c.glows) {
-                ringpx::addGlow(layer, sprite->image(), ringpx::glowCorners(*at, g.centre, g.radius, g.angle, g.stretch),
-                                canvas::Premul::fromColor(canvas::Color(quint32(ramp.vertexColor(g.heat, g.alpha)))));
+                ringpx::addGlow(
+                    layer, sprite->image(), ringpx::glowCorners(*at, g.centre, g.radius, g.angle, g.stretch),
+                    canvas::Premul::fromColor(canvas::Color(quint32(ramp.vertexColor(g.heat, g.alpha)))));
             }
             ringpx::testing::wideGlowRows() = was;
             return layer;

@@ -620,7 +620,8 @@ void CrownEffect::paintFront(canvas::Canvas& canvas, QPointF c, double r, double
     ensure(r);
     const double w = 1.02 * r;
     const double h = 0.5 * r;
-    QPointF origin(c.x() + 0.1 * r, c.y() - 0.74 * r + 0.015 * r * std::sin(1.6 * t));
+    const QPointF bobbing(c.x() + 0.1 * r, c.y() - 0.74 * r + 0.015 * r * std::sin(1.6 * t));
+    QPointF origin = bobbing;
     std::optional<ringpx::DevicePlace> place = ringpx::placeOn(canvas, origin);
     const Baked* baked = nullptr;
     if (place && (place->scale != bakedScale_ || place->ratio != bakedRatio_)) {
@@ -663,8 +664,10 @@ void CrownEffect::paintFront(canvas::Canvas& canvas, QPointF c, double r, double
             made.pearls = still(true, made.pearlsAt);
             const qint64 bytes = made.under.sizeInBytes() + made.pearls.sizeInBytes();
             if (bytes * kRows > kBakedBytes) {
+                // Drawn as shapes where it bobs, as every later frame at this scale will be.
                 bakes_ = false;
                 baked_.clear();
+                origin = bobbing;
             } else {
                 baked = &baked_.insert(key, std::move(made), bytes);
             }

@@ -427,12 +427,14 @@ TEST(CrownEffect, KeptPlacesMatchTheShapesAcrossRatiosPlacesAndTimes) {
         EXPECT_GE(places, 3);
         EXPECT_EQ(crown.bakedPlaces(), places);
     }
+    // The frame that finds the places too large is drawn where the crown bobs, as the next one is.
     CrownEffect large;
-    QImage image = canvas::testing::blank(1600, 1600);
-    image.setDevicePixelRatio(4);
-    canvas::RasterCanvas canvas(image);
-    large.paintFront(canvas, QPointF(200, 200), 160, 1.25);
+    QImage ground = canvas::testing::blank(1600, 1600);
+    ground.setDevicePixelRatio(4);
+    const auto paint = [&](canvas::Canvas& c) { large.paintFront(c, QPointF(200.3, 200.2), 160, 1.25); };
+    const QImage first = canvas::testing::paintedOn(ground, false, paint);
     EXPECT_EQ(large.bakedPlaces(), 0);
+    EXPECT_TRUE(canvas::testing::sameBytes(first, canvas::testing::paintedOn(ground, false, paint)));
 }
 
 TEST(MelodyEffect, AtTheStartNoteOneRisesOnTheLeft) {

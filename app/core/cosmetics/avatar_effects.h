@@ -25,6 +25,7 @@
 #include "core/cosmetics/avatar_art.h"
 #include "core/cosmetics/borders/pixel_layer.h"
 #include "core/cosmetics/cosmetic_clock.h"
+#include "core/cosmetics/lru_cache.h"
 #include "libs/canvas/paint.h"
 #include "libs/canvas/path.h"
 
@@ -281,14 +282,42 @@ private:
 
 // "avatar.crown": a small golden crown set askew on the head, with a jewelled band, pearls, a light
 // sweep every four seconds and a twinkle on its tallest point.
+//
+// Only the sweep and the twinkle change; the rest of the crown just bobs. On a raster canvas under a
+// plain scale and shift the crown is set on the middle of the nearest of 128 rows of a device pixel
+// (within a 256th of a pixel of where it bobs) and what lies under the sweep (shadow, body, band,
+// outlines, gems) and over it (pearls) is painted once per place into two images laid as they are:
+// the pixels of drawing them there, a few levels off at the edges at most. The places are kept
+// within 8 MiB, the least recently used going first; a crown whose 128 places would not all fit (a
+// large one at a high ratio) is drawn as shapes every frame, as on any other canvas.
 class CrownEffect final : public AvatarArt {
 public:
     CrownEffect();
     void paintFront(canvas::Canvas& canvas, QPointF centre, double radius, double t) override;
     double stillTime() const override { return 1.25; }
 
+    static constexpr int kRows = 128;
+    static constexpr qint64 kBakedBytes = 8 << 20;
+    // The places painted (tests).
+    int bakedPlaces() const { return baked_.size(); }
+
 private:
     void ensure(double radius);
+    // The parts under the sweep, or (`pearls`) the pearls over it, about the crown's origin.
+    void drawStill(canvas::Canvas& canvas, bool pearls);
+
+    struct Baked {
+        QPoint underAt;  // each image's top-left device pixel, relative to the place's base
+        QImage under;
+        QPoint pearlsAt;
+        QImage pearls;
+    };
+    LruCache<int, Baked> baked_{4 * kRows, kBakedBytes};
+    // The device scale and ratio the places are painted at, and whether their images fit.
+    double bakedScale_ = 0;
+    double bakedRatio_ = 0;
+    bool bakes_ = true;  // false while a place's images would not fit kRows of them in the budget
+    canvas::Paint blit_;
 
     canvas::Path crown_;
     QRectF band_;

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "core/cosmetics/avatar_effects.h"
+#include "core/cosmetics/borders/ring_pixels.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/soft_disc.h"
 #include "libs/canvas/blur.h"
@@ -183,7 +184,8 @@ const HaloEffect::GlowPhase& HaloEffect::phaseAt(int qx, int qy, double scale, Q
     const double ringSigma = glowRing_.maskFilter->sigma * scale;
     const int reach = std::max(canvas::blurReach(hazeSigma), canvas::blurReach(ringSigma));
     origin_ = int(std::ceil(scale * std::max(grow, base_))) + reach + 2;
-    const QTransform toMask(scale, 0, 0, scale, origin_ + double(qx) / kPhases, origin_ + double(qy) / kPhases);
+    const QTransform toMask(scale, 0, 0, scale, origin_ + double(qx) / kPhases,
+                            origin_ + double(qy) / kPhases);
     // The shapes as the canvas makes them: the oval, and the stroke's outline made in local space.
     const QRectF local(QPointF(0, 0), ring);
     canvas::Path hazeOval;
@@ -249,7 +251,8 @@ bool HaloEffect::drawBakedGlows(canvas::Canvas& canvas, const QRectF& ring, doub
     }
     const GlowPhase& phase = phaseAt(qx, qy, scale, ring.size());
     const QSize size = phase.haze.size();
-    const QRectF target = toDevice.inverted().mapRect(QRectF(ix - origin_, iy - origin_, size.width(), size.height()));
+    const QRectF target =
+        toDevice.inverted().mapRect(QRectF(ix - origin_, iy - origin_, size.width(), size.height()));
     // One draw each, as the blurred shapes were: under a soft clip each draw is blended by the clip's
     // edge on its own.
     canvas::Paint paint;
@@ -263,7 +266,8 @@ bool HaloEffect::drawBakedGlows(canvas::Canvas& canvas, const QRectF& ring, doub
                 image.image = QImage(size, QImage::Format_ARGB32_Premultiplied);
             }
             const float a = float(colour.opacity());
-            const float r = float(colour.red()) * a, g = float(colour.green()) * a, b = float(colour.blue()) * a;
+            const float r = float(colour.red()) * a, g = float(colour.green()) * a,
+                        b = float(colour.blue()) * a;
             std::array<QRgb, 256> pixelOf;
             for (int v = 0; v < 256; ++v) {
                 const float c = v / 255.0f;
@@ -337,7 +341,12 @@ constexpr Orbit kOrbits[3] = {
 }  // namespace
 
 OrbitEffect::OrbitEffect()
-    : line_(strokePaint()), lineFill_(fillPaint()), dot_(fillPaint()), dotGlow_(fillPaint()), softGlow_(fillPaint()), dotCore_(fillPaint()) {
+    : line_(strokePaint()),
+      lineFill_(fillPaint()),
+      dot_(fillPaint()),
+      dotGlow_(fillPaint()),
+      softGlow_(fillPaint()),
+      dotCore_(fillPaint()) {
     line_.color = Color(0x47FFFFFF);
     lineFill_.color = line_.color;
     dotCore_.color = Color(0xFFFFFFFF);
@@ -385,7 +394,8 @@ void OrbitEffect::orbits(canvas::Canvas& canvas, QPointF c, bool front, double r
     const double onDevice = line_.strokeWidth * canvas.deviceScale() *
                             std::sqrt(std::max(ctm.m11() * ctm.m11() + ctm.m21() * ctm.m21(),
                                                ctm.m12() * ctm.m12() + ctm.m22() * ctm.m22()));
-    const bool plain = ctm.type() <= QTransform::TxScale && dynamic_cast<canvas::RasterCanvas*>(&canvas) != nullptr;
+    const bool plain =
+        ctm.type() <= QTransform::TxScale && dynamic_cast<canvas::RasterCanvas*>(&canvas) != nullptr;
     const double deviceScale = std::abs(ctm.m11()) * canvas.deviceScale();
     const QTransform toDevice = ctm * QTransform::fromScale(canvas.deviceScale(), canvas.deviceScale());
     const QTransform fromDevice = toDevice.inverted();
@@ -432,14 +442,16 @@ void OrbitEffect::orbits(canvas::Canvas& canvas, QPointF c, bool front, double r
                 const QRectF square(p.at.x() - shade.reach, p.at.y() - shade.reach, 2 * shade.reach,
                                     2 * shade.reach);
                 const QRectF d = toDevice.mapRect(square);
-                const QRectF whole = fromDevice.mapRect(QRectF(QPointF(std::floor(d.left()), std::floor(d.top())),
-                                                               QPointF(std::ceil(d.right()), std::ceil(d.bottom()))));
+                const QRectF whole =
+                    fromDevice.mapRect(QRectF(QPointF(std::floor(d.left()), std::floor(d.top())),
+                                              QPointF(std::ceil(d.right()), std::ceil(d.bottom()))));
                 canvas.save();
                 canvas.translate(p.at.x(), p.at.y());
                 canvas.scale(shade.reach);
-                canvas.drawRect(QRectF((whole.left() - p.at.x()) / shade.reach, (whole.top() - p.at.y()) / shade.reach,
-                                       whole.width() / shade.reach, whole.height() / shade.reach),
-                                softGlow_);
+                canvas.drawRect(
+                    QRectF((whole.left() - p.at.x()) / shade.reach, (whole.top() - p.at.y()) / shade.reach,
+                           whole.width() / shade.reach, whole.height() / shade.reach),
+                    softGlow_);
                 canvas.restore();
             } else {
                 dotGlow_.color = o.colour.withOpacity(0.85 * g);
@@ -529,6 +541,8 @@ CrownEffect::CrownEffect()
       shadow_(fillPaint()) {
     outline_.strokeJoin = canvas::StrokeJoin::Round;
     outline_.color = Color(0xCC6E4A0E);
+    blit_.color = 0xFFFFFFFFu;
+    blit_.filterQuality = canvas::FilterQuality::None;
 }
 
 void CrownEffect::ensure(double r) {
@@ -558,16 +572,26 @@ void CrownEffect::ensure(double r) {
                                                {0xFFFFE9A0, 0xFFD9A53A, 0xFF8A5C12});
     outline_.strokeWidth = std::max(0.025 * r, 0.5);
     shadow_.maskFilter = glow(0.05 * r + 0.5);
+    baked_.clear();
+    bakedScale_ = 0;
 }
 
-void CrownEffect::paintFront(canvas::Canvas& canvas, QPointF c, double r, double t) {
-    ensure(r);
+void CrownEffect::drawStill(canvas::Canvas& canvas, bool pearls) {
+    const double r = prepared_;
     const double w = 1.02 * r;
     const double h = 0.5 * r;
-    canvas.save();
-    canvas.translate(c.x() + 0.1 * r, c.y() - 0.74 * r + 0.015 * r * std::sin(1.6 * t));
-    canvas.rotate(0.16);
-
+    if (pearls) {
+        for (const CrownPoint& p : kCrownPoints) {
+            const QPointF at(0.94 * w * p.x, -h * p.height - 0.02 * r);
+            const double rho = p.pearl * r;
+            pearl_.color = Color(0xFFE9E1D6);
+            canvas.drawCircle(at, rho, pearl_);
+            pearl_.color = Color(0xFFFFFFFF);
+            canvas.drawCircle(at + QPointF(-0.3 * rho, -0.3 * rho), 0.45 * rho, pearl_);
+            canvas.drawCircle(at, rho, outline_);
+        }
+        return;
+    }
     shadow_.color = Color(0x59000000);
     canvas.save();
     canvas.translate(0, 0.04 * r);
@@ -590,6 +614,79 @@ void CrownEffect::paintFront(canvas::Canvas& canvas, QPointF c, double r, double
         gem_.color = Color(0xCCFFFFFF);
         canvas.drawCircle({gx - 0.35 * s, gy - 0.25 * s}, 0.28 * s, gem_);
     }
+}
+
+void CrownEffect::paintFront(canvas::Canvas& canvas, QPointF c, double r, double t) {
+    ensure(r);
+    const double w = 1.02 * r;
+    const double h = 0.5 * r;
+    const QPointF bobbing(c.x() + 0.1 * r, c.y() - 0.74 * r + 0.015 * r * std::sin(1.6 * t));
+    QPointF origin = bobbing;
+    std::optional<ringpx::DevicePlace> place = ringpx::placeOn(canvas, origin);
+    const Baked* baked = nullptr;
+    if (place && (place->scale != bakedScale_ || place->ratio != bakedRatio_)) {
+        baked_.clear();
+        bakedScale_ = place->scale;
+        bakedRatio_ = place->ratio;
+        bakes_ = true;
+    }
+    if (place && !bakes_) {
+        place.reset();
+    }
+    if (place) {
+        // Only the height moves: the crown keeps its place across and is set on the middle of the
+        // nearest of kRows rows of the device pixel.
+        const double y = place->fraction.y();
+        origin.ry() +=
+            ((std::clamp(std::floor(y * kRows), 0.0, kRows - 1.0) + 0.5) / kRows - y) / place->scale;
+        place = ringpx::placeOn(canvas, origin);
+    }
+    if (place) {
+        const int key =
+            int(std::lround(place->fraction.x() * 512)) * kRows + int(place->fraction.y() * kRows);
+        baked = baked_.find(key);
+        if (baked == nullptr) {
+            // Everything lies within r + 3 of the origin: the crown reaches 0.83 r, the shadow's blur
+            // three sigmas below it.
+            const QRect rect = place->around(r + 3);
+            const auto still = [&](bool pearls, QPoint& at) {
+                QImage image = ringpx::bake(*place, rect, [&](canvas::Canvas& b) {
+                    b.translate(origin.x(), origin.y());
+                    b.rotate(0.16);
+                    drawStill(b, pearls);
+                });
+                const QRect used = ringpx::usedBounds(image);
+                at = rect.topLeft() + used.topLeft();
+                return used.isEmpty() ? QImage() : image.copy(used);
+            };
+            Baked made;
+            made.under = still(false, made.underAt);
+            made.pearls = still(true, made.pearlsAt);
+            const qint64 bytes = made.under.sizeInBytes() + made.pearls.sizeInBytes();
+            if (bytes * kRows > kBakedBytes) {
+                // Drawn as shapes where it bobs, as every later frame at this scale will be.
+                bakes_ = false;
+                baked_.clear();
+                origin = bobbing;
+            } else {
+                baked = &baked_.insert(key, std::move(made), bytes);
+            }
+        }
+    }
+    const auto lay = [&](const QImage& image, QPoint at) {
+        if (!image.isNull()) {
+            ringpx::drawOnPixels(canvas, *place, image, at, image.rect(), blit_);
+        }
+    };
+    if (baked != nullptr) {
+        lay(baked->under, baked->underAt);
+    }
+    canvas.save();
+    canvas.translate(origin.x(), origin.y());
+    canvas.rotate(0.16);
+    if (baked == nullptr) {
+        drawStill(canvas, false);
+    }
 
     const double m = t - 4 * std::floor(t / 4);
     const double q = m / 1.1;
@@ -605,14 +702,14 @@ void CrownEffect::paintFront(canvas::Canvas& canvas, QPointF c, double r, double
         canvas.restore();
     }
 
-    for (const CrownPoint& p : kCrownPoints) {
-        const QPointF at(0.94 * w * p.x, -h * p.height - 0.02 * r);
-        const double rho = p.pearl * r;
-        pearl_.color = Color(0xFFE9E1D6);
-        canvas.drawCircle(at, rho, pearl_);
-        pearl_.color = Color(0xFFFFFFFF);
-        canvas.drawCircle(at + QPointF(-0.3 * rho, -0.3 * rho), 0.45 * rho, pearl_);
-        canvas.drawCircle(at, rho, outline_);
+    if (baked == nullptr) {
+        drawStill(canvas, true);
+    } else {
+        canvas.restore();
+        lay(baked->pearls, baked->pearlsAt);
+        canvas.save();
+        canvas.translate(origin.x(), origin.y());
+        canvas.rotate(0.16);
     }
 
     const double e = bump((m - 0.9) / 0.7);

@@ -183,14 +183,16 @@ TEST(HaloEffect, KeptGlowsMatchTheBlurredShapesAcrossRadiiRatiosPlacesAndTimes) 
     };
     for (const Case& c : cases) {
         for (bool clipped : {false, true}) {
-            SCOPED_TRACE(::testing::Message() << "r " << c.r << " ratio " << c.ratio << " offset " << c.offset.x()
-                                            << "," << c.offset.y() << " t " << c.t << " clipped " << clipped);
+            SCOPED_TRACE(::testing::Message()
+                         << "r " << c.r << " ratio " << c.ratio << " offset " << c.offset.x() << ","
+                         << c.offset.y() << " t " << c.t << " clipped " << clipped);
             const double side = std::ceil(2 * (c.r + AvatarArt::reachBeyond(c.r)));
             const QPointF centre = QPointF(side / 2, side / 2) + c.offset;
             const QImage kept = haloBack(baked, c.ratio, centre, c.r, c.t, false, clipped);
             const QImage drawn = haloBack(shapes, c.ratio, centre, c.r, c.t, true, clipped);
             EXPECT_LE(canvas::testing::maxDifference(kept, drawn), 4);
-            EXPECT_FALSE(canvas::testing::sameBytes(kept, canvas::testing::blank(kept.width(), kept.height(), 0xFF808080)));
+            EXPECT_FALSE(canvas::testing::sameBytes(
+                kept, canvas::testing::blank(kept.width(), kept.height(), 0xFF808080)));
         }
     }
     // The last radius's one place is kept (the coverages of the earlier radii went when it changed);
@@ -209,13 +211,13 @@ TEST(HaloEffect, GlowsColouredForOneSideAreTheGlowsOfTheNext) {
         double t;
         bool clipped;
     } steps[] = {
-        {24, 1, 0.9, true}, {24, 1, 0.9, false}, {16, 1, 0.9, true}, {16, 1, 0.9, false},
-        {16, 2, 0.9, false}, {54, 2, 1.3, true}, {54, 2, 1.3, false}, {54, 2, 0.4, true},
+        {24, 1, 0.9, true},  {24, 1, 0.9, false}, {16, 1, 0.9, true},  {16, 1, 0.9, false},
+        {16, 2, 0.9, false}, {54, 2, 1.3, true},  {54, 2, 1.3, false}, {54, 2, 0.4, true},
     };
     HaloEffect kept;
     for (const Step& s : steps) {
-        SCOPED_TRACE(::testing::Message() << "r " << s.r << " ratio " << s.ratio << " t " << s.t << " clipped "
-                                        << s.clipped);
+        SCOPED_TRACE(::testing::Message()
+                     << "r " << s.r << " ratio " << s.ratio << " t " << s.t << " clipped " << s.clipped);
         // The same fraction of a pixel for every radius.
         const double middle = std::floor(std::ceil(2 * (s.r + AvatarArt::reachBeyond(s.r))) / 2);
         const QPointF centre(middle + 0.25, middle + 0.5);
@@ -389,6 +391,50 @@ TEST(CrownEffect, SmallAvatarsMeetTheFloors) {
         EXPECT_DOUBLE_EQ(paths[2].strokeWidth, 0.5) << r;
         EXPECT_NEAR(scaleOf(paths[3]), twinkle, 1e-9) << r;
     }
+}
+
+// The crown laid from its kept places against its shapes replayed from a recording, at whole and
+// fractional ratios and sub-pixel centres, over a clear and a coloured ground, with the sweep and
+// the twinkle on and off; the same frame again is laid from the same place. A crown whose places
+// would outgrow the budget keeps none and draws its shapes.
+TEST(CrownEffect, KeptPlacesMatchTheShapesAcrossRatiosPlacesAndTimes) {
+    const struct {
+        double r;
+        double ratio;
+        QPointF centre;
+        QRgb ground;
+    } cases[] = {{24, 1, {100, 100}, 0},
+                 {24, 1.25, {100.3, 99.6}, 0xFF336699},
+                 {54, 2, {100.5, 100.25}, 0},
+                 {31.3, 1, {99.8, 100.1}, 0xFFF0E8D8},
+                 {54, 1, {100.1, 100.7}, 0xFF336699}};
+    for (const auto& k : cases) {
+        CrownEffect crown;
+        int places = 0;
+        for (double t : {1.25, 0.3, 1.0, 2.6, 6.05, 1.25}) {
+            places = crown.bakedPlaces();
+            SCOPED_TRACE(::testing::Message() << "r " << k.r << " ratio " << k.ratio << " t " << t);
+            QImage ground = canvas::testing::blank(int(std::ceil(200 * k.ratio)),
+                                                   int(std::ceil(200 * k.ratio)), k.ground);
+            ground.setDevicePixelRatio(k.ratio);
+            const auto paint = [&](canvas::Canvas& c) { crown.paintFront(c, k.centre, k.r, t); };
+            const QImage shapes = canvas::testing::paintedOn(ground, true, paint);
+            const QImage kept = canvas::testing::paintedOn(ground, false, paint);
+            EXPECT_FALSE(canvas::testing::sameBytes(kept, ground));
+            EXPECT_LE(canvas::testing::maxDifference(shapes, kept), 6);
+        }
+        // The last frame is the first one's place again.
+        EXPECT_GE(places, 3);
+        EXPECT_EQ(crown.bakedPlaces(), places);
+    }
+    // The frame that finds the places too large is drawn where the crown bobs, as the next one is.
+    CrownEffect large;
+    QImage ground = canvas::testing::blank(1600, 1600);
+    ground.setDevicePixelRatio(4);
+    const auto paint = [&](canvas::Canvas& c) { large.paintFront(c, QPointF(200.3, 200.2), 160, 1.25); };
+    const QImage first = canvas::testing::paintedOn(ground, false, paint);
+    EXPECT_EQ(large.bakedPlaces(), 0);
+    EXPECT_TRUE(canvas::testing::sameBytes(first, canvas::testing::paintedOn(ground, false, paint)));
 }
 
 TEST(MelodyEffect, AtTheStartNoteOneRisesOnTheLeft) {

@@ -44,6 +44,20 @@ QRectF layerSquare(const canvas::Canvas& canvas, QPointF c, double half) {
     return toDevice.inverted().mapRect(whole);
 }
 
+// Whether the canvas is a raster one whose clip leaves `square` whole. A layer opened under a clip
+// that cuts into it is cut to the clip's bounds, and the raster engine lays shapes and strokes that
+// cross those bounds otherwise than onto pixels composed by hand over the whole square.
+bool clipHolds(canvas::Canvas& canvas, const QRectF& square) {
+    const auto* raster = dynamic_cast<const canvas::RasterCanvas*>(&canvas);
+    if (raster == nullptr) {
+        return false;
+    }
+    const double k = canvas.deviceScale();
+    const QRectF device = (canvas.getTransform() * QTransform::fromScale(k, k)).mapRect(square);
+    constexpr double kSlack = 1e-6;
+    return raster->deviceClipBounds().adjusted(-kSlack, -kSlack, kSlack, kSlack).contains(device);
+}
+
 // The remainder in [0, m).
 double wrap(double x, double m) {
     const double r = std::fmod(x, m);
@@ -198,7 +212,8 @@ FairyDustEffect::FairyDustEffect()
       halo_(fillPaint()),
       core_(fillPaint()),
       wingFill_(fillPaint()),
-      wingLine_(strokePaint()) {
+      wingLine_(strokePaint()),
+      sparkle_(unitSparkle()) {
     wingUnit_.addOval(QRectF(QPointF(0.08, -0.5), QPointF(1.08, 0.5)));
     wingUnit_.moveTo(0.1, 0);
     wingUnit_.lineTo(0.95, 0);
@@ -231,9 +246,33 @@ void FairyDustEffect::fairies(canvas::Canvas& canvas, QPointF c, bool front, dou
     if ((at(c, 0, r, t).depth >= 0) != front && (at(c, 1, r, t).depth >= 0) != front) {
         return;
     }
-    canvas.saveLayer(layerSquare(canvas, c, 1.6 * r + 6), layer_);
+    const QRectF square = layerSquare(canvas, c, 1.6 * r + 6);
+    // Under the rim's clip a pass lent a side of it is clipped piece by piece, as no image laid
+    // through that clip once is.
+    const bool hand = backSide == BackSide::whole && clipHolds(canvas, square) && pass_.begin(canvas, square);
+    if (!hand) {
+        canvas.saveLayer(square, layer_);
+    }
+    const QTransform& onCanvas = pass_.canvasTransform();
+    const double deviceScale = std::hypot(onCanvas.m11(), onCanvas.m12()) * canvas.deviceScale();
     const double d = std::max(0.12 * r, 1.3);
     const double e = 0.15 * r;
+    const auto sparkle = [&](QPointF at, double size, Color colour, canvas::Paint& paint) {
+        if (hand) {
+            pass_.fill(sparkle_.at(size * deviceScale), QTransform(size, 0, 0, size, at.x(), at.y()), colour,
+                       false);
+        } else {
+            paint.color = colour;
+            drawUnit(canvas, unitSparkle(), paint, at, 0, size);
+        }
+    };
+    const auto glow = [&](int i, QPointF at, double radius, double t, double alpha) {
+        if (hand) {
+            pass_.glow(glow_[size_t(i)], at, radius, t, alpha, 1, true);
+        } else {
+            glow_[size_t(i)].draw(canvas, light_, at, radius, t, alpha);
+        }
+    };
     for (int i = 0; i < 2; ++i) {
         const Placed fairy = at(c, i, r, t);
         if ((fairy.depth >= 0) != front) {
@@ -254,19 +293,24 @@ void FairyDustEffect::fairies(canvas::Canvas& canvas, QPointF c, bool front, dou
             const double w = 1 - j / 10.0;
             const double size = (0.5 + 0.5 * s) * d * w;
             const QPointF p = trail.at + QPointF(0, 0.57 * r * u);
-            halo_.color = colours.deep.withOpacity(0.5 * w * s * k);
-            drawUnit(canvas, unitSparkle(), halo_, p, 0, 1.35 * size);
-            core_.color = (j % 2 == 1 ? colours.mid : colours.light).withOpacity(w * s * k);
-            drawUnit(canvas, unitSparkle(), core_, p, 0, size);
+            sparkle(p, 1.35 * size, colours.deep.withOpacity(0.5 * w * s * k), halo_);
+            sparkle(p, size, (j % 2 == 1 ? colours.mid : colours.light).withOpacity(w * s * k), core_);
         }
         body_.color = colours.deep.withOpacity(0.35 * k);
-        canvas.drawCircle(fairy.at, 1.5 * e, body_);
-        glow_[std::size_t(i)].draw(canvas, light_, fairy.at, 3.4 * e, 0.7, 0.75 * k);
+        if (hand) {
+            wing_.reset();
+            wing_.addCircle(fairy.at, 1.5 * e);
+            pass_.fillPath(wing_, QTransform(), body_.color, false);
+        } else {
+            canvas.drawCircle(fairy.at, 1.5 * e, body_);
+        }
+        glow(i, fairy.at, 3.4 * e, 0.7, 0.75 * k);
 
         wingLine_.strokeWidth = std::max(0.018 * r, 0.5);
         wingLine_.color = colours.deep.withOpacity(0.75 * k);
         wingFill_.shader.reset();
         wingFill_.color = Color::lerp(colours.mid, Color(0xFFFFFFFF), 0.55).withOpacity(0.42 * k);
+        const bool hairline = hand && pass_.hairline(onCanvas, wingLine_.strokeWidth);
         const double flap = 1.7 * i + 26 * t;
         for (const double side : {1.0, -1.0}) {
             for (const Wing& wing : kWings) {
@@ -277,14 +321,27 @@ void FairyDustEffect::fairies(canvas::Canvas& canvas, QPointF c, bool front, dou
                 const QPointF y =
                     e * wing.width * (0.55 + 0.45 * std::abs(std::cos(f))) * QPointF(-h, across);
                 const QTransform m(x.x(), x.y(), y.x(), y.y(), fairy.at.x(), fairy.at.y());
-                const canvas::Path path = wingUnit_.transformed(m);
-                canvas.drawPath(path, wingFill_);
-                canvas.drawPath(path, wingLine_);
+                wing_ = wingUnit_.transformed(m);
+                if (!hand) {
+                    canvas.drawPath(wing_, wingFill_);
+                    canvas.drawPath(wing_, wingLine_);
+                    continue;
+                }
+                pass_.fillPath(wing_, QTransform(), wingFill_.color, false);
+                if (hairline) {
+                    pass_.hairline(wing_, onCanvas, wingLine_.color, wingLine_.strokeWidth, false);
+                } else {
+                    pass_.fillPath(strokeOutlineOf(wing_, wingLine_), QTransform(), wingLine_.color, false);
+                }
             }
         }
-        glow_[std::size_t(i)].draw(canvas, light_, fairy.at, 1.2 * e, 1, k);
+        glow(i, fairy.at, 1.2 * e, 1, k);
     }
-    canvas.restore();
+    if (hand) {
+        pass_.end(canvas);
+    } else {
+        canvas.restore();
+    }
 }
 
 // ---- Creatures going round ----

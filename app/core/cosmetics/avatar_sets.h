@@ -26,6 +26,7 @@
 
 #include "core/cosmetics/avatar_art.h"
 #include "core/cosmetics/bats/bat_painter.h"
+#include "core/cosmetics/bubble_pixels.h"
 #include "core/cosmetics/ghosts/ghost_painter.h"
 #include "core/cosmetics/glow_batch.h"
 #include "core/cosmetics/sparkle_batch.h"
@@ -83,7 +84,10 @@ private:
 };
 
 // "avatar.fairies": a gold and a lilac fairy flying round the avatar in opposite directions, each a
-// glowing body with two pairs of beating wings and a trail of sinking sparkles.
+// glowing body with two pairs of beating wings and a trail of sinking sparkles. On a raster canvas
+// that only moves and scales, a pass's pieces (some forty small fills, strokes and glows, each of
+// which cost the raster engine a set-up far above its pixels) are composed by hand into one image
+// laid as the layer was (`PassPixels`), within a few levels of drawing them.
 class FairyDustEffect final : public AvatarArt {
 public:
     FairyDustEffect();
@@ -113,7 +117,10 @@ private:
     canvas::Paint wingLine_;
     canvas::Paint layer_;
     canvas::Path wingUnit_;  // the wing oval and its two veins, in wing units
+    canvas::Path wing_;      // one wing on the canvas, scratch
     std::vector<GlowRamp> glow_;
+    PassPixels pass_;
+    FlatShape sparkle_;
 };
 
 // "avatar.catears": charcoal cat ears with pink insides standing on the head, swaying slightly, one
@@ -214,7 +221,9 @@ private:
         return at(centre, i, radius, t);
     }
     // The spread wings and the stretched glow stay within 1.5 sizes of the body.
-    double reachOf(int i, double radius, double depth) const override { return 1.5 * sizeOf(i, radius, depth); }
+    double reachOf(int i, double radius, double depth) const override {
+        return 1.5 * sizeOf(i, radius, depth);
+    }
 
     BatPainter bat_;
 };

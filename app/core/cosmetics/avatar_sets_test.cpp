@@ -24,8 +24,8 @@
 #include "core/cosmetics/shader_images.h"
 #include "libs/canvas/call_log_canvas.h"
 #include "libs/canvas/canvas_test_support.h"
-#include "libs/canvas/raster_canvas.h"
 #include "libs/canvas/picture.h"
+#include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
 namespace {
@@ -142,6 +142,43 @@ TEST(FairyDustEffect, GoldBeforeLilacTheBackPassDimmerAndNoLayerForAnEmptySide) 
     for (const CanvasCall& call : log.named(QStringLiteral("drawPath"))) {
         if (call.style == canvas::PaintStyle::Stroke) {
             EXPECT_EQ(call.strokeWidth, 0.5);
+        }
+    }
+}
+
+// Both passes of the fairies composed by hand on a raster canvas against their shapes replayed
+// from a recording: whole and fractional ratios, sub-pixel centres, clear and coloured grounds,
+// hairline wing strokes and wider ones, times with a fairy on each side and both on one.
+TEST(FairyDustEffect, PassesComposedByHandMatchTheirShapes) {
+    const struct {
+        double r;
+        double ratio;
+        QPointF centre;
+        QRgb ground;
+    } cases[] = {{24, 1, {200, 200}, 0},
+                 {24, 1.25, {200.3, 199.6}, 0xFF336699},
+                 {54, 2, {200.5, 200.25}, 0},
+                 {40, 1, {199.8, 200.1}, 0xFFF0E8D8}};
+    for (const auto& k : cases) {
+        FairyDustEffect effect;
+        for (double t : {0.5, 1.37, 2.9, 4.45, 7.1}) {
+            for (bool front : {false, true}) {
+                SCOPED_TRACE(::testing::Message()
+                             << "r " << k.r << " ratio " << k.ratio << " t " << t << " front " << front);
+                QImage ground = canvas::testing::blank(int(std::ceil(400 * k.ratio)),
+                                                       int(std::ceil(400 * k.ratio)), k.ground);
+                ground.setDevicePixelRatio(k.ratio);
+                const auto paint = [&](canvas::Canvas& c) {
+                    if (front) {
+                        effect.paintFront(c, k.centre, k.r, t);
+                    } else {
+                        effect.paintBack(c, k.centre, k.r, t);
+                    }
+                };
+                const QImage shapes = canvas::testing::paintedOn(ground, true, paint);
+                const QImage composed = canvas::testing::paintedOn(ground, false, paint);
+                EXPECT_LE(canvas::testing::maxDifference(shapes, composed), 6);
+            }
         }
     }
 }

@@ -151,8 +151,9 @@ void SweetheartBorder::ornaments(canvas::Canvas& canvas, QPointF centre, double 
     for (size_t i = 0; i < angles_.size(); ++i) {
         const double glow = lit(angles_[i], t);
         const QPointF at = polar(centre, angles_[i], ring);
-        if (glow == 0 &&
-            hearts_[i].draw(canvas, at, 1, [this, w](canvas::Canvas& c) { drawHeart(c, QPointF(), 0.92 * w, 0); })) {
+        if (glow == 0 && hearts_[i].draw(canvas, at, 1, [this, w](canvas::Canvas& c) {
+                drawHeart(c, QPointF(), 0.92 * w, 0);
+            })) {
             continue;
         }
         drawHeart(canvas, at, (0.92 + 0.22 * glow) * w, glow);
@@ -183,7 +184,7 @@ constexpr Color kBulbColours[] = {0xFFFFE6A6, 0xFFFFB449};
 constexpr Color kGlowColour = 0xFFFFC46E;
 constexpr int kHaloSprite = 128;
 // The largest halo radius, in device pixels, blended by hand.
-constexpr double kLargestHandHalo = 8;
+constexpr double kLargestHandHalo = 40;
 
 }  // namespace
 
@@ -390,10 +391,10 @@ void FairyLightsBorder::haloOver(ringpx::FramePixels& frame, const QImage& sprit
         return HaloTap{std::clamp(int(floor), 0, size - 1), std::clamp(int(floor) + 1, 0, size - 1),
                        quint32(std::clamp(int((u - 0.5 - floor) * 256), 0, 255))};
     };
-    const QRect pixels = QRect(QPoint(int(std::ceil(target.left() - 0.5)), int(std::ceil(target.top() - 0.5))),
-                               QPoint(int(std::ceil(target.right() - 0.5)) - 1,
-                                      int(std::ceil(target.bottom() - 0.5)) - 1))
-                             .intersected(frame.rect);
+    const QRect pixels =
+        QRect(QPoint(int(std::ceil(target.left() - 0.5)), int(std::ceil(target.top() - 0.5))),
+              QPoint(int(std::ceil(target.right() - 0.5)) - 1, int(std::ceil(target.bottom() - 0.5)) - 1))
+            .intersected(frame.rect);
     if (pixels.isEmpty() || alpha == 0) {
         return;
     }
@@ -424,7 +425,8 @@ void FairyLightsBorder::haloOver(ringpx::FramePixels& frame, const QImage& sprit
             }
             const quint32 upper = interpolate256(tl, 256 - c.weight, tr, c.weight);
             const quint32 lower = interpolate256(bl, 256 - c.weight, br, c.weight);
-            const quint32 s = canvas::byteMul(interpolate256(upper, 256 - row.weight, lower, row.weight), alpha);
+            const quint32 s =
+                canvas::byteMul(interpolate256(upper, 256 - row.weight, lower, row.weight), alpha);
             if (s != 0) {
                 out[x] = s + canvas::byteMul(out[x], 255 - qAlpha(s));
             }
@@ -476,8 +478,9 @@ bool FairyLightsBorder::drawLights(canvas::Canvas& canvas, QPointF centre, doubl
     const double w = m().width;
     const double ring = m().ring();
     const std::optional<ringpx::DevicePlace> place = ringpx::placeWithin(canvas, centre, ring + 3 * w + 2);
-    // A small halo costs the raster engine far more to set up than to fill; over a larger one its
-    // vector loops outrun these.
+    // Up to halos of some forty device pixels' radius, these loops cost less than the raster engine's
+    // set-up of a scaled image and its hand-off of the fill to worker threads; over larger ones its
+    // vector loops outrun them.
     if (!place || 2.5 * w * place->scale > kLargestHandHalo) {
         return false;
     }
@@ -503,8 +506,8 @@ bool FairyLightsBorder::drawLights(canvas::Canvas& canvas, QPointF centre, doubl
         }
         const double h = brightness(int(i), t);
         const double radius = (1.1 * h + 1.4) * w;
-        const QRectF halo = QRectF(place->device(b - QPointF(radius, radius)),
-                                   place->device(b + QPointF(radius, radius)));
+        const QRectF halo =
+            QRectF(place->device(b - QPointF(radius, radius)), place->device(b + QPointF(radius, radius)));
         // The engine lays an image at its painter's opacity rounded to 256ths, and a span's coverage
         // times that in 256ths.
         const int opacity = Color(0xFFFFFFFFu).withOpacity(0.85 * h).alpha();
@@ -523,7 +526,8 @@ bool FairyLightsBorder::drawLights(canvas::Canvas& canvas, QPointF centre, doubl
             const QRgb* socket = sockets + socketStride * ky;
             const quint8* glass = kept->glass.data() + size_t(ky) * size_t(width);
             const quint8* gleam = kept->shine.data() + size_t(ky) * size_t(width);
-            QRgb* out = reinterpret_cast<QRgb*>(bits + bytesPerLine * (y - lights_.rect.top())) - lights_.rect.left();
+            QRgb* out =
+                reinterpret_cast<QRgb*>(bits + bytesPerLine * (y - lights_.rect.top())) - lights_.rect.left();
             for (int x = bulb.left(); x <= bulb.right(); ++x) {
                 const int kx = x - shift.x() - kept->rect.left();
                 const quint32 s = bulbPixel(socket[kx], glass[kx], gleam[kx], body, shine);
@@ -768,9 +772,10 @@ void PrismBorder::build(const RingMetrics& m) {
     band.shader = white;
     band.color = 0xFFFFFFFF;
     const auto bandRing = [band, ring](canvas::Canvas& c) { c.drawCircle(QPointF(0, 0), ring, band); };
-    spectrumRings_.reset(ring + band.strokeWidth / 2 + 2,
-                         {SpunRingPixels::Layer::turningStroke(bandRing, spectrum, ring, spectrumPaint_),
-                          SpunRingPixels::Layer::turningStroke(bandRing, sheenPaint_.shader, ring, sheenPaint_)});
+    spectrumRings_.reset(
+        ring + band.strokeWidth / 2 + 2,
+        {SpunRingPixels::Layer::turningStroke(bandRing, spectrum, ring, spectrumPaint_),
+         SpunRingPixels::Layer::turningStroke(bandRing, sheenPaint_.shader, ring, sheenPaint_)});
     rimLayer_.reset(ring + 0.46 * w + outerRimPaint_.strokeWidth / 2 + 2);
 }
 

@@ -19,7 +19,7 @@
 // turned coverage (`ringpx::SweptRing`); the prism's spinning glow and spectrum are looked up per
 // pixel (`SpunRingPixels`); the fairy halos are one glow image per bulb colour, scaled, and each
 // bulb's glass is blended by hand over its socket, kept per place, into one small image; where the
-// halos are a few device pixels across they (sampled from the glow image as the raster engine samples
+// halos reach at most 40 device pixels they (sampled from the glow image as the raster engine samples
 // a smoothly scaled image) and the bulbs are blended by hand, in their drawing order, into one image
 // laid with one draw. One object is drawn by one thread at a time.
 
@@ -108,8 +108,9 @@ private:
     // The socket and glass of bulb i from its kept pixels; false (nothing drawn) where the canvas
     // cannot take them.
     bool drawBulb(canvas::Canvas& canvas, size_t i, QPointF at, double theta, double h);
-    // Where the halos are small, the halos and bulbs blended by hand into `lights_` and laid as one
-    // image; false (nothing drawn) where they are larger or the canvas cannot take them.
+    // Where the halos are at most 40 device pixels in radius, the halos and bulbs blended by hand into
+    // `lights_` and laid as one image; false (nothing drawn) where they are larger or the canvas cannot take
+    // them.
     bool drawLights(canvas::Canvas& canvas, QPointF centre, double t);
     // Where a pixel samples the halo sprite along one axis: the two texels and the second's weight.
     struct HaloTap {
@@ -117,8 +118,8 @@ private:
         int hi;
         quint32 weight;
     };
-    static void haloOver(ringpx::FramePixels& frame, const QImage& sprite, const QRectF& target, quint32 alpha,
-                         std::vector<HaloTap>& taps);
+    static void haloOver(ringpx::FramePixels& frame, const QImage& sprite, const QRectF& target,
+                         quint32 alpha, std::vector<HaloTap>& taps);
 
     double amp_ = 0;
     double glowSigma_ = 0;

@@ -128,8 +128,9 @@ void ButterfliesScene::paintOne(canvas::Canvas& canvas, QPointF centre, double f
     paintOne(canvas, Species::all()[0], centre, facing, size, foreAngle, heading, hindAngle, bank);
 }
 
-void ButterfliesScene::paintOne(canvas::Canvas& canvas, const butterflies::Species& species, QPointF centre, double facing,
-                                double size, double foreAngle, double heading, double hindAngle, double bank) {
+void ButterfliesScene::paintOne(canvas::Canvas& canvas, const butterflies::Species& species, QPointF centre,
+                                double facing, double size, double foreAngle, double heading,
+                                double hindAngle, double bank) {
     Frame& f = frame_;
     f.hx = std::cos(heading);
     f.hy = std::sin(heading);
@@ -139,6 +140,25 @@ void ButterfliesScene::paintOne(canvas::Canvas& canvas, const butterflies::Speci
     f.lx = f.hy * std::cos(bank);
     f.ly = -f.hx * std::cos(bank);
     f.lz = -facing * std::sin(bank);
+    // A flattened species' wings are composed by hand, as the scene's are: one butterfly's twenty-odd
+    // fills a wing under a new tilt every frame cost the raster engine far more than their pixels.
+    // Nothing of a wing lies farther from the centre than its outline's farthest corner, |u| + |v|
+    // wing units times the size (the wing's transform has columns of at most `size` long).
+    if (!species.shapes[0].empty() && !pixels_.open()) {
+        double reach = 0;
+        for (const canvas::Path* outline : {&species.forePath, &species.hindPath}) {
+            const QRectF b = outline->bounds();
+            reach = std::max(
+                {reach, std::abs(b.left()) + std::abs(b.top()), std::abs(b.right()) + std::abs(b.top()),
+                 std::abs(b.left()) + std::abs(b.bottom()), std::abs(b.right()) + std::abs(b.bottom())});
+        }
+        const double half = reach * size + 1;
+        if (pixels_.begin(canvas, QRectF(centre.x() - half, centre.y() - half, 2 * half, 2 * half))) {
+            butterfly(canvas, species, centre, foreAngle, hindAngle, size);
+            pixels_.end(canvas);
+            return;
+        }
+    }
     butterfly(canvas, species, centre, foreAngle, hindAngle, size);
 }
 
@@ -216,7 +236,8 @@ void ButterfliesScene::wing(canvas::Canvas& canvas, const Species& species, QPoi
         const QTransform local = canvas::toQTransform(matrix_);
         if (!pixels_.reachesRightSide(species, hind, local)) {
             const butterflies::ShaderRef& sheen = top ? species.sheen : Species::plainSheen();
-            pixels_.wing(species, hind, top, local, a > 0.01 ? species.shade.withOpacity(a) : canvas::Color(0),
+            pixels_.wing(species, hind, top, local,
+                         a > 0.01 ? species.shade.withOpacity(a) : canvas::Color(0),
                          strength > 0.01 ? butterflies::gradientSpecOf(sheen.get()) : nullptr,
                          canvas::Color(0xFFFFFFFF).withOpacity(std::clamp(strength, 0.0, 1.0)).opacity());
             return;

@@ -13,8 +13,9 @@
 // `Species::flattened`; `paintOne` given no species draws the curved monarch of `Species::all`)
 // replayed under a 4 × 4 transform (column-major, handed to
 // the canvas as it is) that maps wing space onto the tilted wing, then shaded and lit by filling
-// its outline; a wing seen nearly edge-on is skipped. The scene's own frames on a plain raster canvas
-// compose those fills by hand instead (`WingPixels`, within a few levels of the replayed pictures). The frame of the butterfly in hand, the matrix,
+// its outline; a wing seen nearly edge-on is skipped. The scene's own frames, and a butterfly of the
+// flattened species from `paintOne`, on a plain raster canvas compose those fills by hand instead
+// (`WingPixels`, within a few levels of the replayed pictures). The frame of the butterfly in hand, the matrix,
 // three paints and the antenna path are scratch fields rewritten for every butterfly, so one
 // instance paints one frame at a time. A frame is a function of the card area, the size and t.
 // UI thread only.

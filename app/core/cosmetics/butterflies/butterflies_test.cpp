@@ -88,7 +88,8 @@ TEST(ButterflySpecies, FlattenedPicturesDrawAsTheCurves) {
     const struct {
         double size, ratio, shear, turn;
     } cases[] = {{24, 1, 0, 0}, {65, 2, 0.35, 0.5}, {42, 3, -0.2, 2.4}};
-    auto render = [](const Species& species, int which, double size, double ratio, double shear, double turn) {
+    auto render = [](const Species& species, int which, double size, double ratio, double shear,
+                     double turn) {
         QImage image = canvas::testing::blank(int(150 * ratio), int(150 * ratio));
         image.setDevicePixelRatio(ratio);
         canvas::RasterCanvas c(image);
@@ -246,7 +247,8 @@ TEST(ButterfliesScene, WingsComposedByHandAreTheReplayedPictures) {
     for (const auto& k : cases) {
         scene.cardRect = k.card;
         for (double t : {0.0, 2.2, 9.75, 31.4, 30.9, 4.05}) {
-            SCOPED_TRACE(testing::Message() << "ratio " << k.ratio << " width " << k.size.width() << " t " << t);
+            SCOPED_TRACE(testing::Message()
+                         << "ratio " << k.ratio << " width " << k.size.width() << " t " << t);
             QImage ground = canvas::testing::blank(int(std::ceil(k.size.width() * k.ratio)),
                                                    int(std::ceil(k.size.height() * k.ratio)), k.ground);
             ground.setDevicePixelRatio(k.ratio);
@@ -265,6 +267,46 @@ TEST(ButterfliesScene, WingsComposedByHandAreTheReplayedPictures) {
     canvas::CallLogCanvas log;
     scene.paint(log, QSizeF(340, 480), 2.2);
     EXPECT_GT(log.count(QStringLiteral("drawPicture")), 0);
+}
+
+// One flattened monarch, as the monarch effect draws it, composed by hand on a raster canvas and
+// replayed when recorded: flying and resting attitudes, both ways round, at whole and fractional
+// ratios and sub-pixel centres, over a clear and a coloured ground.
+TEST(ButterfliesScene, OneButterflyComposedByHandIsTheReplayedPictures) {
+    const struct {
+        double ratio;
+        QPointF centre;
+        double size;
+        QRgb ground;
+    } places[] = {{1, QPointF(40, 40), 12.5, 0},
+                  {1.25, QPointF(40.3, 39.6), 22.7, 0xFF203048},
+                  {2, QPointF(41.5, 40.25), 9, 0},
+                  {1.5, QPointF(39.8, 40.1), 30, 0xFFF0E8D8}};
+    const struct {
+        double facing, fore, heading, hind, bank;
+    } attitudes[] = {{1, 1.2, 0.1, 1.1, 0.78},
+                     {-1, 0.06, -1.17 - M_PI / 2, 0.1, 0.92},
+                     {1, -0.4, 0.4, -0.3, 0.86},
+                     {-1, 1.47, 2.8, 1.4, 0.92}};
+    const Species& monarch = Species::flattened()[0];
+    for (const auto& k : places) {
+        for (const auto& a : attitudes) {
+            SCOPED_TRACE(testing::Message()
+                         << "ratio " << k.ratio << " size " << k.size << " fore " << a.fore);
+            ButterfliesScene scene;
+            QImage ground =
+                canvas::testing::blank(int(std::ceil(80 * k.ratio)), int(std::ceil(80 * k.ratio)), k.ground);
+            ground.setDevicePixelRatio(k.ratio);
+            const auto paint = [&](canvas::Canvas& c) {
+                scene.paintOne(c, monarch, k.centre, a.facing, k.size, a.fore, a.heading, a.hind, a.bank);
+            };
+            const QImage replayed = canvas::testing::paintedOn(ground, true, paint);
+            const QImage composed = canvas::testing::paintedOn(ground, false, paint);
+            EXPECT_GT(scene.keptBytes(), 0);
+            EXPECT_FALSE(canvas::testing::sameBytes(composed, ground));
+            EXPECT_LE(canvas::testing::maxDifference(replayed, composed), 6);
+        }
+    }
 }
 
 // ---- The monarch ----

@@ -10,8 +10,11 @@ namespace {
 constexpr int kBand = 64;
 // Under a path's clip: a band's spans stay under the threads' threshold.
 constexpr int kClippedBand = 8;
-// A filtered draw at a fraction of a pixel: up to three spans a row.
+// A filtered draw at a fraction of a pixel: up to three spans a row. Only draws up to a size are
+// banded: over more pixels the threads' share of the blending repays waking them.
 constexpr int kFilteredBand = 24;
+constexpr double kBandedRows = 256;
+constexpr double kBandedPixels = 256 * 1024;
 
 bool whole(double v) {
     return std::abs(v - std::round(v)) < 1e-6 && std::abs(v) < 1e7;
@@ -66,7 +69,8 @@ void drawImageOnPixels(QPainter& painter, const QRectF& target, const QImage& im
     // band under the threads' threshold (a row's span, and one for each anti-aliased end).
     const QRectF onDevice = device.mapRect(target);
     if (!shapedClip && device.type() <= QTransform::TxScale && device.m11() > 0 && device.m22() > 0 &&
-        onDevice.height() > kFilteredBand && std::abs(onDevice.top()) < 1e7 &&
+        onDevice.height() > kFilteredBand && onDevice.height() <= kBandedRows &&
+        onDevice.width() * onDevice.height() <= kBandedPixels && std::abs(onDevice.top()) < 1e7 &&
         std::abs(onDevice.bottom()) < 1e7) {
         const QTransform world = painter.transform();
         const int first = int(std::floor(onDevice.top()));

@@ -5,7 +5,9 @@
 // layers and frames drawn many times a frame (a decoration's frame, a bubble's layers, a card's
 // scene), waking them costs more than the blending they do, on the thread that draws. Where an image's
 // pixels land on whole device pixels one to one, these draw it in bands of 64 rows instead: every
-// pixel is blended as by one draw. Anywhere else they draw as QPainter does.
+// pixel is blended as by one draw. A draw of up to 256 rows filtered between pixels under a transform
+// that only scales and moves is drawn in bands of whole device rows, each clipped to its rows, which
+// blends every pixel as the one draw does. Anywhere else they draw as QPainter does.
 //
 // Under a path's clip QPainter blends a draw as spans, a few for every row (each anti-aliased edge
 // pixel is one), and hands a batch of more than about 96 spans to its threads whatever the rows: the
@@ -30,7 +32,8 @@ inline void drawImageInBands(QPainter& painter, QPoint at, const QImage& image, 
 
 // `source` of `image` into `target` (logical, under the painter's transform), as
 // `painter.drawImage(target, image, source)` draws it; in bands when the source's pixels land on
-// device pixels one to one at a whole-pixel position.
+// device pixels one to one at a whole-pixel position, or (outside a path's clip) when the draw is
+// up to 256 rows and 256 K pixels under a transform that only scales and moves.
 void drawImageOnPixels(QPainter& painter, const QRectF& target, const QImage& image, const QRectF& source,
                        bool shapedClip = false);
 inline void drawImageOnPixels(QPainter& painter, const QRectF& target, const QImage& image) {

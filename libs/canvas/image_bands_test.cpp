@@ -22,7 +22,8 @@ QImage noise(int w, int h, double ratio, quint32 seed) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < w; ++x) {
             const int a = int(random.bounded(256));
-            row[x] = qRgba(int(random.bounded(a + 1)), int(random.bounded(a + 1)), int(random.bounded(a + 1)), a);
+            row[x] =
+                qRgba(int(random.bounded(a + 1)), int(random.bounded(a + 1)), int(random.bounded(a + 1)), a);
         }
     }
     image.setDevicePixelRatio(ratio);
@@ -31,12 +32,12 @@ QImage noise(int w, int h, double ratio, quint32 seed) {
 
 struct Case {
     const char* name;
-    double deviceRatio;                        // of the image drawn on
-    double imageRatio;                         // of the image drawn
-    std::function<void(QPainter&)> set;        // the painter's state before the draw
-    QRectF target;                             // logical, under that state
-    QRectF source;                             // image pixels
-    bool shapedClip = false;                   // told that the clip is a path's
+    double deviceRatio;                  // of the image drawn on
+    double imageRatio;                   // of the image drawn
+    std::function<void(QPainter&)> set;  // the painter's state before the draw
+    QRectF target;                       // logical, under that state
+    QRectF source;                       // image pixels
+    bool shapedClip = false;             // told that the clip is a path's
 };
 
 // Whatever the painter's state, the image lands as one `QPainter::drawImage` lays it.
@@ -87,6 +88,24 @@ TEST(ImageBandsTest, DrawsThePixelsOfOneDraw) {
         {"scaled", 1, 1, [](QPainter& p) { p.setRenderHint(QPainter::SmoothPixmapTransform); },
          QRectF(5, 3, 63, 190), QRectF(0, 0, 70, 200)},
         {"turned", 1, 1, [](QPainter& p) { p.rotate(7); }, QRectF(25, 3, 70, 200), QRectF(0, 0, 70, 200)},
+        // Filtered between pixels, drawn in bands of rows: each row as the one draw lays it.
+        {"smooth between pixels, faded, on a hi-dpi device", 2, 2,
+         [](QPainter& p) {
+             p.setRenderHint(QPainter::SmoothPixmapTransform);
+             p.setOpacity(0.45);
+             p.translate(0.3, 0.35);
+         },
+         QRectF(-3.25, 4.7, 35, 100), QRectF(0, 0, 70, 200)},
+        {"smooth, scaled and between pixels, inside a clip of whole pixels", 1, 1,
+         [](QPainter& p) {
+             p.setRenderHint(QPainter::SmoothPixmapTransform);
+             p.setClipRect(QRect(9, 14, 55, 170));
+             p.setCompositionMode(QPainter::CompositionMode_Plus);
+         },
+         QRectF(5.6, 3.3, 77.5, 213.9), QRectF(0, 0, 70, 200)},
+        {"smooth part of the image past the device's top", 1.25, 1,
+         [](QPainter& p) { p.setRenderHint(QPainter::SmoothPixmapTransform); }, QRectF(8.4, -20.7, 40, 150),
+         QRectF(10, 17, 40, 150)},
     };
     const QImage image = noise(70, 200, 1, 7);
     for (const Case& c : cases) {

@@ -278,10 +278,10 @@ void GlacierPlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shape, 
     const double dx = 1.6 * u;
     const double dy = h - yw;
     const double slant = dy * dy / dx;
-    const QRectF band =
-        dynamic_cast<canvas::RasterCanvas*>(&canvas) == nullptr
-            ? water
-            : water.intersected(QRectF(QPointF(X - 0.8 * u - slant - 1, yw), QPointF(X + 0.8 * u + slant + 1, h)));
+    const QRectF band = dynamic_cast<canvas::RasterCanvas*>(&canvas) == nullptr
+                            ? water
+                            : water.intersected(QRectF(QPointF(X - 0.8 * u - slant - 1, yw),
+                                                       QPointF(X + 0.8 * u + slant + 1, h)));
     if (!band.isEmpty()) {
         canvas.save();
         canvas.clipRect(water);
@@ -398,6 +398,8 @@ void pumpkin(canvas::Canvas& canvas, QPointF P, double S) {
 HauntedHollowPlate::HauntedHollowPlate()
     : TablePlate("nameplate.hollow"), fogPaint_(paintOf(0xFFFFFFFFu)), flickerPaint_(paintOf(0xFFFFFFFFu)) {
     fogPaint_.filterQuality = canvas::FilterQuality::Medium;
+    // Stroking the wing rims was most of a frame: on pixels they are filled from kept outlines.
+    bat_.setComposedRims(true);
 }
 
 QPointF HauntedHollowPlate::moon(const PlateShape& shape) {
@@ -546,9 +548,19 @@ void HauntedHollowPlate::paintMoving(canvas::Canvas& canvas, const PlateShape& s
     const double w = shape.width();
     const double h = shape.height();
     const double u = shape.unit();
+    // The flickering lantern glows shade a fresh ramp each frame on the canvas; on pixels they are
+    // looked up from kept ramps and laid in one draw.
+    const bool byHand = flicker_.begin(canvas, shape.size, BlendMode::SrcOver);
     for (const auto& [P, S] : lanterns(shape)) {
         const double alpha = 0.16 + 0.16 * noise1(530, P.x() + 7 * t) + 0.08 * noise1(531, 19 * t);
-        softGlow(canvas, P, rgbo(255, 170, 70, alpha), 3.2 * S, &flickerPaint_);
+        if (byHand && flicker_.takes(3.2 * S, 3.2 * S)) {
+            flicker_.addSoft(P, rgbo(255, 170, 70, alpha), 3.2 * S, 3.2 * S, flickerPaint_.color.opacity());
+        } else {
+            softGlow(canvas, P, rgbo(255, 170, 70, alpha), 3.2 * S, &flickerPaint_);
+        }
+    }
+    if (byHand) {
+        flicker_.lay(canvas);
     }
     const QSizeF fogSize(1.5 * w, 0.6 * h);
     const QImage fog = texture(shape, QStringLiteral("fog"), fogSize, [w, h, u](canvas::Canvas& c) {

@@ -62,6 +62,7 @@ private:
     BatPainter bat_;
     canvas::Paint fogPaint_;
     canvas::Paint flickerPaint_;
+    GlowPixels flicker_;
 };
 
 class HearthfirePlate : public TablePlate {

@@ -4,6 +4,7 @@
 
 #include <QRgba64>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 
@@ -28,6 +29,7 @@ double s01(double v) {
 
 constexpr double kShaftTurn = 0.42;
 constexpr quint32 kShaftColour = 0xFF96F0E6u;
+constexpr std::array<double, 3> kBladeStops = {0, 0.4, 1};
 
 double fadeAt(const PlateShape& shape, double x) {
     return s01(std::clamp((x - artFrom(shape)) / (artTo(shape) - artFrom(shape)), 0.0, 1.0));
@@ -274,8 +276,8 @@ void SunkenReefPlate::paintStill(canvas::Canvas& canvas, const PlateShape& shape
     fadeInLayer(canvas, shape, artFrom(shape), artTo(shape));
 }
 
-void SunkenReefPlate::strokeLoop(SandBand& band, const QTransform& toImage, const std::vector<QPointF>& corners,
-                                 double width, Color colour) {
+void SunkenReefPlate::strokeLoop(SandBand& band, const QTransform& toImage,
+                                 const std::vector<QPointF>& corners, double width, Color colour) {
     // The outline flattened on the image's pixels: each quadratic in as few chords as keep within a
     // twentieth of a pixel of it (a chord of a quadratic strays |P0 − 2 P1 + P2| / (4 n²) from it),
     // which moves a pixel's share by as much and its light (a fifth opaque at most) by 3/255.
@@ -353,8 +355,8 @@ void SunkenReefPlate::strokeLoop(SandBand& band, const QTransform& toImage, cons
             for (int x = sx0; x <= sx1; x += 4) {
                 // Runs of four may pass the piece's box: the distances there are true ones too.
                 const __m128 px = _mm_add_ps(_mm_set1_ps(float(x + 0.5 - a.x())), lanes);
-                const __m128 along =
-                    _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(px, dx), pyd), inverse), zero), one);
+                const __m128 along = _mm_min_ps(
+                    _mm_max_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(px, dx), pyd), inverse), zero), one);
                 const __m128 ex = _mm_sub_ps(px, _mm_mul_ps(along, dx));
                 const __m128 ey = _mm_sub_ps(py, _mm_mul_ps(along, dy));
                 const __m128 dist = _mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey));
@@ -367,8 +369,10 @@ void SunkenReefPlate::strokeLoop(SandBand& band, const QTransform& toImage, cons
                 _mm_storeu_ps(nearDist + i, _mm_min_ps(dist, old));
                 const __m128 ax = _mm_and_ps(ex, sizeMask);
                 const __m128 ay = _mm_and_ps(ey, sizeMask);
-                _mm_storeu_ps(nearX + i, _mm_or_ps(_mm_and_ps(closer, ax), _mm_andnot_ps(closer, _mm_loadu_ps(nearX + i))));
-                _mm_storeu_ps(nearY + i, _mm_or_ps(_mm_and_ps(closer, ay), _mm_andnot_ps(closer, _mm_loadu_ps(nearY + i))));
+                _mm_storeu_ps(nearX + i, _mm_or_ps(_mm_and_ps(closer, ax),
+                                                   _mm_andnot_ps(closer, _mm_loadu_ps(nearX + i))));
+                _mm_storeu_ps(nearY + i, _mm_or_ps(_mm_and_ps(closer, ay),
+                                                   _mm_andnot_ps(closer, _mm_loadu_ps(nearY + i))));
             }
         }
     }
@@ -394,8 +398,8 @@ void SunkenReefPlate::strokeLoop(SandBand& band, const QTransform& toImage, cons
                 continue;
             }
             quint32& px = out[x];
-            const quint32 sum =
-                quint32(_mm_cvtsi128_si32(_mm_adds_epu8(_mm_cvtsi32_si128(int(px)), _mm_cvtsi32_si128(int(solid)))));
+            const quint32 sum = quint32(
+                _mm_cvtsi128_si32(_mm_adds_epu8(_mm_cvtsi32_si128(int(px)), _mm_cvtsi32_si128(int(solid)))));
             px = cover == 255 ? sum : canvas::interpolate255(sum, cover, px, 255 - cover);
         }
     }
@@ -424,7 +428,8 @@ void SunkenReefPlate::caustics(canvas::Canvas& canvas, const PlateShape& shape, 
         }
     }
     const auto screen = [](QPointF p) { return QPointF(p.x(), 0.3 * p.y()); };
-    const canvas::Path sand = silhouette(curve([&](double x) { return floor(shape, x); }, -2, w + 2, 4), h + 2);
+    const canvas::Path sand =
+        silhouette(curve([&](double x) { return floor(shape, x); }, -2, w + 2, 4), h + 2);
     // Every cell's outline (its corners on the screen, a closed run of quadratics from edge middle to
     // edge middle round them), handed to `stroke` with its width and colour; cells whose strokes end
     // above `above` are left out.
@@ -439,7 +444,8 @@ void SunkenReefPlate::caustics(canvas::Canvas& canvas, const PlateShape& shape, 
                     continue;
                 }
                 const double r0 = 1.5 * e;
-                cell = {p + QPointF(-r0, -r0), p + QPointF(r0, -r0), p + QPointF(r0, r0), p + QPointF(-r0, r0)};
+                cell = {p + QPointF(-r0, -r0), p + QPointF(r0, -r0), p + QPointF(r0, r0),
+                        p + QPointF(-r0, r0)};
                 for (int a = i - 1; a <= i + 1; ++a) {
                     for (int b = j - 2; b <= j + 2; ++b) {
                         if ((a == i && b == j) || a < 0 || a >= rowsAll || b < 0 || b >= colsAll) {
@@ -483,7 +489,8 @@ void SunkenReefPlate::caustics(canvas::Canvas& canvas, const PlateShape& shape, 
                 const double band =
                     std::clamp((noise1(957, p.x() / (0.9 * u) + 0.12 * t) - 0.4) / 0.4, 0.0, 1.0);
                 stroke(cell, width,
-                       Color(0xFFCDFFF0u).withOpacity(f * 0.2 * (0.15 + 0.85 * s01(band)) * (0.4 + 0.6 * flicker)));
+                       Color(0xFFCDFFF0u)
+                           .withOpacity(f * 0.2 * (0.15 + 0.85 * s01(band)) * (0.4 + 0.6 * flicker)));
             }
         }
     };
@@ -630,8 +637,8 @@ std::optional<SunkenReefPlate::Bubble> SunkenReefPlate::bubble(const PlateShape&
                   r};
 }
 
-void SunkenReefPlate::blade(canvas::Canvas& canvas, const PlateShape& shape, QPointF base, int seed,
-                            double length, double lean, double t, double fade) {
+SunkenReefPlate::BladeShape SunkenReefPlate::bladeShape(const PlateShape& shape, QPointF base, int seed,
+                                                        double length, double lean, double t, double fade) {
     const double u = shape.unit();
     QPointF spine[15];
     for (int i = 0; i < 15; ++i) {
@@ -653,23 +660,31 @@ void SunkenReefPlate::blade(canvas::Canvas& canvas, const PlateShape& shape, QPo
     const auto normal = [&](int i) {
         return normalOf(spine[std::min(i + 1, 14)] - spine[std::max(i - 1, 0)]);
     };
-    Path outline;
-    outline.moveTo(spine[0] + normal(0) * half(0));
+    BladeShape blade;
+    blade.outline.moveTo(spine[0] + normal(0) * half(0));
     for (int i = 1; i < 15; ++i) {
-        outline.lineTo(spine[i] + normal(i) * half(i));
+        blade.outline.lineTo(spine[i] + normal(i) * half(i));
     }
     for (int i = 14; i >= 0; --i) {
-        outline.lineTo(spine[i] - normal(i) * half(i));
+        blade.outline.lineTo(spine[i] - normal(i) * half(i));
     }
-    outline.close();
+    blade.outline.close();
     const double tone = hash01(963, seed);
-    const QRectF b = outline.bounds();
-    blade_.shader = linear(
-        QPointF(b.left(), b.center().y()), QPointF(b.right(), b.center().y()),
-        {Color::lerp(0xFF8FAE58u, 0xFFB0A04Eu, tone).withOpacity(fade),
-         Color::lerp(0xFF4A7440u, 0xFF6E6A34u, tone).withOpacity(fade), Color(0xFF1E4234u).withOpacity(fade)},
-        {0, 0.4, 1});
-    canvas.drawPath(outline, blade_);
+    const QRectF b = blade.outline.bounds();
+    blade.from = QPointF(b.left(), b.center().y());
+    blade.to = QPointF(b.right(), b.center().y());
+    blade.colours = {Color::lerp(0xFF8FAE58u, 0xFFB0A04Eu, tone).withOpacity(fade),
+                     Color::lerp(0xFF4A7440u, 0xFF6E6A34u, tone).withOpacity(fade),
+                     Color(0xFF1E4234u).withOpacity(fade)};
+    return blade;
+}
+
+void SunkenReefPlate::blade(canvas::Canvas& canvas, const PlateShape& shape, QPointF base, int seed,
+                            double length, double lean, double t, double fade) {
+    const BladeShape b = bladeShape(shape, base, seed, length, lean, t, fade);
+    blade_.shader = linear(b.from, b.to, std::vector<Color>(b.colours.begin(), b.colours.end()),
+                           std::vector<double>(kBladeStops.begin(), kBladeStops.end()));
+    canvas.drawPath(b.outline, blade_);
 }
 
 void SunkenReefPlate::anemone(canvas::Canvas& canvas, QPointF base, double S, double t) {
@@ -722,8 +737,68 @@ void SunkenReefPlate::anemone(canvas::Canvas& canvas, QPointF base, double S, do
     }
 }
 
-void SunkenReefPlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shape, double t) {
+void SunkenReefPlate::kelp(canvas::Canvas& canvas, const PlateShape& shape, double t) {
     const double w = shape.width();
+    const double h = shape.height();
+    const double u = shape.unit();
+    // Each tall blade filled on the canvas is handed to its worker threads, which cost more than the
+    // fill: on pixels the blades are filled by hand into passes, their gradients' tables made once for
+    // each blade's colours (which depend on the plate's width only). A pass is laid through the
+    // canvas's clip at once, which is each of its blades laid through it only where no two of them
+    // share a pixel: a blade whose pixels meet those of the pass before it starts a new pass.
+    const std::optional<QTransform> device = handLaidDevice(canvas);
+    std::array<BladeShape, 9> blades;
+    std::array<QRect, 9> boxes;
+    int count = 0;
+    for (const Clump& clump : kClumps) {
+        const double x = w - u * clump.offset;
+        const double fade = fadeAt(shape, x);
+        if (fade <= 0.02) {
+            continue;
+        }
+        const double ground = x > w - 3.6 * u ? rock(shape, x) : floor(shape, x);
+        for (int j = 0; j < clump.blades; ++j) {
+            const QPointF base(x + (j - 0.5) * 0.07 * u, ground + 0.05 * h);
+            const double length = h * clump.height * (j == 0 ? 1 : 0.8);
+            const double lean = clump.lean + (j - 0.5) * 0.14;
+            if (!device) {
+                blade(canvas, shape, base, j + 2 * clump.seed, length, lean, t, fade);
+                continue;
+            }
+            blades[size_t(count)] = bladeShape(shape, base, j + 2 * clump.seed, length, lean, t, fade);
+            boxes[size_t(count)] = device->mapRect(blades[size_t(count)].outline.bounds())
+                                       .toAlignedRect()
+                                       .adjusted(-1, -1, 1, 1);
+            ++count;
+        }
+    }
+    for (int first = 0; first < count;) {
+        int end = first + 1;
+        while (end < count && std::none_of(boxes.begin() + first, boxes.begin() + end, [&](const QRect& box) {
+                   return box.intersects(boxes[size_t(end)]);
+               })) {
+            ++end;
+        }
+        if (kelp_.begin(canvas, shape.rect())) {
+            for (int k = first; k < end; ++k) {
+                const BladeShape& b = blades[size_t(k)];
+                kelp_.fillPathLinear(b.outline, QTransform(),
+                                     PassPixels::gradientTable(b.colours, kBladeStops), b.from, b.to);
+            }
+            kelp_.end(canvas);
+        } else {
+            for (int k = first; k < end; ++k) {
+                const BladeShape& b = blades[size_t(k)];
+                blade_.shader = linear(b.from, b.to, std::vector<Color>(b.colours.begin(), b.colours.end()),
+                                       std::vector<double>(kBladeStops.begin(), kBladeStops.end()));
+                canvas.drawPath(b.outline, blade_);
+            }
+        }
+        first = end;
+    }
+}
+
+void SunkenReefPlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shape, double t) {
     const double h = shape.height();
     const double u = shape.unit();
     const double scale = shape.scale();
@@ -741,8 +816,8 @@ void SunkenReefPlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shap
         // The turned ellipse's reach across and down.
         const QSizeF reach(std::hypot(rx * std::cos(kShaftTurn), ry * std::sin(kShaftTurn)),
                            std::hypot(rx * std::sin(kShaftTurn), ry * std::cos(kShaftTurn)));
-        if (shafts_[i].lay(canvas, QPointF(x - 0.3 * u, 0.45 * h), reach, canvas.localClipBounds(), o, BlendMode::Plus, 4,
-                           [&](canvas::Canvas& on) {
+        if (shafts_[i].lay(canvas, QPointF(x - 0.3 * u, 0.45 * h), reach, canvas.localClipBounds(), o,
+                           BlendMode::Plus, 4, [&](canvas::Canvas& on) {
                                on.rotate(kShaftTurn);
                                ellipseGlow(on, QPointF(), Color(kShaftColour), rx, ry, &shaft_);
                            })) {
@@ -769,18 +844,7 @@ void SunkenReefPlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shap
         }
     }
 
-    for (const Clump& clump : kClumps) {
-        const double x = w - u * clump.offset;
-        const double fade = fadeAt(shape, x);
-        if (fade <= 0.02) {
-            continue;
-        }
-        const double ground = x > w - 3.6 * u ? rock(shape, x) : floor(shape, x);
-        for (int j = 0; j < clump.blades; ++j) {
-            blade(canvas, shape, QPointF(x + (j - 0.5) * 0.07 * u, ground + 0.05 * h), j + 2 * clump.seed,
-                  h * clump.height * (j == 0 ? 1 : 0.8), clump.lean + (j - 0.5) * 0.14, t, fade);
-        }
-    }
+    kelp(canvas, shape, t);
 
     bubbleRim_.strokeWidth = 0.45 * scale;
     bubbleRim_.color = 0x99D8FFFAu;

@@ -6,23 +6,25 @@
 //     std::unique_ptr<NameplateArt> art = makeSunkenReefPlate();   // the registry does this
 //
 // The still holds the water, the far reef, the rock, the sand and the corals. The moving layer adds
-// slanting light shafts (kept on pixels once and laid at each frame's opacity), a net of caustic light on the sand (each cell of a drifting jittered grid
-// clipped to its Voronoi cell every frame; cells left of the fade are skipped before any clipping; on
-// pixels stroked into the sand's rows, by hand from two device pixels a unit, and scaled by the
-// sand's coverage there),
-// an anemone on the rock, swaying kelp and bubbles rising from two vents before the buttons. A pure
-// function of its shape and t; UI thread only.
+// slanting light shafts (kept on pixels once and laid at each frame's opacity), a net of caustic light
+// on the sand (each cell of a drifting jittered grid clipped to its Voronoi cell every frame; cells left
+// of the fade are skipped before any clipping; on pixels stroked into the sand's rows, by hand from two
+// device pixels a unit, and scaled by the sand's coverage there), an anemone on the rock, swaying kelp
+// (on pixels filled by hand) and bubbles rising from two vents before the buttons. A pure function of
+// its shape and t; UI thread only.
 
 #include <QImage>
 #include <QPoint>
 #include <QPointF>
+#include <QRectF>
 #include <QSizeF>
 #include <QTransform>
-#include <QRectF>
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "core/cosmetics/bubble_pixels.h"
 #include "core/cosmetics/nameplate_kit.h"
 #include "core/cosmetics/nameplates_more.h"
 
@@ -86,8 +88,19 @@ public:
         double radius;
     };
     static std::optional<Bubble> bubble(const PlateShape& shape, int vent, int j, double t);
+    // A kelp blade: its outline and the ends and colours of the gradient across it.
+    struct BladeShape {
+        canvas::Path outline;
+        QPointF from;
+        QPointF to;
+        std::array<canvas::Color, 3> colours;
+    };
+    static BladeShape bladeShape(const PlateShape& shape, QPointF base, int seed, double length, double lean,
+                                 double t, double fade);
     void blade(canvas::Canvas& canvas, const PlateShape& shape, QPointF base, int seed, double length,
                double lean, double t, double fade);
+    // Every clump's blades at t. On a raster canvas that only scales and moves, filled by hand.
+    void kelp(canvas::Canvas& canvas, const PlateShape& shape, double t);
     static void anemone(canvas::Canvas& canvas, QPointF base, double size, double t);
 
 private:
@@ -109,6 +122,7 @@ private:
     // Each light shaft drawn once at full opacity on pixels and laid at the frame's opacity, at the
     // nearest of four places across a device pixel: about 45 KB a place at 64 px tall and ratio 2.
     FadingPixels shafts_[4];
+    PassPixels kelp_;  // the kelp blades, on pixels
     SandBand sand_;
     canvas::Paint shaft_;
     canvas::Paint caustic_;

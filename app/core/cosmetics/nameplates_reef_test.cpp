@@ -6,11 +6,11 @@
 #include <cmath>
 
 #include "core/cosmetics/nameplate_kit.h"
+#include "core/cosmetics/nameplate_test_support.h"
 #include "libs/canvas/call_log_canvas.h"
 #include "libs/canvas/canvas_test_support.h"
-#include "libs/canvas/raster_canvas.h"
-#include "core/cosmetics/nameplate_test_support.h"
 #include "libs/canvas/picture.h"
+#include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
 namespace {
@@ -115,7 +115,7 @@ TEST(SunkenReefPlate, CausticsStayOnTheSandAndSkipCellsBeforeTheFade) {
 // moved by `place` (device pixels) and clipped to its rectangle: on the raster canvas, or recorded and
 // played back there (each cell stroked through the sand's clip).
 QImage causticsAt(SunkenReefPlate& art, const PlateShape& shape, double t, QPointF place, bool recorded,
-                         bool rounded = true) {
+                  bool rounded = true) {
     QImage image = zt::testing::clearPlateImage(shape);
     canvas::RasterCanvas canvas(image);
     canvas.translate(place.x(), place.y());
@@ -123,12 +123,13 @@ QImage causticsAt(SunkenReefPlate& art, const PlateShape& shape, double t, QPoin
     // As the moving layer is clipped (the painter smooth before the clip is laid).
     canvas.drawRect(QRectF(), canvas::Paint::fill(0x00000000u));
     if (rounded) {
-        canvas.clipRRect(canvas::RRect::fromRectAndRadius(shape.rect(), shape.radius), canvas::ClipOp::Intersect,
-                         true);
+        canvas.clipRRect(canvas::RRect::fromRectAndRadius(shape.rect(), shape.radius),
+                         canvas::ClipOp::Intersect, true);
     }
     canvas.clipRect(shape.rect());
-    zt::testing::paintOrPlay(canvas, recorded,
-                             [&](canvas::Canvas& c) { art.caustics(c, shape, t, artFrom(shape), artTo(shape)); });
+    zt::testing::paintOrPlay(canvas, recorded, [&](canvas::Canvas& c) {
+        art.caustics(c, shape, t, artFrom(shape), artTo(shape));
+    });
     canvas.end();
     return image;
 }
@@ -140,7 +141,7 @@ QImage causticsAt(SunkenReefPlate& art, const PlateShape& shape, double t, QPoin
 // across a jump of the clock and a step back; one plate moved through all of them lays what a fresh
 // one lays.
 TEST(SunkenReefPlate, CausticsLaidOnTheSandHaveThePixelsOfClippingThem) {
-    const zt::testing::LayerCase cases[] = {{600, 64, 2, {0, 0}, 1.0},     {300, 64, 2, {0.5, 0.25}, 2.4},
+    const zt::testing::LayerCase cases[] = {{600, 64, 2, {0, 0}, 1.0},      {300, 64, 2, {0.5, 0.25}, 2.4},
                                             {300, 64, 1, {0.3, 0.7}, 40.2}, {300, 48, 1.5, {0, 0.5}, 12.4},
                                             {800, 100, 1, {0, 0}, 11.9},    {240, 64, 2, {0.75, 0}, 3.3}};
     SunkenReefPlate kept;
@@ -151,7 +152,8 @@ TEST(SunkenReefPlate, CausticsLaidOnTheSandHaveThePixelsOfClippingThem) {
             SCOPED_TRACE(rounded ? "rounded" : "square");
             const QImage laid = causticsAt(kept, shape, c.t, c.place, false, rounded);
             SunkenReefPlate fresh;
-            EXPECT_TRUE(canvas::testing::sameBytes(laid, causticsAt(fresh, shape, c.t, c.place, false, rounded)));
+            EXPECT_TRUE(
+                canvas::testing::sameBytes(laid, causticsAt(fresh, shape, c.t, c.place, false, rounded)));
             const QImage clipped = causticsAt(fresh, shape, c.t, c.place, true, rounded);
             // From two device pixels a unit the strokes are laid by hand too (each pixel's share of
             // the band a cell's outline sweeps): within 10/255 of the engine's strokes on a clear
@@ -160,6 +162,46 @@ TEST(SunkenReefPlate, CausticsLaidOnTheSandHaveThePixelsOfClippingThem) {
             QImage clear(clipped.size(), clipped.format());
             clear.fill(0);
             EXPECT_GT(canvas::testing::maxDifference(clipped, clear), 20);  // the net shows
+        }
+    }
+}
+
+// The kelp alone at t, as `causticsAt` draws the caustics, on `ground`.
+QImage kelpAt(SunkenReefPlate& art, const PlateShape& shape, double t, QPointF place, bool recorded,
+              QRgb ground) {
+    QImage image = zt::testing::clearPlateImage(shape);
+    image.fill(ground);
+    canvas::RasterCanvas canvas(image);
+    canvas.translate(place.x(), place.y());
+    canvas.scale(shape.pixelRatio);
+    canvas.drawRect(QRectF(), canvas::Paint::fill(0x00000000u));
+    canvas.clipRRect(canvas::RRect::fromRectAndRadius(shape.rect(), shape.radius), canvas::ClipOp::Intersect,
+                     true);
+    canvas.clipRect(shape.rect());
+    zt::testing::paintOrPlay(canvas, recorded, [&](canvas::Canvas& c) { art.kelp(c, shape, t); });
+    canvas.end();
+    return image;
+}
+
+// On pixels the blades are filled by hand: within a few levels of their fills on the canvas at whole
+// and fractional ratios and sub-pixel places, on a clear and a coloured ground, through the plate's
+// rounded clip. Where a blade's tip crosses a row the clip covers in part (the plate's top edge inside
+// a device pixel) and meets another blade, each must pass through the clip by itself.
+TEST(SunkenReefPlate, KelpFilledByHandHasThePixelsOfItsFills) {
+    const zt::testing::LayerCase cases[] = {{300, 64, 2, {0.5, 0.25}, 0.7},    {300, 64, 2, {0.5, 0.25}, 2.4},
+                                            {240, 48, 1.5, {0.5, 0.25}, 0.7},  {600, 64, 2, {0, 0}, 13.3},
+                                            {300, 64, 1.25, {0.3, 0.6}, 40.2}, {800, 100, 1, {0, 0}, 2.4}};
+    SunkenReefPlate art;
+    for (const zt::testing::LayerCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << "@" << c.ratio << " t " << c.t);
+        const PlateShape shape{QSizeF(c.w, c.h), 14, c.ratio};
+        for (const QRgb ground : {0x00000000u, 0xFF30405Cu}) {
+            const QImage laid = kelpAt(art, shape, c.t, c.place, false, ground);
+            const QImage filled = kelpAt(art, shape, c.t, c.place, true, ground);
+            EXPECT_LE(canvas::testing::maxDifference(laid, filled), 3);
+            EXPECT_GT(
+                canvas::testing::maxDifference(filled, kelpAt(art, shape, c.t + 1, c.place, true, ground)),
+                20);
         }
     }
 }

@@ -219,10 +219,6 @@ void blurred(canvas::Canvas& canvas, const QRectF& rect, const std::function<voi
     canvas.restore();
 }
 
-namespace {
-
-// The soft glow's ramp in `rgb`, opaque, about the origin with radius 1: kept per colour and thread
-// (the last few used), so a glow drawn at every frame builds no gradient.
 const std::shared_ptr<const canvas::Shader>& unitGlow(canvas::Color rgb) {
     constexpr size_t kKept = 24;
     thread_local std::vector<std::pair<quint32, std::shared_ptr<const canvas::Shader>>> kept;  // most recent last
@@ -239,8 +235,6 @@ const std::shared_ptr<const canvas::Shader>& unitGlow(canvas::Color rgb) {
                                        1, {0, 0.3, 0.62, 1}));
     return kept.back().second;
 }
-
-}  // namespace
 
 void softGlow(canvas::Canvas& canvas, QPointF centre, canvas::Color colour, double radius,
               canvas::Paint* paint) {

@@ -219,10 +219,6 @@ void blurred(canvas::Canvas& canvas, const QRectF& rect, const std::function<voi
     canvas.restore();
 }
 
-namespace {
-
-// The soft glow's ramp in `rgb`, opaque, about the origin with radius 1: kept per colour and thread
-// (the last few used), so a glow drawn at every frame builds no gradient.
 const std::shared_ptr<const canvas::Shader>& unitGlow(canvas::Color rgb) {
     constexpr size_t kKept = 24;
     thread_local std::vector<std::pair<quint32, std::shared_ptr<const canvas::Shader>>> kept;  // most recent last
@@ -239,8 +235,6 @@ const std::shared_ptr<const canvas::Shader>& unitGlow(canvas::Color rgb) {
                                        1, {0, 0.3, 0.62, 1}));
     return kept.back().second;
 }
-
-}  // namespace
 
 void softGlow(canvas::Canvas& canvas, QPointF centre, canvas::Color colour, double radius,
               canvas::Paint* paint) {
@@ -641,20 +635,43 @@ void GlowPixels::add(const std::shared_ptr<const canvas::Shader>& unit, double o
                 quint32 cover = 255;
                 if (const double inward = (1 - dist[k]) * rim; inward < 1) {
                     if ((s >> 24) >= 3) {
+                        // Two columns at a time, each the same IEEE operations as one at a time:
+                        // Ry · sqrt(max(0, 1 − su²)) for su = (col + (j + 0.5) / 8 − cx) / Rx.
                         if (talls.empty()) {
                             talls.resize(size_t(right - left + 1) * 8);
+                            const __m128d cx = _mm_set1_pd(c.x());
+                            const __m128d radiusX = _mm_set1_pd(Rx);
+                            const __m128d radiusY = _mm_set1_pd(Ry);
                             for (int col = left; col <= right; ++col) {
-                                for (int j = 0; j < 8; ++j) {
-                                    const double su = (col + (j + 0.5) / 8 - c.x()) / Rx;
-                                    talls[size_t(col - left) * 8 + size_t(j)] = Ry * std::sqrt(std::max(0.0, 1 - su * su));
+                                const __m128d at = _mm_set1_pd(double(col));
+                                double* out = talls.data() + size_t(col - left) * 8;
+                                for (int j = 0; j < 8; j += 2) {
+                                    const __m128d su = _mm_div_pd(
+                                        _mm_sub_pd(_mm_add_pd(at, _mm_set_pd((j + 1.5) / 8, (j + 0.5) / 8)),
+                                                   cx),
+                                        radiusX);
+                                    const __m128d across =
+                                        _mm_max_pd(_mm_sub_pd(one, _mm_mul_pd(su, su)), _mm_setzero_pd());
+                                    _mm_storeu_pd(out + j, _mm_mul_pd(radiusY, _mm_sqrt_pd(across)));
                                 }
                             }
                         }
+                        // The eight columns' shares of the row, clamped two at a time, then summed in
+                        // order.
                         const double* tall = talls.data() + size_t(x + k - left) * 8;
+                        const __m128d rowTop = _mm_set1_pd(double(y));
+                        const __m128d rowBottom = _mm_set1_pd(y + 1.0);
+                        const __m128d cy = _mm_set1_pd(c.y());
+                        alignas(16) double share[8];
+                        for (int j = 0; j < 8; j += 2) {
+                            const __m128d half = _mm_loadu_pd(tall + j);
+                            const __m128d inside = _mm_sub_pd(_mm_min_pd(_mm_add_pd(cy, half), rowBottom),
+                                                              _mm_max_pd(_mm_sub_pd(cy, half), rowTop));
+                            _mm_store_pd(share + j, _mm_min_pd(_mm_max_pd(inside, _mm_setzero_pd()), one));
+                        }
                         double area = 0;
                         for (int j = 0; j < 8; ++j) {
-                            area += std::clamp(std::min(y + 1.0, c.y() + tall[j]) - std::max(double(y), c.y() - tall[j]),
-                                               0.0, 1.0);
+                            area += share[j];
                         }
                         // Both shares are at least 0: a half up is lround's rounding, without its call.
                         cover = quint32(area / 8 * 255 + 0.5);

@@ -93,6 +93,10 @@ void blurred(canvas::Canvas& canvas, const QRectF& rect, const std::function<voi
 // and keeps it (its blend mode applies).
 void softGlow(canvas::Canvas& canvas, QPointF centre, canvas::Color colour, double radius,
               canvas::Paint* paint = nullptr);
+// The soft glow's ramp in `rgb`, opaque, about the origin with radius 1 (what `softGlow` scales into
+// place on a raster canvas): kept per colour and thread (the last few used), so a glow drawn at every
+// frame builds no gradient.
+const std::shared_ptr<const canvas::Shader>& unitGlow(canvas::Color rgb);
 // The soft glow stretched to the radii rx, ry; nothing when either is ≤ 0.
 void ellipseGlow(canvas::Canvas& canvas, QPointF centre, canvas::Color colour, double rx, double ry,
                  canvas::Paint* paint = nullptr);

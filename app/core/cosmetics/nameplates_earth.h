@@ -91,12 +91,14 @@ private:
     canvas::Paint glowPaint_;
     GlowBatch flames_;  // the flames' puffs and cores, one vertex batch a frame
     GlowBatch sparks_;
-    // On a raster canvas that only scales and moves, the puffs and sparks summed by hand over the
-    // arch's device pixels instead (nameplates_hearth.cpp).
+    // On a raster canvas that only scales and moves, the bed's glow, the puffs and the sparks summed
+    // by hand over the arch's device pixels instead, and laid through its coverage without a clip
+    // (nameplates_hearth.cpp).
     class PuffLight;
     std::unique_ptr<PuffLight> light_;
-    // The fire's flickering glow and the bed's, each drawn once at full opacity on pixels and laid at
-    // the frame's (about 190 KB and 25 KB at 300 x 64 and ratio 2; 310 KB and 40 KB at 600 x 64).
+    // The fire's flickering glow and (where the arch is not summed by hand) the bed's, each drawn once
+    // at full opacity on pixels and laid at the frame's (about 190 KB and 25 KB at 300 x 64 and ratio
+    // 2; 310 KB and 40 KB at 600 x 64).
     FadingPixels fireGlow_;
     FadingPixels bedGlow_;
 };

@@ -202,6 +202,33 @@ TEST(Hearthfire, PuffsSummedByHandLandWhereTheSpriteBatchLaysThem) {
     EXPECT_GT(qRed(canvas::testing::px(laid, int(2 * core.x()), int(2 * core.y()))), 200);
 }
 
+// Inside a layer whose first pixel is not the image's (the canvas composes the layer's own pixels),
+// the light summed by hand lands on the pixels it lands on without the layer.
+TEST(Hearthfire, InsideALayerTheSummedLightLandsOnTheSamePixels) {
+    const PlateShape shape = plate(300, 64, 2);
+    HearthfirePlate direct;
+    const QImage expected = zt::testing::movingLayer(direct, shape, 2.4, {}, false);
+    HearthfirePlate layered;
+    QImage image = zt::testing::clearPlateImage(shape);
+    const QRectF within(161.3, 2.7, 135, 59);  // the whole arch, a layer corner off the pixel grid's origin
+    {
+        canvas::RasterCanvas c(image);
+        c.scale(shape.pixelRatio);
+        c.saveLayer(within, canvas::Paint());
+        layered.paintMoving(c, shape, 2.4);
+        c.restore();
+        c.end();
+    }
+    ASSERT_TRUE(within.contains(HearthfirePlate::archPath(shape).bounds()));
+    const QRect inner = QRectF(2 * within.left(), 2 * within.top(), 2 * within.width(), 2 * within.height())
+                            .toAlignedRect()
+                            .adjusted(2, 2, -2, -2);
+    EXPECT_LE(canvas::testing::maxDifference(image.copy(inner), expected.copy(inner)), 1);
+    EXPECT_GT(qRed(canvas::testing::px(image, int(2 * HearthfirePlate::fire(shape).x()),
+                                       int(2 * (HearthfirePlate::fire(shape).y() - 0.2 * shape.height())))),
+              200);
+}
+
 TEST(Hearthfire, TonguesAndLogs) {
     EXPECT_EQ(HearthfirePlate::tongueHeight(4), 1.2);
     for (const int b : {0, 1, 2, 3, 5, 6, 7, 8}) {

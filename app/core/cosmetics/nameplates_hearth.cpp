@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -14,6 +16,8 @@
 #include "core/cosmetics/nameplate_kit.h"
 #include "core/cosmetics/nameplates_earth.h"
 #include "libs/canvas/blend.h"
+#include "libs/canvas/pixel_arithmetic.h"
+#include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
 
@@ -34,44 +38,80 @@ constexpr double kLogs[3][5] = {
 // The glow sprites of a GlowBatch as the canvas's triangles lay them (additive, each a white radial
 // ramp times its vertex colour), summed by hand: a puff is the ramp its sprite was drawn from, looked
 // up as the engine shades a radial gradient (at round(1023 d)), at the distance d of each device pixel
-// centre inside its turned and stretched ellipse, times the premultiplied colour, added in floats over
-// the arch's device pixels. The sum is rounded once and laid with Plus through the canvas's clip.
+// centre inside its turned and stretched ellipse, times the premultiplied colour, added over the
+// arch's device pixels. Ramp and colour are bytes, so a channel's sum is the whole number Σ a·c in
+// 255²ths: kept exactly in 16 bits (saturated at 65535, past the 65025 that is already a full
+// channel), it is rounded to a byte once and laid with Plus as the canvas lays an image through the
+// arch's clip: each pixel's sum saturated, then mixed with the pixel under it by the arch's coverage.
 // Within a few 255ths of the batch, which samples the 128-pixel sprite bilinearly and rounds after
-// every puff; a frame of puffs costs a tenth of the triangles'.
+// every puff; a frame of puffs costs a tenth of the triangles'. The arch's coverage is the clip's: the
+// arch filled on a clear image of the same pixels.
 //
-// Keeps, for one map to device pixels and area, 20 bytes a pixel of the area's device rectangle, its
-// rows rounded up to four pixels (the sum and the image it is laid from), and the two ramps (5 KB each).
+// Keeps, for one map to device pixels and arch, 9 bytes a pixel of the arch's device rectangle, its
+// rows rounded up to eight pixels (the sums and the coverage), a row of laid pixels, and the three
+// ramps (2.5 KB each).
 class HearthfirePlate::PuffLight {
 public:
-    // A ramp's alpha at round(1023 d), clear past the rim to d = 1.25.
-    using Profile = std::array<float, 1280>;
+    // A ramp's alpha byte at round(1023 d), clear past the rim to d = 1.25.
+    using Profile = std::array<quint16, 1280>;
 
     PuffLight(const GlowRamp& flames, const GlowRamp& sparks)
-        : flames_(profileOf(flames.core())), sparks_(profileOf(sparks.core())) {}
+        : flames_(profileOf(GlowRamp::gradientOf(0xFFFFFFFFu, flames.core()))),
+          sparks_(profileOf(GlowRamp::gradientOf(0xFFFFFFFFu, sparks.core()))),
+          bed_(profileOf(unitGlow(0xFFFFFFFFu))) {}
 
     const Profile& flames() const { return flames_; }
     const Profile& sparks() const { return sparks_; }
+    // The soft glow's (`ellipseGlow`'s).
+    const Profile& bed() const { return bed_; }
 
-    // Starts over `area` (units of the canvas): false where the canvas is not a raster canvas that only
-    // scales and moves, or the area has too many pixels to keep (draw the batch then).
-    bool begin(canvas::Canvas& canvas, const QRectF& area) {
+    // Starts over the arch (units of the canvas): false where the canvas is not a raster canvas that
+    // only scales and moves by whole pixels from the pixels it composes, or the arch's box has too
+    // many pixels to keep (draw the batch through the arch's clip then).
+    bool begin(canvas::Canvas& canvas, const Path& arch) {
         const std::optional<QTransform> device = plainDevice(canvas);
-        if (!device) {
+        auto* raster = dynamic_cast<canvas::RasterCanvas*>(&canvas);
+        if (!device || raster == nullptr) {
             return false;
         }
-        if (device_ != *device || area_ != area || image_.isNull()) {
+        // The pixels the canvas composes are the device's moved by whole pixels (by a layer's corner).
+        const QTransform composed = raster->pixelMatrix();
+        const QPointF shift(composed.dx() - device->dx(), composed.dy() - device->dy());
+        if (composed.type() > QTransform::TxScale || composed.m11() != device->m11() ||
+            composed.m22() != device->m22() || shift.x() != std::round(shift.x()) ||
+            shift.y() != std::round(shift.y())) {
+            return false;
+        }
+        raster_ = raster;
+        shift_ = shift.toPoint();
+        const QRectF area = arch.bounds();
+        if (device_ != *device || area_ != area || cover_.empty()) {
             const QRect rect = device->mapRect(area).toAlignedRect();
-            image_ = QImage();
             sum_.clear();
+            cover_.clear();
             if (rect.isEmpty() || rect.width() > 4096 || rect.height() > 4096) {
                 return false;
             }
-            image_ = QImage(rect.size(), QImage::Format_ARGB32_Premultiplied);
-            if (image_.isNull()) {
+            QImage filled(rect.size(), QImage::Format_ARGB32_Premultiplied);
+            if (filled.isNull()) {
                 return false;
             }
-            blocks_ = (rect.width() + 3) / 4;
-            sum_.assign(size_t(blocks_) * size_t(rect.height()) * 16, 0.0f);
+            filled.fill(0);
+            {
+                canvas::RasterCanvas on(filled);
+                on.transform(*device * QTransform::fromTranslate(-rect.left(), -rect.top()));
+                on.drawPath(arch, paintOf(0xFFFFFFFFu));
+            }
+            cover_.resize(size_t(rect.width()) * size_t(rect.height()));
+            for (int y = 0; y < rect.height(); ++y) {
+                const auto* line = reinterpret_cast<const QRgb*>(filled.constScanLine(y));
+                for (int x = 0; x < rect.width(); ++x) {
+                    cover_[size_t(y) * size_t(rect.width()) + size_t(x)] = quint8(qAlpha(line[x]));
+                }
+            }
+            blocks_ = (rect.width() + 7) / 8;
+            sum_.assign(size_t(blocks_) * size_t(rect.height()) * 32, 0);
+            row_.assign(size_t(blocks_) * 8, 0);
             device_ = *device;
             area_ = area;
             rect_ = rect;
@@ -84,15 +124,15 @@ public:
     // radius `radius` across, `stretch` times that along the axis turned by `angle`.
     void add(const Profile& profile, canvas::Color colour, QPointF centre, double radius, double angle,
              double stretch) {
-        const canvas::Premul pm = canvas::Premul::fromColor(colour);
-        if (pm.a == 0) {
+        const QRgb pm = colour.premultiplied();
+        if (qAlpha(pm) == 0) {
             return;
         }
         // A pixel's channels in byte order (b, g, r, a), one per plane of a block.
-        const __m128 vb = _mm_set1_ps(pm.b);
-        const __m128 vg = _mm_set1_ps(pm.g);
-        const __m128 vr = _mm_set1_ps(pm.r);
-        const __m128 va = _mm_set1_ps(pm.a);
+        const __m128i kb = _mm_set1_epi16(short(qBlue(pm)));
+        const __m128i kg = _mm_set1_epi16(short(qGreen(pm)));
+        const __m128i kr = _mm_set1_epi16(short(qRed(pm)));
+        const __m128i ka = _mm_set1_epi16(short(qAlpha(pm)));
         const double ux = angle != 0 ? std::cos(angle) : 1.0;
         const double uy = angle != 0 ? std::sin(angle) : 0.0;
         const double sx = device_.m11();
@@ -106,123 +146,238 @@ public:
         const double e = -uy / (sx * radius);
         const double f = ux / (sy * radius);
         const double A = a * a + e * e;
+        const double invA = 1 / A;
+        const double AB = a * b + e * f;
+        const double BB = b * b + f * f;
         const double reachY = sy * std::hypot(along * uy, radius * ux);
-        const int top = std::max(rect_.top(), int(std::ceil(c.y() - reachY - 0.5)));
-        const int bottom = std::min(rect_.bottom(), int(std::floor(c.y() + reachY - 0.5)));
+        const double reachX = sx * std::hypot(along * ux, radius * uy);
+        const int top = std::max(rect_.top(), floorOf(c.y() - reachY - 0.5) + 1);
+        const int bottom = std::min(rect_.bottom(), floorOf(c.y() + reachY - 0.5));
+        const int left = std::max(rect_.left(), floorOf(c.x() - reachX - 0.5) + 1) - rect_.left();
+        const int right = std::min(rect_.right(), floorOf(c.x() + reachX - 0.5)) - rect_.left();
+        if (top > bottom || left > right) {
+            return;
+        }
         const __m128 lanes = _mm_set_ps(3, 2, 1, 0);
-        const __m128 stepU = _mm_set1_ps(float(4 * a));
-        const __m128 stepV = _mm_set1_ps(float(4 * e));
+        const __m128 laneU = _mm_mul_ps(lanes, _mm_set1_ps(float(a)));
+        const __m128 laneV = _mm_mul_ps(lanes, _mm_set1_ps(float(e)));
+        const __m128 stepU = _mm_set1_ps(float(8 * a));
+        const __m128 stepV = _mm_set1_ps(float(8 * e));
+        const __m128 halfU = _mm_set1_ps(float(4 * a));
+        const __m128 halfV = _mm_set1_ps(float(4 * e));
+        const quint16* table = profile.data();
+        const double cx = c.x() - rect_.left() - 0.5;
         for (int y = top; y <= bottom; ++y) {
             const double Y = y + 0.5 - c.y();
-            // The row's run inside the ellipse: A X² + 2 B X + C ≤ 1.
-            const double B = (a * b + e * f) * Y;
-            const double C = (b * b + f * f) * Y * Y;
-            const double disc = B * B - A * (C - 1);
+            // The row's run inside the ellipse, A X² + 2 B X + C ≤ 1, widened by a pixel each way
+            // against rounding: past the rim the distance is over 1, where the profile is clear, so
+            // whole blocks are summed and the pixels of a block outside the ellipse add an exact 0.
+            const double B = AB * Y;
+            const double disc = B * B - A * (BB * Y * Y - 1);
             if (!(disc > 0)) {
                 continue;
             }
             const double root = std::sqrt(disc);
-            const int from = std::max(rect_.left(), int(std::ceil(c.x() + (-B - root) / A - 0.5))) - rect_.left();
-            const int to = std::min(rect_.right(), int(std::floor(c.x() + (-B + root) / A - 0.5))) - rect_.left();
+            const int from = std::max(left, floorOf(cx + (-B - root) * invA));
+            const int to = std::min(right, floorOf(cx + (-B + root) * invA) + 1);
             if (from > to) {
                 continue;
             }
-            // Whole blocks of four pixels from the one holding `from`; lanes outside the run add 0.
-            const int firstBlock = from >> 2;
-            const int lastBlock = to >> 2;
-            const double X = 4 * firstBlock + rect_.left() + 0.5 - c.x();
-            __m128 u = _mm_add_ps(_mm_set1_ps(float(a * X + b * Y)), _mm_mul_ps(lanes, _mm_set1_ps(float(a))));
-            __m128 v = _mm_add_ps(_mm_set1_ps(float(e * X + f * Y)), _mm_mul_ps(lanes, _mm_set1_ps(float(e))));
-            float* block = sum_.data() + (size_t(y - rect_.top()) * size_t(blocks_) + size_t(firstBlock)) * 16;
-            for (int k = firstBlock; k <= lastBlock; ++k, block += 16) {
-                // The distance capped past the rim, where the profile is clear (an exact 0 added).
-                const __m128 d = _mm_min_ps(_mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(u, u), _mm_mul_ps(v, v))), _mm_set1_ps(1.25f));
-                alignas(16) qint32 at[4];
-                _mm_store_si128(reinterpret_cast<__m128i*>(at),
-                                _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(d, _mm_set1_ps(1023.0f)), _mm_set1_ps(0.5f))));
+            const int firstBlock = from >> 3;
+            const int lastBlock = to >> 3;
+            const double X = 8 * firstBlock + rect_.left() + 0.5 - c.x();
+            __m128 u = _mm_add_ps(_mm_set1_ps(float(a * X + b * Y)), laneU);
+            __m128 v = _mm_add_ps(_mm_set1_ps(float(e * X + f * Y)), laneV);
+            quint16* block =
+                sum_.data() + (size_t(y - rect_.top()) * size_t(blocks_) + size_t(firstBlock)) * 32;
+            for (int k = firstBlock; k <= lastBlock; ++k, block += 32) {
+                // The distance capped past the rim, where the profile is clear, and its entry of the
+                // profile, for the block's first four pixels and its last four.
+                const auto entries = [](__m128 du, __m128 dv) {
+                    const __m128 d = _mm_min_ps(
+                        _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(du, du), _mm_mul_ps(dv, dv))), _mm_set1_ps(1.25f));
+                    return _mm_cvttps_epi32(
+                        _mm_add_ps(_mm_mul_ps(d, _mm_set1_ps(1023.0f)), _mm_set1_ps(0.5f)));
+                };
+                const __m128i at =
+                    _mm_packs_epi32(entries(u, v), entries(_mm_add_ps(u, halfU), _mm_add_ps(v, halfV)));
                 u = _mm_add_ps(u, stepU);
                 v = _mm_add_ps(v, stepV);
-                __m128 p = _mm_set_ps(profile[size_t(at[3])], profile[size_t(at[2])], profile[size_t(at[1])],
-                                      profile[size_t(at[0])]);
-                if (k == firstBlock || k == lastBlock) {
-                    const int lo = k == firstBlock ? from & 3 : 0;
-                    const int hi = k == lastBlock ? to & 3 : 3;
-                    p = _mm_and_ps(p, _mm_and_ps(_mm_castsi128_ps(kFrom[lo]), _mm_castsi128_ps(kUpTo[hi])));
-                }
-                _mm_storeu_ps(block, _mm_add_ps(_mm_loadu_ps(block), _mm_mul_ps(vb, p)));
-                _mm_storeu_ps(block + 4, _mm_add_ps(_mm_loadu_ps(block + 4), _mm_mul_ps(vg, p)));
-                _mm_storeu_ps(block + 8, _mm_add_ps(_mm_loadu_ps(block + 8), _mm_mul_ps(vr, p)));
-                _mm_storeu_ps(block + 12, _mm_add_ps(_mm_loadu_ps(block + 12), _mm_mul_ps(va, p)));
+                __m128i p = _mm_cvtsi32_si128(table[_mm_extract_epi16(at, 0)]);
+                p = _mm_insert_epi16(p, table[_mm_extract_epi16(at, 1)], 1);
+                p = _mm_insert_epi16(p, table[_mm_extract_epi16(at, 2)], 2);
+                p = _mm_insert_epi16(p, table[_mm_extract_epi16(at, 3)], 3);
+                p = _mm_insert_epi16(p, table[_mm_extract_epi16(at, 4)], 4);
+                p = _mm_insert_epi16(p, table[_mm_extract_epi16(at, 5)], 5);
+                p = _mm_insert_epi16(p, table[_mm_extract_epi16(at, 6)], 6);
+                p = _mm_insert_epi16(p, table[_mm_extract_epi16(at, 7)], 7);
+                // a · c is at most 255², whole in an unsigned 16-bit lane.
+                auto* planes = reinterpret_cast<__m128i*>(block);
+                _mm_storeu_si128(planes, _mm_adds_epu16(_mm_loadu_si128(planes), _mm_mullo_epi16(p, kb)));
+                _mm_storeu_si128(planes + 1,
+                                 _mm_adds_epu16(_mm_loadu_si128(planes + 1), _mm_mullo_epi16(p, kg)));
+                _mm_storeu_si128(planes + 2,
+                                 _mm_adds_epu16(_mm_loadu_si128(planes + 2), _mm_mullo_epi16(p, kr)));
+                _mm_storeu_si128(planes + 3,
+                                 _mm_adds_epu16(_mm_loadu_si128(planes + 3), _mm_mullo_epi16(p, ka)));
             }
-            dirtyTop_ = std::min(dirtyTop_, y);
-            dirtyBottom_ = std::max(dirtyBottom_, y);
-            dirtyLeft_ = std::min(dirtyLeft_, from);
-            dirtyRight_ = std::max(dirtyRight_, to);
         }
+        // Every block summed lies in the ellipse's box.
+        dirtyTop_ = std::min(dirtyTop_, top);
+        dirtyBottom_ = std::max(dirtyBottom_, bottom);
+        dirtyLeft_ = std::min(dirtyLeft_, left);
+        dirtyRight_ = std::max(dirtyRight_, right);
     }
 
-    // Lays what was added with Plus (the canvas's clip applies) and clears the sum.
-    void lay(canvas::Canvas& canvas) {
+    // Lays what was added with Plus through the arch's coverage (and the canvas's clip) and clears
+    // the sums.
+    void lay() {
         if (dirtyTop_ > dirtyBottom_) {
             return;
         }
-        const QRect pixels(QPoint(dirtyLeft_, dirtyTop_ - rect_.top()), QPoint(dirtyRight_, dirtyBottom_ - rect_.top()));
+        const QRect dirty(QPoint(dirtyLeft_, dirtyTop_ - rect_.top()),
+                          QPoint(dirtyRight_, dirtyBottom_ - rect_.top()));
         const int width = rect_.width();
-        for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
-            float* block = sum_.data() + (size_t(y) * size_t(blocks_) + size_t(pixels.left() >> 2)) * 16;
-            auto* out = reinterpret_cast<quint32*>(image_.scanLine(y));
-            for (int k = pixels.left() >> 2; k <= pixels.right() >> 2; ++k, block += 16) {
-                __m128 p0 = _mm_loadu_ps(block);
-                __m128 p1 = _mm_loadu_ps(block + 4);
-                __m128 p2 = _mm_loadu_ps(block + 8);
-                __m128 p3 = _mm_loadu_ps(block + 12);
-                _MM_TRANSPOSE4_PS(p0, p1, p2, p3);
-                _mm_storeu_ps(block, _mm_setzero_ps());
-                _mm_storeu_ps(block + 4, _mm_setzero_ps());
-                _mm_storeu_ps(block + 8, _mm_setzero_ps());
-                _mm_storeu_ps(block + 12, _mm_setzero_ps());
-                // As the canvas rounds a premultiplied pixel: each channel to the nearest byte within
-                // 0..255, colour channels never above alpha.
-                const auto bytes = [](__m128 pixel) {
-                    const __m128 clamped = _mm_min_ps(_mm_max_ps(pixel, _mm_setzero_ps()), _mm_set1_ps(1.0f));
-                    return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(clamped, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
-                };
-                const auto capped = [](__m128i two) {
-                    return _mm_min_epi16(two, _mm_shufflehi_epi16(_mm_shufflelo_epi16(two, 0xFF), 0xFF));
-                };
-                const __m128i four = _mm_packus_epi16(capped(_mm_packs_epi32(bytes(p0), bytes(p1))),
-                                                      capped(_mm_packs_epi32(bytes(p2), bytes(p3))));
-                if (4 * k + 4 <= width) {
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * k), four);
-                } else {
-                    alignas(16) quint32 last[4];
-                    _mm_store_si128(reinterpret_cast<__m128i*>(last), four);
-                    std::copy(last, last + (width - 4 * k), out + 4 * k);
+        const QRect region = dirty.translated(rect_.topLeft() + shift_);
+        const auto compose = [&](QImage& pixels, QPoint topLeft) {
+            // The region's pixels, maybe cut to the clip, in the sums' columns and rows.
+            const QRect part(topLeft - rect_.topLeft() - shift_, pixels.size());
+            composed_ = true;
+            const int firstBlock = dirty.left() >> 3;
+            const int lastBlock = dirty.right() >> 3;
+            for (int y = dirty.top(); y <= dirty.bottom(); ++y) {
+                const bool shown = y >= part.top() && y <= part.bottom();
+                bytesOfRow(y, firstBlock, lastBlock, shown);
+                if (!shown) {
+                    continue;
                 }
+                const int from = std::max(part.left(), dirty.left());
+                const int to = std::min(part.right(), dirty.right());
+                auto* out = reinterpret_cast<quint32*>(pixels.scanLine(y - part.top())) - part.left();
+                plusThrough(out, row_.data(), cover_.data() + size_t(y) * size_t(width), from, to);
+            }
+        };
+        // By reference: the closure would otherwise be copied onto the heap at every lay.
+        composed_ = false;
+        raster_->composePixels(region, std::ref(compose));
+        if (!composed_) {  // nothing of it inside the canvas's clip
+            for (int y = dirty.top(); y <= dirty.bottom(); ++y) {
+                quint16* block = sum_.data() + (size_t(y) * size_t(blocks_) + size_t(dirty.left() >> 3)) * 32;
+                std::fill(block, block + size_t((dirty.right() >> 3) - (dirty.left() >> 3) + 1) * 32,
+                          quint16(0));
             }
         }
-        canvas::Paint plus;
-        plus.blendMode = BlendMode::Plus;
-        const QRect dirty = pixels.translated(rect_.topLeft());
-        canvas.drawImageRect(image_, QRectF(pixels), device_.inverted().mapRect(QRectF(dirty)), plus);
         clearDirty();
     }
 
-    qsizetype bytes() const { return image_.sizeInBytes() + qsizetype(sum_.size() * sizeof(float)); }
+    // Row y's sums of blocks first..last rounded to pixels in `row_` (at their columns), the sums
+    // cleared; `keep` false clears them only.
+    void bytesOfRow(int y, int firstBlock, int lastBlock, bool keep) {
+        const __m128i zero = _mm_setzero_si128();
+        // A sum's byte, round(S / 255): (t + (t >> 8)) >> 8 for t = S + 128, both adds saturated (a
+        // sum at or past 255² is 255 either way). Colour sums never pass the alpha sum, nor their bytes.
+        const auto bytes = [](__m128i sum) {
+            const __m128i t = _mm_adds_epu16(sum, _mm_set1_epi16(128));
+            return _mm_srli_epi16(_mm_adds_epu16(t, _mm_srli_epi16(t, 8)), 8);
+        };
+        auto* planes =
+            reinterpret_cast<__m128i*>(sum_.data() + (size_t(y) * size_t(blocks_) + size_t(firstBlock)) * 32);
+        auto* out = reinterpret_cast<__m128i*>(row_.data() + 8 * size_t(firstBlock));
+        for (int k = firstBlock; k <= lastBlock; ++k, planes += 4, out += 2) {
+            const __m128i alpha = _mm_loadu_si128(planes + 3);
+            // Where no puff reached, the block stays clear (and its sums 0).
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(alpha, zero)) == 0xFFFF) {
+                _mm_storeu_si128(out, zero);
+                _mm_storeu_si128(out + 1, zero);
+                continue;
+            }
+            if (keep) {
+                const __m128i bg = _mm_or_si128(bytes(_mm_loadu_si128(planes)),
+                                                _mm_slli_epi16(bytes(_mm_loadu_si128(planes + 1)), 8));
+                const __m128i ra =
+                    _mm_or_si128(bytes(_mm_loadu_si128(planes + 2)), _mm_slli_epi16(bytes(alpha), 8));
+                _mm_storeu_si128(out, _mm_unpacklo_epi16(bg, ra));
+                _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(bg, ra));
+            }
+            _mm_storeu_si128(planes, zero);
+            _mm_storeu_si128(planes + 1, zero);
+            _mm_storeu_si128(planes + 2, zero);
+            _mm_storeu_si128(planes + 3, zero);
+        }
+    }
+
+    // Pixels from..to of `out` with `light` added (saturated), then mixed with what they were by
+    // `cover` in 255ths: Plus through a clip of that coverage, as the engine lays it
+    // (`canvas::interpolate255`), four pixels at a time.
+    static void plusThrough(quint32* out, const quint32* light, const quint8* cover, int from, int to) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i full = _mm_set1_epi16(255);
+        const __m128i half = _mm_set1_epi16(0x80);
+        // Two pixels' channels mixed: (x a + y (255 − a) + its 256th + 0x80) / 256 in 16-bit lanes.
+        const auto mix = [&](__m128i x, __m128i y, __m128i a) {
+            const __m128i t =
+                _mm_add_epi16(_mm_mullo_epi16(x, a), _mm_mullo_epi16(y, _mm_sub_epi16(full, a)));
+            return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), half), 8);
+        };
+        int x = from;
+        for (; x + 3 <= to; x += 4) {
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(light + x));
+            quint32 c4;
+            std::memcpy(&c4, cover + x, 4);
+            if (c4 == 0 || _mm_movemask_epi8(_mm_cmpeq_epi32(s, zero)) == 0xFFFF) {
+                continue;
+            }
+            auto* at = reinterpret_cast<__m128i*>(out + x);
+            const __m128i d = _mm_loadu_si128(at);
+            const __m128i sum = _mm_adds_epu8(d, s);
+            if (c4 == 0xFFFFFFFFu) {
+                _mm_storeu_si128(at, sum);
+                continue;
+            }
+            // Each pixel's coverage across its four channels.
+            const __m128i c = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(c4)), zero);
+            const __m128i pairs = _mm_unpacklo_epi16(c, c);
+            const __m128i first = _mm_unpacklo_epi32(pairs, pairs);  // pixels 0 and 1
+            const __m128i last = _mm_unpackhi_epi32(pairs, pairs);   // pixels 2 and 3
+            _mm_storeu_si128(
+                at, _mm_packus_epi16(mix(_mm_unpacklo_epi8(sum, zero), _mm_unpacklo_epi8(d, zero), first),
+                                     mix(_mm_unpackhi_epi8(sum, zero), _mm_unpackhi_epi8(d, zero), last)));
+        }
+        for (; x <= to; ++x) {
+            const quint32 s = light[x];
+            const quint32 a = cover[x];
+            if (s == 0 || a == 0) {
+                continue;
+            }
+            const quint32 d = out[x];
+            const quint32 sum = quint32(
+                _mm_cvtsi128_si32(_mm_adds_epu8(_mm_cvtsi32_si128(int(d)), _mm_cvtsi32_si128(int(s)))));
+            out[x] = a == 255 ? sum : canvas::interpolate255(sum, a, d, 255 - a);
+        }
+    }
+
+    qsizetype bytes() const {
+        return qsizetype(sum_.size() * sizeof(quint16) + cover_.size() + row_.size() * 4);
+    }
 
 private:
-    // The alpha of the white ramp a GlowRamp of `core` draws its sprite from, as the engine shades it.
-    static Profile profileOf(double core) {
-        const std::array<quint32, 1024>& ramp = GlowPixels::rampOf(GlowRamp::gradientOf(0xFFFFFFFFu, core));
+    // The alpha of a white ramp about the origin, radius 1 (the one a GlowRamp draws its sprite
+    // from, or the soft glow's), as the engine shades it.
+    static Profile profileOf(const std::shared_ptr<const canvas::Shader>& white) {
+        const std::array<quint32, 1024>& ramp = GlowPixels::rampOf(white);
         Profile out{};
         for (size_t i = 0; i < ramp.size(); ++i) {
-            out[i] = float(ramp[i] >> 24) * (1.0f / 255.0f);
+            out[i] = quint16(ramp[i] >> 24);
         }
         return out;
     }
 
+    // floor(v) for the plate's device coordinates (well within ±2^20).
+    static int floorOf(double v) { return int(v + 1048576.0) - 1048576; }
+
     Profile flames_;
     Profile sparks_;
+    Profile bed_;
     QTransform device_;
     QRectF area_;
     void clearDirty() {
@@ -230,20 +385,18 @@ private:
         dirtyRight_ = dirtyBottom_ = std::numeric_limits<int>::min();
     }
 
-    // Lane masks of a block: lanes from i on, lanes up to i.
-    static inline const __m128i kFrom[4] = {_mm_set_epi32(-1, -1, -1, -1), _mm_set_epi32(-1, -1, -1, 0),
-                                            _mm_set_epi32(-1, -1, 0, 0), _mm_set_epi32(-1, 0, 0, 0)};
-    static inline const __m128i kUpTo[4] = {_mm_set_epi32(0, 0, 0, -1), _mm_set_epi32(0, 0, -1, -1),
-                                            _mm_set_epi32(0, -1, -1, -1), _mm_set_epi32(-1, -1, -1, -1)};
-
     QRect rect_;  // the device pixels of the sum and the image
     // The pixels added to since the last lay: columns from the rectangle's left, device rows.
     int dirtyLeft_ = 0, dirtyRight_ = 0, dirtyTop_ = 0, dirtyBottom_ = 0;
-    // Blocks of four pixels along a row, each four planes of four floats in a pixel's byte order
-    // (b, g, r, a): a block's four pixels take one sample of the profile and one add a channel.
+    // Blocks of eight pixels along a row, each four planes of eight sums in a pixel's byte order
+    // (b, g, r, a): a block's eight pixels take one multiply and one add a channel.
     int blocks_ = 0;
-    std::vector<float> sum_;
-    QImage image_;
+    std::vector<quint16> sum_;
+    std::vector<quint8> cover_;               // the arch's coverage of each pixel of the rectangle
+    std::vector<quint32> row_;                // one row's laid pixels
+    canvas::RasterCanvas* raster_ = nullptr;  // the canvas of the last begin
+    QPoint shift_;                            // its composed pixels from the device's
+    bool composed_ = false;
 };
 
 HearthfirePlate::~HearthfirePlate() = default;
@@ -489,17 +642,26 @@ void HearthfirePlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shap
     };
     glow(fireGlow_, F + QPointF(0, -0.1 * h),
          rgbo(255, 110, 30, 0.16 + 0.12 * noise1(570, 1.6 * t) + 0.06 * noise1(571, 5 * t)), 2.4 * u, 2.4 * u);
+    // The bed's glow, the flames and then (over the logs) the sparks light the arch only. On a raster
+    // canvas they are summed by hand and laid through the arch's coverage; elsewhere drawn through
+    // its clip.
     const Path arch = archPath(shape);
-    canvas.save();
-    canvas.clipPath(arch);
-    glow(bedGlow_, F + QPointF(0, 0.02 * h), rgbo(255, 170, 70, 0.3 + 0.12 * noise1(578, 3 * t)), 1.15 * u,
-         0.13 * h);
-    // Every puff is one sprite of one additive batch: the sum does not depend on the order.
-    const QRectF archBounds = arch.bounds();
-    const bool byHand = light_->begin(canvas, archBounds);
-    if (!byHand) {
+    const Color bed = rgbo(255, 170, 70, 0.3 + 0.12 * noise1(578, 3 * t));
+    const QPointF bedAt = F + QPointF(0, 0.02 * h);
+    const bool byHand = light_->begin(canvas, arch);
+    if (byHand) {
+        // The glow as the kept pixels lay it: its ramp in the colour at the frame's opacity.
+        if (bed.opacity() > 0.003) {
+            light_->add(light_->bed(), bed.withOpacity(bed.opacity() * glowPaint_.color.opacity()), bedAt,
+                        0.13 * h, 0, 1.15 * u / (0.13 * h));
+        }
+    } else {
+        canvas.save();
+        canvas.clipPath(arch);
+        glow(bedGlow_, bedAt, bed, 1.15 * u, 0.13 * h);
         flames_.begin(canvas, spritePaint_);
     }
+    // Every puff is one sprite of one additive batch: the sum does not depend on the order.
     const auto puff = [&](QPointF p, double r, double heat, double alpha, double angle, double stretch) {
         if (!byHand) {
             flames_.add(p, r, heat, alpha, angle, stretch);
@@ -542,19 +704,33 @@ void HearthfirePlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shap
         }
     }
     if (byHand) {
-        light_->lay(canvas);
+        light_->lay();
     } else {
         flames_.flush();
+        canvas.restore();
     }
-    canvas.restore();
-    drawImageOver(canvas,
-                  texture(shape, QStringLiteral("logs"), shape.size,
-                          [shape](canvas::Canvas& c) { paintLogs(c, shape); }),
-                  shape.rect());
-    canvas.save();
-    canvas.clipPath(arch);
-    const bool sparksByHand = light_->begin(canvas, archBounds);
+    // The logs' raster is clear but for the opening and the reach of its blurs (3 s at most): only
+    // that part of it is laid, a texel of clear margin round it, mapped as the whole would be.
+    const QImage logs = texture(shape, QStringLiteral("logs"), shape.size,
+                                [shape](canvas::Canvas& c) { paintLogs(c, shape); });
+    if (!logs.isNull()) {
+        const double kx = shape.width() / logs.width();
+        const double ky = shape.height() / logs.height();
+        const QRectF used = opening(shape).adjusted(-3 * s, -3 * s, 3 * s, 3 * s);
+        const QRect texels = QRectF(used.left() / kx, used.top() / ky, used.width() / kx, used.height() / ky)
+                                 .toAlignedRect()
+                                 .adjusted(-2, -2, 2, 2)
+                                 .intersected(logs.rect());
+        Paint medium;
+        medium.filterQuality = canvas::FilterQuality::Medium;
+        canvas.drawImageRect(
+            logs, QRectF(texels),
+            QRectF(texels.x() * kx, texels.y() * ky, texels.width() * kx, texels.height() * ky), medium);
+    }
+    const bool sparksByHand = light_->begin(canvas, arch);
     if (!sparksByHand) {
+        canvas.save();
+        canvas.clipPath(arch);
         sparks_.begin(canvas, spritePaint_);
     }
     const auto sparkPuff = [&](QPointF p, double r, double heat, double alpha) {
@@ -575,11 +751,11 @@ void HearthfirePlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shap
         sparkPuff(p, 1.4 * z, 0.5 * ph, alpha);
     }
     if (sparksByHand) {
-        light_->lay(canvas);
+        light_->lay();
     } else {
         sparks_.flush();
+        canvas.restore();
     }
-    canvas.restore();
 }
 
 std::unique_ptr<NameplateArt> makeHearthfirePlate() {

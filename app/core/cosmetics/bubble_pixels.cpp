@@ -714,7 +714,7 @@ void PassPixels::glow(const GlowRamp& ramp, QPointF centre, double radius, doubl
 void PassPixels::fill(std::span<const QPointF> polygon, const QTransform& local, canvas::Color colour, bool plus) {
     views_.clear();
     views_.push_back(polygon);
-    fillViews(local, colour, plus);
+    fillViews(local, colour, plus ? Lay::Plus : Lay::Over);
 }
 
 void PassPixels::fill(std::span<const std::vector<QPointF>> polygons, const QTransform& local, canvas::Color colour,
@@ -723,10 +723,50 @@ void PassPixels::fill(std::span<const std::vector<QPointF>> polygons, const QTra
     for (const std::vector<QPointF>& polygon : polygons) {
         views_.emplace_back(polygon);
     }
-    fillViews(local, colour, plus, evenOdd);
+    fillViews(local, colour, plus ? Lay::Plus : Lay::Over, evenOdd);
 }
 
-void PassPixels::fillViews(const QTransform& local, canvas::Color colour, bool plus, bool evenOdd) {
+namespace {
+
+// The entry of a gradient's table at position `at` (at pixel centres), tiled as the engine tiles its
+// brushes: padded at the ends, or the rounded index wrapped round one period or mirrored round two.
+inline int rampIndex(double at, canvas::TileMode tile) {
+    constexpr int kLast = CoverageStack::kRamp - 1;
+    if (tile != canvas::TileMode::Repeat && tile != canvas::TileMode::Mirror) {
+        return at <= 0 ? 0 : (at >= 1 ? kLast : int(at * kLast + 0.5));
+    }
+    const double scaled = std::clamp(at, -1e6, 1e6) * kLast + 0.5;
+    auto i = int(scaled);
+    if (double(i) > scaled) {
+        --i;
+    }
+    if (tile == canvas::TileMode::Repeat) {
+        i %= CoverageStack::kRamp;
+        return i < 0 ? i + CoverageStack::kRamp : i;
+    }
+    i %= 2 * CoverageStack::kRamp;
+    i = i < 0 ? i + 2 * CoverageStack::kRamp : i;
+    return i >= CoverageStack::kRamp ? 2 * CoverageStack::kRamp - 1 - i : i;
+}
+
+// A premultiplied source at coverage `c` over the destination `d` as the engine lays it.
+inline quint32 laid(quint32 src, quint32 c, quint32 d, PassPixels::Lay lay) {
+    if (lay == PassPixels::Lay::Plus) {
+        // The engine adds the whole colour and then takes the coverage's share of the way from the
+        // destination: the sum saturates before it is scaled.
+        const quint32 sum = addSaturated(d, src);
+        return c == 255 ? sum : interpolate255(sum, c, d, 255 - c);
+    }
+    const quint32 t = c == 255 ? src : byteMul(src, c);
+    if (lay == PassPixels::Lay::Atop) {
+        return interpolate255(t, d >> 24, d, 255 - (t >> 24));
+    }
+    return t + byteMul(d, 255 - (t >> 24));
+}
+
+}  // namespace
+
+void PassPixels::fillViews(const QTransform& local, canvas::Color colour, Lay lay, bool evenOdd) {
     if (!open_ || colour.alpha() == 0) {
         return;
     }
@@ -810,36 +850,30 @@ void PassPixels::fillViews(const QTransform& local, canvas::Color colour, bool p
                     continue;
                 }
                 const double at = gx_ * (box.x() + x) + gy_ * (box.y() + y) + g0_;
-                const quint32 src = shade_[at <= 0 ? 0
-                                                   : (at >= 1 ? CoverageStack::kRamp - 1
-                                                              : int(at * (CoverageStack::kRamp - 1) + 0.5))];
-                const quint32 d = line[x];
-                if (plus) {
-                    // The engine adds the whole colour and then takes the coverage's share of the way
-                    // from the destination: the sum saturates before it is scaled.
-                    const quint32 sum = addSaturated(d, src);
-                    line[x] = c == 255 ? sum : interpolate255(sum, c, d, 255 - c);
-                    continue;
-                }
-                const quint32 t = c == 255 ? src : byteMul(src, c);
-                line[x] = t + byteMul(d, 255 - (t >> 24));
+                line[x] = laid(shade_[rampIndex(at, tile_)], c, line[x], lay);
             }
             continue;
         }
-        blendRow(box.y() + y, box.x() + first, row_.data() + first, end - first, s, plus);
+        blendRow(box.y() + y, box.x() + first, row_.data() + first, end - first, s, lay);
     }
 }
 
-void PassPixels::setShade(const quint32* table, QPointF from, QPointF to) {
+void PassPixels::setShade(const quint32* table, QPointF from, QPointF to, const QTransform& local,
+                          canvas::TileMode tile) {
     shade_ = nullptr;
     radial_ = false;
+    tile_ = tile;
     // The gradient's position is linear in the device pixel: t = gx·x + gy·y + g0 at pixel centres.
     const QPointF d = to - from;
     const double length2 = d.x() * d.x() + d.y() * d.y();
     if (!(length2 > 0)) {
         return;
     }
-    const QTransform toLocal = device_.inverted();
+    bool invertible = false;
+    const QTransform toLocal = (local * device_).inverted(&invertible);
+    if (!invertible) {
+        return;
+    }
     const QPointF o = toLocal.map(QPointF(0.5, 0.5)), ox = toLocal.map(QPointF(1.5, 0.5)) - o,
                   oy = toLocal.map(QPointF(0.5, 1.5)) - o;
     gx_ = (ox.x() * d.x() + ox.y() * d.y()) / length2;
@@ -877,7 +911,7 @@ void PassPixels::fillRadial(std::span<const std::vector<QPointF>> polygons, cons
     setRadialShade(table, local, centre, radius);
     if (shade_) {
         beneath_ = beneath.alpha() == 0 ? 0 : beneath.premultiplied();
-        fillViews(local, canvas::Color(0xFFFFFFFFu), false, evenOdd);
+        fillViews(local, canvas::Color(0xFFFFFFFFu), Lay::Over, evenOdd);
     }
     shade_ = nullptr;
     radial_ = false;
@@ -938,7 +972,7 @@ void PassPixels::fillLinear(std::span<const QPointF> polygon, const quint32* tab
     views_.push_back(polygon);
     setShade(table, from, to);
     if (shade_) {
-        fillViews(QTransform(), canvas::Color(0xFFFFFFFFu), false);
+        fillViews(QTransform(), canvas::Color(0xFFFFFFFFu), Lay::Over);
     }
     shade_ = nullptr;
 }
@@ -1097,7 +1131,31 @@ void PassPixels::fillPath(const canvas::Path& path, const QTransform& local, can
     if (!open_) {
         return;
     }
-    fillViews(flatten(path, local, curves), colour, plus, path.fillType() == canvas::FillType::EvenOdd);
+    fillViews(flatten(path, local, curves), colour, plus ? Lay::Plus : Lay::Over,
+              path.fillType() == canvas::FillType::EvenOdd);
+}
+
+void PassPixels::fillPath(const canvas::Path& path, const QTransform& local, canvas::Color colour, Lay lay,
+                          Curves curves) {
+    if (!open_) {
+        return;
+    }
+    fillViews(flatten(path, local, curves), colour, lay, path.fillType() == canvas::FillType::EvenOdd);
+}
+
+void PassPixels::fillPathLinear(const canvas::Path& path, const QTransform& local, const Linear& shade,
+                                Lay lay, Curves curves) {
+    if (!open_ || shade.table == nullptr) {
+        return;
+    }
+    const QTransform left = flatten(path, local, curves);
+    // The gradient lies in the piece's own units whichever units its curves were flattened in.
+    setShade(shade.table, shade.from, shade.to, local, shade.tile);
+    if (shade_) {
+        fillViews(left, canvas::Color(0xFFFFFFFFu), lay, path.fillType() == canvas::FillType::EvenOdd);
+    }
+    shade_ = nullptr;
+    tile_ = canvas::TileMode::Clamp;
 }
 
 void PassPixels::fillPathLinear(const canvas::Path& path, const QTransform& local, const quint32* table, QPointF from,
@@ -1108,7 +1166,8 @@ void PassPixels::fillPathLinear(const canvas::Path& path, const QTransform& loca
     const QTransform left = flatten(path, local, curves);
     setShade(table, from, to);
     if (shade_) {
-        fillViews(left, canvas::Color(0xFFFFFFFFu), plus, path.fillType() == canvas::FillType::EvenOdd);
+        fillViews(left, canvas::Color(0xFFFFFFFFu), plus ? Lay::Plus : Lay::Over,
+                  path.fillType() == canvas::FillType::EvenOdd);
     }
     shade_ = nullptr;
 }
@@ -1124,7 +1183,7 @@ void PassPixels::fillLinear(std::span<const std::vector<QPointF>> polygons, cons
     }
     setShade(table, from, to);
     if (shade_) {
-        fillViews(local, canvas::Color(0xFFFFFFFFu), false);
+        fillViews(local, canvas::Color(0xFFFFFFFFu), Lay::Over);
     }
     shade_ = nullptr;
 }
@@ -1438,25 +1497,17 @@ void PassPixels::clip(const canvas::RRect& clip) {
     }
 }
 
-void PassPixels::blendRow(int y, int x0, const quint8* coverage, int n, quint32 s, bool plus) {
+void PassPixels::blendRow(int y, int x0, const quint8* coverage, int n, quint32 s, Lay lay) {
     auto* line = reinterpret_cast<quint32*>(pixels().scanLine(y)) + x0;
     for (int x = 0; x < n; ++x) {
         const quint32 c = coverage[x];
-        if (c == 0) {
-            continue;
-        }
-        const quint32 d = line[x];
-        if (plus) {
-            const quint32 sum = addSaturated(d, s);
-            line[x] = c == 255 ? sum : interpolate255(sum, c, d, 255 - c);
-        } else {
-            const quint32 t = c == 255 ? s : byteMul(s, c);
-            line[x] = t + byteMul(d, 255 - (t >> 24));
+        if (c != 0) {
+            line[x] = laid(s, c, line[x], lay);
         }
     }
 }
 
-void PassPixels::end(canvas::Canvas& canvas) {
+void PassPixels::end(canvas::Canvas& canvas, double opacity) {
     if (!open_) {
         return;
     }
@@ -1469,15 +1520,22 @@ void PassPixels::end(canvas::Canvas& canvas) {
     if (dirty_.isEmpty()) {
         return;
     }
-    layDevicePixels(canvas, image_, origin_, dirty_);
+    layDevicePixels(canvas, image_, origin_, dirty_, opacity);
 }
 
-void layDevicePixels(canvas::Canvas& canvas, QImage& image, QPoint origin, const QRect& dirty) {
-    static const canvas::Paint blit = [] {
+void layDevicePixels(canvas::Canvas& canvas, QImage& image, QPoint origin, const QRect& dirty,
+                     double opacity) {
+    static const canvas::Paint opaque = [] {
         canvas::Paint p;
         p.filterQuality = canvas::FilterQuality::None;
         return p;
     }();
+    canvas::Paint faded;
+    if (opacity < 1) {
+        faded = opaque;
+        faded.color = canvas::Color(0xFFFFFFFFu).withOpacity(std::max(opacity, 0.0));
+    }
+    const canvas::Paint& blit = opacity < 1 ? faded : opaque;
     const double ds = canvas.deviceScale();
     canvas.save();
     canvas.transform(canvas.getTransform().inverted());

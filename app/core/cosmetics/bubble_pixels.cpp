@@ -740,12 +740,12 @@ inline int rampIndex(double at, canvas::TileMode tile) {
     if (double(i) > scaled) {
         --i;
     }
+    // The ramp's length is a power of two: the masks are the remainders, below 0 too.
+    static_assert((CoverageStack::kRamp & (CoverageStack::kRamp - 1)) == 0);
     if (tile == canvas::TileMode::Repeat) {
-        i %= CoverageStack::kRamp;
-        return i < 0 ? i + CoverageStack::kRamp : i;
+        return i & (CoverageStack::kRamp - 1);
     }
-    i %= 2 * CoverageStack::kRamp;
-    i = i < 0 ? i + 2 * CoverageStack::kRamp : i;
+    i &= 2 * CoverageStack::kRamp - 1;
     return i >= CoverageStack::kRamp ? 2 * CoverageStack::kRamp - 1 - i : i;
 }
 
@@ -1072,11 +1072,65 @@ void flattenCubic(QPointF p1, QPointF p2, QPointF p3, QPointF p4, double thresho
     }
 }
 
+// One cubic halved until both control points lie within `tolerance` of the chord (or, for a chord of
+// next to no length, of its start), at most nine times; the end points of the pieces are appended.
+void flattenCubicClose(QPointF p1, QPointF p2, QPointF p3, QPointF p4, double tolerance,
+                       std::vector<QPointF>& out) {
+    struct Cubic {
+        double x1, y1, x2, y2, x3, y3, x4, y4;
+    };
+    std::array<Cubic, 10> stack{};
+    std::array<int, 10> levels{};
+    stack[0] = {p1.x(), p1.y(), p2.x(), p2.y(), p3.x(), p3.y(), p4.x(), p4.y()};
+    levels[0] = 9;
+    int top = 0;
+    const double t2 = tolerance * tolerance;
+    while (top >= 0) {
+        Cubic& b = stack[size_t(top)];
+        const double dx = b.x4 - b.x1, dy = b.y4 - b.y1;
+        const double l2 = dx * dx + dy * dy;
+        bool flat = false;
+        if (l2 > t2) {
+            const double c2 = dx * (b.y2 - b.y1) - dy * (b.x2 - b.x1);
+            const double c3 = dx * (b.y3 - b.y1) - dy * (b.x3 - b.x1);
+            flat = std::max(c2 * c2, c3 * c3) <= t2 * l2;
+        } else {
+            const double a = (b.x2 - b.x1) * (b.x2 - b.x1) + (b.y2 - b.y1) * (b.y2 - b.y1);
+            const double c = (b.x3 - b.x1) * (b.x3 - b.x1) + (b.y3 - b.y1) * (b.y3 - b.y1);
+            flat = std::max(a, c) <= t2;
+        }
+        if (flat || levels[size_t(top)] == 0) {
+            out.emplace_back(b.x4, b.y4);
+            --top;
+            continue;
+        }
+        Cubic& first = stack[size_t(top) + 1];
+        const Cubic c = b;
+        const double cx = (c.x2 + c.x3) * .5, cy = (c.y2 + c.y3) * .5;
+        first.x1 = c.x1;
+        first.y1 = c.y1;
+        first.x2 = (c.x1 + c.x2) * .5;
+        first.y2 = (c.y1 + c.y2) * .5;
+        b.x3 = (c.x3 + c.x4) * .5;
+        b.y3 = (c.y3 + c.y4) * .5;
+        b.x4 = c.x4;
+        b.y4 = c.y4;
+        first.x3 = (first.x2 + cx) * .5;
+        first.y3 = (first.y2 + cy) * .5;
+        b.x2 = (b.x3 + cx) * .5;
+        b.y2 = (b.y3 + cy) * .5;
+        first.x4 = b.x1 = (first.x3 + b.x2) * .5;
+        first.y4 = b.y1 = (first.y3 + b.y2) * .5;
+        levels[size_t(top) + 1] = --levels[size_t(top)];
+        ++top;
+    }
+}
+
 // Appends each contour of `q` (its points mapped by `map` first when given) to `points`, curves halved
-// until within `threshold` by the engine's measure, and the index of the contour's first point to
-// `starts`.
-void appendFlattened(const QPainterPath& q, const QTransform* map, double threshold, std::vector<QPointF>& points,
-                     std::vector<size_t>& starts) {
+// until within `threshold` by the engine's measure (or, `close`, until within `threshold` of their
+// chords), and the index of the contour's first point to `starts`.
+void appendFlattened(const QPainterPath& q, const QTransform* map, double threshold,
+                     std::vector<QPointF>& points, std::vector<size_t>& starts, bool close = false) {
     const int n = q.elementCount();
     const size_t first = points.size();
     const auto at = [&](int i) {
@@ -1089,7 +1143,11 @@ void appendFlattened(const QPainterPath& q, const QTransform* map, double thresh
             starts.push_back(points.size());
             points.push_back(at(i));
         } else if (e.type == QPainterPath::CurveToElement && i + 2 < n && points.size() > first) {
-            flattenCubic(points.back(), at(i), at(i + 1), at(i + 2), threshold, points);
+            if (close) {
+                flattenCubicClose(points.back(), at(i), at(i + 1), at(i + 2), threshold, points);
+            } else {
+                flattenCubic(points.back(), at(i), at(i + 1), at(i + 2), threshold, points);
+            }
             i += 2;
         } else {
             if (points.size() == first) {
@@ -1106,10 +1164,15 @@ QTransform PassPixels::flatten(const canvas::Path& path, const QTransform& local
     views_.clear();
     flat_.clear();
     starts_.clear();
-    const bool mapped = curves == Curves::Mapped;
+    const bool mapped = curves != Curves::Own;
     double scale = 1;
     scaleOf(mapped ? target_ : local * target_, &scale);
-    appendFlattened(path.qpath(), mapped ? &local : nullptr, scale == 0 ? 0.25 : 0.25 / scale, flat_, starts_);
+    if (curves == Curves::Close) {
+        appendFlattened(path.qpath(), &local, scale == 0 ? 0.01 : 0.01 / scale, flat_, starts_, true);
+    } else {
+        appendFlattened(path.qpath(), mapped ? &local : nullptr, scale == 0 ? 0.25 : 0.25 / scale, flat_,
+                        starts_);
+    }
     for (size_t k = 0; k < starts_.size(); ++k) {
         const size_t from = starts_[k], to = k + 1 < starts_.size() ? starts_[k + 1] : flat_.size();
         views_.emplace_back(flat_.data() + from, to - from);

@@ -221,8 +221,13 @@ public:
     void fill(std::span<const QPointF> polygon, const QTransform& local, canvas::Color colour, bool plus);
     // Where a path's curves are flattened: in its own units (a path drawn under the canvas's mapping)
     // or once mapped by `local` (a path mapped first and then drawn). The raster engine's measure of
-    // flatness changes with a turn, so the two differ on a turned path.
-    enum class Curves { Own, Mapped };
+    // flatness changes with a turn, so the two differ on a turned path. `Close` flattens the mapped
+    // curves until they stray at most a hundredth of a device pixel from their chords instead: the
+    // engine halves a curve shorter than a unit of its path until its pieces are a quarter of a pixel
+    // long, many times finer than its pixels need, and a path of many small curves (a creature of
+    // ovals and capsules in units of its own size) then spends most of its fill on those pieces. Its
+    // pixels are the engine's within a level or two.
+    enum class Curves { Own, Mapped, Close };
     // A path (its curves flattened as the raster engine flattens a fill's, within a quarter of a
     // device pixel by its measure in the units `curves` names) mapped by `local`, filled in `colour`
     // by the path's fill rule.

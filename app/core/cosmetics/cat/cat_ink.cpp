@@ -106,7 +106,7 @@ void Ink::composeFill(const canvas::Path& path, canvas::Color colour, const canv
         refuse("a blend mode it cannot compose");
     }
     if (shader == nullptr) {
-        pass_.fillPath(path, units_, colour, lay);
+        pass_.fillPath(path, units_, colour, lay, PassPixels::Curves::Close);
         return;
     }
     const auto known = std::find_if(gradients_.begin(), gradients_.end(), [&](const Gradient& g) {
@@ -117,12 +117,17 @@ void Ink::composeFill(const canvas::Path& path, canvas::Color colour, const canv
     }
     PassPixels::Linear shade = known->linear;
     if (!colour.isOpaque()) {
-        // A shaded paint's alpha is the painter's opacity, which scales the gradient's table.
-        std::copy_n(shade.table, CoverageStack::kRamp, faded_.begin());
-        CoverageStack::scaled(faded_, colour.opacity(), faded_);
+        // A shaded paint's alpha is the painter's opacity, which scales the gradient's table (kept
+        // while the table and the alpha stay).
+        if (fadedFrom_ != shade.table || fadedAlpha_ != colour.alpha()) {
+            std::copy_n(shade.table, CoverageStack::kRamp, faded_.begin());
+            CoverageStack::scaled(faded_, colour.opacity(), faded_);
+            fadedFrom_ = shade.table;
+            fadedAlpha_ = colour.alpha();
+        }
         shade.table = faded_.data();
     }
-    pass_.fillPathLinear(path, units_, shade, lay);
+    pass_.fillPathLinear(path, units_, shade, lay, PassPixels::Curves::Close);
 }
 
 void Ink::composeStroke(const canvas::Path& path, const canvas::Paint& paint) {
@@ -147,7 +152,7 @@ void Ink::composeStroke(const canvas::Path& path, const canvas::Paint& paint) {
                                     strokeOutlineOf(path, paint)});
         kept = outlines_.end() - 1;
     }
-    pass_.fillPath(kept->outline, units_, paint.color, PassPixels::Lay::Over);
+    pass_.fillPath(kept->outline, units_, paint.color, PassPixels::Lay::Over, PassPixels::Curves::Close);
 }
 
 canvas::Canvas& Ink::target() const {

@@ -165,6 +165,8 @@ private:
     std::vector<Table> tables_;
     std::vector<Outline> outlines_;  // the most recent last
     std::array<quint32, CoverageStack::kRamp> faded_{};
+    const quint32* fadedFrom_ = nullptr;
+    int fadedAlpha_ = -1;
     canvas::Path rect_;
 };
 

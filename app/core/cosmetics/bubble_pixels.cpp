@@ -1133,8 +1133,15 @@ void appendFlattened(const QPainterPath& q, const QTransform* map, double thresh
                      std::vector<QPointF>& points, std::vector<size_t>& starts, bool close = false) {
     const int n = q.elementCount();
     const size_t first = points.size();
+    // An affine map written out, so the loop keeps it inline.
+    const bool affine = map != nullptr && map->type() != QTransform::TxProject;
+    const double m11 = affine ? map->m11() : 1, m12 = affine ? map->m12() : 0, m21 = affine ? map->m21() : 0,
+                 m22 = affine ? map->m22() : 1, dx = affine ? map->dx() : 0, dy = affine ? map->dy() : 0;
     const auto at = [&](int i) {
         const QPainterPath::Element& e = q.elementAt(i);
+        if (affine) {
+            return QPointF(m11 * e.x + m21 * e.y + dx, m12 * e.x + m22 * e.y + dy);
+        }
         return map ? map->map(QPointF(e.x, e.y)) : QPointF(e.x, e.y);
     };
     for (int i = 0; i < n; ++i) {

@@ -714,7 +714,7 @@ void PassPixels::glow(const GlowRamp& ramp, QPointF centre, double radius, doubl
 void PassPixels::fill(std::span<const QPointF> polygon, const QTransform& local, canvas::Color colour, bool plus) {
     views_.clear();
     views_.push_back(polygon);
-    fillViews(local, colour, plus);
+    fillViews(local, colour, plus ? Lay::Plus : Lay::Over);
 }
 
 void PassPixels::fill(std::span<const std::vector<QPointF>> polygons, const QTransform& local, canvas::Color colour,
@@ -723,10 +723,50 @@ void PassPixels::fill(std::span<const std::vector<QPointF>> polygons, const QTra
     for (const std::vector<QPointF>& polygon : polygons) {
         views_.emplace_back(polygon);
     }
-    fillViews(local, colour, plus, evenOdd);
+    fillViews(local, colour, plus ? Lay::Plus : Lay::Over, evenOdd);
 }
 
-void PassPixels::fillViews(const QTransform& local, canvas::Color colour, bool plus, bool evenOdd) {
+namespace {
+
+// The entry of a gradient's table at position `at` (at pixel centres), tiled as the engine tiles its
+// brushes: padded at the ends, or the rounded index wrapped round one period or mirrored round two.
+inline int rampIndex(double at, canvas::TileMode tile) {
+    constexpr int kLast = CoverageStack::kRamp - 1;
+    if (tile != canvas::TileMode::Repeat && tile != canvas::TileMode::Mirror) {
+        return at <= 0 ? 0 : (at >= 1 ? kLast : int(at * kLast + 0.5));
+    }
+    const double scaled = std::clamp(at, -1e6, 1e6) * kLast + 0.5;
+    auto i = int(scaled);
+    if (double(i) > scaled) {
+        --i;
+    }
+    // The ramp's length is a power of two: the masks are the remainders, below 0 too.
+    static_assert((CoverageStack::kRamp & (CoverageStack::kRamp - 1)) == 0);
+    if (tile == canvas::TileMode::Repeat) {
+        return i & (CoverageStack::kRamp - 1);
+    }
+    i &= 2 * CoverageStack::kRamp - 1;
+    return i >= CoverageStack::kRamp ? 2 * CoverageStack::kRamp - 1 - i : i;
+}
+
+// A premultiplied source at coverage `c` over the destination `d` as the engine lays it.
+inline quint32 laid(quint32 src, quint32 c, quint32 d, PassPixels::Lay lay) {
+    if (lay == PassPixels::Lay::Plus) {
+        // The engine adds the whole colour and then takes the coverage's share of the way from the
+        // destination: the sum saturates before it is scaled.
+        const quint32 sum = addSaturated(d, src);
+        return c == 255 ? sum : interpolate255(sum, c, d, 255 - c);
+    }
+    const quint32 t = c == 255 ? src : byteMul(src, c);
+    if (lay == PassPixels::Lay::Atop) {
+        return interpolate255(t, d >> 24, d, 255 - (t >> 24));
+    }
+    return t + byteMul(d, 255 - (t >> 24));
+}
+
+}  // namespace
+
+void PassPixels::fillViews(const QTransform& local, canvas::Color colour, Lay lay, bool evenOdd) {
     if (!open_ || colour.alpha() == 0) {
         return;
     }
@@ -810,36 +850,30 @@ void PassPixels::fillViews(const QTransform& local, canvas::Color colour, bool p
                     continue;
                 }
                 const double at = gx_ * (box.x() + x) + gy_ * (box.y() + y) + g0_;
-                const quint32 src = shade_[at <= 0 ? 0
-                                                   : (at >= 1 ? CoverageStack::kRamp - 1
-                                                              : int(at * (CoverageStack::kRamp - 1) + 0.5))];
-                const quint32 d = line[x];
-                if (plus) {
-                    // The engine adds the whole colour and then takes the coverage's share of the way
-                    // from the destination: the sum saturates before it is scaled.
-                    const quint32 sum = addSaturated(d, src);
-                    line[x] = c == 255 ? sum : interpolate255(sum, c, d, 255 - c);
-                    continue;
-                }
-                const quint32 t = c == 255 ? src : byteMul(src, c);
-                line[x] = t + byteMul(d, 255 - (t >> 24));
+                line[x] = laid(shade_[rampIndex(at, tile_)], c, line[x], lay);
             }
             continue;
         }
-        blendRow(box.y() + y, box.x() + first, row_.data() + first, end - first, s, plus);
+        blendRow(box.y() + y, box.x() + first, row_.data() + first, end - first, s, lay);
     }
 }
 
-void PassPixels::setShade(const quint32* table, QPointF from, QPointF to) {
+void PassPixels::setShade(const quint32* table, QPointF from, QPointF to, const QTransform& local,
+                          canvas::TileMode tile) {
     shade_ = nullptr;
     radial_ = false;
+    tile_ = tile;
     // The gradient's position is linear in the device pixel: t = gx·x + gy·y + g0 at pixel centres.
     const QPointF d = to - from;
     const double length2 = d.x() * d.x() + d.y() * d.y();
     if (!(length2 > 0)) {
         return;
     }
-    const QTransform toLocal = device_.inverted();
+    bool invertible = false;
+    const QTransform toLocal = (local * device_).inverted(&invertible);
+    if (!invertible) {
+        return;
+    }
     const QPointF o = toLocal.map(QPointF(0.5, 0.5)), ox = toLocal.map(QPointF(1.5, 0.5)) - o,
                   oy = toLocal.map(QPointF(0.5, 1.5)) - o;
     gx_ = (ox.x() * d.x() + ox.y() * d.y()) / length2;
@@ -877,7 +911,7 @@ void PassPixels::fillRadial(std::span<const std::vector<QPointF>> polygons, cons
     setRadialShade(table, local, centre, radius);
     if (shade_) {
         beneath_ = beneath.alpha() == 0 ? 0 : beneath.premultiplied();
-        fillViews(local, canvas::Color(0xFFFFFFFFu), false, evenOdd);
+        fillViews(local, canvas::Color(0xFFFFFFFFu), Lay::Over, evenOdd);
     }
     shade_ = nullptr;
     radial_ = false;
@@ -938,7 +972,7 @@ void PassPixels::fillLinear(std::span<const QPointF> polygon, const quint32* tab
     views_.push_back(polygon);
     setShade(table, from, to);
     if (shade_) {
-        fillViews(QTransform(), canvas::Color(0xFFFFFFFFu), false);
+        fillViews(QTransform(), canvas::Color(0xFFFFFFFFu), Lay::Over);
     }
     shade_ = nullptr;
 }
@@ -1038,15 +1072,76 @@ void flattenCubic(QPointF p1, QPointF p2, QPointF p3, QPointF p4, double thresho
     }
 }
 
+// One cubic halved until both control points lie within `tolerance` of the chord (or, for a chord of
+// next to no length, of its start), at most nine times; the end points of the pieces are appended.
+void flattenCubicClose(QPointF p1, QPointF p2, QPointF p3, QPointF p4, double tolerance,
+                       std::vector<QPointF>& out) {
+    struct Cubic {
+        double x1, y1, x2, y2, x3, y3, x4, y4;
+    };
+    std::array<Cubic, 10> stack{};
+    std::array<int, 10> levels{};
+    stack[0] = {p1.x(), p1.y(), p2.x(), p2.y(), p3.x(), p3.y(), p4.x(), p4.y()};
+    levels[0] = 9;
+    int top = 0;
+    const double t2 = tolerance * tolerance;
+    while (top >= 0) {
+        Cubic& b = stack[size_t(top)];
+        const double dx = b.x4 - b.x1, dy = b.y4 - b.y1;
+        const double l2 = dx * dx + dy * dy;
+        bool flat = false;
+        if (l2 > t2) {
+            const double c2 = dx * (b.y2 - b.y1) - dy * (b.x2 - b.x1);
+            const double c3 = dx * (b.y3 - b.y1) - dy * (b.x3 - b.x1);
+            flat = std::max(c2 * c2, c3 * c3) <= t2 * l2;
+        } else {
+            const double a = (b.x2 - b.x1) * (b.x2 - b.x1) + (b.y2 - b.y1) * (b.y2 - b.y1);
+            const double c = (b.x3 - b.x1) * (b.x3 - b.x1) + (b.y3 - b.y1) * (b.y3 - b.y1);
+            flat = std::max(a, c) <= t2;
+        }
+        if (flat || levels[size_t(top)] == 0) {
+            out.emplace_back(b.x4, b.y4);
+            --top;
+            continue;
+        }
+        Cubic& first = stack[size_t(top) + 1];
+        const Cubic c = b;
+        const double cx = (c.x2 + c.x3) * .5, cy = (c.y2 + c.y3) * .5;
+        first.x1 = c.x1;
+        first.y1 = c.y1;
+        first.x2 = (c.x1 + c.x2) * .5;
+        first.y2 = (c.y1 + c.y2) * .5;
+        b.x3 = (c.x3 + c.x4) * .5;
+        b.y3 = (c.y3 + c.y4) * .5;
+        b.x4 = c.x4;
+        b.y4 = c.y4;
+        first.x3 = (first.x2 + cx) * .5;
+        first.y3 = (first.y2 + cy) * .5;
+        b.x2 = (b.x3 + cx) * .5;
+        b.y2 = (b.y3 + cy) * .5;
+        first.x4 = b.x1 = (first.x3 + b.x2) * .5;
+        first.y4 = b.y1 = (first.y3 + b.y2) * .5;
+        levels[size_t(top) + 1] = --levels[size_t(top)];
+        ++top;
+    }
+}
+
 // Appends each contour of `q` (its points mapped by `map` first when given) to `points`, curves halved
-// until within `threshold` by the engine's measure, and the index of the contour's first point to
-// `starts`.
-void appendFlattened(const QPainterPath& q, const QTransform* map, double threshold, std::vector<QPointF>& points,
-                     std::vector<size_t>& starts) {
+// until within `threshold` by the engine's measure (or, `close`, until within `threshold` of their
+// chords), and the index of the contour's first point to `starts`.
+void appendFlattened(const QPainterPath& q, const QTransform* map, double threshold,
+                     std::vector<QPointF>& points, std::vector<size_t>& starts, bool close = false) {
     const int n = q.elementCount();
     const size_t first = points.size();
+    // An affine map written out, so the loop keeps it inline.
+    const bool affine = map != nullptr && map->type() != QTransform::TxProject;
+    const double m11 = affine ? map->m11() : 1, m12 = affine ? map->m12() : 0, m21 = affine ? map->m21() : 0,
+                 m22 = affine ? map->m22() : 1, dx = affine ? map->dx() : 0, dy = affine ? map->dy() : 0;
     const auto at = [&](int i) {
         const QPainterPath::Element& e = q.elementAt(i);
+        if (affine) {
+            return QPointF(m11 * e.x + m21 * e.y + dx, m12 * e.x + m22 * e.y + dy);
+        }
         return map ? map->map(QPointF(e.x, e.y)) : QPointF(e.x, e.y);
     };
     for (int i = 0; i < n; ++i) {
@@ -1055,7 +1150,11 @@ void appendFlattened(const QPainterPath& q, const QTransform* map, double thresh
             starts.push_back(points.size());
             points.push_back(at(i));
         } else if (e.type == QPainterPath::CurveToElement && i + 2 < n && points.size() > first) {
-            flattenCubic(points.back(), at(i), at(i + 1), at(i + 2), threshold, points);
+            if (close) {
+                flattenCubicClose(points.back(), at(i), at(i + 1), at(i + 2), threshold, points);
+            } else {
+                flattenCubic(points.back(), at(i), at(i + 1), at(i + 2), threshold, points);
+            }
             i += 2;
         } else {
             if (points.size() == first) {
@@ -1072,10 +1171,15 @@ QTransform PassPixels::flatten(const canvas::Path& path, const QTransform& local
     views_.clear();
     flat_.clear();
     starts_.clear();
-    const bool mapped = curves == Curves::Mapped;
+    const bool mapped = curves != Curves::Own;
     double scale = 1;
     scaleOf(mapped ? target_ : local * target_, &scale);
-    appendFlattened(path.qpath(), mapped ? &local : nullptr, scale == 0 ? 0.25 : 0.25 / scale, flat_, starts_);
+    if (curves == Curves::Close) {
+        appendFlattened(path.qpath(), &local, scale == 0 ? 0.01 : 0.01 / scale, flat_, starts_, true);
+    } else {
+        appendFlattened(path.qpath(), mapped ? &local : nullptr, scale == 0 ? 0.25 : 0.25 / scale, flat_,
+                        starts_);
+    }
     for (size_t k = 0; k < starts_.size(); ++k) {
         const size_t from = starts_[k], to = k + 1 < starts_.size() ? starts_[k + 1] : flat_.size();
         views_.emplace_back(flat_.data() + from, to - from);
@@ -1097,7 +1201,31 @@ void PassPixels::fillPath(const canvas::Path& path, const QTransform& local, can
     if (!open_) {
         return;
     }
-    fillViews(flatten(path, local, curves), colour, plus, path.fillType() == canvas::FillType::EvenOdd);
+    fillViews(flatten(path, local, curves), colour, plus ? Lay::Plus : Lay::Over,
+              path.fillType() == canvas::FillType::EvenOdd);
+}
+
+void PassPixels::fillPath(const canvas::Path& path, const QTransform& local, canvas::Color colour, Lay lay,
+                          Curves curves) {
+    if (!open_) {
+        return;
+    }
+    fillViews(flatten(path, local, curves), colour, lay, path.fillType() == canvas::FillType::EvenOdd);
+}
+
+void PassPixels::fillPathLinear(const canvas::Path& path, const QTransform& local, const Linear& shade,
+                                Lay lay, Curves curves) {
+    if (!open_ || shade.table == nullptr) {
+        return;
+    }
+    const QTransform left = flatten(path, local, curves);
+    // The gradient lies in the piece's own units whichever units its curves were flattened in.
+    setShade(shade.table, shade.from, shade.to, local, shade.tile);
+    if (shade_) {
+        fillViews(left, canvas::Color(0xFFFFFFFFu), lay, path.fillType() == canvas::FillType::EvenOdd);
+    }
+    shade_ = nullptr;
+    tile_ = canvas::TileMode::Clamp;
 }
 
 void PassPixels::fillPathLinear(const canvas::Path& path, const QTransform& local, const quint32* table, QPointF from,
@@ -1108,7 +1236,8 @@ void PassPixels::fillPathLinear(const canvas::Path& path, const QTransform& loca
     const QTransform left = flatten(path, local, curves);
     setShade(table, from, to);
     if (shade_) {
-        fillViews(left, canvas::Color(0xFFFFFFFFu), plus, path.fillType() == canvas::FillType::EvenOdd);
+        fillViews(left, canvas::Color(0xFFFFFFFFu), plus ? Lay::Plus : Lay::Over,
+                  path.fillType() == canvas::FillType::EvenOdd);
     }
     shade_ = nullptr;
 }
@@ -1124,7 +1253,7 @@ void PassPixels::fillLinear(std::span<const std::vector<QPointF>> polygons, cons
     }
     setShade(table, from, to);
     if (shade_) {
-        fillViews(local, canvas::Color(0xFFFFFFFFu), false);
+        fillViews(local, canvas::Color(0xFFFFFFFFu), Lay::Over);
     }
     shade_ = nullptr;
 }
@@ -1438,25 +1567,17 @@ void PassPixels::clip(const canvas::RRect& clip) {
     }
 }
 
-void PassPixels::blendRow(int y, int x0, const quint8* coverage, int n, quint32 s, bool plus) {
+void PassPixels::blendRow(int y, int x0, const quint8* coverage, int n, quint32 s, Lay lay) {
     auto* line = reinterpret_cast<quint32*>(pixels().scanLine(y)) + x0;
     for (int x = 0; x < n; ++x) {
         const quint32 c = coverage[x];
-        if (c == 0) {
-            continue;
-        }
-        const quint32 d = line[x];
-        if (plus) {
-            const quint32 sum = addSaturated(d, s);
-            line[x] = c == 255 ? sum : interpolate255(sum, c, d, 255 - c);
-        } else {
-            const quint32 t = c == 255 ? s : byteMul(s, c);
-            line[x] = t + byteMul(d, 255 - (t >> 24));
+        if (c != 0) {
+            line[x] = laid(s, c, line[x], lay);
         }
     }
 }
 
-void PassPixels::end(canvas::Canvas& canvas) {
+void PassPixels::end(canvas::Canvas& canvas, double opacity) {
     if (!open_) {
         return;
     }
@@ -1469,15 +1590,22 @@ void PassPixels::end(canvas::Canvas& canvas) {
     if (dirty_.isEmpty()) {
         return;
     }
-    layDevicePixels(canvas, image_, origin_, dirty_);
+    layDevicePixels(canvas, image_, origin_, dirty_, opacity);
 }
 
-void layDevicePixels(canvas::Canvas& canvas, QImage& image, QPoint origin, const QRect& dirty) {
-    static const canvas::Paint blit = [] {
+void layDevicePixels(canvas::Canvas& canvas, QImage& image, QPoint origin, const QRect& dirty,
+                     double opacity) {
+    static const canvas::Paint opaque = [] {
         canvas::Paint p;
         p.filterQuality = canvas::FilterQuality::None;
         return p;
     }();
+    canvas::Paint faded;
+    if (opacity < 1) {
+        faded = opaque;
+        faded.color = canvas::Color(0xFFFFFFFFu).withOpacity(std::max(opacity, 0.0));
+    }
+    const canvas::Paint& blit = opacity < 1 ? faded : opaque;
     const double ds = canvas.deviceScale();
     canvas.save();
     canvas.transform(canvas.getTransform().inverted());

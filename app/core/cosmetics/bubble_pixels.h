@@ -172,8 +172,10 @@ bool strokedAsHairline(const QTransform& onCanvas, double deviceScale, double wi
 std::optional<QTransform> handLaidDevice(canvas::Canvas& canvas);
 
 // Lays the `dirty` pixels of an image of device pixels, whose top-left sits on device pixel `origin`,
-// one to one onto `canvas` (through its clip), then clears them so the image is clear for the next frame.
-void layDevicePixels(canvas::Canvas& canvas, QImage& image, QPoint origin, const QRect& dirty);
+// one to one onto `canvas` (through its clip) at `opacity`, then clears them so the image is clear for the
+// next frame.
+void layDevicePixels(canvas::Canvas& canvas, QImage& image, QPoint origin, const QRect& dirty,
+                     double opacity = 1);
 
 // The points the raster engine fills for `path` drawn under `mapping` (its path units to device
 // pixels): curves halved as the engine halves a fill's until within a quarter of a device pixel by
@@ -219,8 +221,13 @@ public:
     void fill(std::span<const QPointF> polygon, const QTransform& local, canvas::Color colour, bool plus);
     // Where a path's curves are flattened: in its own units (a path drawn under the canvas's mapping)
     // or once mapped by `local` (a path mapped first and then drawn). The raster engine's measure of
-    // flatness changes with a turn, so the two differ on a turned path.
-    enum class Curves { Own, Mapped };
+    // flatness changes with a turn, so the two differ on a turned path. `Close` flattens the mapped
+    // curves until they stray at most a hundredth of a device pixel from their chords instead: the
+    // engine halves a curve shorter than a unit of its path until its pieces are a quarter of a pixel
+    // long, many times finer than its pixels need, and a path of many small curves (a creature of
+    // ovals and capsules in units of its own size) then spends most of its fill on those pieces. Its
+    // pixels are the engine's within a level or two.
+    enum class Curves { Own, Mapped, Close };
     // A path (its curves flattened as the raster engine flattens a fill's, within a quarter of a
     // device pixel by its measure in the units `curves` names) mapped by `local`, filled in `colour`
     // by the path's fill rule.
@@ -230,6 +237,23 @@ public:
     // `from` to `to` (bubble coordinates).
     void fillPathLinear(const canvas::Path& path, const QTransform& local, const quint32* table, QPointF from,
                         QPointF to, Curves curves = Curves::Own, bool plus = false);
+    // How a piece is laid over what the pass holds: source-over, added, or source-atop (only where the
+    // pass already holds something, and in its share of it, as in a layer the piece is drawn into).
+    enum class Lay { Over, Plus, Atop };
+    // A linear gradient in a piece's own units: `table` (`gradientTable`, any opacity already applied)
+    // from `from` to `to`, padded, repeated or mirrored beyond them as the engine tiles its brushes.
+    struct Linear {
+        const quint32* table = nullptr;
+        QPointF from;
+        QPointF to;
+        canvas::TileMode tile = canvas::TileMode::Clamp;
+    };
+    // A path filled in `colour` by its fill rule, or with `shade` as a shader of a piece drawn under
+    // `local` shades it, laid as `lay` says; its curves flattened as for `fillPath`.
+    void fillPath(const canvas::Path& path, const QTransform& local, canvas::Color colour, Lay lay,
+                  Curves curves = Curves::Own);
+    void fillPathLinear(const canvas::Path& path, const QTransform& local, const Linear& shade, Lay lay,
+                        Curves curves = Curves::Own);
     // Closed polygons mapped by `local` into bubble coordinates, filled source-over with the linear
     // gradient of `table` from `from` to `to` (bubble coordinates).
     void fillLinear(std::span<const std::vector<QPointF>> polygons, const QTransform& local, const quint32* table,
@@ -276,8 +300,9 @@ public:
     // What the pieces drew so far, as drawn under a clip to `clip` (bubble coordinates). The clip's
     // coverage is kept while the mapping and the shape stay.
     void clip(const canvas::RRect& clip);
-    // Lays what the pieces drew on the canvas `begin` was given.
-    void end(canvas::Canvas& canvas);
+    // Lays what the pieces drew on the canvas `begin` was given, at `opacity` (0..1, as a layer's paint
+    // gives it: an 8-bit alpha).
+    void end(canvas::Canvas& canvas, double opacity = 1);
 
     // The image's bytes (kept between frames).
     qsizetype bytes() const { return image_.sizeInBytes(); }
@@ -294,8 +319,10 @@ public:
     static canvas::Path strokeOutline(const canvas::Path& path, const canvas::Paint& stroke);
 
 private:
-    void fillViews(const QTransform& local, canvas::Color colour, bool plus, bool evenOdd = false);
-    void setShade(const quint32* table, QPointF from, QPointF to);
+    void fillViews(const QTransform& local, canvas::Color colour, Lay lay, bool evenOdd = false);
+    // A linear shade from `from` to `to` in the units `local` maps into bubble coordinates.
+    void setShade(const quint32* table, QPointF from, QPointF to, const QTransform& local = QTransform(),
+                  canvas::TileMode tile = canvas::TileMode::Clamp);
     void setRadialShade(const quint32* table, const QTransform& local, QPointF centre, double radius);
     // Flattens `path` into `flat_` and points `views_` at its subpaths: the mapping left for the fill
     // to apply (`local`, or none when the points were mapped before flattening).
@@ -303,7 +330,7 @@ private:
     void hairlineTo(double x1, double y1, double x2, double y2, int caps);
     void hairlineCubic(QPointF* points, int level, int caps);
     void hairPixel(int x, int y, int coverage);
-    void blendRow(int y, int x0, const quint8* coverage, int n, quint32 colour, bool plus);
+    void blendRow(int y, int x0, const quint8* coverage, int n, quint32 colour, Lay lay);
     void grow(const QRect& box);
     bool open(canvas::Canvas& canvas, const QRectF& bounds, QImage* pixels);
     // The image the pieces compose into: the pass's own, or the canvas's.
@@ -333,6 +360,7 @@ private:
     // A gradient fill's table and its position at image pixel (x, y): gx·x + gy·y + g0.
     const quint32* shade_ = nullptr;
     double gx_ = 0, gy_ = 0, g0_ = 0;
+    canvas::TileMode tile_ = canvas::TileMode::Clamp;
     // A radial fill's offset from its centre at image pixel (x, y), in radii: r0 + x·rx + y·ry.
     bool radial_ = false;
     QPointF r0_, rx_, ry_;

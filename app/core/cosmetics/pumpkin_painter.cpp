@@ -64,6 +64,38 @@ QMutex& bodyLock() {
     return lock;
 }
 
+}  // namespace
+
+void PumpkinPainter::drawBodyImage(canvas::Canvas& canvas, const QImage& image, const QRectF& target,
+                                   const Paint& paint) {
+    constexpr int kBand = 8;
+    const QRectF source(QPointF(), QSizeF(image.size()));
+    const double ds = canvas.deviceScale();
+    const QTransform m = canvas.getTransform();
+    const QRectF onDevice = (m * QTransform::fromScale(ds, ds)).mapRect(target);
+    if (dynamic_cast<canvas::RasterCanvas*>(&canvas) == nullptr || !(onDevice.height() > kBand) ||
+        !(onDevice.height() < 4096) || !(std::abs(onDevice.top()) < 1e6) ||
+        !(std::abs(onDevice.left()) < 1e6)) {
+        canvas.drawImageRect(image, source, target, paint);
+        return;
+    }
+    const QTransform undo = m.inverted();
+    const int top = int(std::floor(onDevice.top()));
+    const int bottom = int(std::ceil(onDevice.bottom()));
+    const double left = std::floor(onDevice.left()) - 1;
+    const double width = std::ceil(onDevice.right()) + 1 - left;
+    for (int y = top; y < bottom; y += kBand) {
+        canvas.save();
+        canvas.transform(undo);
+        canvas.clipRect(QRectF(left / ds, y / ds, width / ds, kBand / ds), canvas::ClipOp::Intersect, false);
+        canvas.transform(m);
+        canvas.drawImageRect(image, source, target, paint);
+        canvas.restore();
+    }
+}
+
+namespace {
+
 Path polygon(std::initializer_list<QPointF> points) {
     Path p;
     bool first = true;
@@ -176,6 +208,7 @@ struct PumpkinPainter::Composed {
     std::array<FlatShape, 3> strokes;
     std::array<quint32, CoverageStack::kRamp> glow{};
     std::array<quint32, CoverageStack::kRamp> flame{};
+    std::array<quint32, CoverageStack::kRamp> halo{};
 };
 
 PumpkinPainter::~PumpkinPainter() = default;
@@ -222,12 +255,30 @@ double PumpkinPainter::haloOpacity(double glow, double opacity) {
 }
 
 void PumpkinPainter::halo(canvas::Canvas& canvas, QPointF centre, double size, double glow, double opacity,
-                          double reach) {
+                          double reach, bool composed) {
     const double alpha = haloOpacity(glow, opacity);
     if (alpha <= 0.01) {
         return;
     }
     haloPaint_.color = Color(0xFFFFFFFF).withOpacity(alpha);
+    const double r = size * reach;
+    const std::optional<QTransform> device = composed ? handLaidDevice(canvas) : std::nullopt;
+    if (device && std::min(std::abs(device->m11()), std::abs(device->m22())) * r >= 3) {
+        if (!composed_) {
+            composed_ = std::make_unique<Composed>(strokePaint_);
+        }
+        Composed& k = *composed_;
+        if (k.pass.begin(canvas, QRectF(centre.x() - r, centre.y() - r, 2 * r, 2 * r))) {
+            // The halo's ramp is clear at its rim, so the pixels inside take it and those beyond none.
+            CoverageStack::scaled(GlowPixels::rampOf(haloShader()), haloPaint_.color.opacity(), k.halo);
+            QTransform local;
+            local.translate(centre.x(), centre.y());
+            local.scale(r, r);
+            k.pass.radialGlow(k.halo.data(), local);
+            k.pass.end(canvas);
+            return;
+        }
+    }
     canvas.save();
     canvas.translate(centre.x(), centre.y());
     canvas.scale(size * reach);
@@ -274,8 +325,7 @@ void PumpkinPainter::draw(canvas::Canvas& canvas, QPointF centre, int face, doub
         canvas.restore();
     } else {
         imagePaint_.color = Color(0xFFFFFFFF).withOpacity(o);
-        canvas.drawImageRect(body, QRectF(QPointF(), QSizeF(body.size())),
-                             QRectF(-1.3 * size, -1.3 * size, 2.6 * size, 2.6 * size), imagePaint_);
+        drawBodyImage(canvas, body, QRectF(-1.3 * size, -1.3 * size, 2.6 * size, 2.6 * size), imagePaint_);
     }
     canvas.restore();
     if (pass != nullptr) {

@@ -50,9 +50,11 @@ public:
               double halo) {
         draw(canvas, centre, face, size, glow, angle, halo, Options{});
     }
-    // The soft halo alone, of radius size × reach, at `haloOpacity`.
+    // The soft halo alone, of radius size × reach, at `haloOpacity`; `composed`, laid by hand (its
+    // gradient looked up per device pixel, within a few levels of the engine's fill of it) where the
+    // canvas only moves and scales and the halo is 3 device pixels across or more.
     void halo(canvas::Canvas& canvas, QPointF centre, double size, double glow, double opacity = 1,
-              double reach = 1.9);
+              double reach = 1.9, bool composed = false);
 
     // The halo's opacity for a candle of `glow` drawn at `opacity` (it is skipped at 0.01 or less).
     static double haloOpacity(double glow, double opacity);
@@ -66,6 +68,15 @@ public:
     static void paintBody(canvas::Canvas& canvas, QPointF centre, double size);
     // The face outlines in units of the size, origin at the body centre.
     static const std::array<canvas::Path, 3>& faces();
+    // `image` drawn whole into `target` under the canvas's transform (a turned and squeezed body), as
+    // `drawImageRect` draws it. QPainter hands a draw of more than about 96 spans to its worker threads
+    // and waits for them, which costs far more than a pumpkin's few hundred pixels, and a turned
+    // image's anti-aliased edges make a few spans a row: on a raster canvas the image is drawn in
+    // bands of 8 device rows, each cut by a clip of whole device pixels, which only drops the spans
+    // beyond it: every pixel is the one draw's, within a level (the clip is set with the transform
+    // undone, and the transform redone is the same to a rounding).
+    static void drawBodyImage(canvas::Canvas& canvas, const QImage& image, const QRectF& target,
+                              const canvas::Paint& paint);
 
 private:
     struct Composed;

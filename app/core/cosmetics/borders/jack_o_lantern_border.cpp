@@ -245,7 +245,7 @@ void JackOLanternBorder::back(canvas::Canvas& canvas, QPointF centre, double t) 
         SoftRing::glowOf(canvas, centre, glowPaint_, m().ring(), glowSigma_);
     }
     for (int i = 0; i < int(pumpkins_.size()); ++i) {
-        pumpkin_.halo(canvas, pumpkinAt(centre, i, t), radii_[size_t(i)], flicker(i, t), 1, 2.3);
+        pumpkin_.halo(canvas, pumpkinAt(centre, i, t), radii_[size_t(i)], flicker(i, t), 1, 2.3, true);
     }
 }
 
@@ -259,10 +259,13 @@ void JackOLanternBorder::front(canvas::Canvas& canvas, QPointF centre, double t)
     if (!vineLayer_.draw(canvas, centre, 1, [&vine](canvas::Canvas& c) { vine(c, QPointF()); })) {
         vine(canvas, centre);
     }
+    // The carvings flicker every frame: composed by hand where the canvas allows it.
+    PumpkinPainter::Options options;
+    options.composed = true;
     for (int i = 0; i < int(pumpkins_.size()); ++i) {
         const Pumpkin& p = pumpkins_[size_t(i)];
         pumpkin_.draw(canvas, pumpkinAt(centre, i, t), p.face, radii_[size_t(i)], flicker(i, t),
-                      p.tilt + 0.05 * std::sin(1.9 * i + 1.1 * t), 0);
+                      p.tilt + 0.05 * std::sin(1.9 * i + 1.1 * t), 0, options);
     }
 }
 

@@ -160,14 +160,16 @@ void CatEffect::paintFront(canvas::Canvas& canvas, QPointF centre, double radius
     }
     rig_.idle(radius < 30, t);
 
-    canvas.save();
-    canvas.translate(centre.x() + std::cos(place.angle) * orbit, centre.y() + std::sin(place.angle) * orbit);
-    canvas.rotate(place.angle + M_PI / 2);
-    canvas.scale(unit, unit);
-    canvas.scale(sliver(place.scale), 1);
-    rig_.solve(orbit / unit);
     cat::Ink& ink = ink_.on(canvas);
+    ink.save();
+    ink.translate(centre.x() + std::cos(place.angle) * orbit, centre.y() + std::sin(place.angle) * orbit);
+    ink.rotate(place.angle + M_PI / 2);
+    ink.scale(unit, unit);
+    ink.scale(sliver(place.scale), 1);
+    rig_.solve(orbit / unit);
     rig_.shadow(ink, skin_ == CatSkin::holo);
+    // The cat itself (its layer's bounds hold it) is laid by hand where the canvas allows it.
+    ink.compose(cat::CatRig::layerBounds());
     switch (skin_) {
         case CatSkin::holo:
             rig_.paintHolo(ink, t);
@@ -183,8 +185,8 @@ void CatEffect::paintFront(canvas::Canvas& canvas, QPointF centre, double radius
             rig_.paint(ink, cat::Skin::midnight());
             break;
     }
-    ink.flush();
-    canvas.restore();
+    ink.finish();
+    ink.restore();
 }
 
 }  // namespace zt::cosmetics

@@ -17,9 +17,23 @@
 // (their overlaps must show). Transforms, saves, layers and rectangles pass straight through after
 // the open batch is filled, so the order of the drawing is kept. Anything else the canvas offers is
 // refused with a std::logic_error "a cat drew " + the operation's name; the cat never needs it.
-// UI thread only.
+//
+// On a raster canvas that only moves and scales, `compose` lays everything drawn from there to
+// `finish` by hand into one image of device pixels (`PassPixels`), within a few levels of what the
+// canvas would draw: fills, round-capped lines, strokes (through their outlines, kept per path),
+// rectangles, in source-over or source-atop, plain or shaded by the linear gradients made with
+// `linear`, and layers of plain opacity (the layer's pixels are those composed since it opened, and
+// they are laid at its opacity when it closes; its bounds must hold what is drawn in it, as they
+// clip nothing). Anything else drawn while composing is refused the same way. UI thread only.
 
+#include <QTransform>
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "core/cosmetics/bubble_pixels.h"
 #include "libs/canvas/canvas.h"
+#include "libs/canvas/shader.h"
 
 namespace zt::cosmetics::cat {
 
@@ -31,6 +45,17 @@ public:
     Ink& on(canvas::Canvas& canvas);
     // Fills the open batch, if any.
     void flush();
+    // Composes what is drawn from now on over `bounds` (the current units; what lies beyond is cut
+    // off) when the canvas allows it; false, and the drawing goes to the canvas as ever, otherwise.
+    bool compose(const QRectF& bounds);
+    // Fills the open batch and lays a composed pass, leaving the canvas as `compose` found it.
+    void finish();
+    bool composing() const { return composing_; }
+    // A linear gradient (as `canvas::Shader::linear`) the ink can also lay by hand while composing.
+    std::shared_ptr<const canvas::Shader> linear(QPointF from, QPointF to,
+                                                 const std::vector<canvas::Color>& colours,
+                                                 const std::vector<double>& stops,
+                                                 canvas::TileMode tile = canvas::TileMode::Clamp);
     // Whether a batch is open (for tests).
     bool pending() const { return pending_; }
     // With merging off every shape goes to the canvas as it comes (to measure what merging saves).
@@ -86,6 +111,31 @@ private:
     // Whether a fill with `paint` may join the batch; opens or continues it.
     bool take(const canvas::Paint& paint);
     canvas::Canvas& target() const;
+    // A fill of `path` in the pass under the current units.
+    void composeFill(const canvas::Path& path, canvas::Color colour, const canvas::Shader* shader,
+                     canvas::BlendMode mode);
+    void composeStroke(const canvas::Path& path, const canvas::Paint& paint);
+    // Refuses what cannot be composed while composing.
+    void composable(const char* name) const;
+    void beginPass();
+
+    struct Gradient {
+        std::weak_ptr<const canvas::Shader> shader;
+        const canvas::Shader* raw = nullptr;
+        PassPixels::Linear linear;
+    };
+    struct Outline {
+        canvas::Path path;
+        double width = 0;
+        canvas::StrokeCap cap = canvas::StrokeCap::Butt;
+        canvas::StrokeJoin join = canvas::StrokeJoin::Miter;
+        canvas::Path outline;
+    };
+    struct Frame {
+        QTransform units;
+        bool layer = false;
+        double opacity = 1;
+    };
 
     canvas::Canvas* canvas_ = nullptr;
     canvas::Path batch_;
@@ -96,6 +146,28 @@ private:
     canvas::Color batchColor_{0x00000000u};
     std::shared_ptr<const canvas::Shader> batchShader_;
     canvas::BlendMode batchBlend_ = canvas::BlendMode::SrcOver;
+
+    // Composing: the pass, its bounds on the canvas as `compose` found it (whose transform is undone
+    // while composing), the current units on it and the saves since.
+    PassPixels pass_;
+    bool composing_ = false;
+    QRectF passBounds_;
+    QTransform units_;
+    std::vector<Frame> frames_;
+    bool inLayer_ = false;
+    bool handLaid_ = false;  // the canvas as `on` found it
+    std::vector<Gradient> gradients_;
+    struct Table {
+        std::vector<canvas::Color> colours;
+        std::vector<double> stops;
+        const quint32* table = nullptr;
+    };
+    std::vector<Table> tables_;
+    std::vector<Outline> outlines_;  // the most recent last
+    std::array<quint32, CoverageStack::kRamp> faded_{};
+    const quint32* fadedFrom_ = nullptr;
+    int fadedAlpha_ = -1;
+    canvas::Path rect_;
 };
 
 }  // namespace zt::cosmetics::cat

@@ -140,7 +140,7 @@ void CatRig::paint(Ink& ink, const Skin& skin) {
 
 void CatRig::shapes(Ink& ink, const Skin& skin, bool outlinePass) {
     const double g = outlinePass ? skin.outlineWidth : 0;
-    const ShaderRef body = outlinePass ? nullptr : (sheen_ ? sheen_ : bodyShade(skin));
+    const ShaderRef body = outlinePass ? nullptr : (sheen_ ? sheen_ : bodyShade(ink, skin));
     const ShaderRef plain = outlinePass ? nullptr : sheen_;
     auto pick = [&](Color own) { return outlinePass ? skin.outline : own; };
     const QPointF farRoot(-0.04, -0.012);
@@ -252,7 +252,7 @@ void CatRig::enterHead(Ink& ink) const {
 
 void CatRig::head(Ink& ink, const Skin& skin, const ShaderRef& plain, bool outlinePass) {
     const double gh = outlinePass ? skin.outlineWidth / 0.27 : 0;
-    shade(skin);
+    shade(ink, skin);
     const ShaderRef headShader = outlinePass ? nullptr : (sheen_ ? sheen_ : headShade_);
     auto pick = [&](Color own) { return outlinePass ? skin.outline : own; };
     auto rim = [&] {
@@ -356,23 +356,25 @@ void CatRig::face(Ink& ink, const Skin& skin) {
     ink.restore();
 }
 
-void CatRig::shade(const Skin& skin) {
-    if (&skin == shadedSkin_) {
+void CatRig::shade(Ink& ink, const Skin& skin) {
+    // The ink that made the shaders knows them; another one is given its own.
+    if (&skin == shadedSkin_ && &ink == shadedInk_) {
         return;
     }
     shadedSkin_ = &skin;
+    shadedInk_ = &ink;
     if (skin.shadeTop && skin.shadeBottom) {
         const std::vector<Color> colours = {*skin.shadeTop, skin.body, *skin.shadeBottom};
-        bodyShade_ = canvas::Shader::linear({0, -0.62}, {0, -0.05}, colours, {0, 0.45, 1});
-        headShade_ = canvas::Shader::linear({0, -0.7}, {0, 0.45}, colours, {0, 0.5, 1});
+        bodyShade_ = ink.linear({0, -0.62}, {0, -0.05}, colours, {0, 0.45, 1});
+        headShade_ = ink.linear({0, -0.7}, {0, 0.45}, colours, {0, 0.5, 1});
     } else {
         bodyShade_.reset();
         headShade_.reset();
     }
 }
 
-ShaderRef CatRig::bodyShade(const Skin& skin) {
-    shade(skin);
+ShaderRef CatRig::bodyShade(Ink& ink, const Skin& skin) {
+    shade(ink, skin);
     return bodyShade_;
 }
 
@@ -419,16 +421,18 @@ void CatRig::paintHolo(Ink& ink, double t) {
     }
     shapes(ink, Skin::holoBody(), true);
     const double p = 2 * frac(t / 6);
-    sheen_ = canvas::Shader::linear({p - 1, -1.2}, {p - 0.2, -0.2},
-                                    {0xFF5CF2FF, 0xFF7AB8FF, 0xFFB388FF, 0xFFFF7AD9, 0xFFFFE08A, 0xFF5CF2FF},
-                                    {0, 0.2, 0.4, 0.6, 0.8, 1}, canvas::TileMode::Mirror);
+    static const std::vector<Color> sheenColours = {0xFF5CF2FF, 0xFF7AB8FF, 0xFFB388FF,
+                                                    0xFFFF7AD9, 0xFFFFE08A, 0xFF5CF2FF};
+    static const std::vector<double> sheenStops = {0, 0.2, 0.4, 0.6, 0.8, 1};
+    sheen_ = ink.linear({p - 1, -1.2}, {p - 0.2, -0.2}, sheenColours, sheenStops, canvas::TileMode::Mirror);
     shapes(ink, Skin::holoBody(), false);
     sheen_.reset();
     if (!small) {
         const double y0 = 0.07 * frac(t / 1.6);
+        static const std::vector<Color> scanColours = {0x00FFFFFF, 0x00FFFFFF, 0x66FFFFFF, 0x00FFFFFF};
+        static const std::vector<double> scanStops = {0, 0.55, 0.75, 1};
         scanPaint_.shader =
-            canvas::Shader::linear({0, y0}, {0, y0 + 0.07}, {0x00FFFFFF, 0x00FFFFFF, 0x66FFFFFF, 0x00FFFFFF},
-                                   {0, 0.55, 0.75, 1}, canvas::TileMode::Repeat);
+            ink.linear({0, y0}, {0, y0 + 0.07}, scanColours, scanStops, canvas::TileMode::Repeat);
         ink.drawRect(layerBounds(), scanPaint_);
     }
     face(ink, Skin::holoFace());

@@ -132,8 +132,8 @@ private:
               bool outlinePass);
     void earPath(QPointF base1, QPointF base2, QPointF tip);
     void face(Ink& ink, const Skin& skin);
-    void shade(const Skin& skin);
-    std::shared_ptr<const canvas::Shader> bodyShade(const Skin& skin);
+    void shade(Ink& ink, const Skin& skin);
+    std::shared_ptr<const canvas::Shader> bodyShade(Ink& ink, const Skin& skin);
     void enterHead(Ink& ink) const;
 
     canvas::Paint fill_;
@@ -147,6 +147,7 @@ private:
     std::shared_ptr<const canvas::Shader> bodyShade_;
     std::shared_ptr<const canvas::Shader> headShade_;
     const Skin* shadedSkin_ = nullptr;
+    const Ink* shadedInk_ = nullptr;
     canvas::Paint holoLayerPaint_;
     canvas::Paint scanPaint_;
     std::shared_ptr<const canvas::Shader> sheen_;

@@ -1,5 +1,6 @@
 // The cat effects: the script's timing and places, the sliver floor of a turn, small mode, the rig's
-// solver, limb joints and pose blends, the two shadows, and the ink's batching rules as one table.
+// solver, limb joints and pose blends, the two shadows, the ink's batching rules as one table, and the
+// cats the ink lays by hand against the canvas's drawing of them.
 
 #include <gtest/gtest.h>
 
@@ -380,6 +381,130 @@ TEST(CatInk, RefusesWhatTheCatNeverDraws) {
     EXPECT_THROW(ink.transform(canvas::identityMatrix4()), std::logic_error);
     EXPECT_THROW((void)ink.getTransform(), std::logic_error);
     EXPECT_EQ(log.calls().size(), 0u);
+}
+
+// ---- Composed by hand ----
+
+// Each cat laid by hand against the same frame drawn through the canvas (recorded and played back, so
+// every shape goes to the engine): walking, sitting with the head tipped, blinking, turned to a sliver,
+// stretching, glitching; small and large, at pixel ratios 1, 1.25 and 2, on sub-pixel centres, over a
+// clear and a coloured ground.
+TEST(CatComposed, HandLaidCatsMatchTheCanvasDrawing) {
+    const struct {
+        double radius, ratio;
+        QPointF centre;
+    } places[] = {
+        {24, 1, {40, 40}}, {29.9, 1.25, {40.3, 39.7}}, {40, 2, {52.6, 51.2}}, {54, 1, {64.5, 64.25}}};
+    for (const CatSkin skin : {CatSkin::midnight, CatSkin::ginger, CatSkin::holo}) {
+        for (const auto& place : places) {
+            for (const double t : {1.0, 4.39, 4.93, 5.2, 5.87, 9.4, 9.45, 13.1, 14.0, 16.2}) {
+                for (const QRgb ground : {0x00000000u, 0xFF2A3340u}) {
+                    const int side = int(std::ceil(130 * place.ratio));
+                    QImage base = canvas::testing::blank(side, side, ground);
+                    base.setDevicePixelRatio(place.ratio);
+                    CatEffect cat(skin);
+                    const auto drawn = [&](bool recorded) {
+                        return canvas::testing::paintedOn(base, recorded, [&](canvas::Canvas& canvas) {
+                            cat.paintFront(canvas, place.centre, place.radius, t);
+                        });
+                    };
+                    const QImage composed = drawn(false);
+                    EXPECT_LE(canvas::testing::maxDifference(composed, drawn(true)), 8)
+                        << int(skin) << " r " << place.radius << " ratio " << place.ratio << " t " << t
+                        << " ground " << std::hex << ground;
+                    EXPECT_FALSE(canvas::testing::sameBytes(composed, base));
+                }
+            }
+        }
+    }
+}
+
+TEST(CatComposed, OnlyAPlainRasterCanvasIsComposed) {
+    const struct {
+        const char* name;
+        bool raster;
+        double turn;
+        bool merging;
+        bool composed;
+    } cases[] = {
+        {"a raster canvas that moves and scales", true, 0, true, true},
+        {"a turned raster canvas", true, 0.3, true, false},
+        {"a recording", false, 0, true, false},
+        {"merging off: every shape to the canvas", true, 0, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage image = canvas::testing::blank(60, 60);
+        canvas::RasterCanvas raster(image);
+        canvas::PictureRecorder recorder;
+        canvas::Canvas& canvas = c.raster ? static_cast<canvas::Canvas&>(raster) : recorder.beginRecording();
+        canvas.translate(30, 30);
+        canvas.rotate(c.turn);
+        canvas.scale(2, 2);
+        Ink ink;
+        ink.setMerging(c.merging);
+        ink.on(canvas);
+        ink.rotate(0.7);  // the cat's own turns are its to lay
+        EXPECT_EQ(ink.compose(QRectF(-10, -10, 20, 20)), c.composed);
+        EXPECT_EQ(ink.composing(), c.composed);
+        ink.drawOval(QRectF(-5, -3, 10, 6), fillOf(0xFF112233));
+        ink.finish();
+        EXPECT_FALSE(ink.composing());
+        EXPECT_EQ(canvas.getTransform(), [&] {
+            QTransform m;
+            m.translate(30, 30);
+            m.rotateRadians(c.turn);
+            m.scale(2, 2);
+            m.rotateRadians(0.7);
+            return m;
+        }());
+    }
+}
+
+TEST(CatComposed, RefusesWhatItCannotLayByHand) {
+    QImage image = canvas::testing::blank(60, 60);
+    canvas::RasterCanvas raster(image);
+    canvas::Paint blurred = fillOf(0xFF112233);
+    blurred.maskFilter = canvas::MaskFilter::blur(canvas::BlurStyle::Normal, 2);
+    canvas::Paint multiplied = fillOf(0xFF112233);
+    multiplied.blendMode = canvas::BlendMode::Multiply;
+    const auto foreign = canvas::Shader::linear({0, 0}, {1, 0}, {0xFF000000, 0xFFFFFFFF});
+    canvas::Paint shaded = fillOf(0xFF112233);
+    shaded.shader = foreign;
+    const struct {
+        const char* name;
+        std::function<void(Ink&)> draw;
+    } cases[] = {
+        {"a blurred oval", [&](Ink& ink) { ink.drawOval(kOval, blurred); }},
+        {"a blend mode of its own",
+         [&](Ink& ink) {
+             ink.drawOval(kOval, multiplied);
+             ink.flush();
+         }},
+        {"a shader the ink did not make",
+         [&](Ink& ink) {
+             ink.drawOval(kOval, shaded);
+             ink.flush();
+         }},
+        {"a butt-capped line",
+         [](Ink& ink) {
+             ink.drawLine({0, 0}, {3, 1}, canvas::Paint::stroke(0.2, 0xFF112233));
+         }},
+        {"a layer in a layer",
+         [](Ink& ink) {
+             ink.saveLayer(kOval, canvas::Paint());
+             ink.saveLayer(kOval, canvas::Paint());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ink ink;
+        ink.on(raster);
+        ASSERT_TRUE(ink.compose(QRectF(0, 0, 30, 30)));
+        EXPECT_THROW(c.draw(ink), std::logic_error);
+        ink.on(raster);  // a broken frame's pass is dropped
+        EXPECT_FALSE(ink.composing());
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The creature painters' edges: the ghost's thresholds, turns, blinks and clamps, and the pumpkin's
-// body cache (the 33rd size, the side cap), its turn and its carving composed by hand.
+// body cache (the 33rd size, the side cap), its turn, its carving and halo composed by hand and its
+// body drawn in bands.
 
 #include "core/cosmetics/ghosts/ghost_painter.h"
 
@@ -159,6 +160,88 @@ TEST(PumpkinPainter, ComposedCarvingsMatchTheDrawnOnes) {
         });
     };
     EXPECT_TRUE(canvas::testing::sameBytes(turned(true), turned(false)));
+}
+
+// A halo laid by hand against the engine's fill of it: at pixel ratios 1, 1.5 and 2, small and large,
+// on sub-pixel centres, faint and strong, over a light and a dark ground.
+TEST(PumpkinPainter, HandLaidHalosMatchTheDrawnOnes) {
+    struct Case {
+        double ratio, size, glow;
+        QPointF at;
+    };
+    const Case cases[] = {
+        {1, 9, 1, {40, 40}},
+        {1.5, 14, 0.3, {40.3, 39.6}},
+        {2, 18, 0.8, {41.7, 40.2}},
+        {1, 30, 0, {39.9, 41.1}},
+    };
+    for (const QRgb ground : {0xFFF6F0E8u, 0xFF16141Cu}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << "ratio " << c.ratio << " size " << c.size << " ground " << std::hex << ground);
+            QImage base = canvas::testing::blank(int(80 * c.ratio), int(80 * c.ratio), ground);
+            base.setDevicePixelRatio(c.ratio);
+            PumpkinPainter pumpkin;
+            const auto halo = [&](bool composed) {
+                return canvas::testing::paintedOn(base, false, [&](canvas::Canvas& canvas) {
+                    pumpkin.halo(canvas, c.at, c.size, c.glow, 1, 2.3, composed);
+                });
+            };
+            const QImage laid = halo(true);
+            EXPECT_LE(canvas::testing::maxDifference(laid, halo(false)), 4);
+            EXPECT_FALSE(canvas::testing::sameBytes(laid, base));
+        }
+    }
+}
+
+// A turned and squeezed body drawn in bands of rows lays the pixels of one draw of it, within the level
+// the transform's round trip may move a sample by: whole and fractional pixel ratios, sub-pixel
+// places, faint, and under a soft clip already on the canvas.
+TEST(PumpkinPainter, BodiesDrawnInBandsAreTheOneDrawsPixels) {
+    struct Case {
+        const char* name;
+        double ratio, size, tilt, squeeze, opacity;
+        QPointF at;
+        bool clipped;
+    };
+    const Case cases[] = {
+        {"small and tilted", 1, 9, -0.12, 1, 1, {40, 40}, false},
+        {"fractional ratio, squeezed", 1.5, 14, 0.08, 0.95, 1, {40.3, 39.6}, false},
+        {"doubled, faint", 2, 18, 0.17, 0.93, 0.45, {41.7, 40.2}, false},
+        {"large, under a soft clip", 1, 30, -0.05, 1, 1, {39.9, 41.1}, true},
+        {"a few rows", 1, 3.5, 0.3, 1, 1, {40.5, 40.5}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage body = PumpkinPainter::imageFor(c.size);
+        ASSERT_FALSE(body.isNull());
+        QImage base = canvas::testing::blank(int(80 * c.ratio), int(80 * c.ratio), 0xFF16141Cu);
+        base.setDevicePixelRatio(c.ratio);
+        const auto drawn = [&](bool banded) {
+            return canvas::testing::paintedOn(base, false, [&](canvas::Canvas& canvas) {
+                if (c.clipped) {
+                    canvas::Path oval;
+                    oval.addOval(QRectF(12.3, 15.6, 50, 47.5));
+                    canvas.clipPath(oval, canvas::ClipOp::Intersect, true);
+                }
+                canvas.translate(c.at.x(), c.at.y());
+                canvas.rotate(c.tilt);
+                canvas.scale(c.squeeze, 1);
+                canvas::Paint paint;
+                paint.filterQuality = canvas::FilterQuality::Medium;
+                paint.color = canvas::Color(0xFFFFFFFFu).withOpacity(c.opacity);
+                const QRectF target(-1.3 * c.size, -1.3 * c.size, 2.6 * c.size, 2.6 * c.size);
+                if (banded) {
+                    PumpkinPainter::drawBodyImage(canvas, body, target, paint);
+                } else {
+                    canvas.drawImageRect(body, QRectF(QPointF(), QSizeF(body.size())), target, paint);
+                }
+            });
+        };
+        const QImage banded = drawn(true);
+        EXPECT_LE(canvas::testing::maxDifference(banded, drawn(false)), 1);
+        EXPECT_FALSE(canvas::testing::sameBytes(banded, base));
+    }
 }
 
 }  // namespace

@@ -30,6 +30,24 @@ namespace {
 using canvas::CallLogCanvas;
 using canvas::Color;
 
+// Puts a 96-unit case canvas where a hand-laid path may meet it: behind a round clip, inside a
+// layer, or turned (where the kit must draw through the canvas instead).
+void enterCase(canvas::Canvas& c, bool clipped, bool layered, bool turned) {
+    if (clipped) {
+        canvas::Path clip;
+        clip.addCircle(QPointF(52.3, 47.9), 31);
+        c.clipPath(clip);
+    }
+    if (layered) {
+        c.saveLayer(QRectF(6.5, 5.25, 80, 82), canvas::Paint());
+    }
+    if (turned) {
+        c.translate(48, 48);
+        c.rotate(0.3);
+        c.translate(-48, -48);
+    }
+}
+
 TEST(CosmeticArt, HashIsBitExactAtTheReferenceValues) {
     EXPECT_EQ(hashBits(0, 0), 1020716019u);
     EXPECT_EQ(hashBits(1, 0), 2763460210u);
@@ -172,19 +190,7 @@ TEST(GlowBatch, AddedGlowsLaidByHandMatchTheirQuads) {
             canvas::testing::blank(int(std::ceil(96 * k.ratio)), int(std::ceil(96 * k.ratio)), k.ground);
         ground.setDevicePixelRatio(k.ratio);
         const auto draw = [&](canvas::Canvas& c) {
-            if (k.clipped) {
-                canvas::Path clip;
-                clip.addCircle(QPointF(52.3, 47.9), 31);
-                c.clipPath(clip);
-            }
-            if (k.layered) {
-                c.saveLayer(QRectF(6.5, 5.25, 80, 82), canvas::Paint());
-            }
-            if (k.turned) {
-                c.translate(48, 48);
-                c.rotate(0.3);
-                c.translate(-48, -48);
-            }
+            enterCase(c, k.clipped, k.layered, k.turned);
             canvas::Paint paint = lightPaint();
             if (k.over) {
                 paint.blendMode = canvas::BlendMode::SrcOver;
@@ -319,19 +325,7 @@ TEST(SparkleBatch, SparklesLaidByHandMatchTheirMesh) {
     };
     SparkleBatch batch;
     const auto sparkles = [&](canvas::Canvas& c, const Case& k) {
-        if (k.clipped) {
-            canvas::Path clip;
-            clip.addCircle(QPointF(52.3, 47.9), 31);
-            c.clipPath(clip);
-        }
-        if (k.layered) {
-            c.saveLayer(QRectF(6.5, 5.25, 80, 82), canvas::Paint());
-        }
-        if (k.turned) {
-            c.translate(48, 48);
-            c.rotate(0.3);
-            c.translate(-48, -48);
-        }
+        enterCase(c, k.clipped, k.layered, k.turned);
         for (int i = 0; i < 40; ++i) {
             const QPointF at(hashRange(i, 1, 8, 88), hashRange(i, 2, 8, 88));
             const double size = i < 8 ? 0.5 + 0.5 * i : hashRange(i, 3, 1.5, 22);

@@ -598,6 +598,60 @@ std::optional<QTransform> handLaidDevice(canvas::Canvas& canvas) {
     return m;
 }
 
+// The image a thread lends to the pass running on it.
+struct PassScratch {
+    QImage image;
+    bool lent = false;
+};
+
+namespace {
+
+PassScratch& passScratch() {
+    thread_local PassScratch scratch;
+    return scratch;
+}
+
+// Larger passes (a whole card at a high ratio) keep images of their own: the thread's image would stay
+// that large for good.
+constexpr qint64 kMaxLentPixels = qint64(1) << 20;
+
+void clearPixels(QImage& image, const QRect& dirty) {
+    for (int y = dirty.top(); y <= dirty.bottom(); ++y) {
+        std::memset(image.scanLine(y) + size_t(dirty.left()) * 4, 0, size_t(dirty.width()) * 4);
+    }
+}
+
+}  // namespace
+
+PassPixels::~PassPixels() {
+    if (lease_.from && open_ && !onto_ && !dirty_.isEmpty()) {
+        clearPixels(image_, dirty_);
+    }
+    giveBack();
+}
+
+void PassPixels::borrow(const QRect& box) {
+    if (lease_.from) {
+        return;
+    }
+    PassScratch& scratch = passScratch();
+    if (scratch.lent || qint64(box.width()) * qint64(box.height()) > kMaxLentPixels) {
+        return;
+    }
+    std::swap(image_, scratch.image);
+    scratch.lent = true;
+    lease_.from = &scratch;
+}
+
+void PassPixels::giveBack() {
+    if (!lease_.from) {
+        return;
+    }
+    std::swap(image_, lease_.from->image);
+    lease_.from->lent = false;
+    lease_.from = nullptr;
+}
+
 bool PassPixels::begin(canvas::Canvas& canvas, const QRectF& bounds) {
     return open(canvas, bounds, nullptr);
 }
@@ -607,6 +661,11 @@ bool PassPixels::begin(canvas::Canvas& canvas, const QRectF& bounds, QImage& pix
 }
 
 bool PassPixels::open(canvas::Canvas& canvas, const QRectF& bounds, QImage* pixels) {
+    if (open_ && !onto_ && !dirty_.isEmpty()) {
+        // A pass begun again before its end: what it drew is dropped, so the image starts clear.
+        clearPixels(image_, dirty_);
+    }
+    giveBack();
     open_ = false;
     onto_ = nullptr;
     const std::optional<QTransform> device = handLaidDevice(canvas);
@@ -630,6 +689,7 @@ bool PassPixels::open(canvas::Canvas& canvas, const QRectF& bounds, QImage* pixe
             row_.assign(size_t(pixels->width()), 0);
         }
     } else {
+        borrow(box);
         grow(box);
         origin_ = box.topLeft();
     }
@@ -651,13 +711,15 @@ bool PassPixels::open(canvas::Canvas& canvas, const QRectF& bounds, QImage* pixe
 }
 
 void PassPixels::grow(const QRect& box) {
-    if (image_.width() >= box.width() && image_.height() >= box.height()) {
-        return;
+    if (image_.width() < box.width() || image_.height() < box.height()) {
+        image_ = QImage(std::max(image_.width(), box.width()), std::max(image_.height(), box.height()),
+                        QImage::Format_ARGB32_Premultiplied);
+        image_.fill(0);
     }
-    image_ = QImage(std::max(image_.width(), box.width()), std::max(image_.height(), box.height()),
-                    QImage::Format_ARGB32_Premultiplied);
-    image_.fill(0);
-    row_.assign(size_t(image_.width()), 0);
+    // A lent image may be wider than any this pass grew.
+    if (row_.size() < size_t(image_.width())) {
+        row_.assign(size_t(image_.width()), 0);
+    }
 }
 
 void PassPixels::glow(const GlowRamp& ramp, QPointF centre, double radius, double t, double alpha, double stretch,
@@ -1466,10 +1528,10 @@ void PassPixels::end(canvas::Canvas& canvas) {
         onto_ = nullptr;
         return;
     }
-    if (dirty_.isEmpty()) {
-        return;
+    if (!dirty_.isEmpty()) {
+        layDevicePixels(canvas, image_, origin_, dirty_);
     }
-    layDevicePixels(canvas, image_, origin_, dirty_);
+    giveBack();
 }
 
 void layDevicePixels(canvas::Canvas& canvas, QImage& image, QPoint origin, const QRect& dirty) {
@@ -1485,9 +1547,7 @@ void layDevicePixels(canvas::Canvas& canvas, QImage& image, QPoint origin, const
     canvas.drawImageRect(image, QRectF(dirty), QRectF(QPointF(origin + dirty.topLeft()), QSizeF(dirty.size())),
                          blit);
     canvas.restore();
-    for (int y = dirty.top(); y <= dirty.bottom(); ++y) {
-        std::memset(image.scanLine(y) + size_t(dirty.left()) * 4, 0, size_t(dirty.width()) * 4);
-    }
+    clearPixels(image, dirty);
 }
 
 const quint32* PassPixels::gradientTable(std::span<const canvas::Color> colours, std::span<const double> positions) {

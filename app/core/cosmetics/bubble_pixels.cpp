@@ -290,23 +290,10 @@ inline double roundHalfAway(double v) {
 
 }  // namespace
 
-void PolygonCoverage::span(int y, float* row, double xa, double xb, double d) {
-    if (xa > xb) {
-        std::swap(xa, xb);
-    }
-    const int ia = int(xa);
-    const int ib = ceilInt(xb);
-    // The cells ia .. max(ib, ia + 1) take a share.
-    std::pair<int, int>& reach = reach_[size_t(y)];
-    reach.first = std::min(reach.first, ia);
-    reach.second = std::max(reach.second, std::max(ib, ia + 1) + 1);
-    if (ib <= ia + 1) {
-        // Within one column: the part right of the edge's middle is covered.
-        const double middle = 0.5 * (xa + xb) - double(ia);
-        row[ia] += float(d - d * middle);
-        row[ia + 1] += float(d * middle);
-        return;
-    }
+namespace {
+
+// The shares of an edge piece across the cells ia .. ib (at least three of them) of a row.
+void spanAcross(float* row, double xa, double xb, int ia, int ib, double d) {
     const double fa = xa - double(ia);
     const double s = 1 / (xb - xa);
     const double a0 = 0.5 * s * (1 - fa) * (1 - fa);
@@ -325,6 +312,29 @@ void PolygonCoverage::span(int y, float* row, double xa, double xb, double d) {
         row[ib - 1] += float(d * (1 - a2 - am));
     }
     row[ib] += float(d * am);
+}
+
+}  // namespace
+
+// Inline: most pieces of the short edges of small shapes lie within one column, which takes two adds.
+inline void PolygonCoverage::span(int y, float* row, double xa, double xb, double d) {
+    if (xa > xb) {
+        std::swap(xa, xb);
+    }
+    const int ia = int(xa);
+    const int ib = ceilInt(xb);
+    // The cells ia .. max(ib, ia + 1) take a share.
+    std::pair<int, int>& reach = reach_[size_t(y)];
+    reach.first = std::min(reach.first, ia);
+    reach.second = std::max(reach.second, std::max(ib, ia + 1) + 1);
+    if (ib <= ia + 1) {
+        // Within one column: the part right of the edge's middle is covered.
+        const double middle = 0.5 * (xa + xb) - double(ia);
+        row[ia] += float(d - d * middle);
+        row[ia + 1] += float(d * middle);
+        return;
+    }
+    spanAcross(row, xa, xb, ia, ib, d);
 }
 
 inline void PolygonCoverage::line(QPointF from, QPointF to) {

@@ -771,6 +771,85 @@ TEST(PassPixelsTest, APassOnTheCanvasImageAddsSoftEdgesOverBrightPixelsAsTheEngi
     }
 }
 
+TEST(PassPixelsTest, PassesOnOneThreadTakeTurnsWithTheImageItLends) {
+    // Passes run one after another on a thread compose in one image it lends them in turn. A pass
+    // begun inside another keeps an image of its own; a pass dropped unended, or begun again before
+    // its end, leaves the image clear; a small pass after a larger one works in the larger image. No
+    // pass may show another's pieces.
+    const std::vector<QPointF> square = {{2.3, 2.1}, {14.6, 2.1}, {14.6, 13.8}, {2.3, 13.8}};
+    const std::vector<QPointF> wedge = {{20.2, 3.4}, {37.5, 9.1}, {22.7, 27.6}};
+    // Over the square's pixels: what a pass that leaves it behind would show there.
+    const std::vector<QPointF> notch = {{1.2, 1.4}, {15.3, 1.4}, {1.2, 15.1}};
+    const QRectF whole(0, 0, 40, 30), corner(0, 0, 16, 16);
+    auto fill = [](PassPixels& pass, const std::vector<QPointF>& shape, canvas::Color colour) {
+        pass.fill(std::span<const QPointF>(shape), QTransform(), colour, false);
+    };
+    struct Piece {
+        const std::vector<QPointF>* shape;
+        canvas::Color colour;
+    };
+    // Each piece composed by a fresh pass of its own onto a clear image.
+    auto expected = [&](std::initializer_list<Piece> pieces) {
+        QImage image = canvas::testing::blank(40, 30);
+        canvas::RasterCanvas raster(image);
+        for (const Piece& piece : pieces) {
+            PassPixels pass;
+            EXPECT_TRUE(pass.begin(raster, whole));
+            fill(pass, *piece.shape, piece.colour);
+            pass.end(raster);
+        }
+        raster.end();
+        return image;
+    };
+    const canvas::Color red = 0xFFD03030u, green = 0xC030A040u, blue = 0x803050E0u;
+    {
+        SCOPED_TRACE("dropped unended, then a smaller pass");
+        QImage image = canvas::testing::blank(40, 30);
+        canvas::RasterCanvas raster(image);
+        {
+            PassPixels dropped;
+            EXPECT_TRUE(dropped.begin(raster, whole));
+            fill(dropped, notch, red);
+        }
+        PassPixels small;
+        EXPECT_TRUE(small.begin(raster, corner));
+        fill(small, square, blue);
+        small.end(raster);
+        raster.end();
+        EXPECT_EQ(canvas::testing::maxDifference(image, expected({{&square, blue}})), 0);
+    }
+    {
+        SCOPED_TRACE("one inside another");
+        QImage image = canvas::testing::blank(40, 30);
+        canvas::RasterCanvas raster(image);
+        PassPixels outer, inner;
+        EXPECT_TRUE(outer.begin(raster, whole));
+        fill(outer, square, blue);
+        EXPECT_TRUE(inner.begin(raster, whole));
+        fill(inner, wedge, green);
+        inner.end(raster);
+        outer.end(raster);
+        raster.end();
+        EXPECT_EQ(canvas::testing::maxDifference(image, expected({{&wedge, green}, {&square, blue}})), 0);
+    }
+    {
+        SCOPED_TRACE("begun again before its end");
+        QImage image = canvas::testing::blank(40, 30);
+        canvas::RasterCanvas raster(image);
+        PassPixels pass;
+        EXPECT_TRUE(pass.begin(raster, whole));
+        fill(pass, notch, red);
+        EXPECT_TRUE(pass.begin(raster, whole));
+        fill(pass, square, green);
+        pass.end(raster);
+        PassPixels next;
+        EXPECT_TRUE(next.begin(raster, whole));
+        next.end(raster);
+        raster.end();
+        EXPECT_EQ(canvas::testing::maxDifference(image, expected({{&square, green}})), 0);
+    }
+}
+
 TEST(PassPixelsTest, OnlyARasterCanvasWithAPlainScaleTakesTheImage) {
     QImage image = canvas::testing::blank(80, 60);
     const QRectF bounds(0, 0, 40, 30);

@@ -290,23 +290,10 @@ inline double roundHalfAway(double v) {
 
 }  // namespace
 
-void PolygonCoverage::span(int y, float* row, double xa, double xb, double d) {
-    if (xa > xb) {
-        std::swap(xa, xb);
-    }
-    const int ia = int(xa);
-    const int ib = ceilInt(xb);
-    // The cells ia .. max(ib, ia + 1) take a share.
-    std::pair<int, int>& reach = reach_[size_t(y)];
-    reach.first = std::min(reach.first, ia);
-    reach.second = std::max(reach.second, std::max(ib, ia + 1) + 1);
-    if (ib <= ia + 1) {
-        // Within one column: the part right of the edge's middle is covered.
-        const double middle = 0.5 * (xa + xb) - double(ia);
-        row[ia] += float(d - d * middle);
-        row[ia + 1] += float(d * middle);
-        return;
-    }
+namespace {
+
+// The shares of an edge piece across the cells ia .. ib (at least three of them) of a row.
+void spanAcross(float* row, double xa, double xb, int ia, int ib, double d) {
     const double fa = xa - double(ia);
     const double s = 1 / (xb - xa);
     const double a0 = 0.5 * s * (1 - fa) * (1 - fa);
@@ -325,6 +312,29 @@ void PolygonCoverage::span(int y, float* row, double xa, double xb, double d) {
         row[ib - 1] += float(d * (1 - a2 - am));
     }
     row[ib] += float(d * am);
+}
+
+}  // namespace
+
+// Inline: most pieces of the short edges of small shapes lie within one column, which takes two adds.
+inline void PolygonCoverage::span(int y, float* row, double xa, double xb, double d) {
+    if (xa > xb) {
+        std::swap(xa, xb);
+    }
+    const int ia = int(xa);
+    const int ib = ceilInt(xb);
+    // The cells ia .. max(ib, ia + 1) take a share.
+    std::pair<int, int>& reach = reach_[size_t(y)];
+    reach.first = std::min(reach.first, ia);
+    reach.second = std::max(reach.second, std::max(ib, ia + 1) + 1);
+    if (ib <= ia + 1) {
+        // Within one column: the part right of the edge's middle is covered.
+        const double middle = 0.5 * (xa + xb) - double(ia);
+        row[ia] += float(d - d * middle);
+        row[ia + 1] += float(d * middle);
+        return;
+    }
+    spanAcross(row, xa, xb, ia, ib, d);
 }
 
 inline void PolygonCoverage::line(QPointF from, QPointF to) {
@@ -598,6 +608,60 @@ std::optional<QTransform> handLaidDevice(canvas::Canvas& canvas) {
     return m;
 }
 
+// The image a thread lends to the pass running on it.
+struct PassScratch {
+    QImage image;
+    bool lent = false;
+};
+
+namespace {
+
+PassScratch& passScratch() {
+    thread_local PassScratch scratch;
+    return scratch;
+}
+
+// Larger passes (a whole card at a high ratio) keep images of their own: the thread's image would stay
+// that large for good.
+constexpr qint64 kMaxLentPixels = qint64(1) << 20;
+
+void clearPixels(QImage& image, const QRect& dirty) {
+    for (int y = dirty.top(); y <= dirty.bottom(); ++y) {
+        std::memset(image.scanLine(y) + size_t(dirty.left()) * 4, 0, size_t(dirty.width()) * 4);
+    }
+}
+
+}  // namespace
+
+PassPixels::~PassPixels() {
+    if (lease_.from && open_ && !onto_ && !dirty_.isEmpty()) {
+        clearPixels(image_, dirty_);
+    }
+    giveBack();
+}
+
+void PassPixels::borrow(const QRect& box) {
+    if (lease_.from) {
+        return;
+    }
+    PassScratch& scratch = passScratch();
+    if (scratch.lent || qint64(box.width()) * qint64(box.height()) > kMaxLentPixels) {
+        return;
+    }
+    std::swap(image_, scratch.image);
+    scratch.lent = true;
+    lease_.from = &scratch;
+}
+
+void PassPixels::giveBack() {
+    if (!lease_.from) {
+        return;
+    }
+    std::swap(image_, lease_.from->image);
+    lease_.from->lent = false;
+    lease_.from = nullptr;
+}
+
 bool PassPixels::begin(canvas::Canvas& canvas, const QRectF& bounds) {
     return open(canvas, bounds, nullptr);
 }
@@ -607,6 +671,11 @@ bool PassPixels::begin(canvas::Canvas& canvas, const QRectF& bounds, QImage& pix
 }
 
 bool PassPixels::open(canvas::Canvas& canvas, const QRectF& bounds, QImage* pixels) {
+    if (open_ && !onto_ && !dirty_.isEmpty()) {
+        // A pass begun again before its end: what it drew is dropped, so the image starts clear.
+        clearPixels(image_, dirty_);
+    }
+    giveBack();
     open_ = false;
     onto_ = nullptr;
     const std::optional<QTransform> device = handLaidDevice(canvas);
@@ -630,6 +699,7 @@ bool PassPixels::open(canvas::Canvas& canvas, const QRectF& bounds, QImage* pixe
             row_.assign(size_t(pixels->width()), 0);
         }
     } else {
+        borrow(box);
         grow(box);
         origin_ = box.topLeft();
     }
@@ -651,13 +721,15 @@ bool PassPixels::open(canvas::Canvas& canvas, const QRectF& bounds, QImage* pixe
 }
 
 void PassPixels::grow(const QRect& box) {
-    if (image_.width() >= box.width() && image_.height() >= box.height()) {
-        return;
+    if (image_.width() < box.width() || image_.height() < box.height()) {
+        image_ = QImage(std::max(image_.width(), box.width()), std::max(image_.height(), box.height()),
+                        QImage::Format_ARGB32_Premultiplied);
+        image_.fill(0);
     }
-    image_ = QImage(std::max(image_.width(), box.width()), std::max(image_.height(), box.height()),
-                    QImage::Format_ARGB32_Premultiplied);
-    image_.fill(0);
-    row_.assign(size_t(image_.width()), 0);
+    // A lent image may be wider than any this pass grew.
+    if (row_.size() < size_t(image_.width())) {
+        row_.assign(size_t(image_.width()), 0);
+    }
 }
 
 void PassPixels::glow(const GlowRamp& ramp, QPointF centre, double radius, double t, double alpha, double stretch,
@@ -1587,10 +1659,10 @@ void PassPixels::end(canvas::Canvas& canvas, double opacity) {
         onto_ = nullptr;
         return;
     }
-    if (dirty_.isEmpty()) {
-        return;
+    if (!dirty_.isEmpty()) {
+        layDevicePixels(canvas, image_, origin_, dirty_, opacity);
     }
-    layDevicePixels(canvas, image_, origin_, dirty_, opacity);
+    giveBack();
 }
 
 void layDevicePixels(canvas::Canvas& canvas, QImage& image, QPoint origin, const QRect& dirty,
@@ -1613,9 +1685,7 @@ void layDevicePixels(canvas::Canvas& canvas, QImage& image, QPoint origin, const
     canvas.drawImageRect(image, QRectF(dirty), QRectF(QPointF(origin + dirty.topLeft()), QSizeF(dirty.size())),
                          blit);
     canvas.restore();
-    for (int y = dirty.top(); y <= dirty.bottom(); ++y) {
-        std::memset(image.scanLine(y) + size_t(dirty.left()) * 4, 0, size_t(dirty.width()) * 4);
-    }
+    clearPixels(image, dirty);
 }
 
 const quint32* PassPixels::gradientTable(std::span<const canvas::Color> colours, std::span<const double> positions) {

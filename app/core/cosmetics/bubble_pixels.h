@@ -198,9 +198,17 @@ class GlowRamp;
 // clear one (a layered art's front pass, which runs in a clear layer). Only a raster canvas whose
 // mapping is a plain scale and shift (mirrored included) takes it: `begin` is false on any other
 // and the caller draws the vector form. Per-frame work allocates nothing once sized; one object per
-// painter, drawn by one thread at a time.
+// painter, drawn by one thread at a time. While a pass runs it composes into an image its thread
+// lends to one pass at a time: a screen of painters drawn in turn then works in one image the cache
+// holds, not one cold image a painter (a pass begun inside another's keeps an image of its own).
+struct PassScratch;
 class PassPixels {
 public:
+    PassPixels() = default;
+    PassPixels(const PassPixels&) = default;
+    PassPixels& operator=(const PassPixels&) = default;
+    ~PassPixels();
+
     // Starts a pass over `bounds` (bubble coordinates; pieces beyond it are cut off). False, and
     // nothing to do, on a canvas that cannot take the image.
     bool begin(canvas::Canvas& canvas, const QRectF& bounds);
@@ -304,7 +312,7 @@ public:
     // gives it: an 8-bit alpha).
     void end(canvas::Canvas& canvas, double opacity = 1);
 
-    // The image's bytes (kept between frames).
+    // The bytes of the image kept between frames: none while the thread's image serves the passes.
     qsizetype bytes() const { return image_.sizeInBytes(); }
 
     // The raster engine's colour table of a gradient through `colours` at `positions` (0..1, rising;
@@ -333,6 +341,10 @@ private:
     void blendRow(int y, int x0, const quint8* coverage, int n, quint32 colour, Lay lay);
     void grow(const QRect& box);
     bool open(canvas::Canvas& canvas, const QRectF& bounds, QImage* pixels);
+    // Takes the thread's image for a pass over `box` when it is free and not too large, and gives it
+    // back clear.
+    void borrow(const QRect& box);
+    void giveBack();
     // The image the pieces compose into: the pass's own, or the canvas's.
     QImage& pixels() { return onto_ ? *onto_ : image_; }
 
@@ -381,6 +393,15 @@ private:
     quint32* bits_ = nullptr;
     int stride_ = 0;
     bool open_ = false;
+    // The thread's image `image_` holds while a pass runs (its own is kept there meanwhile); a copy
+    // holds none.
+    struct Lease {
+        Lease() = default;
+        Lease(const Lease&) {}
+        Lease& operator=(const Lease&) { return *this; }
+        PassScratch* from = nullptr;
+    };
+    Lease lease_;
 };
 
 }  // namespace zt::cosmetics

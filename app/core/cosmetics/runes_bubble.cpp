@@ -53,6 +53,30 @@ double positiveMod(double x, double m) {
     return x - std::floor(x / m) * m;
 }
 
+// The outline of the stroke from `a` to `b` (apart) `half` wide on each side with round caps, as
+// the stroker runs it: along the side left of the way, round the far cap, back along the other side
+// and round the near cap. Each cap is cut into as many equal pieces as keep it within a 96th of a
+// pixel of its circle at `deviceHalf` pixels across its half-width.
+std::vector<QPointF> capsule(QPointF a, QPointF b, double half, double deviceHalf) {
+    constexpr double kStray = 1.0 / 96;
+    const double step = deviceHalf > kStray / 2 ? 2 * std::acos(1 - kStray / deviceHalf) : M_PI;
+    const int pieces = std::clamp(int(std::ceil(M_PI / step)), 2, 64);
+    const QPointF way = b - a;
+    const QPointF d = way / std::hypot(way.x(), way.y());
+    const QPointF n(d.y(), -d.x());
+    std::vector<QPointF> out;
+    out.reserve(size_t(2 * pieces + 2));
+    for (const auto& [end, along, across] : {std::tuple(b, d, n), std::tuple(a, -d, -n)}) {
+        for (int i = 0; i <= pieces; ++i) {
+            const double angle = M_PI * i / pieces;
+            out.push_back(end + half * (across * std::cos(angle) + along * std::sin(angle)));
+        }
+    }
+    // The first side starts at the near end: the near cap's last point.
+    std::rotate(out.begin(), out.end() - 1, out.end());
+    return out;
+}
+
 constexpr double kGlowWidth = 1.0;
 constexpr double kInkWidth = 0.42;
 constexpr double kGlyphScale = 2.35;
@@ -87,10 +111,13 @@ const std::vector<std::array<canvas::Path, 2>>& RunesBubble::strokedRunes() {
     return outlines;
 }
 
-const std::vector<std::array<std::vector<std::vector<QPointF>>, 2>>& RunesBubble::runePolygons(double glyphScale) {
-    // Filled per pixel, every point of an outline costs its edges at every glyph of every frame, so
-    // these are outlined as finely as the glyphs' size on the device needs (a thirtieth of a pixel),
-    // once per size and thread; a few sizes are kept.
+const std::vector<std::array<std::vector<std::vector<QPointF>>, 2>>& RunesBubble::runePolygons(
+    double glyphScale) {
+    // Filled per pixel, every point of an outline costs its edges at every glyph of every frame. Each
+    // stroke of a glyph is one straight line with round caps, so its outline is a capsule, laid out
+    // here with as few cap points as keep the caps within a 96th of a device pixel of their circles
+    // (finer than the raster engine's grid for a fill's points, a 64th), once per size and thread; a
+    // few sizes are kept.
     using Polygons = std::vector<std::array<std::vector<std::vector<QPointF>>, 2>>;
     thread_local std::vector<std::pair<double, Polygons>> kept;
     for (const auto& [scale, polygons] : kept) {
@@ -101,16 +128,18 @@ const std::vector<std::array<std::vector<std::vector<QPointF>>, 2>>& RunesBubble
     if (kept.size() >= 4) {
         kept.erase(kept.begin());
     }
-    canvas::Paint stroke = strokePaint(kGlowWidth);
-    stroke.strokeCap = canvas::StrokeCap::Round;
-    stroke.strokeJoin = canvas::StrokeJoin::Round;
-    const double tolerance = (1.0 / 30) / std::max(glyphScale, 1e-3);
+    const double device = std::max(glyphScale, 1e-3);
     Polygons polygons;
-    for (const canvas::Path& glyph : runes()) {
-        stroke.strokeWidth = kGlowWidth;
-        std::vector<std::vector<QPointF>> glow = PassPixels::polygonsOf(flatStrokeOutline(glyph, stroke, tolerance));
-        stroke.strokeWidth = kInkWidth;
-        polygons.push_back({std::move(glow), PassPixels::polygonsOf(flatStrokeOutline(glyph, stroke, tolerance))});
+    for (const auto& strokes : runeTable()) {
+        std::array<std::vector<std::vector<QPointF>>, 2> glyph;
+        for (int k = 0; k < 2; ++k) {
+            const double half = (k == 0 ? kGlowWidth : kInkWidth) / 2;
+            for (const Stroke& s : strokes) {
+                glyph[size_t(k)].push_back(
+                    capsule(QPointF(s[0], s[1]), QPointF(s[2], s[3]), half, half * device));
+            }
+        }
+        polygons.push_back(std::move(glyph));
     }
     kept.emplace_back(glyphScale, std::move(polygons));
     return kept.back().second;
@@ -205,7 +234,8 @@ void RunesBubble::paintFront(canvas::Canvas& canvas, const BubbleShape& shape, d
     // the canvas takes the image: the filled outlines, and inks thin enough for the hairline stroker
     // laid as it lays them. An ink the stroker would not take is stroked over the pass afterwards
     // (glyphs lie apart, so nothing else comes between).
-    const bool composed = !thinGlow && pixels_.begin(canvas, QRectF(QPointF(0, 0), shape.size()).marginsAdded(kBubbleOverhang));
+    const bool composed =
+        !thinGlow && pixels_.begin(canvas, QRectF(QPointF(0, 0), shape.size()).marginsAdded(kBubbleOverhang));
     const auto& polygons = runePolygons(glyphScale);
     strokedLater_.assign(size_t(n), !composed);
     for (int pass = 0; pass < 2; ++pass) {

@@ -1092,13 +1092,14 @@ int fixedDiv(int x, int y) {
 
 namespace {
 
-// One cubic flattened as the raster engine flattens a fill's curves: halved until the control points
-// lie within `threshold` of the chord (measured as it measures it), at most nine times; the end
-// points of the pieces are appended.
-void flattenCubic(QPointF p1, QPointF p2, QPointF p3, QPointF p4, double threshold, std::vector<QPointF>& out) {
-    struct Cubic {
-        double x1, y1, x2, y2, x3, y3, x4, y4;
-    };
+struct Cubic {
+    double x1, y1, x2, y2, x3, y3, x4, y4;
+};
+
+// One cubic halved until `flat` passes a piece or the piece has been halved nine times; the end points
+// of the pieces are appended in order (the first half goes on top of the stack, the second stays).
+template <typename Flat>
+void halveCubic(QPointF p1, QPointF p2, QPointF p3, QPointF p4, std::vector<QPointF>& out, const Flat& flat) {
     std::array<Cubic, 10> stack{};
     std::array<int, 10> levels{};
     stack[0] = {p1.x(), p1.y(), p2.x(), p2.y(), p3.x(), p3.y(), p4.x(), p4.y()};
@@ -1106,22 +1107,11 @@ void flattenCubic(QPointF p1, QPointF p2, QPointF p3, QPointF p4, double thresho
     int top = 0;
     while (top >= 0) {
         Cubic& b = stack[size_t(top)];
-        const double y4y1 = b.y4 - b.y1, x4x1 = b.x4 - b.x1;
-        double l = std::abs(x4x1) + std::abs(y4y1);
-        double d = 0;
-        if (l > 1.) {
-            d = std::abs(x4x1 * (b.y1 - b.y2) - y4y1 * (b.x1 - b.x2)) +
-                std::abs(x4x1 * (b.y1 - b.y3) - y4y1 * (b.x1 - b.x3));
-        } else {
-            d = std::abs(b.x1 - b.x2) + std::abs(b.y1 - b.y2) + std::abs(b.x1 - b.x3) + std::abs(b.y1 - b.y3);
-            l = 1.;
-        }
-        if (d < threshold * l || levels[size_t(top)] == 0) {
+        if (levels[size_t(top)] == 0 || flat(b)) {
             out.emplace_back(b.x4, b.y4);
             --top;
             continue;
         }
-        // The first half goes on top, the second stays.
         Cubic& first = stack[size_t(top) + 1];
         const Cubic c = b;
         const double cx = (c.x2 + c.x3) * .5, cy = (c.y2 + c.y3) * .5;
@@ -1144,58 +1134,42 @@ void flattenCubic(QPointF p1, QPointF p2, QPointF p3, QPointF p4, double thresho
     }
 }
 
+// One cubic flattened as the raster engine flattens a fill's curves: halved until the control points
+// lie within `threshold` of the chord (measured as it measures it), at most nine times.
+void flattenCubic(QPointF p1, QPointF p2, QPointF p3, QPointF p4, double threshold,
+                  std::vector<QPointF>& out) {
+    halveCubic(p1, p2, p3, p4, out, [threshold](const Cubic& b) {
+        const double y4y1 = b.y4 - b.y1, x4x1 = b.x4 - b.x1;
+        double l = std::abs(x4x1) + std::abs(y4y1);
+        double d = 0;
+        if (l > 1.) {
+            d = std::abs(x4x1 * (b.y1 - b.y2) - y4y1 * (b.x1 - b.x2)) +
+                std::abs(x4x1 * (b.y1 - b.y3) - y4y1 * (b.x1 - b.x3));
+        } else {
+            d = std::abs(b.x1 - b.x2) + std::abs(b.y1 - b.y2) + std::abs(b.x1 - b.x3) + std::abs(b.y1 - b.y3);
+            l = 1.;
+        }
+        return d < threshold * l;
+    });
+}
+
 // One cubic halved until both control points lie within `tolerance` of the chord (or, for a chord of
-// next to no length, of its start), at most nine times; the end points of the pieces are appended.
+// next to no length, of its start), at most nine times.
 void flattenCubicClose(QPointF p1, QPointF p2, QPointF p3, QPointF p4, double tolerance,
                        std::vector<QPointF>& out) {
-    struct Cubic {
-        double x1, y1, x2, y2, x3, y3, x4, y4;
-    };
-    std::array<Cubic, 10> stack{};
-    std::array<int, 10> levels{};
-    stack[0] = {p1.x(), p1.y(), p2.x(), p2.y(), p3.x(), p3.y(), p4.x(), p4.y()};
-    levels[0] = 9;
-    int top = 0;
     const double t2 = tolerance * tolerance;
-    while (top >= 0) {
-        Cubic& b = stack[size_t(top)];
+    halveCubic(p1, p2, p3, p4, out, [t2](const Cubic& b) {
         const double dx = b.x4 - b.x1, dy = b.y4 - b.y1;
         const double l2 = dx * dx + dy * dy;
-        bool flat = false;
         if (l2 > t2) {
             const double c2 = dx * (b.y2 - b.y1) - dy * (b.x2 - b.x1);
             const double c3 = dx * (b.y3 - b.y1) - dy * (b.x3 - b.x1);
-            flat = std::max(c2 * c2, c3 * c3) <= t2 * l2;
-        } else {
-            const double a = (b.x2 - b.x1) * (b.x2 - b.x1) + (b.y2 - b.y1) * (b.y2 - b.y1);
-            const double c = (b.x3 - b.x1) * (b.x3 - b.x1) + (b.y3 - b.y1) * (b.y3 - b.y1);
-            flat = std::max(a, c) <= t2;
+            return std::max(c2 * c2, c3 * c3) <= t2 * l2;
         }
-        if (flat || levels[size_t(top)] == 0) {
-            out.emplace_back(b.x4, b.y4);
-            --top;
-            continue;
-        }
-        Cubic& first = stack[size_t(top) + 1];
-        const Cubic c = b;
-        const double cx = (c.x2 + c.x3) * .5, cy = (c.y2 + c.y3) * .5;
-        first.x1 = c.x1;
-        first.y1 = c.y1;
-        first.x2 = (c.x1 + c.x2) * .5;
-        first.y2 = (c.y1 + c.y2) * .5;
-        b.x3 = (c.x3 + c.x4) * .5;
-        b.y3 = (c.y3 + c.y4) * .5;
-        b.x4 = c.x4;
-        b.y4 = c.y4;
-        first.x3 = (first.x2 + cx) * .5;
-        first.y3 = (first.y2 + cy) * .5;
-        b.x2 = (b.x3 + cx) * .5;
-        b.y2 = (b.y3 + cy) * .5;
-        first.x4 = b.x1 = (first.x3 + b.x2) * .5;
-        first.y4 = b.y1 = (first.y3 + b.y2) * .5;
-        levels[size_t(top) + 1] = --levels[size_t(top)];
-        ++top;
-    }
+        const double a = (b.x2 - b.x1) * (b.x2 - b.x1) + (b.y2 - b.y1) * (b.y2 - b.y1);
+        const double c = (b.x3 - b.x1) * (b.x3 - b.x1) + (b.y3 - b.y1) * (b.y3 - b.y1);
+        return std::max(a, c) <= t2;
+    });
 }
 
 // Appends each contour of `q` (its points mapped by `map` first when given) to `points`, curves halved

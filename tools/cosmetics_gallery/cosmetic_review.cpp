@@ -2,12 +2,17 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "core/cosmetics/avatar_art.h"
 #include "core/cosmetics/avatar_effect_registry.h"
 #include "core/cosmetics/borders/border_frame.h"
 #include "core/cosmetics/borders/border_registry.h"
+#include "core/cosmetics/borders/pixel_layer.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/cosmetic_kit_test_support.h"
 #include "core/cosmetics/glow_batch.h"
@@ -99,7 +104,9 @@ ReviewedArt probeArt() {
             [] { return std::make_shared<KitProbe>(); }};
 }
 
-void paintPlaceholderAvatar(Canvas& canvas, QPointF centre, double radius) {
+namespace {
+
+void drawPlaceholderAvatar(Canvas& canvas, QPointF centre, double radius) {
     Paint body = fillPaint();
     body.shader = canvas::Shader::radial(centre + QPointF(-0.3 * radius, -0.35 * radius), 1.4 * radius,
                                          {0xFFB9C3CF, 0xFF7D8896, 0xFF59626E}, {0, 0.6, 1});
@@ -116,6 +123,37 @@ void paintPlaceholderAvatar(Canvas& canvas, QPointF centre, double radius) {
     canvas.drawOval(
         QRectF(centre.x() - 0.62 * radius, centre.y() + 0.3 * radius, 1.24 * radius, 1.1 * radius), face);
     canvas.restore();
+}
+
+// The avatar never changes, so its pixels are kept per radius (and per device place within the layer)
+// and laid as one image; a thread keeps its own, as sheets and tests paint on workers too.
+constexpr std::size_t kKeptRadii = 6;
+
+PixelLayer& placeholderLayer(double radius) {
+    thread_local std::vector<std::pair<double, std::unique_ptr<PixelLayer>>> kept;  // most recent last
+    auto it = std::find_if(kept.begin(), kept.end(), [&](const auto& k) { return k.first == radius; });
+    if (it == kept.end()) {
+        if (kept.size() == kKeptRadii) {
+            kept.erase(kept.begin());
+        }
+        auto layer = std::make_unique<PixelLayer>();
+        // The disc's anti-aliased rim stays within a device pixel of the radius at any scale kept.
+        layer->reset(radius + 2);
+        kept.emplace_back(radius, std::move(layer));
+    } else if (it != kept.end() - 1) {
+        std::rotate(it, it + 1, kept.end());
+    }
+    return *kept.back().second;
+}
+
+}  // namespace
+
+void paintPlaceholderAvatar(Canvas& canvas, QPointF centre, double radius) {
+    const bool laid = placeholderLayer(radius).draw(
+        canvas, centre, 1.0, [&](Canvas& c) { drawPlaceholderAvatar(c, QPointF(), radius); });
+    if (!laid) {
+        drawPlaceholderAvatar(canvas, centre, radius);
+    }
 }
 
 void paintPasses(Canvas& canvas, AvatarArt& art, QPointF centre, double radius, double t, bool avatar) {

@@ -101,6 +101,40 @@ TEST(CosmeticsSmoke, TheChecksSeeABreach) {
     EXPECT_EQ(badGeometry(art, 30, 0), QStringLiteral("drawCircle"));
 }
 
+// The placeholder avatar laid from its kept pixels against its vectors (a recording played back),
+// at whole and fractional device scales, sub-pixel centres, on clear and coloured ground; a radius
+// met again after others must not show another radius's pixels.
+TEST(CosmeticsSmoke, ThePlaceholderAvatarKeepsThePixelsOfItsVectors) {
+    struct Case {
+        double radius;
+        double ratio;
+        QPointF centre;
+        QRgb ground;
+    };
+    const Case cases[] = {
+        {24, 1, {60, 60}, 0},
+        {24, 1, {60.3, 59.6}, 0xFF203040u},
+        {16, 1.25, {40.4, 41.1}, 0},
+        {54, 2, {60.25, 60.75}, 0},
+        {54, 1.25, {60, 60}, 0xFFE0E4EAu},
+        {24, 2, {60.5, 60.5}, 0xFF203040u},
+        {10, 1.5, {20.2, 20.9}, 0},
+        {24, 1, {60, 60}, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "r " << k.radius << " @" << k.ratio << " at " << k.centre.x() << "," << k.centre.y());
+        QImage ground = canvas::testing::blank(int(120 * k.ratio), int(120 * k.ratio), k.ground);
+        ground.setDevicePixelRatio(k.ratio);
+        auto paint = [&](canvas::Canvas& c) { review::paintPlaceholderAvatar(c, k.centre, k.radius); };
+        const QImage kept = canvas::testing::paintedOn(ground, false, paint);
+        const QImage vectors = canvas::testing::paintedOn(ground, true, paint);
+        EXPECT_GT(canvas::testing::maxDifference(kept, ground), 64);
+        // Composed as one image instead of shape by shape: a rounding apart at most.
+        EXPECT_LE(canvas::testing::maxDifference(kept, vectors), 2);
+    }
+}
+
 constexpr double kRadii[] = {10, 24, 29.9, 30, 54, 60, 120};
 
 class EveryAvatarArt : public ::testing::TestWithParam<review::SizedCase<review::ReviewedArt>> {};

@@ -129,6 +129,46 @@ TEST(SnowScene, FilledCrystalLinesLayTheStrokesPixels) {
     }
 }
 
+// A faded frame's canvas draws on the scene's own image, where the flakes' halos and cores are
+// composed by hand in drawing order among the crystals the canvas draws; any other canvas gets the
+// vector shapes. Three ratios, a clear and a coloured ground, times with flakes wrapping over the edges.
+TEST(SnowScene, FlakesComposedOnTheFadedFrameAreTheVectorFlakes) {
+    struct Case {
+        double ratio;
+        QRgb ground;
+    };
+    const QSizeF size(340, 480);
+    for (const Case c : {Case{2, 0}, Case{1, 0}, Case{1.25, 0}, Case{2, 0xFF2A3550}, Case{1.5, 0x80402010}}) {
+        SnowScene hand;
+        SnowScene vector;
+        for (SnowScene* scene : {&hand, &vector}) {
+            scene->cardRect = QRectF(24, 24, 292, 432);
+        }
+        for (double t : {0.0, 3.0, 11.3, 47.9}) {
+            SCOPED_TRACE(::testing::Message() << "ratio " << c.ratio << " ground " << c.ground << " t " << t);
+            const auto frame = [&](SnowScene& scene, bool onFaded) {
+                QImage& image = scene.faded.image;
+                image = QImage(int(size.width() * c.ratio), int(size.height() * c.ratio),
+                               QImage::Format_ARGB32_Premultiplied);
+                image.fill(c.ground);
+                image.setDevicePixelRatio(c.ratio);
+                canvas::RasterCanvas canvas(image);
+                scene.faded.drawing = onFaded;
+                scene.paint(canvas, size, t);
+                scene.faded.drawing = false;
+                canvas.end();
+                return image;
+            };
+            const QImage drawn = frame(vector, false);
+            QImage ground(drawn.size(), drawn.format());
+            ground.fill(c.ground);
+            EXPECT_GT(canvas::testing::maxDifference(drawn, ground), 100);
+            // Within a level but for a few pixels of the halos (their ramps' opacity rounded apart).
+            EXPECT_LE(canvas::testing::maxDifference(frame(hand, true), drawn), 3);
+        }
+    }
+}
+
 TEST(FirefliesScene, ADarkFireflyKeepsAFaintSmallGlow) {
     FirefliesScene scene;
     // A time at which firefly 0's blink sine is negative.

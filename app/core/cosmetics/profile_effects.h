@@ -189,6 +189,14 @@ private:
     std::array<QPointF, 6> points_{};
     QRectF mistCard_;
     int mistsBuilt_ = 0;
+    // On a faded frame's image the streaks and the drops' trails are composed by hand in drawing
+    // order: each is tall enough that the raster engine hands its fill to its threads. A streak's two lines
+    // keep their shape from its lower end at every frame, so their stroke outlines are made once per card
+    // scale.
+    PassPixels pass_;
+    std::vector<std::array<canvas::Path, 2>> streakOutlines_;
+    double outlineScale_ = 0;
+    canvas::Path line_;
 };
 
 // "profile.confetti": 43 pieces drifting down while tumbling in three dimensions; every 6.25 s two

@@ -739,12 +739,17 @@ void PassPixels::glow(const GlowRamp& ramp, QPointF centre, double radius, doubl
         return;
     }
     const quint32 opacity = canvas::Color(0xFFFFFFFFu).withOpacity(std::clamp(alpha, 0.0, 1.0)).alpha();
-    if (opacity == 0) {
+    radialRamp(glowTable(ramp.stepColors()[size_t(ramp.stepAt(t))], ramp.core()), opacity, centre,
+               stretch * radius, radius, plus);
+}
+
+void PassPixels::radialRamp(const quint32* table, quint32 opacity, QPointF centre, double radiusX,
+                            double radiusY, bool plus) {
+    if (!open_ || opacity == 0) {
         return;
     }
-    const quint32* table = glowTable(ramp.stepColors()[size_t(ramp.stepAt(t))], ramp.core());
     const QPointF c = device_.map(centre);
-    const double rx = std::abs(device_.m11()) * stretch * radius, ry = std::abs(device_.m22()) * radius;
+    const double rx = std::abs(device_.m11()) * radiusX, ry = std::abs(device_.m22()) * radiusY;
     if (!(rx > 0) || !(ry > 0)) {
         return;
     }

@@ -222,6 +222,11 @@ public:
     // source-over (or plus) mode.
     void glow(const GlowRamp& ramp, QPointF centre, double radius, double t, double alpha, double stretch,
               bool plus);
+    // A unit circle's radial ramp (kRamp premultiplied entries from the centre out, clear at the rim,
+    // as `GlowPixels::rampOf` reads a shader's) at `opacity` (the paint's alpha byte) over the ellipse
+    // of radii rx, ry round `centre`: what a circle of radius 1 filled with that shader draws under a
+    // scale by rx, ry there. Every pixel whose centre lies inside takes the ramp at its distance.
+    void radialRamp(const quint32* ramp, quint32 opacity, QPointF centre, double rx, double ry, bool plus);
     // Closed polygons (non-zero, like the raster engine's fill of them, or even-odd), each point mapped
     // by `local` into bubble coordinates, filled in `colour` (its alpha the fill's).
     void fill(std::span<const std::vector<QPointF>> polygons, const QTransform& local, canvas::Color colour,

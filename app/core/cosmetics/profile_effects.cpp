@@ -162,6 +162,7 @@ void SnowScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
         outlineScale_ = k;
         outlineDeviceScale_ = deviceScale;
     }
+    const bool hand = faded.drawing && pass_.begin(canvas, canvas.localClipBounds(), faded.image);
     for (int i = 0; i < 56; ++i) {
         const double* s = &seeds_[size_t(i) * 6];
         const double d = 0.35 + 0.65 * s[0];
@@ -174,9 +175,29 @@ void SnowScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
             continue;
         }
         const double r = (2.2 * d * s[5] + 0.9 + 0.6) * k;
-        SoftDisc::draw(canvas, halo_, {x, y}, Color(0x466EB9).withOpacity(0.5 * e), 1.9 * r, 1.2 * k);
+        const Color halo = Color(0x466EB9).withOpacity(0.5 * e);
         core_.color = Color(0xFFFFFF).withOpacity(e);
-        canvas.drawCircle({x, y}, r, core_);
+        if (!hand) {
+            SoftDisc::draw(canvas, halo_, {x, y}, halo, 1.9 * r, 1.2 * k);
+            canvas.drawCircle({x, y}, r, core_);
+            continue;
+        }
+        // What SoftDisc::draw lays: the level's ramp over the circle of its reach, clear at its rim
+        // from the first level on (a sharp disc, or one of a few pixels, is drawn as it is).
+        const int level = SoftDisc::levelOf(1.9 * r, 1.2 * k);
+        const double reach = 1.9 * r * (1 + 3 * level / 20.0);
+        if (level == 0 || reach * deviceScale < 3) {
+            SoftDisc::draw(canvas, halo_, {x, y}, halo, 1.9 * r, 1.2 * k);
+        } else if (halo.alpha() > 0.004 * 255) {
+            pass_.radialRamp(GlowPixels::rampOf(SoftDisc::shaderOf(halo, level)).data(), halo.alpha(), {x, y},
+                             reach, reach, false);
+        }
+        corePath_.reset();
+        corePath_.addCircle({x, y}, r);
+        pass_.fillPath(corePath_, QTransform(), core_.color, false);
+    }
+    if (hand) {
+        pass_.end(canvas);
     }
 }
 

@@ -15,6 +15,7 @@
 
 #include "core/cosmetics/aurora_curtains.h"
 #include "core/cosmetics/bats/bat_painter.h"
+#include "core/cosmetics/bubble_pixels.h"
 #include "core/cosmetics/glow_batch.h"
 #include "core/cosmetics/pumpkin_painter.h"
 #include "core/cosmetics/scene_art.h"
@@ -70,6 +71,10 @@ private:
     std::vector<canvas::Path> crystalOutlines_;
     double outlineScale_ = 0;
     double outlineDeviceScale_ = 0;
+    // On a faded frame's image the flakes' halos and cores are composed by hand in drawing order:
+    // each halo is large enough that the raster engine hands its fill to its threads.
+    PassPixels pass_;
+    canvas::Path corePath_;
 };
 
 // "profile.fireflies": 14 fireflies hovering on slow sways, blinking with a green-yellow glow.
@@ -184,6 +189,14 @@ private:
     std::array<QPointF, 6> points_{};
     QRectF mistCard_;
     int mistsBuilt_ = 0;
+    // On a faded frame's image the streaks and the drops' trails are composed by hand in drawing
+    // order: each is tall enough that the raster engine hands its fill to its threads. A streak's two lines
+    // keep their shape from its lower end at every frame, so their stroke outlines are made once per card
+    // scale.
+    PassPixels pass_;
+    std::vector<std::array<canvas::Path, 2>> streakOutlines_;
+    double outlineScale_ = 0;
+    canvas::Path line_;
 };
 
 // "profile.confetti": 43 pieces drifting down while tumbling in three dimensions; every 6.25 s two

@@ -53,6 +53,24 @@ void RainScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
     canvas.drawRect(band, mist_);
     canvas.restore();
 
+    const bool hand = faded.drawing && pass_.begin(canvas, canvas.localClipBounds(), faded.image);
+    if (hand && outlineScale_ != s) {
+        streakOutlines_.resize(48);
+        for (int i = 0; i < 48; ++i) {
+            const double c = streaks_[size_t(i) * 4] * 0.65 + 0.35;
+            const double f = (c * 20 + 14) * s;
+            const QPointF upper(0.18 * f, -f);
+            const QPointF middle = 0.45 * upper;
+            streak_.strokeWidth = (c * 0.9 + 0.6) * s;
+            for (int part = 0; part < 2; ++part) {
+                canvas::Path line;
+                line.moveTo(part == 0 ? QPointF() : middle);
+                line.lineTo(part == 0 ? middle : upper);
+                streakOutlines_[size_t(i)][size_t(part)] = strokeOutlineOf(line, streak_);
+            }
+        }
+        outlineScale_ = s;
+    }
     for (int i = 0; i < 48; ++i) {
         const double* p = &streaks_[size_t(i) * 4];
         const double c = p[0] * 0.65 + 0.35;
@@ -66,10 +84,26 @@ void RainScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
         const QPointF middle = 0.55 * lower + 0.45 * upper;
         streak_.strokeWidth = (d + 0.6) * s;
         const double alpha = c * 0.4 + 0.25;
-        streak_.color = Color(0xAAC8EB).withOpacity(alpha);
-        canvas.drawLine(lower, middle, streak_);
-        streak_.color = Color(0xAAC8EB).withOpacity(alpha * 0.4);
-        canvas.drawLine(middle, upper, streak_);
+        if (hand) {
+            const bool hairline = pass_.hairline(pass_.canvasTransform(), streak_.strokeWidth);
+            for (int part = 0; part < 2; ++part) {
+                const Color colour = Color(0xAAC8EB).withOpacity(part == 0 ? alpha : alpha * 0.4);
+                if (hairline) {
+                    line_.reset();
+                    line_.moveTo(part == 0 ? lower : middle);
+                    line_.lineTo(part == 0 ? middle : upper);
+                    pass_.hairline(line_, pass_.canvasTransform(), colour, streak_.strokeWidth, true);
+                } else {
+                    pass_.fillPath(streakOutlines_[size_t(i)][size_t(part)],
+                                   QTransform::fromTranslate(lower.x(), lower.y()), colour, false);
+                }
+            }
+        } else {
+            streak_.color = Color(0xAAC8EB).withOpacity(alpha);
+            canvas.drawLine(lower, middle, streak_);
+            streak_.color = Color(0xAAC8EB).withOpacity(alpha * 0.4);
+            canvas.drawLine(middle, upper, streak_);
+        }
         if (c > 0.7 && e > 0.9) {
             const double k = (e - 0.9) / 0.1;
             splash_.strokeWidth = 0.9 * s;
@@ -105,7 +139,11 @@ void RainScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
             }
             if (wet_.build(points_, 6, rho * 1.1, 1, 0.8)) {
                 trail_.color = Color(0xBED7F0).withOpacity(a * 0.28);
-                canvas.drawPath(wet_.path(), trail_);
+                if (hand) {
+                    pass_.fillPath(wet_.path(), QTransform(), trail_.color, false);
+                } else {
+                    canvas.drawPath(wet_.path(), trail_);
+                }
             }
         }
         const double halfHeight = l > 0 ? rho * 1.2 : rho;
@@ -118,6 +156,9 @@ void RainScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
         canvas.drawArc(oval.adjusted(in, in, -in, -in), 0.2, kPi - 0.4, false, rim_);
         highlight_.color = Color(0xFFFFFF).withOpacity(a * 0.85);
         canvas.drawCircle({x - 0.35 * rho, y - 0.35 * rho}, rho * 0.28, highlight_);
+    }
+    if (hand) {
+        pass_.end(canvas);
     }
 }
 

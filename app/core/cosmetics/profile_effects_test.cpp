@@ -129,6 +129,52 @@ TEST(SnowScene, FilledCrystalLinesLayTheStrokesPixels) {
     }
 }
 
+// A faded frame's canvas draws on the scene's own image, where some scenes compose their pieces by
+// hand in drawing order among what the canvas draws; any other canvas gets the vector shapes. Whole
+// and fractional ratios, a clear and coloured grounds (opaque and translucent), one scene of each
+// kind through all the times.
+template <class Scene>
+void expectComposedAsDrawn(std::initializer_list<double> times, int bound) {
+    struct Case {
+        double ratio;
+        QRgb ground;
+    };
+    const QSizeF size(340, 480);
+    for (const Case c : {Case{2, 0}, Case{1, 0}, Case{1.25, 0}, Case{2, 0xFF2A3550}, Case{1.5, 0x80402010}}) {
+        Scene hand;
+        Scene vector;
+        for (Scene* scene : {&hand, &vector}) {
+            scene->cardRect = QRectF(24, 24, 292, 432);
+        }
+        for (double t : times) {
+            SCOPED_TRACE(::testing::Message() << "ratio " << c.ratio << " ground " << c.ground << " t " << t);
+            const auto frame = [&](Scene& scene, bool onFaded) {
+                QImage& image = scene.faded.image;
+                image = QImage(int(size.width() * c.ratio), int(size.height() * c.ratio),
+                               QImage::Format_ARGB32_Premultiplied);
+                image.fill(c.ground);
+                image.setDevicePixelRatio(c.ratio);
+                canvas::RasterCanvas canvas(image);
+                scene.faded.drawing = onFaded;
+                scene.paint(canvas, size, t);
+                scene.faded.drawing = false;
+                canvas.end();
+                return image;
+            };
+            const QImage drawn = frame(vector, false);
+            EXPECT_GT(canvas::testing::maxDifference(
+                          drawn, canvas::testing::blank(drawn.width(), drawn.height(), c.ground)),
+                      100);
+            EXPECT_LE(canvas::testing::maxDifference(frame(hand, true), drawn), bound);
+        }
+    }
+}
+
+TEST(SnowScene, FlakesComposedOnTheFadedFrameAreTheVectorFlakes) {
+    // Within a level but for a few pixels of the halos (their ramps' opacity rounded apart).
+    expectComposedAsDrawn<SnowScene>({0.0, 3.0, 11.3, 47.9}, 3);
+}
+
 TEST(FirefliesScene, ADarkFireflyKeepsAFaintSmallGlow) {
     FirefliesScene scene;
     // A time at which firefly 0's blink sine is negative.
@@ -276,6 +322,12 @@ TEST(EmbersScene, TheHazeIsRebuiltOnlyWhenTheCardMoves) {
         scene.paint(log, QSizeF(340, 480), 3);
     }
     EXPECT_EQ(scene.hazesBuilt(), 4);
+}
+
+TEST(RainScene, StreaksComposedOnTheFadedFrameAreTheVectorStreaks) {
+    // Streaks wide and (at ratio 1) hairline, drops trailing, splashes among them; a few edge pixels
+    // where streaks cross round a level further apart.
+    expectComposedAsDrawn<RainScene>({0.0, 2.2, 5.9, 13.1, 31.4}, 4);
 }
 
 TEST(RainScene, TheMistIsMadeOncePerCardRectangleAndClippedToTheRoundedCard) {

@@ -575,6 +575,9 @@ void addGlow(FramePixels& layer, const QImage& sprite, const std::array<QPointF,
     // Only pixels within the sprite's inscribed circle (radius 64 texels) can be lit: the glow is clear
     // beyond 63.
     const double a = iux * iux + ivx * ivx;
+    // The run's ends to within rounding of the exact roots: a pixel centre that falls either way of
+    // one lies on the inscribed circle, where the sprite is clear.
+    const double halfOverA = 0.5 / a;
     int written0 = right + 1, written1 = left - 1, rows0 = bottom + 1, rows1 = top - 1;
     for (int y = top; y <= bottom; ++y) {
         const double dy = y + 0.5 - c[0].y();
@@ -589,8 +592,8 @@ void addGlow(FramePixels& layer, const QImage& sprite, const std::array<QPointF,
             continue;
         }
         const double root = std::sqrt(disc);
-        const double from = (-b - root) / (2 * a);
-        const double to = (-b + root) / (2 * a);
+        const double from = (-b - root) * halfOverA;
+        const double to = (-b + root) * halfOverA;
         const int xa = std::max(left, int(std::ceil(from - 0.5)));
         const int xb = std::min(right, int(std::floor(to - 0.5)));
         if (xa > xb) {

@@ -207,7 +207,8 @@ TEST(RingBorders, KeptBulbsAndHeartsFollowTheRoomLentNow) {
     }
 }
 
-// The sweetheart's and sakura's turning rings laid from their turned coverage, the sweetheart's
+// The sweetheart's and sakura's turning rings laid from their turned coverage, the sakura's blossoms
+// filled by hand, the sweetheart's
 // hearts laid from kept images while unlit, the fairy bulbs blended over their kept sockets (and, at
 // r 16 and 24 at ratio 1, with their halos sampled and blended by hand) and the prism's spun rings and
 // its glints' discs blended by hand, against the same frames drawn as vectors:

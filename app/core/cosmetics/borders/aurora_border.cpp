@@ -10,6 +10,7 @@
 #include "core/cosmetics/soft_line.h"
 #include "core/cosmetics/soft_ring.h"
 #include "libs/canvas/blend.h"
+#include "libs/canvas/pixel_lanes.h"
 #include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
@@ -271,7 +272,8 @@ void AuroraBorder::curtainVertices(double t, double base, int from, int to, bool
             const double alpha = rowAlpha_[size_t(j)];
             const double fade =
                 alpha == 0 ? 0
-                           : std::clamp(rowFade_[size_t(j)] + SoftLine::cdf((outer - rho) * kappa / e) - 1, 0.0, 1.0);
+                           : std::clamp(rowFade_[size_t(j)] + SoftLine::cdf((outer - rho) * kappa / e) - 1,
+                                        0.0, 1.0);
             curtainColours_[v] = withAlpha(rowRgb_[size_t(j)], alpha * fade);
         }
     }
@@ -296,10 +298,10 @@ AuroraBorder::Ray AuroraBorder::rayAt(int ray, int count, double t) const {
         }
         pulse += std::exp(-d * d / 0.18);
     }
-    const double light = std::clamp(
-        0.3 * (0.5 + 0.28 * std::sin(11 * u - 2.3 * t) + 0.22 * std::sin(29 * u + 3.1 * t + 1)) + 0.1 +
-            0.25 * c.fold + 0.3 * pulse,
-        0.0, 1.0);
+    const double light =
+        std::clamp(0.3 * (0.5 + 0.28 * std::sin(11 * u - 2.3 * t) + 0.22 * std::sin(29 * u + 3.1 * t + 1)) +
+                       0.1 + 0.25 * c.fold + 0.3 * pulse,
+                   0.0, 1.0);
     const double length =
         (2.3 * c.height + 1) * w *
         (0.7 + 0.5 * (0.5 + 0.25 * std::sin(41 * u + 2.7 * t) + 0.25 * std::sin(67 * u - 3.3 * t + 2)));
@@ -348,8 +350,9 @@ void AuroraBorder::rayMesh(canvas::Canvas& canvas, QPointF centre, double t, dou
     }
     const std::span<const std::uint16_t> lit = litTriangles(canvas, rayIndices_, rayColours_, litIndices_);
     if (!lit.empty()) {
-        canvas.drawVertices(canvas::Vertices::raw(canvas::VertexMode::Triangles, rayPositions_, {}, rayColours_, lit),
-                            canvas::BlendMode::Modulate, rayPaint_);
+        canvas.drawVertices(
+            canvas::Vertices::raw(canvas::VertexMode::Triangles, rayPositions_, {}, rayColours_, lit),
+            canvas::BlendMode::Modulate, rayPaint_);
     }
 }
 
@@ -382,7 +385,8 @@ bool AuroraBorder::onPixels(canvas::Canvas& canvas, QPointF centre, double t, do
         const Ray r = rayAt(ray, rayCount_, t);
         for (size_t k = 0; k < size_t(kRayRows); ++k) {
             along[k] = (base - table.y[k] * r.length) * s;
-            lit[k] = canvas::Premul::fromColor(Color(quint32(withAlpha(table.rgb[k], table.alpha[k] * r.light))));
+            lit[k] =
+                canvas::Premul::fromColor(Color(quint32(withAlpha(table.rgb[k], table.alpha[k] * r.light))));
         }
         layRay(c, QPointF(std::cos(r.u), std::sin(r.u)), along, across, lit);
     }
@@ -401,8 +405,9 @@ void AuroraBorder::layCurtain(const ringpx::DevicePlace& place) {
     const int n = curtainRows_;
     const double lo = rowRadius_[size_t(liveFrom_)], hi = rowRadius_[size_t(liveTo_)];
     const QRect within = place.around(hi + 1).intersected(frame.rect);
-    if (curtainPlace_.rect != within || curtainPlace_.frame != frame.rect || curtainPlace_.fraction != place.fraction ||
-        curtainPlace_.scale != place.scale || curtainPlace_.lo != lo || curtainPlace_.hi != hi) {
+    if (curtainPlace_.rect != within || curtainPlace_.frame != frame.rect ||
+        curtainPlace_.fraction != place.fraction || curtainPlace_.scale != place.scale ||
+        curtainPlace_.lo != lo || curtainPlace_.hi != hi) {
         // Each pixel whose centre lies between those rows, with its place among the columns (at no
         // turn) and its radius, both local.
         CurtainPlace& kept = curtainPlace_;
@@ -414,10 +419,12 @@ void AuroraBorder::layCurtain(const ringpx::DevicePlace& place) {
         kept.hi = hi;
         // Cleared, not dropped: a painter that slides keeps the room of the band it had.
         kept.pixels.clear();
-        kept.pixels.reserve(size_t(M_PI * (hi * hi - lo * lo) * place.scale * place.scale + 8 * hi * place.scale));
+        kept.pixels.reserve(
+            size_t(M_PI * (hi * hi - lo * lo) * place.scale * place.scale + 8 * hi * place.scale));
         const QPointF c = place.device(place.centre);
         const int stride = int(frame.image.bytesPerLine() / 4);
-        int left = within.right() + 1, right = within.left() - 1, top = within.bottom() + 1, bottom = within.top() - 1;
+        int left = within.right() + 1, right = within.left() - 1, top = within.bottom() + 1,
+            bottom = within.top() - 1;
         for (int y = within.top(); y <= within.bottom(); ++y) {
             const double dy = (y + 0.5 - c.y()) / place.scale;
             if (std::abs(dy) > hi) {
@@ -434,7 +441,8 @@ void AuroraBorder::layCurtain(const ringpx::DevicePlace& place) {
                     continue;
                 }
                 kept.pixels.push_back({(y - frame.rect.top()) * stride + x - frame.rect.left(),
-                                       std::atan2(float(dy), float(dx)) * float(kColumns / kTwoPi), float(rho)});
+                                       std::atan2(float(dy), float(dx)) * float(kColumns / kTwoPi),
+                                       float(rho)});
                 left = std::min(left, x);
                 right = std::max(right, x);
                 top = std::min(top, y);
@@ -445,7 +453,7 @@ void AuroraBorder::layCurtain(const ringpx::DevicePlace& place) {
     }
     curtainPremul_.resize(curtainColours_.size());
     for (size_t v = size_t(liveFrom_ * kColumns); v < size_t((liveTo_ + 1) * kColumns); ++v) {
-        curtainPremul_[v] = canvas::Premul::fromColor(Color(quint32(curtainColours_[v])));
+        curtainPremul_[v] = canvas::lanesOf(canvas::Premul::fromColor(Color(quint32(curtainColours_[v]))));
     }
     // The mesh's cells in (column, row) steps: each is split on the diagonal from its first column's
     // first row, as its two triangles are, and the colour is linear within each half. The cells' edges
@@ -456,7 +464,7 @@ void AuroraBorder::layCurtain(const ringpx::DevicePlace& place) {
     const float shift = float(kColumns - turn);  // a column −48..48 plus this lies in −48..144
     const float rowStep = float((n - 1) / (last - first));
     const float from = float(first);
-    const canvas::Premul* colours = curtainPremul_.data();
+    const canvas::Lanes* colours = curtainPremul_.data();
     QRgb* bits = reinterpret_cast<QRgb*>(frame.image.bits());
     for (const CurtainPixel& p : curtainPlace_.pixels) {
         float g = p.column + shift;
@@ -467,21 +475,18 @@ void AuroraBorder::layCurtain(const ringpx::DevicePlace& place) {
         const int j = std::clamp(int(h), liveFrom_, liveTo_ - 1);
         const float fu = std::clamp(g - float(i), 0.0f, 1.0f);
         const float fv = std::clamp(h - float(j), 0.0f, 1.0f);
-        const canvas::Premul& c00 = colours[j * kColumns + i];
-        const canvas::Premul& c10 = colours[j * kColumns + i1];
-        const canvas::Premul& c01 = colours[(j + 1) * kColumns + i];
-        const canvas::Premul& c11 = colours[(j + 1) * kColumns + i1];
+        const canvas::Lanes& c00 = colours[j * kColumns + i];
+        const canvas::Lanes& c10 = colours[j * kColumns + i1];
+        const canvas::Lanes& c01 = colours[(j + 1) * kColumns + i];
+        const canvas::Lanes& c11 = colours[(j + 1) * kColumns + i1];
         // fu >= fv: the half (i, j), (i + 1, j), (i + 1, j + 1); else (i, j), (i + 1, j + 1), (i, j + 1).
         const bool upper = fu >= fv;
-        const canvas::Premul& u1 = upper ? c10 : c11;
-        const canvas::Premul& u0 = upper ? c00 : c01;
-        const canvas::Premul& v1 = upper ? c11 : c01;
-        const canvas::Premul& v0 = upper ? c10 : c00;
-        const canvas::Premul src{c00.r + (u1.r - u0.r) * fu + (v1.r - v0.r) * fv,
-                                 c00.g + (u1.g - u0.g) * fu + (v1.g - v0.g) * fv,
-                                 c00.b + (u1.b - u0.b) * fu + (v1.b - v0.b) * fv,
-                                 c00.a + (u1.a - u0.a) * fu + (v1.a - v0.a) * fv};
-        bits[p.index] = src.toRgb();
+        const canvas::Lanes& u1 = upper ? c10 : c11;
+        const canvas::Lanes& u0 = upper ? c00 : c01;
+        const canvas::Lanes& v1 = upper ? c11 : c01;
+        const canvas::Lanes& v0 = upper ? c10 : c00;
+        // Four channels at once, each with the sums of one at a time.
+        bits[p.index] = canvas::pixelOfLanes(c00 + (u1 - u0) * fu + (v1 - v0) * fv);
     }
     if (!curtainPlace_.used.isEmpty()) {
         frame.dirty |= curtainPlace_.used;
@@ -489,7 +494,8 @@ void AuroraBorder::layCurtain(const ringpx::DevicePlace& place) {
 }
 
 void AuroraBorder::layRay(QPointF c, QPointF dir, const std::array<double, kRayRowCount>& along,
-                          const std::array<double, 4>& across, const std::array<canvas::Premul, kRayRowCount>& lit) {
+                          const std::array<double, 4>& across,
+                          const std::array<canvas::Premul, kRayRowCount>& lit) {
     ringpx::FramePixels& frame = pixels_;
     const QPointF side(-dir.y(), dir.x());
     // The ray is a rectangle in (along, across); its rows are cut where the colour rows lie and its
@@ -534,6 +540,12 @@ void AuroraBorder::layRay(QPointF c, QPointF dir, const std::array<double, kRayR
     }
     const std::array<double, 3> perAcross = {1 / (across[1] - across[0]), 1 / (across[2] - across[1]),
                                              1 / (across[3] - across[2])};
+    using canvas::Lanes;
+    std::array<Lanes, kRayRowCount> litLanes{};
+    for (size_t k = 0; k < litLanes.size(); ++k) {
+        litLanes[k] = canvas::lanesOf(lit[k]);
+    }
+    const Lanes clear{0, 0, 0, 0}, one{1, 1, 1, 1};
     int left = rows.right() + 1, right = rows.left() - 1, top = rows.bottom() + 1, bottom = rows.top() - 1;
     uchar* bits = frame.image.bits();
     const qsizetype stride = frame.image.bytesPerLine();
@@ -571,28 +583,24 @@ void AuroraBorder::layRay(QPointF c, QPointF dir, const std::array<double, kRayR
             const double v = std::clamp((b - across[size_t(q)]) * perAcross[size_t(q)], 0.0, 1.0);
             // The cell's corners: row k or k + 1, column q or q + 1; the outer columns are clear.
             const auto corner = [&](size_t row, int column) {
-                return column == 1 || column == 2 ? lit[row] : canvas::Premul{};
+                return column == 1 || column == 2 ? litLanes[row] : clear;
             };
-            const canvas::Premul p00 = corner(k, q), p01 = corner(k, q + 1), p10 = corner(k + 1, q),
-                                 p11 = corner(k + 1, q + 1);
+            const Lanes p00 = corner(k, q), p01 = corner(k, q + 1), p10 = corner(k + 1, q),
+                        p11 = corner(k + 1, q + 1);
             // v >= u: the half (k, q), (k, q + 1), (k + 1, q + 1); else (k, q), (k + 1, q + 1), (k + 1, q).
-            const canvas::Premul& du0 = v >= u ? p01 : p00;
-            const canvas::Premul& du1 = v >= u ? p11 : p10;
-            const canvas::Premul& dv0 = v >= u ? p00 : p10;
-            const canvas::Premul& dv1 = v >= u ? p01 : p11;
-            const auto mixed = [&](float a0v, float u1, float u0, float v1, float v0) {
-                return a0v + (u1 - u0) * float(u) + (v1 - v0) * float(v);
-            };
-            const canvas::Premul src{mixed(p00.r, du1.r, du0.r, dv1.r, dv0.r), mixed(p00.g, du1.g, du0.g, dv1.g, dv0.g),
-                                     mixed(p00.b, du1.b, du0.b, dv1.b, dv0.b), mixed(p00.a, du1.a, du0.a, dv1.a, dv0.a)};
-            if (!(src.a > 0 || src.r > 0 || src.g > 0 || src.b > 0)) {
+            const bool upper = v >= u;
+            const Lanes& du0 = upper ? p01 : p00;
+            const Lanes& du1 = upper ? p11 : p10;
+            const Lanes& dv0 = upper ? p00 : p10;
+            const Lanes& dv1 = upper ? p01 : p11;
+            // Each channel's sum in the order the canvas's triangles take it.
+            const Lanes src = p00 + (du1 - du0) * float(u) + (dv1 - dv0) * float(v);
+            if (_mm_movemask_ps(_mm_cmpgt_ps(__m128(src), _mm_setzero_ps())) == 0) {
                 continue;
             }
             // Added as the canvas's triangles add (each channel to at most 1, rounded to a byte).
-            const canvas::Premul d = canvas::Premul::fromRgb(row[x]);
-            row[x] = canvas::Premul{std::min(1.0f, src.r + d.r), std::min(1.0f, src.g + d.g),
-                                    std::min(1.0f, src.b + d.b), std::min(1.0f, src.a + d.a)}
-                         .toRgb();
+            const Lanes sum = src + canvas::lanesOfPixel(row[x]);
+            row[x] = canvas::pixelOfLanes(one < sum ? one : sum);
         }
     }
     if (left <= right) {

@@ -24,6 +24,7 @@
 #include "core/cosmetics/borders/pixel_layer.h"
 #include "core/cosmetics/borders/ring_pixels.h"
 #include "libs/canvas/blend.h"
+#include "libs/canvas/pixel_lanes.h"
 
 namespace zt::cosmetics {
 
@@ -119,7 +120,7 @@ private:
     // The curtain and rays of the frame being drawn, on device pixels (a square of side 2 (ring + 4.4
     // width + 3) device units round the centre).
     ringpx::FramePixels pixels_;
-    std::vector<canvas::Premul> curtainPremul_;
+    std::vector<canvas::Lanes> curtainPremul_;  // premultiplied, in the lanes' order
     // The pixels of the place the curtain was last laid at that its rows span.
     struct CurtainPixel {
         int index = 0;     // into the frame's image

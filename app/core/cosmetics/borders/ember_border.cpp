@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "core/cosmetics/borders/ring_pixels.h"
@@ -9,6 +10,7 @@
 #include "core/cosmetics/shader_images.h"
 #include "core/cosmetics/soft_ring.h"
 #include "libs/canvas/pixel_arithmetic.h"
+#include "libs/canvas/pixel_lanes.h"
 
 namespace zt::cosmetics {
 
@@ -45,8 +47,15 @@ struct EmberBorder::Place {
     };
     std::vector<LinePixel> line;
     QRect ringBounds;
-    QImage knockOut;  // alpha: the fraction of the fire kept (255 everywhere but over the face)
+    // The knock-out: per row of `knockRect`, the columns [first, end) it clears (device pixels), and
+    // the pixels it keeps a part of, with that part (0..255).
     QRect knockRect;
+    std::vector<std::pair<int, int>> knockCleared;
+    struct KeptPixel {
+        int x = 0, y = 0;  // device pixel, relative to the base
+        uint keep = 0;
+    };
+    std::vector<KeptPixel> knockKept;
     ringpx::FramePixels fire;
 };
 
@@ -119,8 +128,8 @@ void EmberBorder::build(const RingMetrics& m) {
         coverage.color = 0xFFFFFFFFu;
         coverage.blendMode = canvas::BlendMode::SrcOver;
         auto layer = SpunRingPixels::Layer::turningStroke(
-            [coverage, ring](canvas::Canvas& c) { c.drawCircle(QPointF(0, 0), ring, coverage); }, stroke.shader,
-            ring, stroke);
+            [coverage, ring](canvas::Canvas& c) { c.drawCircle(QPointF(0, 0), ring, coverage); },
+            stroke.shader, ring, stroke);
         layer.additive = adds;
         return layer;
     };
@@ -354,7 +363,7 @@ EmberBorder::Place* EmberBorder::placeFor(canvas::Canvas& canvas, QPointF centre
         at->around(ring + 0.5 * std::max(w, shimmerPaint_.strokeWidth) + 2).intersected(layerRect);
     // The knock-out over a white layer leaves, in alpha, the fraction of the fire it keeps.
     const QRect knockRect = at->around(r + m().gap).intersected(layerRect);
-    p.knockOut = ringpx::bake(
+    const QImage knockOut = ringpx::bake(
         *at, knockRect,
         [&](canvas::Canvas& k) {
             k.save();
@@ -364,6 +373,30 @@ EmberBorder::Place* EmberBorder::placeFor(canvas::Canvas& canvas, QPointF centre
         },
         0xFFFFFFFFu);
     p.knockRect = knockRect;
+    p.knockCleared.assign(size_t(std::max(0, knockRect.height())), {0, 0});
+    for (int y = 0; y < knockRect.height(); ++y) {
+        const auto* keep = reinterpret_cast<const QRgb*>(knockOut.constScanLine(y));
+        int first = knockRect.width(), end = 0, cleared = 0;
+        for (int x = 0; x < knockRect.width(); ++x) {
+            if (qAlpha(keep[x]) == 0) {
+                first = std::min(first, x);
+                end = x + 1;
+                ++cleared;
+            }
+        }
+        // The face is a disc, so what it clears in a row is one run; any other pixel it leaves less
+        // than whole is scaled one by one.
+        const bool run = cleared > 0 && cleared == end - first;
+        if (run) {
+            p.knockCleared[size_t(y)] = {knockRect.left() + first, knockRect.left() + end};
+        }
+        for (int x = 0; x < knockRect.width(); ++x) {
+            const uint k = qAlpha(keep[x]);
+            if (k != 255 && !(run && k == 0)) {
+                p.knockKept.push_back({knockRect.left() + x, knockRect.top() + y, k});
+            }
+        }
+    }
     p.fire.reset(layerRect);
     places_.push_back(std::move(place));
     return places_.back().get();
@@ -412,44 +445,46 @@ bool EmberBorder::frontOnPixels(canvas::Canvas& canvas, Place& place, QPointF ce
             spunRing(k.canvas(), centre, shimmerPaint_, ring, kTwoPi * t / 11 + 2);
         }
     }
-    const canvas::Premul line =
-        canvas::Premul::fromColor(palette_.lineGlow.withOpacity(0.55 + 0.2 * noise1(5, 4 * t)));
+    const canvas::Lanes line = canvas::lanesOf(
+        canvas::Premul::fromColor(palette_.lineGlow.withOpacity(0.55 + 0.2 * noise1(5, 4 * t))));
     auto* bits = reinterpret_cast<QRgb*>(fire.image.bits());
+    const canvas::Lanes one{1, 1, 1, 1};
     for (const Place::LinePixel& px : place.line) {
-        const canvas::Premul d = canvas::Premul::fromRgb(bits[px.index]);
-        bits[px.index] =
-            canvas::Premul{std::min(1.0f, px.line * line.r + d.r), std::min(1.0f, px.line * line.g + d.g),
-                           std::min(1.0f, px.line * line.b + d.b), std::min(1.0f, px.line * line.a + d.a)}
-                .toRgb();
+        const canvas::Lanes sum = line * px.line + canvas::lanesOfPixel(bits[px.index]);
+        bits[px.index] = canvas::pixelOfLanes(one < sum ? one : sum);
     }
     fire.dirty = place.ringBounds;
 
     const QImage& bodySprite = body->image();
-    eachTongue(
-        centre, t, [&](QPointF head, double size, double ramp, double alpha, double heading, double stretch) {
-            if (alpha <= 0.004 || size <= 0.05) {
-                return;
-            }
-            const Color tint(quint32(bodyRamp_.vertexColor(ramp, alpha)));
-            // A clear tint (the ramp's clear end, an alpha that rounds to nothing) adds nothing.
-            if (tint.alpha() == 0) {
-                return;
-            }
-            ringpx::addGlow(fire, bodySprite, ringpx::glowCorners(at, head, size, heading, stretch),
-                            canvas::Premul::fromColor(tint));
-        });
+    eachTongue(centre, t,
+               [&](QPointF head, double size, double ramp, double alpha, double heading, double stretch) {
+                   if (alpha <= 0.004 || size <= 0.05) {
+                       return;
+                   }
+                   const Color tint(quint32(bodyRamp_.vertexColor(ramp, alpha)));
+                   // A clear tint (the ramp's clear end, an alpha that rounds to nothing) adds nothing.
+                   if (tint.alpha() == 0) {
+                       return;
+                   }
+                   ringpx::addGlow(fire, bodySprite, ringpx::glowCorners(at, head, size, heading, stretch),
+                                   canvas::Premul::fromColor(tint));
+               });
 
-    // The knock-out over what the layer holds inside the face.
+    // The knock-out over what the layer holds inside the face: the face's middle cleared, its rim
+    // scaled by what the knock-out keeps there.
     const QRect knock = place.knockRect.intersected(fire.dirty);
     for (int y = knock.top(); y <= knock.bottom(); ++y) {
-        QRgb* row = fire.row(y);
-        const auto* keep =
-            reinterpret_cast<const QRgb*>(place.knockOut.constScanLine(y - place.knockRect.top())) -
-            place.knockRect.left();
-        for (int x = knock.left(); x <= knock.right(); ++x) {
-            const uint k = qAlpha(keep[x]);
-            if (k != 255 && row[x] != 0) {
-                row[x] = canvas::byteMul(row[x], k);
+        const auto [first, end] = place.knockCleared[size_t(y - place.knockRect.top())];
+        const int from = std::max(first, knock.left()), to = std::min(end, knock.right() + 1);
+        if (from < to) {
+            std::memset(fire.row(y) + from, 0, size_t(to - from) * sizeof(QRgb));
+        }
+    }
+    for (const Place::KeptPixel& px : place.knockKept) {
+        if (knock.contains(px.x, px.y)) {
+            QRgb& d = fire.row(px.y)[px.x];
+            if (d != 0) {
+                d = canvas::byteMul(d, px.keep);
             }
         }
     }

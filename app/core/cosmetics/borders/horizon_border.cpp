@@ -9,6 +9,7 @@
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/soft_ring.h"
 #include "libs/canvas/pixel_arithmetic.h"
+#include "libs/canvas/pixel_lanes.h"
 
 namespace zt::cosmetics {
 
@@ -51,14 +52,6 @@ inline quint32 addSaturated(quint32 d, quint32 s) {
     return quint32(_mm_cvtsi128_si32(_mm_adds_epu8(_mm_cvtsi32_si128(int(d)), _mm_cvtsi32_si128(int(s)))));
 }
 
-// `over` times `k` laid over `d`, as the canvas's triangles blend source over.
-inline QRgb overScaled(QRgb d, const canvas::Premul& over, float k) {
-    const canvas::Premul p = canvas::Premul::fromRgb(d);
-    const canvas::Premul s{over.r * k, over.g * k, over.b * k, over.a * k};
-    const float keep = 1.0f - s.a;
-    return canvas::Premul{s.r + p.r * keep, s.g + p.g * keep, s.b + p.b * keep, s.a + p.a * keep}.toRgb();
-}
-
 // A sweep table's colours as bytes, entry i the one `SweepTable::at` gives at i / 1023 of the turn.
 std::array<QRgb, ringpx::SweepTable::kSize> sweepBytes(const ringpx::SweepTable& table) {
     std::array<QRgb, ringpx::SweepTable::kSize> bytes{};
@@ -69,13 +62,16 @@ std::array<QRgb, ringpx::SweepTable::kSize> sweepBytes(const ringpx::SweepTable&
     return bytes;
 }
 
-// The entry `SweepTable::at(turns)` looks up.
-inline size_t sweepIndex(double turns) {
-    double u = turns - double(std::int64_t(turns));
-    if (u < 0) {
-        u += 1;
-    }
-    return size_t(std::int64_t(u * (ringpx::SweepTable::kSize - 1) + 0.5));
+// A turn (any number of turns) as a phase in 2^-32 of a turn, wrapped into one turn.
+inline quint32 turnPhase(double turns) {
+    const double u = turns - std::floor(turns);
+    return quint32(std::uint64_t(std::llround(u * 4294967296.0)));
+}
+
+// The entry `SweepTable::at` looks up at `phase` (2^-32 of a turn): the nearest of the table's 1023
+// steps round the turn.
+inline size_t sweepIndex(quint32 phase) {
+    return size_t((std::uint64_t(phase) * (ringpx::SweepTable::kSize - 1) + (std::uint64_t(1) << 31)) >> 32);
 }
 
 }  // namespace
@@ -89,7 +85,7 @@ struct HorizonBorder::Place {
     QRect shadowUsed;
     struct DiskPixel {
         int index = 0;         // into the frame image
-        float turns = 0;       // the pixel centre's angle round the centre, in turns
+        quint32 turns = 0;     // the pixel centre's angle round the centre, in 2^-32 of a turn
         quint8 disk = 0;       // the disk ring's coverage, 0..255
         quint8 highlight = 0;  // the highlight ring's coverage
     };
@@ -202,7 +198,8 @@ void HorizonBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
     canvas.restore();
 }
 
-void HorizonBorder::streams(canvas::Canvas& canvas, QPointF centre, double t) {
+template <typename Arc>
+void HorizonBorder::eachStreamArc(QPointF centre, double t, Arc&& arc) {
     const double w = m().width;
     const StreamTables& tables = streamTables();
     for (int i = 0; i < streamCount_; ++i) {
@@ -219,12 +216,19 @@ void HorizonBorder::streams(canvas::Canvas& canvas, QPointF centre, double t) {
             const double theta = head - j * step;
             const double alpha = (1 - double(j) / segments_) * 0.85 * (0.62 - 0.38 * std::cos(theta));
             streamPaint_.color = colour.withOpacity(alpha);
-            canvas.drawArc(oval, theta - step, 1.05 * step, false, streamPaint_);
+            arc(oval, theta - step, 1.05 * step);
         }
     }
 }
 
-void HorizonBorder::sparks(canvas::Canvas& canvas, QPointF centre, double t) {
+void HorizonBorder::streams(canvas::Canvas& canvas, QPointF centre, double t) {
+    eachStreamArc(centre, t, [&](const QRectF& oval, double start, double sweep) {
+        canvas.drawArc(oval, start, sweep, false, streamPaint_);
+    });
+}
+
+template <typename Trail, typename Head>
+void HorizonBorder::eachSpark(QPointF centre, double t, Trail&& trail, Head&& head) {
     const double w = m().width;
     for (int i = 0; i < 6; ++i) {
         const double life = 2.4 + 1.2 * hash01(i, 105);
@@ -238,7 +242,7 @@ void HorizonBorder::sparks(canvas::Canvas& canvas, QPointF centre, double t) {
         };
         if (h >= 0.94) {
             const double q = (h - 0.94) / 0.06;
-            hot_.draw(canvas, glowPaint_, position(1), (0.6 + 1.4 * q) * w, 1, 1 - q);
+            head(position(1), (0.6 + 1.4 * q) * w, 1.0, 1 - q);
             continue;
         }
         int count = 0;
@@ -249,11 +253,48 @@ void HorizonBorder::sparks(canvas::Canvas& canvas, QPointF centre, double t) {
         const double fadeIn = std::min(h / 0.12, 1.0);
         const double heat = 0.35 + 0.65 * h;
         if (trail_.build(points_, count, 0.45 * w, 0.6)) {
-            trailPaint_.color = rampAt(hotColours(), heat).withOpacity(0.8 * fadeIn);
-            canvas.drawPath(trail_.path(), trailPaint_);
+            trail(rampAt(hotColours(), heat).withOpacity(0.8 * fadeIn));
         }
-        hot_.draw(canvas, glowPaint_, points_[0], 0.6 * w, heat, fadeIn);
+        head(points_[0], 0.6 * w, heat, fadeIn);
     }
+}
+
+void HorizonBorder::sparks(canvas::Canvas& canvas, QPointF centre, double t) {
+    eachSpark(
+        centre, t,
+        [&](Color colour) {
+            trailPaint_.color = colour;
+            canvas.drawPath(trail_.path(), trailPaint_);
+        },
+        [&](QPointF at, double radius, double heat, double alpha) {
+            hot_.draw(canvas, glowPaint_, at, radius, heat, alpha);
+        });
+}
+
+bool HorizonBorder::movingByHand(canvas::Canvas& canvas, QImage& pixels, QPointF centre, double t) {
+    const double half = 1.5 * m().radius + 6;
+    if (!pass_.begin(canvas, QRectF(centre.x() - half, centre.y() - half, 2 * half, 2 * half), pixels)) {
+        return false;
+    }
+    // Each piece is added over the disk and the pieces before it, as the canvas adds it: a stroke at
+    // most a device pixel wide by the hairline stroker's steps, a wider one filled from its outline.
+    eachStreamArc(centre, t, [&](const QRectF& oval, double start, double sweep) {
+        arc_.reset();
+        arc_.arcTo(oval, start, sweep, true);
+        if (pass_.hairline(pass_.canvasTransform(), streamPaint_.strokeWidth)) {
+            pass_.hairline(arc_, pass_.canvasTransform(), streamPaint_.color, streamPaint_.strokeWidth, true,
+                           true);
+        } else {
+            pass_.fillPath(strokeOutlineOf(arc_, streamPaint_), QTransform(), streamPaint_.color, true);
+        }
+    });
+    eachSpark(
+        centre, t, [&](Color colour) { pass_.fillPath(trail_.path(), QTransform(), colour, true); },
+        [&](QPointF at, double radius, double heat, double alpha) {
+            pass_.glow(hot_, at, radius, heat, alpha, 1, true);
+        });
+    pass_.end(canvas);
+    return true;
 }
 
 HorizonBorder::Place* HorizonBorder::placeFor(canvas::Canvas& canvas, QPointF centre) {
@@ -318,7 +359,8 @@ HorizonBorder::Place* HorizonBorder::placeFor(canvas::Canvas& canvas, QPointF ce
                 if (turns < 0) {
                     turns += 1;
                 }
-                p.disk.push_back({y * side + x, float(turns), quint8(qAlpha(rd[x])), quint8(qAlpha(rh[x]))});
+                p.disk.push_back(
+                    {y * side + x, turnPhase(turns), quint8(qAlpha(rd[x])), quint8(qAlpha(rh[x]))});
             }
             if (qAlpha(rg[x]) != 0 || qAlpha(rl[x]) != 0) {
                 p.photon.push_back({y * side + x, qAlpha(rg[x]) / 255.0f, uint(qAlpha(rl[x]))});
@@ -339,23 +381,20 @@ void HorizonBorder::frontOnPixels(canvas::Canvas& canvas, Place& place, QPointF 
 
     // The disk, then its highlight, each turned by its own speed, added over the clear image in the
     // engine's byte arithmetic (within a level of the canvas's additive triangles).
-    const double diskTurn = omega((diskIn_ + diskOut_) / 2) * t / kTwoPi;
-    const double highlightTurn = (omega(diskIn_ + 0.4 * w) * t + 1) / kTwoPi;
+    const quint32 diskTurn = turnPhase(omega((diskIn_ + diskOut_) / 2) * t / kTwoPi);
+    const quint32 highlightTurn = turnPhase((omega(diskIn_ + 0.4 * w) * t + 1) / kTwoPi);
     for (const Place::DiskPixel& px : place.disk) {
-        QRgb d = 0;
-        if (px.disk != 0) {
-            d = canvas::byteMul(diskBytes_[sweepIndex(px.turns - diskTurn)], px.disk);
-        }
-        if (px.highlight != 0) {
-            d = addSaturated(d, canvas::byteMul(highlightBytes_[sweepIndex(px.turns - highlightTurn)],
-                                                px.highlight));
-        }
-        bits[px.index] = d;
+        // Either coverage may be 0: byteMul then gives 0, which adds nothing.
+        const QRgb d = canvas::byteMul(diskBytes_[sweepIndex(px.turns - diskTurn)], px.disk);
+        bits[px.index] = addSaturated(
+            d, canvas::byteMul(highlightBytes_[sweepIndex(px.turns - highlightTurn)], px.highlight));
     }
     {
         ringpx::PlaceCanvas k(at, frame.image, frame.rect);
-        streams(k.canvas(), centre, t);
-        sparks(k.canvas(), centre, t);
+        if (!movingByHand(k.canvas(), frame.image, centre, t)) {
+            streams(k.canvas(), centre, t);
+            sparks(k.canvas(), centre, t);
+        }
     }
     frame.dirty = frame.rect;
     // Taken again: the canvas may have shared the image while it drew.
@@ -363,12 +402,15 @@ void HorizonBorder::frontOnPixels(canvas::Canvas& canvas, Place& place, QPointF 
 
     // The photon ring, its glow and then its line laid over, both with the flicker.
     const double flicker = 0.85 + 0.15 * noise1(108, 3 * t);
-    const canvas::Premul glow = canvas::Premul::fromColor(Color(0xFFFFD696).withOpacity(0.8 * flicker));
+    const canvas::Lanes glow =
+        canvas::lanesOf(canvas::Premul::fromColor(Color(0xFFFFD696).withOpacity(0.8 * flicker)));
     const QRgb line = Color(0xFFFFFAEE).withOpacity(flicker).premultiplied();
     for (const Place::PhotonPixel& px : place.photon) {
         QRgb d = bits[px.index];
         if (px.glow != 0) {
-            d = overScaled(d, glow, px.glow);
+            // The glow times its sample laid over, as the canvas's triangles blend source over.
+            const canvas::Lanes g = glow * px.glow;
+            d = canvas::pixelOfLanes(g + canvas::lanesOfPixel(d) * (1.0f - g[3]));
         }
         if (px.line != 0) {
             const QRgb s = canvas::byteMul(line, px.line);

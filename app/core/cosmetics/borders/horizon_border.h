@@ -23,6 +23,7 @@
 
 #include "core/cosmetics/borders/border_frame.h"
 #include "core/cosmetics/borders/ring_pixels.h"
+#include "core/cosmetics/bubble_pixels.h"
 #include "core/cosmetics/glow_batch.h"
 #include "core/cosmetics/streak.h"
 
@@ -60,8 +61,18 @@ private:
     Place* placeFor(canvas::Canvas& canvas, QPointF centre);
     void frontOnPixels(canvas::Canvas& canvas, Place& place, QPointF centre, double t);
 
+    // Calls arc(oval, start, sweep) for every stream segment at t, with the stream paint's width and
+    // colour set for it.
+    template <typename Arc>
+    void eachStreamArc(QPointF centre, double t, Arc&& arc);
+    // Calls trail(colour) with the trail streak built and head(point, radius, heat, alpha) for each spark.
+    template <typename Trail, typename Head>
+    void eachSpark(QPointF centre, double t, Trail&& trail, Head&& head);
     void streams(canvas::Canvas& canvas, QPointF centre, double t);
     void sparks(canvas::Canvas& canvas, QPointF centre, double t);
+    // The streams and sparks added by hand onto `pixels`, the image `canvas` draws on; false (nothing
+    // drawn) where the canvas cannot take it.
+    bool movingByHand(canvas::Canvas& canvas, QImage& pixels, QPointF centre, double t);
 
     int streamCount_ = 26;
     int segments_ = 6;
@@ -89,6 +100,8 @@ private:
     std::array<QRgb, ringpx::SweepTable::kSize> diskBytes_{};
     std::array<QRgb, ringpx::SweepTable::kSize> highlightBytes_{};
     canvas::Paint imagePaint_;
+    PassPixels pass_;
+    canvas::Path arc_;
     bool onPixels_ = true;
 };
 

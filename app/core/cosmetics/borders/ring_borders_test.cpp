@@ -207,7 +207,8 @@ TEST(RingBorders, KeptBulbsAndHeartsFollowTheRoomLentNow) {
     }
 }
 
-// The sweetheart's and sakura's turning rings laid from their turned coverage, the sweetheart's
+// The sweetheart's and sakura's turning rings laid from their turned coverage, the sakura's blossoms
+// filled by hand, the sweetheart's
 // hearts laid from kept images while unlit, the fairy bulbs blended over their kept sockets (and, at
 // r 16 and 24 at ratio 1, with their halos sampled and blended by hand) and the prism's spun rings and
 // its glints' discs blended by hand, against the same frames drawn as vectors:
@@ -359,12 +360,39 @@ TEST(RingBorders, TimingFunctionsArePureInT) {
 
 // One painter drawn on pixels through every case in turn (so a place or radius it kept from the case
 // before would show), each frame against a painter that draws through the canvas.
+// The streams' pieces are added by hand one after another, each rounded as it lands: a pixel under
+// several of them (their ends overlap, over the disk) may gather a level from more than one.
 TEST(RingBorders, HorizonFramesOnDevicePixelsAreTheCanvasFrames) {
     HorizonBorder onPixels;
     testing::drawUntilSpritesReady(onPixels);
     testing::expectPixelFramesAreCanvasFrames(
-        onPixels, [] { return std::make_unique<HorizonBorder>(); }, 4,
+        onPixels, [] { return std::make_unique<HorizonBorder>(); }, 5,
         [&] { EXPECT_LE(onPixels.places(), 2); });
+}
+
+// The streams and sparks are added by hand: thin ones as the hairline stroker steps them, wider ones
+// filled from their outlines. Fractional ratios put the widths either side of a device pixel and the
+// arcs' ends between pixels, over the disk and over the clear image beyond it.
+TEST(RingBorders, HorizonStreamsByHandAreTheCanvasStreamsAtFractionalRatios) {
+    struct Case {
+        double radius, ratio;
+        QPointF offset;
+        double t;
+    };
+    const Case cases[] = {
+        {24, 1.25, {0.37, 0.61}, 1.37}, {24, 1.5, {0, 0}, 7.9},       {20, 1.25, {0.5, 0.5}, 3.3},
+        {54, 1.25, {0.2, 0.8}, 2.38},   {54, 1.75, {0.9, 0.1}, 12.6}, {40, 3, {0.33, 0.33}, 0.2},
+    };
+    HorizonBorder onPixels;
+    testing::drawUntilSpritesReady(onPixels);
+    for (const Case& c : cases) {
+        HorizonBorder throughCanvas;
+        throughCanvas.setDrawsOnPixels(false);
+        const QImage expected = testing::borderFrame(throughCanvas, c.radius, c.ratio, c.offset, c.t);
+        const QImage actual = testing::borderFrame(onPixels, c.radius, c.ratio, c.offset, c.t);
+        EXPECT_LE(testing::largestDifference(expected, actual), 5)
+            << "r " << c.radius << " ratio " << c.ratio << " t " << c.t;
+    }
 }
 
 TEST(RingBorders, TheHorizonShadowKeepsItsStopsAscending) {

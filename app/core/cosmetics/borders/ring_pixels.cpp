@@ -175,6 +175,16 @@ bool addSampledRow(QRgb* row, int count, int room, double fx, double fy, double 
     return lit != 0;
 }
 
+// The pairs of floats at `padded + at[i]`, i = 0..3, in that order.
+__attribute__((target("avx2"))) inline __m256 texelPairs(const float* padded, __m128i at) {
+    return _mm256_castpd_ps(_mm256_i32gather_pd(reinterpret_cast<const double*>(padded), at, 4));
+}
+
+// Pixels that a shuffle within the 128-bit halves left as 0 1 4 5 | 2 3 6 7, put back in order.
+__attribute__((target("avx2"))) inline __m256 inOrder(__m256 v) {
+    return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(v), 0xD8));
+}
+
 // `addSampledRow` eight pixels at a time, on processors with AVX2. Every lane goes through the same
 // float operations as there, the sample points included: the two halves of a step are the two
 // four-pixel steps, each point reached by the same chain of additions, so the bytes are the same.
@@ -189,8 +199,7 @@ __attribute__((target("avx2"))) bool addSampledRowWide(QRgb* row, int count, int
     const __m256 zero = _mm256_setzero_ps();
     const __m256 lastU = _mm256_set1_ps(float(sw) + 0.5f), lastV = _mm256_set1_ps(float(sh) + 0.5f);
     const __m256i rowStep = _mm256_set1_epi32((stride << 16) | 1);
-    const __m256i right = _mm256_set1_epi32(1), below = _mm256_set1_epi32(stride),
-                  belowRight = _mm256_set1_epi32(stride + 1);
+    const __m256i below = _mm256_set1_epi32(stride);
     const __m256 half = _mm256_set1_ps(0.5f);
     const __m256 end = _mm256_set1_ps(float(count));
     const __m256 eight = _mm256_set1_ps(8.0f);
@@ -212,10 +221,17 @@ __attribute__((target("avx2"))) bool addSampledRowWide(QRgb* row, int count, int
         const __m256 wx = _mm256_sub_ps(u, _mm256_cvtepi32_ps(tx));
         const __m256 wy = _mm256_sub_ps(v, _mm256_cvtepi32_ps(ty));
         const __m256i index = _mm256_madd_epi16(_mm256_or_si256(tx, _mm256_slli_epi32(ty, 16)), rowStep);
-        const __m256 q00 = _mm256_i32gather_ps(padded, index, 4);
-        const __m256 q10 = _mm256_i32gather_ps(padded, _mm256_add_epi32(index, right), 4);
-        const __m256 q01 = _mm256_i32gather_ps(padded, _mm256_add_epi32(index, below), 4);
-        const __m256 q11 = _mm256_i32gather_ps(padded, _mm256_add_epi32(index, belowRight), 4);
+        // Each pixel's two texels of a row side by side, read as one eight-byte pair: four reads of
+        // four pairs, not four of eight single texels.
+        const __m256i lowIndex = _mm256_add_epi32(index, below);
+        const __m256 top03 = texelPairs(padded, _mm256_castsi256_si128(index));
+        const __m256 top47 = texelPairs(padded, _mm256_extracti128_si256(index, 1));
+        const __m256 low03 = texelPairs(padded, _mm256_castsi256_si128(lowIndex));
+        const __m256 low47 = texelPairs(padded, _mm256_extracti128_si256(lowIndex, 1));
+        const __m256 q00 = inOrder(_mm256_shuffle_ps(top03, top47, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m256 q10 = inOrder(_mm256_shuffle_ps(top03, top47, _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m256 q01 = inOrder(_mm256_shuffle_ps(low03, low47, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m256 q11 = inOrder(_mm256_shuffle_ps(low03, low47, _MM_SHUFFLE(3, 1, 3, 1)));
         const __m256 upper = _mm256_add_ps(q00, _mm256_mul_ps(_mm256_sub_ps(q10, q00), wx));
         const __m256 lower = _mm256_add_ps(q01, _mm256_mul_ps(_mm256_sub_ps(q11, q01), wx));
         const __m256 sample = _mm256_and_ps(_mm256_add_ps(upper, _mm256_mul_ps(_mm256_sub_ps(lower, upper), wy)),
@@ -575,6 +591,9 @@ void addGlow(FramePixels& layer, const QImage& sprite, const std::array<QPointF,
     // Only pixels within the sprite's inscribed circle (radius 64 texels) can be lit: the glow is clear
     // beyond 63.
     const double a = iux * iux + ivx * ivx;
+    // The run's ends to within rounding of the exact roots: a pixel centre that falls either way of
+    // one lies on the inscribed circle, where the sprite is clear.
+    const double halfOverA = 0.5 / a;
     int written0 = right + 1, written1 = left - 1, rows0 = bottom + 1, rows1 = top - 1;
     for (int y = top; y <= bottom; ++y) {
         const double dy = y + 0.5 - c[0].y();
@@ -589,8 +608,8 @@ void addGlow(FramePixels& layer, const QImage& sprite, const std::array<QPointF,
             continue;
         }
         const double root = std::sqrt(disc);
-        const double from = (-b - root) / (2 * a);
-        const double to = (-b + root) / (2 * a);
+        const double from = (-b - root) * halfOverA;
+        const double to = (-b + root) * halfOverA;
         const int xa = std::max(left, int(std::ceil(from - 0.5)));
         const int xb = std::min(right, int(std::floor(to - 0.5)));
         if (xa > xb) {

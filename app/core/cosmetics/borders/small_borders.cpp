@@ -683,6 +683,19 @@ void SakuraBorder::ornaments(canvas::Canvas& canvas, QPointF centre, double t) {
         blossom(polar(centre, alpha, m().ring() + 0.35 * w), 1.45 * w * kBlossoms[j].scale,
                 alpha + 0.14 * std::sin(1.3 * double(j) + 1.25 * t));
     }
+    // On a raster canvas under a plain scale and shift the twelve fills are laid by hand into one image
+    // (source over, in the same order) and that is laid once.
+    const double reach = m().ring() + 0.35 * w + 1.45 * 1.15 * w + 2;
+    if (blossoms_.begin(canvas, QRectF(centre.x() - reach, centre.y() - reach, 2 * reach, 2 * reach))) {
+        for (int k = 0; k < 5; ++k) {
+            blossoms_.fillPath(paths_[size_t(2 * k)], QTransform(), outerPetalPaint_.color, false);
+            blossoms_.fillPath(paths_[size_t(2 * k + 1)], QTransform(), innerPetalPaint_.color, false);
+        }
+        blossoms_.fillPath(paths_[10], QTransform(), Color(0xFFFFD166), false);
+        blossoms_.fillPath(paths_[11], QTransform(), Color(0xFFE56B8F), false);
+        blossoms_.end(canvas);
+        return;
+    }
     for (int k = 0; k < 5; ++k) {
         canvas.drawPath(paths_[size_t(2 * k)], outerPetalPaint_);
         canvas.drawPath(paths_[size_t(2 * k + 1)], innerPetalPaint_);

@@ -16,7 +16,8 @@
 // sakura's glows and fixed lines, the sweetheart's hearts while the running light is away from them,
 // and the prism's rims, are painted once per radius and place into device-pixel images
 // (`PixelLayer`); the sweetheart's and sakura's turning rings are coloured per pixel over their
-// turned coverage (`ringpx::SweptRing`); the prism's spinning glow and spectrum are looked up per
+// turned coverage (`ringpx::SweptRing`), and the sakura's blossoms filled by hand into one image laid
+// once (`PassPixels`); the prism's spinning glow and spectrum are looked up per
 // pixel (`SpunRingPixels`); the fairy halos are one glow image per bulb colour, scaled, and each
 // bulb's glass is blended by hand over its socket, kept per place, into one small image; where the
 // halos reach at most 40 device pixels they (sampled from the glow image as the raster engine samples
@@ -33,6 +34,7 @@
 #include "core/cosmetics/borders/pixel_layer.h"
 #include "core/cosmetics/borders/ring_pixels.h"
 #include "core/cosmetics/borders/spun_ring_pixels.h"
+#include "core/cosmetics/bubble_pixels.h"
 #include "core/cosmetics/glow_batch.h"
 #include "core/cosmetics/nameplate_kit.h"
 
@@ -200,6 +202,7 @@ private:
     canvas::Paint loosePetalPaint_;
     // Paths 2k and 2k + 1: the outer and inner petal k of every blossom; 10 the centres, 11 the dots.
     std::array<canvas::Path, 12> paths_;
+    PassPixels blossoms_;
     PixelLayer glowLayer_;
     PixelLayer lineLayer_;
     ringpx::SweptRing ring_;

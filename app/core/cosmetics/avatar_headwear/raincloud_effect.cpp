@@ -249,13 +249,16 @@ bool RaincloudEffect::cloudOnPixels(canvas::Canvas& canvas, QPointF position) {
         return false;
     }
     const QTransform base = raster->pixelMatrix();
+    // A cloud blown up past a thousand pixels is left to the canvas, which masks only what its clip
+    // shows.
+    const double w = shape_->width;
     if (base.type() > QTransform::TxScale || !(base.m11() > 0) || !(base.m22() > 0) ||
-        std::abs(base.dx()) > 1e7 || std::abs(base.dy()) > 1e7) {
+        std::abs(base.dx()) > 1e7 || std::abs(base.dy()) > 1e7 ||
+        std::max(base.m11(), base.m22()) * w > 1000) {
         return false;
     }
     // The plain drawing's order: the shadow, the two outlines, then the one layer's rim and body (the
     // layer is the union itself).
-    const double w = shape_->width;
     const QTransform at = QTransform::fromTranslate(position.x(), position.y()) * base;
     const QTransform body = QTransform::fromTranslate(bodyOffset_.x(), bodyOffset_.y()) * at;
     outline_ = strokeOutlineOf(union_, outlineStroke_);

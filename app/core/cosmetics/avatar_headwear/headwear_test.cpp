@@ -17,6 +17,7 @@
 #include "core/cosmetics/avatar_headwear/horns_effect.h"
 #include "core/cosmetics/avatar_headwear/raincloud_effect.h"
 #include "core/cosmetics/card_frames_b.h"
+#include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/decoration_pass.h"
 #include "core/cosmetics/shader_images.h"
 #include "libs/canvas/call_log_canvas.h"
@@ -369,6 +370,69 @@ public:
 
 // Through the real pass the ring gives way where the headwear crosses the rim: at the middle of each
 // rim span the ring is erased or covered, and far below the head it is whole.
+// The cloud laid by hand on a raster canvas against its vector drawing (recorded and played back):
+// small and large clouds, whole and fractional device ratios, sub-pixel places, dry, raining and
+// under the bow, on a clear and a coloured ground, straight, clipped and inside a layer.
+TEST(RaincloudEffect, HandLaidCloudMatchesItsDrawing) {
+    struct Case {
+        double radius;
+        double ratio;
+        double t;
+        QRgb ground;
+        int frame;  // 0 straight, 1 under a clip with fractional edges, 2 inside a moved layer
+    };
+    const Case cases[] = {
+        {24, 1, 2, 0, 0},       {24, 1.25, 8, 0xFF20242C, 0},
+        {24, 2, 12.3, 0, 1},    {54, 1, 8.2, 0xFFF2F4F8, 0},
+        {54, 1.25, 3.7, 0, 2},  {54, 2, 10.1, 0x80406080, 0},
+        {29.9, 1.5, 6.1, 0, 1}, {30, 1, 0.4, 0xFF20242C, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "r " << c.radius << " ratio " << c.ratio << " t " << c.t << " frame " << c.frame);
+        const double side = 6 * c.radius;
+        QImage ground(int(std::ceil(side * c.ratio)), int(std::ceil(side * c.ratio)),
+                      QImage::Format_ARGB32_Premultiplied);
+        ground.fill(c.ground);
+        ground.setDevicePixelRatio(c.ratio);
+        const QPointF centre(2.6 * c.radius + 0.37, 3.4 * c.radius + 0.61);
+        RaincloudEffect laid;
+        RaincloudEffect drawn;
+        const auto paint = [&](RaincloudEffect& cloud) {
+            return [&](canvas::Canvas& canvas) {
+                canvas.save();
+                if (c.frame == 1) {
+                    canvas.clipRect(QRectF(0.3 * side + 0.35, 0.1 * side + 0.6, 0.5 * side, 0.45 * side));
+                } else if (c.frame == 2) {
+                    canvas.translate(1.3, -0.45);
+                    canvas.saveLayer(QRectF(0, 0, side, side), fillPaint());
+                }
+                cloud.paintFront(canvas, centre, c.radius, c.t);
+                if (c.frame == 2) {
+                    canvas.restore();
+                }
+                canvas.restore();
+            };
+        };
+        const QImage byHand = canvas::testing::paintedOn(ground, false, paint(laid));
+        const QImage vector = canvas::testing::paintedOn(ground, true, paint(drawn));
+        EXPECT_LE(canvas::testing::maxDifference(byHand, vector), 4);
+        int painted = 0;
+        int over = 0;
+        for (int y = 0; y < vector.height(); ++y) {
+            for (int x = 0; x < vector.width(); ++x) {
+                const QRgb p = canvas::testing::px(byHand, x, y);
+                const QRgb q = canvas::testing::px(vector, x, y);
+                painted += q != c.ground;
+                over += std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                  std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))}) > 2;
+            }
+        }
+        EXPECT_GT(painted, 100);
+        EXPECT_LE(over, painted / 50);
+    }
+}
+
 TEST(Headwear, ARingGivesWayUnderTheHeadwearBeyondTheRim) {
     constexpr double r = 40;
     const QPointF centre(120, 120);

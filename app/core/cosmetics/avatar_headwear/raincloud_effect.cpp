@@ -5,6 +5,9 @@
 
 #include "core/cosmetics/avatar_headwear/headwear_kit.h"
 #include "core/cosmetics/cosmetic_art.h"
+#include "libs/canvas/blend.h"
+#include "libs/canvas/blur.h"
+#include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
 
@@ -212,6 +215,9 @@ void RaincloudEffect::cloud(canvas::Canvas& canvas, QPointF position, double t, 
             union_.addOval(billow.at(w, t));
         }
     }
+    if (shape_->layers.size() == 1 && cloudOnPixels(canvas, position)) {
+        return;
+    }
     canvas.save();
     canvas.translate(position.x(), position.y());
     canvas.save();
@@ -235,6 +241,100 @@ void RaincloudEffect::cloud(canvas::Canvas& canvas, QPointF position, double t, 
         canvas.restore();
     }
     canvas.restore();
+}
+
+bool RaincloudEffect::cloudOnPixels(canvas::Canvas& canvas, QPointF position) {
+    auto* raster = dynamic_cast<canvas::RasterCanvas*>(&canvas);
+    if (raster == nullptr) {
+        return false;
+    }
+    const QTransform base = raster->pixelMatrix();
+    // A cloud blown up past a thousand pixels is left to the canvas, which masks only what its clip
+    // shows.
+    const double w = shape_->width;
+    if (base.type() > QTransform::TxScale || !(base.m11() > 0) || !(base.m22() > 0) ||
+        std::abs(base.dx()) > 1e7 || std::abs(base.dy()) > 1e7 ||
+        std::max(base.m11(), base.m22()) * w > 1000) {
+        return false;
+    }
+    // The plain drawing's order: the shadow, the two outlines, then the one layer's rim and body (the
+    // layer is the union itself).
+    const QTransform at = QTransform::fromTranslate(position.x(), position.y()) * base;
+    const QTransform body = QTransform::fromTranslate(bodyOffset_.x(), bodyOffset_.y()) * at;
+    outline_ = strokeOutlineOf(union_, outlineStroke_);
+    layBlurred(*raster, union_, QTransform::fromTranslate(0, 0.05 * w) * at, shadowFill_);
+    layBlurred(*raster, outline_, at, outlineStroke_);
+    layBlurred(*raster, outline_, body, outlineStroke_);
+    layBlurred(*raster, union_, at, rimFill_);
+    layBlurred(*raster, union_, body, bodyFill_);
+    return true;
+}
+
+void RaincloudEffect::layBlurred(canvas::RasterCanvas& canvas, const canvas::Path& path,
+                                 const QTransform& mapping, const canvas::Paint& paint) {
+    const double sx = paint.maskFilter ? paint.maskFilter->sigma * mapping.m11() : 0;
+    const double sy = paint.maskFilter ? paint.maskFilter->sigma * mapping.m22() : 0;
+    const int rx = canvas::blurReach(sx);
+    const int ry = canvas::blurReach(sy);
+    points_.clear();
+    starts_.clear();
+    flattenAsFilled(path, mapping, true, points_, starts_);
+    if (points_.empty()) {
+        return;
+    }
+    double left = points_[0].x(), right = left, top = points_[0].y(), bottom = top;
+    for (const QPointF& p : points_) {
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+    }
+    // The outline's pixels and a pixel more, and the blur's reach round them.
+    const QRect box = QRect(QPoint(int(std::floor(left)) - 1 - rx, int(std::floor(top)) - 1 - ry),
+                            QPoint(int(std::floor(right)) + 1 + rx, int(std::floor(bottom)) + 1 + ry));
+    const int stride = (box.width() + 3) & ~3;
+    maskBytes_.resize(size_t(stride) * size_t(box.height()));
+    QImage mask(maskBytes_.data(), box.width(), box.height(), stride, QImage::Format_Alpha8);
+    coverage_.reset(box.size());
+    for (QPointF& p : points_) {
+        p -= QPointF(box.topLeft());
+    }
+    for (size_t c = 0; c < starts_.size(); ++c) {
+        const size_t end = c + 1 < starts_.size() ? starts_[c + 1] : points_.size();
+        coverage_.add(std::span<const QPointF>(points_.data() + starts_[c], end - starts_[c]));
+    }
+    for (int y = 0; y < box.height(); ++y) {
+        coverage_.takeRow(y, mask.scanLine(y), path.fillType() == canvas::FillType::EvenOdd);
+    }
+    if (rx > 0 || ry > 0) {
+        canvas::blurMask(mask, sx, sy);
+    }
+    // Blended as the canvas blends a blurred shape: the paint's colour, or its shader at each pixel's
+    // centre scaled by the colour's opacity, at the blurred coverage.
+    const float alpha = float(paint.color.opacity());
+    const canvas::Premul solid = canvas::Premul::fromColor(paint.color);
+    const canvas::Shader* shader = paint.shader.get();
+    const QTransform toShader = shader ? mapping.inverted() * shader->inverseMatrix() : QTransform();
+    const canvas::BlendMode mode = paint.blendMode;
+    canvas.composePixels(box, [&](QImage& pixels, QPoint topLeft) {
+        for (int y = 0; y < pixels.height(); ++y) {
+            const int dy = topLeft.y() + y;
+            const uchar* m = mask.constScanLine(dy - box.top()) - box.left();
+            QRgb* dst = reinterpret_cast<QRgb*>(pixels.scanLine(y));
+            const QPointF rowStart = toShader.map(QPointF(topLeft.x() + 0.5, dy + 0.5));
+            const QPointF step(toShader.m11(), toShader.m12());
+            for (int x = 0; x < pixels.width(); ++x) {
+                const uchar cov = m[topLeft.x() + x];
+                if (cov == 0) {
+                    continue;
+                }
+                const canvas::Premul src =
+                    shader ? shader->sampleShaderSpace(rowStart + step * x).scaled(alpha) : solid;
+                dst[x] =
+                    canvas::blendCoverage(mode, src, canvas::Premul::fromRgb(dst[x]), cov / 255.0f).toRgb();
+            }
+        }
+    });
 }
 
 std::optional<QPointF> RaincloudEffect::dropStart(int i, double r, double t) const {

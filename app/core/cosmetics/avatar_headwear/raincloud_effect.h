@@ -5,9 +5,13 @@
 // the cloud.
 //
 // Nothing is baked: a handful of blurred ovals, at most nine rain ribbons and one triangle mesh for
-// the bow per frame. The painter keeps its shape for the last radius it drew (`ensure` rebuilds it on
-// a change) and reuses its paths, trail, streak and mesh buffers, so one painter must not paint two
-// frames at once. The head room covers the cloud's whole path. UI thread only.
+// the bow per frame. On a raster canvas that only scales and moves, the cloud's five blurred draws
+// (shadow, two outlines, rim and body) are laid by hand: each outline's area coverage over its
+// device pixels (`PolygonCoverage`, curves flattened as the raster engine flattens them), blurred
+// and blended as the canvas's mask blur blends it, without the engine's fill of the mask. The
+// painter keeps its shape for the last radius it drew (`ensure` rebuilds it on a change) and reuses
+// its paths, trail, streak, mask and mesh buffers, so one painter must not paint two frames at once.
+// The head room covers the cloud's whole path. UI thread only.
 
 #include <QPointF>
 #include <array>
@@ -16,8 +20,13 @@
 #include <vector>
 
 #include "core/cosmetics/avatar_art.h"
+#include "core/cosmetics/bubble_pixels.h"
 #include "core/cosmetics/streak.h"
 #include "libs/canvas/paint.h"
+
+namespace zt::canvas {
+class RasterCanvas;
+}
 
 namespace zt::cosmetics {
 
@@ -63,6 +72,13 @@ public:
 private:
     void ensure(double r);
     void cloud(canvas::Canvas& canvas, QPointF position, double t, double rainAmount);
+    // The cloud's draws laid by hand (the union of the billows already made); false, with nothing
+    // drawn, where the canvas is no raster canvas that only scales and moves.
+    bool cloudOnPixels(canvas::Canvas& canvas, QPointF position);
+    // `path` under `mapping` (local to the pixels being drawn into) with `paint`'s blur, as the
+    // canvas draws a shape with a mask blur.
+    void layBlurred(canvas::RasterCanvas& canvas, const canvas::Path& path, const QTransform& mapping,
+                    const canvas::Paint& paint);
     void rainFall(canvas::Canvas& canvas, QPointF centre, double r, double t);
     void drawRainbow(canvas::Canvas& canvas, QPointF centre, double grow, double fade, double r);
     void bowRoom(int rows);
@@ -79,6 +95,11 @@ private:
     canvas::Paint rainbowPaint_;
     canvas::Path union_;
     canvas::Path layer_;
+    canvas::Path outline_;
+    PolygonCoverage coverage_;
+    std::vector<std::uint8_t> maskBytes_;
+    std::vector<QPointF> points_;
+    std::vector<size_t> starts_;
     Streak streak_;
     std::array<QPointF, 6> trail_;
     std::array<double, 49> columnAlpha_{};

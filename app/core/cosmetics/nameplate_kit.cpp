@@ -1055,24 +1055,23 @@ bool RowMeshPixels::add(const QImage& sprite, const std::vector<QPointF>& positi
             MeshTriangle& t = triangles_[k];
             const std::int64_t acrossRow = t.across[0];
             const std::int64_t upRow = t.up[0];
-            const canvas::TriangleRows rowAtHand = t.rows;
+            // Where every texel the triangle may read on the sprite rows of this row is clear, its run
+            // leaves its pixels as they are.
+            const std::int64_t upEnd = upRow + t.up[1] * (t.rows.width - 1);
+            const std::int64_t half = std::int64_t(1) << 23;
+            int lo = 0;
+            int hi = 0;
+            const bool laid =
+                !blocks.clear((std::min(upRow, upEnd) + half) >> 32,
+                              ((std::max(upRow, upEnd) + half) >> 32) + 1, t.texelFrom, t.texelTo) &&
+                t.rows.runOfRow(lo, hi);
             t.across[0] += t.across[2];
             t.up[0] += t.up[2];
             t.rows.nextRow();
             if (y < t.rows.bottom) {
                 active_[kept++] = k;
             }
-            // Where every texel the triangle may read on the sprite rows of this row is clear, its run
-            // leaves its pixels as they are.
-            const std::int64_t upEnd = upRow + t.up[1] * (rowAtHand.width - 1);
-            const std::int64_t half = std::int64_t(1) << 23;
-            if (blocks.clear((std::min(upRow, upEnd) + half) >> 32,
-                             ((std::max(upRow, upEnd) + half) >> 32) + 1, t.texelFrom, t.texelTo)) {
-                continue;
-            }
-            int lo = 0;
-            int hi = 0;
-            if (!rowAtHand.runOfRow(lo, hi)) {
+            if (!laid) {
                 continue;
             }
             const int xa = t.rows.left + lo;

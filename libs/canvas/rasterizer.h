@@ -58,6 +58,129 @@ inline void rowRunOf(std::int64_t e, std::int64_t step, int width, int& lo, int&
     }
 }
 
+// A triangle's rows as the edge tests see them, for walks that take one row of a triangle at a time: the
+// covered rows `top`..`bottom` of the bounds, the columns `left`..`left + width − 1` of its box, and for
+// the row at hand the edge values at the centre of `left` (advanced a row by `nextRow`). Set up from
+// snapped device coordinates, positive order inside (`swapped` when b and c were exchanged for it).
+struct TriangleRows {
+    int top = 0;
+    int bottom = -1;
+    int left = 0;
+    int width = 0;
+    bool swapped = false;
+    double invArea = 0;
+    std::int64_t edge[3] = {};  // at the centre of (left, the row at hand)
+    std::int64_t step[3] = {};  // per pixel to the right
+    std::int64_t down[3] = {};  // per row down
+    std::int64_t bias[3] = {};  // −1 where centres on the edge are outside (not a top or left edge)
+    double steps[3] = {};       // the weights' steps per pixel to the right, in the caller's vertex order
+
+    // False for a degenerate triangle or one with no pixel centre in the bounds' box.
+    bool setUp(FixedPoint v0, FixedPoint v1, FixedPoint v2, const QRect& bounds) {
+        using Fixed = FixedPoint;
+        auto edgeAt = [](const Fixed& p0, const Fixed& p1, std::int64_t px, std::int64_t py) {
+            return (p1.x - p0.x) * (py - p0.y) - (p1.y - p0.y) * (px - p0.x);
+        };
+        std::int64_t area = edgeAt(v0, v1, v2.x, v2.y);
+        if (area == 0) {
+            return false;
+        }
+        // Which original vertex each weight belongs to after putting the triangle in positive order.
+        swapped = false;
+        if (area < 0) {
+            std::swap(v1, v2);
+            area = -area;
+            swapped = true;
+        }
+        // With E > 0 inside, the inward normal of an edge is (−dy, dx): it is a left edge when dy < 0 and a
+        // top edge when it is horizontal with dx > 0. Centres on those edges belong to the triangle.
+        auto biasOf = [](const Fixed& p0, const Fixed& p1) {
+            const std::int64_t dx = p1.x - p0.x;
+            const std::int64_t dy = p1.y - p0.y;
+            return (dy < 0 || (dy == 0 && dx > 0)) ? std::int64_t(0) : std::int64_t(-1);
+        };
+        bias[0] = biasOf(v1, v2);
+        bias[1] = biasOf(v2, v0);
+        bias[2] = biasOf(v0, v1);
+        const std::int64_t minX = std::min({v0.x, v1.x, v2.x});
+        const std::int64_t maxX = std::max({v0.x, v1.x, v2.x});
+        const std::int64_t minY = std::min({v0.y, v1.y, v2.y});
+        const std::int64_t maxY = std::max({v0.y, v1.y, v2.y});
+        // Pixels whose centre (x · 256 + 128) lies within the bounding box.
+        auto firstPixel = [](std::int64_t lo) { return int((lo - 128 + 255) >> 8); };
+        auto lastPixel = [](std::int64_t hi) { return int((hi - 128) >> 8); };
+        left = std::max(bounds.left(), firstPixel(minX));
+        const int right = std::min(bounds.right(), lastPixel(maxX));
+        top = std::max(bounds.top(), firstPixel(minY));
+        bottom = std::min(bounds.bottom(), lastPixel(maxY));
+        if (left > right || top > bottom) {
+            return false;
+        }
+        width = right - left + 1;
+        invArea = 1.0 / double(area);
+        // E changes by −dy · 256 per pixel to the right and by dx · 256 per row down.
+        step[0] = -(v2.y - v1.y) * 256;
+        step[1] = -(v0.y - v2.y) * 256;
+        step[2] = -(v1.y - v0.y) * 256;
+        down[0] = (v2.x - v1.x) * 256;
+        down[1] = (v0.x - v2.x) * 256;
+        down[2] = (v1.x - v0.x) * 256;
+        steps[0] = double(step[0]) * invArea;
+        steps[1] = double(step[1]) * invArea;
+        steps[2] = double(step[2]) * invArea;
+        if (swapped) {
+            std::swap(steps[1], steps[2]);
+        }
+        const std::int64_t px = std::int64_t(left) * 256 + 128;
+        const std::int64_t py = std::int64_t(top) * 256 + 128;
+        edge[0] = edgeAt(v1, v2, px, py);
+        edge[1] = edgeAt(v2, v0, px, py);
+        edge[2] = edgeAt(v0, v1, px, py);
+        return true;
+    }
+
+    // The run of the row at hand, solved from each edge's crossing: false when it is empty, else the
+    // pixels left + lo .. left + hi − 1.
+    bool runOfRow(int& lo, int& hi) const {
+        // Each edge holds on one side of a pixel along the row, so the run is where the three sides meet.
+        lo = 0;
+        hi = width;
+        rowRunOf(edge[0] + bias[0], step[0], width, lo, hi);
+        rowRunOf(edge[1] + bias[1], step[1], width, lo, hi);
+        rowRunOf(edge[2] + bias[2], step[2], width, lo, hi);
+        return lo < hi;
+    }
+
+    // The same as pixels start..end − 1, with the weights of a, b and c at the centre of `start`.
+    bool solveRow(int& start, int& end, double w[3]) const {
+        int lo = 0;
+        int hi = 0;
+        if (!runOfRow(lo, hi)) {
+            return false;
+        }
+        start = left + lo;
+        end = left + hi;
+        weighAt(lo, w);
+        return true;
+    }
+
+    // The weights of a, b and c at the centre of pixel left + k of the row at hand.
+    void weighAt(int k, double w[3]) const {
+        w[0] = double(edge[0] + step[0] * k) * invArea;
+        w[1] = double(edge[1] + step[1] * k) * invArea;
+        w[2] = double(edge[2] + step[2] * k) * invArea;
+        if (swapped) {
+            std::swap(w[1], w[2]);
+        }
+    }
+
+    void nextRow() {
+        edge[0] += down[0];
+        edge[1] += down[1];
+        edge[2] += down[2];
+    }
+};
+
 // Every device pixel of `bounds` whose centre lies inside the triangle (a, b, c) (snapped device
 // coordinates), a row's run at a time: span(y, x0, x1, w, step) for every run of covered pixels x0..x1 of
 // row y, with the barycentric weights w[3] of a, b and c at the centre of x0 and what they change by per
@@ -69,116 +192,43 @@ inline void rowRunOf(std::int64_t e, std::int64_t step, int width, int& lo, int&
 template <int WalkedRow = kWalkedRow, typename SpanFn>
 [[gnu::always_inline]] inline void rasterizeTriangleSpans(FixedPoint v0, FixedPoint v1, FixedPoint v2,
                                                           const QRect& bounds, SpanFn&& span) {
-    using Fixed = FixedPoint;
-    auto edge = [](const Fixed& p0, const Fixed& p1, std::int64_t px, std::int64_t py) {
-        return (p1.x - p0.x) * (py - p0.y) - (p1.y - p0.y) * (px - p0.x);
-    };
-    std::int64_t area = edge(v0, v1, v2.x, v2.y);
-    if (area == 0) {
+    TriangleRows t;
+    if (!t.setUp(v0, v1, v2, bounds)) {
         return;
     }
-    // Which original vertex each weight belongs to after putting the triangle in positive order.
-    bool swapped = false;
-    if (area < 0) {
-        std::swap(v1, v2);
-        area = -area;
-        swapped = true;
-    }
-    // With E > 0 inside, the inward normal of an edge is (−dy, dx): it is a left edge when dy < 0 and a top
-    // edge when it is horizontal with dx > 0. Centres on those edges belong to the triangle.
-    auto bias = [](const Fixed& p0, const Fixed& p1) {
-        const std::int64_t dx = p1.x - p0.x;
-        const std::int64_t dy = p1.y - p0.y;
-        return (dy < 0 || (dy == 0 && dx > 0)) ? 0 : -1;
-    };
-    const std::int64_t bias0 = bias(v1, v2);
-    const std::int64_t bias1 = bias(v2, v0);
-    const std::int64_t bias2 = bias(v0, v1);
-    const std::int64_t minX = std::min({v0.x, v1.x, v2.x});
-    const std::int64_t maxX = std::max({v0.x, v1.x, v2.x});
-    const std::int64_t minY = std::min({v0.y, v1.y, v2.y});
-    const std::int64_t maxY = std::max({v0.y, v1.y, v2.y});
-    // Pixels whose centre (x · 256 + 128) lies within the bounding box.
-    auto firstPixel = [](std::int64_t lo) { return int((lo - 128 + 255) >> 8); };
-    auto lastPixel = [](std::int64_t hi) { return int((hi - 128) >> 8); };
-    const int x0 = std::max(bounds.left(), firstPixel(minX));
-    const int x1 = std::min(bounds.right(), lastPixel(maxX));
-    const int y0 = std::max(bounds.top(), firstPixel(minY));
-    const int y1 = std::min(bounds.bottom(), lastPixel(maxY));
-    if (x0 > x1 || y0 > y1) {
-        return;
-    }
-    const double invArea = 1.0 / double(area);
-    // E changes by −dy · 256 per pixel to the right and by dx · 256 per row down.
-    const std::int64_t step0 = -(v2.y - v1.y) * 256;
-    const std::int64_t step1 = -(v0.y - v2.y) * 256;
-    const std::int64_t step2 = -(v1.y - v0.y) * 256;
-    const std::int64_t down0 = (v2.x - v1.x) * 256;
-    const std::int64_t down1 = (v0.x - v2.x) * 256;
-    const std::int64_t down2 = (v1.x - v0.x) * 256;
-    // The weights' steps in the caller's vertex order.
-    double steps[3] = {double(step0) * invArea, double(step1) * invArea, double(step2) * invArea};
-    if (swapped) {
-        std::swap(steps[1], steps[2]);
-    }
-    const std::int64_t px = std::int64_t(x0) * 256 + 128;
-    const std::int64_t py0 = std::int64_t(y0) * 256 + 128;
-    std::int64_t r0 = edge(v1, v2, px, py0);
-    std::int64_t r1 = edge(v2, v0, px, py0);
-    std::int64_t r2 = edge(v0, v1, px, py0);
-    const int width = x1 - x0 + 1;
-    for (int y = y0; y <= y1; ++y, r0 += down0, r1 += down1, r2 += down2) {
-        std::int64_t s0 = 0, s1 = 0, s2 = 0;
+    for (int y = t.top; y <= t.bottom; ++y, t.nextRow()) {
         int start = 0;
         int end = 0;  // one past the run's last pixel
-        if (width <= WalkedRow) {
-            std::int64_t e0 = r0;
-            std::int64_t e1 = r1;
-            std::int64_t e2 = r2;
+        double w[3];
+        if (t.width <= WalkedRow) {
+            std::int64_t e0 = t.edge[0];
+            std::int64_t e1 = t.edge[1];
+            std::int64_t e2 = t.edge[2];
             // The covered pixels of a row are one run: skip to its start, then count it.
-            int x = x0;
-            while (x <= x1 && !(e0 + bias0 >= 0 && e1 + bias1 >= 0 && e2 + bias2 >= 0)) {
-                e0 += step0;
-                e1 += step1;
-                e2 += step2;
-                ++x;
+            int k = 0;
+            while (k < t.width && !(e0 + t.bias[0] >= 0 && e1 + t.bias[1] >= 0 && e2 + t.bias[2] >= 0)) {
+                e0 += t.step[0];
+                e1 += t.step[1];
+                e2 += t.step[2];
+                ++k;
             }
-            if (x > x1) {
+            if (k == t.width) {
                 continue;
             }
-            s0 = e0;
-            s1 = e1;
-            s2 = e2;
-            start = x;
-            while (x <= x1 && e0 + bias0 >= 0 && e1 + bias1 >= 0 && e2 + bias2 >= 0) {
-                e0 += step0;
-                e1 += step1;
-                e2 += step2;
-                ++x;
+            const int first = k;
+            while (k < t.width && e0 + t.bias[0] >= 0 && e1 + t.bias[1] >= 0 && e2 + t.bias[2] >= 0) {
+                e0 += t.step[0];
+                e1 += t.step[1];
+                e2 += t.step[2];
+                ++k;
             }
-            end = x;
-        } else {
-            // Each edge holds on one side of a pixel along the row, so the run is where the three sides
-            // meet: found from each edge's crossing instead of testing every pixel of the row.
-            int lo = 0;
-            int hi = width;
-            rowRunOf(r0 + bias0, step0, width, lo, hi);
-            rowRunOf(r1 + bias1, step1, width, lo, hi);
-            rowRunOf(r2 + bias2, step2, width, lo, hi);
-            if (lo >= hi) {
-                continue;
-            }
-            start = x0 + lo;
-            end = x0 + hi;
-            s0 = r0 + step0 * lo;
-            s1 = r1 + step1 * lo;
-            s2 = r2 + step2 * lo;
+            start = t.left + first;
+            end = t.left + k;
+            t.weighAt(first, w);
+        } else if (!t.solveRow(start, end, w)) {
+            continue;
         }
-        double w[3] = {double(s0) * invArea, double(s1) * invArea, double(s2) * invArea};
-        if (swapped) {
-            std::swap(w[1], w[2]);
-        }
-        span(y, start, end - 1, w, steps);
+        span(y, start, end - 1, w, t.steps);
     }
 }
 

@@ -731,68 +731,101 @@ namespace {
 // `mixPixels` of each pair, in 16-bit channels (pixel a low).
 inline __m128i rowSamples(const quint32* row, int a, int b, __m128i weightsA, __m128i weightsB) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i ma =
-        _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + a)), zero), weightsA);
-    const __m128i mb =
-        _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + b)), zero), weightsB);
+    const __m128i ma = _mm_mullo_epi16(
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + a)), zero), weightsA);
+    const __m128i mb = _mm_mullo_epi16(
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + b)), zero), weightsB);
     // x0's channels times 256 − w, then x0 + 1's times w: the sums are the low half plus the high.
     const __m128i sums = _mm_add_epi16(_mm_unpacklo_epi64(ma, mb), _mm_unpackhi_epi64(ma, mb));
     return _mm_srli_epi16(_mm_add_epi16(sums, _mm_set1_epi16(0x80)), 8);
 }
 
-// The samples of pixels xa.. of a run laid over `out`, four at a time, every texel pair inside a sprite
-// under 32768 pixels wide (texel x0 of a pixel at the top 16 bits of `at`, its weight the 8 below, `at`
-// stepped by `by`, every position of the run under 2^31); the same sums as the pixel loop of `add`, with
-// a clear sample laid as over. Returns the first pixel left for that loop (fewer than four from xb).
-int laySamples(quint32* out, int xa, int xb, const quint32* upper, const quint32* lower, quint32 wy, qint32 at,
-               qint32 by) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i vy = _mm_set1_epi16(short(wy));
-    const __m128i uy = _mm_set1_epi16(short(256 - wy));
-    const __m128i bytes = _mm_set1_epi32(0xFF);
-    const __m128i whole = _mm_set1_epi32(256);
-    // Lanes wrap past the run's end, where they are no longer read.
-    __m128i ats = _mm_set_epi32(int(quint32(at) + 3 * quint32(by)), int(quint32(at) + 2 * quint32(by)),
-                        int(quint32(at) + quint32(by)), at);
-    const __m128i step = _mm_set1_epi32(int(4 * quint32(by)));
+// Four pixels' samples of the sprite rows `upper` and `lower` (weighed 256 − wy and wy) laid over what
+// `at4` holds, where each lane of `ats` samples (texel x0 under 32768 in its top 16 bits, the weight of
+// x0 + 1 in the 8 below): the same sums as the pixel loop of `add`, with a clear sample laid as over.
+[[gnu::always_inline]] inline __m128i samplesOver(__m128i ats, const __m128i* at4, const quint32* upper,
+                                                  const quint32* lower, quint32 wy) {
+    const __m128i texels = _mm_srai_epi32(ats, 16);
+    const __m128i w = _mm_and_si128(_mm_srli_epi32(ats, 8), _mm_set1_epi32(0xFF));
+    // 256 − w and w in the low and high 16 bits of each pixel's lane, then spread per pixel.
+    const __m128i pairs = _mm_or_si128(_mm_sub_epi32(_mm_set1_epi32(256), w), _mm_slli_epi32(w, 16));
+    const __m128i low = _mm_unpacklo_epi16(pairs, pairs);
+    const __m128i high = _mm_unpackhi_epi16(pairs, pairs);
+    const __m128i w0 = _mm_unpacklo_epi32(low, low);
+    const __m128i w1 = _mm_unpackhi_epi32(low, low);
+    const __m128i w2 = _mm_unpacklo_epi32(high, high);
+    const __m128i w3 = _mm_unpackhi_epi32(high, high);
+    // Texel indices under 32768: the low 16 bits of each lane.
+    const int t0 = _mm_extract_epi16(texels, 0);
+    const int t1 = _mm_extract_epi16(texels, 2);
+    const int t2 = _mm_extract_epi16(texels, 4);
+    const int t3 = _mm_extract_epi16(texels, 6);
+    __m128i s01 = rowSamples(upper, t0, t1, w0, w1);
+    __m128i s23 = rowSamples(upper, t2, t3, w2, w3);
+    if (wy != 0) {
+        const __m128i vy = _mm_set1_epi16(short(wy));
+        const __m128i uy = _mm_set1_epi16(short(256 - wy));
+        const __m128i l01 = rowSamples(lower, t0, t1, w0, w1);
+        const __m128i l23 = rowSamples(lower, t2, t3, w2, w3);
+        const __m128i round = _mm_set1_epi16(0x80);
+        s01 = _mm_srli_epi16(
+            _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s01, uy), _mm_mullo_epi16(l01, vy)), round), 8);
+        s23 = _mm_srli_epi16(
+            _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s23, uy), _mm_mullo_epi16(l23, vy)), round), 8);
+    }
+    const __m128i src = _mm_packus_epi16(s01, s23);
+    const __m128i dst = _mm_loadu_si128(at4);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(dst, _mm_setzero_si128())) == 0xFFFF) {
+        return src;
+    }
+    const __m128i inverse = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(src, 24));
+    return _mm_add_epi32(src, byteMulLanes(dst, spread(_mm_unpacklo_epi32(inverse, inverse)),
+                                           spread(_mm_unpackhi_epi32(inverse, inverse))));
+}
+
+// The samples of pixels xa..xb laid over `out`, four at a time, pixel x sampling where ats[x] says
+// (every texel pair inside a sprite under 32768 pixels wide); `ats` holds three more entries past xb,
+// and `out` three more pixels past xb where `roomPast` (else the last one to three pixels are laid
+// alone, with the same sums).
+void laySegment(quint32* out, int xa, int xb, const quint32* upper, const quint32* lower, quint32 wy,
+                const qint32* ats, bool roomPast) {
     int x = xa;
-    for (; x + 3 <= xb; x += 4, ats = _mm_add_epi32(ats, step)) {
-        const __m128i texels = _mm_srai_epi32(ats, 16);
-        const __m128i w = _mm_and_si128(_mm_srli_epi32(ats, 8), bytes);
-        // 256 − w and w in the low and high 16 bits of each pixel's lane, then spread per pixel.
-        const __m128i pairs = _mm_or_si128(_mm_sub_epi32(whole, w), _mm_slli_epi32(w, 16));
-        const __m128i low = _mm_unpacklo_epi16(pairs, pairs);
-        const __m128i high = _mm_unpackhi_epi16(pairs, pairs);
-        const __m128i w0 = _mm_unpacklo_epi32(low, low);
-        const __m128i w1 = _mm_unpackhi_epi32(low, low);
-        const __m128i w2 = _mm_unpacklo_epi32(high, high);
-        const __m128i w3 = _mm_unpackhi_epi32(high, high);
-        // Texel indices under 32768: the low 16 bits of each lane.
-        const int t0 = _mm_extract_epi16(texels, 0);
-        const int t1 = _mm_extract_epi16(texels, 2);
-        const int t2 = _mm_extract_epi16(texels, 4);
-        const int t3 = _mm_extract_epi16(texels, 6);
-        __m128i s01 = rowSamples(upper, t0, t1, w0, w1);
-        __m128i s23 = rowSamples(upper, t2, t3, w2, w3);
-        if (wy != 0) {
-            const __m128i l01 = rowSamples(lower, t0, t1, w0, w1);
-            const __m128i l23 = rowSamples(lower, t2, t3, w2, w3);
-            const __m128i round = _mm_set1_epi16(0x80);
-            s01 = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s01, uy), _mm_mullo_epi16(l01, vy)), round), 8);
-            s23 = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s23, uy), _mm_mullo_epi16(l23, vy)), round), 8);
-        }
-        const __m128i src = _mm_packus_epi16(s01, s23);
+    for (; x + 3 <= xb; x += 4) {
         auto* at4 = reinterpret_cast<__m128i*>(out + x);
-        const __m128i dst = _mm_loadu_si128(at4);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(dst, zero)) == 0xFFFF) {
-            _mm_storeu_si128(at4, src);
+        _mm_storeu_si128(at4, samplesOver(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ats + x)), at4,
+                                          upper, lower, wy));
+    }
+    if (x > xb) {
+        return;
+    }
+    if (roomPast) {
+        // The lanes past xb sample what xb does and keep their pixels.
+        const int n = xb - x + 1;
+        const __m128i last = _mm_set1_epi32(ats[xb]);
+        const __m128i past = _mm_cmpgt_epi32(_mm_set_epi32(3, 2, 1, 0), _mm_set1_epi32(n - 1));
+        const __m128i lanes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ats + x));
+        auto* at4 = reinterpret_cast<__m128i*>(out + x);
+        const __m128i laid = samplesOver(
+            _mm_or_si128(_mm_andnot_si128(past, lanes), _mm_and_si128(past, last)), at4, upper, lower, wy);
+        _mm_storeu_si128(
+            at4, _mm_or_si128(_mm_andnot_si128(past, laid), _mm_and_si128(past, _mm_loadu_si128(at4))));
+        return;
+    }
+    for (; x <= xb; ++x) {
+        const auto x0 = std::int64_t(ats[x] >> 16);
+        const auto wx = quint32((ats[x] >> 8) & 0xFF);
+        const quint32 q00 = upper[x0];
+        const quint32 q10 = upper[x0 + 1];
+        if (((q00 | q10 | (wy != 0 ? lower[x0] | lower[x0 + 1] : 0u)) >> 24) == 0) {
             continue;
         }
-        const __m128i inverse = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(src, 24));
-        _mm_storeu_si128(at4, _mm_add_epi32(src, byteMulLanes(dst, spread(_mm_unpacklo_epi32(inverse, inverse)),
-                                                               spread(_mm_unpackhi_epi32(inverse, inverse)))));
+        quint32 s = wx != 0 ? mixPixels(q00, q10, wx) : q00;
+        if (wy != 0) {
+            s = mixPixels(s, wx != 0 ? mixPixels(lower[x0], lower[x0 + 1], wx) : lower[x0], wy);
+        }
+        quint32& px = out[x];
+        px = px == 0 || (s >> 24) == 255 ? s : s + canvas::byteMul(px, 255 - (s >> 24));
     }
-    return x;
 }
 
 }  // namespace
@@ -816,6 +849,50 @@ bool RowMeshPixels::begin(canvas::Canvas& canvas, const QRectF& area) {
     return true;
 }
 
+bool RowMeshPixels::SpriteBlocks::clearAcross(std::int64_t fromRow, std::int64_t toRow, int from,
+                                              int to) const {
+    const int first = from / kBlock;
+    const int last = to / kBlock;
+    for (std::int64_t r = fromRow; r <= toRow; ++r) {
+        const quint64* row = bits.data() + r * words;
+        for (int word = first / 64; word <= last / 64; ++word) {
+            const int lo = std::max(first - 64 * word, 0);
+            const int hi = std::min(last - 64 * word, 63);
+            const quint64 mask =
+                (hi == 63 ? ~quint64(0) : (quint64(2) << hi) - 1) & ~((quint64(1) << lo) - 1);
+            if ((row[word] & mask) != 0) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+const RowMeshPixels::SpriteBlocks& RowMeshPixels::blocksOf(const QImage& sprite) {
+    for (const SpriteBlocks& kept : blocks_) {
+        if (kept.key == sprite.cacheKey() && kept.rows == sprite.height()) {
+            return kept;
+        }
+    }
+    SpriteBlocks& made = blocks_[nextBlocks_];
+    nextBlocks_ = (nextBlocks_ + 1) % int(blocks_.size());
+    made.key = sprite.cacheKey();
+    made.rows = sprite.height();
+    made.words = (sprite.width() + 64 * SpriteBlocks::kBlock - 1) / (64 * SpriteBlocks::kBlock);
+    made.bits.assign(size_t(made.rows) * size_t(made.words), 0);
+    const int width = sprite.width();
+    for (int y = 0; y < made.rows; ++y) {
+        const auto* row = reinterpret_cast<const quint32*>(sprite.constScanLine(y));
+        quint64* bits = made.bits.data() + size_t(y) * size_t(made.words);
+        for (int x = 0; x < width; ++x) {
+            if ((row[x] >> 24) != 0) {
+                bits[x / SpriteBlocks::kBlock / 64] |= quint64(1) << (x / SpriteBlocks::kBlock % 64);
+            }
+        }
+    }
+    return made;
+}
+
 bool RowMeshPixels::add(const QImage& sprite, const std::vector<QPointF>& positions,
                         const std::vector<QPointF>& texture, const std::vector<quint16>& indices) {
     if (image_.isNull() || sprite.isNull() || sprite.format() != QImage::Format_ARGB32_Premultiplied) {
@@ -826,84 +903,223 @@ bool RowMeshPixels::add(const QImage& sprite, const std::vector<QPointF>& positi
     const std::int64_t spriteWidth = sprite.width();
     const std::int64_t spriteHeight = sprite.height();
     const auto spriteRow = [&](std::int64_t y) {
-        return reinterpret_cast<const quint32*>(spriteBits +
-                                                 spriteStride * std::clamp<std::int64_t>(y, 0, spriteHeight - 1));
+        return reinterpret_cast<const quint32*>(
+            spriteBits + spriteStride * std::clamp<std::int64_t>(y, 0, spriteHeight - 1));
     };
     uchar* bits = image_.bits();
     const qsizetype stride = image_.bytesPerLine();
     const QRect& rect = rect_;
+
+    const SpriteBlocks& blocks = blocksOf(sprite);
+
+    // Every vertex snapped once, as the canvas's rasteriser snaps it for each of its triangles.
+    const size_t count = std::min(positions.size(), texture.size());
+    snapped_.resize(count);
+    snaps_.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        snaps_[i] = canvas::snapToFixed(device_.map(positions[i]), snapped_[i]);
+    }
+    // Each triangle's texture point (less half a texel) as a plane over its pixels: from the centre of
+    // its box's first pixel, per pixel right and per row down, in 2^-32 of a texel (so a run's first
+    // point is a few integer steps, not a chain of rounded doubles).
+    constexpr double kAcrossUnit = 4294967296.0;
+    constexpr double kUpUnit = 4294967296.0;
+    triangles_.clear();
+    for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+        const size_t v[3] = {indices[i], indices[i + 1], indices[i + 2]};
+        if (v[0] >= count || v[1] >= count || v[2] >= count || !snaps_[v[0]] || !snaps_[v[1]] ||
+            !snaps_[v[2]]) {
+            continue;
+        }
+        MeshTriangle t;
+        if (!t.rows.setUp(snapped_[v[0]], snapped_[v[1]], snapped_[v[2]], rect)) {
+            continue;
+        }
+        double w[3];
+        t.rows.weighAt(0, w);
+        const double* d = t.rows.steps;
+        // The weights' change a row down, in the caller's vertex order.
+        double down[3] = {double(t.rows.down[0]) * t.rows.invArea, double(t.rows.down[1]) * t.rows.invArea,
+                          double(t.rows.down[2]) * t.rows.invArea};
+        if (t.rows.swapped) {
+            std::swap(down[1], down[2]);
+        }
+        const auto plane = [&](double a, double b, double c, double scale, double* out) {
+            out[0] = ((a * w[0] + b * w[1] + c * w[2]) - 0.5) * scale;
+            out[1] = (a * d[0] + b * d[1] + c * d[2]) * scale;
+            out[2] = (a * down[0] + b * down[1] + c * down[2]) * scale;
+        };
+        double across[3];
+        double up[3];
+        plane(texture[v[0]].x(), texture[v[1]].x(), texture[v[2]].x(), kAcrossUnit, across);
+        plane(texture[v[0]].y(), texture[v[1]].y(), texture[v[2]].y(), kUpUnit, up);
+        for (int j = 0; j < 3; ++j) {
+            t.across[j] = canvas::roundToFixed(across[j]);
+            t.up[j] = canvas::roundToFixed(up[j]);
+        }
+        // A run's step in 65536ths of a texel, as the canvas rounds it.
+        t.by = canvas::roundToFixed(across[1] / 65536.0);
+        // The texels its samples may read: those of its corners' texture points and either side.
+        const double fromX = std::min({texture[v[0]].x(), texture[v[1]].x(), texture[v[2]].x()});
+        const double toX = std::max({texture[v[0]].x(), texture[v[1]].x(), texture[v[2]].x()});
+        t.texelFrom = int(std::clamp(std::floor(fromX - 0.5) - 1, 0.0, double(spriteWidth - 1)));
+        t.texelTo = int(std::clamp(std::floor(toX - 0.5) + 2, 0.0, double(spriteWidth - 1)));
+        triangles_.push_back(t);
+    }
+    if (triangles_.empty()) {
+        return true;
+    }
+    // The triangles by their first row (counted into place, so each row keeps the mesh's order).
+    const int rows = rect.height();
+    rowStarts_.assign(size_t(rows) + 1, 0);
+    for (const MeshTriangle& t : triangles_) {
+        ++rowStarts_[size_t(t.rows.top - rect.top()) + 1];
+    }
+    for (int r = 0; r < rows; ++r) {
+        rowStarts_[size_t(r) + 1] += rowStarts_[size_t(r)];
+    }
+    byTop_.resize(triangles_.size());
+    for (quint32 k = 0; k < quint32(triangles_.size()); ++k) {
+        byTop_[size_t(rowStarts_[size_t(triangles_[k].rows.top - rect.top())]++)] = k;
+    }
+    ats_.resize(size_t(rect.width()) + 3);
+    qint32* const ats = ats_.data() - rect.left();
+
     int left = rect.right() + 1;
     int right = rect.left() - 1;
     int top = rect.bottom() + 1;
     int bottom = rect.top() - 1;
-    const size_t count = std::min(positions.size(), texture.size());
-    for (size_t i = 0; i + 2 < indices.size(); i += 3) {
-        const size_t a = indices[i];
-        const size_t b = indices[i + 1];
-        const size_t c = indices[i + 2];
-        if (a >= count || b >= count || c >= count) {
-            continue;
+    // A row's runs are gathered into segments of neighbouring runs on one pair of sprite rows, their
+    // sample points in `ats`, each laid as one.
+    quint32* out = nullptr;
+    int segmentFrom = 0;
+    int segmentTo = -1;
+    const quint32* segmentUpper = nullptr;
+    const quint32* segmentLower = nullptr;
+    quint32 segmentWy = 0;
+    const auto flush = [&] {
+        if (segmentTo < segmentFrom) {
+            return;
         }
-        // The triangle's pixels as the canvas's rasteriser finds them, so a mesh covers the same
-        // pixels, every one once.
-        canvas::rasterizeTriangleSpans<0>(
-            device_.map(positions[a]), device_.map(positions[b]), device_.map(positions[c]), rect,
-            [&](int y, int xa, int xb, const double* w, const double* d) {
-                const double tx0 = texture[a].x() * w[0] + texture[b].x() * w[1] + texture[c].x() * w[2];
-                const double ty = texture[a].y() * w[0] + texture[b].y() * w[1] + texture[c].y() * w[2];
-                const double step = texture[a].x() * d[0] + texture[b].x() * d[1] + texture[c].x() * d[2];
-                // The sprite's rows follow the canvas's: a run keeps to one height of the sprite.
-                const double fy = ty - 0.5;
-                auto y0 = std::int64_t(std::floor(fy));
-                auto wy = quint32((fy - double(y0)) * 256 + 0.5);
-                if (wy >= 256) {
-                    ++y0;
-                    wy = 0;
-                }
-                const quint32* upper = spriteRow(y0);
-                const quint32* lower = spriteRow(y0 + 1);
-                auto* out = reinterpret_cast<quint32*>(bits + stride * (y - rect.top())) - rect.left();
-                // Across, the sample point in 65536ths of a texel, stepped along the run; half a
-                // 256th added, so texel x0 is its top 16 bits and the weight of x0 + 1 the 8 below
-                // (a weight rounding up to a whole texel moves to the next, weighing 0).
-                std::int64_t at = canvas::roundToFixed((tx0 - 0.5) * 65536.0) + 128;
-                const std::int64_t by = canvas::roundToFixed(step * 65536.0);
-                int x = xa;
-                const std::int64_t last = at + std::int64_t(xb - xa) * by;
-                // Runs whose texels all lie inside the sprite, four pixels at a time.
-                if (spriteWidth < 32768 && std::min(at, last) >= 0 && (std::max(at, last) >> 16) + 1 < spriteWidth) {
-                    x = laySamples(out, xa, xb, upper, lower, wy, qint32(at), qint32(by));
-                    at += std::int64_t(x - xa) * by;
-                }
-                for (; x <= xb; ++x, at += by) {
-                    std::int64_t x0 = at >> 16;
-                    const auto wx = quint32((at >> 8) & 0xFF);
-                    std::int64_t x1 = x0 + 1;
-                    if (x0 < 0 || x1 >= spriteWidth) {
-                        x0 = std::clamp<std::int64_t>(x0, 0, spriteWidth - 1);
-                        x1 = std::clamp<std::int64_t>(x1, 0, spriteWidth - 1);
-                    }
-                    const quint32 q00 = upper[x0];
-                    const quint32 q10 = upper[x1];
-                    const quint32 q01 = lower[x0];
-                    const quint32 q11 = lower[x1];
-                    // Premultiplied: four clear texels sample clear, which leaves the pixel.
-                    if (((q00 | q10 | (wy != 0 ? q01 | q11 : 0u)) >> 24) == 0) {
-                        continue;
-                    }
-                    quint32 s = wx != 0 ? mixPixels(q00, q10, wx) : q00;
-                    if (wy != 0) {
-                        s = mixPixels(s, wx != 0 ? mixPixels(q01, q11, wx) : q01, wy);
-                    }
-                    quint32& px = out[x];
-                    // Over a clear pixel (every pixel of a lone mesh) the sample is the result.
-                    px = px == 0 || (s >> 24) == 255 ? s : s + canvas::byteMul(px, 255 - (s >> 24));
-                }
-                left = std::min(left, xa);
-                right = std::max(right, xb);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            });
+        ats[segmentTo + 1] = ats[segmentTo + 2] = ats[segmentTo + 3] = ats[segmentTo];
+        laySegment(out, segmentFrom, segmentTo, segmentUpper, segmentLower, segmentWy, ats,
+                   segmentTo + 3 <= rect.right());
+        segmentTo = segmentFrom - 1;
+    };
+    // A run whose texels reach past the sprite's sides, clamped there, a pixel at a time.
+    const auto layClamped = [&](int xa, int xb, std::int64_t at, std::int64_t by, const quint32* upper,
+                                const quint32* lower, quint32 wy) {
+        for (int x = xa; x <= xb; ++x, at += by) {
+            const std::int64_t x0 = std::clamp<std::int64_t>(at >> 16, 0, spriteWidth - 1);
+            const std::int64_t x1 = std::clamp<std::int64_t>((at >> 16) + 1, 0, spriteWidth - 1);
+            const auto wx = quint32((at >> 8) & 0xFF);
+            const quint32 q00 = upper[x0];
+            const quint32 q10 = upper[x1];
+            const quint32 q01 = lower[x0];
+            const quint32 q11 = lower[x1];
+            // Premultiplied: four clear texels sample clear, which leaves the pixel.
+            if (((q00 | q10 | (wy != 0 ? q01 | q11 : 0u)) >> 24) == 0) {
+                continue;
+            }
+            quint32 s = wx != 0 ? mixPixels(q00, q10, wx) : q00;
+            if (wy != 0) {
+                s = mixPixels(s, wx != 0 ? mixPixels(q01, q11, wx) : q01, wy);
+            }
+            quint32& px = out[x];
+            // Over a clear pixel (every pixel of a lone mesh) the sample is the result.
+            px = px == 0 || (s >> 24) == 255 ? s : s + canvas::byteMul(px, 255 - (s >> 24));
+        }
+    };
+
+    // The rows top down, each through the triangles that cross it in the mesh's order: the runs are the
+    // canvas's rasteriser's, a pixel under two triangles gets them in the same order, and the sprite and
+    // the image are read along their rows (a triangle at a time, a column of the mesh walked down its
+    // rows, leaves the caches' reach on a wide plate).
+    active_.clear();
+    size_t next = 0;
+    int y = triangles_[byTop_[0]].rows.top;
+    while (next < byTop_.size() || !active_.empty()) {
+        if (active_.empty()) {
+            y = triangles_[byTop_[next]].rows.top;
+        }
+        for (; next < byTop_.size() && triangles_[byTop_[next]].rows.top == y; ++next) {
+            const quint32 k = byTop_[next];
+            active_.push_back(k);
+            for (size_t j = active_.size() - 1; j > 0 && active_[j - 1] > k; --j) {
+                std::swap(active_[j - 1], active_[j]);
+            }
+        }
+        out = reinterpret_cast<quint32*>(bits + stride * (y - rect.top())) - rect.left();
+        size_t kept = 0;
+        for (const quint32 k : active_) {
+            MeshTriangle& t = triangles_[k];
+            const std::int64_t acrossRow = t.across[0];
+            const std::int64_t upRow = t.up[0];
+            // Where every texel the triangle may read on the sprite rows of this row is clear, its run
+            // leaves its pixels as they are.
+            const std::int64_t upEnd = upRow + t.up[1] * (t.rows.width - 1);
+            const std::int64_t half = std::int64_t(1) << 23;
+            int lo = 0;
+            int hi = 0;
+            const bool laid =
+                !blocks.clear((std::min(upRow, upEnd) + half) >> 32,
+                              ((std::max(upRow, upEnd) + half) >> 32) + 1, t.texelFrom, t.texelTo) &&
+                t.rows.runOfRow(lo, hi);
+            t.across[0] += t.across[2];
+            t.up[0] += t.up[2];
+            t.rows.nextRow();
+            if (y < t.rows.bottom) {
+                active_[kept++] = k;
+            }
+            if (!laid) {
+                continue;
+            }
+            const int xa = t.rows.left + lo;
+            const int xb = t.rows.left + hi - 1;
+            // The sprite's rows follow the canvas's: a run keeps to one height of the sprite, in 256ths
+            // (a weight rounding up to a whole row moves to the next, weighing 0). Its rows' centres
+            // fall on the canvas's, a hair either side, so this is not branched on.
+            const std::int64_t down = (upRow + t.up[1] * lo + (std::int64_t(1) << 23)) >> 24;
+            const std::int64_t y0 = down >> 8;
+            const auto wy = quint32(down & 0xFF);
+            const quint32* upper = spriteRow(y0);
+            const quint32* lower = spriteRow(y0 + 1);
+            // Across, half a 256th added, so texel x0 is the top 16 bits and the weight of x0 + 1 the 8
+            // below (a weight rounding up to a whole texel moves to the next, weighing 0).
+            std::int64_t at = ((acrossRow + t.across[1] * lo + 0x8000) >> 16) + 128;
+            const std::int64_t by = t.by;
+            const std::int64_t last = at + std::int64_t(xb - xa) * by;
+            left = std::min(left, xa);
+            right = std::max(right, xb);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+            if (spriteWidth >= 32768 || std::min(at, last) < 0 ||
+                (std::max(at, last) >> 16) + 1 >= spriteWidth) {
+                flush();
+                layClamped(xa, xb, at, by, upper, lower, wy);
+                continue;
+            }
+            if (xa != segmentTo + 1 || upper != segmentUpper || wy != segmentWy) {
+                flush();
+                segmentFrom = xa;
+                segmentUpper = upper;
+                segmentLower = lower;
+                segmentWy = wy;
+            }
+            // Four at a time, up to three past xb: those are the next run's, or left unread.
+            const __m128i step4 = _mm_set1_epi32(int(4 * quint32(by)));
+            const auto at32 = quint32(at);
+            const auto by32 = quint32(by);
+            __m128i lanes =
+                _mm_set_epi32(int(at32 + 3 * by32), int(at32 + 2 * by32), int(at32 + by32), int(at32));
+            for (int x = xa; x <= xb; x += 4, lanes = _mm_add_epi32(lanes, step4)) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(ats + x), lanes);
+            }
+            segmentTo = xb;
+        }
+        flush();
+        active_.resize(kept);
+        ++y;
     }
     if (left <= right && top <= bottom) {
         dirty_ = dirty_.united(QRect(QPoint(left, top), QPoint(right, bottom)));

@@ -29,6 +29,7 @@
 #include "libs/canvas/canvas.h"
 #include "libs/canvas/paint.h"
 #include "libs/canvas/path.h"
+#include "libs/canvas/rasterizer.h"
 #include "libs/canvas/shader.h"
 
 namespace zt::cosmetics {
@@ -172,11 +173,62 @@ public:
     qsizetype bytes() const { return image_.sizeInBytes(); }
 
 private:
+    struct MeshTriangle {
+        canvas::TriangleRows rows;
+        // The texture point less half a texel at the centre of the first pixel of its box (of the row at
+        // hand, once walking), and its change a pixel right and a row down, in 2^-32 of a texel.
+        std::int64_t across[3];
+        std::int64_t up[3];
+        std::int64_t by;  // across a pixel right in 65536ths of a texel, rounded
+        int texelFrom;    // the columns of the sprite its samples may read
+        int texelTo;
+    };
+    // Which blocks of 16 texels of each row of a sprite hold a texel that is not clear.
+    struct SpriteBlocks {
+        static constexpr int kBlock = 16;
+        qint64 key = 0;  // the sprite's cache key
+        int rows = 0;
+        int words = 0;  // per row
+        std::vector<quint64> bits;
+        // Whether texels from..to of rows fromRow..toRow (clamped to the sprite's) are all clear.
+        bool clear(std::int64_t fromRow, std::int64_t toRow, int from, int to) const {
+            fromRow = std::clamp<std::int64_t>(fromRow, 0, rows - 1);
+            toRow = std::clamp<std::int64_t>(toRow, 0, rows - 1);
+            const int word = from / (64 * kBlock);
+            if (word != to / (64 * kBlock)) {
+                return clearAcross(fromRow, toRow, from, to);
+            }
+            const int lo = from / kBlock % 64;
+            const int hi = to / kBlock % 64;
+            const quint64 mask =
+                ((hi == 63 ? ~quint64(0) : (quint64(2) << hi) - 1)) & ~((quint64(1) << lo) - 1);
+            for (std::int64_t r = fromRow; r <= toRow; ++r) {
+                if ((bits[size_t(r * words + word)] & mask) != 0) {
+                    return false;
+                }
+            }
+            return true;
+        }
+        bool clearAcross(std::int64_t fromRow, std::int64_t toRow, int from, int to) const;
+    };
+    const SpriteBlocks& blocksOf(const QImage& sprite);
+
     QImage image_;
     QTransform device_;
     QRectF area_;
     QRect rect_;   // the device pixels of the image
     QRect dirty_;  // device pixels written since the last lay
+    // A mesh's vertices snapped, its triangles set up, in their order by first row and those crossing
+    // the row at hand: kept so a frame allocates nothing.
+    std::vector<canvas::FixedPoint> snapped_;
+    std::vector<char> snaps_;
+    std::vector<MeshTriangle> triangles_;
+    std::vector<int> rowStarts_;
+    std::vector<quint32> byTop_;
+    std::vector<quint32> active_;
+    std::vector<qint32> ats_;             // a row's sample points across
+    std::array<SpriteBlocks, 4> blocks_;  // of the last sprites seen
+    int nextBlocks_ = 0;
 };
 
 // A drawing that never changes but for its opacity and where it stands, kept as an image of the

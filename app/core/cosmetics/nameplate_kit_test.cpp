@@ -194,12 +194,26 @@ TEST(NameplateKit, StarfieldKeepsStarsAwayFromTheAvoidedArea) {
 // all or nothing), and sample within 2/255 of them: triangles with edges along rows and through pixel
 // centres, a sliver, either winding, two meshes laid over each other, parts past the canvas, texels at
 // and past the sprite's last column, at scales 1, 1.5 and 2 and part-pixel places (where the sprite's
-// rows fall between the canvas's and two rows are mixed).
+// rows fall between the canvas's and two rows are mixed). Over a sprite with clear stretches (whole
+// blocks of columns and rows, which are passed over, beside faint texels) the samples are as close.
 TEST(NameplateKit, MeshesLaidByHandCoverWhatTheCanvasTrianglesCover) {
-    QImage sprite(41, 30, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < sprite.height(); ++y) {
-        for (int x = 0; x < sprite.width(); ++x) {
-            sprite.setPixel(x, y, qRgb((37 * x + 11 * y) % 256, (5 * x * y) % 256, x == sprite.width() - 1 ? 255 : 9 * y));
+    QImage opaque(41, 30, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < opaque.height(); ++y) {
+        for (int x = 0; x < opaque.width(); ++x) {
+            opaque.setPixel(
+                x, y,
+                qRgb((37 * x + 11 * y) % 256, (5 * x * y) % 256, x == opaque.width() - 1 ? 255 : 9 * y));
+        }
+    }
+    QImage holed = opaque;
+    for (int y = 0; y < holed.height(); ++y) {
+        for (int x = 0; x < holed.width(); ++x) {
+            const bool clear = (x >= 16 && x < 32 && y < 6) || (y >= 8 && y < 11) || x < 3;
+            const bool faint = x == 15 || x == 32 || y == 11 || y == 7 || (x + y) % 7 == 0;
+            holed.setPixel(x, y,
+                           clear   ? 0u
+                           : faint ? qPremultiply(qRgba(200, 90, 40, 60))
+                                   : opaque.pixel(x, y));
         }
     }
     struct Mesh {
@@ -230,13 +244,22 @@ TEST(NameplateKit, MeshesLaidByHandCoverWhatTheCanvasTrianglesCover) {
         double scale;
         QPointF place;
         std::vector<Mesh> meshes;  // laid in one go, the later over the earlier
+        const QImage* sprite;
     };
-    const Case cases[] = {{1, {0, 0}, {grid}},       {2, {0, 0}, {grid, shapes}}, {1.5, {0.25, 0}, {shapes}},
-                          {2, {0.3, 0.4}, {grid}},   {1, {0.5, 0.5}, {shapes, grid}}};
+    const Case cases[] = {{1, {0, 0}, {grid}, &opaque},
+                          {2, {0, 0}, {grid, shapes}, &opaque},
+                          {1.5, {0.25, 0}, {shapes}, &opaque},
+                          {2, {0.3, 0.4}, {grid}, &opaque},
+                          {1, {0.5, 0.5}, {shapes, grid}, &opaque},
+                          {1, {0, 0}, {grid, shapes}, &holed},
+                          {2, {0, 0}, {shapes, grid}, &holed},
+                          {1.5, {0.25, 0.6}, {shapes, grid}, &holed}};
     // Beyond the canvas on every side, so only the canvas's edges cut the meshes.
     const QRectF area(-2, -2, 40, 24);
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "scale " << c.scale << " at " << c.place.x() << "," << c.place.y());
+        SCOPED_TRACE(::testing::Message() << "scale " << c.scale << " at " << c.place.x() << ","
+                                          << c.place.y() << (c.sprite == &holed ? " holed" : ""));
+        const QImage& sprite = *c.sprite;
         const auto textureOf = [&](const Mesh& mesh) {
             // Across, the sprite is stretched and runs past its last column; down, its rows follow the
             // canvas's.
@@ -272,6 +295,10 @@ TEST(NameplateKit, MeshesLaidByHandCoverWhatTheCanvasTrianglesCover) {
         };
         const QImage laid = onCanvas(true);
         const QImage drawn = onCanvas(false);
+        EXPECT_LE(canvas::testing::maxDifference(laid, drawn), 2);
+        if (c.sprite == &holed) {
+            continue;
+        }
         int covered = 0;
         for (int y = 0; y < laid.height(); ++y) {
             for (int x = 0; x < laid.width(); ++x) {
@@ -281,7 +308,6 @@ TEST(NameplateKit, MeshesLaidByHandCoverWhatTheCanvasTrianglesCover) {
             }
         }
         EXPECT_GT(covered, 150);
-        EXPECT_LE(canvas::testing::maxDifference(laid, drawn), 2);
     }
 }
 

@@ -1,7 +1,10 @@
 #include "core/cosmetics/nameplates_sky.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/nameplate_kit.h"
@@ -9,8 +12,6 @@
 #include "libs/canvas/pixel_arithmetic.h"
 #include "libs/canvas/raster_canvas.h"
 #include "libs/canvas/rasterizer.h"
-
-#include <emmintrin.h>
 
 namespace zt::cosmetics {
 
@@ -378,11 +379,111 @@ bool AuroraVeilPlate::layCurtains(canvas::Canvas& canvas, const PlateShape& shap
     uchar* frame = c.frame.bits();
     const qsizetype frameStride = c.frame.bytesPerLine();
     const int width = c.rect.width();
-    // Column by column: a column's weights hold all the way down, its texels are a pair of
-    // neighbours in every row, and its mask changes only in the plate's edge rows.
     const __m128i zero = _mm_setzero_si128();
     const __m128i half = _mm_set1_epi16(0x80);
-    for (int X = c.firstLit; X < width; ++X) {
+    // Four columns at a time, row by row, so the frame, the mask and the sprite are read and written
+    // along their rows: each column's weights hold all the way down and its texels are a pair of
+    // neighbours in every row, so a group's weights, texels and rows are worked out once. The same
+    // sums as a column at a time below, lane by lane.
+    const int groups = (width - c.firstLit) / 4;
+    c.groups.resize(size_t(std::max(groups, 0)));
+    for (int g = 0; g < groups; ++g) {
+        CurtainGroup& group = c.groups[size_t(g)];
+        group.top = rows;
+        group.bottom = 0;
+        for (int j = 0; j < 4; ++j) {
+            const CurtainColumn& col = c.columns[size_t(c.firstLit + 4 * g + j)];
+            group.texel[j] = std::clamp(col.texel, 0, tw - 1);
+            group.next[j] = std::clamp(col.texel + 1, 0, tw - 1);
+            group.row[j] = col.row;
+            group.from[j] = col.top;
+            group.to[j] = col.bottom;
+            if (col.top < col.bottom) {
+                group.top = std::min(group.top, col.top);
+                group.bottom = std::max(group.bottom, col.bottom);
+            }
+            for (int k = 0; k < 4; ++k) {
+                group.weights[0][4 * j + k] = qint16(256 - col.wy);
+                group.weights[1][4 * j + k] = qint16(col.wy);
+                group.weights[2][4 * j + k] = qint16(256 - col.wx);
+                group.weights[3][4 * j + k] = qint16(col.wx);
+            }
+        }
+    }
+    const auto spriteRow = [&](int r) __attribute__((always_inline)) {
+        return reinterpret_cast<const quint32*>(source + sourceStride * std::clamp(r, 0, th - 1));
+    };
+    for (int y = 0; y < rows; ++y) {
+        auto* out = reinterpret_cast<quint32*>(frame + frameStride * y) + c.firstLit;
+        const quint8* mask = c.mask.data() + size_t(y) * size_t(width) + size_t(c.firstLit);
+        const __m128i here = _mm_set1_epi32(y);
+        for (int g = 0; g < groups; ++g, out += 4, mask += 4) {
+            CurtainGroup& group = c.groups[size_t(g)];
+            auto* at4 = reinterpret_cast<__m128i*>(out);
+            if (y < group.top || y >= group.bottom) {
+                _mm_storeu_si128(at4, zero);
+                continue;
+            }
+            // Row y reads sprite rows row + y and row + y + 1: each row's lower pairs are the next row's
+            // upper ones, read once.
+            quint32(&upper)[2][4] = group.pairs[y % 2];
+            quint32(&lower)[2][4] = group.pairs[(y + 1) % 2];
+            for (int j = 0; j < 4; ++j) {
+                if (y == group.top) {
+                    const quint32* a = spriteRow(group.row[j] + y);
+                    upper[0][j] = a[group.texel[j]];
+                    upper[1][j] = a[group.next[j]];
+                }
+                const quint32* b = spriteRow(group.row[j] + y + 1);
+                lower[0][j] = b[group.texel[j]];
+                lower[1][j] = b[group.next[j]];
+            }
+            const auto weight = [&](int k, int half16) __attribute__((always_inline)) {
+                return _mm_load_si128(reinterpret_cast<const __m128i*>(&group.weights[k][8 * half16]));
+            };
+            // Down by wy, then across by wx, each rounded, for pixels 0 and 1 (half 0) or 2 and 3.
+            const auto sample = [&](int half16) __attribute__((always_inline)) {
+                const auto lanes = [&](const quint32* four) __attribute__((always_inline)) {
+                    const __m128i p = _mm_load_si128(reinterpret_cast<const __m128i*>(four));
+                    return half16 == 0 ? _mm_unpacklo_epi8(p, zero) : _mm_unpackhi_epi8(p, zero);
+                };
+                const auto down = [&](int side) __attribute__((always_inline)) {
+                    return _mm_srli_epi16(
+                        _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(lanes(upper[side]), weight(0, half16)),
+                                                    _mm_mullo_epi16(lanes(lower[side]), weight(1, half16))),
+                                      half),
+                        8);
+                };
+                return _mm_srli_epi16(
+                    _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(down(0), weight(2, half16)),
+                                                _mm_mullo_epi16(down(1), weight(3, half16))),
+                                  half),
+                    8);
+            };
+            __m128i v01 = sample(0);
+            __m128i v23 = sample(1);
+            quint32 alphas;
+            std::memcpy(&alphas, mask, 4);
+            if (alphas != 0xFFFFFFFFu) {
+                const __m128i bytes = _mm_cvtsi32_si128(int(alphas));
+                const __m128i pairs = _mm_unpacklo_epi8(bytes, bytes);
+                const __m128i spread = _mm_unpacklo_epi16(pairs, pairs);  // each alpha four times
+                const auto byAlpha = [&](__m128i v, __m128i a) __attribute__((always_inline)) {
+                    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(v, a), half);
+                    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+                };
+                v01 = byAlpha(v01, _mm_unpacklo_epi8(spread, zero));
+                v23 = byAlpha(v23, _mm_unpackhi_epi8(spread, zero));
+            }
+            // Rows outside a column's piece of the mesh are clear.
+            const __m128i from = _mm_loadu_si128(reinterpret_cast<const __m128i*>(group.from));
+            const __m128i to = _mm_loadu_si128(reinterpret_cast<const __m128i*>(group.to));
+            const __m128i inside = _mm_andnot_si128(_mm_cmpgt_epi32(from, here), _mm_cmpgt_epi32(to, here));
+            _mm_storeu_si128(at4, _mm_and_si128(_mm_packus_epi16(v01, v23), inside));
+        }
+    }
+    // The columns left over, a column at a time.
+    for (int X = c.firstLit + 4 * std::max(groups, 0); X < width; ++X) {
         const CurtainColumn& col = c.columns[size_t(X)];
         auto* out = reinterpret_cast<quint32*>(frame) + X;
         const auto at = [&](int y) -> quint32& { return *reinterpret_cast<quint32*>(reinterpret_cast<uchar*>(out) + frameStride * y); };

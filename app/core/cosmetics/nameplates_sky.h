@@ -91,6 +91,20 @@ private:
         int top = 0;
         int bottom = 0;
     };
+    // Four neighbouring columns as they are laid together: their texel pairs, sprite rows and pieces
+    // of rows, the rows any of them holds, their weights four 16-bit lanes a column (256 − wy, wy,
+    // 256 − wx, wx) and the texels of the pairs of the rows at hand.
+    struct CurtainGroup {
+        alignas(16) qint16 weights[4][16];
+        alignas(16) quint32 pairs[2][2][4];  // the texel pairs of the last two sprite rows read
+        int texel[4];
+        int next[4];
+        int row[4];
+        int from[4];
+        int to[4];
+        int top = 0;
+        int bottom = 0;
+    };
     // The mask's alpha on the plate's device pixels and the frame the curtains are composed in.
     struct CurtainPixels {
         QTransform device;
@@ -99,6 +113,7 @@ private:
         std::vector<quint8> mask;  // one byte a pixel of `rect`
         int firstLit = 0;          // the first column the mask lets through
         std::vector<CurtainColumn> columns;
+        std::vector<CurtainGroup> groups;
         QImage frame;
     };
 

@@ -308,6 +308,13 @@ public:
     // What the pieces drew so far, as drawn under a clip to `clip` (bubble coordinates). The clip's
     // coverage is kept while the mapping and the shape stay.
     void clip(const canvas::RRect& clip);
+    // From here to the pass's end, every fill (`fill`, `fillPath`, `fillPathLinear`, `fillLinear`) is
+    // drawn as under a clip to `path` mapped by `local` into bubble coordinates: each fill's coverage
+    // times the clip's, as the engine cuts a fill's spans by an anti-aliased path clip, so shapes
+    // stacked across the clip's edge blend there as they would under it (a clip laid over what they
+    // drew together would not). The path is mapped onto the device first, as the canvas maps a clip,
+    // and filled by its own rule; null draws the fills unclipped again.
+    void clipFills(const canvas::Path* path, const QTransform& local = QTransform());
     // Lays what the pieces drew on the canvas `begin` was given, at `opacity` (0..1, as a layer's paint
     // gives it: an 8-bit alpha).
     void end(canvas::Canvas& canvas, double opacity = 1);
@@ -369,6 +376,9 @@ private:
     QRect clipArea_;
     canvas::RRect clipShape_;
     bool clipKept_ = false;
+    // The coverage of the clip every fill is drawn under (`clipFills`) over `area_`, row by row.
+    std::vector<quint8> fillMask_;
+    bool fillsClipped_ = false;
     // A gradient fill's table and its position at image pixel (x, y): gx·x + gy·y + g0.
     const quint32* shade_ = nullptr;
     double gx_ = 0, gy_ = 0, g0_ = 0;

@@ -210,12 +210,7 @@ bool CatEarsEffect::earsOnPixels(canvas::Canvas& canvas, QPointF c, double r, do
     const QRectF rim = cutRim_.bounds();
     const QRectF bounds = poses[0].mapRect(rim) | poses[1].mapRect(rim);
     // A clip of the canvas's own that cuts into the ears would cut the image laid, not each shape.
-    const auto* raster = dynamic_cast<const canvas::RasterCanvas*>(&canvas);
-    const double ds = canvas.deviceScale();
-    if (raster == nullptr ||
-        !raster->deviceClipBounds().contains(
-            (canvas.getTransform() * QTransform::fromScale(ds, ds)).mapRect(bounds).adjusted(-1, -1, 1, 1)) ||
-        !pass_.begin(canvas, bounds)) {
+    if (!clipHolds(canvas, bounds) || !pass_.begin(canvas, bounds)) {
         return false;
     }
     pass_.clipFills(backClip.path, QTransform::fromTranslate(backClip.offset.x(), backClip.offset.y()));

@@ -608,6 +608,17 @@ std::optional<QTransform> handLaidDevice(canvas::Canvas& canvas) {
     return m;
 }
 
+bool clipHolds(canvas::Canvas& canvas, const QRectF& square) {
+    const auto* raster = dynamic_cast<const canvas::RasterCanvas*>(&canvas);
+    if (raster == nullptr) {
+        return false;
+    }
+    const double k = canvas.deviceScale();
+    const QRectF device = (canvas.getTransform() * QTransform::fromScale(k, k)).mapRect(square);
+    constexpr double kSlack = 1e-6;
+    return raster->deviceClipBounds().adjusted(-kSlack, -kSlack, kSlack, kSlack).contains(device);
+}
+
 // The image a thread lends to the pass running on it.
 struct PassScratch {
     QImage image;

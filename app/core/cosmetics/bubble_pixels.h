@@ -171,6 +171,12 @@ bool strokedAsHairline(const QTransform& onCanvas, double deviceScale, double wi
 // and scales, by finite amounts within reach; otherwise nothing (the caller draws through the canvas).
 std::optional<QTransform> handLaidDevice(canvas::Canvas& canvas);
 
+// Whether the canvas is a raster one whose clip leaves `square` whole. A layer opened under a clip
+// that cuts into it is cut to the clip's bounds, and the raster engine lays shapes and strokes that
+// cross those bounds otherwise than onto pixels composed by hand over the whole square (a clip laid
+// over an image of stacked shapes is not the clip of each shape).
+bool clipHolds(canvas::Canvas& canvas, const QRectF& square);
+
 // Lays the `dirty` pixels of an image of device pixels, whose top-left sits on device pixel `origin`,
 // one to one onto `canvas` (through its clip) at `opacity`, then clears them so the image is clear for the
 // next frame.

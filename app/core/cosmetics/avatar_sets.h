@@ -290,6 +290,7 @@ class MoonPhasesEffect final : public AvatarArt {
 public:
     MoonPhasesEffect();
 
+    bool takesBackClip() const override { return true; }
     void paintBack(canvas::Canvas& canvas, QPointF centre, double radius, double t) override;
     void paintFront(canvas::Canvas& canvas, QPointF centre, double radius, double t) override;
     double stillTime() const override { return 2.8; }
@@ -304,6 +305,7 @@ private:
     MoonDisc disc_;
     canvas::Paint glow_;
     SparkleBatch sparkles_;
+    PassPixels glows_;  // the back's two glows, blended by hand
 };
 
 }  // namespace zt::cosmetics

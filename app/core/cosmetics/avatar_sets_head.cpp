@@ -407,8 +407,28 @@ void MoonPhasesEffect::paintBack(canvas::Canvas& canvas, QPointF centre, double 
     const double c = moonRadius(r);
     const QPointF p = centreAt(centre, r, t);
     const double lit = litAt(t);
+    // On a raster canvas the two glows are blended by hand into one image, each cut by the lent clip:
+    // two gradient fills under a path clip made for them cost the raster engine many times that.
+    const QRectF bounds(p.x() - 2.2 * c, p.y() - 2.2 * c, 4.4 * c, 4.4 * c);
+    if (clipHolds(canvas, bounds) && glows_.begin(canvas, bounds)) {
+        glows_.clipFills(backClip.path, QTransform::fromTranslate(backClip.offset.x(), backClip.offset.y()));
+        glows_.glow(moonHalo(), p, 2.2 * c, 0.45, 0.5 + 0.3 * lit, 1, false);
+        glows_.glow(moonCore(), p, 1.55 * c, 0.6, 0.25 + 0.45 * lit, 1, false);
+        glows_.end(canvas);
+        return;
+    }
+    const bool clipped = backClip.path != nullptr;
+    if (clipped) {
+        canvas.save();
+        canvas.translate(backClip.offset.x(), backClip.offset.y());
+        canvas.clipPath(*backClip.path);
+        canvas.translate(-backClip.offset.x(), -backClip.offset.y());
+    }
     moonHalo().draw(canvas, glow_, p, 2.2 * c, 0.45, 0.5 + 0.3 * lit);
     moonCore().draw(canvas, glow_, p, 1.55 * c, 0.6, 0.25 + 0.45 * lit);
+    if (clipped) {
+        canvas.restore();
+    }
 }
 
 void MoonPhasesEffect::paintFront(canvas::Canvas& canvas, QPointF centre, double r, double t) {

@@ -776,10 +776,17 @@ void PassPixels::glow(const GlowRamp& ramp, QPointF centre, double radius, doubl
             continue;
         }
         auto* line = reinterpret_cast<quint32*>(pixels().scanLine(y));
+        // Under a clip of the fills the clip's coverage is the glow's (its own is whole where it shows).
+        const quint8* mask =
+            fillsClipped_ ? fillMask_.data() + size_t(y - area_.top()) * size_t(area_.width()) - area_.left() : nullptr;
         for (int x = box.left(); x <= box.right(); ++x) {
             const double u = (x + 0.5 - c.x()) * kx;
             const double d2 = u * u + v2;
             if (!(d2 < 1)) {
+                continue;
+            }
+            const quint32 k = mask ? mask[x] : 255;
+            if (k == 0) {
                 continue;
             }
             quint32 s = table[std::min(int(std::sqrt(d2) * (CoverageStack::kRamp - 1) + 0.5), CoverageStack::kRamp - 1)];
@@ -790,6 +797,16 @@ void PassPixels::glow(const GlowRamp& ramp, QPointF centre, double radius, doubl
                 continue;
             }
             const quint32 d = line[x];
+            if (k != 255) {
+                // As `laid` lays a source at a coverage: an added one saturates before it is scaled.
+                if (plus) {
+                    line[x] = interpolate255(addSaturated(d, s), k, d, 255 - k);
+                } else {
+                    const quint32 cut = byteMul(s, k);
+                    line[x] = cut + byteMul(d, 255 - (cut >> 24));
+                }
+                continue;
+            }
             line[x] = plus ? addSaturated(d, s) : s + byteMul(d, 255 - (s >> 24));
         }
     }

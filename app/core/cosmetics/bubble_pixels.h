@@ -314,8 +314,8 @@ public:
     // What the pieces drew so far, as drawn under a clip to `clip` (bubble coordinates). The clip's
     // coverage is kept while the mapping and the shape stay.
     void clip(const canvas::RRect& clip);
-    // From here to the pass's end, every fill (`fill`, `fillPath`, `fillPathLinear`, `fillLinear`) is
-    // drawn as under a clip to `path` mapped by `local` into bubble coordinates: each fill's coverage
+    // From here to the pass's end, every fill (`fill`, `fillPath`, `fillPathLinear`, `fillLinear`) and
+    // every `glow` is drawn as under a clip to `path` mapped by `local` into bubble coordinates: each fill's coverage
     // times the clip's, as the engine cuts a fill's spans by an anti-aliased path clip, so shapes
     // stacked across the clip's edge blend there as they would under it (a clip laid over what they
     // drew together would not). The path is mapped onto the device first, as the canvas maps a clip,

@@ -27,7 +27,8 @@
 
 namespace zt::canvas {
 class Canvas;
-}
+class Path;
+}  // namespace zt::canvas
 
 namespace zt::cosmetics {
 
@@ -58,12 +59,34 @@ public:
     // or unless the art keeps the default back that draws nothing (it learns so on its first call).
     virtual bool backShowsOn(const canvas::Canvas& canvas, BackSide side, QPointF centre, double radius,
                              double t);
+    // The clip a pass lends, instead of clipping the canvas, to an art that takes it (`takesBackClip`)
+    // while `paintBack` draws: the back is to be drawn as under `path` moved by `offset` (canvas
+    // units). An art laying its shapes by hand cuts each shape's coverage by the clip's (so
+    // shapes stacked across the clip's edge blend there as under it); otherwise it clips the canvas.
+    struct BackClip {
+        const canvas::Path* path = nullptr;
+        QPointF offset;
+    };
+    BackClip backClip;
+    // Whether `paintBack` honours a lent `backClip` (false: the pass clips the canvas itself).
+    virtual bool takesBackClip() const { return false; }
+    // Lends `clip` to `art` for its lifetime (see `backClip`).
+    class BackClipLoan {
+    public:
+        BackClipLoan(AvatarArt& art, BackClip clip) : art_(art) { art_.backClip = clip; }
+        ~BackClipLoan() { art_.backClip = BackClip(); }
+        BackClipLoan(const BackClipLoan&) = delete;
+        BackClipLoan& operator=(const BackClipLoan&) = delete;
+
+    private:
+        AvatarArt& art_;
+    };
     // Whether a part lying within `reach` of `at` can leave a pixel under the clip of `side` about
     // `centre`, as `canvas` places it: anything nearer the rim than three device pixels shows, and on
     // canvases other than a raster one under a plain scale and shift everything shows (so recorded
     // and logged drawings keep every call).
-    static bool showsOn(const canvas::Canvas& canvas, BackSide side, QPointF centre, double radius, QPointF at,
-                        double reach);
+    static bool showsOn(const canvas::Canvas& canvas, BackSide side, QPointF centre, double radius,
+                        QPointF at, double reach);
 
     // True exactly for the arts that override `headRoom`.
     virtual bool hasHeadRoom() const { return false; }

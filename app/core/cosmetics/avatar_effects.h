@@ -24,6 +24,7 @@
 
 #include "core/cosmetics/avatar_art.h"
 #include "core/cosmetics/borders/pixel_layer.h"
+#include "core/cosmetics/bubble_pixels.h"
 #include "core/cosmetics/cosmetic_clock.h"
 #include "core/cosmetics/lru_cache.h"
 #include "libs/canvas/paint.h"
@@ -344,10 +345,19 @@ public:
     static const canvas::Path& beamed();
 
 private:
+    // The note's outline and body blended by hand into one image laid over its glow; false (nothing
+    // drawn) where the canvas cannot take it.
+    bool noteOnPixels(canvas::Canvas& canvas, const canvas::Path& glyph, bool beamedGlyph, QPointF at,
+                      double turn, double size, canvas::Color outline, canvas::Color body);
+
     canvas::Paint body_;
     canvas::Paint outline_;
     canvas::Paint glow_;
     double prepared_ = -1;
+    // The outlines the raster engine fills for the two glyphs' strokes (made on first use).
+    std::array<canvas::Path, 2> strokes_;
+    std::array<bool, 2> stroked_{};
+    PassPixels pass_;
 };
 
 }  // namespace zt::cosmetics

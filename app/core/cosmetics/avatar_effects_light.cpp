@@ -756,6 +756,33 @@ MelodyEffect::MelodyEffect() : body_(fillPaint()), outline_(strokePaint(0.11)), 
     outline_.strokeJoin = canvas::StrokeJoin::Round;
 }
 
+bool MelodyEffect::noteOnPixels(canvas::Canvas& canvas, const Path& glyph, bool beamedGlyph, QPointF at,
+                                double turn, double size, Color outline, Color body) {
+    QTransform pose;
+    pose.translate(at.x(), at.y());
+    pose.rotateRadians(turn);
+    pose.scale(size, size);
+    // The stroke reaches half its width beyond the glyph; round joins no further.
+    const QRectF bounds = pose.mapRect(glyph.bounds().adjusted(-0.06, -0.06, 0.06, 0.06));
+    if (!clipHolds(canvas, bounds) || !pass_.begin(canvas, bounds)) {
+        return false;
+    }
+    const QTransform onCanvas = pass_.canvasTransform(at, turn, size, size);
+    if (pass_.hairline(onCanvas, outline_.strokeWidth)) {
+        pass_.hairline(glyph, onCanvas, outline, outline_.strokeWidth, false);
+    } else {
+        const size_t k = beamedGlyph ? 1 : 0;
+        if (!stroked_[k]) {
+            strokes_[k] = strokeOutlineOf(glyph, outline_);
+            stroked_[k] = true;
+        }
+        pass_.fillPath(strokes_[k], pose, outline, PassPixels::Lay::Over);
+    }
+    pass_.fillPath(glyph, pose, body, PassPixels::Lay::Over);
+    pass_.end(canvas);
+    return true;
+}
+
 void MelodyEffect::paintFront(canvas::Canvas& canvas, QPointF c, double r, double t) {
     if (r != prepared_) {
         prepared_ = r;
@@ -775,17 +802,24 @@ void MelodyEffect::paintFront(canvas::Canvas& canvas, QPointF c, double r, doubl
         const double s = d * (0.7 + 0.35 * std::min(3 * f, 1.0));
         const std::int64_t slot = (i + life.k) % 5;
         const Color colour = kPalette[slot < 0 ? slot + 5 : slot];
-        const Path& glyph = hash01(key, 142) < 0.35 ? beamed() : eighth();
+        const bool beamedGlyph = hash01(key, 142) < 0.35;
+        const Path& glyph = beamedGlyph ? beamed() : eighth();
         glow_.color = colour.withOpacity(0.45 * a);
         canvas.drawCircle({x + 0.2 * s, y - 0.35 * s}, 0.55 * s, glow_);
-        canvas.save();
-        canvas.translate(x, y);
-        canvas.rotate(0.25 * side + 0.25 * std::sin(1.3 * theta + i));
-        canvas.scale(s);
+        const double turn = 0.25 * side + 0.25 * std::sin(1.3 * theta + i);
         outline_.strokeWidth = 0.11;
         outline_.color = Color::lerp(colour, Color(0xFF1A1030), 0.45).withOpacity(0.8 * a);
-        canvas.drawPath(glyph, outline_);
         body_.color = colour.withOpacity(a);
+        // The raster engine hands each of a note's two fills to its threads; blended by hand they
+        // cost a fraction of that.
+        if (noteOnPixels(canvas, glyph, beamedGlyph, QPointF(x, y), turn, s, outline_.color, body_.color)) {
+            continue;
+        }
+        canvas.save();
+        canvas.translate(x, y);
+        canvas.rotate(turn);
+        canvas.scale(s);
+        canvas.drawPath(glyph, outline_);
         canvas.drawPath(glyph, body_);
         canvas.restore();
     }

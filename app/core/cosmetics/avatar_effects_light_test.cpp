@@ -473,5 +473,33 @@ TEST(MelodyEffect, AboutAThirdOfLivesAreBeamedAndEachLifeChangesColour) {
     EXPECT_NEAR(double(beamedLives) / lives, 0.35, 0.04);
 }
 
+// On a raster canvas each note's outline and body are blended by hand into one image over its glow:
+// within four levels (six for the smallest) of the notes drawn as vectors (recorded and played back), at
+// small sizes whose outline is a hairline and at large ones whose outline is filled, on clear and coloured
+// ground.
+TEST(MelodyEffect, NotesLaidByHandMatchTheirVectorDrawing) {
+    for (const double r : {8.0, 24.0, 54.0}) {
+        for (const double ratio : {1.0, 1.25, 2.0}) {
+            for (const QRgb ground : {0x00000000u, 0xFF203048u}) {
+                for (const double t : {0.4, 1.9, 7.3}) {
+                    SCOPED_TRACE(::testing::Message()
+                                 << r << " @" << ratio << " t " << t << " ground " << std::hex << ground);
+                    const int side = int(std::ceil(4 * r * ratio)) + 8;
+                    QImage blank = canvas::testing::blank(side, side, ground);
+                    blank.setDevicePixelRatio(ratio);
+                    const QPointF c(2 * r + 0.37, 2.2 * r + 0.61);
+                    MelodyEffect effect;
+                    const auto paint = [&](canvas::Canvas& canvas) { effect.paintFront(canvas, c, r, t); };
+                    const QImage laid = canvas::testing::paintedOn(blank, false, paint);
+                    const QImage vector = canvas::testing::paintedOn(blank, true, paint);
+                    ASSERT_FALSE(canvas::testing::sameBytes(vector, blank));
+                    // The smallest notes' hairline outlines step a few edge pixels further apart.
+                    EXPECT_LE(canvas::testing::maxDifference(laid, vector), r < 16 ? 6 : 4);
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zt::cosmetics

@@ -44,20 +44,6 @@ QRectF layerSquare(const canvas::Canvas& canvas, QPointF c, double half) {
     return toDevice.inverted().mapRect(whole);
 }
 
-// Whether the canvas is a raster one whose clip leaves `square` whole. A layer opened under a clip
-// that cuts into it is cut to the clip's bounds, and the raster engine lays shapes and strokes that
-// cross those bounds otherwise than onto pixels composed by hand over the whole square.
-bool clipHolds(canvas::Canvas& canvas, const QRectF& square) {
-    const auto* raster = dynamic_cast<const canvas::RasterCanvas*>(&canvas);
-    if (raster == nullptr) {
-        return false;
-    }
-    const double k = canvas.deviceScale();
-    const QRectF device = (canvas.getTransform() * QTransform::fromScale(k, k)).mapRect(square);
-    constexpr double kSlack = 1e-6;
-    return raster->deviceClipBounds().adjusted(-kSlack, -kSlack, kSlack, kSlack).contains(device);
-}
-
 // The remainder in [0, m).
 double wrap(double x, double m) {
     const double r = std::fmod(x, m);

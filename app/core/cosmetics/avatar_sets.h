@@ -132,6 +132,7 @@ public:
 
     bool hasHeadRoom() const override { return true; }
     std::shared_ptr<HeadRoom> headRoom(double radius) override;
+    bool takesBackClip() const override { return true; }
     void paintBack(canvas::Canvas& canvas, QPointF centre, double radius, double t) override;
     double stillTime() const override { return 0.2; }
 
@@ -155,6 +156,11 @@ public:
 private:
     // The ear's fur, inner ear and outline cut into lines for a device scale (see paintBack).
     void cut(double scale);
+    // The ear at pose i: the canvas's units of its unit space.
+    static QTransform poseOf(QPointF centre, int i, double radius, double t);
+    // Both ears' shapes blended by hand (each cut by the lent clip) and laid as one image; false
+    // (nothing drawn) where the canvas cannot take it.
+    bool earsOnPixels(canvas::Canvas& canvas, QPointF centre, double radius, double t);
 
     double prepared_ = -1;
     canvas::Paint fur_;
@@ -165,6 +171,7 @@ private:
     canvas::Path cutFur_;
     canvas::Path cutInner_;
     canvas::Path cutRim_;  // empty when the outline stays a stroke
+    PassPixels pass_;
 };
 
 // Creatures going round the avatar: each pass draws those on its side of the head, farthest first.
@@ -283,6 +290,7 @@ class MoonPhasesEffect final : public AvatarArt {
 public:
     MoonPhasesEffect();
 
+    bool takesBackClip() const override { return true; }
     void paintBack(canvas::Canvas& canvas, QPointF centre, double radius, double t) override;
     void paintFront(canvas::Canvas& canvas, QPointF centre, double radius, double t) override;
     double stillTime() const override { return 2.8; }
@@ -297,6 +305,7 @@ private:
     MoonDisc disc_;
     canvas::Paint glow_;
     SparkleBatch sparkles_;
+    PassPixels glows_;  // the back's two glows, blended by hand
 };
 
 }  // namespace zt::cosmetics

@@ -14,8 +14,8 @@
 #include "core/cosmetics/picture_images.h"
 #include "core/cosmetics/shader_images.h"
 #include "libs/canvas/canvas.h"
-#include "libs/canvas/raster_canvas.h"
 #include "libs/canvas/path_measure.h"
+#include "libs/canvas/raster_canvas.h"
 #include "libs/canvas/shader.h"
 #include "libs/canvas/vertices.h"
 
@@ -50,7 +50,8 @@ QPointF earPoint(QPointF base, double a, double r, QPointF u) {
 
 // ---- Cat ears ----
 
-CatEarsEffect::CatEarsEffect() : fur_(fillPaint()), outline_(strokePaint()), inner_(fillPaint()), rim_(fillPaint()) {
+CatEarsEffect::CatEarsEffect()
+    : fur_(fillPaint()), outline_(strokePaint()), inner_(fillPaint()), rim_(fillPaint()) {
     outline_.strokeJoin = canvas::StrokeJoin::Round;
     outline_.color = Color(0xFF6B6478);
     outline_.strokeWidth = 0.07;
@@ -192,6 +193,46 @@ void CatEarsEffect::cut(double scale) {
     }
 }
 
+QTransform CatEarsEffect::poseOf(QPointF c, int i, double r, double t) {
+    const QPointF base = baseOf(c, i, r);
+    QTransform pose;
+    pose.translate(base.x(), base.y());
+    pose.rotateRadians(angleAt(i, t));
+    pose.scale(0.62 * r, 0.66 * r);
+    return pose;
+}
+
+bool CatEarsEffect::earsOnPixels(canvas::Canvas& canvas, QPointF c, double r, double t) {
+    if (cutRim_.isEmpty()) {
+        return false;
+    }
+    const std::array<QTransform, 2> poses = {poseOf(c, 0, r, t), poseOf(c, 1, r, t)};
+    const QRectF rim = cutRim_.bounds();
+    const QRectF bounds = poses[0].mapRect(rim) | poses[1].mapRect(rim);
+    // A clip of the canvas's own that cuts into the ears would cut the image laid, not each shape.
+    if (!clipHolds(canvas, bounds) || !pass_.begin(canvas, bounds)) {
+        return false;
+    }
+    pass_.clipFills(backClip.path, QTransform::fromTranslate(backClip.offset.x(), backClip.offset.y()));
+    // The shaders' tables, kept for the process.
+    static const PassPixels::Linear fur{
+        PassPixels::gradientTable(std::array<canvas::Color, 2>{0xFF4A4454, 0xFF2A2630}), QPointF(0, -1),
+        QPointF(0, 0)};
+    static const PassPixels::Linear inner{
+        PassPixels::gradientTable(std::array<canvas::Color, 2>{0xFFFFC7D9, 0xFFF08DB0}), QPointF(0, -1),
+        QPointF(0, 0)};
+    for (const QTransform& pose : poses) {
+        pass_.fillPath(cutRim_, pose, rim_.color, PassPixels::Lay::Over);
+        pass_.fillPathLinear(cutFur_, pose, fur, PassPixels::Lay::Over);
+        QTransform innerPose = pose;
+        innerPose.translate(0, -0.06);
+        innerPose.scale(0.58, 0.72);
+        pass_.fillPathLinear(cutInner_, innerPose, inner, PassPixels::Lay::Over);
+    }
+    pass_.end(canvas);
+    return true;
+}
+
 void CatEarsEffect::paintBack(canvas::Canvas& canvas, QPointF c, double r, double t) {
     if (r != prepared_) {
         prepared_ = r;
@@ -201,7 +242,9 @@ void CatEarsEffect::paintBack(canvas::Canvas& canvas, QPointF c, double r, doubl
     // On a raster canvas that only moves and scales evenly, the ears' shapes are cut into lines once per
     // device scale, within a 256th of a pixel of their curves (QPainter cuts them far finer at every
     // fill): their pixels within a few levels, without the cutting and the rasteriser's walk over
-    // hundreds of tiny lines.
+    // hundreds of tiny lines. Their coverages are then blended by hand, each cut by the lent clip,
+    // into one image: six fills handed to the raster engine's threads, under a path clip made for
+    // them, cost several times the blending.
     bool lines = false;
     if (dynamic_cast<canvas::RasterCanvas*>(&canvas)) {
         const QTransform m = canvas.getTransform();
@@ -209,6 +252,16 @@ void CatEarsEffect::paintBack(canvas::Canvas& canvas, QPointF c, double r, doubl
             cut(m.m11() * canvas.deviceScale() * 0.66 * r);
             lines = true;
         }
+    }
+    if (lines && earsOnPixels(canvas, c, r, t)) {
+        return;
+    }
+    const bool clipped = backClip.path != nullptr;
+    if (clipped) {
+        canvas.save();
+        canvas.translate(backClip.offset.x(), backClip.offset.y());
+        canvas.clipPath(*backClip.path);
+        canvas.translate(-backClip.offset.x(), -backClip.offset.y());
     }
     for (int i = 0; i < 2; ++i) {
         const QPointF base = baseOf(c, i, r);
@@ -228,6 +281,9 @@ void CatEarsEffect::paintBack(canvas::Canvas& canvas, QPointF c, double r, doubl
         canvas.scale(0.58, 0.72);
         canvas.drawPath(lines ? cutInner_ : ear(), inner_);
         canvas.restore();
+        canvas.restore();
+    }
+    if (clipped) {
         canvas.restore();
     }
 }
@@ -351,8 +407,28 @@ void MoonPhasesEffect::paintBack(canvas::Canvas& canvas, QPointF centre, double 
     const double c = moonRadius(r);
     const QPointF p = centreAt(centre, r, t);
     const double lit = litAt(t);
+    // On a raster canvas the two glows are blended by hand into one image, each cut by the lent clip:
+    // two gradient fills under a path clip made for them cost the raster engine many times that.
+    const QRectF bounds(p.x() - 2.2 * c, p.y() - 2.2 * c, 4.4 * c, 4.4 * c);
+    if (clipHolds(canvas, bounds) && glows_.begin(canvas, bounds)) {
+        glows_.clipFills(backClip.path, QTransform::fromTranslate(backClip.offset.x(), backClip.offset.y()));
+        glows_.glow(moonHalo(), p, 2.2 * c, 0.45, 0.5 + 0.3 * lit, 1, false);
+        glows_.glow(moonCore(), p, 1.55 * c, 0.6, 0.25 + 0.45 * lit, 1, false);
+        glows_.end(canvas);
+        return;
+    }
+    const bool clipped = backClip.path != nullptr;
+    if (clipped) {
+        canvas.save();
+        canvas.translate(backClip.offset.x(), backClip.offset.y());
+        canvas.clipPath(*backClip.path);
+        canvas.translate(-backClip.offset.x(), -backClip.offset.y());
+    }
     moonHalo().draw(canvas, glow_, p, 2.2 * c, 0.45, 0.5 + 0.3 * lit);
     moonCore().draw(canvas, glow_, p, 1.55 * c, 0.6, 0.25 + 0.45 * lit);
+    if (clipped) {
+        canvas.restore();
+    }
 }
 
 void MoonPhasesEffect::paintFront(canvas::Canvas& canvas, QPointF centre, double r, double t) {

@@ -13,6 +13,8 @@
 #include <QImage>
 #include <QImageWriter>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <set>
 #include <stdexcept>
 
@@ -20,6 +22,7 @@
 #include "core/content/testing/map_asset_source.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/cosmetic_kit_test_support.h"
+#include "core/cosmetics/decoration_pass.h"
 #include "core/cosmetics/head_room.h"
 #include "core/cosmetics/shader_images.h"
 #include "libs/canvas/call_log_canvas.h"
@@ -212,34 +215,70 @@ TEST(CatEarsEffect, TwitchTimingAndMirroredEars) {
     EXPECT_EQ(log.saveCount(), 1);
 }
 
+// How many pixels of `a` and `b` differ by more than `levels` in some channel.
+int pixelsOff(const QImage& a, const QImage& b, int levels) {
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = canvas::testing::px(a, x, y);
+            const QRgb q = canvas::testing::px(b, x, y);
+            count += std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                               std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))}) > levels;
+        }
+    }
+    return count;
+}
+
 // On a raster canvas the ears are filled from lines cut once per scale within a 256th of a pixel of
-// their curves; QPainter drawing the same ears recorded as vectors (its own far finer cut) gives their
-// pixels within four levels.
-TEST(CatEarsEffect, CutEarsMatchTheirVectorDrawing) {
-    for (const double r : {16.0, 24.0, 54.0}) {
-        for (const double ratio : {1.0, 1.5, 2.0}) {
-            for (const double t : {0.3, 2.9, 3.8}) {
-                SCOPED_TRACE(::testing::Message() << r << " @" << ratio << " t " << t);
-                const QPointF c(1.6 * r + 0.37, 1.6 * r + 0.61);
-                const int side = int(std::ceil(3.2 * r * ratio)) + 2;
-                QImage cut(side, side, QImage::Format_ARGB32_Premultiplied);
-                cut.setDevicePixelRatio(ratio);
-                cut.fill(0);
-                QImage vector = cut;
-                CatEarsEffect ears;
-                {
-                    canvas::RasterCanvas canvas(cut);
-                    ears.paintBack(canvas, c, r, t);
+// their curves and blended by hand, and the moon's two back glows are blended by hand; QPainter
+// drawing the same backs recorded as vectors (the ears' own far finer cut) gives their pixels within
+// six levels on a few edge pixels, within two on the rest. Under a clip a pass lends (the disc, or
+// what lies outside it, as the decoration pass lends them) each shape is cut by the clip's coverage
+// as the canvas's clip cuts it: shapes stacked across the rim blend there as under the clip, on
+// clear and coloured ground alike.
+TEST(CatEarsEffect, BacksLaidByHandUnderALentClipMatchTheirVectorDrawing) {
+    enum class Clip { none, disc, outside, knockOut };
+    const std::pair<const char*, std::function<std::unique_ptr<AvatarArt>()>> arts[] = {
+        {"cat ears", [] { return std::make_unique<CatEarsEffect>(); }},
+        {"moon phases", [] { return std::make_unique<MoonPhasesEffect>(); }},
+    };
+    for (const auto& [name, make] : arts) {
+        for (const double r : {16.0, 24.0, 54.0}) {
+            for (const double ratio : {1.0, 1.25, 2.0}) {
+                for (const double t : {0.3, 2.9, 3.8}) {
+                    for (const Clip clip : {Clip::none, Clip::disc, Clip::outside, Clip::knockOut}) {
+                        for (const QRgb ground : {0x00000000u, 0xFF3050A0u}) {
+                            SCOPED_TRACE(::testing::Message()
+                                         << name << " " << r << " @" << ratio << " t " << t << " clip "
+                                         << int(clip) << " ground " << std::hex << ground);
+                            const QPointF c(1.6 * r + 0.37, 1.6 * r + 0.61);
+                            const int side = int(std::ceil(3.2 * r * ratio)) + 2;
+                            QImage blank = canvas::testing::blank(side, side, ground);
+                            blank.setDevicePixelRatio(ratio);
+                            canvas::Path disc;
+                            disc.addCircle(c, r);
+                            AvatarArt::BackClip lent;
+                            if (clip == Clip::disc) {
+                                lent = {&disc, QPointF()};
+                            } else if (clip == Clip::outside) {
+                                lent = {&outsideOf(r), c};
+                            } else if (clip == Clip::knockOut) {
+                                lent = {&outsideOf(r - 0.5), c};
+                            }
+                            const std::unique_ptr<AvatarArt> art = make();
+                            ASSERT_TRUE(art->takesBackClip());
+                            const auto paint = [&](canvas::Canvas& canvas) {
+                                const AvatarArt::BackClipLoan loan(*art, lent);
+                                art->paintBack(canvas, c, r, t);
+                            };
+                            const QImage laid = canvas::testing::paintedOn(blank, false, paint);
+                            const QImage vector = canvas::testing::paintedOn(blank, true, paint);
+                            ASSERT_FALSE(canvas::testing::sameBytes(vector, blank));
+                            EXPECT_LE(canvas::testing::maxDifference(laid, vector), 6);
+                            EXPECT_LE(pixelsOff(laid, vector, 2), pixelsOff(vector, blank, 0) / 16);
+                        }
+                    }
                 }
-                canvas::PictureRecorder recorder;
-                ears.paintBack(recorder.beginRecording(), c, r, t);
-                const canvas::Picture picture = recorder.endRecording();
-                {
-                    canvas::RasterCanvas canvas(vector);
-                    canvas.drawPicture(picture);
-                }
-                ASSERT_FALSE(canvas::testing::sameBytes(vector, canvas::testing::blank(side, side)));
-                EXPECT_LE(canvas::testing::maxDifference(cut, vector), 4);
             }
         }
     }

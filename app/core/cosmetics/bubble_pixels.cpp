@@ -608,6 +608,17 @@ std::optional<QTransform> handLaidDevice(canvas::Canvas& canvas) {
     return m;
 }
 
+bool clipHolds(canvas::Canvas& canvas, const QRectF& square) {
+    const auto* raster = dynamic_cast<const canvas::RasterCanvas*>(&canvas);
+    if (raster == nullptr) {
+        return false;
+    }
+    const double k = canvas.deviceScale();
+    const QRectF device = (canvas.getTransform() * QTransform::fromScale(k, k)).mapRect(square);
+    constexpr double kSlack = 1e-6;
+    return raster->deviceClipBounds().adjusted(-kSlack, -kSlack, kSlack, kSlack).contains(device);
+}
+
 // The image a thread lends to the pass running on it.
 struct PassScratch {
     QImage image;
@@ -716,6 +727,7 @@ bool PassPixels::open(canvas::Canvas& canvas, const QRectF& bounds, QImage* pixe
     strokeRatio_ = strokeOrigin_.isNull() ? ds : 1;
     area_ = pixels ? box : QRect(QPoint(0, 0), box.size());
     dirty_ = QRect();
+    fillsClipped_ = false;
     open_ = true;
     return true;
 }
@@ -769,10 +781,17 @@ void PassPixels::radialRamp(const quint32* table, quint32 opacity, QPointF centr
             continue;
         }
         auto* line = reinterpret_cast<quint32*>(pixels().scanLine(y));
+        // Under a clip of the fills the clip's coverage is the glow's (its own is whole where it shows).
+        const quint8* mask =
+            fillsClipped_ ? fillMask_.data() + size_t(y - area_.top()) * size_t(area_.width()) - area_.left() : nullptr;
         for (int x = box.left(); x <= box.right(); ++x) {
             const double u = (x + 0.5 - c.x()) * kx;
             const double d2 = u * u + v2;
             if (!(d2 < 1)) {
+                continue;
+            }
+            const quint32 k = mask ? mask[x] : 255;
+            if (k == 0) {
                 continue;
             }
             quint32 s = table[std::min(int(std::sqrt(d2) * (CoverageStack::kRamp - 1) + 0.5), CoverageStack::kRamp - 1)];
@@ -783,6 +802,16 @@ void PassPixels::radialRamp(const quint32* table, quint32 opacity, QPointF centr
                 continue;
             }
             const quint32 d = line[x];
+            if (k != 255) {
+                // As `laid` lays a source at a coverage: an added one saturates before it is scaled.
+                if (plus) {
+                    line[x] = interpolate255(addSaturated(d, s), k, d, 255 - k);
+                } else {
+                    const quint32 cut = byteMul(s, k);
+                    line[x] = cut + byteMul(d, 255 - (cut >> 24));
+                }
+                continue;
+            }
             line[x] = plus ? addSaturated(d, s) : s + byteMul(d, 255 - (s >> 24));
         }
     }
@@ -896,6 +925,15 @@ void PassPixels::fillViews(const QTransform& local, canvas::Color colour, Lay la
         coverage_.takeRow(y, row_.data(), evenOdd);
         if (first >= end) {
             continue;
+        }
+        if (fillsClipped_) {
+            const quint8* mask = fillMask_.data() + size_t(box.y() + y - area_.top()) * size_t(area_.width()) +
+                                 (box.x() - area_.left());
+            for (int x = first; x < end; ++x) {
+                // The engine's cut of a span by a clip span: the coverages' product over 255, rounded.
+                const quint32 v = quint32(row_[size_t(x)]) * mask[x];
+                row_[size_t(x)] = quint8((v + (v >> 8) + 0x80) >> 8);
+            }
         }
         if (shade_ && radial_) {
             auto* line = reinterpret_cast<quint32*>(pixels().scanLine(box.y() + y)) + box.x();
@@ -1616,6 +1654,34 @@ void PassPixels::clip(const canvas::RRect& clip) {
             }
         }
     }
+}
+
+void PassPixels::clipFills(const canvas::Path* path, const QTransform& local) {
+    fillsClipped_ = false;
+    if (!open_ || path == nullptr) {
+        return;
+    }
+    flat_.clear();
+    starts_.clear();
+    flattenAsFilled(*path, local * device_, true, flat_, starts_);
+    coverage_.reset(area_.size());
+    const QPointF shift(area_.x(), area_.y());
+    for (size_t c = 0; c < starts_.size(); ++c) {
+        const size_t from = starts_[c];
+        const size_t to = c + 1 < starts_.size() ? starts_[c + 1] : flat_.size();
+        for (size_t i = from; i < to; ++i) {
+            // On the engine rasteriser's 64ths of a pixel, as a fill's points (see fillViews).
+            const QPointF q = flat_[i] - shift;
+            flat_[i] = QPointF(roundHalfAway(q.x() * 64) * (1.0 / 64), roundHalfAway(q.y() * 64) * (1.0 / 64));
+        }
+        coverage_.add(std::span<const QPointF>(flat_.data() + from, to - from));
+    }
+    fillMask_.resize(size_t(area_.width()) * size_t(area_.height()));
+    const bool evenOdd = path->fillType() == canvas::FillType::EvenOdd;
+    for (int y = 0; y < area_.height(); ++y) {
+        coverage_.takeRow(y, fillMask_.data() + size_t(y) * size_t(area_.width()), evenOdd);
+    }
+    fillsClipped_ = true;
 }
 
 void PassPixels::blendRow(int y, int x0, const quint8* coverage, int n, quint32 s, Lay lay) {

@@ -171,6 +171,12 @@ bool strokedAsHairline(const QTransform& onCanvas, double deviceScale, double wi
 // and scales, by finite amounts within reach; otherwise nothing (the caller draws through the canvas).
 std::optional<QTransform> handLaidDevice(canvas::Canvas& canvas);
 
+// Whether the canvas is a raster one whose clip leaves `square` whole. A layer opened under a clip
+// that cuts into it is cut to the clip's bounds, and the raster engine lays shapes and strokes that
+// cross those bounds otherwise than onto pixels composed by hand over the whole square (a clip laid
+// over an image of stacked shapes is not the clip of each shape).
+bool clipHolds(canvas::Canvas& canvas, const QRectF& square);
+
 // Lays the `dirty` pixels of an image of device pixels, whose top-left sits on device pixel `origin`,
 // one to one onto `canvas` (through its clip) at `opacity`, then clears them so the image is clear for the
 // next frame.
@@ -313,6 +319,13 @@ public:
     // What the pieces drew so far, as drawn under a clip to `clip` (bubble coordinates). The clip's
     // coverage is kept while the mapping and the shape stay.
     void clip(const canvas::RRect& clip);
+    // From here to the pass's end, every fill (`fill`, `fillPath`, `fillPathLinear`, `fillLinear`) and
+    // every `glow` is drawn as under a clip to `path` mapped by `local` into bubble coordinates: each fill's coverage
+    // times the clip's, as the engine cuts a fill's spans by an anti-aliased path clip, so shapes
+    // stacked across the clip's edge blend there as they would under it (a clip laid over what they
+    // drew together would not). The path is mapped onto the device first, as the canvas maps a clip,
+    // and filled by its own rule; null draws the fills unclipped again.
+    void clipFills(const canvas::Path* path, const QTransform& local = QTransform());
     // Lays what the pieces drew on the canvas `begin` was given, at `opacity` (0..1, as a layer's paint
     // gives it: an 8-bit alpha).
     void end(canvas::Canvas& canvas, double opacity = 1);
@@ -374,6 +387,9 @@ private:
     QRect clipArea_;
     canvas::RRect clipShape_;
     bool clipKept_ = false;
+    // The coverage of the clip every fill is drawn under (`clipFills`) over `area_`, row by row.
+    std::vector<quint8> fillMask_;
+    bool fillsClipped_ = false;
     // A gradient fill's table and its position at image pixel (x, y): gx·x + gy·y + g0.
     const quint32* shade_ = nullptr;
     double gx_ = 0, gy_ = 0, g0_ = 0;

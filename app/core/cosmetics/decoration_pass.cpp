@@ -150,8 +150,13 @@ bool knockOutOnPixels(Canvas& canvas, QPointF centre, AvatarArt& effect, double 
     }
     try {
         ringpx::PlaceCanvas layer(*place, image, rect);
-        clipOutside(layer.canvas(), centre, radius - 0.5);
-        effect.paintBack(layer.canvas(), centre, radius, t);
+        if (effect.takesBackClip()) {
+            const AvatarArt::BackClipLoan loan(effect, {&outsideOf(radius - 0.5), centre});
+            effect.paintBack(layer.canvas(), centre, radius, t);
+        } else {
+            clipOutside(layer.canvas(), centre, radius - 0.5);
+            effect.paintBack(layer.canvas(), centre, radius, t);
+        }
     } catch (...) {
         image.fill(0);
         throw;
@@ -193,6 +198,20 @@ void clippedBack(Canvas& canvas, QPointF centre, AvatarArt& effect, AvatarArt::B
                  double t) {
     if (dynamic_cast<canvas::RasterCanvas*>(&canvas) != nullptr &&
         !effect.backShowsOn(canvas, side, centre, radius, t)) {
+        return;
+    }
+    if (effect.takesBackClip()) {
+        // The art cuts what it draws by the clip itself.
+        canvas::Path disc;
+        AvatarArt::BackClip clip{&disc, QPointF()};
+        if (side == AvatarArt::BackSide::disc) {
+            disc.addCircle(centre, radius);
+        } else {
+            clip = {&outsideOf(radius), centre};
+        }
+        const AvatarArt::BackSideLoan sideLoan(effect, side);
+        const AvatarArt::BackClipLoan clipLoan(effect, clip);
+        effect.paintBack(canvas, centre, radius, t);
         return;
     }
     canvas.save();

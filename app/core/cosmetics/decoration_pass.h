@@ -11,8 +11,10 @@
 // Front: the border's front (when the effect is headwear, drawn into a layer from which the
 // headwear's back drawing outside the disc and soft ovals along its rim spans are erased), the
 // border's ornaments, the effect's back clipped to the outside of the disc, the effect's front. A
-// lone art draws its back, or its front and ornaments. While both are drawn the border holds the
-// effect's head room in `room`; it is cleared after the pass, also when a painter throws.
+// lone art draws its back, or its front and ornaments. An effect that takes a back clip
+// (`AvatarArt::takesBackClip`) is lent each of those clips instead of drawing under the canvas's.
+// While both are drawn the border holds the effect's head room in `room`; it is cleared after the
+// pass, also when a painter throws.
 //
 // Everything lies within the decoration square of half side 1.75 r + 6 about the centre, which is
 // what the layers and the still images are sized to. `SharedAvatarArts` keeps the 64 most recently

@@ -424,6 +424,23 @@ private:
     double apart_;
 };
 
+// The effect's back drawn as under `clip` moved to `centre`: lent to an art that takes it, else
+// clipped on the canvas.
+void backUnder(canvas::Canvas& c, AvatarArt& effect, const canvas::Path& clip, QPointF centre, double r,
+               double t) {
+    if (effect.takesBackClip()) {
+        const AvatarArt::BackClipLoan loan(effect, {&clip, centre});
+        effect.paintBack(c, centre, r, t);
+        return;
+    }
+    c.save();
+    c.translate(centre.x(), centre.y());
+    c.clipPath(clip);
+    c.translate(-centre.x(), -centre.y());
+    effect.paintBack(c, centre, r, t);
+    c.restore();
+}
+
 // The front pass of a border and headwear as composed with the canvas's two layers.
 void layeredFront(canvas::Canvas& c, QPointF centre, AvatarArt& border, AvatarArt& effect, double r,
                   double t) {
@@ -436,20 +453,12 @@ void layeredFront(canvas::Canvas& c, QPointF centre, AvatarArt& border, AvatarAr
     knockOut.blendMode = canvas::BlendMode::DstOut;
     knockOut.imageFilter = canvas::ImageFilter::blur(0.5, 0.5);
     c.saveLayer(square, knockOut);
-    c.translate(centre.x(), centre.y());
-    c.clipPath(outsideOf(r - 0.5));
-    c.translate(-centre.x(), -centre.y());
-    effect.paintBack(c, centre, r, t);
+    backUnder(c, effect, outsideOf(r - 0.5), centre, r, t);
     c.restore();
     partUnder(c, centre, *border.room, r);
     c.restore();
     border.paintOrnaments(c, centre, r, t);
-    c.save();
-    c.translate(centre.x(), centre.y());
-    c.clipPath(outsideOf(r));
-    c.translate(-centre.x(), -centre.y());
-    effect.paintBack(c, centre, r, t);
-    c.restore();
+    backUnder(c, effect, outsideOf(r), centre, r, t);
     effect.paintFront(c, centre, r, t);
 }
 
@@ -516,7 +525,8 @@ TEST(DecorationPass, TheKnockOutUnderHeadwearIsTheLayersOwnPixels) {
 
 // Both passes of a border and an effect as composed before a back learnt which side it is drawn for:
 // the whole back under each clip, every time.
-void clippedPasses(canvas::Canvas& c, QPointF centre, AvatarArt& border, AvatarArt& effect, double r, double t) {
+void clippedPasses(canvas::Canvas& c, QPointF centre, AvatarArt& border, AvatarArt& effect, double r,
+                   double t) {
     border.paintBack(c, centre, r, t);
     c.save();
     canvas::Path disc;
@@ -555,7 +565,8 @@ TEST(DecorationPass, ABackDrawnForOneSideIsTheWholeBackUnderItsClip) {
         {"at ratio 1.5, scaled", 24, 1.5, 1.25, QPointF(77.3, 81.6)},
         {"turned", 24, 1, 1, QPointF(100, 100), 0.3},
     };
-    const char* effects[] = {"avatar.orbit", "avatar.bats", "avatar.ghosts", "avatar.foxfire", "avatar.crown"};
+    const char* effects[] = {"avatar.orbit", "avatar.bats", "avatar.ghosts", "avatar.foxfire",
+                             "avatar.crown"};
     for (const SideCase& k : cases) {
         for (const char* id : effects) {
             SCOPED_TRACE(std::string(k.name) + " " + id);

@@ -1,7 +1,10 @@
 #include "libs/canvas/image_bands.h"
 
+#include <QPolygonF>
 #include <algorithm>
 #include <cmath>
+
+#include "libs/canvas/raster_canvas.h"
 
 namespace zt::canvas {
 
@@ -10,11 +13,68 @@ namespace {
 constexpr int kBand = 64;
 // Under a path's clip: a band's spans stay under the threads' threshold.
 constexpr int kClippedBand = 8;
-// A filtered draw at a fraction of a pixel: up to three spans a row. Only draws up to a size are
-// banded: over more pixels the threads' share of the blending repays waking them.
+// A filtered draw at a fraction of a pixel or turned: at most this many rows a band. Only draws up to a
+// size are banded: over more pixels the threads' share of the blending repays waking them.
 constexpr int kFilteredBand = 24;
 constexpr double kBandedRows = 256;
 constexpr double kBandedPixels = 256 * 1024;
+
+// Rows from `y` (at most `most`, at least one) whose spans stay under the threads'
+// threshold. A row holds a span for each pixel an edge of the target crosses in it (each has its own
+// coverage) and the runs between them: three for a draw that only scales and moves, many more in the
+// rows a slightly turned edge runs along.
+int bandRows(const QPolygonF& corners, int y, int last, int most) {
+    constexpr int kSpans = 80;
+    int spans = 0;
+    int rows = 0;
+    while (rows < most && y + rows < last) {
+        const double top = y + rows, bottom = top + 1;
+        int row = 1;
+        for (int i = 0; i < 4; ++i) {
+            const QPointF a = corners[i], b = corners[(i + 1) % 4];
+            const double lo = std::max(top, std::min(a.y(), b.y()));
+            const double hi = std::min(bottom, std::max(a.y(), b.y()));
+            if (!(hi > lo)) {
+                continue;
+            }
+            const double across = std::abs(b.x() - a.x()) * (hi - lo) / std::abs(b.y() - a.y());
+            row += int(std::ceil(across)) + 1;
+        }
+        if (rows > 0 && spans + row > kSpans) {
+            break;
+        }
+        spans += row;
+        ++rows;
+    }
+    return rows;
+}
+
+// `painter.drawImage(target, image, source)` once for each band of whole device rows (at most `most`),
+// each clipped to its rows and to the columns of all the draw touches.
+void drawInRowBands(QPainter& painter, const QRectF& target, const QImage& image, const QRectF& source,
+                    int most) {
+    const QTransform device = painter.deviceTransform();
+    const QRectF onDevice = device.mapRect(target);
+    const QTransform world = painter.transform();
+    const int first = int(std::floor(onDevice.top()));
+    const int last = int(std::ceil(onDevice.bottom()));
+    const int left = int(std::floor(onDevice.left()));
+    const int width = int(std::ceil(onDevice.right())) - left;
+    const QPolygonF corners = device.map(QPolygonF(target));
+    for (int y = first; y < last;) {
+        const int rows = bandRows(corners, y, last, most);
+        painter.save();
+        // The band in whole device pixels: the clip is set where the painter's coordinates are the
+        // device's, so it is exact.
+        painter.resetTransform();
+        painter.setTransform(painter.deviceTransform().inverted());
+        painter.setClipRect(QRect(left, y, width, rows), Qt::IntersectClip);
+        painter.setTransform(world);
+        painter.drawImage(target, image, source);
+        painter.restore();
+        y += rows;
+    }
+}
 
 bool whole(double v) {
     return std::abs(v - std::round(v)) < 1e-6 && std::abs(v) < 1e7;
@@ -72,25 +132,48 @@ void drawImageOnPixels(QPainter& painter, const QRectF& target, const QImage& im
         onDevice.height() > kFilteredBand && onDevice.height() <= kBandedRows &&
         onDevice.width() * onDevice.height() <= kBandedPixels && std::abs(onDevice.top()) < 1e7 &&
         std::abs(onDevice.bottom()) < 1e7) {
-        const QTransform world = painter.transform();
-        const int first = int(std::floor(onDevice.top()));
-        const int last = int(std::ceil(onDevice.bottom()));
-        const int left = int(std::floor(onDevice.left()));
-        const int width = int(std::ceil(onDevice.right())) - left;
-        for (int y = first; y < last; y += kFilteredBand) {
-            painter.save();
-            // The band in whole device pixels: the clip is set where the painter's coordinates are
-            // the device's, so it is exact.
-            painter.resetTransform();
-            painter.setTransform(painter.deviceTransform().inverted());
-            painter.setClipRect(QRect(left, y, width, std::min(kFilteredBand, last - y)), Qt::IntersectClip);
-            painter.setTransform(world);
-            painter.drawImage(target, image, source);
-            painter.restore();
-        }
+        drawInRowBands(painter, target, image, source, kFilteredBand);
         return;
     }
     painter.drawImage(target, image, source);
+}
+
+}  // namespace zt::canvas
+
+namespace zt::canvas {
+
+void drawTurnedImageInBands(Canvas& canvas, const QImage& image, const QRectF& source, const QRectF& target,
+                            const Paint& paint) {
+    const double ds = canvas.deviceScale();
+    const QTransform m = canvas.getTransform();
+    const QTransform device = m * QTransform::fromScale(ds, ds);
+    const QRectF onDevice = device.mapRect(target);
+    if (dynamic_cast<RasterCanvas*>(&canvas) == nullptr || !paint.antiAlias ||
+        device.type() > QTransform::TxShear || !device.isInvertible() ||
+        !(onDevice.height() > kClippedBand) || !(onDevice.height() < 4096) ||
+        !(std::abs(onDevice.top()) < 1e6) || !(std::abs(onDevice.bottom()) < 1e6) ||
+        !(std::abs(onDevice.left()) < 1e6) || !(std::abs(onDevice.right()) < 1e6)) {
+        canvas.drawImageRect(image, source, target, paint);
+        return;
+    }
+    const QTransform undo = m.inverted();
+    const int first = int(std::floor(onDevice.top()));
+    const int last = int(std::ceil(onDevice.bottom()));
+    // A pixel's margin each side: the clip is set through the canvas's scale.
+    const double left = std::floor(onDevice.left()) - 1;
+    const double width = std::ceil(onDevice.right()) + 1 - left;
+    const QPolygonF corners = device.map(QPolygonF(target));
+    for (int y = first; y < last;) {
+        // Low bands: the canvas's clip may be a path's.
+        const int rows = bandRows(corners, y, last, kClippedBand);
+        canvas.save();
+        canvas.transform(undo);
+        canvas.clipRect(QRectF(left / ds, y / ds, width / ds, rows / ds), ClipOp::Intersect, false);
+        canvas.transform(m);
+        canvas.drawImageRect(image, source, target, paint);
+        canvas.restore();
+        y += rows;
+    }
 }
 
 }  // namespace zt::canvas

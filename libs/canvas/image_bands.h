@@ -18,6 +18,8 @@
 #include <QRect>
 #include <QRectF>
 
+#include "libs/canvas/canvas.h"
+
 namespace zt::canvas {
 
 // `source` (in the image's pixels) of `image` with its top-left on device pixel `at`, one to one, as
@@ -43,5 +45,14 @@ inline void drawImageOnPixels(QPainter& painter, QPointF topLeft, const QImage& 
     const double ratio = image.devicePixelRatio();
     drawImageOnPixels(painter, QRectF(topLeft, QSizeF(image.size()) / ratio), image);
 }
+
+// `source` of `image` into `target` as `canvas.drawImageRect` draws it, for a small image drawn turned
+// (or sheared) whose anti-aliased edges would make the one draw's spans enough to wake the threads:
+// on a raster canvas, in bands of whole device rows each clipped to its rows. Not exact: a few pixels
+// may differ from the one draw's by a few levels (a turned edge's coverage depends a little on where
+// the clip begins); every other pixel is the one draw's. Without anti-aliasing, under perspective, or
+// on any other canvas, it is the one draw.
+void drawTurnedImageInBands(Canvas& canvas, const QImage& image, const QRectF& source, const QRectF& target,
+                            const Paint& paint);
 
 }  // namespace zt::canvas

@@ -4,10 +4,13 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <QRandomGenerator>
+#include <cmath>
 #include <functional>
 
 #include "libs/canvas/canvas_test_support.h"
+#include "libs/canvas/raster_canvas.h"
 
 namespace zt::canvas {
 namespace {
@@ -133,6 +136,115 @@ TEST(ImageBandsTest, DrawsThePixelsOfOneDraw) {
             EXPECT_EQ(p.transform(), reference.transform());
         }
         EXPECT_TRUE(sameBytes(expected, actual));
+    }
+}
+
+// Turned, the bands lay the one draw's pixels but for a few, which stay within a few levels.
+TEST(ImageBandsTest, TurnedBandsDifferFromOneDrawInFewPixelsAndLittle) {
+    constexpr int kLevels = 6;
+    struct Turned {
+        const char* name;
+        double ratio;
+        std::function<void(Canvas&)> set;
+        QRectF target;
+        QRectF source;
+        double opacity = 1;
+        bool antiAlias = true;
+    };
+    const double deg = M_PI / 180;
+    const std::vector<Turned> cases = {
+        {"turned, between pixels", 1,
+         [&](Canvas& c) {
+             c.translate(60.3, 110.45);
+             c.rotate(-23 * deg);
+         },
+         QRectF(-35.2, -99.6, 70, 200), QRectF(0, 0, 70, 200)},
+        {"turned a little, scaled, part of the image, ratio 1.25", 1.25,
+         [&](Canvas& c) {
+             c.translate(48.7, 90.2);
+             c.rotate(2 * deg);
+         },
+         QRectF(-42.1, -81.3, 84.2, 162.6), QRectF(10, 17, 55, 170), 0.6},
+        {"turned a quarter and flipped, ratio 2", 2,
+         [&](Canvas& c) {
+             c.translate(60.25, 50.5);
+             c.rotate(90 * deg);
+             c.scale(1, -1);
+         },
+         QRectF(-20.5, -30.75, 40, 55), QRectF(5, 9, 60, 100)},
+        {"sheared", 1,
+         [&](Canvas& c) {
+             c.translate(12.6, 8.3);
+             c.skew(0.3, 0.05);
+         },
+         QRectF(0.4, 0.7, 60, 190), QRectF(0, 0, 70, 200)},
+        {"turned inside clips of whole pixels", 1,
+         [&](Canvas& c) {
+             c.clipRect(QRectF(9, 14, 85, 170), ClipOp::Intersect, false);
+             c.clipRect(QRectF(0, 31, 120, 157), ClipOp::Intersect, false);
+             c.translate(55.5, 100.3);
+             c.rotate(-4.5 * deg);
+         },
+         QRectF(-38.2, -95.9, 76.4, 191.8), QRectF(0, 0, 70, 200)},
+        {"turned past the device's corner, ratio 1.25", 1.25,
+         [&](Canvas& c) {
+             c.translate(-10.3, 15.1);
+             c.rotate(31 * deg);
+         },
+         QRectF(-30, -60, 70, 200), QRectF(0, 0, 70, 200)},
+        {"turned under a soft clip", 1,
+         [&](Canvas& c) {
+             Path oval;
+             oval.addOval(QRectF(12.3, 25.6, 80, 170.5));
+             c.clipPath(oval, ClipOp::Intersect, true);
+             c.translate(55.5, 100.3);
+             c.rotate(12 * deg);
+         },
+         QRectF(-35, -100, 70, 200), QRectF(0, 0, 70, 200)},
+        // Hard edges would move whole pixels: drawn once.
+        {"turned, hard edges", 1, [&](Canvas& c) { c.rotate(7 * deg); }, QRectF(25, 3, 70, 200),
+         QRectF(0, 0, 70, 200), 1, false},
+    };
+    const QImage image = noise(70, 200, 1, 7);
+    for (const Turned& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage ground = noise(int(120 * c.ratio), int(230 * c.ratio), c.ratio, 3);
+        QPolygonF outline;
+        const auto drawn = [&](bool banded) {
+            return testing::paintedOn(ground, false, [&](Canvas& canvas) {
+                c.set(canvas);
+                Paint paint;
+                paint.filterQuality = FilterQuality::Medium;
+                paint.antiAlias = c.antiAlias;
+                paint.color = Color(0xFFFFFFFFu).withOpacity(c.opacity);
+                const double ds = canvas.deviceScale();
+                outline = (canvas.getTransform() * QTransform::fromScale(ds, ds)).map(QPolygonF(c.target));
+                if (banded) {
+                    drawTurnedImageInBands(canvas, image, c.source, c.target, paint);
+                } else {
+                    canvas.drawImageRect(image, c.source, c.target, paint);
+                }
+            });
+        };
+        const QImage expected = drawn(false);
+        const QImage actual = drawn(true);
+        EXPECT_FALSE(sameBytes(expected, ground));
+        EXPECT_LE(testing::maxDifference(expected, actual), kLevels);
+        // Fewer pixels differ than the outline crosses.
+        double perimeter = 0;
+        for (int i = 0; i < 4; ++i) {
+            const QPointF d = outline[i + 1] - outline[i];
+            perimeter += std::hypot(d.x(), d.y());
+        }
+        int differing = 0;
+        for (int y = 0; y < expected.height(); ++y) {
+            const auto* e = reinterpret_cast<const QRgb*>(expected.constScanLine(y));
+            const auto* a = reinterpret_cast<const QRgb*>(actual.constScanLine(y));
+            for (int x = 0; x < expected.width(); ++x) {
+                differing += e[x] != a[x];
+            }
+        }
+        EXPECT_LT(differing, perimeter);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "core/cosmetics/bubble_pixels.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/nameplate_kit.h"
+#include "libs/canvas/image_bands.h"
 #include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
@@ -68,30 +69,8 @@ QMutex& bodyLock() {
 
 void PumpkinPainter::drawBodyImage(canvas::Canvas& canvas, const QImage& image, const QRectF& target,
                                    const Paint& paint) {
-    constexpr int kBand = 8;
     const QRectF source(QPointF(), QSizeF(image.size()));
-    const double ds = canvas.deviceScale();
-    const QTransform m = canvas.getTransform();
-    const QRectF onDevice = (m * QTransform::fromScale(ds, ds)).mapRect(target);
-    if (dynamic_cast<canvas::RasterCanvas*>(&canvas) == nullptr || !(onDevice.height() > kBand) ||
-        !(onDevice.height() < 4096) || !(std::abs(onDevice.top()) < 1e6) ||
-        !(std::abs(onDevice.left()) < 1e6)) {
-        canvas.drawImageRect(image, source, target, paint);
-        return;
-    }
-    const QTransform undo = m.inverted();
-    const int top = int(std::floor(onDevice.top()));
-    const int bottom = int(std::ceil(onDevice.bottom()));
-    const double left = std::floor(onDevice.left()) - 1;
-    const double width = std::ceil(onDevice.right()) + 1 - left;
-    for (int y = top; y < bottom; y += kBand) {
-        canvas.save();
-        canvas.transform(undo);
-        canvas.clipRect(QRectF(left / ds, y / ds, width / ds, kBand / ds), canvas::ClipOp::Intersect, false);
-        canvas.transform(m);
-        canvas.drawImageRect(image, source, target, paint);
-        canvas.restore();
-    }
+    canvas::drawTurnedImageInBands(canvas, image, source, target, paint);
 }
 
 namespace {
@@ -203,7 +182,8 @@ struct PumpkinPainter::Composed {
                   FlatShape(strokeOutlineOf(PumpkinPainter::faces()[2], stroke))} {}
 
     PassPixels pass;
-    std::array<FlatShape, 3> fills{FlatShape(PumpkinPainter::faces()[0]), FlatShape(PumpkinPainter::faces()[1]),
+    std::array<FlatShape, 3> fills{FlatShape(PumpkinPainter::faces()[0]),
+                                   FlatShape(PumpkinPainter::faces()[1]),
                                    FlatShape(PumpkinPainter::faces()[2])};
     std::array<FlatShape, 3> strokes;
     std::array<quint32, CoverageStack::kRamp> glow{};
@@ -383,7 +363,8 @@ void PumpkinPainter::compose(QPointF centre, int face, double size, double glow,
     local.scale((1 - 0.32 * std::abs(turn)) * size, size);
     const size_t index = size_t(((face % 3) + 3) % 3);
     const bool evenOdd = faces()[index].fillType() == canvas::FillType::EvenOdd;
-    const double scale = std::max(std::hypot(local.m11(), local.m12()), std::hypot(local.m21(), local.m22())) * toDevice;
+    const double scale =
+        std::max(std::hypot(local.m11(), local.m12()), std::hypot(local.m21(), local.m22())) * toDevice;
     const auto outline = k.fills[index].at(scale);
 
     QTransform within = local;
@@ -396,7 +377,8 @@ void PumpkinPainter::compose(QPointF centre, int face, double size, double glow,
     lit.translate(0.035 - 0.03 * turn, 0.05);
     k.pass.fill(outline, lit, Color(0xFFFFD680).withOpacity(o), false, evenOdd);
     // The cavity's dark and the flame over it fill one outline: one coverage for both.
-    CoverageStack::scaled(GlowPixels::rampOf(unitFlame()), std::clamp((0.5 * glow + 0.5) * o, 0.0, 1.0), k.flame);
+    CoverageStack::scaled(GlowPixels::rampOf(unitFlame()), std::clamp((0.5 * glow + 0.5) * o, 0.0, 1.0),
+                          k.flame);
     k.pass.fillRadial(outline, local, k.flame.data(), kFlameCentre, kFlameRadius, evenOdd,
                       Color(0xFF341004).withOpacity(o));
     k.pass.fill(k.strokes[index].at(scale), local, Color(0xFF461806).withOpacity(0.85 * o), false);

@@ -69,12 +69,10 @@ public:
     // The face outlines in units of the size, origin at the body centre.
     static const std::array<canvas::Path, 3>& faces();
     // `image` drawn whole into `target` under the canvas's transform (a turned and squeezed body), as
-    // `drawImageRect` draws it. QPainter hands a draw of more than about 96 spans to its worker threads
-    // and waits for them, which costs far more than a pumpkin's few hundred pixels, and a turned
-    // image's anti-aliased edges make a few spans a row: on a raster canvas the image is drawn in
-    // bands of 8 device rows, each cut by a clip of whole device pixels, which only drops the spans
-    // beyond it: every pixel is the one draw's, within a level (the clip is set with the transform
-    // undone, and the transform redone is the same to a rounding).
+    // `drawImageRect` draws it. A turned image's anti-aliased edges make a few spans a row, enough for
+    // QPainter to hand the draw to its worker threads and wait for them, which costs far more than a
+    // pumpkin's few hundred pixels: on a raster canvas it is drawn in bands of device rows
+    // (`canvas::drawTurnedImageInBands`), within a few levels of the one draw.
     static void drawBodyImage(canvas::Canvas& canvas, const QImage& image, const QRectF& target,
                               const canvas::Paint& paint);
 
@@ -82,8 +80,8 @@ private:
     struct Composed;
     // The glow and the carving of a pumpkin `draw` was given, into the composed pass begun for it, on
     // a canvas of `toDevice` device pixels a unit.
-    void compose(QPointF centre, int face, double size, double glow, double angle, double turn, double opacity,
-                 double toDevice);
+    void compose(QPointF centre, int face, double size, double glow, double angle, double turn,
+                 double opacity, double toDevice);
 
     canvas::Paint imagePaint_;
     canvas::Paint fillPaint_;

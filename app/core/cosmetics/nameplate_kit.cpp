@@ -640,6 +640,15 @@ void GlowPixels::add(const std::shared_ptr<const canvas::Shader>& unit, double o
         for (int k = 0; k < skip; ++k) {
             u = _mm_add_ps(u, step);
         }
+        // The pixels of the row well inside the rim (their distance below 1 − 1/rim by far more than
+        // the distances' rounding), which are never within a pixel of it.
+        int safeFrom = 1;
+        int safeTo = 0;
+        if (const double safe = 1 - 1 / rim - 1e-3; safe > 0 && safe * safe > v * v) {
+            const double span = Rx * std::sqrt(safe * safe - v * v);
+            safeFrom = int(std::ceil(c.x() - span - 0.5)) + 1;
+            safeTo = int(std::floor(c.x() + span - 0.5)) - 1;
+        }
         for (int x = from + 4 * skip; x <= to; x += 4) {
             const __m128 d = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(u, u), vv));
             alignas(16) qint32 at[4];
@@ -652,10 +661,13 @@ void GlowPixels::add(const std::shared_ptr<const canvas::Shader>& unit, double o
             // Pixels within a pixel of the rim take the cover below one at a time; the others, four
             // at a time, take the same sums (the engine's byte arithmetic) in one register.
             // (1 − d) · rim < 1 in doubles, as one pixel at a time would weigh it.
-            const __m128d inLow = _mm_cmplt_pd(_mm_mul_pd(_mm_sub_pd(one, _mm_cvtps_pd(d)), rims), one);
-            const __m128d inHigh =
-                _mm_cmplt_pd(_mm_mul_pd(_mm_sub_pd(one, _mm_cvtps_pd(_mm_movehl_ps(d, d))), rims), one);
-            const int rimMask = (_mm_movemask_pd(inLow) | (_mm_movemask_pd(inHigh) << 2)) & ((1 << n) - 1);
+            int rimMask = 0;
+            if (n < 4 || x < safeFrom || x + 3 > safeTo) {
+                const __m128d inLow = _mm_cmplt_pd(_mm_mul_pd(_mm_sub_pd(one, _mm_cvtps_pd(d)), rims), one);
+                const __m128d inHigh =
+                    _mm_cmplt_pd(_mm_mul_pd(_mm_sub_pd(one, _mm_cvtps_pd(_mm_movehl_ps(d, d))), rims), one);
+                rimMask = (_mm_movemask_pd(inLow) | (_mm_movemask_pd(inHigh) << 2)) & ((1 << n) - 1);
+            }
             const bool anyRim = n < 4 || rimMask != 0;
             if (n == 4) {
                 const auto entry = [&](int k) {

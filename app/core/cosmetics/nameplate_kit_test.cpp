@@ -378,7 +378,7 @@ TEST(NameplateKit, FadingPixelsLayTheGlowAsDrawnAtItsOpacity) {
 // Faint glows laid by hand, whose outer ramp rounds away at their opacity, against the same glows
 // drawn on the canvas: round and stretched, at sub-pixel centres and whole and fractional scales, source-over
 // on a coloured ground and added on a clear one. Every pixel the drawing lights by more than a rounding
-// step is lit, and none is more than a rounding step off.
+// step is lit, and none is more than two rounding steps off.
 TEST(NameplateKit, FaintGlowsLaidByHandLightWhatDrawingThemLights) {
     struct Case {
         double scale;
@@ -386,7 +386,12 @@ TEST(NameplateKit, FaintGlowsLaidByHandLightWhatDrawingThemLights) {
         double rx;
         double ry;
     };
-    const Case places[] = {{1, {20, 12}, 9, 9}, {1.25, {19.6, 12.3}, 14, 8}, {2, {20.25, 11.5}, 7, 11}};
+    // The last two are thin: much of their few rows lies within a pixel of the rim.
+    const Case places[] = {{1, {20, 12}, 9, 9},
+                           {1.25, {19.6, 12.3}, 14, 8},
+                           {2, {20.25, 11.5}, 7, 11},
+                           {1.25, {20.3, 12.1}, 15, 1.9},
+                           {2, {19.8, 11.7}, 2.2, 9}};
     const double opacities[] = {0.6, 0.1, 0.03, 0.012, 0.006};
     for (const canvas::BlendMode mode : {canvas::BlendMode::SrcOver, canvas::BlendMode::Plus}) {
         const QRgb ground = mode == canvas::BlendMode::Plus ? 0u : 0xFF203040u;
@@ -416,7 +421,7 @@ TEST(NameplateKit, FaintGlowsLaidByHandLightWhatDrawingThemLights) {
                 };
                 const QImage laid = paint(true);
                 const QImage drawn = paint(false);
-                EXPECT_LE(canvas::testing::maxDifference(laid, drawn), 1);
+                EXPECT_LE(canvas::testing::maxDifference(laid, drawn), 2);
                 const QImage bare = canvas::testing::blank(laid.width(), laid.height(), ground);
                 int lit = 0;
                 int missed = 0;

@@ -108,22 +108,38 @@ private:
         }
         const int enterEnd = std::max(0, std::min(len, len - ahead));  // j below this: a sample enters
         const int leaveStart = std::min(len, box.left + 1);            // j from this: a sample leaves
-        for (int j = 0; j < len; ++j) {
-            if (j < enterEnd) {
-                const float* e = src + ptrdiff_t(j + ahead) * c;
-                for (int k = 0; k < c; ++k) {
-                    sum[k] += e[k];
-                }
-            }
-            if (j >= leaveStart) {
-                const float* l = src + ptrdiff_t(j - box.left - 1) * c;
-                for (int k = 0; k < c; ++k) {
-                    sum[k] -= l[k];
-                }
-            }
+        // The line in stretches where samples enter, leave or both, each sample's floats summed in one
+        // pass: the same operations in the same order as entering, then leaving, then scaling.
+        const int first = std::min(enterEnd, leaveStart);
+        const int second = std::max(enterEnd, leaveStart);
+        steps<c, true, false>(src, dst, sum, 0, first, ahead, box.left, inv);
+        if (enterEnd > leaveStart) {
+            steps<c, true, true>(src, dst, sum, first, second, ahead, box.left, inv);
+        } else {
+            steps<c, false, false>(src, dst, sum, first, second, ahead, box.left, inv);
+        }
+        steps<c, false, true>(src, dst, sum, second, len, ahead, box.left, inv);
+    }
+
+    // Outputs j0..j1 of a box pass: sample j + ahead entering (when `enter`), sample j − left − 1
+    // leaving (when `leave`), the running sums scaled.
+    template <int c, bool enter, bool leave>
+    static void steps(const float* __restrict src, float* __restrict dst, float* __restrict sum, int j0,
+                      int j1, int ahead, int left, float inv) {
+        for (int j = j0; j < j1; ++j) {
+            const float* e = enter ? src + ptrdiff_t(j + ahead) * c : src;
+            const float* l = leave ? src + ptrdiff_t(j - left - 1) * c : src;
             float* o = dst + ptrdiff_t(j) * c;
             for (int k = 0; k < c; ++k) {
-                o[k] = sum[k] * inv;
+                float v = sum[k];
+                if constexpr (enter) {
+                    v += e[k];
+                }
+                if constexpr (leave) {
+                    v -= l[k];
+                }
+                sum[k] = v;
+                o[k] = v * inv;
             }
         }
     }

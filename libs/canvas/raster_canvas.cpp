@@ -5,6 +5,7 @@
 #include <QPolygonF>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "libs/canvas/blur.h"
 #include "libs/canvas/canvas_log.h"
@@ -223,7 +224,6 @@ void RasterCanvas::Impl::beginLayer(const std::optional<QRectF>& bounds, const P
     layers.push_back(layer);
 }
 
-
 void RasterCanvas::Impl::endLayer() {
     std::unique_ptr<RasterDevice> dev = std::move(devices.back());
     devices.pop_back();
@@ -282,10 +282,12 @@ void RasterCanvas::Impl::softwareComposite(const QRect& rect,
     // without a copy each way. Only an image no one shares: writing into a shared one would part it
     // from the painter's.
     const auto& clips = state().clips;
-    const bool rectClips = std::all_of(clips.begin(), clips.end(), [](const RasterClip& c) { return c.rect.has_value(); });
-    const bool inPlace = (!p.hasClipping() || rectClips) && (engine == nullptr || engine->systemClip().isEmpty()) &&
-                         dev.image->format() == QImage::Format_ARGB32_Premultiplied && dev.image->isDetached() &&
-                         writableRect().contains(rect);
+    const bool rectClips =
+        std::all_of(clips.begin(), clips.end(), [](const RasterClip& c) { return c.rect.has_value(); });
+    const bool inPlace = (!p.hasClipping() || rectClips) &&
+                         (engine == nullptr || engine->systemClip().isEmpty()) &&
+                         dev.image->format() == QImage::Format_ARGB32_Premultiplied &&
+                         dev.image->isDetached() && writableRect().contains(rect);
     if (inPlace) {
         const qsizetype stride = dev.image->bytesPerLine();
         QImage view(dev.image->bits() + stride * rect.top() + qsizetype(rect.left()) * 4, rect.width(),
@@ -293,9 +295,36 @@ void RasterCanvas::Impl::softwareComposite(const QRect& rect,
         blendPixels(view);
         return;
     }
-    QImage tile = dev.image->copy(rect);
-    if (tile.format() != QImage::Format_ARGB32_Premultiplied) {
-        tile = tile.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // The tile is a copy of the pixels under the clip, written back through it. Tiles of up to a
+    // million pixels are copied into one image kept per thread (grown to the largest asked for), so a
+    // drawing composed at every frame allocates nothing; a composition started from inside another
+    // one's blending gets a tile of its own.
+    constexpr qint64 kKeptTile = 1 << 20;
+    thread_local QImage kept;
+    thread_local bool keptInUse = false;
+    QImage tile;
+    const bool useKept = !keptInUse && dev.image->format() == QImage::Format_ARGB32_Premultiplied &&
+                         qint64(rect.width()) * rect.height() <= kKeptTile;
+    if (useKept) {
+        if (kept.width() < rect.width() || kept.height() < rect.height()) {
+            kept = QImage(std::max(kept.width(), rect.width()), std::max(kept.height(), rect.height()),
+                          QImage::Format_ARGB32_Premultiplied);
+        }
+        if (!kept.isNull()) {
+            tile = QImage(kept.bits(), rect.width(), rect.height(), kept.bytesPerLine(),
+                          QImage::Format_ARGB32_Premultiplied);
+            const qsizetype from = dev.image->bytesPerLine();
+            const uchar* bits = dev.image->constBits() + from * rect.top() + qsizetype(rect.left()) * 4;
+            for (int y = 0; y < rect.height(); ++y) {
+                std::memcpy(tile.scanLine(y), bits + from * y, size_t(rect.width()) * 4);
+            }
+        }
+    }
+    if (tile.isNull()) {
+        tile = dev.image->copy(rect);
+        if (tile.format() != QImage::Format_ARGB32_Premultiplied) {
+            tile = tile.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        }
     }
     if (tile.isNull()) {
         qCWarning(lcCanvas) << "Drawing of" << rect.size() << "pixels skipped: no memory for its tile";
@@ -303,7 +332,10 @@ void RasterCanvas::Impl::softwareComposite(const QRect& rect,
     }
     // The copy keeps a hi-dpi image's pixel ratio, which would draw it back at a fraction of its size.
     tile.setDevicePixelRatio(1);
+    const bool wasInUse = keptInUse;
+    keptInUse = wasInUse || (useKept && tile.constBits() == kept.constBits());
     blendPixels(tile);
+    keptInUse = wasInUse;
     p.save();
     setPainterTransform(dev, QTransform());
     p.setOpacity(1.0);

@@ -542,5 +542,60 @@ TEST(RasterCanvasTest, RgbaBytesRoundTrip) {
     EXPECT_TRUE(fromRgbaBytes(premul, 0, 2).isNull());
 }
 
+// Pixels composed by hand under a rounded clip are a copy of the image's, written back through the
+// clip: one composition after another of growing, shrinking and very large rectangles each gets
+// exactly the pixels under it and leaves what QPainter lays of the changed tile through that clip.
+TEST(RasterCanvas, ComposedPixelsUnderAPathClipAreTheImagesOwnWrittenBackThroughIt) {
+    const QRect rects[] = {
+        {3, 4, 30, 20}, {0, 0, 120, 90}, {10, 8, 7, 5}, {0, 0, 1100, 1000}, {40, 30, 50, 60}};
+    QImage image(1100, 1000, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            row[x] = qRgba(x & 255, y & 255, (x + y) & 255, 255);
+        }
+    }
+    QPainterPath rounded;
+    rounded.addRoundedRect(QRectF(1.5, 2.25, 1000, 900), 17, 17);
+    for (const QRect& rect : rects) {
+        SCOPED_TRACE(::testing::Message()
+                     << rect.x() << "," << rect.y() << " " << rect.width() << "x" << rect.height());
+        QImage expected = image.copy();
+        QImage changed = image.copy(rect);
+        for (int y = 0; y < changed.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(changed.scanLine(y));
+            for (int x = 0; x < changed.width(); ++x) {
+                row[x] = (row[x] ^ 0x00FFFFFFu) | 0xFF000000u;
+            }
+        }
+        {
+            QPainter p(&expected);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.setClipPath(rounded);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.drawImage(rect.topLeft(), changed);
+        }
+        bool seen = true;
+        {
+            RasterCanvas canvas(image);
+            Path clip;
+            clip.addRRect(RRect::fromRectAndRadius(QRectF(1.5, 2.25, 1000, 900), 17));
+            canvas.clipPath(clip);
+            canvas.composePixels(rect, [&](QImage& pixels, QPoint origin) {
+                for (int y = 0; y < pixels.height(); ++y) {
+                    auto* row = reinterpret_cast<QRgb*>(pixels.scanLine(y));
+                    for (int x = 0; x < pixels.width(); ++x) {
+                        const QPoint at = origin + QPoint(x, y);
+                        seen = seen && row[x] == image.pixel(at);
+                        row[x] = (row[x] ^ 0x00FFFFFFu) | 0xFF000000u;
+                    }
+                }
+            });
+        }
+        EXPECT_TRUE(seen);
+        EXPECT_LE(maxDifference(image, expected), 1);
+    }
+}
+
 }  // namespace
 }  // namespace zt::canvas

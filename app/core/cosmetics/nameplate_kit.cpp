@@ -221,7 +221,8 @@ void blurred(canvas::Canvas& canvas, const QRectF& rect, const std::function<voi
 
 const std::shared_ptr<const canvas::Shader>& unitGlow(canvas::Color rgb) {
     constexpr size_t kKept = 24;
-    thread_local std::vector<std::pair<quint32, std::shared_ptr<const canvas::Shader>>> kept;  // most recent last
+    thread_local std::vector<std::pair<quint32, std::shared_ptr<const canvas::Shader>>>
+        kept;  // most recent last
     for (auto it = kept.begin(); it != kept.end(); ++it) {
         if (it->first == rgb.argb) {
             std::rotate(it, it + 1, kept.end());
@@ -231,8 +232,9 @@ const std::shared_ptr<const canvas::Shader>& unitGlow(canvas::Color rgb) {
     if (kept.size() >= kKept) {
         kept.erase(kept.begin());
     }
-    kept.emplace_back(rgb.argb, radial(QPointF(0, 0), {rgb, rgb.withOpacity(0.42), rgb.withOpacity(0.12), rgb.withAlpha(0)},
-                                       1, {0, 0.3, 0.62, 1}));
+    kept.emplace_back(
+        rgb.argb, radial(QPointF(0, 0), {rgb, rgb.withOpacity(0.42), rgb.withOpacity(0.12), rgb.withAlpha(0)},
+                         1, {0, 0.3, 0.62, 1}));
     return kept.back().second;
 }
 
@@ -275,8 +277,9 @@ void ellipseGlow(canvas::Canvas& canvas, QPointF centre, canvas::Color colour, d
     canvas.restore();
 }
 
-bool FadingPixels::lay(canvas::Canvas& canvas, QPointF centre, QSizeF reach, const QRectF& within, double opacity,
-                       canvas::BlendMode mode, int phases, const std::function<void(canvas::Canvas&)>& draw) {
+bool FadingPixels::lay(canvas::Canvas& canvas, QPointF centre, QSizeF reach, const QRectF& within,
+                       double opacity, canvas::BlendMode mode, int phases,
+                       const std::function<void(canvas::Canvas&)>& draw) {
     const std::optional<QTransform> device = plainDevice(canvas);
     if (!device) {
         return false;
@@ -351,7 +354,8 @@ bool FadingPixels::lay(canvas::Canvas& canvas, QPointF centre, QSizeF reach, con
         return true;
     }
     const QRect pixels(base + kept.at, kept.image.size());
-    canvas.drawImageRect(kept.image, QRectF(kept.image.rect()), device->inverted().mapRect(QRectF(pixels)), paint);
+    canvas.drawImageRect(kept.image, QRectF(kept.image.rect()), device->inverted().mapRect(QRectF(pixels)),
+                         paint);
     return true;
 }
 
@@ -459,23 +463,29 @@ inline __m128i spread(__m128i pairs) {
 
 }  // namespace
 
-const std::array<quint32, 1024>& GlowPixels::rampOf(const std::shared_ptr<const canvas::Shader>& unit) {
+namespace {
+
+struct KeptRamp {
+    // The last shader seen with these stops, held so that its address stays its own: a glow drawn
+    // every frame with one shader finds its ramp without comparing stops.
+    std::shared_ptr<const canvas::Shader> shader;
+    QGradientStops stops;
+    std::array<quint32, 1024> ramp;
+    // For each opacity in 255ths (256: the ramp unscaled), the last entry that the opacity leaves
+    // visible (-1 for none), or -2 until asked for: a faint glow is clear well inside its ellipse.
+    std::array<qint16, 257> reach;
+};
+
+KeptRamp& keptRamp(const std::shared_ptr<const canvas::Shader>& unit) {
     constexpr size_t kKept = 32;
-    struct Kept {
-        // The last shader seen with these stops, held so that its address stays its own: a glow drawn
-        // every frame with one shader finds its ramp without comparing stops.
-        std::shared_ptr<const canvas::Shader> shader;
-        QGradientStops stops;
-        std::array<quint32, 1024> ramp;
-    };
-    thread_local std::vector<std::unique_ptr<Kept>> kept;  // most recent last
+    thread_local std::vector<std::unique_ptr<KeptRamp>> kept;  // most recent last
     if (!kept.empty() && kept.back()->shader == unit) {
-        return kept.back()->ramp;
+        return *kept.back();
     }
     for (auto it = kept.begin(); it != kept.end(); ++it) {
         if ((*it)->shader == unit) {
             std::rotate(it, it + 1, kept.end());
-            return kept.back()->ramp;
+            return *kept.back();
         }
     }
     const QBrush& brush = *unit->brush();
@@ -484,15 +494,16 @@ const std::array<quint32, 1024>& GlowPixels::rampOf(const std::shared_ptr<const 
         if ((*it)->stops == stops) {
             (*it)->shader = unit;
             std::rotate(it, it + 1, kept.end());
-            return kept.back()->ramp;
+            return *kept.back();
         }
     }
     if (kept.size() >= kKept) {
         kept.erase(kept.begin());
     }
-    auto made = std::make_unique<Kept>();
+    auto made = std::make_unique<KeptRamp>();
     made->shader = unit;
     made->stops = stops;
+    made->reach.fill(-2);
     // The engine looks a radial ramp up at round(1023 d): pixel i of a row whose centres lie at
     // distance (i + 0.25) / 1023 from the centre is entry i.
     QImage row(1024, 1, QImage::Format_ARGB32_Premultiplied);
@@ -506,7 +517,27 @@ const std::array<quint32, 1024>& GlowPixels::rampOf(const std::shared_ptr<const 
     const auto* bits = reinterpret_cast<const quint32*>(row.constScanLine(0));
     std::copy(bits, bits + 1024, made->ramp.begin());
     kept.push_back(std::move(made));
-    return kept.back()->ramp;
+    return *kept.back();
+}
+
+// The last entry of `k`'s ramp that is not clear at `alpha` (in 255ths; 256 unscaled), -1 for none.
+int rampReach(KeptRamp& k, quint32 alpha) {
+    qint16& reach = k.reach[alpha];
+    if (reach == -2) {
+        int i = 1023;
+        while (i >= 0 &&
+               (alpha == 256 ? k.ramp[size_t(i)] : canvas::byteMul(k.ramp[size_t(i)], alpha)) == 0) {
+            --i;
+        }
+        reach = qint16(i);
+    }
+    return reach;
+}
+
+}  // namespace
+
+const std::array<quint32, 1024>& GlowPixels::rampOf(const std::shared_ptr<const canvas::Shader>& unit) {
+    return keptRamp(unit).ramp;
 }
 
 bool GlowPixels::begin(canvas::Canvas& canvas, QSizeF size, canvas::BlendMode mode) {
@@ -529,22 +560,32 @@ bool GlowPixels::begin(canvas::Canvas& canvas, QSizeF size, canvas::BlendMode mo
     return true;
 }
 
-void GlowPixels::add(const std::shared_ptr<const canvas::Shader>& unit, double opacity, QPointF centre, double rx,
-                     double ry) {
+void GlowPixels::add(const std::shared_ptr<const canvas::Shader>& unit, double opacity, QPointF centre,
+                     double rx, double ry) {
     if (image_.isNull() || !unit || !unit->brush() || !(rx > 0) || !(ry > 0) || !(opacity > 0)) {
         return;
     }
-    const std::array<quint32, 1024>& ramp = rampOf(unit);
+    KeptRamp& kept = keptRamp(unit);
+    const std::array<quint32, 1024>& ramp = kept.ramp;
     // The canvas's opacity, as the engine keeps it (in 256ths), scaling the ramp.
     const quint32 alpha256 = quint32(std::lround(std::min(opacity, 1.0) * 256));
     const quint32 alpha = std::min(255u, (alpha256 * 255 + 128) >> 8);
+    // Entries past `last` lay nothing at this opacity: only pixels nearer than `inside` (in units of
+    // the radius, a step of the ramp to spare) can change, the rest of the ellipse is left alone.
+    const int last = rampReach(kept, alpha256 < 256 ? alpha : 256);
+    if (last < 0) {
+        return;
+    }
+    const double inside = (last + 1.5) / 1023;
+    const bool shrunk = inside < 1;
     const QPointF c = device_.map(centre) - QPointF(rect_.topLeft());
     const double Rx = rx * device_.m11();
     const double Ry = ry * device_.m22();
     const int width = image_.width();
     const int height = image_.height();
-    const int top = std::max(0, int(std::floor(c.y() - Ry)));
-    const int bottom = std::min(height - 1, int(std::ceil(c.y() + Ry)));
+    const double reachY = Ry * std::min(inside, 1.0);
+    const int top = std::max(0, int(std::floor(c.y() - reachY)) - (shrunk ? 1 : 0));
+    const int bottom = std::min(height - 1, int(std::ceil(c.y() + reachY)) + (shrunk ? 1 : 0));
     const bool plus = mode_ == canvas::BlendMode::Plus;
     uchar* bits = image_.bits();
     const qsizetype stride = image_.bytesPerLine();
@@ -572,29 +613,61 @@ void GlowPixels::add(const std::shared_ptr<const canvas::Shader>& unit, double o
         }
         const double reach = Rx * std::sqrt(across);
         const int from = std::max(0, int(std::ceil(c.x() - reach - 0.5)));
-        const int to = std::min(width - 1, int(std::floor(c.x() + reach - 0.5)));
+        int to = std::min(width - 1, int(std::floor(c.x() + reach - 0.5)));
         if (from > to) {
             continue;
+        }
+        // Where the glow lays nothing near the rim, the row starts a whole number of fours in (so
+        // every pixel's distance is summed as from `from`) and ends past the visible part.
+        int skip = 0;
+        if (shrunk) {
+            const double visible = inside * inside - v * v;
+            if (!(visible > 0)) {
+                continue;
+            }
+            const double span = Rx * std::sqrt(visible);
+            skip = std::max(0, int(std::floor(c.x() - span - 0.5)) - 1 - from) / 4;
+            to = std::min(to, int(std::ceil(c.x() + span - 0.5)) + 1);
+            if (from + 4 * skip > to) {
+                continue;
+            }
         }
         auto* row = reinterpret_cast<quint32*>(bits + stride * y);
         const __m128 vv = _mm_set1_ps(float(v * v));
         const double u0 = (from + 0.5 - c.x()) / Rx;
         __m128 u = _mm_add_ps(_mm_set1_ps(float(u0)),
                               _mm_mul_ps(_mm_set_ps(3, 2, 1, 0), _mm_set1_ps(float(1 / Rx))));
-        for (int x = from; x <= to; x += 4) {
+        for (int k = 0; k < skip; ++k) {
+            u = _mm_add_ps(u, step);
+        }
+        // The pixels of the row well inside the rim (their distance below 1 − 1/rim by far more than
+        // the distances' rounding), which are never within a pixel of it.
+        int safeFrom = 1;
+        int safeTo = 0;
+        if (const double safe = 1 - 1 / rim - 1e-3; safe > 0 && safe * safe > v * v) {
+            const double span = Rx * std::sqrt(safe * safe - v * v);
+            safeFrom = int(std::ceil(c.x() - span - 0.5)) + 1;
+            safeTo = int(std::floor(c.x() + span - 0.5)) - 1;
+        }
+        for (int x = from + 4 * skip; x <= to; x += 4) {
             const __m128 d = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(u, u), vv));
             alignas(16) qint32 at[4];
             alignas(16) float dist[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(d, scale), half)));
+            _mm_store_si128(reinterpret_cast<__m128i*>(at),
+                            _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(d, scale), half)));
             _mm_store_ps(dist, d);
             u = _mm_add_ps(u, step);
             const int n = std::min(4, to - x + 1);
             // Pixels within a pixel of the rim take the cover below one at a time; the others, four
             // at a time, take the same sums (the engine's byte arithmetic) in one register.
             // (1 − d) · rim < 1 in doubles, as one pixel at a time would weigh it.
-            const __m128d inLow = _mm_cmplt_pd(_mm_mul_pd(_mm_sub_pd(one, _mm_cvtps_pd(d)), rims), one);
-            const __m128d inHigh = _mm_cmplt_pd(_mm_mul_pd(_mm_sub_pd(one, _mm_cvtps_pd(_mm_movehl_ps(d, d))), rims), one);
-            const int rimMask = (_mm_movemask_pd(inLow) | (_mm_movemask_pd(inHigh) << 2)) & ((1 << n) - 1);
+            int rimMask = 0;
+            if (n < 4 || x < safeFrom || x + 3 > safeTo) {
+                const __m128d inLow = _mm_cmplt_pd(_mm_mul_pd(_mm_sub_pd(one, _mm_cvtps_pd(d)), rims), one);
+                const __m128d inHigh =
+                    _mm_cmplt_pd(_mm_mul_pd(_mm_sub_pd(one, _mm_cvtps_pd(_mm_movehl_ps(d, d))), rims), one);
+                rimMask = (_mm_movemask_pd(inLow) | (_mm_movemask_pd(inHigh) << 2)) & ((1 << n) - 1);
+            }
             const bool anyRim = n < 4 || rimMask != 0;
             if (n == 4) {
                 const auto entry = [&](int k) {
@@ -610,8 +683,10 @@ void GlowPixels::add(const std::shared_ptr<const canvas::Shader>& unit, double o
                     _mm_storeu_si128(at4, _mm_adds_epu8(dst, src));
                 } else {
                     const __m128i inverse = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(src, 24));
-                    _mm_storeu_si128(at4, _mm_add_epi32(src, byteMulLanes(dst, spread(_mm_unpacklo_epi32(inverse, inverse)),
-                                                                           spread(_mm_unpackhi_epi32(inverse, inverse)))));
+                    _mm_storeu_si128(
+                        at4,
+                        _mm_add_epi32(src, byteMulLanes(dst, spread(_mm_unpacklo_epi32(inverse, inverse)),
+                                                        spread(_mm_unpackhi_epi32(inverse, inverse)))));
                 }
                 if (!anyRim) {
                     continue;
@@ -684,8 +759,8 @@ void GlowPixels::add(const std::shared_ptr<const canvas::Shader>& unit, double o
                 }
                 quint32& dst = row[x + k];
                 if (plus) {
-                    const quint32 sum =
-                        quint32(_mm_cvtsi128_si32(_mm_adds_epu8(_mm_cvtsi32_si128(int(dst)), _mm_cvtsi32_si128(int(s)))));
+                    const quint32 sum = quint32(_mm_cvtsi128_si32(
+                        _mm_adds_epu8(_mm_cvtsi32_si128(int(dst)), _mm_cvtsi32_si128(int(s)))));
                     dst = cover == 255 ? sum : canvas::interpolate255(sum, cover, dst, 255 - cover);
                 } else {
                     if (cover != 255) {
@@ -695,7 +770,7 @@ void GlowPixels::add(const std::shared_ptr<const canvas::Shader>& unit, double o
                 }
             }
         }
-        x0 = std::min(x0, from);
+        x0 = std::min(x0, from + 4 * skip);
         x1 = std::max(x1, to);
         y0 = std::min(y0, y);
         y1 = std::max(y1, y);
@@ -719,7 +794,8 @@ void GlowPixels::lay(canvas::Canvas& canvas) {
     canvas::Paint paint;
     paint.blendMode = mode_;
     const QTransform back = device_.inverted();
-    canvas.drawImageRect(image_, QRectF(dirty_), back.mapRect(QRectF(dirty_.translated(rect_.topLeft()))), paint);
+    canvas.drawImageRect(image_, QRectF(dirty_), back.mapRect(QRectF(dirty_.translated(rect_.topLeft()))),
+                         paint);
     clearPixels(image_, dirty_);
     dirty_ = QRect();
 }

@@ -230,15 +230,25 @@ TEST(NameplateKit, MeshesLaidByHandCoverWhatTheCanvasTrianglesCover) {
     for (int j = 0; j < 3; ++j) {
         for (int k = 0; k < 2; ++k) {
             const auto v = quint16(3 * j + k);
-            grid.indices.insert(grid.indices.end(), {v, quint16(v + 3), quint16(v + 1), quint16(v + 1), quint16(v + 3),
-                                                     quint16(v + 4)});
+            grid.indices.insert(grid.indices.end(), {v, quint16(v + 3), quint16(v + 1), quint16(v + 1),
+                                                     quint16(v + 3), quint16(v + 4)});
         }
     }
-    const Mesh shapes = {{{2.5, 2.5}, {12.5, 2.5}, {7.5, 12.5},    // flat top through pixel centres
-                          {14, 12.5}, {24, 12.5}, {19, 2.5},       // flat bottom
-                          {0.2, 13.5}, {26.7, 14}, {0.4, 14.6},    // a sliver
-                          {25, 1}, {21, 9}, {29, 6},               // wound the other way
-                          {-6, 4}, {8, 16}, {40, 10}},             // past both sides of the canvas
+    const Mesh shapes = {{{2.5, 2.5},
+                          {12.5, 2.5},
+                          {7.5, 12.5},  // flat top through pixel centres
+                          {14, 12.5},
+                          {24, 12.5},
+                          {19, 2.5},  // flat bottom
+                          {0.2, 13.5},
+                          {26.7, 14},
+                          {0.4, 14.6},  // a sliver
+                          {25, 1},
+                          {21, 9},
+                          {29, 6},  // wound the other way
+                          {-6, 4},
+                          {8, 16},
+                          {40, 10}},  // past both sides of the canvas
                          {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}};
     struct Case {
         double scale;
@@ -270,7 +280,8 @@ TEST(NameplateKit, MeshesLaidByHandCoverWhatTheCanvasTrianglesCover) {
             return texture;
         };
         const auto onCanvas = [&](bool byHand) {
-            QImage image = canvas::testing::blank(int(std::ceil(32 * c.scale)) + 2, int(std::ceil(18 * c.scale)) + 2);
+            QImage image =
+                canvas::testing::blank(int(std::ceil(32 * c.scale)) + 2, int(std::ceil(18 * c.scale)) + 2);
             canvas::RasterCanvas canvas(image);
             canvas.translate(c.place.x(), c.place.y());
             canvas.scale(c.scale);
@@ -311,7 +322,6 @@ TEST(NameplateKit, MeshesLaidByHandCoverWhatTheCanvasTrianglesCover) {
     }
 }
 
-
 // A glow kept on pixels and laid at a frame's opacity: at full opacity within a rounding step of
 // drawing it on the canvas where it stands still (at sub-pixel places, scales and past the canvas's
 // edge), within a few 255ths where it slides to the nearest of four places across a pixel; laid
@@ -329,10 +339,11 @@ TEST(NameplateKit, FadingPixelsLayTheGlowAsDrawnAtItsOpacity) {
     // The engine shades a glow drawn at an opacity below 1 from a ramp made at that opacity, which
     // strays from the opaque ramp's pixels laid at it by up to 9/255 in this bright, steep glow (the
     // plates' glows, softer and dimmer, stay within 3/255 of drawing them).
-    const Case cases[] = {{1, {0, 0}, {20, 12}, 1.0, 0, 1},      {2, {0.5, 0.25}, {20.3, 11.7}, 0.35, 0, 10},
-                          {1.5, {0.3, 0}, {6, 20}, 0.2, 0, 8},   {2, {0, 0}, {20.13, 12}, 0.24, 4, 9},
-                          {2, {0, 0}, {21.38, 12}, 0.24, 4, 9},  {1, {0.25, 0}, {19.9, 12.2}, 0.12, 4, 4},
-                          {1, {0.25, 0}, {33.05, 12.2}, 1.0, 4, 6}, {2, {0, 0}, {21.38, 12}, 1.0, 4, 2}};
+    const Case cases[] = {
+        {1, {0, 0}, {20, 12}, 1.0, 0, 1},         {2, {0.5, 0.25}, {20.3, 11.7}, 0.35, 0, 10},
+        {1.5, {0.3, 0}, {6, 20}, 0.2, 0, 8},      {2, {0, 0}, {20.13, 12}, 0.24, 4, 9},
+        {2, {0, 0}, {21.38, 12}, 0.24, 4, 9},     {1, {0.25, 0}, {19.9, 12.2}, 0.12, 4, 4},
+        {1, {0.25, 0}, {33.05, 12.2}, 1.0, 4, 6}, {2, {0, 0}, {21.38, 12}, 1.0, 4, 2}};
     const QRectF within(0, 0, 40, 24);
     const double turn = 0.42;
     const double rx = 5;
@@ -341,22 +352,23 @@ TEST(NameplateKit, FadingPixelsLayTheGlowAsDrawnAtItsOpacity) {
                        std::hypot(rx * std::sin(turn), ry * std::cos(turn)));
     FadingPixels kept[2];  // still, sliding
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "scale " << c.scale << " centre " << c.centre.x() << "," << c.centre.y()
-                                          << " phases " << c.phases);
+        SCOPED_TRACE(::testing::Message() << "scale " << c.scale << " centre " << c.centre.x() << ","
+                                          << c.centre.y() << " phases " << c.phases);
         canvas::Paint light = lightPaint();
         const auto glow = [&](canvas::Canvas& on, canvas::Color colour) {
             on.rotate(turn);
             ellipseGlow(on, QPointF(), colour, rx, ry, &light);
         };
         const auto onCanvas = [&](FadingPixels* fading) {
-            QImage image = canvas::testing::blank(int(std::ceil(40 * c.scale)) + 2, int(std::ceil(24 * c.scale)) + 2,
-                                                  0xFF203040u);
+            QImage image = canvas::testing::blank(int(std::ceil(40 * c.scale)) + 2,
+                                                  int(std::ceil(24 * c.scale)) + 2, 0xFF203040u);
             canvas::RasterCanvas canvas(image);
             canvas.translate(c.place.x(), c.place.y());
             canvas.scale(c.scale);
             canvas.clipRRect(canvas::RRect::fromRectAndRadius(within, 6), canvas::ClipOp::Intersect, true);
             if (fading != nullptr) {
-                EXPECT_TRUE(fading->lay(canvas, c.centre, reach, within, c.opacity, canvas::BlendMode::Plus, c.phases,
+                EXPECT_TRUE(fading->lay(canvas, c.centre, reach, within, c.opacity, canvas::BlendMode::Plus,
+                                        c.phases,
                                         [&](canvas::Canvas& on) { glow(on, canvas::Color(0xFF96F0E6u)); }));
             } else {
                 canvas.save();
@@ -373,13 +385,80 @@ TEST(NameplateKit, FadingPixelsLayTheGlowAsDrawnAtItsOpacity) {
         EXPECT_GT(fresh.bytes(), 0);
         const QImage drawn = onCanvas(nullptr);
         EXPECT_LE(canvas::testing::maxDifference(laid, drawn), c.tolerance);
-        EXPECT_GT(canvas::testing::maxDifference(drawn, canvas::testing::blank(drawn.width(), drawn.height(), 0xFF203040u)),
+        EXPECT_GT(canvas::testing::maxDifference(
+                      drawn, canvas::testing::blank(drawn.width(), drawn.height(), 0xFF203040u)),
                   20);  // the glow shows
     }
     canvas::PictureRecorder recorder;
     FadingPixels none;
-    EXPECT_FALSE(none.lay(recorder.beginRecording(), QPointF(20, 12), reach, within, 1, canvas::BlendMode::Plus, 0,
-                          [](canvas::Canvas&) {}));
+    EXPECT_FALSE(none.lay(recorder.beginRecording(), QPointF(20, 12), reach, within, 1,
+                          canvas::BlendMode::Plus, 0, [](canvas::Canvas&) {}));
+}
+
+// Faint glows laid by hand, whose outer ramp rounds away at their opacity, against the same glows
+// drawn on the canvas: round and stretched, at sub-pixel centres and whole and fractional scales, source-over
+// on a coloured ground and added on a clear one. Every pixel the drawing lights by more than a rounding
+// step is lit, and none is more than two rounding steps off.
+TEST(NameplateKit, FaintGlowsLaidByHandLightWhatDrawingThemLights) {
+    struct Case {
+        double scale;
+        QPointF centre;
+        double rx;
+        double ry;
+    };
+    // The last two are thin: much of their few rows lies within a pixel of the rim.
+    const Case places[] = {{1, {20, 12}, 9, 9},
+                           {1.25, {19.6, 12.3}, 14, 8},
+                           {2, {20.25, 11.5}, 7, 11},
+                           {1.25, {20.3, 12.1}, 15, 1.9},
+                           {2, {19.8, 11.7}, 2.2, 9}};
+    const double opacities[] = {0.6, 0.1, 0.03, 0.012, 0.006};
+    for (const canvas::BlendMode mode : {canvas::BlendMode::SrcOver, canvas::BlendMode::Plus}) {
+        const QRgb ground = mode == canvas::BlendMode::Plus ? 0u : 0xFF203040u;
+        for (const Case& c : places) {
+            for (const double opacity : opacities) {
+                SCOPED_TRACE(::testing::Message()
+                             << "scale " << c.scale << " radii " << c.rx << "," << c.ry << " opacity "
+                             << opacity << " plus " << (mode == canvas::BlendMode::Plus));
+                const auto paint = [&](bool byHand) {
+                    QImage image = canvas::testing::blank(int(std::ceil(40 * c.scale)),
+                                                          int(std::ceil(24 * c.scale)), ground);
+                    canvas::RasterCanvas canvas(image);
+                    canvas.scale(c.scale);
+                    GlowPixels glows;
+                    canvas::Paint paint;
+                    paint.blendMode = mode;
+                    if (byHand) {
+                        EXPECT_TRUE(glows.begin(canvas, QSizeF(40, 24), mode));
+                        glows.addSoft(c.centre, 0xFFFFC890u, c.rx, c.ry, opacity);
+                        glows.lay(canvas);
+                    } else {
+                        paint.color = canvas::Color(0xFFFFFFFFu).withOpacity(opacity);
+                        ellipseGlow(canvas, c.centre, 0xFFFFC890u, c.rx, c.ry, &paint);
+                    }
+                    canvas.end();
+                    return image;
+                };
+                const QImage laid = paint(true);
+                const QImage drawn = paint(false);
+                EXPECT_LE(canvas::testing::maxDifference(laid, drawn), 2);
+                const QImage bare = canvas::testing::blank(laid.width(), laid.height(), ground);
+                int lit = 0;
+                int missed = 0;
+                for (int y = 0; y < drawn.height(); ++y) {
+                    for (int x = 0; x < drawn.width(); ++x) {
+                        const QImage d = drawn.copy(x, y, 1, 1);
+                        if (canvas::testing::maxDifference(d, bare.copy(x, y, 1, 1)) > 1) {
+                            ++lit;
+                            missed += canvas::testing::maxDifference(laid.copy(x, y, 1, 1),
+                                                                     bare.copy(x, y, 1, 1)) == 0;
+                        }
+                    }
+                }
+                EXPECT_EQ(missed, 0) << "of " << lit;
+            }
+        }
+    }
 }
 
 }  // namespace

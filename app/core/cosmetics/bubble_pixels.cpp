@@ -29,13 +29,7 @@ namespace {
 using canvas::byteMul;
 using canvas::interpolate255;
 
-inline quint32 addSaturated(quint32 d, quint32 s) {
-    quint32 out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        out |= std::min(((d >> shift) & 0xFFu) + ((s >> shift) & 0xFFu), 0xFFu) << shift;
-    }
-    return out;
-}
+using canvas::addSaturated;
 
 }  // namespace
 
@@ -104,36 +98,47 @@ bool CoverageStack::prepare(canvas::Canvas& canvas, const QRectF& bounds, QSizeF
         }
     }
     const size_t n = offsets_.size();
-    coverage_.assign(n * size_t(layers), 0);
-    positions_.assign(n * size_t(layers), 0.0f);
-    painted_.assign(n * size_t(layers), 0);
-    passes_.assign(n * size_t(layers), {0, 0});
+    at_.clear();
+    coverage_.clear();
+    positions_.clear();
+    painted_.clear();
+    passes_.clear();
+    composed_.assign(n, 0);
     std::copy(kinds.begin(), kinds.end(), kinds_.begin());
     const QTransform toLocal = phase.inverted();
-    for (size_t i = 0; i < n; ++i) {
-        const int at = offsets_[i];
-        const QPointF local = toLocal.map(QPointF(box.x() + at % w + 0.5, box.y() + at / w + 0.5));
-        for (int layer = 0; layer < layers; ++layer) {
-            const quint32 pixel = all[size_t(layer) * size_t(w) * size_t(h) + size_t(at)];
-            coverage_[size_t(layer) * n + i] = quint8(pixel >> 24);
-            painted_[size_t(layer) * n + i] = pixel;
+    for (int layer = 0; layer < layers; ++layer) {
+        first_[size_t(layer)] = int(at_.size());
+        const Kind kind = kinds[size_t(layer)];
+        const size_t plane = size_t(layer) * size_t(w) * size_t(h);
+        for (size_t i = 0; i < n; ++i) {
+            const int at = offsets_[i];
+            const quint32 pixel = all[plane + size_t(at)];
+            if ((pixel >> 24) == 0) {
+                continue;
+            }
+            at_.push_back(qint32(i));
+            coverage_.push_back(quint8(pixel >> 24));
+            painted_.push_back(pixel);
             // Two passes of coverages a and b cover a + b − ab of the pixel (the union) and add up to
             // a + b (the half-strength sum): a and b are the roots of x² − (a + b)x + ab.
             const double united = (pixel >> 24) / 255.0;
-            const double sum =
-                std::max(united, sums[size_t(layer) * size_t(w) * size_t(h) + size_t(at)] / double(kHalf));
+            const double sum = std::max(united, sums[plane + size_t(at)] / double(kHalf));
             const double product = std::max(0.0, sum - united);
             const double root = std::sqrt(std::max(0.0, sum * sum - 4 * product));
             const double first = std::min(1.0, (sum + root) / 2);
             const double second = product > 1.0 / 255 ? std::clamp(sum - first, 0.0, 1.0) : 0.0;
-            passes_[size_t(layer) * n + i] = {quint8(std::lround(first * 255)), quint8(std::lround(second * 255))};
-            if (kinds[size_t(layer)] == Kind::Ramp) {
+            passes_.push_back({quint8(std::lround(first * 255)), quint8(std::lround(second * 255))});
+            float position = 0;
+            if (kind == Kind::Ramp) {
+                const QPointF local = toLocal.map(QPointF(box.x() + at % w + 0.5, box.y() + at / w + 0.5));
                 const double u = rampAt(layer, local);
                 const double wrapped = std::isfinite(u) ? u - std::floor(u) : 0;
-                positions_[size_t(layer) * n + i] = float(wrapped >= 1 ? 0 : wrapped);
+                position = float(wrapped >= 1 ? 0 : wrapped);
             }
+            positions_.push_back(position);
         }
     }
+    first_[size_t(layers)] = int(at_.size());
     image_ = QImage(box.size(), QImage::Format_ARGB32_Premultiplied);
     image_.fill(0);
     phase_ = phase;
@@ -154,34 +159,26 @@ void CoverageStack::draw(canvas::Canvas& canvas, std::span<const Source> sources
     }
     const size_t n = offsets_.size();
     auto* bits = reinterpret_cast<quint32*>(image_.bits());
-    std::array<double, kMaxLayers> shifts{};
+    quint32* out = composed_.data();
+    std::fill(composed_.begin(), composed_.end(), 0u);
     for (int layer = 0; layer < layers_; ++layer) {
-        const double shift = sources[size_t(layer)].shift;
-        shifts[size_t(layer)] = std::isfinite(shift) ? shift - std::floor(shift) : 0;
-    }
-    for (size_t i = 0; i < n; ++i) {
-        quint32 d = 0;
-        for (int layer = 0; layer < layers_; ++layer) {
-            const quint32 c = coverage_[size_t(layer) * n + i];
-            if (c == 0) {
-                continue;
-            }
-            const Source& source = sources[size_t(layer)];
-            if (kinds_[size_t(layer)] == Kind::Painted) {
-                const quint32 p = painted_[size_t(layer) * n + i];
+        const Source& source = sources[size_t(layer)];
+        const int from = first_[size_t(layer)], end = first_[size_t(layer) + 1];
+        const qint32* at = at_.data();
+        const quint8* cover = coverage_.data();
+        if (kinds_[size_t(layer)] == Kind::Painted) {
+            for (int e = from; e < end; ++e) {
+                const quint32 p = painted_[size_t(e)];
+                quint32& d = out[at[e]];
                 d = p + byteMul(d, 255 - (p >> 24));
-                continue;
             }
-            quint32 s = source.solid;
-            if (source.ramp) {
-                double u = double(positions_[size_t(layer) * n + i]) + shifts[size_t(layer)];
-                if (u >= 1) {
-                    u -= 1;
-                }
-                s = source.ramp[std::min(int(u * (kRamp - 1) + 0.5), kRamp - 1)];
-            }
-            if (!source.ramp) {
-                for (const quint32 part : passes_[size_t(layer) * n + i]) {
+            continue;
+        }
+        if (!source.ramp) {
+            const quint32 s = source.solid;
+            for (int e = from; e < end; ++e) {
+                quint32& d = out[at[e]];
+                for (const quint32 part : passes_[size_t(e)]) {
                     if (part == 0) {
                         continue;
                     }
@@ -193,7 +190,21 @@ void CoverageStack::draw(canvas::Canvas& canvas, std::span<const Source> sources
                         d = t + byteMul(d, 255 - (t >> 24));
                     }
                 }
-            } else if (source.plus) {
+            }
+            continue;
+        }
+        const double shift = std::isfinite(source.shift) ? source.shift - std::floor(source.shift) : 0;
+        const quint32* ramp = source.ramp;
+        const float* position = positions_.data();
+        for (int e = from; e < end; ++e) {
+            double u = double(position[e]) + shift;
+            if (u >= 1) {
+                u -= 1;
+            }
+            quint32 s = ramp[std::min(int(u * (kRamp - 1) + 0.5), kRamp - 1)];
+            const quint32 c = cover[e];
+            quint32& d = out[at[e]];
+            if (source.plus) {
                 const quint32 sum = addSaturated(d, s);
                 d = c == 255 ? sum : interpolate255(sum, c, d, 255 - c);
             } else {
@@ -203,7 +214,9 @@ void CoverageStack::draw(canvas::Canvas& canvas, std::span<const Source> sources
                 d = s + byteMul(d, 255 - (s >> 24));
             }
         }
-        bits[offsets_[i]] = d;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        bits[offsets_[i]] = out[i];
     }
     static const canvas::Paint blit = [] {
         canvas::Paint p;

@@ -92,13 +92,19 @@ private:
     QRect box_;     // the image's device pixels under `phase_`
     QImage image_;
     std::vector<qint32> offsets_;      // the pixels any shape covers, as indexes into the image
-    std::vector<quint8> coverage_;     // layer-major: coverage_[layer * n + i]
+    // Per layer, only the pixels its shape covers, layer after layer: entries [first_[l], first_[l + 1]).
+    // A frame composes layer by layer into `composed_` (one pixel per offset), so a thin layer costs
+    // only its own pixels.
+    std::array<int, kMaxLayers + 1> first_{};
+    std::vector<qint32> at_;           // the entry's pixel, as an index into `offsets_`
+    std::vector<quint8> coverage_;
     // Solid layers: the coverages of the stroke's passes over the pixel (thin strokes pass some
     // twice; the second is 0 for one pass), so a translucent colour blends as the raster engine
     // blends it.
     std::vector<std::array<quint8, 2>> passes_;
-    std::vector<float> positions_;     // ramp positions, layer-major, for ramped layers (else empty rows)
-    std::vector<quint32> painted_;     // painted layers' pixels, layer-major (else empty rows)
+    std::vector<float> positions_;     // ramp positions (ramped layers)
+    std::vector<quint32> painted_;     // painted layers' pixels
+    std::vector<quint32> composed_;
     std::array<Kind, kMaxLayers> kinds_{};
 };
 

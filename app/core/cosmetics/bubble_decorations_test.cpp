@@ -398,7 +398,7 @@ TEST(CoverageStackTest, ComposedPassesDrawWhatTheirVectorFormDraws) {
     };
     const double times[] = {0.4, 1.0, 37.25, 2.0, 4000.5};
     for (const char* id : {"bubble.neon", "bubble.holofoil", "bubble.silverlining", "bubble.ember", "bubble.starlit",
-                           "bubble.aqua", "bubble.runes", "bubble.vines", "bubble.slime"}) {
+                           "bubble.aqua", "bubble.runes", "bubble.vines", "bubble.slime", "bubble.rivets"}) {
         const auto art = bubbleArtFor(QString::fromLatin1(id));
         ASSERT_TRUE(art) << id;
         for (const Case& c : cases) {

@@ -207,6 +207,9 @@ private:
     void rivet(canvas::Canvas& canvas, QPointF centre, double size);
     void drawGear(canvas::Canvas& canvas, const canvas::Path& gear, QPointF centre, double angle,
                   double rivetSize, double rootRadius);
+    // The gear's four fills composed per pixel (a fill of a gear's many spans costs the raster engine
+    // a hand-off to its threads); false where the canvas cannot take them.
+    bool gearOnPixels(canvas::Canvas& canvas, const canvas::Path& gear, QPointF centre);
 
     Sized cache_;
     canvas::Paint fill_;
@@ -221,6 +224,7 @@ private:
     double meshAngle_ = 0;
     bool dark_ = false;
     canvas::Matrix4 gearMatrix_{};
+    PassPixels gearPixels_;
 };
 
 class ComicBubble final : public BubbleArt {

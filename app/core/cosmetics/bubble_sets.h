@@ -83,8 +83,6 @@ private:
     Sized cache_;
     std::array<canvas::Color, 4> shades_{};
     std::array<double, 4> shadeStops_{};
-    std::array<PolygonCoverage, 4> coverage_;
-    std::array<std::vector<quint8>, 4> rows_;
     std::vector<QPointF> mapped_;
     QImage image_;
     // Whether `image_` holds the last frame composed at `keptPhase_` with this build's colours, the

@@ -63,7 +63,8 @@ TEST(BlendTest, SaturatedAddsClampEveryChannelAsTheEnginesPlusDoes) {
         for (int x = 0; x < 256; ++x) {
             const quint32 a = quint32(x), b = quint32(y);
             reinterpret_cast<quint32*>(dst.scanLine(y))[x] = a << 24 | b << 16 | (255 - a) << 8 | (a ^ b);
-            reinterpret_cast<quint32*>(src.scanLine(y))[x] = b << 24 | a << 16 | (255 - b) << 8 | (255 - (a ^ b));
+            reinterpret_cast<quint32*>(src.scanLine(y))[x] =
+                b << 24 | a << 16 | (255 - b) << 8 | (255 - (a ^ b));
         }
     }
     QImage summed = dst;

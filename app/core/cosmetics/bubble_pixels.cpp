@@ -1,15 +1,14 @@
 #include "core/cosmetics/bubble_pixels.h"
 
+#include <QColor>
+#include <QMutex>
+#include <QPainterPath>
+#include <QRgba64>
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-
-#include <QColor>
-#include <QMutex>
-#include <QPainterPath>
-#include <QRgba64>
 #include <map>
 #include <memory>
 
@@ -33,8 +32,9 @@ using canvas::addSaturated;
 
 }  // namespace
 
-bool CoverageStack::prepare(canvas::Canvas& canvas, const QRectF& bounds, QSizeF size, double radius, quint64 key,
-                            std::span<const Kind> kinds, const DrawShape& shapes, const RampAt& rampAt) {
+bool CoverageStack::prepare(canvas::Canvas& canvas, const QRectF& bounds, QSizeF size, double radius,
+                            quint64 key, std::span<const Kind> kinds, const DrawShape& shapes,
+                            const RampAt& rampAt) {
     const int layers = int(kinds.size());
     if (dynamic_cast<canvas::RasterCanvas*>(&canvas) == nullptr || layers < 1 || layers > kMaxLayers) {
         return false;
@@ -71,7 +71,8 @@ bool CoverageStack::prepare(canvas::Canvas& canvas, const QRectF& bounds, QSizeF
             {
                 canvas::RasterCanvas c(mask);
                 c.transform(phase * QTransform::fromTranslate(-box.x(), -box.y()));
-                shapes(c, layer, summed ? canvas::Color::fromARGB(kHalf, 255, 255, 255) : canvas::Color(0xFFFFFFFFu),
+                shapes(c, layer,
+                       summed ? canvas::Color::fromARGB(kHalf, 255, 255, 255) : canvas::Color(0xFFFFFFFFu),
                        summed ? canvas::BlendMode::Plus : canvas::BlendMode::SrcOver);
                 c.end();
             }
@@ -233,7 +234,8 @@ void CoverageStack::draw(canvas::Canvas& canvas, std::span<const Source> sources
     canvas.restore();
 }
 
-void CoverageStack::ramp(std::span<const canvas::Color> colours, double opacity, std::array<quint32, kRamp>& out) {
+void CoverageStack::ramp(std::span<const canvas::Color> colours, double opacity,
+                         std::array<quint32, kRamp>& out) {
     const int segments = int(colours.size()) - 1;
     for (int i = 0; i < kRamp; ++i) {
         canvas::Color c = colours.empty() ? canvas::Color(0) : colours.front();
@@ -251,7 +253,8 @@ void CoverageStack::ramp(std::span<const canvas::Color> colours, double opacity,
     scaled(out, opacity, out);
 }
 
-void CoverageStack::scaled(const std::array<quint32, kRamp>& from, double opacity, std::array<quint32, kRamp>& out) {
+void CoverageStack::scaled(const std::array<quint32, kRamp>& from, double opacity,
+                           std::array<quint32, kRamp>& out) {
     const quint32 a = quint32(std::lround(std::clamp(opacity, 0.0, 1.0) * 255));
     for (int i = 0; i < kRamp; ++i) {
         out[size_t(i)] = a >= 255 ? from[size_t(i)] : byteMul(from[size_t(i)], a);
@@ -401,8 +404,8 @@ void PolygonCoverage::add(std::span<const QPointF> points) {
 }
 
 void PolygonCoverage::lineClamped(QPointF from, QPointF to) {
-    if (from.y() == to.y() || !std::isfinite(from.x()) || !std::isfinite(from.y()) || !std::isfinite(to.x()) ||
-        !std::isfinite(to.y())) {
+    if (from.y() == to.y() || !std::isfinite(from.x()) || !std::isfinite(from.y()) ||
+        !std::isfinite(to.x()) || !std::isfinite(to.y())) {
         return;
     }
     const double dir = from.y() < to.y() ? 1.0 : -1.0;
@@ -534,7 +537,8 @@ std::span<const std::vector<QPointF>> FlatShape::at(double scale) {
         ++level;
     }
     if (!made_[size_t(level)]) {
-        levels_[size_t(level)] = PassPixels::polygonsOf(flattenedPath(path_, (1.0 / 40) / double(1 << level)));
+        levels_[size_t(level)] =
+            PassPixels::polygonsOf(flattenedPath(path_, (1.0 / 40) / double(1 << level)));
         made_[size_t(level)] = true;
     }
     return levels_[size_t(level)];
@@ -600,8 +604,8 @@ const quint32* keptTable(std::span<const canvas::Color> stops, std::span<const d
 // The table of a glow step's radial gradient (`GlowRamp::gradientOf`), from the centre out.
 const quint32* glowTable(canvas::Color colour, double core) {
     const double a = colour.opacity();
-    const std::array<canvas::Color, 4> stops = {colour, colour.withOpacity(0.55 * a), colour.withOpacity(0.16 * a),
-                                                colour.withAlpha(0)};
+    const std::array<canvas::Color, 4> stops = {colour, colour.withOpacity(0.55 * a),
+                                                colour.withOpacity(0.16 * a), colour.withAlpha(0)};
     const std::array<double, 4> at = {0.0, core, 0.55, 1.0};
     return keptTable(stops, at);
 }
@@ -614,8 +618,9 @@ std::optional<QTransform> handLaidDevice(canvas::Canvas& canvas) {
     }
     const double ds = canvas.deviceScale();
     const QTransform m = canvas.getTransform() * QTransform::fromScale(ds, ds);
-    if (m.type() > QTransform::TxScale || !(ds > 0) || m.m11() == 0 || m.m22() == 0 || !std::isfinite(m.dx()) ||
-        !std::isfinite(m.dy()) || std::abs(m.dx()) > 1e7 || std::abs(m.dy()) > 1e7) {
+    if (m.type() > QTransform::TxScale || !(ds > 0) || m.m11() == 0 || m.m22() == 0 ||
+        !std::isfinite(m.dx()) || !std::isfinite(m.dy()) || std::abs(m.dx()) > 1e7 ||
+        std::abs(m.dy()) > 1e7) {
         return std::nullopt;
     }
     return m;
@@ -745,8 +750,8 @@ void PassPixels::grow(const QRect& box) {
     }
 }
 
-void PassPixels::glow(const GlowRamp& ramp, QPointF centre, double radius, double t, double alpha, double stretch,
-                      bool plus) {
+void PassPixels::glow(const GlowRamp& ramp, QPointF centre, double radius, double t, double alpha,
+                      double stretch, bool plus) {
     // The glows GlowRamp::draw skips.
     if (!open_ || alpha <= 0.004 || radius <= 0.05) {
         return;
@@ -761,10 +766,9 @@ void PassPixels::glow(const GlowRamp& ramp, QPointF centre, double radius, doubl
     if (!(rx > 0) || !(ry > 0)) {
         return;
     }
-    const QRect box =
-        QRect(QPoint(int(std::floor(c.x() - rx)), int(std::floor(c.y() - ry))),
-              QPoint(int(std::ceil(c.x() + rx)), int(std::ceil(c.y() + ry))))
-            .intersected(area_);
+    const QRect box = QRect(QPoint(int(std::floor(c.x() - rx)), int(std::floor(c.y() - ry))),
+                            QPoint(int(std::ceil(c.x() + rx)), int(std::ceil(c.y() + ry))))
+                          .intersected(area_);
     if (box.isEmpty()) {
         return;
     }
@@ -783,7 +787,8 @@ void PassPixels::glow(const GlowRamp& ramp, QPointF centre, double radius, doubl
             if (!(d2 < 1)) {
                 continue;
             }
-            quint32 s = table[std::min(int(std::sqrt(d2) * (CoverageStack::kRamp - 1) + 0.5), CoverageStack::kRamp - 1)];
+            quint32 s = table[std::min(int(std::sqrt(d2) * (CoverageStack::kRamp - 1) + 0.5),
+                                       CoverageStack::kRamp - 1)];
             if (opacity != 255) {
                 s = byteMul(s, opacity);
             }
@@ -796,14 +801,15 @@ void PassPixels::glow(const GlowRamp& ramp, QPointF centre, double radius, doubl
     }
 }
 
-void PassPixels::fill(std::span<const QPointF> polygon, const QTransform& local, canvas::Color colour, bool plus) {
+void PassPixels::fill(std::span<const QPointF> polygon, const QTransform& local, canvas::Color colour,
+                      bool plus) {
     views_.clear();
     views_.push_back(polygon);
     fillViews(local, colour, plus ? Lay::Plus : Lay::Over);
 }
 
-void PassPixels::fill(std::span<const std::vector<QPointF>> polygons, const QTransform& local, canvas::Color colour,
-                      bool plus, bool evenOdd) {
+void PassPixels::fill(std::span<const std::vector<QPointF>> polygons, const QTransform& local,
+                      canvas::Color colour, bool plus, bool evenOdd) {
     views_.clear();
     for (const std::vector<QPointF>& polygon : polygons) {
         views_.emplace_back(polygon);
@@ -916,7 +922,8 @@ void PassPixels::fillViews(const QTransform& local, canvas::Color colour, Lay la
                 // The engine looks the ramp up at round(1023 d), padded past the rim.
                 const QPointF q = start + double(x) * rx_;
                 const double d = std::sqrt(q.x() * q.x() + q.y() * q.y());
-                const quint32 src = shade_[d >= 1 ? CoverageStack::kRamp - 1 : int(d * (CoverageStack::kRamp - 1) + 0.5)];
+                const quint32 src =
+                    shade_[d >= 1 ? CoverageStack::kRamp - 1 : int(d * (CoverageStack::kRamp - 1) + 0.5)];
                 quint32 under = line[x];
                 if (beneath_ != 0) {
                     const quint32 b = c == 255 ? beneath_ : byteMul(beneath_, c);
@@ -967,7 +974,8 @@ void PassPixels::setShade(const quint32* table, QPointF from, QPointF to, const 
     shade_ = table;
 }
 
-void PassPixels::setRadialShade(const quint32* table, const QTransform& local, QPointF centre, double radius) {
+void PassPixels::setRadialShade(const quint32* table, const QTransform& local, QPointF centre,
+                                double radius) {
     shade_ = nullptr;
     radial_ = false;
     bool invertible = false;
@@ -985,7 +993,8 @@ void PassPixels::setRadialShade(const quint32* table, const QTransform& local, Q
 }
 
 void PassPixels::fillRadial(std::span<const std::vector<QPointF>> polygons, const QTransform& local,
-                            const quint32* table, QPointF centre, double radius, bool evenOdd, canvas::Color beneath) {
+                            const quint32* table, QPointF centre, double radius, bool evenOdd,
+                            canvas::Color beneath) {
     if (!open_) {
         return;
     }
@@ -1044,7 +1053,8 @@ void PassPixels::radialGlow(const quint32* table, const QTransform& local) {
             if (!(d2 < 1)) {
                 continue;
             }
-            const quint32 s = table[std::min(int(std::sqrt(d2) * (CoverageStack::kRamp - 1) + 0.5), CoverageStack::kRamp - 1)];
+            const quint32 s = table[std::min(int(std::sqrt(d2) * (CoverageStack::kRamp - 1) + 0.5),
+                                             CoverageStack::kRamp - 1)];
             if (s != 0) {
                 line[x] = s + byteMul(line[x], 255 - (s >> 24));
             }
@@ -1052,7 +1062,8 @@ void PassPixels::radialGlow(const quint32* table, const QTransform& local) {
     }
 }
 
-void PassPixels::fillLinear(std::span<const QPointF> polygon, const quint32* table, QPointF from, QPointF to) {
+void PassPixels::fillLinear(std::span<const QPointF> polygon, const quint32* table, QPointF from,
+                            QPointF to) {
     views_.clear();
     views_.push_back(polygon);
     setShade(table, from, to);
@@ -1246,13 +1257,14 @@ QTransform PassPixels::flatten(const canvas::Path& path, const QTransform& local
     return mapped ? QTransform() : local;
 }
 
-void flattenAsFilled(const canvas::Path& path, const QTransform& mapping, bool mapFirst, std::vector<QPointF>& points,
-                     std::vector<size_t>& starts) {
+void flattenAsFilled(const canvas::Path& path, const QTransform& mapping, bool mapFirst,
+                     std::vector<QPointF>& points, std::vector<size_t>& starts) {
     double scale = 1;
     if (!mapFirst) {
         scaleOf(mapping, &scale);
     }
-    appendFlattened(path.qpath(), mapFirst ? &mapping : nullptr, scale == 0 ? 0.25 : 0.25 / scale, points, starts);
+    appendFlattened(path.qpath(), mapFirst ? &mapping : nullptr, scale == 0 ? 0.25 : 0.25 / scale, points,
+                    starts);
 }
 
 void PassPixels::fillPath(const canvas::Path& path, const QTransform& local, canvas::Color colour, bool plus,
@@ -1287,8 +1299,8 @@ void PassPixels::fillPathLinear(const canvas::Path& path, const QTransform& loca
     tile_ = canvas::TileMode::Clamp;
 }
 
-void PassPixels::fillPathLinear(const canvas::Path& path, const QTransform& local, const quint32* table, QPointF from,
-                                QPointF to, Curves curves, bool plus) {
+void PassPixels::fillPathLinear(const canvas::Path& path, const QTransform& local, const quint32* table,
+                                QPointF from, QPointF to, Curves curves, bool plus) {
     if (!open_) {
         return;
     }
@@ -1317,7 +1329,6 @@ void PassPixels::fillLinear(std::span<const std::vector<QPointF>> polygons, cons
     shade_ = nullptr;
 }
 
-
 QTransform PassPixels::canvasTransform(QPointF at, double turn, double sx, double sy) const {
     QTransform t = canvasTransform_;
     t.translate(at.x(), at.y());
@@ -1336,8 +1347,8 @@ bool PassPixels::hairline(const QTransform& onCanvas, double width) const {
     return open_ && strokedAsHairline(onCanvas, deviceScale_, width);
 }
 
-void PassPixels::hairline(const canvas::Path& path, const QTransform& onCanvas, canvas::Color colour, double width,
-                          bool capped, bool plus) {
+void PassPixels::hairline(const canvas::Path& path, const QTransform& onCanvas, canvas::Color colour,
+                          double width, bool capped, bool plus) {
     if (!open_ || colour.alpha() == 0 || targetClip_.isEmpty()) {
         return;
     }
@@ -1587,7 +1598,6 @@ void PassPixels::hairlineTo(double x1f, double y1f, double x2f, double y2f, int 
     }
 }
 
-
 void PassPixels::clip(const canvas::RRect& clip) {
     if (!open_ || dirty_.isEmpty() || onto_) {
         return;
@@ -1669,13 +1679,14 @@ void layDevicePixels(canvas::Canvas& canvas, QImage& image, QPoint origin, const
     canvas.save();
     canvas.transform(canvas.getTransform().inverted());
     canvas.scale(1 / ds, 1 / ds);
-    canvas.drawImageRect(image, QRectF(dirty), QRectF(QPointF(origin + dirty.topLeft()), QSizeF(dirty.size())),
-                         blit);
+    canvas.drawImageRect(image, QRectF(dirty),
+                         QRectF(QPointF(origin + dirty.topLeft()), QSizeF(dirty.size())), blit);
     canvas.restore();
     clearPixels(image, dirty);
 }
 
-const quint32* PassPixels::gradientTable(std::span<const canvas::Color> colours, std::span<const double> positions) {
+const quint32* PassPixels::gradientTable(std::span<const canvas::Color> colours,
+                                         std::span<const double> positions) {
     std::vector<double> at(positions.begin(), positions.end());
     if (at.size() != colours.size()) {
         at.clear();

@@ -24,8 +24,9 @@ constexpr QPointF kMetalFrom(0, 0);
 constexpr QPointF kMetalTo(10, 10);
 
 std::shared_ptr<const canvas::Shader> metalFor(const std::array<canvas::Color, 6>& colours) {
-    return canvas::Shader::linear(kMetalFrom, kMetalTo, std::vector<canvas::Color>(colours.begin(), colours.end()),
-                                  {}, canvas::TileMode::Mirror);
+    return canvas::Shader::linear(kMetalFrom, kMetalTo,
+                                  std::vector<canvas::Color>(colours.begin(), colours.end()), {},
+                                  canvas::TileMode::Mirror);
 }
 
 const std::shared_ptr<const canvas::Shader>& metalLight() {
@@ -226,15 +227,18 @@ void RivetsBubble::paintFrontStill(canvas::Canvas& canvas, const BubbleShape& sh
 bool RivetsBubble::gearOnPixels(canvas::Canvas& canvas, const canvas::Path& gear, QPointF centre) {
     // Beyond the largest gear's tips and its shadow's offset.
     constexpr double kReach = 8;
-    if (!gearPixels_.begin(canvas, QRectF(centre.x() - kReach, centre.y() - kReach, 2 * kReach, 2 * kReach))) {
+    if (!gearPixels_.begin(canvas,
+                           QRectF(centre.x() - kReach, centre.y() - kReach, 2 * kReach, 2 * kReach))) {
         return false;
     }
     using Lay = PassPixels::Lay;
-    gearPixels_.fillPath(gear, QTransform::fromTranslate(kShadow.x(), kShadow.y()), gearShadow(dark_), Lay::Over);
+    gearPixels_.fillPath(gear, QTransform::fromTranslate(kShadow.x(), kShadow.y()), gearShadow(dark_),
+                         Lay::Over);
     gearPixels_.fillPath(gear, QTransform::fromTranslate(kEdge.x(), kEdge.y()), gearEdge(dark_), Lay::Over);
-    gearPixels_.fillPath(gear, QTransform::fromTranslate(kLight.x(), kLight.y()), gearLight(dark_), Lay::Over);
-    const PassPixels::Linear metal{PassPixels::gradientTable(dark_ ? kMetalDark : kMetalLight), kMetalFrom, kMetalTo,
-                                   canvas::TileMode::Mirror};
+    gearPixels_.fillPath(gear, QTransform::fromTranslate(kLight.x(), kLight.y()), gearLight(dark_),
+                         Lay::Over);
+    const PassPixels::Linear metal{PassPixels::gradientTable(dark_ ? kMetalDark : kMetalLight), kMetalFrom,
+                                   kMetalTo, canvas::TileMode::Mirror};
     gearPixels_.fillPathLinear(gear, QTransform(), metal, Lay::Over);
     gearPixels_.end(canvas);
     return true;

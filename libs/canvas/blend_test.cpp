@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "libs/canvas/canvas_test_support.h"
+#include "libs/canvas/pixel_arithmetic.h"
 #include "libs/canvas/raster_canvas.h"
 
 namespace zt::canvas {
@@ -51,6 +52,36 @@ TEST(BlendTest, SoftwareFormulasAgreeWithQPainter) {
         EXPECT_LE(worst, loose ? 8 : 2);
     }
     EXPECT_FALSE(qtCompositionMode(BlendMode::Modulate).has_value());
+}
+
+TEST(BlendTest, SaturatedAddsClampEveryChannelAsTheEnginesPlusDoes) {
+    // Every pair of byte values, in each channel with the others carrying other pairs, so a carry
+    // leaking into a neighbour or a clamp filling the wrong channel shows.
+    QImage dst(256, 256, QImage::Format_ARGB32_Premultiplied);
+    QImage src(256, 256, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < 256; ++y) {
+        for (int x = 0; x < 256; ++x) {
+            const quint32 a = quint32(x), b = quint32(y);
+            reinterpret_cast<quint32*>(dst.scanLine(y))[x] = a << 24 | b << 16 | (255 - a) << 8 | (a ^ b);
+            reinterpret_cast<quint32*>(src.scanLine(y))[x] =
+                b << 24 | a << 16 | (255 - b) << 8 | (255 - (a ^ b));
+        }
+    }
+    QImage summed = dst;
+    {
+        QPainter p(&summed);
+        p.setCompositionMode(QPainter::CompositionMode_Plus);
+        p.drawImage(0, 0, src);
+    }
+    int wrong = 0;
+    for (int y = 0; y < 256; ++y) {
+        for (int x = 0; x < 256; ++x) {
+            const quint32 d = reinterpret_cast<const quint32*>(dst.constScanLine(y))[x];
+            const quint32 s = reinterpret_cast<const quint32*>(src.constScanLine(y))[x];
+            wrong += addSaturated(d, s) != reinterpret_cast<const quint32*>(summed.constScanLine(y))[x];
+        }
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(BlendTest, ModulateMultipliesEveryChannelOnTheCanvas) {

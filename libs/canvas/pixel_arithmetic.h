@@ -28,4 +28,14 @@ inline quint32 interpolate255(quint32 x, quint32 a, quint32 y, quint32 b) {
     return x | t;
 }
 
+// Every channel of x + y, clamped at 255, as the engine's additive blend adds them.
+inline quint32 addSaturated(quint32 x, quint32 y) {
+    quint32 even = (x & 0xFF00FFu) + (y & 0xFF00FFu);
+    quint32 odd = ((x >> 8) & 0xFF00FFu) + ((y >> 8) & 0xFF00FFu);
+    // A carry into bit 8 or 24 fills its channel.
+    even |= (even & 0x1000100u) - ((even >> 8) & 0x10001u);
+    odd |= (odd & 0x1000100u) - ((odd >> 8) & 0x10001u);
+    return (even & 0xFF00FFu) | ((odd & 0xFF00FFu) << 8);
+}
+
 }  // namespace zt::canvas

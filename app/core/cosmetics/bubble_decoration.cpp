@@ -12,8 +12,8 @@
 #include "core/cosmetics/picture_images.h"
 #include "core/cosmetics/shader_images.h"
 #include "core/performance/frame_timings.h"
-#include "libs/canvas/raster_canvas.h"
 #include "libs/canvas/image_bands.h"
+#include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
 
@@ -39,7 +39,7 @@ QImage blankImage(QSize pixels, double scale) {
 
 // ---- BubblePainter ----
 
-void BubblePainter::paint(canvas::Canvas& canvas, QSizeF size, double seconds, bool ownLayer) {
+void BubblePainter::paint(canvas::Canvas& canvas, QSizeF size, double seconds, bool ownLayer, QImage* onto) {
     if (!art || !(size.width() > 0 && size.height() > 0)) {
         return;
     }
@@ -57,7 +57,13 @@ void BubblePainter::paint(canvas::Canvas& canvas, QSizeF size, double seconds, b
         if (layer) {
             canvas.saveLayer(QRectF(QPointF(0, 0), size).marginsAdded(kBubbleOverhang), canvas::Paint());
         }
-        still ? art->paintFrontStill(canvas, *shape_) : art->paintFront(canvas, *shape_, t);
+        if (still) {
+            art->paintFrontStill(canvas, *shape_);
+        } else if (onto && !layer) {
+            art->paintFrontOnto(canvas, *shape_, t, *onto);
+        } else {
+            art->paintFront(canvas, *shape_, t);
+        }
         if (layer) {
             canvas.restore();
         }
@@ -249,7 +255,8 @@ BubbleLayers::Frame BubbleLayers::drawFrame(const QImage& still, Frame spare, co
     auto pass = [&](QImage& image, BubblePainter& painter, bool ownLayer) {
         canvas::RasterCanvas c(image);
         c.translate(origin.x(), origin.y());
-        painter.paint(c, look.size, seconds, ownLayer);
+        // The canvas draws on the whole image unclipped.
+        painter.paint(c, look.size, seconds, ownLayer, &image);
     };
     // An art that can say when its moving back pass draws the same keeps the image of that pass
     // (for a layered art) or of the still over it (for any other) while it does.

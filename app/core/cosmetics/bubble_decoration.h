@@ -62,8 +62,10 @@ public:
     // `seconds` while animating, else the art's still time; mirrored bubbles are flipped about their
     // middle first; a front pass of a `layered` art runs inside a layer over the bubble grown by the
     // overhang (`ownLayer` false: the caller draws the pass into a clear image of its own, which is that
-    // layer).
-    void paint(canvas::Canvas& canvas, QSizeF size, double seconds, bool ownLayer = true);
+    // layer). `onto`: the image the canvas draws on one to one with no clip, handed to a moving front
+    // pass drawn outside a layer of its own.
+    void paint(canvas::Canvas& canvas, QSizeF size, double seconds, bool ownLayer = true,
+               QImage* onto = nullptr);
     // False only for the same art and clock and equal flags, colour, radius and mirroring.
     bool shouldRepaint(const BubblePainter& old) const;
     const std::optional<BubbleShape>& shape() const { return shape_; }
@@ -138,7 +140,7 @@ private:
     quint64 contentKey_ = 0;
     quint64 readyGeneration_ = 0;
     QImage still_;
-    QImage frame_;   // the frame, or (layered arts) the moving front pass alone
+    QImage frame_;  // the frame, or (layered arts) the moving front pass alone
     // Layered arts: the moving back pass; other arts that can hold their back pass: the still over it.
     QImage behind_;
     std::optional<double> backSeconds_;

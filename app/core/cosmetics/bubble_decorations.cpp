@@ -300,6 +300,11 @@ void BubbleArt::paintFront(canvas::Canvas&, const BubbleShape&, double) {
     emptyFront_ = true;
 }
 
+void BubbleArt::paintFrontOnto(canvas::Canvas& canvas, const BubbleShape& shape, double t, QImage& pixels) {
+    (void)pixels;
+    paintFront(canvas, shape, t);
+}
+
 namespace {
 
 // A painter joins by naming its factory on its line.

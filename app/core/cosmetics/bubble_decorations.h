@@ -24,6 +24,7 @@
 // share (statics, caches) is safe for several threads.
 
 #include <QColor>
+#include <QImage>
 #include <QMarginsF>
 #include <QPointF>
 #include <QRectF>
@@ -236,6 +237,10 @@ public:
     virtual void paintBackStill(canvas::Canvas& canvas, const BubbleShape& shape);
     virtual void paintFrontStill(canvas::Canvas& canvas, const BubbleShape& shape);
     virtual void paintFront(canvas::Canvas& canvas, const BubbleShape& shape, double t);
+    // The moving front pass drawn on `canvas` whose device is `pixels`: an image whose pixels are the
+    // canvas's device pixels one to one, with no clip, that pieces composed by hand may be blended
+    // straight into (for a layered art, the layer itself, clear). `paintFront` unless overridden.
+    virtual void paintFrontOnto(canvas::Canvas& canvas, const BubbleShape& shape, double t, QImage& pixels);
 
     // True once the inherited moving back pass (which draws nothing) has run: the view stops giving
     // that pass an image of its own.

@@ -1,8 +1,8 @@
 // The bubble decorations' library: the shape's clamped radius, edge lookups, corner middles and
 // signed distance; the perimeter's landmarks, wrap, normals and offsets; ribbons; the alpha,
-// smoothstep and shade helpers; the inner glow's rings; filled stroke outlines against the strokes; the size caches' staleness (exact values,
-// colour only for `Sized`); the registry's order, fall-through and fresh painters; and the passes
-// composed from baked coverages against their vector form.
+// smoothstep and shade helpers; the inner glow's rings; filled stroke outlines against the strokes; the size
+// caches' staleness (exact values, colour only for `Sized`); the registry's order, fall-through and fresh
+// painters; and the passes composed from baked coverages against their vector form.
 
 #include "core/cosmetics/bubble_decorations.h"
 
@@ -334,14 +334,15 @@ TEST(BubbleRegistryTest, TwentyFourIdsInOrderEachCallANewPainter) {
 
 // One moving pass of `art` at `t` on a clear image of the bubble grown by the overhang, the bubble's
 // corner at `at`: straight on the raster canvas (the painter may compose it from coverages), or
-// recorded and replayed (the vector form).
-QImage movingPass(BubbleArt& art, const BubbleShape& shape, double scale, QPointF at, bool mirrored, bool front,
-                  double t, bool vector) {
+// recorded and replayed (the vector form). `onto`: a front pass handed the image it draws on, which
+// starts as `ground`.
+QImage movingPass(BubbleArt& art, const BubbleShape& shape, double scale, QPointF at, bool mirrored,
+                  bool front, double t, bool vector, bool onto = false, QRgb ground = 0) {
     const QSizeF full = shape.rect().marginsAdded(kBubbleOverhang).size() + QSizeF(1, 1);
     QImage image(int(std::ceil(full.width() * scale)), int(std::ceil(full.height() * scale)),
                  QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(scale);
-    image.fill(0);
+    image.fill(ground);
     canvas::RasterCanvas c(image);
     c.translate(at.x(), at.y());
     if (mirrored) {
@@ -349,7 +350,11 @@ QImage movingPass(BubbleArt& art, const BubbleShape& shape, double scale, QPoint
         c.scale(-1, 1);
     }
     auto pass = [&](canvas::Canvas& on) {
-        front ? art.paintFront(on, shape, t) : art.paintBack(on, shape, t);
+        if (front && onto) {
+            art.paintFrontOnto(on, shape, t, image);
+        } else {
+            front ? art.paintFront(on, shape, t) : art.paintBack(on, shape, t);
+        }
     };
     if (vector) {
         canvas::PictureRecorder recorder;
@@ -369,7 +374,8 @@ int worstChannel(const QImage& a, const QImage& b) {
         const auto* lb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
         for (int x = 0; x < a.width(); ++x) {
             for (int shift : {0, 8, 16, 24}) {
-                worst = std::max(worst, std::abs(int((la[x] >> shift) & 0xFF) - int((lb[x] >> shift) & 0xFF)));
+                worst =
+                    std::max(worst, std::abs(int((la[x] >> shift) & 0xFF) - int((lb[x] >> shift) & 0xFF)));
             }
         }
     }
@@ -397,8 +403,9 @@ TEST(CoverageStackTest, ComposedPassesDrawWhatTheirVectorFormDraws) {
         {QSizeF(304, 85), 12, QColor::fromRgba(0x99E4E8FFu), 1, QPointF(12, 7), false},
     };
     const double times[] = {0.4, 1.0, 37.25, 2.0, 4000.5};
-    for (const char* id : {"bubble.neon", "bubble.holofoil", "bubble.silverlining", "bubble.ember", "bubble.starlit",
-                           "bubble.aqua", "bubble.runes", "bubble.vines", "bubble.slime"}) {
+    for (const char* id :
+         {"bubble.neon", "bubble.holofoil", "bubble.silverlining", "bubble.ember", "bubble.starlit",
+          "bubble.aqua", "bubble.runes", "bubble.vines", "bubble.slime", "bubble.rivets"}) {
         const auto art = bubbleArtFor(QString::fromLatin1(id));
         ASSERT_TRUE(art) << id;
         for (const Case& c : cases) {
@@ -409,10 +416,56 @@ TEST(CoverageStackTest, ComposedPassesDrawWhatTheirVectorFormDraws) {
                                                     << " scale " << c.scale << (c.mirrored ? " mirrored" : "")
                                                     << " t " << t << (front ? " front" : " back"));
                     const QImage vector = movingPass(*art, shape, c.scale, c.at, c.mirrored, front, t, true);
-                    const QImage composed = movingPass(*art, shape, c.scale, c.at, c.mirrored, front, t, false);
+                    const QImage composed =
+                        movingPass(*art, shape, c.scale, c.at, c.mirrored, front, t, false);
                     // Regrouped blending and the raster engine's gradient tables round apart by a few
                     // levels; the review sheets allow 8.
                     EXPECT_LE(worstChannel(composed, vector), 8);
+                }
+            }
+        }
+    }
+}
+
+TEST(BubbleArtOnto, AFrontPassOnTheCanvasImageDrawsWhatItDrawsThroughTheCanvas) {
+    // Pieces composed straight into the image must land where and as the pass's own image laid there
+    // puts them: a piece placed against the wrong origin or scale, or blended over pixels it should
+    // not see, shows as a difference. Fractional ratios and sub-pixel places move the device grid. A
+    // layered art draws on its clear layer (the same bytes either way); any other over the still (a
+    // ground here), where it blends in place as the vector form does.
+    struct Case {
+        double scale;
+        QPointF at;
+        bool mirrored;
+        QColor colour;
+    };
+    const Case cases[] = {
+        {1, QPointF(12, 7), false, QColor(0xE4E8FF)},
+        {1.25, QPointF(12.3, 7.6), true, QColor(0x2B2D42)},
+        {2, QPointF(12, 7), true, QColor(0xE4E8FF)},
+        {1.5, QPointF(12.5, 7.25), false, QColor(0x2B2D42)},
+    };
+    for (const BubbleEntry& entry : bubbleEntries()) {
+        const auto art = bubbleArtFor(entry.id);
+        if (!art) {
+            continue;
+        }
+        const std::vector<QRgb> grounds =
+            art->layered() ? std::vector<QRgb>{0} : std::vector<QRgb>{0xFFF4F1EAu, 0x80303040u};
+        for (const Case& c : cases) {
+            const BubbleShape shape(QSizeF(240, 64), c.colour, 12);
+            for (const QRgb ground : grounds) {
+                for (double t : {0.4, 37.25}) {
+                    SCOPED_TRACE(testing::Message() << entry.id.toStdString() << " scale " << c.scale
+                                                    << (c.mirrored ? " mirrored" : "") << " ground "
+                                                    << std::hex << ground << std::dec << " t " << t);
+                    const QImage onto =
+                        movingPass(*art, shape, c.scale, c.at, c.mirrored, true, t, false, true, ground);
+                    const QImage through =
+                        movingPass(*art, shape, c.scale, c.at, c.mirrored, true, t, false, false, ground);
+                    // Blending pieces in place rounds apart from laying their image over the ground by
+                    // a level or three.
+                    EXPECT_LE(worstChannel(onto, through), art->layered() ? 0 : 3);
                 }
             }
         }
@@ -424,18 +477,20 @@ TEST(SilverLiningBubbleComposed, AFrameComposedOverTheLastOneIsTheFrameComposedA
     // outline passed unseen, or one left from before a jump of the clock, would show against a
     // painter composing the whole frame.
     for (const QColor colour : {QColor(0xE4E8FF), QColor(0x2B2D42)}) {
-    const BubbleShape shape(QSizeF(304, 85), colour, 12);
-    for (double scale : {1.0, 2.0}) {
-        SilverLiningBubble kept;
-        for (int step = 0; step < 24; ++step) {
-            // Steps of the clock, a jump back, steps from there.
-            const double t = step < 12 ? 37.25 + step / 30.0 : 2.0 + (step - 12) / 30.0;
-            SilverLiningBubble fresh;
-            const QImage composed = movingPass(kept, shape, scale, QPointF(12.25, 7), false, false, t, false);
-            EXPECT_EQ(composed, movingPass(fresh, shape, scale, QPointF(12.25, 7), false, false, t, false))
-                << "scale " << scale << " step " << step;
+        const BubbleShape shape(QSizeF(304, 85), colour, 12);
+        for (double scale : {1.0, 2.0}) {
+            SilverLiningBubble kept;
+            for (int step = 0; step < 24; ++step) {
+                // Steps of the clock, a jump back, steps from there.
+                const double t = step < 12 ? 37.25 + step / 30.0 : 2.0 + (step - 12) / 30.0;
+                SilverLiningBubble fresh;
+                const QImage composed =
+                    movingPass(kept, shape, scale, QPointF(12.25, 7), false, false, t, false);
+                EXPECT_EQ(composed,
+                          movingPass(fresh, shape, scale, QPointF(12.25, 7), false, false, t, false))
+                    << "scale " << scale << " step " << step;
+            }
         }
-    }
     }
 }
 
@@ -469,22 +524,25 @@ TEST(PassPixelsTest, HairlinesLayTheRasterEnginesStrokes) {
         canvas::StrokeCap cap;
     };
     const Case cases[] = {
-        {"shallow and steep, both ways", path({{3.3, 4.1}, {37.6, 11.9}, {30.2, 27.7}, {8.9, 5.2}, {3.1, 26.4}}),
-         QTransform(), 0.65, canvas::StrokeCap::Butt},
-        {"within one pixel", path({{10.2, 10.7}, {10.9, 10.1}, {11.6, 10.3}, {11.7, 11.1}}), QTransform(), 0.6,
-         canvas::StrokeCap::Round},
+        {"shallow and steep, both ways",
+         path({{3.3, 4.1}, {37.6, 11.9}, {30.2, 27.7}, {8.9, 5.2}, {3.1, 26.4}}), QTransform(), 0.65,
+         canvas::StrokeCap::Butt},
+        {"within one pixel", path({{10.2, 10.7}, {10.9, 10.1}, {11.6, 10.3}, {11.7, 11.1}}), QTransform(),
+         0.6, canvas::StrokeCap::Round},
         {"capped ends of open subpaths", curves, QTransform(), 0.45, canvas::StrokeCap::Round},
-        {"closed, uncapped", VinesBubble::leafShape(), QTransform::fromTranslate(20, 24).rotateRadians(0.4).scale(15, 15),
-         0.04, canvas::StrokeCap::Square},
+        {"closed, uncapped", VinesBubble::leafShape(),
+         QTransform::fromTranslate(20, 24).rotateRadians(0.4).scale(15, 15), 0.04, canvas::StrokeCap::Square},
         {"turned and scaled veins", VinesBubble::veinShape(),
-         QTransform::fromTranslate(18.5, 26.25).rotateRadians(-2.2).scale(19, 19), 0.03, canvas::StrokeCap::Round},
+         QTransform::fromTranslate(18.5, 26.25).rotateRadians(-2.2).scale(19, 19), 0.03,
+         canvas::StrokeCap::Round},
         {"leaving the canvas", path({{-6, 12.5}, {20, -3.3}, {47, 31}, {14.7, 45}}), QTransform(), 0.6,
          canvas::StrokeCap::Butt},
     };
     for (const Case& c : cases) {
         for (double scale : {1.0, 1.5}) {
             for (bool mirrored : {false, true}) {
-                SCOPED_TRACE(testing::Message() << c.name << " scale " << scale << (mirrored ? " mirrored" : ""));
+                SCOPED_TRACE(testing::Message()
+                             << c.name << " scale " << scale << (mirrored ? " mirrored" : ""));
                 auto draw = [&](bool composed) {
                     QImage image(int(40 * scale), int(30 * scale), QImage::Format_ARGB32_Premultiplied);
                     image.setDevicePixelRatio(scale);
@@ -536,7 +594,8 @@ TEST(PassPixelsTest, HairlinesLayTheRasterEnginesStrokes) {
                     for (double scale : {1.0, 1.5}) {
                         const canvas::Path line = path({from, to});
                         auto draw = [&](bool composed) {
-                            QImage image(int(30 * scale), int(28 * scale), QImage::Format_ARGB32_Premultiplied);
+                            QImage image(int(30 * scale), int(28 * scale),
+                                         QImage::Format_ARGB32_Premultiplied);
                             image.setDevicePixelRatio(scale);
                             image.fill(0);
                             canvas::RasterCanvas raster(image);
@@ -548,7 +607,8 @@ TEST(PassPixelsTest, HairlinesLayTheRasterEnginesStrokes) {
                                 pixels.end(raster);
                             } else {
                                 canvas::Paint stroke = strokePaint(0.5);
-                                stroke.strokeCap = capped ? canvas::StrokeCap::Round : canvas::StrokeCap::Butt;
+                                stroke.strokeCap =
+                                    capped ? canvas::StrokeCap::Round : canvas::StrokeCap::Butt;
                                 stroke.color = colour;
                                 raster.drawPath(line, stroke);
                             }
@@ -558,8 +618,8 @@ TEST(PassPixelsTest, HairlinesLayTheRasterEnginesStrokes) {
                         ++lines;
                         if (worstChannel(draw(true), draw(false)) != 0) {
                             ++misses;
-                            ADD_FAILURE() << "line from " << from.x() << "," << from.y() << " to " << to.x() << ","
-                                          << to.y() << (capped ? " capped" : "") << " scale " << scale;
+                            ADD_FAILURE() << "line from " << from.x() << "," << from.y() << " to " << to.x()
+                                          << "," << to.y() << (capped ? " capped" : "") << " scale " << scale;
                         }
                     }
                 }
@@ -596,7 +656,8 @@ TEST(PassPixelsTest, HairlinesLayTheRasterEnginesStrokes) {
                     for (bool layer : {false, true}) {
                         bool thin = false;
                         auto draw = [&](bool composed) {
-                            QImage image(int(64 * ratio), int(48 * ratio), QImage::Format_ARGB32_Premultiplied);
+                            QImage image(int(64 * ratio), int(48 * ratio),
+                                         QImage::Format_ARGB32_Premultiplied);
                             image.setDevicePixelRatio(ratio);
                             image.fill(0);
                             canvas::RasterCanvas raster(image);
@@ -668,7 +729,8 @@ TEST(PassPixelsTest, GradientFillsAndHairlinesLayTheCanvasGradients) {
         i == 0 ? teeth.moveTo(p.x(), p.y()) : teeth.lineTo(p.x(), p.y());
     }
     teeth.close();
-    const std::vector<canvas::Color> colours = {0xFFF3DFA2u, canvas::Color(0xFFE6C985u).withOpacity(0.2), 0xFF5C4219u};
+    const std::vector<canvas::Color> colours = {0xFFF3DFA2u, canvas::Color(0xFFE6C985u).withOpacity(0.2),
+                                                0xFF5C4219u};
     const std::vector<double> stops = {0, 0.5, 1};
     const QPointF from(-9, -7), to(9, 7);
     const QTransform local = QTransform::fromTranslate(20.37, 15.81).rotateRadians(0.3);
@@ -718,8 +780,9 @@ TEST(PassPixelsTest, GradientFillsAndHairlinesLayTheCanvasGradients) {
 TEST(PassPixelsTest, APassOnTheCanvasImageAddsSoftEdgesOverBrightPixelsAsTheEngine) {
     // The engine adds a piece's whole colour, saturates and only then takes the coverage's share, so
     // what an added piece gives an edge pixel depends on the pixel under it: over a bright ground a
-    // pass composed into an image of its own and added afterwards gives edges too bright. Composed straight onto the canvas's image, fills, a stroke's outline and capped
-    // hairlines come out as the canvas draws them.
+    // pass composed into an image of its own and added afterwards gives edges too bright. Composed straight
+    // onto the canvas's image, fills, a stroke's outline and capped hairlines come out as the canvas draws
+    // them.
     canvas::Path teeth;
     for (int i = 0; i < 24; ++i) {
         const double a = M_PI * i / 12, r = i % 2 == 0 ? 11.3 : 7.6;
@@ -749,7 +812,8 @@ TEST(PassPixelsTest, APassOnTheCanvasImageAddsSoftEdgesOverBrightPixelsAsTheEngi
                     const quint32* table = PassPixels::gradientTable(colours, stops);
                     if (piece == Piece::Hairline) {
                         EXPECT_TRUE(pixels.hairline(QTransform(), stroke.strokeWidth));
-                        pixels.hairlineLinear(open, QTransform(), table, from, to, stroke.strokeWidth, true, true);
+                        pixels.hairlineLinear(open, QTransform(), table, from, to, stroke.strokeWidth, true,
+                                              true);
                     } else {
                         pixels.fillPathLinear(piece == Piece::Fill ? teeth : strokeOutlineOf(open, stroke),
                                               QTransform(), table, from, to, PassPixels::Curves::Own, true);
@@ -884,4 +948,3 @@ TEST(PassPixelsTest, OnlyARasterCanvasWithAPlainScaleTakesTheImage) {
 
 }  // namespace
 }  // namespace zt::cosmetics
-

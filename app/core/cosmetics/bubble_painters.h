@@ -54,6 +54,8 @@ public:
     void paintBackStill(canvas::Canvas& canvas, const BubbleShape& shape) override;
     void paintFrontStill(canvas::Canvas& canvas, const BubbleShape& shape) override;
     void paintFront(canvas::Canvas& canvas, const BubbleShape& shape, double t) override;
+    // The leaves and flowers composed straight into the canvas's image.
+    void paintFrontOnto(canvas::Canvas& canvas, const BubbleShape& shape, double t, QImage& pixels) override;
 
     const std::vector<canvas::Path>& backStems() const { return backStems_; }
     const std::vector<canvas::Path>& frontStems() const { return frontStems_; }
@@ -74,6 +76,7 @@ private:
     void vine(const Perimeter& p, int seed, double from, double to, double width, double tipWidth,
               bool reverse);
     void flower(canvas::Canvas& canvas, QPointF centre, double size, double turn);
+    void paintLeaves(canvas::Canvas& canvas, const BubbleShape& shape, double t, QImage* onto);
     // Leaf i's turn at t (its sway about its base).
     double leafTurn(size_t i, double t) const;
     // The moving front composed in `pixels_` (`unit`: device pixels per bubble unit).

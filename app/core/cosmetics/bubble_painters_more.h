@@ -202,6 +202,8 @@ public:
     void paintBackStill(canvas::Canvas& canvas, const BubbleShape& shape) override;
     void paintFrontStill(canvas::Canvas& canvas, const BubbleShape& shape) override;
     void paintFront(canvas::Canvas& canvas, const BubbleShape& shape, double t) override;
+    // The glyphs composed straight onto the clear layer.
+    void paintFrontOnto(canvas::Canvas& canvas, const BubbleShape& shape, double t, QImage& pixels) override;
 
     // max(4, floor(length / 12.5)).
     static int glyphCount(double perimeterLength);
@@ -212,7 +214,8 @@ public:
     // Each glyph's glow and ink strokes as outlines to fill.
     static const std::vector<std::array<canvas::Path, 2>>& strokedRunes();
     // The same outlines as polygons, for glyphs of `glyphScale` device pixels a unit.
-    static const std::vector<std::array<std::vector<std::vector<QPointF>>, 2>>& runePolygons(double glyphScale);
+    static const std::vector<std::array<std::vector<std::vector<QPointF>>, 2>>& runePolygons(
+        double glyphScale);
 
     const canvas::Path& rails() const { return rails_; }
     const canvas::Path& ring() const { return ring_; }
@@ -220,6 +223,7 @@ public:
 
 private:
     void ensure(const BubbleShape& shape);
+    void paintGlyphs(canvas::Canvas& canvas, const BubbleShape& shape, double t, QImage* onto);
 
     SizedCache cache_;
     PassPixels pixels_;

@@ -29,18 +29,13 @@ namespace {
 using canvas::byteMul;
 using canvas::interpolate255;
 
-inline quint32 addSaturated(quint32 d, quint32 s) {
-    quint32 out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        out |= std::min(((d >> shift) & 0xFFu) + ((s >> shift) & 0xFFu), 0xFFu) << shift;
-    }
-    return out;
-}
+using canvas::addSaturated;
 
 }  // namespace
 
-bool CoverageStack::prepare(canvas::Canvas& canvas, const QRectF& bounds, QSizeF size, double radius, quint64 key,
-                            std::span<const Kind> kinds, const DrawShape& shapes, const RampAt& rampAt) {
+bool CoverageStack::prepare(canvas::Canvas& canvas, const QRectF& bounds, QSizeF size, double radius,
+                            quint64 key, std::span<const Kind> kinds, const DrawShape& shapes,
+                            const RampAt& rampAt) {
     const int layers = int(kinds.size());
     if (dynamic_cast<canvas::RasterCanvas*>(&canvas) == nullptr || layers < 1 || layers > kMaxLayers) {
         return false;
@@ -77,7 +72,8 @@ bool CoverageStack::prepare(canvas::Canvas& canvas, const QRectF& bounds, QSizeF
             {
                 canvas::RasterCanvas c(mask);
                 c.transform(phase * QTransform::fromTranslate(-box.x(), -box.y()));
-                shapes(c, layer, summed ? canvas::Color::fromARGB(kHalf, 255, 255, 255) : canvas::Color(0xFFFFFFFFu),
+                shapes(c, layer,
+                       summed ? canvas::Color::fromARGB(kHalf, 255, 255, 255) : canvas::Color(0xFFFFFFFFu),
                        summed ? canvas::BlendMode::Plus : canvas::BlendMode::SrcOver);
                 c.end();
             }
@@ -104,36 +100,47 @@ bool CoverageStack::prepare(canvas::Canvas& canvas, const QRectF& bounds, QSizeF
         }
     }
     const size_t n = offsets_.size();
-    coverage_.assign(n * size_t(layers), 0);
-    positions_.assign(n * size_t(layers), 0.0f);
-    painted_.assign(n * size_t(layers), 0);
-    passes_.assign(n * size_t(layers), {0, 0});
+    at_.clear();
+    coverage_.clear();
+    positions_.clear();
+    painted_.clear();
+    passes_.clear();
+    composed_.assign(n, 0);
     std::copy(kinds.begin(), kinds.end(), kinds_.begin());
     const QTransform toLocal = phase.inverted();
-    for (size_t i = 0; i < n; ++i) {
-        const int at = offsets_[i];
-        const QPointF local = toLocal.map(QPointF(box.x() + at % w + 0.5, box.y() + at / w + 0.5));
-        for (int layer = 0; layer < layers; ++layer) {
-            const quint32 pixel = all[size_t(layer) * size_t(w) * size_t(h) + size_t(at)];
-            coverage_[size_t(layer) * n + i] = quint8(pixel >> 24);
-            painted_[size_t(layer) * n + i] = pixel;
+    for (int layer = 0; layer < layers; ++layer) {
+        first_[size_t(layer)] = int(at_.size());
+        const Kind kind = kinds[size_t(layer)];
+        const size_t plane = size_t(layer) * size_t(w) * size_t(h);
+        for (size_t i = 0; i < n; ++i) {
+            const int at = offsets_[i];
+            const quint32 pixel = all[plane + size_t(at)];
+            if ((pixel >> 24) == 0) {
+                continue;
+            }
+            at_.push_back(qint32(i));
+            coverage_.push_back(quint8(pixel >> 24));
+            painted_.push_back(pixel);
             // Two passes of coverages a and b cover a + b − ab of the pixel (the union) and add up to
             // a + b (the half-strength sum): a and b are the roots of x² − (a + b)x + ab.
             const double united = (pixel >> 24) / 255.0;
-            const double sum =
-                std::max(united, sums[size_t(layer) * size_t(w) * size_t(h) + size_t(at)] / double(kHalf));
+            const double sum = std::max(united, sums[plane + size_t(at)] / double(kHalf));
             const double product = std::max(0.0, sum - united);
             const double root = std::sqrt(std::max(0.0, sum * sum - 4 * product));
             const double first = std::min(1.0, (sum + root) / 2);
             const double second = product > 1.0 / 255 ? std::clamp(sum - first, 0.0, 1.0) : 0.0;
-            passes_[size_t(layer) * n + i] = {quint8(std::lround(first * 255)), quint8(std::lround(second * 255))};
-            if (kinds[size_t(layer)] == Kind::Ramp) {
+            passes_.push_back({quint8(std::lround(first * 255)), quint8(std::lround(second * 255))});
+            float position = 0;
+            if (kind == Kind::Ramp) {
+                const QPointF local = toLocal.map(QPointF(box.x() + at % w + 0.5, box.y() + at / w + 0.5));
                 const double u = rampAt(layer, local);
                 const double wrapped = std::isfinite(u) ? u - std::floor(u) : 0;
-                positions_[size_t(layer) * n + i] = float(wrapped >= 1 ? 0 : wrapped);
+                position = float(wrapped >= 1 ? 0 : wrapped);
             }
+            positions_.push_back(position);
         }
     }
+    first_[size_t(layers)] = int(at_.size());
     image_ = QImage(box.size(), QImage::Format_ARGB32_Premultiplied);
     image_.fill(0);
     phase_ = phase;
@@ -154,34 +161,26 @@ void CoverageStack::draw(canvas::Canvas& canvas, std::span<const Source> sources
     }
     const size_t n = offsets_.size();
     auto* bits = reinterpret_cast<quint32*>(image_.bits());
-    std::array<double, kMaxLayers> shifts{};
+    quint32* out = composed_.data();
+    std::fill(composed_.begin(), composed_.end(), 0u);
     for (int layer = 0; layer < layers_; ++layer) {
-        const double shift = sources[size_t(layer)].shift;
-        shifts[size_t(layer)] = std::isfinite(shift) ? shift - std::floor(shift) : 0;
-    }
-    for (size_t i = 0; i < n; ++i) {
-        quint32 d = 0;
-        for (int layer = 0; layer < layers_; ++layer) {
-            const quint32 c = coverage_[size_t(layer) * n + i];
-            if (c == 0) {
-                continue;
-            }
-            const Source& source = sources[size_t(layer)];
-            if (kinds_[size_t(layer)] == Kind::Painted) {
-                const quint32 p = painted_[size_t(layer) * n + i];
+        const Source& source = sources[size_t(layer)];
+        const int from = first_[size_t(layer)], end = first_[size_t(layer) + 1];
+        const qint32* at = at_.data();
+        const quint8* cover = coverage_.data();
+        if (kinds_[size_t(layer)] == Kind::Painted) {
+            for (int e = from; e < end; ++e) {
+                const quint32 p = painted_[size_t(e)];
+                quint32& d = out[at[e]];
                 d = p + byteMul(d, 255 - (p >> 24));
-                continue;
             }
-            quint32 s = source.solid;
-            if (source.ramp) {
-                double u = double(positions_[size_t(layer) * n + i]) + shifts[size_t(layer)];
-                if (u >= 1) {
-                    u -= 1;
-                }
-                s = source.ramp[std::min(int(u * (kRamp - 1) + 0.5), kRamp - 1)];
-            }
-            if (!source.ramp) {
-                for (const quint32 part : passes_[size_t(layer) * n + i]) {
+            continue;
+        }
+        if (!source.ramp) {
+            const quint32 s = source.solid;
+            for (int e = from; e < end; ++e) {
+                quint32& d = out[at[e]];
+                for (const quint32 part : passes_[size_t(e)]) {
                     if (part == 0) {
                         continue;
                     }
@@ -193,7 +192,21 @@ void CoverageStack::draw(canvas::Canvas& canvas, std::span<const Source> sources
                         d = t + byteMul(d, 255 - (t >> 24));
                     }
                 }
-            } else if (source.plus) {
+            }
+            continue;
+        }
+        const double shift = std::isfinite(source.shift) ? source.shift - std::floor(source.shift) : 0;
+        const quint32* ramp = source.ramp;
+        const float* position = positions_.data();
+        for (int e = from; e < end; ++e) {
+            double u = double(position[e]) + shift;
+            if (u >= 1) {
+                u -= 1;
+            }
+            quint32 s = ramp[std::min(int(u * (kRamp - 1) + 0.5), kRamp - 1)];
+            const quint32 c = cover[e];
+            quint32& d = out[at[e]];
+            if (source.plus) {
                 const quint32 sum = addSaturated(d, s);
                 d = c == 255 ? sum : interpolate255(sum, c, d, 255 - c);
             } else {
@@ -203,7 +216,9 @@ void CoverageStack::draw(canvas::Canvas& canvas, std::span<const Source> sources
                 d = s + byteMul(d, 255 - (s >> 24));
             }
         }
-        bits[offsets_[i]] = d;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        bits[offsets_[i]] = out[i];
     }
     static const canvas::Paint blit = [] {
         canvas::Paint p;
@@ -220,7 +235,8 @@ void CoverageStack::draw(canvas::Canvas& canvas, std::span<const Source> sources
     canvas.restore();
 }
 
-void CoverageStack::ramp(std::span<const canvas::Color> colours, double opacity, std::array<quint32, kRamp>& out) {
+void CoverageStack::ramp(std::span<const canvas::Color> colours, double opacity,
+                         std::array<quint32, kRamp>& out) {
     const int segments = int(colours.size()) - 1;
     for (int i = 0; i < kRamp; ++i) {
         canvas::Color c = colours.empty() ? canvas::Color(0) : colours.front();
@@ -238,7 +254,8 @@ void CoverageStack::ramp(std::span<const canvas::Color> colours, double opacity,
     scaled(out, opacity, out);
 }
 
-void CoverageStack::scaled(const std::array<quint32, kRamp>& from, double opacity, std::array<quint32, kRamp>& out) {
+void CoverageStack::scaled(const std::array<quint32, kRamp>& from, double opacity,
+                           std::array<quint32, kRamp>& out) {
     const quint32 a = quint32(std::lround(std::clamp(opacity, 0.0, 1.0) * 255));
     for (int i = 0; i < kRamp; ++i) {
         out[size_t(i)] = a >= 255 ? from[size_t(i)] : byteMul(from[size_t(i)], a);
@@ -388,8 +405,8 @@ void PolygonCoverage::add(std::span<const QPointF> points) {
 }
 
 void PolygonCoverage::lineClamped(QPointF from, QPointF to) {
-    if (from.y() == to.y() || !std::isfinite(from.x()) || !std::isfinite(from.y()) || !std::isfinite(to.x()) ||
-        !std::isfinite(to.y())) {
+    if (from.y() == to.y() || !std::isfinite(from.x()) || !std::isfinite(from.y()) ||
+        !std::isfinite(to.x()) || !std::isfinite(to.y())) {
         return;
     }
     const double dir = from.y() < to.y() ? 1.0 : -1.0;
@@ -521,7 +538,8 @@ std::span<const std::vector<QPointF>> FlatShape::at(double scale) {
         ++level;
     }
     if (!made_[size_t(level)]) {
-        levels_[size_t(level)] = PassPixels::polygonsOf(flattenedPath(path_, (1.0 / 40) / double(1 << level)));
+        levels_[size_t(level)] =
+            PassPixels::polygonsOf(flattenedPath(path_, (1.0 / 40) / double(1 << level)));
         made_[size_t(level)] = true;
     }
     return levels_[size_t(level)];
@@ -587,8 +605,8 @@ const quint32* keptTable(std::span<const canvas::Color> stops, std::span<const d
 // The table of a glow step's radial gradient (`GlowRamp::gradientOf`), from the centre out.
 const quint32* glowTable(canvas::Color colour, double core) {
     const double a = colour.opacity();
-    const std::array<canvas::Color, 4> stops = {colour, colour.withOpacity(0.55 * a), colour.withOpacity(0.16 * a),
-                                                colour.withAlpha(0)};
+    const std::array<canvas::Color, 4> stops = {colour, colour.withOpacity(0.55 * a),
+                                                colour.withOpacity(0.16 * a), colour.withAlpha(0)};
     const std::array<double, 4> at = {0.0, core, 0.55, 1.0};
     return keptTable(stops, at);
 }
@@ -601,8 +619,9 @@ std::optional<QTransform> handLaidDevice(canvas::Canvas& canvas) {
     }
     const double ds = canvas.deviceScale();
     const QTransform m = canvas.getTransform() * QTransform::fromScale(ds, ds);
-    if (m.type() > QTransform::TxScale || !(ds > 0) || m.m11() == 0 || m.m22() == 0 || !std::isfinite(m.dx()) ||
-        !std::isfinite(m.dy()) || std::abs(m.dx()) > 1e7 || std::abs(m.dy()) > 1e7) {
+    if (m.type() > QTransform::TxScale || !(ds > 0) || m.m11() == 0 || m.m22() == 0 ||
+        !std::isfinite(m.dx()) || !std::isfinite(m.dy()) || std::abs(m.dx()) > 1e7 ||
+        std::abs(m.dy()) > 1e7) {
         return std::nullopt;
     }
     return m;
@@ -744,8 +763,8 @@ void PassPixels::grow(const QRect& box) {
     }
 }
 
-void PassPixels::glow(const GlowRamp& ramp, QPointF centre, double radius, double t, double alpha, double stretch,
-                      bool plus) {
+void PassPixels::glow(const GlowRamp& ramp, QPointF centre, double radius, double t, double alpha,
+                      double stretch, bool plus) {
     // The glows GlowRamp::draw skips.
     if (!open_ || alpha <= 0.004 || radius <= 0.05) {
         return;
@@ -765,10 +784,9 @@ void PassPixels::radialRamp(const quint32* table, quint32 opacity, QPointF centr
     if (!(rx > 0) || !(ry > 0)) {
         return;
     }
-    const QRect box =
-        QRect(QPoint(int(std::floor(c.x() - rx)), int(std::floor(c.y() - ry))),
-              QPoint(int(std::ceil(c.x() + rx)), int(std::ceil(c.y() + ry))))
-            .intersected(area_);
+    const QRect box = QRect(QPoint(int(std::floor(c.x() - rx)), int(std::floor(c.y() - ry))),
+                            QPoint(int(std::ceil(c.x() + rx)), int(std::ceil(c.y() + ry))))
+                          .intersected(area_);
     if (box.isEmpty()) {
         return;
     }
@@ -783,7 +801,8 @@ void PassPixels::radialRamp(const quint32* table, quint32 opacity, QPointF centr
         auto* line = reinterpret_cast<quint32*>(pixels().scanLine(y));
         // Under a clip of the fills the clip's coverage is the glow's (its own is whole where it shows).
         const quint8* mask =
-            fillsClipped_ ? fillMask_.data() + size_t(y - area_.top()) * size_t(area_.width()) - area_.left() : nullptr;
+            fillsClipped_ ? fillMask_.data() + size_t(y - area_.top()) * size_t(area_.width()) - area_.left()
+                          : nullptr;
         for (int x = box.left(); x <= box.right(); ++x) {
             const double u = (x + 0.5 - c.x()) * kx;
             const double d2 = u * u + v2;
@@ -794,7 +813,8 @@ void PassPixels::radialRamp(const quint32* table, quint32 opacity, QPointF centr
             if (k == 0) {
                 continue;
             }
-            quint32 s = table[std::min(int(std::sqrt(d2) * (CoverageStack::kRamp - 1) + 0.5), CoverageStack::kRamp - 1)];
+            quint32 s = table[std::min(int(std::sqrt(d2) * (CoverageStack::kRamp - 1) + 0.5),
+                                       CoverageStack::kRamp - 1)];
             if (opacity != 255) {
                 s = byteMul(s, opacity);
             }
@@ -817,14 +837,15 @@ void PassPixels::radialRamp(const quint32* table, quint32 opacity, QPointF centr
     }
 }
 
-void PassPixels::fill(std::span<const QPointF> polygon, const QTransform& local, canvas::Color colour, bool plus) {
+void PassPixels::fill(std::span<const QPointF> polygon, const QTransform& local, canvas::Color colour,
+                      bool plus) {
     views_.clear();
     views_.push_back(polygon);
     fillViews(local, colour, plus ? Lay::Plus : Lay::Over);
 }
 
-void PassPixels::fill(std::span<const std::vector<QPointF>> polygons, const QTransform& local, canvas::Color colour,
-                      bool plus, bool evenOdd) {
+void PassPixels::fill(std::span<const std::vector<QPointF>> polygons, const QTransform& local,
+                      canvas::Color colour, bool plus, bool evenOdd) {
     views_.clear();
     for (const std::vector<QPointF>& polygon : polygons) {
         views_.emplace_back(polygon);
@@ -927,7 +948,8 @@ void PassPixels::fillViews(const QTransform& local, canvas::Color colour, Lay la
             continue;
         }
         if (fillsClipped_) {
-            const quint8* mask = fillMask_.data() + size_t(box.y() + y - area_.top()) * size_t(area_.width()) +
+            const quint8* mask = fillMask_.data() +
+                                 size_t(box.y() + y - area_.top()) * size_t(area_.width()) +
                                  (box.x() - area_.left());
             for (int x = first; x < end; ++x) {
                 // The engine's cut of a span by a clip span: the coverages' product over 255, rounded.
@@ -946,7 +968,8 @@ void PassPixels::fillViews(const QTransform& local, canvas::Color colour, Lay la
                 // The engine looks the ramp up at round(1023 d), padded past the rim.
                 const QPointF q = start + double(x) * rx_;
                 const double d = std::sqrt(q.x() * q.x() + q.y() * q.y());
-                const quint32 src = shade_[d >= 1 ? CoverageStack::kRamp - 1 : int(d * (CoverageStack::kRamp - 1) + 0.5)];
+                const quint32 src =
+                    shade_[d >= 1 ? CoverageStack::kRamp - 1 : int(d * (CoverageStack::kRamp - 1) + 0.5)];
                 quint32 under = line[x];
                 if (beneath_ != 0) {
                     const quint32 b = c == 255 ? beneath_ : byteMul(beneath_, c);
@@ -997,7 +1020,8 @@ void PassPixels::setShade(const quint32* table, QPointF from, QPointF to, const 
     shade_ = table;
 }
 
-void PassPixels::setRadialShade(const quint32* table, const QTransform& local, QPointF centre, double radius) {
+void PassPixels::setRadialShade(const quint32* table, const QTransform& local, QPointF centre,
+                                double radius) {
     shade_ = nullptr;
     radial_ = false;
     bool invertible = false;
@@ -1015,7 +1039,8 @@ void PassPixels::setRadialShade(const quint32* table, const QTransform& local, Q
 }
 
 void PassPixels::fillRadial(std::span<const std::vector<QPointF>> polygons, const QTransform& local,
-                            const quint32* table, QPointF centre, double radius, bool evenOdd, canvas::Color beneath) {
+                            const quint32* table, QPointF centre, double radius, bool evenOdd,
+                            canvas::Color beneath) {
     if (!open_) {
         return;
     }
@@ -1074,7 +1099,8 @@ void PassPixels::radialGlow(const quint32* table, const QTransform& local) {
             if (!(d2 < 1)) {
                 continue;
             }
-            const quint32 s = table[std::min(int(std::sqrt(d2) * (CoverageStack::kRamp - 1) + 0.5), CoverageStack::kRamp - 1)];
+            const quint32 s = table[std::min(int(std::sqrt(d2) * (CoverageStack::kRamp - 1) + 0.5),
+                                             CoverageStack::kRamp - 1)];
             if (s != 0) {
                 line[x] = s + byteMul(line[x], 255 - (s >> 24));
             }
@@ -1082,7 +1108,8 @@ void PassPixels::radialGlow(const quint32* table, const QTransform& local) {
     }
 }
 
-void PassPixels::fillLinear(std::span<const QPointF> polygon, const quint32* table, QPointF from, QPointF to) {
+void PassPixels::fillLinear(std::span<const QPointF> polygon, const quint32* table, QPointF from,
+                            QPointF to) {
     views_.clear();
     views_.push_back(polygon);
     setShade(table, from, to);
@@ -1276,13 +1303,14 @@ QTransform PassPixels::flatten(const canvas::Path& path, const QTransform& local
     return mapped ? QTransform() : local;
 }
 
-void flattenAsFilled(const canvas::Path& path, const QTransform& mapping, bool mapFirst, std::vector<QPointF>& points,
-                     std::vector<size_t>& starts) {
+void flattenAsFilled(const canvas::Path& path, const QTransform& mapping, bool mapFirst,
+                     std::vector<QPointF>& points, std::vector<size_t>& starts) {
     double scale = 1;
     if (!mapFirst) {
         scaleOf(mapping, &scale);
     }
-    appendFlattened(path.qpath(), mapFirst ? &mapping : nullptr, scale == 0 ? 0.25 : 0.25 / scale, points, starts);
+    appendFlattened(path.qpath(), mapFirst ? &mapping : nullptr, scale == 0 ? 0.25 : 0.25 / scale, points,
+                    starts);
 }
 
 void PassPixels::fillPath(const canvas::Path& path, const QTransform& local, canvas::Color colour, bool plus,
@@ -1317,8 +1345,8 @@ void PassPixels::fillPathLinear(const canvas::Path& path, const QTransform& loca
     tile_ = canvas::TileMode::Clamp;
 }
 
-void PassPixels::fillPathLinear(const canvas::Path& path, const QTransform& local, const quint32* table, QPointF from,
-                                QPointF to, Curves curves, bool plus) {
+void PassPixels::fillPathLinear(const canvas::Path& path, const QTransform& local, const quint32* table,
+                                QPointF from, QPointF to, Curves curves, bool plus) {
     if (!open_) {
         return;
     }
@@ -1347,7 +1375,6 @@ void PassPixels::fillLinear(std::span<const std::vector<QPointF>> polygons, cons
     shade_ = nullptr;
 }
 
-
 QTransform PassPixels::canvasTransform(QPointF at, double turn, double sx, double sy) const {
     QTransform t = canvasTransform_;
     t.translate(at.x(), at.y());
@@ -1366,8 +1393,8 @@ bool PassPixels::hairline(const QTransform& onCanvas, double width) const {
     return open_ && strokedAsHairline(onCanvas, deviceScale_, width);
 }
 
-void PassPixels::hairline(const canvas::Path& path, const QTransform& onCanvas, canvas::Color colour, double width,
-                          bool capped, bool plus) {
+void PassPixels::hairline(const canvas::Path& path, const QTransform& onCanvas, canvas::Color colour,
+                          double width, bool capped, bool plus) {
     if (!open_ || colour.alpha() == 0 || targetClip_.isEmpty()) {
         return;
     }
@@ -1617,7 +1644,6 @@ void PassPixels::hairlineTo(double x1f, double y1f, double x2f, double y2f, int 
     }
 }
 
-
 void PassPixels::clip(const canvas::RRect& clip) {
     if (!open_ || dirty_.isEmpty() || onto_) {
         return;
@@ -1672,7 +1698,8 @@ void PassPixels::clipFills(const canvas::Path* path, const QTransform& local) {
         for (size_t i = from; i < to; ++i) {
             // On the engine rasteriser's 64ths of a pixel, as a fill's points (see fillViews).
             const QPointF q = flat_[i] - shift;
-            flat_[i] = QPointF(roundHalfAway(q.x() * 64) * (1.0 / 64), roundHalfAway(q.y() * 64) * (1.0 / 64));
+            flat_[i] =
+                QPointF(roundHalfAway(q.x() * 64) * (1.0 / 64), roundHalfAway(q.y() * 64) * (1.0 / 64));
         }
         coverage_.add(std::span<const QPointF>(flat_.data() + from, to - from));
     }
@@ -1727,13 +1754,14 @@ void layDevicePixels(canvas::Canvas& canvas, QImage& image, QPoint origin, const
     canvas.save();
     canvas.transform(canvas.getTransform().inverted());
     canvas.scale(1 / ds, 1 / ds);
-    canvas.drawImageRect(image, QRectF(dirty), QRectF(QPointF(origin + dirty.topLeft()), QSizeF(dirty.size())),
-                         blit);
+    canvas.drawImageRect(image, QRectF(dirty),
+                         QRectF(QPointF(origin + dirty.topLeft()), QSizeF(dirty.size())), blit);
     canvas.restore();
     clearPixels(image, dirty);
 }
 
-const quint32* PassPixels::gradientTable(std::span<const canvas::Color> colours, std::span<const double> positions) {
+const quint32* PassPixels::gradientTable(std::span<const canvas::Color> colours,
+                                         std::span<const double> positions) {
     std::vector<double> at(positions.begin(), positions.end());
     if (at.size() != colours.size()) {
         at.clear();

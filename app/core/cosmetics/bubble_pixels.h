@@ -56,7 +56,8 @@ public:
     };
     // Draws layer i's shape with its own stroke (in the bubble's coordinates) in `colour` under
     // `mode`, or a painted layer with its own paint.
-    using DrawShape = std::function<void(canvas::Canvas&, int layer, canvas::Color colour, canvas::BlendMode mode)>;
+    using DrawShape =
+        std::function<void(canvas::Canvas&, int layer, canvas::Color colour, canvas::BlendMode mode)>;
     // A ramp layer's position (in periods) at a point of the bubble; other layers are never asked.
     using RampAt = std::function<double(int layer, QPointF local)>;
 
@@ -73,7 +74,8 @@ public:
     // ramp of kRamp premultiplied entries with `opacity` applied; written into `out`.
     static void ramp(std::span<const canvas::Color> colours, double opacity, std::array<quint32, kRamp>& out);
     // A ramp with every entry scaled by `opacity` as a painter's opacity scales a gradient.
-    static void scaled(const std::array<quint32, kRamp>& from, double opacity, std::array<quint32, kRamp>& out);
+    static void scaled(const std::array<quint32, kRamp>& from, double opacity,
+                       std::array<quint32, kRamp>& out);
     // A colour premultiplied, as a solid source.
     static quint32 solid(canvas::Color colour);
 
@@ -91,14 +93,20 @@ private:
     QPoint whole_;  // the whole-pixel shift of this frame's mapping
     QRect box_;     // the image's device pixels under `phase_`
     QImage image_;
-    std::vector<qint32> offsets_;      // the pixels any shape covers, as indexes into the image
-    std::vector<quint8> coverage_;     // layer-major: coverage_[layer * n + i]
+    std::vector<qint32> offsets_;  // the pixels any shape covers, as indexes into the image
+    // Per layer, only the pixels its shape covers, layer after layer: entries [first_[l], first_[l + 1]).
+    // A frame composes layer by layer into `composed_` (one pixel per offset), so a thin layer costs
+    // only its own pixels.
+    std::array<int, kMaxLayers + 1> first_{};
+    std::vector<qint32> at_;  // the entry's pixel, as an index into `offsets_`
+    std::vector<quint8> coverage_;
     // Solid layers: the coverages of the stroke's passes over the pixel (thin strokes pass some
     // twice; the second is 0 for one pass), so a translucent colour blends as the raster engine
     // blends it.
     std::vector<std::array<quint8, 2>> passes_;
-    std::vector<float> positions_;     // ramp positions, layer-major, for ramped layers (else empty rows)
-    std::vector<quint32> painted_;     // painted layers' pixels, layer-major (else empty rows)
+    std::vector<float> positions_;  // ramp positions (ramped layers)
+    std::vector<quint32> painted_;  // painted layers' pixels
+    std::vector<quint32> composed_;
     std::array<Kind, kMaxLayers> kinds_{};
 };
 
@@ -189,8 +197,8 @@ void layDevicePixels(canvas::Canvas& canvas, QImage& image, QPoint origin, const
 // mapped (a path mapped onto the device before it is drawn or clipped to, as the raster canvas maps a
 // clip). Each contour's points (path units, or device pixels when `mapFirst`) are appended to
 // `points` and the index of its first to `starts`.
-void flattenAsFilled(const canvas::Path& path, const QTransform& mapping, bool mapFirst, std::vector<QPointF>& points,
-                     std::vector<size_t>& starts);
+void flattenAsFilled(const canvas::Path& path, const QTransform& mapping, bool mapFirst,
+                     std::vector<QPointF>& points, std::vector<size_t>& starts);
 
 class GlowRamp;
 
@@ -275,8 +283,8 @@ public:
                         Curves curves = Curves::Own);
     // Closed polygons mapped by `local` into bubble coordinates, filled source-over with the linear
     // gradient of `table` from `from` to `to` (bubble coordinates).
-    void fillLinear(std::span<const std::vector<QPointF>> polygons, const QTransform& local, const quint32* table,
-                    QPointF from, QPointF to);
+    void fillLinear(std::span<const std::vector<QPointF>> polygons, const QTransform& local,
+                    const quint32* table, QPointF from, QPointF to);
     // A closed polygon (bubble coordinates) filled source-over with the linear gradient of `table`
     // (kRamp premultiplied entries, `gradientTable`) from `from` to `to`, padded beyond them.
     void fillLinear(std::span<const QPointF> polygon, const quint32* table, QPointF from, QPointF to);
@@ -285,8 +293,9 @@ public:
     // round `centre` out to `radius` in the polygons' own units, as a shader of a piece drawn under
     // `local` shades it, padded beyond the radius; first filled in `beneath` (a second fill of the
     // same outline under it, as one coverage) unless that is clear.
-    void fillRadial(std::span<const std::vector<QPointF>> polygons, const QTransform& local, const quint32* table,
-                    QPointF centre, double radius, bool evenOdd = false, canvas::Color beneath = canvas::Color(0));
+    void fillRadial(std::span<const std::vector<QPointF>> polygons, const QTransform& local,
+                    const quint32* table, QPointF centre, double radius, bool evenOdd = false,
+                    canvas::Color beneath = canvas::Color(0));
     // The unit disc round 0 under `local` (any turn and stretch into bubble coordinates) filled
     // source-over with the radial gradient of `table` from its centre to its rim, where the ramp must
     // be clear: every pixel whose centre lies inside takes the ramp at its distance, as the engine
@@ -314,8 +323,8 @@ public:
     // The same hairline (uncapped and source-over unless asked) coloured at each pixel it steps on by
     // the linear gradient of `table` from `from` to `to` (bubble coordinates), as the engine colours a
     // hairline drawn with a gradient pen.
-    void hairlineLinear(const canvas::Path& path, const QTransform& onCanvas, const quint32* table, QPointF from,
-                        QPointF to, double width, bool capped = false, bool plus = false);
+    void hairlineLinear(const canvas::Path& path, const QTransform& onCanvas, const quint32* table,
+                        QPointF from, QPointF to, double width, bool capped = false, bool plus = false);
     // What the pieces drew so far, as drawn under a clip to `clip` (bubble coordinates). The clip's
     // coverage is kept while the mapping and the shape stay.
     void clip(const canvas::RRect& clip);
@@ -336,7 +345,8 @@ public:
     // The raster engine's colour table of a gradient through `colours` at `positions` (0..1, rising;
     // evenly spread when empty), mixed per component and then premultiplied, as the canvas's gradient
     // brushes mix them: made once per list and kept for every painter and thread.
-    static const quint32* gradientTable(std::span<const canvas::Color> colours, std::span<const double> positions = {});
+    static const quint32* gradientTable(std::span<const canvas::Color> colours,
+                                        std::span<const double> positions = {});
     // A polygon of each closed contour of a path of lines (curves flattened first).
     static std::vector<std::vector<QPointF>> polygonsOf(const canvas::Path& path);
     // The outline the raster engine fills for `stroke`'s stroke (wider than a hairline) along `path`:
@@ -374,10 +384,10 @@ private:
     // ratio its painter scales by (a layer's is 1, an image's its own).
     QPoint strokeOrigin_;
     double strokeRatio_ = 1;
-    QRect targetClip_;   // the canvas's clip bounds in its device pixels
-    QPoint origin_;      // the image's top-left device pixel on the canvas
-    QRect area_;         // the image's pixels in use this pass
-    QRect dirty_;        // the pixels pieces drew on
+    QRect targetClip_;  // the canvas's clip bounds in its device pixels
+    QPoint origin_;     // the image's top-left device pixel on the canvas
+    QRect area_;        // the image's pixels in use this pass
+    QRect dirty_;       // the pixels pieces drew on
     QImage image_;
     QImage* onto_ = nullptr;
     PolygonCoverage coverage_;

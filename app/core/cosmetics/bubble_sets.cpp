@@ -147,6 +147,19 @@ inline quint32 over(quint32 d, quint32 colour, quint32 coverage) {
     return s + byteMul(d, 255 - (s >> 24));
 }
 
+// The layers' coverages and rows. Every cell an edge adds to lies in a block a frame takes, so the
+// cells are clear again once a frame is composed: one set per thread serves every cloud drawn on it,
+// and a screen of clouds composes in cells that stay in the cache instead of a cold set per cloud.
+struct CloudCells {
+    std::array<PolygonCoverage, 4> coverage;
+    std::array<std::vector<quint8>, 4> rows;
+};
+
+CloudCells& cloudCells() {
+    thread_local CloudCells cells;
+    return cells;
+}
+
 }  // namespace
 
 bool SilverLiningBubble::paintComposed(canvas::Canvas& canvas, const BubbleShape& shape) {
@@ -217,11 +230,12 @@ bool SilverLiningBubble::paintComposed(canvas::Canvas& canvas, const BubbleShape
     layers[size_t(count++)] = {1.75, shadow_.premultiplied()};
     layers[size_t(count++)] = {0, light_.premultiplied()};
     layers[size_t(count++)] = {1.05, 0};
+    CloudCells& layerCells = cloudCells();
     for (int k = 0; k < count; ++k) {
-        PolygonCoverage& cover = coverage_[size_t(k)];
+        PolygonCoverage& cover = layerCells.coverage[size_t(k)];
         if (cover.box() != box.size()) {
             cover.reset(box.size());
-            rows_[size_t(k)].assign(size_t(box.width()), 0);
+            layerCells.rows[size_t(k)].assign(size_t(box.width()), 0);
         }
         mapped_.resize(edgePoints_.size());
         const QTransform at = QTransform::fromTranslate(0, layers[size_t(k)].dy) * phase *
@@ -256,7 +270,7 @@ bool SilverLiningBubble::paintComposed(canvas::Canvas& canvas, const BubbleShape
             continue;
         }
         for (int k = 0; k < count; ++k) {
-            coverage_[size_t(k)].takeBlocks(y, rows_[size_t(k)].data(), want_.data());
+            layerCells.coverage[size_t(k)].takeBlocks(y, layerCells.rows[size_t(k)].data(), want_.data());
         }
         const double local = (box.y() + y + 0.5 - oy) / sy - 1.05;
         const double g = std::clamp((local + 4) / (h + 8), 0.0, 1.0);
@@ -269,7 +283,7 @@ bool SilverLiningBubble::paintComposed(canvas::Canvas& canvas, const BubbleShape
         const double f = span > 0 ? std::clamp((q - shadeStops_[k]) / span, 0.0, 1.0) : 1.0;
         const quint32 shade = canvas::Color::lerp(shades_[k], shades_[k + 1], f).premultiplied();
         auto* line = reinterpret_cast<quint32*>(image_.scanLine(y));
-        const quint8* last = rows_[size_t(count - 1)].data();
+        const quint8* last = layerCells.rows[size_t(count - 1)].data();
         // Only the wanted blocks, found from their bits.
         for (int i = 0; i < words; ++i) {
             for (quint32 bits = want_[size_t(i)]; bits != 0; bits &= bits - 1) {
@@ -282,7 +296,7 @@ bool SilverLiningBubble::paintComposed(canvas::Canvas& canvas, const BubbleShape
                     }
                     quint32 d = 0;
                     for (int j = 0; j + 1 < count; ++j) {
-                        const quint32 c = rows_[size_t(j)][size_t(x)];
+                        const quint32 c = layerCells.rows[size_t(j)][size_t(x)];
                         if (c != 0) {
                             d = over(d, layers[size_t(j)].colour, c);
                         }

@@ -83,8 +83,6 @@ private:
     Sized cache_;
     std::array<canvas::Color, 4> shades_{};
     std::array<double, 4> shadeStops_{};
-    std::array<PolygonCoverage, 4> coverage_;
-    std::array<std::vector<quint8>, 4> rows_;
     std::vector<QPointF> mapped_;
     QImage image_;
     // Whether `image_` holds the last frame composed at `keptPhase_` with this build's colours, the
@@ -207,6 +205,9 @@ private:
     void rivet(canvas::Canvas& canvas, QPointF centre, double size);
     void drawGear(canvas::Canvas& canvas, const canvas::Path& gear, QPointF centre, double angle,
                   double rivetSize, double rootRadius);
+    // The gear's four fills composed per pixel (a fill of a gear's many spans costs the raster engine
+    // a hand-off to its threads); false where the canvas cannot take them.
+    bool gearOnPixels(canvas::Canvas& canvas, const canvas::Path& gear, QPointF centre);
 
     Sized cache_;
     canvas::Paint fill_;
@@ -221,6 +222,7 @@ private:
     double meshAngle_ = 0;
     bool dark_ = false;
     canvas::Matrix4 gearMatrix_{};
+    PassPixels gearPixels_;
 };
 
 class ComicBubble final : public BubbleArt {

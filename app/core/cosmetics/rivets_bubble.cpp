@@ -1,6 +1,7 @@
 // The rivets bubble ("bubble.rivets").
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "core/cosmetics/bubble_sets.h"
@@ -14,20 +15,27 @@ constexpr double kCentres = 9.18;  // the two pitch radii: the teeth mesh
 constexpr double kRoot1 = 4.5576;
 constexpr double kRoot2 = 2.9376;
 
-std::shared_ptr<const canvas::Shader> metalFor(std::vector<canvas::Color> colours) {
-    return canvas::Shader::linear(QPointF(0, 0), QPointF(10, 10), std::move(colours), {},
+// The brass, evenly spread along (0, 0) → (10, 10) and mirrored beyond.
+constexpr std::array<canvas::Color, 6> kMetalLight = {0xFF6E5020u, 0xFFB8913Fu, 0xFFEBD08Au,
+                                                      0xFFA9823Au, 0xFF7A5A24u, 0xFFC9A45Cu};
+constexpr std::array<canvas::Color, 6> kMetalDark = {0xFF8A6A30u, 0xFFD7B46Cu, 0xFFFFF0C2u,
+                                                     0xFFC9A45Cu, 0xFF94732Fu, 0xFFE3C57Eu};
+constexpr QPointF kMetalFrom(0, 0);
+constexpr QPointF kMetalTo(10, 10);
+
+std::shared_ptr<const canvas::Shader> metalFor(const std::array<canvas::Color, 6>& colours) {
+    return canvas::Shader::linear(kMetalFrom, kMetalTo,
+                                  std::vector<canvas::Color>(colours.begin(), colours.end()), {},
                                   canvas::TileMode::Mirror);
 }
 
 const std::shared_ptr<const canvas::Shader>& metalLight() {
-    static const auto shader =
-        metalFor({0xFF6E5020u, 0xFFB8913Fu, 0xFFEBD08Au, 0xFFA9823Au, 0xFF7A5A24u, 0xFFC9A45Cu});
+    static const auto shader = metalFor(kMetalLight);
     return shader;
 }
 
 const std::shared_ptr<const canvas::Shader>& metalDark() {
-    static const auto shader =
-        metalFor({0xFF8A6A30u, 0xFFD7B46Cu, 0xFFFFF0C2u, 0xFFC9A45Cu, 0xFF94732Fu, 0xFFE3C57Eu});
+    static const auto shader = metalFor(kMetalDark);
     return shader;
 }
 
@@ -41,6 +49,23 @@ const canvas::Path& largeGear() {
 const canvas::Path& smallGear() {
     thread_local const canvas::Path path = RivetsBubble::gear(7, 0, 3.78);
     return path;
+}
+
+// A gear's shadow, dark edge and lit edge under its metal face.
+constexpr QPointF kShadow(0.45, 0.65);
+constexpr QPointF kEdge(0.3, 0.38);
+constexpr QPointF kLight(-0.28, -0.32);
+
+canvas::Color gearShadow(bool dark) {
+    return dark ? 0x8C000000u : 0x473A2606u;
+}
+
+canvas::Color gearEdge(bool dark) {
+    return dark ? 0xFF2A1C06u : 0xFF4A3410u;
+}
+
+canvas::Color gearLight(bool dark) {
+    return dark ? 0xFFFFF0C8u : 0xFFF6E4B0u;
 }
 
 canvas::Path circle(QPointF centre, double radius) {
@@ -199,6 +224,26 @@ void RivetsBubble::paintFrontStill(canvas::Canvas& canvas, const BubbleShape& sh
     }
 }
 
+bool RivetsBubble::gearOnPixels(canvas::Canvas& canvas, const canvas::Path& gear, QPointF centre) {
+    // Beyond the largest gear's tips and its shadow's offset.
+    constexpr double kReach = 8;
+    if (!gearPixels_.begin(canvas,
+                           QRectF(centre.x() - kReach, centre.y() - kReach, 2 * kReach, 2 * kReach))) {
+        return false;
+    }
+    using Lay = PassPixels::Lay;
+    gearPixels_.fillPath(gear, QTransform::fromTranslate(kShadow.x(), kShadow.y()), gearShadow(dark_),
+                         Lay::Over);
+    gearPixels_.fillPath(gear, QTransform::fromTranslate(kEdge.x(), kEdge.y()), gearEdge(dark_), Lay::Over);
+    gearPixels_.fillPath(gear, QTransform::fromTranslate(kLight.x(), kLight.y()), gearLight(dark_),
+                         Lay::Over);
+    const PassPixels::Linear metal{PassPixels::gradientTable(dark_ ? kMetalDark : kMetalLight), kMetalFrom,
+                                   kMetalTo, canvas::TileMode::Mirror};
+    gearPixels_.fillPathLinear(gear, QTransform(), metal, Lay::Over);
+    gearPixels_.end(canvas);
+    return true;
+}
+
 void RivetsBubble::drawGear(canvas::Canvas& canvas, const canvas::Path& gear, QPointF centre, double angle,
                             double rivetSize, double root) {
     gearMatrix_[0] = std::cos(angle);
@@ -210,17 +255,19 @@ void RivetsBubble::drawGear(canvas::Canvas& canvas, const canvas::Path& gear, QP
     canvas::Path p = gear.transformed(gearMatrix_);
     p.setFillType(canvas::FillType::EvenOdd);
 
-    fill_.shader.reset();
-    fill_.color = dark_ ? 0x8C000000u : 0x473A2606u;
-    canvas.drawPath(p.shifted(QPointF(0.45, 0.65)), fill_);
-    fill_.color = dark_ ? 0xFF2A1C06u : 0xFF4A3410u;
-    canvas.drawPath(p.shifted(QPointF(0.3, 0.38)), fill_);
-    fill_.color = dark_ ? 0xFFFFF0C8u : 0xFFF6E4B0u;
-    canvas.drawPath(p.shifted(QPointF(-0.28, -0.32)), fill_);
-    fill_.shader = dark_ ? metalDark() : metalLight();
-    fill_.color = 0xFFFFFFFFu;
-    canvas.drawPath(p, fill_);
-    fill_.shader.reset();
+    if (!gearOnPixels(canvas, p, centre)) {
+        fill_.shader.reset();
+        fill_.color = gearShadow(dark_);
+        canvas.drawPath(p.shifted(kShadow), fill_);
+        fill_.color = gearEdge(dark_);
+        canvas.drawPath(p.shifted(kEdge), fill_);
+        fill_.color = gearLight(dark_);
+        canvas.drawPath(p.shifted(kLight), fill_);
+        fill_.shader = dark_ ? metalDark() : metalLight();
+        fill_.color = 0xFFFFFFFFu;
+        canvas.drawPath(p, fill_);
+        fill_.shader.reset();
+    }
 
     stroke_.style = canvas::PaintStyle::Stroke;
     stroke_.shader.reset();

@@ -210,6 +210,14 @@ void RunesBubble::paintFrontStill(canvas::Canvas& canvas, const BubbleShape& sha
 }
 
 void RunesBubble::paintFront(canvas::Canvas& canvas, const BubbleShape& shape, double t) {
+    paintGlyphs(canvas, shape, t, nullptr);
+}
+
+void RunesBubble::paintFrontOnto(canvas::Canvas& canvas, const BubbleShape& shape, double t, QImage& pixels) {
+    paintGlyphs(canvas, shape, t, &pixels);
+}
+
+void RunesBubble::paintGlyphs(canvas::Canvas& canvas, const BubbleShape& shape, double t, QImage* onto) {
     ensure(shape);
     const bool dark = shape.dark();
     const canvas::Color glow = dark ? 0xFF9C6BFFu : 0xFF4A2A9Eu;
@@ -234,8 +242,10 @@ void RunesBubble::paintFront(canvas::Canvas& canvas, const BubbleShape& shape, d
     // the canvas takes the image: the filled outlines, and inks thin enough for the hairline stroker
     // laid as it lays them. An ink the stroker would not take is stroked over the pass afterwards
     // (glyphs lie apart, so nothing else comes between).
+    // Composed on the layer itself when it is handed over: as over the clear image of a pass laid there.
+    const QRectF bounds = QRectF(QPointF(0, 0), shape.size()).marginsAdded(kBubbleOverhang);
     const bool composed =
-        !thinGlow && pixels_.begin(canvas, QRectF(QPointF(0, 0), shape.size()).marginsAdded(kBubbleOverhang));
+        !thinGlow && (onto ? pixels_.begin(canvas, bounds, *onto) : pixels_.begin(canvas, bounds));
     const auto& polygons = runePolygons(glyphScale);
     strokedLater_.assign(size_t(n), !composed);
     for (int pass = 0; pass < 2; ++pass) {

@@ -21,9 +21,8 @@ double headingOf(QPointF d) {
 
 // A leaf gradient over the unit leaf's box (−1, −1.05)–(1, 0.15), from its alignment (−1, 0.2) to (1, −0.6).
 const QPointF kGreenFrom(-1, -0.33), kGreenTo(1, -0.81);
-const std::array<std::array<canvas::Color, 2>, 3> kGreens = {{{0xFF2F6B26u, 0xFF6DAE45u},
-                                                              {0xFF3B7A2Cu, 0xFF8CC45Au},
-                                                              {0xFF285E22u, 0xFF5C9E3Eu}}};
+const std::array<std::array<canvas::Color, 2>, 3> kGreens = {
+    {{0xFF2F6B26u, 0xFF6DAE45u}, {0xFF3B7A2Cu, 0xFF8CC45Au}, {0xFF285E22u, 0xFF5C9E3Eu}}};
 
 const std::array<std::shared_ptr<const canvas::Shader>, 3>& greens() {
     static const std::array<std::shared_ptr<const canvas::Shader>, 3> shaders = [] {
@@ -60,7 +59,6 @@ int shadeOf(const VinesBubble::Leaf& leaf) {
 constexpr double kLeafEdgeWidth = 0.07;
 constexpr double kVeinWidth = 0.06;
 
-
 // Whether an arc position lies on the top edge (or the upper half of the top-left corner, where the
 // perimeter comes back to its start).
 bool onTop(const Perimeter& p, double s) {
@@ -82,11 +80,12 @@ VinesBubble::Curl::Curl(QPointF origin, double heading, double turn) {
 VinesBubble::VinesBubble()
     : leafOutline_(leafShape()),
       leafEdgeOutline_(PassPixels::strokeOutline(leafShape(), strokePaint(kLeafEdgeWidth))),
-      veinOutline_(PassPixels::strokeOutline(veinShape(), [] {
-          canvas::Paint vein = strokePaint(kVeinWidth);
-          vein.strokeCap = canvas::StrokeCap::Round;
-          return vein;
-      }())),
+      veinOutline_(PassPixels::strokeOutline(veinShape(),
+                                             [] {
+                                                 canvas::Paint vein = strokePaint(kVeinWidth);
+                                                 vein.strokeCap = canvas::StrokeCap::Round;
+                                                 return vein;
+                                             }())),
       petalOutline_(unitPetal()),
       leafPaint_(fillPaint()),
       leafEdge_(strokePaint(kLeafEdgeWidth)),
@@ -277,10 +276,20 @@ void VinesBubble::paintFrontStill(canvas::Canvas& canvas, const BubbleShape& sha
 }
 
 void VinesBubble::paintFront(canvas::Canvas& canvas, const BubbleShape& shape, double t) {
+    paintLeaves(canvas, shape, t, nullptr);
+}
+
+void VinesBubble::paintFrontOnto(canvas::Canvas& canvas, const BubbleShape& shape, double t, QImage& pixels) {
+    paintLeaves(canvas, shape, t, &pixels);
+}
+
+void VinesBubble::paintLeaves(canvas::Canvas& canvas, const BubbleShape& shape, double t, QImage* onto) {
     ensure(shape);
     // Some thirty leaves of three fills and strokes each and five-petalled flowers cost the raster
-    // engine a flattening and a set-up per piece; on a raster canvas they are composed per pixel.
-    if (pixels_.begin(canvas, QRectF(QPointF(0, 0), shape.size()).marginsAdded(kBubbleOverhang))) {
+    // engine a flattening and a set-up per piece; on a raster canvas they are composed per pixel,
+    // straight into the canvas's image when it is handed over (as the engine blends them there).
+    const QRectF bounds = QRectF(QPointF(0, 0), shape.size()).marginsAdded(kBubbleOverhang);
+    if (onto ? pixels_.begin(canvas, bounds, *onto) : pixels_.begin(canvas, bounds)) {
         composeFront(t, std::sqrt(std::abs(canvas.getTransform().determinant())) * canvas.deviceScale());
         pixels_.end(canvas);
         return;
@@ -337,8 +346,8 @@ void VinesBubble::composeFront(double t, double unit) {
                                      .rotateRadians(leafTurn(i, t))
                                      .scale(leaf.size, leaf.size);
         const double scale = leaf.size * unit;
-        pixels_.fillLinear(leafOutline_.at(scale), local, tables[size_t(shadeOf(leaf))], local.map(kGreenFrom),
-                           local.map(kGreenTo));
+        pixels_.fillLinear(leafOutline_.at(scale), local, tables[size_t(shadeOf(leaf))],
+                           local.map(kGreenFrom), local.map(kGreenTo));
         // The hairlines go under the canvas's transform as the vector leaf moves it.
         const QTransform onCanvas = pixels_.canvasTransform(leaf.at, leafTurn(i, t), leaf.size, leaf.size);
         if (pixels_.hairline(onCanvas, kLeafEdgeWidth)) {
@@ -370,9 +379,10 @@ void VinesBubble::composeFlower(QPointF centre, double size, double turn, double
         },
         [&](double angle, double width, double height, canvas::Color colour) {
             // As drawUnit turns and scales the canvas for the vector petal.
-            pixels_.fill(petalOutline_.at(std::max(width, height) * unit),
-                         QTransform::fromTranslate(centre.x(), centre.y()).rotateRadians(angle).scale(width, height),
-                         colour, false);
+            pixels_.fill(
+                petalOutline_.at(std::max(width, height) * unit),
+                QTransform::fromTranslate(centre.x(), centre.y()).rotateRadians(angle).scale(width, height),
+                colour, false);
         });
 }
 

@@ -23,8 +23,8 @@ bool AvatarArt::backShowsOn(const canvas::Canvas&, BackSide, QPointF, double, do
     return !plainBack_;
 }
 
-bool AvatarArt::showsOn(const canvas::Canvas& canvas, BackSide side, QPointF centre, double radius, QPointF at,
-                        double reach) {
+bool AvatarArt::showsOn(const canvas::Canvas& canvas, BackSide side, QPointF centre, double radius,
+                        QPointF at, double reach) {
     if (side == BackSide::whole || dynamic_cast<const canvas::RasterCanvas*>(&canvas) == nullptr) {
         return true;
     }
@@ -41,6 +41,17 @@ bool AvatarArt::showsOn(const canvas::Canvas& canvas, BackSide side, QPointF cen
         return !(d - reach > radius + margin);
     }
     return !(d + reach < radius - margin);
+}
+
+bool AvatarArt::clipToBackClip(canvas::Canvas& canvas) const {
+    if (backClip.path == nullptr) {
+        return false;
+    }
+    canvas.save();
+    canvas.translate(backClip.offset.x(), backClip.offset.y());
+    canvas.clipPath(*backClip.path);
+    canvas.translate(-backClip.offset.x(), -backClip.offset.y());
+    return true;
 }
 
 void AvatarArt::paintFront(canvas::Canvas&, QPointF, double, double) {}

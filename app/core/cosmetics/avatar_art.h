@@ -70,6 +70,9 @@ public:
     BackClip backClip;
     // Whether `paintBack` honours a lent `backClip` (false: the pass clips the canvas itself).
     virtual bool takesBackClip() const { return false; }
+    // For a back drawn through the canvas: saves `canvas` and clips it to the lent `backClip`, and
+    // says whether it did (the caller restores then); false, touching nothing, when none is lent.
+    bool clipToBackClip(canvas::Canvas& canvas) const;
     // Lends `clip` to `art` for its lifetime (see `backClip`).
     class BackClipLoan {
     public:

@@ -256,13 +256,7 @@ void CatEarsEffect::paintBack(canvas::Canvas& canvas, QPointF c, double r, doubl
     if (lines && earsOnPixels(canvas, c, r, t)) {
         return;
     }
-    const bool clipped = backClip.path != nullptr;
-    if (clipped) {
-        canvas.save();
-        canvas.translate(backClip.offset.x(), backClip.offset.y());
-        canvas.clipPath(*backClip.path);
-        canvas.translate(-backClip.offset.x(), -backClip.offset.y());
-    }
+    const bool clipped = clipToBackClip(canvas);
     for (int i = 0; i < 2; ++i) {
         const QPointF base = baseOf(c, i, r);
         canvas.save();
@@ -417,13 +411,7 @@ void MoonPhasesEffect::paintBack(canvas::Canvas& canvas, QPointF centre, double 
         glows_.end(canvas);
         return;
     }
-    const bool clipped = backClip.path != nullptr;
-    if (clipped) {
-        canvas.save();
-        canvas.translate(backClip.offset.x(), backClip.offset.y());
-        canvas.clipPath(*backClip.path);
-        canvas.translate(-backClip.offset.x(), -backClip.offset.y());
-    }
+    const bool clipped = clipToBackClip(canvas);
     moonHalo().draw(canvas, glow_, p, 2.2 * c, 0.45, 0.5 + 0.3 * lit);
     moonCore().draw(canvas, glow_, p, 1.55 * c, 0.6, 0.25 + 0.45 * lit);
     if (clipped) {

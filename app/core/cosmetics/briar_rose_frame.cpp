@@ -7,6 +7,7 @@
 #include "core/cosmetics/borders/rose_bloom.h"
 #include "core/cosmetics/card_frames_a.h"
 #include "core/cosmetics/cosmetic_art.h"
+#include "libs/canvas/image_bands.h"
 #include "libs/canvas/raster_canvas.h"
 #include "libs/canvas/shader.h"
 
@@ -318,8 +319,11 @@ void BriarRoseFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, 
         canvas.save();
         canvas.translate(rose.centre.x(), rose.centre.y());
         canvas.rotate(0.035 * std::sin(1.9 * double(i) + 0.8 * t));
-        canvas.drawImageRect(rose.image, QRectF(0, 0, rose.image.width(), rose.image.height()),
-                             QRectF(-1.4 * R, -1.4 * R, 2.8 * R, 2.8 * R), imagePaint_);
+        // Each rose sways a little, and a turned image's soft edges would hand the one draw to the
+        // raster engine's threads.
+        canvas::drawTurnedImageInBands(canvas, rose.image,
+                                       QRectF(0, 0, rose.image.width(), rose.image.height()),
+                                       QRectF(-1.4 * R, -1.4 * R, 2.8 * R, 2.8 * R), imagePaint_);
         canvas.restore();
     }
     struct Drift {

@@ -20,6 +20,7 @@
 
 namespace zt::cosmetics {
 
+using canvas::addSaturated;
 using canvas::Color;
 
 namespace {
@@ -48,16 +49,6 @@ const std::vector<double> kBeamStops = {0.12, 0.35, 0.6, 0.85};
 // The beam's half-width grows by g per unit of its length.
 double beamSpread(int i) {
     return 0.035 + 0.025 * hash01(i, 432);
-}
-
-// Every channel of d + s, at most 255, two channels at a time: a lane that carries past 255 is
-// filled with ones.
-inline quint32 addSaturated(quint32 d, quint32 s) {
-    quint32 even = (d & 0xFF00FFu) + (s & 0xFF00FFu);
-    even = (even | (0x1000100u - ((even >> 8) & 0x10001u))) & 0xFF00FFu;
-    quint32 odd = ((d >> 8) & 0xFF00FFu) + ((s >> 8) & 0xFF00FFu);
-    odd = (odd | (0x1000100u - ((odd >> 8) & 0x10001u))) & 0xFF00FFu;
-    return even | (odd << 8);
 }
 
 // Four pixels of `src` over `dst` as `canvas::byteMul` and the engine's source-over lay one: each

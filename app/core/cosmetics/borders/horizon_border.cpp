@@ -13,6 +13,7 @@
 
 namespace zt::cosmetics {
 
+using canvas::addSaturated;
 using canvas::Color;
 using canvas::Paint;
 using canvas::Shader;
@@ -45,11 +46,6 @@ const StreamTables& streamTables() {
         return s;
     }();
     return tables;
-}
-
-// Every channel of d + s, saturated, as the raster engine's plus adds them.
-inline quint32 addSaturated(quint32 d, quint32 s) {
-    return quint32(_mm_cvtsi128_si32(_mm_adds_epu8(_mm_cvtsi32_si128(int(d)), _mm_cvtsi32_si128(int(s)))));
 }
 
 // A sweep table's colours as bytes, entry i the one `SweepTable::at` gives at i / 1023 of the turn.

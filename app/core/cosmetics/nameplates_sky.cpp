@@ -260,7 +260,8 @@ void curtainWave(const PlateShape& shape, double t, std::vector<double>& xs, std
     for (int i = 0; i <= n; ++i) {
         const double x = std::min(8.0 * i, w);
         xs.push_back(x);
-        wave.push_back(0.035 * h * std::sin(x / (1.1 * u) + 0.55 * t) + 0.018 * h * std::sin(x / (0.4 * u) - 0.9 * t));
+        wave.push_back(0.035 * h * std::sin(x / (1.1 * u) + 0.55 * t) +
+                       0.018 * h * std::sin(x / (0.4 * u) - 0.9 * t));
     }
 }
 
@@ -340,8 +341,9 @@ bool AuroraVeilPlate::layCurtains(canvas::Canvas& canvas, const PlateShape& shap
         }
         const double x0 = std::min(8.0 * i, w);
         const double x1 = std::min(8.0 * (i + 1), w);
-        const double r = x1 > x0 ? wave[size_t(i)] + (lx - x0) * (wave[size_t(i + 1)] - wave[size_t(i)]) / (x1 - x0)
-                                 : wave[size_t(i)];
+        const double r =
+            x1 > x0 ? wave[size_t(i)] + (lx - x0) * (wave[size_t(i + 1)] - wave[size_t(i)]) / (x1 - x0)
+                    : wave[size_t(i)];
         const double fx = (lx + shift) * rho - 0.5;
         const double fy = ((c.rect.top() + 0.5 - device->dy()) / device->m22() - r) * rho - 0.5;
         const double flx = std::floor(fx);
@@ -425,26 +427,31 @@ bool AuroraVeilPlate::layCurtains(canvas::Canvas& canvas, const PlateShape& shap
                 continue;
             }
             // Row y reads sprite rows row + y and row + y + 1: each row's lower pairs are the next row's
-            // upper ones, read once.
-            quint32(&upper)[2][4] = group.pairs[y % 2];
-            quint32(&lower)[2][4] = group.pairs[(y + 1) % 2];
-            for (int j = 0; j < 4; ++j) {
-                if (y == group.top) {
-                    const quint32* a = spriteRow(group.row[j] + y);
-                    upper[0][j] = a[group.texel[j]];
-                    upper[1][j] = a[group.next[j]];
-                }
-                const quint32* b = spriteRow(group.row[j] + y + 1);
-                lower[0][j] = b[group.texel[j]];
-                lower[1][j] = b[group.next[j]];
+            // upper ones, read once. The four texels of a side are gathered in a register (stored
+            // whole for the next row: four narrow stores read back as one wide load would stall).
+            quint32(&kept)[2][4] = group.pairs[(y + 1) % 2];
+            const auto gather = [&](int r, const int* texel) __attribute__((always_inline)) {
+                return _mm_set_epi32(
+                    int(spriteRow(group.row[3] + r)[texel[3]]), int(spriteRow(group.row[2] + r)[texel[2]]),
+                    int(spriteRow(group.row[1] + r)[texel[1]]), int(spriteRow(group.row[0] + r)[texel[0]]));
+            };
+            __m128i upper[2];
+            if (y == group.top) {
+                upper[0] = gather(y, group.texel);
+                upper[1] = gather(y, group.next);
+            } else {
+                upper[0] = _mm_load_si128(reinterpret_cast<const __m128i*>(group.pairs[y % 2][0]));
+                upper[1] = _mm_load_si128(reinterpret_cast<const __m128i*>(group.pairs[y % 2][1]));
             }
+            const __m128i lower[2] = {gather(y + 1, group.texel), gather(y + 1, group.next)};
+            _mm_store_si128(reinterpret_cast<__m128i*>(kept[0]), lower[0]);
+            _mm_store_si128(reinterpret_cast<__m128i*>(kept[1]), lower[1]);
             const auto weight = [&](int k, int half16) __attribute__((always_inline)) {
                 return _mm_load_si128(reinterpret_cast<const __m128i*>(&group.weights[k][8 * half16]));
             };
             // Down by wy, then across by wx, each rounded, for pixels 0 and 1 (half 0) or 2 and 3.
             const auto sample = [&](int half16) __attribute__((always_inline)) {
-                const auto lanes = [&](const quint32* four) __attribute__((always_inline)) {
-                    const __m128i p = _mm_load_si128(reinterpret_cast<const __m128i*>(four));
+                const auto lanes = [&](__m128i p) __attribute__((always_inline)) {
                     return half16 == 0 ? _mm_unpacklo_epi8(p, zero) : _mm_unpackhi_epi8(p, zero);
                 };
                 const auto down = [&](int side) __attribute__((always_inline)) {
@@ -486,7 +493,9 @@ bool AuroraVeilPlate::layCurtains(canvas::Canvas& canvas, const PlateShape& shap
     for (int X = c.firstLit + 4 * std::max(groups, 0); X < width; ++X) {
         const CurtainColumn& col = c.columns[size_t(X)];
         auto* out = reinterpret_cast<quint32*>(frame) + X;
-        const auto at = [&](int y) -> quint32& { return *reinterpret_cast<quint32*>(reinterpret_cast<uchar*>(out) + frameStride * y); };
+        const auto at = [&](int y) -> quint32& {
+            return *reinterpret_cast<quint32*>(reinterpret_cast<uchar*>(out) + frameStride * y);
+        };
         for (int y = 0; y < std::min(col.top, rows); ++y) {
             at(y) = 0;
         }
@@ -498,11 +507,13 @@ bool AuroraVeilPlate::layCurtains(canvas::Canvas& canvas, const PlateShape& shap
         const int t1 = std::clamp(col.texel + 1, 0, tw - 1);
         const __m128i down0 = _mm_set1_epi16(short(256 - col.wy));
         const __m128i down1 = _mm_set1_epi16(short(col.wy));
-        const __m128i across = _mm_unpacklo_epi64(_mm_set1_epi16(short(256 - col.wx)), _mm_set1_epi16(short(col.wx)));
+        const __m128i across =
+            _mm_unpacklo_epi64(_mm_set1_epi16(short(256 - col.wx)), _mm_set1_epi16(short(col.wx)));
         const quint8* mask = c.mask.data() + X;
         // The texel pair of the column in sprite row r, clamped to the sprite's rows.
         const auto pairAt = [&](int r) {
-            const auto* texel = reinterpret_cast<const quint32*>(source + sourceStride * std::clamp(r, 0, th - 1));
+            const auto* texel =
+                reinterpret_cast<const quint32*>(source + sourceStride * std::clamp(r, 0, th - 1));
             return _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(texel[t0])), _mm_cvtsi32_si128(int(texel[t1])));
         };
         // Row y's pixel from the pairs of its two sprite rows: down by wy, then across by wx, each
@@ -729,7 +740,8 @@ void NebulaDriftPlate::paintMoving(canvas::Canvas& canvas, const PlateShape& sha
     }
     if (!pulseGlow_.draw(
             canvas, centre, pulsing.opacity(),
-            [&](canvas::Canvas& on) { softGlow(on, QPointF(0, 0), pulsing.opaque(), 1.8 * u); }, BlendMode::Plus)) {
+            [&](canvas::Canvas& on) { softGlow(on, QPointF(0, 0), pulsing.opaque(), 1.8 * u); },
+            BlendMode::Plus)) {
         softGlow(canvas, centre, pulsing, 1.8 * u, &glowPaint_);
     }
     twinkles_.paint(canvas, shape, t, 0.25);
@@ -966,9 +978,11 @@ void MoonlitTidePlate::paintMoving(canvas::Canvas& canvas, const PlateShape& sha
             }
             const double x = M.x() + 2 * (hash01(660, 4 * j + i) - 0.5) * rm * (1.8 * c + 0.35);
             if (byHand) {
-                glows_.addSoft(QPointF(x, y), rgbo(225, 236, 255, 0.75 * o), g, 0.55 * e, glitterPaint_.color.opacity());
+                glows_.addSoft(QPointF(x, y), rgbo(225, 236, 255, 0.75 * o), g, 0.55 * e,
+                               glitterPaint_.color.opacity());
             } else {
-                ellipseGlow(canvas, QPointF(x, y), rgbo(225, 236, 255, 0.75 * o), g, 0.55 * e, &glitterPaint_);
+                ellipseGlow(canvas, QPointF(x, y), rgbo(225, 236, 255, 0.75 * o), g, 0.55 * e,
+                            &glitterPaint_);
             }
         }
     }

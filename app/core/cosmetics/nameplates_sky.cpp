@@ -411,6 +411,14 @@ bool AuroraVeilPlate::layCurtains(canvas::Canvas& canvas, const PlateShape& shap
                 group.weights[3][4 * j + k] = qint16(col.wx);
             }
         }
+        // Where every row the group reads lies on the sprite (rows row + top to row + bottom of each
+        // column), none is clamped: its texels lie at fixed offsets from the row's start.
+        group.direct = group.top < group.bottom;
+        for (int j = 0; j < 4; ++j) {
+            group.direct = group.direct && group.row[j] + group.top >= 0 && group.row[j] + group.bottom < th;
+            group.offsets[0][j] = sourceStride * group.row[j] + qsizetype(sizeof(quint32)) * group.texel[j];
+            group.offsets[1][j] = sourceStride * group.row[j] + qsizetype(sizeof(quint32)) * group.next[j];
+        }
     }
     const auto spriteRow = [&](int r) __attribute__((always_inline)) {
         return reinterpret_cast<const quint32*>(source + sourceStride * std::clamp(r, 0, th - 1));
@@ -430,20 +438,30 @@ bool AuroraVeilPlate::layCurtains(canvas::Canvas& canvas, const PlateShape& shap
             // upper ones, read once. The four texels of a side are gathered in a register (stored
             // whole for the next row: four narrow stores read back as one wide load would stall).
             quint32(&kept)[2][4] = group.pairs[(y + 1) % 2];
-            const auto gather = [&](int r, const int* texel) __attribute__((always_inline)) {
+            const auto gather = [&](int r, int side) __attribute__((always_inline)) {
+                if (group.direct) {
+                    const qsizetype line = sourceStride * r;
+                    const auto texel = [&](int j) __attribute__((always_inline)) {
+                        quint32 v;
+                        std::memcpy(&v, source + (line + group.offsets[side][j]), sizeof v);
+                        return int(v);
+                    };
+                    return _mm_set_epi32(texel(3), texel(2), texel(1), texel(0));
+                }
+                const int* texel = side == 0 ? group.texel : group.next;
                 return _mm_set_epi32(
                     int(spriteRow(group.row[3] + r)[texel[3]]), int(spriteRow(group.row[2] + r)[texel[2]]),
                     int(spriteRow(group.row[1] + r)[texel[1]]), int(spriteRow(group.row[0] + r)[texel[0]]));
             };
             __m128i upper[2];
             if (y == group.top) {
-                upper[0] = gather(y, group.texel);
-                upper[1] = gather(y, group.next);
+                upper[0] = gather(y, 0);
+                upper[1] = gather(y, 1);
             } else {
                 upper[0] = _mm_load_si128(reinterpret_cast<const __m128i*>(group.pairs[y % 2][0]));
                 upper[1] = _mm_load_si128(reinterpret_cast<const __m128i*>(group.pairs[y % 2][1]));
             }
-            const __m128i lower[2] = {gather(y + 1, group.texel), gather(y + 1, group.next)};
+            const __m128i lower[2] = {gather(y + 1, 0), gather(y + 1, 1)};
             _mm_store_si128(reinterpret_cast<__m128i*>(kept[0]), lower[0]);
             _mm_store_si128(reinterpret_cast<__m128i*>(kept[1]), lower[1]);
             const auto weight = [&](int k, int half16) __attribute__((always_inline)) {

@@ -104,6 +104,10 @@ private:
         int to[4];
         int top = 0;
         int bottom = 0;
+        // The byte offsets of each column's texel pair from the start of sprite row 0 (read as such
+        // only where `direct`: no row the group reads is clamped to the sprite).
+        qsizetype offsets[2][4];
+        bool direct = false;
     };
     // The mask's alpha on the plate's device pixels and the frame the curtains are composed in.
     struct CurtainPixels {

@@ -284,7 +284,12 @@ void SunkenReefPlate::strokeLoop(SandBand& band, const QTransform& toImage,
     std::vector<QPointF>& line = band.line;
     line.clear();
     const int r = int(corners.size());
-    const auto at = [&](int k) { return toImage.map(corners[size_t((k + r) % r)]); };
+    std::vector<QPointF>& mapped = band.corners;
+    mapped.resize(corners.size());
+    for (size_t k = 0; k < corners.size(); ++k) {
+        mapped[k] = toImage.map(corners[k]);
+    }
+    const auto at = [&](int k) { return mapped[size_t((k + r) % r)]; };
     QPointF from = (at(r - 1) + at(0)) / 2;
     line.push_back(from);
     for (int k = 0; k < r; ++k) {
@@ -436,6 +441,7 @@ void SunkenReefPlate::caustics(canvas::Canvas& canvas, const PlateShape& shape, 
     const auto eachCell = [&](double above, const auto& stroke) {
         std::vector<QPointF> cell;
         std::vector<QPointF> next;
+        std::vector<double> sides;
         for (int i = 1; i <= n; ++i) {
             for (int j = 1; j <= cols + 1; ++j) {
                 const QPointF p = grid[size_t(i * colsAll + j)];
@@ -454,13 +460,23 @@ void SunkenReefPlate::caustics(canvas::Canvas& canvas, const PlateShape& shape, 
                         const QPointF q = grid[size_t(a * colsAll + b)];
                         const QPointF m = (p + q) / 2;
                         const QPointF dir = q - p;
-                        const auto d = [&](QPointF v) { return QPointF::dotProduct(v - m, dir); };
+                        // Each corner's side of the bisector, once; a cell wholly inside it is left.
+                        sides.resize(cell.size());
+                        bool inside = true;
+                        for (size_t c = 0; c < cell.size(); ++c) {
+                            sides[c] = QPointF::dotProduct(cell[c] - m, dir);
+                            inside = inside && sides[c] < 0;
+                        }
+                        if (inside) {
+                            continue;
+                        }
                         next.clear();
                         for (size_t c = 0; c < cell.size(); ++c) {
+                            const size_t after = (c + 1) % cell.size();
                             const QPointF v = cell[c];
-                            const QPointF nv = cell[(c + 1) % cell.size()];
-                            const double dv = d(v);
-                            const double dn = d(nv);
+                            const QPointF nv = cell[after];
+                            const double dv = sides[c];
+                            const double dn = sides[after];
                             if (dv <= 0) {
                                 next.push_back(v);
                             }

@@ -112,8 +112,9 @@ private:
         QImage image;
         QPoint at;  // the device pixel under the image's top-left
         std::vector<quint8> cover;
-        std::vector<QPointF> line;   // a cell's outline flattened, reused cell after cell
-        std::vector<float> nearest;  // the pixels round it: 12 bytes each
+        std::vector<QPointF> corners;  // a cell's corners on the image, reused cell after cell
+        std::vector<QPointF> line;     // its outline flattened
+        std::vector<float> nearest;    // the pixels round it: 12 bytes each
     };
     // Adds the stroke of round joins of `width` (image pixels) along a cell's outline (its corners
     // on the screen, mapped to the image by `toImage`) to the band's image, Plus-blended in `colour`.

@@ -1,5 +1,8 @@
 #include "core/cosmetics/nameplate_kit.h"
 
+#include <emmintrin.h>
+
+#include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -13,9 +16,6 @@
 #include "libs/canvas/pixel_arithmetic.h"
 #include "libs/canvas/raster_canvas.h"
 #include "libs/canvas/rasterizer.h"
-
-#include <QPainter>
-#include <emmintrin.h>
 
 namespace zt {
 
@@ -474,6 +474,7 @@ struct KeptRamp {
     // For each opacity in 255ths (256: the ramp unscaled), the last entry that the opacity leaves
     // visible (-1 for none), or -2 until asked for: a faint glow is clear well inside its ellipse.
     std::array<qint16, 257> reach;
+    quint64 serial = 0;  // unique among the thread's ramps
 };
 
 KeptRamp& keptRamp(const std::shared_ptr<const canvas::Shader>& unit) {
@@ -500,7 +501,9 @@ KeptRamp& keptRamp(const std::shared_ptr<const canvas::Shader>& unit) {
     if (kept.size() >= kKept) {
         kept.erase(kept.begin());
     }
+    thread_local quint64 serials = 0;
     auto made = std::make_unique<KeptRamp>();
+    made->serial = ++serials;
     made->shader = unit;
     made->stops = stops;
     made->reach.fill(-2);
@@ -555,6 +558,9 @@ bool GlowPixels::begin(canvas::Canvas& canvas, QSizeF size, canvas::BlendMode mo
         size_ = size;
         rect_ = rect;
         dirty_ = QRect();
+        stills_.clear();
+        stillBytes_ = 0;
+        nextStill_ = 0;
     }
     mode_ = mode;
     return true;
@@ -778,6 +784,248 @@ void GlowPixels::add(const std::shared_ptr<const canvas::Shader>& unit, double o
     if (x1 >= x0 && y1 >= y0) {
         dirty_ = dirty_.united(QRect(QPoint(x0, y0), QPoint(x1, y1)));
     }
+}
+
+void GlowPixels::record(const std::array<quint32, 1024>& ramp, int last, QPointF centre, double rx, double ry,
+                        StillGlow& glow) const {
+    // The walk of `add` at full opacity (every pixel it may write at any opacity), step for step.
+    glow.pixels.clear();
+    glow.box = QRect();
+    const double inside = (last + 1.5) / 1023;
+    const bool shrunk = inside < 1;
+    const QPointF c = device_.map(centre) - QPointF(rect_.topLeft());
+    const double Rx = rx * device_.m11();
+    const double Ry = ry * device_.m22();
+    const int width = image_.width();
+    const int height = image_.height();
+    const double reachY = Ry * std::min(inside, 1.0);
+    const int top = std::max(0, int(std::floor(c.y() - reachY)) - (shrunk ? 1 : 0));
+    const int bottom = std::min(height - 1, int(std::ceil(c.y() + reachY)) + (shrunk ? 1 : 0));
+    const auto words = quint32(image_.bytesPerLine() / 4);
+    const __m128 step = _mm_set1_ps(float(4 / Rx));
+    const __m128 scale = _mm_set1_ps(1023.0f);
+    const __m128 half = _mm_set1_ps(0.5f);
+    const double rim = std::min(Rx, Ry);
+    const __m128d rims = _mm_set1_pd(rim);
+    const __m128d one = _mm_set1_pd(1.0);
+    const int left = std::max(0, int(std::floor(c.x() - Rx)));
+    const int right = std::min(width - 1, int(std::ceil(c.x() + Rx)));
+    thread_local std::vector<double> talls;
+    talls.clear();
+    int x0 = width;
+    int x1 = -1;
+    int y0 = height;
+    int y1 = -1;
+    for (int y = top; y <= bottom; ++y) {
+        const double v = (y + 0.5 - c.y()) / Ry;
+        const double across = 1 - v * v;
+        if (!(across > 0)) {
+            continue;
+        }
+        const double reach = Rx * std::sqrt(across);
+        const int from = std::max(0, int(std::ceil(c.x() - reach - 0.5)));
+        int to = std::min(width - 1, int(std::floor(c.x() + reach - 0.5)));
+        if (from > to) {
+            continue;
+        }
+        int skip = 0;
+        if (shrunk) {
+            const double visible = inside * inside - v * v;
+            if (!(visible > 0)) {
+                continue;
+            }
+            const double span = Rx * std::sqrt(visible);
+            skip = std::max(0, int(std::floor(c.x() - span - 0.5)) - 1 - from) / 4;
+            to = std::min(to, int(std::ceil(c.x() + span - 0.5)) + 1);
+            if (from + 4 * skip > to) {
+                continue;
+            }
+        }
+        const __m128 vv = _mm_set1_ps(float(v * v));
+        const double u0 = (from + 0.5 - c.x()) / Rx;
+        __m128 u = _mm_add_ps(_mm_set1_ps(float(u0)),
+                              _mm_mul_ps(_mm_set_ps(3, 2, 1, 0), _mm_set1_ps(float(1 / Rx))));
+        for (int k = 0; k < skip; ++k) {
+            u = _mm_add_ps(u, step);
+        }
+        int safeFrom = 1;
+        int safeTo = 0;
+        if (const double safe = 1 - 1 / rim - 1e-3; safe > 0 && safe * safe > v * v) {
+            const double span = Rx * std::sqrt(safe * safe - v * v);
+            safeFrom = int(std::ceil(c.x() - span - 0.5)) + 1;
+            safeTo = int(std::floor(c.x() + span - 0.5)) - 1;
+        }
+        for (int x = from + 4 * skip; x <= to; x += 4) {
+            const __m128 d = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(u, u), vv));
+            alignas(16) qint32 at[4];
+            alignas(16) float dist[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(at),
+                            _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(d, scale), half)));
+            _mm_store_ps(dist, d);
+            u = _mm_add_ps(u, step);
+            const int n = std::min(4, to - x + 1);
+            int rimMask = 0;
+            if (n < 4 || x < safeFrom || x + 3 > safeTo) {
+                const __m128d inLow = _mm_cmplt_pd(_mm_mul_pd(_mm_sub_pd(one, _mm_cvtps_pd(d)), rims), one);
+                const __m128d inHigh =
+                    _mm_cmplt_pd(_mm_mul_pd(_mm_sub_pd(one, _mm_cvtps_pd(_mm_movehl_ps(d, d))), rims), one);
+                rimMask = (_mm_movemask_pd(inLow) | (_mm_movemask_pd(inHigh) << 2)) & ((1 << n) - 1);
+            }
+            for (int k = 0; k < n; ++k) {
+                const quint32 entry = ramp[size_t(std::min(at[k], 1023))];
+                if (entry == 0) {
+                    continue;
+                }
+                const double inward = (1 - dist[k]) * rim;
+                // Past four pixels a lane is the rim's where its mask says so; in a shorter run, where
+                // the distance puts it within a pixel of the rim.
+                const bool edge = n == 4 ? ((rimMask >> k) & 1) != 0 : inward < 1;
+                StillPixel pixel{quint32(y) * words + quint32(x + k), entry, 0, 255, 255};
+                if (edge) {
+                    if (talls.empty()) {
+                        talls.resize(size_t(right - left + 1) * 8);
+                        const __m128d cx = _mm_set1_pd(c.x());
+                        const __m128d radiusX = _mm_set1_pd(Rx);
+                        const __m128d radiusY = _mm_set1_pd(Ry);
+                        for (int col = left; col <= right; ++col) {
+                            const __m128d atCol = _mm_set1_pd(double(col));
+                            double* out = talls.data() + size_t(col - left) * 8;
+                            for (int j = 0; j < 8; j += 2) {
+                                const __m128d su = _mm_div_pd(
+                                    _mm_sub_pd(_mm_add_pd(atCol, _mm_set_pd((j + 1.5) / 8, (j + 0.5) / 8)),
+                                               cx),
+                                    radiusX);
+                                const __m128d wide =
+                                    _mm_max_pd(_mm_sub_pd(one, _mm_mul_pd(su, su)), _mm_setzero_pd());
+                                _mm_storeu_pd(out + j, _mm_mul_pd(radiusY, _mm_sqrt_pd(wide)));
+                            }
+                        }
+                    }
+                    const double* tall = talls.data() + size_t(x + k - left) * 8;
+                    const __m128d rowTop = _mm_set1_pd(double(y));
+                    const __m128d rowBottom = _mm_set1_pd(y + 1.0);
+                    const __m128d cy = _mm_set1_pd(c.y());
+                    alignas(16) double share[8];
+                    for (int j = 0; j < 8; j += 2) {
+                        const __m128d halfTall = _mm_loadu_pd(tall + j);
+                        const __m128d in = _mm_sub_pd(_mm_min_pd(_mm_add_pd(cy, halfTall), rowBottom),
+                                                      _mm_max_pd(_mm_sub_pd(cy, halfTall), rowTop));
+                        _mm_store_pd(share + j, _mm_min_pd(_mm_max_pd(in, _mm_setzero_pd()), one));
+                    }
+                    double area = 0;
+                    for (int j = 0; j < 8; ++j) {
+                        area += share[j];
+                    }
+                    pixel.rim = 1;
+                    pixel.share = quint8(quint32(area / 8 * 255 + 0.5));
+                    pixel.near = quint8(quint32(std::clamp(inward + 0.5, 0.0, 1.0) * 255 + 0.5));
+                }
+                glow.pixels.push_back(pixel);
+            }
+        }
+        x0 = std::min(x0, from + 4 * skip);
+        x1 = std::max(x1, to);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+    }
+    if (x1 >= x0 && y1 >= y0) {
+        glow.box = QRect(QPoint(x0, y0), QPoint(x1, y1));
+    }
+}
+
+void GlowPixels::addStill(const std::shared_ptr<const canvas::Shader>& unit, double opacity, QPointF centre,
+                          double rx, double ry) {
+    if (image_.isNull() || !unit || !unit->brush() || !(rx > 0) || !(ry > 0) || !(opacity > 0)) {
+        return;
+    }
+    KeptRamp& kept = keptRamp(unit);
+    const quint32 alpha256 = quint32(std::lround(std::min(opacity, 1.0) * 256));
+    const quint32 alpha = std::min(255u, (alpha256 * 255 + 128) >> 8);
+    if (rampReach(kept, alpha256 < 256 ? alpha : 256) < 0) {
+        return;
+    }
+    const auto same = [&](const StillGlow& g) {
+        return g.ramp == kept.serial && g.centre == centre && g.rx == rx && g.ry == ry;
+    };
+    size_t at = nextStill_ < stills_.size() && same(stills_[nextStill_]) ? nextStill_ : stills_.size();
+    if (at == stills_.size()) {
+        at = size_t(std::find_if(stills_.begin(), stills_.end(), same) - stills_.begin());
+    }
+    if (at == stills_.size()) {
+        constexpr size_t kStills = 256;
+        constexpr size_t kStillBytes = size_t(4) << 20;
+        StillGlow glow;
+        glow.ramp = kept.serial;
+        glow.centre = centre;
+        glow.rx = rx;
+        glow.ry = ry;
+        record(kept.ramp, rampReach(kept, 256), centre, rx, ry, glow);
+        const size_t bytes = glow.pixels.size() * sizeof(StillPixel);
+        if (bytes > kStillBytes) {
+            add(unit, opacity, centre, rx, ry);
+            return;
+        }
+        // Room made by dropping the glows used longest ago.
+        while (!stills_.empty() && (stills_.size() >= kStills || stillBytes_ + bytes > kStillBytes)) {
+            const auto oldest =
+                std::min_element(stills_.begin(), stills_.end(),
+                                 [](const StillGlow& a, const StillGlow& b) { return a.used < b.used; });
+            stillBytes_ -= oldest->pixels.size() * sizeof(StillPixel);
+            stills_.erase(oldest);
+        }
+        stillBytes_ += bytes;
+        stills_.push_back(std::move(glow));
+        at = stills_.size() - 1;
+    }
+    StillGlow& glow = stills_[at];
+    glow.used = ++stillUses_;
+    nextStill_ = at + 1;
+    if (glow.box.isEmpty()) {
+        return;
+    }
+    // Each pixel as `add` lays it: off the rim the weighed entry four lanes at a time give one at a
+    // time; on the rim the cover its weighed entry picks.
+    auto* bits = reinterpret_cast<quint32*>(image_.bits());
+    const bool plus = mode_ == canvas::BlendMode::Plus;
+    const bool scaled = alpha256 < 256;
+    for (const StillPixel& p : glow.pixels) {
+        quint32 s = scaled ? canvas::byteMul(p.entry, alpha) : p.entry;
+        quint32& dst = bits[p.offset];
+        if (p.rim == 0) {
+            if (s == 0) {
+                continue;
+            }
+            if (plus) {
+                dst = quint32(
+                    _mm_cvtsi128_si32(_mm_adds_epu8(_mm_cvtsi32_si128(int(dst)), _mm_cvtsi32_si128(int(s)))));
+            } else {
+                dst = s + canvas::byteMul(dst, 255 - (s >> 24));
+            }
+            continue;
+        }
+        const quint32 cover = (s >> 24) >= 3 ? p.share : p.near;
+        if (cover == 0) {
+            continue;
+        }
+        if (plus) {
+            const quint32 sum = quint32(
+                _mm_cvtsi128_si32(_mm_adds_epu8(_mm_cvtsi32_si128(int(dst)), _mm_cvtsi32_si128(int(s)))));
+            dst = cover == 255 ? sum : canvas::interpolate255(sum, cover, dst, 255 - cover);
+        } else {
+            if (cover != 255) {
+                s = canvas::byteMul(s, cover);
+            }
+            dst = s + canvas::byteMul(dst, 255 - (s >> 24));
+        }
+    }
+    dirty_ = dirty_.united(glow.box);
+}
+
+void GlowPixels::addSoftStill(QPointF centre, canvas::Color colour, double rx, double ry, double opacity) {
+    if (!(rx > 0) || !(ry > 0) || colour.opacity() <= 0.003) {
+        return;
+    }
+    addStill(unitGlow(colour.opaque()), opacity * colour.opacity(), centre, rx, ry);
 }
 
 void GlowPixels::addSoft(QPointF centre, canvas::Color colour, double rx, double ry, double opacity) {

@@ -110,7 +110,8 @@ void ellipseGlow(canvas::Canvas& canvas, QPointF centre, canvas::Color colour, d
 // pixels the engine covers in part there hold (nearly) nothing. Within a rounding step of drawing
 // each glow on the canvas, but for the order of glows laid with others in one image.
 //
-//     if (glows.begin(canvas, shape.size, BlendMode::Plus)) { glows.add(shader, 0.4, centre, rx, ry); …; glows.lay(canvas); }
+//     if (glows.begin(canvas, shape.size, BlendMode::Plus)) { glows.add(shader, 0.4, centre, rx, ry); …;
+//     glows.lay(canvas); }
 //
 // Keeps one image of the plate's device pixels (dropped on a new map or size) and the ramps of the
 // last 32 gradients (4 KB each, with the last shader seen for each). One object per painter and thread.
@@ -130,6 +131,14 @@ public:
     // `ellipseGlow` of `colour` round `centre` of radii rx, ry (`softGlow` where they are equal), drawn
     // with a paint of `opacity`.
     void addSoft(QPointF centre, canvas::Color colour, double rx, double ry, double opacity = 1);
+    // `add` for a glow that stands where it stood and keeps its radii from frame to frame, only its
+    // opacity changing: the ramp entry and the covers of each of its pixels are kept (12 bytes a
+    // pixel, for the last 256 such glows and at most 4 MB, dropped with the image) and each frame
+    // only weighs them by the opacity, which lays the bytes `add` lays.
+    void addStill(const std::shared_ptr<const canvas::Shader>& unit, double opacity, QPointF centre,
+                  double rx, double ry);
+    // `addSoft` by way of `addStill`.
+    void addSoftStill(QPointF centre, canvas::Color colour, double rx, double ry, double opacity = 1);
     // Lays what was added in the mode of `begin` and clears the image.
     void lay(canvas::Canvas& canvas);
 
@@ -137,12 +146,39 @@ public:
     static const std::array<quint32, 1024>& rampOf(const std::shared_ptr<const canvas::Shader>& unit);
 
 private:
+    // A pixel of a still glow: where it is in the image (in pixels from its first), the unscaled ramp
+    // entry at its distance, whether it lies within a pixel of the rim, and its two rim covers (the
+    // share of the ellipse, taken where the weighed entry shows, and the one from the distance).
+    struct StillPixel {
+        quint32 offset;
+        quint32 entry;
+        quint8 rim;
+        quint8 share;
+        quint8 near;
+    };
+    struct StillGlow {
+        quint64 ramp = 0;  // the ramp's serial
+        QPointF centre;
+        double rx = 0;
+        double ry = 0;
+        QRect box;  // the image pixels `add` walks for it
+        std::vector<StillPixel> pixels;
+        quint64 used = 0;
+    };
+    // The pixels `add` walks for a glow of the ramp at full opacity.
+    void record(const std::array<quint32, 1024>& ramp, int last, QPointF centre, double rx, double ry,
+                StillGlow& glow) const;
+
     QImage image_;
     QTransform device_;
     QSizeF size_;
     QRect rect_;   // the device pixels of the image
     QRect dirty_;  // image pixels written since the last lay
     canvas::BlendMode mode_ = canvas::BlendMode::SrcOver;
+    std::vector<StillGlow> stills_;
+    size_t stillBytes_ = 0;
+    size_t nextStill_ = 0;  // where the next still glow is looked for first: the frame's order repeats
+    quint64 stillUses_ = 0;
 };
 
 // Triangle meshes textured from a sprite whose rows run along the canvas's rows (every vertex's
@@ -153,7 +189,8 @@ private:
 // sample is the sprite blended from two neighbouring texels of two rows in 256ths (within 2/255 of
 // the canvas's triangles drawn over a clear layer).
 //
-//     if (meshes.begin(canvas, area)) { meshes.add(sprite, positions, texture, indices); meshes.lay(canvas, paint); }
+//     if (meshes.begin(canvas, area)) { meshes.add(sprite, positions, texture, indices); meshes.lay(canvas,
+//     paint); }
 //
 // Keeps one image of the area's device pixels (4 bytes a pixel; dropped on a new map or area), clear
 // between lays. One object per painter and thread.
@@ -242,7 +279,8 @@ private:
 // drawing that slides across is kept for `phases` places across a device pixel and laid at the
 // nearest (within 1/(2 phases) of a pixel of where it stands); without phases, its exact place.
 //
-//     if (!glow.lay(canvas, centre, reach, shape.rect(), opacity, BlendMode::Plus, 0, [&](canvas::Canvas& c) { softGlow(c, {}, colour, r); })) { … draw it on the canvas … }
+//     if (!glow.lay(canvas, centre, reach, shape.rect(), opacity, BlendMode::Plus, 0, [&](canvas::Canvas& c)
+//     { softGlow(c, {}, colour, r); })) { … draw it on the canvas … }
 //
 // Keeps an image of the drawing's box (4 bytes a pixel) for each place, up to max(phases, 1) places,
 // all dropped on a new device scale, reach or clip. One object per drawing, painter and thread.
@@ -287,7 +325,8 @@ void starfield(canvas::Canvas& canvas, const QRectF& area, const QRectF& avoid, 
 inline quint32 mixPixels(quint32 a, quint32 b, quint32 w) {
     const quint32 iw = 256 - w;
     const quint32 rb = (((a & 0x00FF00FFu) * iw + (b & 0x00FF00FFu) * w + 0x00800080u) >> 8) & 0x00FF00FFu;
-    const quint32 ag = (((a >> 8) & 0x00FF00FFu) * iw + ((b >> 8) & 0x00FF00FFu) * w + 0x00800080u) & 0xFF00FF00u;
+    const quint32 ag =
+        (((a >> 8) & 0x00FF00FFu) * iw + ((b >> 8) & 0x00FF00FFu) * w + 0x00800080u) & 0xFF00FF00u;
     return rb | ag;
 }
 

@@ -461,5 +461,63 @@ TEST(NameplateKit, FaintGlowsLaidByHandLightWhatDrawingThemLights) {
     }
 }
 
+// Glows that stand still, laid frame after frame from their kept pixels, against the same glows added
+// afresh: byte for byte, through opacities that shrink their ramp, pass 1 or come back brighter than
+// when they were first kept, round and thin, overlapping, at sub-pixel centres and whole and
+// fractional scales, over and added; on a new scale the kept pixels are remade, and past the number
+// kept the oldest make room.
+TEST(NameplateKit, StillGlowsLayTheBytesOfGlowsAddedAfresh) {
+    struct Glow {
+        QPointF centre;
+        double rx;
+        double ry;
+    };
+    const Glow glows[] = {
+        {{20, 12}, 9, 9}, {{19.6, 12.3}, 14, 8}, {{23.3, 11.1}, 15, 1.9}, {{12.8, 14.6}, 2.2, 2.2}};
+    const double opacities[] = {0.02, 0.6, 1, 0.1, 1.4, 0.006, 0.35};
+    GlowPixels kept;
+    for (const double scale : {2.0, 1.25, 1.0}) {
+        for (const canvas::BlendMode mode : {canvas::BlendMode::SrcOver, canvas::BlendMode::Plus}) {
+            const QRgb ground = mode == canvas::BlendMode::Plus ? 0x10204030u : 0xFF203040u;
+            for (size_t frame = 0; frame < std::size(opacities); ++frame) {
+                SCOPED_TRACE(::testing::Message() << "scale " << scale << " frame " << frame << " plus "
+                                                  << (mode == canvas::BlendMode::Plus));
+                const auto paint = [&](GlowPixels& glowPixels, bool still, int crowd) {
+                    QImage image = canvas::testing::blank(int(std::ceil(40 * scale)),
+                                                          int(std::ceil(24 * scale)), ground);
+                    canvas::RasterCanvas canvas(image);
+                    canvas.scale(scale);
+                    EXPECT_TRUE(glowPixels.begin(canvas, QSizeF(40, 24), mode));
+                    for (size_t i = 0; i < std::size(glows); ++i) {
+                        const Glow& g = glows[i];
+                        const double opacity = opacities[(frame + i) % std::size(opacities)];
+                        const canvas::Color colour = i % 2 == 0 ? 0xFFFFC890u : 0xCC90E0FFu;
+                        if (still) {
+                            glowPixels.addSoftStill(g.centre, colour, g.rx, g.ry, opacity);
+                        } else {
+                            glowPixels.addSoft(g.centre, colour, g.rx, g.ry, opacity);
+                        }
+                    }
+                    // More glows than are kept, once: the ones above are dropped and kept anew.
+                    for (int k = 0; k < crowd; ++k) {
+                        const QPointF at(1 + 0.13 * k, 2 + 0.07 * k);
+                        if (still) {
+                            glowPixels.addSoftStill(at, 0xFF80FF80u, 1.5, 1.5, 0.05);
+                        } else {
+                            glowPixels.addSoft(at, 0xFF80FF80u, 1.5, 1.5, 0.05);
+                        }
+                    }
+                    glowPixels.lay(canvas);
+                    canvas.end();
+                    return image;
+                };
+                const int crowd = frame == 3 ? 300 : 0;
+                GlowPixels fresh;
+                EXPECT_TRUE(canvas::testing::sameBytes(paint(kept, true, crowd), paint(fresh, false, crowd)));
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zt::cosmetics

@@ -73,7 +73,7 @@ void Twinkles::paint(canvas::Canvas& canvas, const PlateShape& shape, double t, 
         const double b = brightness(i, t);
         const double r = s * (0.6 + 0.7 * hash01(seed + 5, i));
         if (!inButtons(shape, p) && b > 0.02 && glows_.takes(1.7 * r, 1.7 * r)) {
-            glows_.addSoft(p, rgbo(225, 236, 255, 0.35 * b), 1.7 * r, 1.7 * r);
+            glows_.addSoftStill(p, rgbo(225, 236, 255, 0.35 * b), 1.7 * r, 1.7 * r);
         }
     }
     if (byHand) {
@@ -996,8 +996,8 @@ void MoonlitTidePlate::paintMoving(canvas::Canvas& canvas, const PlateShape& sha
             }
             const double x = M.x() + 2 * (hash01(660, 4 * j + i) - 0.5) * rm * (1.8 * c + 0.35);
             if (byHand) {
-                glows_.addSoft(QPointF(x, y), rgbo(225, 236, 255, 0.75 * o), g, 0.55 * e,
-                               glitterPaint_.color.opacity());
+                glows_.addSoftStill(QPointF(x, y), rgbo(225, 236, 255, 0.75 * o), g, 0.55 * e,
+                                    glitterPaint_.color.opacity());
             } else {
                 ellipseGlow(canvas, QPointF(x, y), rgbo(225, 236, 255, 0.75 * o), g, 0.55 * e,
                             &glitterPaint_);

@@ -495,7 +495,8 @@ void WinterVillagePlate::paintMoving(canvas::Canvas& canvas, const PlateShape& s
             canvas.drawRect(r.adjusted(0.5 * scale, 0.5 * scale, -0.5 * scale, -0.5 * scale), windowPaint_);
             const Color glow = Color(0xFFFF8C28u).withOpacity(0.45 * *level);
             if (byHand) {
-                windowGlows_.addSoft(r.center(), glow, 1.3 * r.width(), 1.3 * r.width(), windowPaint_.color.opacity());
+                windowGlows_.addSoftStill(r.center(), glow, 1.3 * r.width(), 1.3 * r.width(),
+                                          windowPaint_.color.opacity());
             } else {
                 softGlow(canvas, r.center(), glow, 1.3 * r.width(), &windowPaint_);
             }
@@ -506,8 +507,8 @@ void WinterVillagePlate::paintMoving(canvas::Canvas& canvas, const PlateShape& s
         if (!byHand) {
             ramp.draw(canvas, paint, g.centre, g.radius, g.rampPos, g.opacity, 0, stretch);
         } else if (g.opacity > 0.004 && g.radius > 0.05) {
-            smokeGlows_.add(ramp.shaderAt(g.rampPos), std::clamp(g.opacity, 0.0, 1.0), g.centre, stretch * g.radius,
-                            g.radius);
+            smokeGlows_.add(ramp.shaderAt(g.rampPos), std::clamp(g.opacity, 0.0, 1.0), g.centre,
+                            stretch * g.radius, g.radius);
         }
     };
     for (const House& house : houses_) {

@@ -304,7 +304,9 @@ void SunkenReefPlate::strokeLoop(SandBand& band, const QTransform& toImage,
         from = to;
     }
     const double half = width / 2;
-    const double reach = half + 1;
+    // A pixel's square reaches at most √2 / 2 across any edge from its centre: past half a width and
+    // that from the outline no pixel is covered, so none further is measured.
+    const double reach = half + 0.75;
     double x0 = 1e300;
     double y0 = 1e300;
     double x1 = -1e300;

@@ -168,7 +168,8 @@ void TiledBand::blendInto(QImage& frame, const QRect& region, const QTransform& 
         return;
     }
     const auto lerp = [](const Premul& a, const Premul& b, float t) {
-        return Premul{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+        return Premul{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
+                      a.a + (b.a - a.a) * t};
     };
     for (int dy = region.top(); dy <= region.bottom(); ++dy) {
         const uchar* m = mask.constScanLine(dy - maskRect.top()) - maskRect.left();
@@ -183,7 +184,8 @@ void TiledBand::blendInto(QImage& frame, const QRect& region, const QTransform& 
             if (!at) {
                 continue;
             }
-            const Premul top = lerp(Premul::fromRgb(at->row0[at->x0]), Premul::fromRgb(at->row0[at->x1]), at->wx);
+            const Premul top =
+                lerp(Premul::fromRgb(at->row0[at->x0]), Premul::fromRgb(at->row0[at->x1]), at->wx);
             const Premul bottom =
                 lerp(Premul::fromRgb(at->row1[at->x0]), Premul::fromRgb(at->row1[at->x1]), at->wx);
             const Premul s = lerp(top, bottom, at->wy).scaled(alpha);
@@ -260,8 +262,8 @@ inline __m128i blendFour(__m128i left, __m128i right, __m128i w, __m128i iw, __m
 
 }  // namespace
 
-void TiledBand::blendOneToOne(QImage& frame, const QRect& region, const QTransform& toShader, const QImage& mask,
-                              const QRect& maskRect) const {
+void TiledBand::blendOneToOne(QImage& frame, const QRect& region, const QTransform& toShader,
+                              const QImage& mask, const QRect& maskRect) const {
     // One texel a device pixel: every pixel of a row mixes the same two neighbours by the same weight,
     // so the row is a run of fixed-point mixes (within a step of the canvas's float sampling), made
     // four pixels at a time.
@@ -271,7 +273,8 @@ void TiledBand::blendOneToOne(QImage& frame, const QRect& region, const QTransfo
     for (int dy = region.top(); dy <= region.bottom(); ++dy) {
         const uchar* m = mask.constScanLine(dy - maskRect.top()) - maskRect.left() + region.left();
         auto* dst = reinterpret_cast<quint32*>(frame.scanLine(dy - region.top()));
-        const std::optional<Texels> at = texelsAt(texture, toShader.map(QPointF(region.left() + 0.5, dy + 0.5)));
+        const std::optional<Texels> at =
+            texelsAt(texture, toShader.map(QPointF(region.left() + 0.5, dy + 0.5)));
         if (!at) {
             continue;
         }
@@ -324,8 +327,8 @@ void TiledBand::blendOneToOne(QImage& frame, const QRect& region, const QTransfo
                 _mm_storeu_si128(out, clear ? src : overFour(src, under));
                 continue;
             }
-            const __m128i cov32 = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(covs)), _mm_setzero_si128()),
-                                                     _mm_setzero_si128());
+            const __m128i cov32 = _mm_unpacklo_epi16(
+                _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(covs)), _mm_setzero_si128()), _mm_setzero_si128());
             _mm_storeu_si128(out, blendFour(left, right, w, iw, cov32, _mm_loadu_si128(out)));
         }
         for (; x < width; ++x) {
@@ -648,9 +651,30 @@ void SeaOfCloudsPlate::paintMoving(canvas::Canvas& canvas, const PlateShape& sha
     }
     const QPointF c = tintCentre(shape);
     const double rho = tintRadius(shape);
-    tint_.shader = radial(c, {0x73FFD08Cu, 0x2EFFB8A0u, 0x00FFB8A0u}, rho, {0, 0.5, 1});
-    canvas.drawRect(QRectF(c.x() - rho, c.y() - rho, 2 * rho, 2 * rho).intersected(R), tint_);
-    fadeInLayer(canvas, shape, artFrom(shape), fadeEnd(shape));
+    const QRectF tinted = QRectF(c.x() - rho, c.y() - rho, 2 * rho, 2 * rho).intersected(R);
+    // Both are drawn about the plate's origin, over the banks' rows and columns (a pixel of either
+    // drawn over a clear image holds its colour and cover, which laid in the mode gives the draw).
+    const QSizeF reach(shape.width() + 2, shape.height() + 2);
+    const bool tintLaid =
+        tintPixels_.lay(canvas, QPointF(), reach, R, 1, BlendMode::SrcATop, 0, [&](canvas::Canvas& on) {
+            on.drawRect(tinted,
+                        gradientPaint(radial(c, {0x73FFD08Cu, 0x2EFFB8A0u, 0x00FFB8A0u}, rho, {0, 0.5, 1})));
+        });
+    if (!tintLaid) {
+        tint_.shader = radial(c, {0x73FFD08Cu, 0x2EFFB8A0u, 0x00FFB8A0u}, rho, {0, 0.5, 1});
+        canvas.drawRect(tinted, tint_);
+    }
+    const double from = artFrom(shape);
+    const double to = fadeEnd(shape);
+    if (fadePixels_.lay(canvas, QPointF(), reach, R, 1, BlendMode::DstIn, 0, [&](canvas::Canvas& on) {
+            on.drawRect(shape.rect().adjusted(-2, -2, 2, 2),
+                        gradientPaint(linear(QPointF(from, 0), QPointF(to, 0),
+                                             {0x00000000u, 0x59000000u, 0xFF000000u}, {0, 0.45, 1})));
+        })) {
+        canvas.restore();
+        return;
+    }
+    fadeInLayer(canvas, shape, from, to);
 }
 
 // ---- Dragonhide ----

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "core/cosmetics/nameplate_art.h"
+#include "core/cosmetics/nameplate_kit.h"
 #include "libs/canvas/path.h"
 
 namespace zt::cosmetics {
@@ -160,6 +161,10 @@ public:
 private:
     TiledBand bands_[2];
     canvas::Paint tint_;
+    // The warm tint's colours and the fade's mask on the moving banks' device pixels, drawn once and
+    // laid at every frame (source-atop and destination-in) instead of shading both gradients anew.
+    FadingPixels tintPixels_;
+    FadingPixels fadePixels_;
 };
 
 // ---- Dragonhide ----

@@ -213,15 +213,19 @@ TEST_F(BandTest, ItsOwnImageHasThePixelsOfDrawingThePattern) {
         double drawnAt = 0;  // the canvas's scale when it is not the plate's ratio
     };
     const Case cases[] = {
-        {2, QRectF(0, 0, 300, kBandH), {0, 0}, 37.25},     {2, QRectF(54, 7.2, 246, 12.8), {0, 0}, 37.25},
-        {1, QRectF(54, 7.2, 246, 12.8), {0, 0}, 101.6},    {1.5, QRectF(54, 7.2, 246, 12.8), {0.3, 0.55}, 5.1},
-        {1.5, QRectF(54, 7.2, 246, 12.8), {0, 0}, -13.37}, {2, QRectF(0, 0, 300, kBandH), {0, 0}, 299.99},
+        {2, QRectF(0, 0, 300, kBandH), {0, 0}, 37.25},
+        {2, QRectF(54, 7.2, 246, 12.8), {0, 0}, 37.25},
+        {1, QRectF(54, 7.2, 246, 12.8), {0, 0}, 101.6},
+        {1.5, QRectF(54, 7.2, 246, 12.8), {0.3, 0.55}, 5.1},
+        {1.5, QRectF(54, 7.2, 246, 12.8), {0, 0}, -13.37},
+        {2, QRectF(0, 0, 300, kBandH), {0, 0}, 299.99},
         {2, QRectF(54, 7.2, 246, 12.8), {0.3, 0}, 37.25, 1.5},
     };
     const auto paint = [&](TiledBand& band, const Case& c, bool recorded) {
         const PlateShape shape{QSizeF(300, kBandH), 0, c.ratio};
         const double scale = c.drawnAt > 0 ? c.drawnAt : c.ratio;
-        QImage image = canvas::testing::blank(int(std::ceil(300 * scale)) + 2, int(std::ceil(kBandH * scale)) + 2);
+        QImage image =
+            canvas::testing::blank(int(std::ceil(300 * scale)) + 2, int(std::ceil(kBandH * scale)) + 2);
         canvas::RasterCanvas canvas(image);
         canvas.translate(c.place.x(), c.place.y());
         canvas.scale(scale);
@@ -297,6 +301,23 @@ TEST(SeaOfClouds, LaysItsMovingLayerOutAsItsSizeSays) {
     // A narrow tall plate scales with its width, a wide one with its height.
     EXPECT_DOUBLE_EQ(SeaOfCloudsPlate::sun(plate(200, 64)).x(), 200 - 1.55 * 26);
     EXPECT_DOUBLE_EQ(SeaOfCloudsPlate::peakX(plate(800, 64)), 800 - 2.9 * 64);
+}
+
+// On pixels the tint's colours and the fade's mask are kept and laid at every frame: the moving layer
+// has the pixels of drawing both through the canvas, at whole and fractional ratios and sub-pixel
+// places, and one plate moved through the cases lays what a fresh one lays.
+TEST(SeaOfClouds, KeptTintAndFadeLayTheirDraws) {
+    const std::vector<zt::testing::LayerCase> cases = {{300, 64, 2, {0, 0}, 1.0},
+                                                       {300, 64, 2, {0.37, 0.61}, 7.3},
+                                                       {600, 64, 1.25, {0.5, 0.25}, 2.4},
+                                                       {240, 48, 1, {0, 0.5}, 40.2}};
+    // The bands' rasters made first, so that every frame below draws them.
+    for (const zt::testing::LayerCase& c : cases) {
+        SeaOfCloudsPlate art;
+        zt::testing::movingLayer(art, PlateShape{QSizeF(c.w, c.h), 14, c.ratio}, c.t, c.place, false);
+    }
+    review::drainSprites();
+    zt::testing::expectLaidAsDrawn<SeaOfCloudsPlate>(cases, 3);
 }
 
 TEST(SeaOfClouds, TheBandsArriveAfterTheirRasterAndComeBackToTheirStart) {

@@ -7,6 +7,7 @@
 #include "core/cosmetics/profile_effects.h"
 #include "core/cosmetics/soft_disc.h"
 #include "libs/canvas/canvas.h"
+#include "libs/canvas/image_bands.h"
 #include "libs/canvas/raster_canvas.h"
 #include "libs/canvas/rrect.h"
 #include "libs/canvas/shader.h"
@@ -373,7 +374,7 @@ void FireworksScene::rocket(canvas::Canvas& canvas, QPointF from, QPointF to, st
     }
     if (streak_.build(points_, n, 1.6 * s, 1, 0.7)) {
         trail_.color = gold.colorAt(0.6).withOpacity(0.8);
-        canvas.drawPath(streak_.path(), trail_);
+        canvas::drawPathInBands(canvas, streak_.path(), trail_);
     }
     for (int j = 0; j < 8; ++j) {
         const double x = progress - 0.05 * j - hash01(id * 16 + j, 914) * 0.05;
@@ -452,11 +453,12 @@ void FireworksScene::burst(canvas::Canvas& canvas, const QRectF& card, const She
         const GlowRamp& ramp = ramps_[size_t(shell.kind == 0 && a > 0.55 ? shell.second : shell.ramp)];
         if (streak_.build(points_, n, kind.width * s, 1, 0.8)) {
             trail_.color = ramp.colorAt(q - 0.15).withOpacity(std::clamp(0.55 * beta, 0.0, 1.0));
-            canvas.drawPath(streak_.path(), trail_);
+            // In bands: a trail's soft edges would hand its fill to the raster engine's threads.
+            canvas::drawPathInBands(canvas, streak_.path(), trail_);
         }
         if (streak_.build(points_, std::min(n, 4), 0.8 * kind.width * s, 1, 1)) {
             trail_.color = ramp.colorAt(q + 0.15).withOpacity(std::clamp(0.8 * beta, 0.0, 1.0));
-            canvas.drawPath(streak_.path(), trail_);
+            canvas::drawPathInBands(canvas, streak_.path(), trail_);
         }
         const double glowRadius = (shell.kind == 3 ? 3.2 : 4.2) * s * (1 - 0.3 * a);
         glow(canvas, ramp, points_[0], glowRadius, q + 0.15, std::clamp(beta, 0.0, 1.0));
@@ -711,7 +713,8 @@ void AutumnLeavesScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
         matrix_[13] = y;
         canvas.save();
         canvas.transform(matrix_);
-        canvas.drawPath(art.outlines[size_t(kind)], leaf_);
+        // In bands: a leaf's soft edges are enough spans to hand its fill to the raster engine's threads.
+        canvas::drawPathInBands(canvas, art.outlines[size_t(kind)], leaf_);
         vein_.strokeWidth = 0.035;
         vein_.color = Color(0x461C08).withOpacity(0.4 * alpha);
         canvas.drawLine({0, 0}, {0.02, 0.2}, vein_);

@@ -567,9 +567,15 @@ canvas::Path birchVeins() {
     return path;
 }
 
+// The veins' stroke: a fixed width in leaf units, so one outline serves every leaf of a kind.
+constexpr double kVeinWidth = 0.035;
+
 struct LeafArt {
     std::array<canvas::Path, 3> outlines;
     std::array<canvas::Path, 3> veins;
+    // The outline the raster engine's stroker makes of each kind's veins in leaf units, which it fills
+    // under the leaf's squeezed pose.
+    std::array<canvas::Path, 3> veinOutlines;
     // [tone][back][shade]
     std::array<std::array<std::array<std::shared_ptr<const canvas::Shader>, 4>, 2>, 6> tones;
 };
@@ -593,6 +599,13 @@ const LeafArt& leafArt() {
         LeafArt a;
         a.outlines = {maple(), oak(), birch()};
         a.veins = {mapleVeins(), oakVeins(), birchVeins()};
+        canvas::Paint vein = strokePaint();
+        vein.strokeWidth = kVeinWidth;
+        vein.strokeCap = canvas::StrokeCap::Round;
+        vein.strokeJoin = canvas::StrokeJoin::Round;
+        for (size_t k = 0; k < 3; ++k) {
+            a.veinOutlines[k] = PassPixels::strokeOutline(a.veins[k], vein);
+        }
         constexpr quint32 kTones[6][3] = {
             {0xFF8E1620, 0xFFC0282D, 0xFFE2503E}, {0xFFA8321A, 0xFFD9531E, 0xFFF07F3C},
             {0xFFB8500E, 0xFFEE7A1A, 0xFFF9A441}, {0xFFBC720E, 0xFFF2A51E, 0xFFFBC75A},
@@ -671,6 +684,9 @@ void AutumnLeavesScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
     const double w = card.width();
     const double h = card.height();
     const double g = noise1(1402, 0.18 * t);
+    // A faded frame's canvas draws on the scene's own image, where the veins are composed by hand
+    // between the canvas's leaves, in drawing order.
+    hand_ = faded.drawing && pass_.begin(canvas, canvas.localClipBounds(), faded.image);
     constexpr int kOakTones[] = {3, 5, 5, 1};
     constexpr int kBirchTones[] = {4, 4, 3};
     for (int c : order()) {
@@ -715,13 +731,29 @@ void AutumnLeavesScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
         canvas.transform(matrix_);
         // In bands: a leaf's soft edges are enough spans to hand its fill to the raster engine's threads.
         canvas::drawPathInBands(canvas, art.outlines[size_t(kind)], leaf_);
-        vein_.strokeWidth = 0.035;
+        vein_.strokeWidth = kVeinWidth;
         vein_.color = Color(0x461C08).withOpacity(0.4 * alpha);
         canvas.drawLine({0, 0}, {0.02, 0.2}, vein_);
         if (leafSize > 9) {
-            canvas.drawPath(art.veins[size_t(kind)], vein_);
+            // The veins' soft edges are spans enough to hand their stroke's fill to the raster engine's
+            // threads: on a faded frame their outline is filled by hand, but where it reaches the
+            // image's first or last column, into which the engine folds what lies beyond.
+            const QTransform pose = canvas::toQTransform(matrix_);
+            const double ds = canvas.deviceScale();
+            const QRectF reach = (canvas.getTransform() * QTransform::fromScale(ds, ds))
+                                     .mapRect(art.veinOutlines[size_t(kind)].bounds());
+            if (hand_ && reach.left() >= 1 && reach.right() <= faded.image.width() - 1 &&
+                !pass_.hairline(pose * pass_.canvasTransform(), kVeinWidth)) {
+                pass_.fillPath(art.veinOutlines[size_t(kind)], pose, vein_.color, false);
+            } else {
+                canvas.drawPath(art.veins[size_t(kind)], vein_);
+            }
         }
         canvas.restore();
+    }
+    if (hand_) {
+        pass_.end(canvas);
+        hand_ = false;
     }
 }
 

@@ -1,10 +1,16 @@
 #include "libs/canvas/image_bands.h"
 
+#include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QPolygonF>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "libs/canvas/blend.h"
 #include "libs/canvas/raster_canvas.h"
+#include "libs/canvas/raster_canvas_p.h"
+#include "libs/canvas/shader.h"
 
 namespace zt::canvas {
 
@@ -74,6 +80,46 @@ void drawInRowBands(QPainter& painter, const QRectF& target, const QImage& image
         painter.restore();
         y += rows;
     }
+}
+
+// Adds the spans the edge from `a` to `b` (device pixels) may give to each row it crosses, from row
+// `first` of `rows`: one for each pixel it crosses in the row and one for the run after it.
+void addEdgeSpans(QPointF a, QPointF b, int first, std::vector<int>& rows) {
+    const double top = std::min(a.y(), b.y());
+    const double bottom = std::max(a.y(), b.y());
+    const double dy = bottom - top;
+    const double dx = std::abs(b.x() - a.x());
+    const int from = std::max(int(std::floor(top)) - first, 0);
+    const int to = std::min(int(std::ceil(bottom)) - first, int(rows.size()));
+    for (int row = from; row < to; ++row) {
+        const double lo = std::max(top, double(row + first));
+        const double hi = std::min(bottom, double(row + first + 1));
+        const double across = dy > 1e-9 ? std::min(dx, dx * (hi - lo) / dy) : dx;
+        rows[size_t(row)] += int(std::ceil(across)) + 1;
+    }
+}
+
+// Whether QPainter strokes a path under `t` in device space: where `t` scales evenly (turned or not)
+// by other than 1. Anywhere else it strokes in the path's own space and fills the outline under `t`.
+bool strokedOnDevice(const QTransform& t) {
+    const QTransform::TransformationType type = t.type();
+    if (type <= QTransform::TxTranslate) {
+        return false;
+    }
+    if (type == QTransform::TxScale) {
+        return qFuzzyCompare(std::abs(t.m11()), std::abs(t.m22())) && std::abs(t.m11()) != 1;
+    }
+    if (type != QTransform::TxRotate) {
+        return false;
+    }
+    const double columnX = t.m11() * t.m11() + t.m21() * t.m21();
+    const double columnY = t.m12() * t.m12() + t.m22() * t.m22();
+    const double rowX = t.m11() * t.m11() + t.m12() * t.m12();
+    const double rowY = t.m21() * t.m21() + t.m22() * t.m22();
+    if (std::abs(columnX - columnY) > std::abs(rowX - rowY)) {
+        return qFuzzyCompare(columnX, columnY) && std::sqrt(std::max(columnX, columnY)) != 1;
+    }
+    return qFuzzyCompare(rowX, rowY) && std::sqrt(std::max(rowX, rowY)) != 1;
 }
 
 bool whole(double v) {
@@ -173,6 +219,93 @@ void drawTurnedImageInBands(Canvas& canvas, const QImage& image, const QRectF& s
         canvas.drawImageRect(image, source, target, paint);
         canvas.restore();
         y += rows;
+    }
+}
+
+void drawPathInBands(Canvas& canvas, const Path& path, const Paint& paint, bool shapedClip) {
+    const double ds = canvas.deviceScale();
+    const QTransform m = canvas.getTransform();
+    const QTransform device = m * QTransform::fromScale(ds, ds);
+    const bool stroke = paint.style == PaintStyle::Stroke;
+    const bool plain = !paint.maskFilter && !paint.imageFilter && paint.antiAlias &&
+                       qtCompositionMode(paint.blendMode).has_value() &&
+                       (!paint.shader || (paint.shader->brush() && !paint.colorFilter));
+    // A stroke is banded as the outline QPainter fills for it, made once: it strokes in the path's own
+    // space and fills the outline under the transform, but for the transforms it strokes on the device.
+    const bool strokable = !stroke || (paint.strokeWidth > 0 && !strokedOnDevice(device));
+    const QRectF bounds = device.mapRect(path.qpath().controlPointRect());
+    if (dynamic_cast<RasterCanvas*>(&canvas) == nullptr || !plain || !strokable ||
+        device.type() > QTransform::TxShear || !device.isInvertible() || !(bounds.height() > kClippedBand) ||
+        !(bounds.height() < 4096) || !(std::abs(bounds.top()) < 1e6) || !(std::abs(bounds.bottom()) < 1e6) ||
+        !(std::abs(bounds.left()) < 1e6) || !(std::abs(bounds.right()) < 1e6)) {
+        canvas.drawPath(path, paint);
+        return;
+    }
+    Path outline;
+    Paint fill = paint;
+    if (stroke) {
+        QPainterPath made =
+            QPainterPathStroker(penFor(paint, QBrush(), paint.strokeWidth)).createStroke(path.qpath());
+        made.setFillRule(Qt::WindingFill);
+        outline = Path(made);
+        fill.style = PaintStyle::Fill;
+    }
+    const Path& shape = stroke ? outline : path;
+    const QPainterPath& q = shape.qpath();
+    // A pixel's margin each side for the anti-aliased edge.
+    const QRectF onDevice = device.mapRect(q.controlPointRect()).adjusted(-1, -1, 1, 1);
+    const int first = int(std::floor(onDevice.top()));
+    const int last = int(std::ceil(onDevice.bottom()));
+    // Per thread: painters draw on bake workers too.
+    thread_local std::vector<int> rows;
+    rows.assign(size_t(last - first), 1);
+    // Curves count as their control polygons, which hold them.
+    QPointF start;
+    QPointF previous;
+    for (int i = 0; i < q.elementCount(); ++i) {
+        const QPainterPath::Element e = q.elementAt(i);
+        const QPointF p = device.map(QPointF(e.x, e.y));
+        if (e.isMoveTo()) {
+            if (i > 0) {
+                addEdgeSpans(previous, start, first, rows);
+            }
+            start = p;
+        } else {
+            addEdgeSpans(previous, p, first, rows);
+        }
+        previous = p;
+    }
+    if (q.elementCount() > 0) {
+        addEdgeSpans(previous, start, first, rows);
+    }
+    constexpr int kSpans = 80;
+    const int most = shapedClip ? kClippedBand : kBand;
+    int total = 0;
+    for (int r : rows) {
+        total += r;
+    }
+    if (total <= kSpans) {
+        canvas.drawPath(path, paint);
+        return;
+    }
+    const QTransform undo = m.inverted();
+    // A pixel's margin each side: the clip is set through the canvas's scale.
+    const double left = std::floor(onDevice.left()) - 1;
+    const double width = std::ceil(onDevice.right()) + 1 - left;
+    for (int y = first; y < last;) {
+        int spans = rows[size_t(y - first)];
+        int band = 1;
+        while (band < most && y + band < last && spans + rows[size_t(y + band - first)] <= kSpans) {
+            spans += rows[size_t(y + band - first)];
+            ++band;
+        }
+        canvas.save();
+        canvas.transform(undo);
+        canvas.clipRect(QRectF(left / ds, y / ds, width / ds, band / ds), ClipOp::Intersect, false);
+        canvas.transform(m);
+        canvas.drawPath(shape, fill);
+        canvas.restore();
+        y += band;
     }
 }
 

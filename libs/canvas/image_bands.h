@@ -19,6 +19,7 @@
 #include <QRectF>
 
 #include "libs/canvas/canvas.h"
+#include "libs/canvas/path.h"
 
 namespace zt::canvas {
 
@@ -54,5 +55,16 @@ inline void drawImageOnPixels(QPainter& painter, QPointF topLeft, const QImage& 
 // on any other canvas, it is the one draw.
 void drawTurnedImageInBands(Canvas& canvas, const QImage& image, const QRectF& source, const QRectF& target,
                             const Paint& paint);
+
+// `path` drawn with `paint` as `canvas.drawPath` draws it. An anti-aliased shape's rows hold a span for
+// each pixel an edge crosses, so a shape of a few dozen rows is enough to wake the threads: on a raster
+// canvas, a fill or stroke QPainter draws itself is drawn once for each band of whole device rows whose
+// spans stay under the threshold, each clipped to its rows, which keeps every pixel of the one draw
+// (a pixel's coverage does not depend on the rows drawn with it). A stroke's outline is made once and
+// filled in the bands, as QPainter fills it, except under a transform that scales evenly (QPainter
+// strokes those on the device) or for a hairline: those are the one draw. Each band rasterises the
+// whole shape again, so this pays for shapes of a few bands. `shapedClip`: the canvas's clip is a
+// path's, whose spans count too, so the bands are lower. Anywhere else it is the one draw.
+void drawPathInBands(Canvas& canvas, const Path& path, const Paint& paint, bool shapedClip = false);
 
 }  // namespace zt::canvas

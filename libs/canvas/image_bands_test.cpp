@@ -11,6 +11,7 @@
 
 #include "libs/canvas/canvas_test_support.h"
 #include "libs/canvas/raster_canvas.h"
+#include "libs/canvas/shader.h"
 
 namespace zt::canvas {
 namespace {
@@ -245,6 +246,135 @@ TEST(ImageBandsTest, TurnedBandsDifferFromOneDrawInFewPixelsAndLittle) {
             }
         }
         EXPECT_LT(differing, perimeter);
+    }
+}
+
+// A path drawn in bands lays the one draw's pixels: fills and strokes, squeezed, sheared and between
+// pixels, shaded, added, clear or busy ground, inside clips of rectangles and of paths.
+TEST(ImageBandsTest, PathsInBandsDrawThePixelsOfOneDraw) {
+    // A leaf-like outline of lines and curves, tall enough for many bands, and spokes with caps.
+    Path leaf;
+    leaf.moveTo(0, 0);
+    leaf.cubicTo(0.55, -0.1, 0.62, -0.6, 0, -1);
+    leaf.lineTo(-0.2, -0.8);
+    leaf.quadraticBezierTo(-0.7, -0.4, 0, 0);
+    leaf.close();
+    Path spokes;
+    for (int i = 0; i < 6; ++i) {
+        spokes.moveTo(0, -0.05);
+        spokes.lineTo(0.5 * std::cos(0.5 * i - 2.8), -0.5 + 0.5 * std::sin(0.5 * i - 2.8));
+    }
+    spokes.moveTo(0, 0);
+    spokes.lineTo(0, -0.9);
+    const auto shade = Shader::linear({0, 0.1}, {0, -1},
+                                      {Color(0xFF8E1620), Color(0xFFF07F3C), Color(0x80FBC75A)}, {0, 0.5, 1});
+    struct PathCase {
+        const char* name;
+        double ratio;
+        std::function<void(Canvas&)> set;
+        const Path* path;
+        std::function<void(Paint&)> paint;
+        bool busyGround = false;
+        bool shapedClip = false;
+    };
+    const auto squeezed = [](Canvas& c) {
+        c.translate(60.3, 110.45);
+        Matrix4 m{};
+        m[0] = 0.3 * 80;
+        m[1] = 0.8 * 80;
+        m[4] = -0.9 * 80;
+        m[5] = 0.45 * 80;
+        m[10] = 1;
+        m[15] = 1;
+        c.transform(m);
+    };
+    const auto shaded = [&](Paint& p) {
+        p.shader = shade;
+        p.color = Color(0xFFFFFF).withOpacity(0.8);
+    };
+    const auto veins = [](Paint& p) {
+        p.style = PaintStyle::Stroke;
+        p.strokeWidth = 0.035;
+        p.strokeCap = StrokeCap::Round;
+        p.strokeJoin = StrokeJoin::Round;
+        p.color = Color(0x461C08).withOpacity(0.4);
+    };
+    const std::vector<PathCase> cases = {
+        {"shaded fill, squeezed and turned", 1, squeezed, &leaf, shaded},
+        {"shaded fill, squeezed, ratio 1.25, busy ground", 1.25, squeezed, &leaf, shaded, true},
+        {"added fill, ratio 2, between pixels", 2,
+         [](Canvas& c) {
+             c.translate(30.3, 100.7);
+             c.scale(40, 90);
+         },
+         &leaf,
+         [](Paint& p) {
+             p.color = Color(0xC0FF8040);
+             p.blendMode = BlendMode::Plus;
+         },
+         true},
+        {"round-capped strokes, squeezed", 1, squeezed, &spokes, veins},
+        {"round-capped strokes, squeezed, ratio 2, busy ground", 2, squeezed, &spokes, veins, true},
+        {"mitred strokes, sheared, ratio 1.25", 1.25,
+         [](Canvas& c) {
+             c.translate(50.5, 150.2);
+             c.skew(0.4, 0.1);
+             c.scale(70, 120);
+         },
+         &spokes,
+         [](Paint& p) {
+             p.style = PaintStyle::Stroke;
+             p.strokeWidth = 0.05;
+             p.color = Color(0xB0204080);
+         }},
+        // Stroked on the device by QPainter: drawn as one draw.
+        {"strokes scaled evenly", 1,
+         [](Canvas& c) {
+             c.translate(60, 200);
+             c.scale(150);
+         },
+         &spokes, veins},
+        {"shaded fill inside a clip of whole pixels", 1,
+         [&](Canvas& c) {
+             c.clipRect(QRectF(9, 44, 85, 120), ClipOp::Intersect, false);
+             squeezed(c);
+         },
+         &leaf, shaded, true},
+        {"strokes under a soft clip", 1,
+         [&](Canvas& c) {
+             Path oval;
+             oval.addOval(QRectF(12.3, 25.6, 80, 170.5));
+             c.clipPath(oval, ClipOp::Intersect, true);
+             squeezed(c);
+         },
+         &spokes, veins, true, true},
+    };
+    for (const PathCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage expected = c.busyGround ? noise(int(120 * c.ratio), int(230 * c.ratio), c.ratio, 5)
+                                       : QImage(int(120 * c.ratio), int(230 * c.ratio),
+                                                QImage::Format_ARGB32_Premultiplied);
+        if (!c.busyGround) {
+            expected.fill(0);
+            expected.setDevicePixelRatio(c.ratio);
+        }
+        const QImage ground = expected.copy();
+        QImage actual = expected.copy();
+        actual.setDevicePixelRatio(c.ratio);
+        Paint paint;
+        c.paint(paint);
+        for (auto [image, banded] : {std::pair{&expected, false}, std::pair{&actual, true}}) {
+            RasterCanvas canvas(*image);
+            c.set(canvas);
+            if (banded) {
+                drawPathInBands(canvas, *c.path, paint, c.shapedClip);
+            } else {
+                canvas.drawPath(*c.path, paint);
+            }
+            canvas.end();
+        }
+        EXPECT_TRUE(sameBytes(expected, actual)) << testing::maxDifference(expected, actual);
+        EXPECT_GT(testing::maxDifference(ground, expected), 0) << "nothing drawn";
     }
 }
 

@@ -19,6 +19,9 @@
 
 namespace zt::canvas {
 
+// The pen QPainter strokes `paint` with, `width` wide.
+QPen penFor(const Paint& paint, const QBrush& brush, double width);
+
 // The whole pixels that `r` touches, limited to `limit` grown by `margin` (so that far-away coordinates
 // never overflow the integer rectangle).
 inline QRect alignedWithin(const QRectF& r, const QRect& limit, int margin = 0) {

@@ -44,13 +44,6 @@ Qt::PenJoinStyle qtJoin(StrokeJoin join) {
     }
 }
 
-QPen penFor(const Paint& paint, const QBrush& brush, double width) {
-    QPen pen(brush, width, Qt::SolidLine, qtCap(paint.strokeCap), qtJoin(paint.strokeJoin));
-    // With the SVG miter join QPen's limit is the ratio of miter length to stroke width, as painters give it.
-    pen.setMiterLimit(paint.strokeMiterLimit);
-    return pen;
-}
-
 // The outline of a stroke: in local space for a width, in device space for a hairline (one pixel).
 QPainterPath strokeOutline(const QPainterPath& local, const Paint& paint, const QTransform& toDevice) {
     QPainterPathStroker stroker(penFor(paint, QBrush(), std::max(0.0, paint.strokeWidth)));
@@ -107,6 +100,13 @@ const QPainterPath* fadedDiscOutline(QPointF centre, double radius, const Paint&
 
 }  // namespace
 
+QPen penFor(const Paint& paint, const QBrush& brush, double width) {
+    QPen pen(brush, width, Qt::SolidLine, qtCap(paint.strokeCap), qtJoin(paint.strokeJoin));
+    // With the SVG miter join QPen's limit is the ratio of miter length to stroke width, as painters give it.
+    pen.setMiterLimit(paint.strokeMiterLimit);
+    return pen;
+}
+
 bool RasterCanvas::Impl::painterCanDraw(const Paint& paint) {
     if (!qtCompositionMode(paint.blendMode) || paint.maskFilter) {
         return false;
@@ -122,8 +122,9 @@ void RasterCanvas::Impl::preparePainter(RasterDevice& dev, const Paint& paint, b
     setPainterTransform(dev, deviceMatrix());
     // Only what changes is set: QPainter hands every setting to its engine, which recomputes its state for
     // it, and most draws of a pass share their hints, mode and opacity.
-    const bool smooth = paint.filterQuality != FilterQuality::None ||
-                        (paint.shader && paint.shader->smoothSampling() && paint.shader->kind() == Shader::Kind::Image);
+    const bool smooth =
+        paint.filterQuality != FilterQuality::None ||
+        (paint.shader && paint.shader->smoothSampling() && paint.shader->kind() == Shader::Kind::Image);
     if (p.testRenderHint(QPainter::Antialiasing) != paint.antiAlias) {
         p.setRenderHint(QPainter::Antialiasing, paint.antiAlias);
     }

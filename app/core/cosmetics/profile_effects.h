@@ -314,6 +314,9 @@ private:
     canvas::Paint vein_;
     canvas::Matrix4 matrix_{};
     std::vector<int> order_;
+    // The veins composed by hand on a faded frame's image (`hand_` while the pass is open).
+    PassPixels pass_;
+    bool hand_ = false;
 };
 
 // "profile.sakura": 17 cherry-blossom petals and 2 whole blossoms falling on a slow wind, each

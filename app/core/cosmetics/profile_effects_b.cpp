@@ -7,6 +7,7 @@
 #include "core/cosmetics/profile_effects.h"
 #include "core/cosmetics/soft_disc.h"
 #include "libs/canvas/canvas.h"
+#include "libs/canvas/image_bands.h"
 #include "libs/canvas/raster_canvas.h"
 #include "libs/canvas/rrect.h"
 #include "libs/canvas/shader.h"
@@ -373,7 +374,7 @@ void FireworksScene::rocket(canvas::Canvas& canvas, QPointF from, QPointF to, st
     }
     if (streak_.build(points_, n, 1.6 * s, 1, 0.7)) {
         trail_.color = gold.colorAt(0.6).withOpacity(0.8);
-        canvas.drawPath(streak_.path(), trail_);
+        canvas::drawPathInBands(canvas, streak_.path(), trail_);
     }
     for (int j = 0; j < 8; ++j) {
         const double x = progress - 0.05 * j - hash01(id * 16 + j, 914) * 0.05;
@@ -452,11 +453,12 @@ void FireworksScene::burst(canvas::Canvas& canvas, const QRectF& card, const She
         const GlowRamp& ramp = ramps_[size_t(shell.kind == 0 && a > 0.55 ? shell.second : shell.ramp)];
         if (streak_.build(points_, n, kind.width * s, 1, 0.8)) {
             trail_.color = ramp.colorAt(q - 0.15).withOpacity(std::clamp(0.55 * beta, 0.0, 1.0));
-            canvas.drawPath(streak_.path(), trail_);
+            // In bands: a trail's soft edges would hand its fill to the raster engine's threads.
+            canvas::drawPathInBands(canvas, streak_.path(), trail_);
         }
         if (streak_.build(points_, std::min(n, 4), 0.8 * kind.width * s, 1, 1)) {
             trail_.color = ramp.colorAt(q + 0.15).withOpacity(std::clamp(0.8 * beta, 0.0, 1.0));
-            canvas.drawPath(streak_.path(), trail_);
+            canvas::drawPathInBands(canvas, streak_.path(), trail_);
         }
         const double glowRadius = (shell.kind == 3 ? 3.2 : 4.2) * s * (1 - 0.3 * a);
         glow(canvas, ramp, points_[0], glowRadius, q + 0.15, std::clamp(beta, 0.0, 1.0));
@@ -565,9 +567,15 @@ canvas::Path birchVeins() {
     return path;
 }
 
+// The veins' stroke: a fixed width in leaf units, so one outline serves every leaf of a kind.
+constexpr double kVeinWidth = 0.035;
+
 struct LeafArt {
     std::array<canvas::Path, 3> outlines;
     std::array<canvas::Path, 3> veins;
+    // The outline the raster engine's stroker makes of each kind's veins in leaf units, which it fills
+    // under the leaf's squeezed pose.
+    std::array<canvas::Path, 3> veinOutlines;
     // [tone][back][shade]
     std::array<std::array<std::array<std::shared_ptr<const canvas::Shader>, 4>, 2>, 6> tones;
 };
@@ -591,6 +599,13 @@ const LeafArt& leafArt() {
         LeafArt a;
         a.outlines = {maple(), oak(), birch()};
         a.veins = {mapleVeins(), oakVeins(), birchVeins()};
+        canvas::Paint vein = strokePaint();
+        vein.strokeWidth = kVeinWidth;
+        vein.strokeCap = canvas::StrokeCap::Round;
+        vein.strokeJoin = canvas::StrokeJoin::Round;
+        for (size_t k = 0; k < 3; ++k) {
+            a.veinOutlines[k] = PassPixels::strokeOutline(a.veins[k], vein);
+        }
         constexpr quint32 kTones[6][3] = {
             {0xFF8E1620, 0xFFC0282D, 0xFFE2503E}, {0xFFA8321A, 0xFFD9531E, 0xFFF07F3C},
             {0xFFB8500E, 0xFFEE7A1A, 0xFFF9A441}, {0xFFBC720E, 0xFFF2A51E, 0xFFFBC75A},
@@ -669,6 +684,9 @@ void AutumnLeavesScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
     const double w = card.width();
     const double h = card.height();
     const double g = noise1(1402, 0.18 * t);
+    // A faded frame's canvas draws on the scene's own image, where the veins are composed by hand
+    // between the canvas's leaves, in drawing order.
+    hand_ = faded.drawing && pass_.begin(canvas, canvas.localClipBounds(), faded.image);
     constexpr int kOakTones[] = {3, 5, 5, 1};
     constexpr int kBirchTones[] = {4, 4, 3};
     for (int c : order()) {
@@ -711,14 +729,31 @@ void AutumnLeavesScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
         matrix_[13] = y;
         canvas.save();
         canvas.transform(matrix_);
-        canvas.drawPath(art.outlines[size_t(kind)], leaf_);
-        vein_.strokeWidth = 0.035;
+        // In bands: a leaf's soft edges are enough spans to hand its fill to the raster engine's threads.
+        canvas::drawPathInBands(canvas, art.outlines[size_t(kind)], leaf_);
+        vein_.strokeWidth = kVeinWidth;
         vein_.color = Color(0x461C08).withOpacity(0.4 * alpha);
         canvas.drawLine({0, 0}, {0.02, 0.2}, vein_);
         if (leafSize > 9) {
-            canvas.drawPath(art.veins[size_t(kind)], vein_);
+            // The veins' soft edges are spans enough to hand their stroke's fill to the raster engine's
+            // threads: on a faded frame their outline is filled by hand, but where it reaches the
+            // image's first or last column, into which the engine folds what lies beyond.
+            const QTransform pose = canvas::toQTransform(matrix_);
+            const double ds = canvas.deviceScale();
+            const QRectF reach = (canvas.getTransform() * QTransform::fromScale(ds, ds))
+                                     .mapRect(art.veinOutlines[size_t(kind)].bounds());
+            if (hand_ && reach.left() >= 1 && reach.right() <= faded.image.width() - 1 &&
+                !pass_.hairline(pose * pass_.canvasTransform(), kVeinWidth)) {
+                pass_.fillPath(art.veinOutlines[size_t(kind)], pose, vein_.color, false);
+            } else {
+                canvas.drawPath(art.veins[size_t(kind)], vein_);
+            }
         }
         canvas.restore();
+    }
+    if (hand_) {
+        pass_.end(canvas);
+        hand_ = false;
     }
 }
 

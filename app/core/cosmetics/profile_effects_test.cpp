@@ -674,6 +674,40 @@ TEST(AutumnLeavesScene, SwingingLeavesAlwaysShowTheirFrontInTheLightestShades) {
     EXPECT_GT(swinging, 0);
 }
 
+TEST(AutumnLeavesScene, VeinsComposedOnTheFadedFrameAreTheStrokedVeins) {
+    // A faded frame's canvas draws on the scene's own image, where the veins' outlines are filled by
+    // hand between the leaves the canvas draws; any other canvas strokes them. Whole and fractional
+    // ratios, clear and coloured ground, times with leaves tumbling, swinging and entering the card.
+    struct Case {
+        double ratio;
+        quint32 ground;
+    };
+    for (const Case c : {Case{2, 0}, Case{1, 0}, Case{1.5, 0}, Case{2, 0xFF20304A}, Case{1, 0x80604020}}) {
+        AutumnLeavesScene hand;
+        AutumnLeavesScene stroked;
+        for (double t : {0.0, 1.3, 3.5, 7.77, 21.4}) {
+            SCOPED_TRACE(testing::Message() << "ratio " << c.ratio << " ground " << c.ground << " t " << t);
+            const auto frame = [&](AutumnLeavesScene& scene, bool onFaded) {
+                QImage& image = scene.faded.image;
+                image = QImage(int(340 * c.ratio), int(480 * c.ratio), QImage::Format_ARGB32_Premultiplied);
+                image.fill(c.ground);
+                image.setDevicePixelRatio(c.ratio);
+                canvas::RasterCanvas canvas(image);
+                scene.faded.drawing = onFaded;
+                scene.paint(canvas, QSizeF(340, 480), t);
+                scene.faded.drawing = false;
+                canvas.end();
+                return image;
+            };
+            const QImage drawn = frame(stroked, false);
+            QImage ground(drawn.size(), QImage::Format_ARGB32_Premultiplied);
+            ground.fill(c.ground);
+            EXPECT_GT(canvas::testing::maxDifference(drawn, ground), 0) << "nothing drawn";
+            EXPECT_LE(canvas::testing::maxDifference(frame(hand, true), drawn), 2);
+        }
+    }
+}
+
 TEST(PetalStormScene, EdgeOnPetalsAreSkippedAndTheBlossomsComeLast) {
     PetalStormScene scene;
     int skippedFrames = 0;

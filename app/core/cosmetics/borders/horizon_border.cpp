@@ -1,6 +1,7 @@
 #include "core/cosmetics/borders/horizon_border.h"
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -70,7 +71,68 @@ inline size_t sweepIndex(quint32 phase) {
     return size_t((std::uint64_t(phase) * (ringpx::SweepTable::kSize - 1) + (std::uint64_t(1) << 31)) >> 32);
 }
 
+// The sweep entries (`sweepIndex`) of eight phases, the same 64-bit products.
+__attribute__((target("avx2"))) inline __m256i sweepIndices(__m256i phase) {
+    const __m256i steps = _mm256_set1_epi64x(ringpx::SweepTable::kSize - 1);
+    const __m256i half = _mm256_set1_epi64x(std::int64_t(1) << 31);
+    const __m256i even = _mm256_srli_epi64(_mm256_add_epi64(_mm256_mul_epu32(phase, steps), half), 32);
+    const __m256i odd =
+        _mm256_and_si256(_mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(phase, 32), steps), half),
+                         _mm256_set1_epi64x(std::int64_t(0xFFFFFFFF00000000)));
+    return _mm256_or_si256(even, odd);
+}
+
+// Each 16-bit channel times its coverage, rounded as the engine's byte multiply rounds it.
+__attribute__((target("avx2"))) inline __m256i channelsTimes(__m256i x, __m256i a) {
+    const __m256i t = _mm256_mullo_epi16(x, a);
+    return _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(0x80)), 8);
+}
+
+// Eight pixels (as gathered) times eight coverages, each pixel's four channels by its own.
+__attribute__((target("avx2"))) inline __m256i pixelsTimes(__m256i pixels, const quint8* a) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a));
+    const __m128i words = _mm_unpacklo_epi8(bytes, bytes);
+    // Each coverage four times over, pixels 0 to 3 in the low half and 4 to 7 in the high one, then
+    // unpacked as the pixels unpack (0 1 | 4 5 low, 2 3 | 6 7 high).
+    const __m256i each = _mm256_set_m128i(_mm_unpackhi_epi16(words, words), _mm_unpacklo_epi16(words, words));
+    return _mm256_packus_epi16(
+        channelsTimes(_mm256_unpacklo_epi8(pixels, zero), _mm256_unpacklo_epi8(each, zero)),
+        channelsTimes(_mm256_unpackhi_epi8(pixels, zero), _mm256_unpackhi_epi8(each, zero)));
+}
+
+// The disk's pixels of one run of a row laid as `frontOnPixels` lays them one by one (each turned
+// sweep colour times its coverage, the two added), eight at a time with AVX2: the bytes are the same.
+// Returns how many pixels it laid (a multiple of eight).
+__attribute__((target("avx2"))) int diskRunWide(QRgb* out, int count, const quint32* turns,
+                                                const quint8* disk, const quint8* highlight,
+                                                const QRgb* diskBytes, const QRgb* highlightBytes,
+                                                quint32 diskTurn, quint32 highlightTurn) {
+    const __m256i dTurn = _mm256_set1_epi32(int(diskTurn)), hTurn = _mm256_set1_epi32(int(highlightTurn));
+    int k = 0;
+    for (; k + 8 <= count; k += 8) {
+        const __m256i phase = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(turns + k));
+        const __m256i d = _mm256_i32gather_epi32(reinterpret_cast<const int*>(diskBytes),
+                                                 sweepIndices(_mm256_sub_epi32(phase, dTurn)), 4);
+        const __m256i h = _mm256_i32gather_epi32(reinterpret_cast<const int*>(highlightBytes),
+                                                 sweepIndices(_mm256_sub_epi32(phase, hTurn)), 4);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k),
+                            _mm256_adds_epu8(pixelsTimes(d, disk + k), pixelsTimes(h, highlight + k)));
+    }
+    return k;
+}
+
 }  // namespace
+
+namespace testing {
+
+bool& wideHorizonDisk() {
+    static bool wide = __builtin_cpu_supports("avx2");
+    return wide;
+}
+
+}  // namespace testing
 
 // What the frame at one place bakes: the back halo, the disk rings' and the photon ring's coverage
 // pixel by pixel, and the image the frame is made in.
@@ -79,13 +141,17 @@ struct HorizonBorder::Place {
     QImage shadow;
     QPoint shadowOrigin;
     QRect shadowUsed;
-    struct DiskPixel {
-        int index = 0;         // into the frame image
-        quint32 turns = 0;     // the pixel centre's angle round the centre, in 2^-32 of a turn
-        quint8 disk = 0;       // the disk ring's coverage, 0..255
-        quint8 highlight = 0;  // the highlight ring's coverage
+    // The disk's pixels as runs along rows (from the first pixel either ring covers to the last, a pixel
+    // covered by neither laid clear), each pixel's angle and coverages side by side.
+    struct DiskRun {
+        int index = 0;  // of the run's first pixel into the frame image
+        int from = 0;   // into the arrays below
+        int count = 0;
     };
-    std::vector<DiskPixel> disk;
+    std::vector<DiskRun> diskRuns;
+    std::vector<quint32> turns;     // the pixel centre's angle round the centre, in 2^-32 of a turn
+    std::vector<quint8> disk;       // the disk ring's coverage, 0..255
+    std::vector<quint8> highlight;  // the highlight ring's coverage
     struct PhotonPixel {
         int index = 0;
         float glow = 0;  // the photon glow's sample in white
@@ -347,17 +413,35 @@ HorizonBorder::Place* HorizonBorder::placeFor(canvas::Canvas& canvas, QPointF ce
         const auto* rh = reinterpret_cast<const QRgb*>(highlight.constScanLine(y));
         const auto* rg = reinterpret_cast<const QRgb*>(glow.constScanLine(y));
         const auto* rl = reinterpret_cast<const QRgb*>(line.constScanLine(y));
-        for (int x = 0; x < side; ++x) {
-            if (qAlpha(rd[x]) != 0 || qAlpha(rh[x]) != 0) {
+        const auto covered = [&](int x) { return qAlpha(rd[x]) != 0 || qAlpha(rh[x]) != 0; };
+        // Runs of covered pixels; a gap of a few uncovered ones is laid clear within a run.
+        for (int x = 0; x < side;) {
+            if (!covered(x)) {
+                ++x;
+                continue;
+            }
+            int end = x + 1;
+            for (int gap = 0; end < side && gap < 8;) {
+                gap = covered(end) ? 0 : gap + 1;
+                ++end;
+            }
+            while (!covered(end - 1)) {
+                --end;
+            }
+            p.diskRuns.push_back({y * side + x, int(p.turns.size()), end - x});
+            for (; x < end; ++x) {
                 const double dx = layerRect.left() + x + 0.5 - at->fraction.x();
                 const double dy = layerRect.top() + y + 0.5 - at->fraction.y();
                 double turns = std::atan2(dy, dx) / kTwoPi;
                 if (turns < 0) {
                     turns += 1;
                 }
-                p.disk.push_back(
-                    {y * side + x, turnPhase(turns), quint8(qAlpha(rd[x])), quint8(qAlpha(rh[x]))});
+                p.turns.push_back(turnPhase(turns));
+                p.disk.push_back(quint8(qAlpha(rd[x])));
+                p.highlight.push_back(quint8(qAlpha(rh[x])));
             }
+        }
+        for (int x = 0; x < side; ++x) {
             if (qAlpha(rg[x]) != 0 || qAlpha(rl[x]) != 0) {
                 p.photon.push_back({y * side + x, qAlpha(rg[x]) / 255.0f, uint(qAlpha(rl[x]))});
             }
@@ -379,11 +463,21 @@ void HorizonBorder::frontOnPixels(canvas::Canvas& canvas, Place& place, QPointF 
     // engine's byte arithmetic (within a level of the canvas's additive triangles).
     const quint32 diskTurn = turnPhase(omega((diskIn_ + diskOut_) / 2) * t / kTwoPi);
     const quint32 highlightTurn = turnPhase((omega(diskIn_ + 0.4 * w) * t + 1) / kTwoPi);
-    for (const Place::DiskPixel& px : place.disk) {
-        // Either coverage may be 0: byteMul then gives 0, which adds nothing.
-        const QRgb d = canvas::byteMul(diskBytes_[sweepIndex(px.turns - diskTurn)], px.disk);
-        bits[px.index] = addSaturated(
-            d, canvas::byteMul(highlightBytes_[sweepIndex(px.turns - highlightTurn)], px.highlight));
+    const bool wide = testing::wideHorizonDisk();
+    for (const Place::DiskRun& run : place.diskRuns) {
+        QRgb* out = bits + run.index;
+        const quint32* turns = place.turns.data() + run.from;
+        const quint8* disk = place.disk.data() + run.from;
+        const quint8* highlight = place.highlight.data() + run.from;
+        const int laid = wide ? diskRunWide(out, run.count, turns, disk, highlight, diskBytes_.data(),
+                                            highlightBytes_.data(), diskTurn, highlightTurn)
+                              : 0;
+        for (int k = laid; k < run.count; ++k) {
+            // Either coverage may be 0: byteMul then gives 0, which adds nothing.
+            const QRgb d = canvas::byteMul(diskBytes_[sweepIndex(turns[k] - diskTurn)], disk[k]);
+            out[k] = addSaturated(
+                d, canvas::byteMul(highlightBytes_[sweepIndex(turns[k] - highlightTurn)], highlight[k]));
+        }
     }
     {
         ringpx::PlaceCanvas k(at, frame.image, frame.rect);

@@ -1,7 +1,6 @@
 #include "core/cosmetics/cosmetic_art.h"
 
 #include <QPainterPathStroker>
-
 #include <algorithm>
 
 namespace zt::cosmetics {
@@ -40,9 +39,13 @@ canvas::Path strokeOutlineOf(const canvas::Path& path, const Paint& paint) {
     const Qt::PenJoinStyle join = paint.strokeJoin == canvas::StrokeJoin::Round   ? Qt::RoundJoin
                                   : paint.strokeJoin == canvas::StrokeJoin::Bevel ? Qt::BevelJoin
                                                                                   : Qt::SvgMiterJoin;
-    QPen pen(QBrush(), std::max(0.0, paint.strokeWidth), Qt::SolidLine, cap, join);
-    pen.setMiterLimit(paint.strokeMiterLimit);
-    QPainterPath outline = QPainterPathStroker(pen).createStroke(path.qpath());
+    // One stroker a thread, kept: one made for each outline allocates its buffers anew every time.
+    thread_local QPainterPathStroker stroker;
+    stroker.setWidth(std::max(0.0, paint.strokeWidth));
+    stroker.setCapStyle(cap);
+    stroker.setJoinStyle(join);
+    stroker.setMiterLimit(paint.strokeMiterLimit);
+    QPainterPath outline = stroker.createStroke(path.qpath());
     outline.setFillRule(Qt::WindingFill);
     return canvas::Path(outline);
 }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainterPathStroker>
+#include <QPen>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -100,6 +102,56 @@ TEST(CosmeticArt, DrawUnitScalesAndMirrors) {
     EXPECT_EQ(log.saveCount(), 1);
     EXPECT_EQ(strokePaint().strokeWidth, 1);
     EXPECT_EQ(lightPaint().blendMode, canvas::BlendMode::Plus);
+}
+
+// Outlines made one after another, of different widths, caps and joins (a hairline's width among
+// them), are each the outline a stroker made afresh for that pen gives.
+TEST(CosmeticArt, StrokeOutlinesDoNotDependOnTheOutlinesBeforeThem) {
+    canvas::Path arc;
+    arc.arcTo(QRectF(10, 10, 80, 80), 0.3, 1.1, true);
+    canvas::Path zigzag;
+    zigzag.moveTo(0, 0);
+    zigzag.lineTo(20, 4);
+    zigzag.lineTo(6, 18);
+    zigzag.cubicTo(10, 30, 30, 30, 34, 12);
+    struct Case {
+        const canvas::Path* path;
+        double width;
+        canvas::StrokeCap cap;
+        canvas::StrokeJoin join;
+        double miter;
+    };
+    const Case cases[] = {
+        {&arc, 2.3, canvas::StrokeCap::Round, canvas::StrokeJoin::Miter, 4},
+        {&zigzag, 5, canvas::StrokeCap::Square, canvas::StrokeJoin::Miter, 1.5},
+        {&arc, 0.8, canvas::StrokeCap::Butt, canvas::StrokeJoin::Bevel, 4},
+        {&zigzag, 0, canvas::StrokeCap::Round, canvas::StrokeJoin::Round, 4},
+        {&arc, 2.3, canvas::StrokeCap::Round, canvas::StrokeJoin::Miter, 4},
+        {&zigzag, 3, canvas::StrokeCap::Butt, canvas::StrokeJoin::Miter, 10},
+    };
+    for (const Case& c : cases) {
+        canvas::Paint paint = strokePaint();
+        paint.strokeWidth = c.width;
+        paint.strokeCap = c.cap;
+        paint.strokeJoin = c.join;
+        paint.strokeMiterLimit = c.miter;
+        const Qt::PenCapStyle cap = c.cap == canvas::StrokeCap::Round    ? Qt::RoundCap
+                                    : c.cap == canvas::StrokeCap::Square ? Qt::SquareCap
+                                                                         : Qt::FlatCap;
+        const Qt::PenJoinStyle join = c.join == canvas::StrokeJoin::Round   ? Qt::RoundJoin
+                                      : c.join == canvas::StrokeJoin::Bevel ? Qt::BevelJoin
+                                                                            : Qt::SvgMiterJoin;
+        QPen pen(QBrush(), c.width, Qt::SolidLine, cap, join);
+        pen.setMiterLimit(c.miter);
+        const QPainterPath fresh = QPainterPathStroker(pen).createStroke(c.path->qpath());
+        const QPainterPath outline = strokeOutlineOf(*c.path, paint).qpath();
+        ASSERT_EQ(outline.elementCount(), fresh.elementCount()) << c.width;
+        for (int i = 0; i < fresh.elementCount(); ++i) {
+            const QPainterPath::Element a = outline.elementAt(i), b = fresh.elementAt(i);
+            ASSERT_TRUE(a.type == b.type && a.x == b.x && a.y == b.y) << c.width << " element " << i;
+        }
+        EXPECT_EQ(outline.fillRule(), Qt::WindingFill);
+    }
 }
 
 TEST(GlowRamp, StepsPackedColoursAndSkippedGlows) {

@@ -105,6 +105,14 @@ void EmberBorder::build(const RingMetrics& m) {
         sites_[size_t(k)] = kTwoPi * (k + 0.6 * hash01(k, 60)) / n;
     }
     tongues_ = detailed_ ? 14 : 6;
+    siteShares_.resize(size_t(n));
+    for (int k = 0; k < n; ++k) {
+        Site& site = siteShares_[size_t(k)];
+        site.weight = 0.25 + 0.75 * std::pow(0.5 + 0.5 * std::cos(sites_[size_t(k)] + M_PI / 2), 1.3);
+        site.life = (0.6 + 0.28 * hash01(k, 90)) * (0.8 + 0.3 * site.weight);
+        site.phase = hash01(k, 91);
+    }
+    lives_.assign(size_t(n) * size_t(tongues_), Life{});
     heightMax_ = std::min(0.62 * r + 2, 0.75 * r + 4 - g - w);
     fadeRadius_ = 1.75 * r + 4;
     fadeWidth_ = std::max(0.35 * heightMax_, 2.0);
@@ -191,22 +199,28 @@ void EmberBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
 EmberBorder::Tongue EmberBorder::tongue(QPointF centre, int k, int i, double t) const {
     const double w = m().width, ring = m().ring();
     const int n = int(sites_.size());
-    const double site = sites_[size_t(k)];
-    const double f = 0.25 + 0.75 * std::pow(0.5 + 0.5 * std::cos(site + M_PI / 2), 1.3);
-    const double life = (0.6 + 0.28 * hash01(k, 90)) * (0.8 + 0.3 * f);
-    double o = t / life + (i + hash01(k, 91)) / tongues_;
+    const Site& shares = siteShares_[size_t(k)];
+    const double f = shares.weight;
+    const double life = shares.life;
+    double o = t / life + (i + shares.phase) / tongues_;
     const double cycle = std::floor(o);
     o -= cycle;
-    const std::int64_t h = 131 * std::int64_t(k) + 17 * std::int64_t(cycle) + i;
-    const double angle = site + (kTwoPi / n) * 0.45 * (hash01(h, 92) - 0.5);
-    const double low = std::max(std::sin(angle), 0.0);
-    const double c = std::cos(angle);
-    const double side = std::abs(c) <= 0.05 ? (hash01(h, 96) >= 0.5 ? 1 : -1) : (c > 0 ? 1 : -1);
+    Life& kept = lives_[size_t(k) * size_t(tongues_) + size_t(i)];
+    if (kept.cycle != cycle) {
+        const std::int64_t h = 131 * std::int64_t(k) + 17 * std::int64_t(cycle) + i;
+        kept.cycle = cycle;
+        kept.angle = sites_[size_t(k)] + (kTwoPi / n) * 0.45 * (hash01(h, 92) - 0.5);
+        kept.low = std::max(std::sin(kept.angle), 0.0);
+        const double c = std::cos(kept.angle);
+        kept.side = std::abs(c) <= 0.05 ? (hash01(h, 96) >= 0.5 ? 1 : -1) : (c > 0 ? 1 : -1);
+        kept.lean = hash01(h, 95) - 0.5;
+        kept.fall = std::pow(1 - kept.low, 1.6);
+    }
+    const double angle = kept.angle, low = kept.low, side = kept.side, lean = kept.lean;
     const double noise = 0.62 + 0.58 * noise1(93, 2.4 * (t - o * life) + 1.9 * k);
-    const double height = heightMax_ * (1.15 * f * f + 0.35) * noise * std::pow(1 - low, 1.6);
+    const double height = heightMax_ * (1.15 * f * f + 0.35) * noise * kept.fall;
     const double drift = (0.55 + 0.7 * low) * w * (0.8 + 0.4 * noise);
     const double bend = 0.85 * low;
-    const double lean = hash01(h, 95) - 0.5;
     auto point = [&](double p) {
         const double e = std::pow(p, 1.3);
         const QPointF base =

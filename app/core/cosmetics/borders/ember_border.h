@@ -21,6 +21,7 @@
 
 #include <QImage>
 #include <array>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -65,7 +66,8 @@ public:
         double progress = 0;
         double weight = 0;
     };
-    // Tongue `i` of site `k` at t, round `centre`.
+    // Tongue `i` of site `k` at t, round `centre`. What its life shares is kept once found, so one
+    // object answers one thread at a time.
     Tongue tongue(QPointF centre, int k, int i, double t) const;
 
     // Whether frames on a raster canvas are drawn straight into device pixels (the default); off, every
@@ -95,8 +97,27 @@ private:
     void backOnPixels(canvas::Canvas& canvas, Place& place, double t);
     bool frontOnPixels(canvas::Canvas& canvas, Place& place, QPointF centre, double t);
 
+    // What a site's tongues share: their weight, their life's length and their phase.
+    struct Site {
+        double weight = 0;
+        double life = 0;
+        double phase = 0;
+    };
+    // What stays the same over one life of a tongue (one cycle of its site): where it rises and how it
+    // leans. Kept per tongue for the cycle it was found for.
+    struct Life {
+        double cycle = std::numeric_limits<double>::quiet_NaN();  // none yet
+        double angle = 0;
+        double low = 0;
+        double side = 0;
+        double lean = 0;
+        double fall = 0;  // (1 − low)^1.6
+    };
+
     FirePalette palette_;
     std::vector<double> sites_;
+    std::vector<Site> siteShares_;
+    mutable std::vector<Life> lives_;  // site-major, tonguesPerSite() a site
     int tongues_ = 8;
     bool detailed_ = true;
     double heightMax_ = 0;

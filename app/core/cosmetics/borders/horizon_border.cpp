@@ -1,6 +1,7 @@
 #include "core/cosmetics/borders/horizon_border.h"
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -70,7 +71,157 @@ inline size_t sweepIndex(quint32 phase) {
     return size_t((std::uint64_t(phase) * (ringpx::SweepTable::kSize - 1) + (std::uint64_t(1) << 31)) >> 32);
 }
 
+// Calls run(x, end) for each run [x, end) of a row of `side` pixels from a covered pixel to a covered
+// one, with gaps of fewer than eight uncovered pixels inside (laid as uncovered pixels are).
+template <typename Covered, typename Run>
+void eachRun(int side, Covered&& covered, Run&& run) {
+    for (int x = 0; x < side;) {
+        if (!covered(x)) {
+            ++x;
+            continue;
+        }
+        int end = x + 1;
+        for (int gap = 0; end < side && gap < 8;) {
+            gap = covered(end) ? 0 : gap + 1;
+            ++end;
+        }
+        while (!covered(end - 1)) {
+            --end;
+        }
+        run(x, end);
+        x = end;
+    }
+}
+
+// The sweep entries (`sweepIndex`) of eight phases, the same 64-bit products.
+__attribute__((target("avx2"))) inline __m256i sweepIndices(__m256i phase) {
+    const __m256i steps = _mm256_set1_epi64x(ringpx::SweepTable::kSize - 1);
+    const __m256i half = _mm256_set1_epi64x(std::int64_t(1) << 31);
+    const __m256i even = _mm256_srli_epi64(_mm256_add_epi64(_mm256_mul_epu32(phase, steps), half), 32);
+    const __m256i odd =
+        _mm256_and_si256(_mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(phase, 32), steps), half),
+                         _mm256_set1_epi64x(std::int64_t(0xFFFFFFFF00000000)));
+    return _mm256_or_si256(even, odd);
+}
+
+// Each 16-bit channel times its coverage, rounded as the engine's byte multiply rounds it.
+__attribute__((target("avx2"))) inline __m256i channelsTimes(__m256i x, __m256i a) {
+    const __m256i t = _mm256_mullo_epi16(x, a);
+    return _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(0x80)), 8);
+}
+
+// Eight pixels times eight coverages (0..255, one a 32-bit lane), each pixel's four channels by its own.
+__attribute__((target("avx2"))) inline __m256i pixelsTimes(__m256i pixels, __m256i a) {
+    const __m256i zero = _mm256_setzero_si256();
+    // Each coverage as two 16-bit lanes, then four, in the order the pixels' bytes unpack to (pixels
+    // 0 1 | 4 5 low, 2 3 | 6 7 high).
+    const __m256i pairs = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
+    return _mm256_packus_epi16(
+        channelsTimes(_mm256_unpacklo_epi8(pixels, zero), _mm256_unpacklo_epi32(pairs, pairs)),
+        channelsTimes(_mm256_unpackhi_epi8(pixels, zero), _mm256_unpackhi_epi32(pairs, pairs)));
+}
+
+// Eight coverage bytes as 32-bit lanes.
+__attribute__((target("avx2"))) inline __m256i coverages(const quint8* a) {
+    return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)));
+}
+
+// The disk's pixels of one run of a row laid as `frontOnPixels` lays them one by one (each turned
+// sweep colour times its coverage, the two added), eight at a time with AVX2: the bytes are the same.
+// Returns how many pixels it laid (a multiple of eight).
+__attribute__((target("avx2"))) int diskRunWide(QRgb* out, int count, const quint32* turns,
+                                                const quint8* disk, const quint8* highlight,
+                                                const QRgb* diskBytes, const QRgb* highlightBytes,
+                                                quint32 diskTurn, quint32 highlightTurn) {
+    const __m256i dTurn = _mm256_set1_epi32(int(diskTurn)), hTurn = _mm256_set1_epi32(int(highlightTurn));
+    int k = 0;
+    for (; k + 8 <= count; k += 8) {
+        const __m256i phase = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(turns + k));
+        const __m256i d = _mm256_i32gather_epi32(reinterpret_cast<const int*>(diskBytes),
+                                                 sweepIndices(_mm256_sub_epi32(phase, dTurn)), 4);
+        const __m256i h = _mm256_i32gather_epi32(reinterpret_cast<const int*>(highlightBytes),
+                                                 sweepIndices(_mm256_sub_epi32(phase, hTurn)), 4);
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(out + k),
+            _mm256_adds_epu8(pixelsTimes(d, coverages(disk + k)), pixelsTimes(h, coverages(highlight + k))));
+    }
+    return k;
+}
+
+// Two pixels' channels (as 32-bit integers) with the photon glow laid over as `frontOnPixels` lays it:
+// the glow's lanes `glow` times each pixel's sample in `samples`, blended source over in floats, then
+// rounded to whole levels as `canvas::pixelOfLanes` rounds them (before its colours are capped).
+__attribute__((target("avx2"))) inline __m256i glowOver(__m256i channels, __m256 glow, __m256 samples) {
+    const __m256 g = _mm256_mul_ps(glow, samples);
+    const __m256 kept = _mm256_sub_ps(_mm256_set1_ps(1.0f), _mm256_permute_ps(g, 0xFF));
+    const __m256 d = _mm256_mul_ps(_mm256_cvtepi32_ps(channels), _mm256_set1_ps(1.0f / 255.0f));
+    const __m256 sum = _mm256_add_ps(g, _mm256_mul_ps(d, kept));
+    const __m256 clamped = _mm256_min_ps(_mm256_max_ps(sum, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
+    return _mm256_cvttps_epi32(
+        _mm256_add_ps(_mm256_mul_ps(clamped, _mm256_set1_ps(255.0f)), _mm256_set1_ps(0.5f)));
+}
+
+// Each colour channel of 16-bit pixels capped at its pixel's alpha.
+__attribute__((target("avx2"))) inline __m256i cappedAtAlpha(__m256i v) {
+    return _mm256_min_epi16(v, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, 0xFF), 0xFF));
+}
+
+// The photon ring's pixels of one run laid as `frontOnPixels` lays them one by one, eight at a time
+// with AVX2, with the same bytes. Returns how many pixels it laid (a multiple of eight).
+__attribute__((target("avx2"))) int photonRunWide(QRgb* out, int count, const float* samples,
+                                                  const quint8* lines, const canvas::Lanes& glowLanes,
+                                                  QRgb line) {
+    const __m256 glow = _mm256_setr_ps(glowLanes[0], glowLanes[1], glowLanes[2], glowLanes[3], glowLanes[0],
+                                       glowLanes[1], glowLanes[2], glowLanes[3]);
+    const __m256i lineColour = _mm256_set1_epi32(int(line));
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    const __m256i zero = _mm256_setzero_si256();
+    // Which of eight samples each of two pixels' channels takes.
+    const __m256i pair01 = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1),
+                  pair23 = _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3);
+    const __m256i pair45 = _mm256_setr_epi32(4, 4, 4, 4, 5, 5, 5, 5),
+                  pair67 = _mm256_setr_epi32(6, 6, 6, 6, 7, 7, 7, 7);
+    int k = 0;
+    for (; k + 8 <= count; k += 8) {
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + k));
+        const __m256 s = _mm256_loadu_ps(samples + k);
+        const __m128i low = _mm256_castsi256_si128(d), high = _mm256_extracti128_si256(d, 1);
+        const __m256i c01 = glowOver(_mm256_cvtepu8_epi32(low), glow, _mm256_permutevar8x32_ps(s, pair01));
+        const __m256i c23 =
+            glowOver(_mm256_cvtepu8_epi32(_mm_srli_si128(low, 8)), glow, _mm256_permutevar8x32_ps(s, pair23));
+        const __m256i c45 = glowOver(_mm256_cvtepu8_epi32(high), glow, _mm256_permutevar8x32_ps(s, pair45));
+        const __m256i c67 = glowOver(_mm256_cvtepu8_epi32(_mm_srli_si128(high, 8)), glow,
+                                     _mm256_permutevar8x32_ps(s, pair67));
+        // Packed as pixelOfLanes packs: to 16 bits, colours capped at their alpha, to bytes; the halves
+        // leave the pixels as 0 2 4 6 | 1 3 5 7.
+        const __m256i glowed =
+            _mm256_permutevar8x32_epi32(_mm256_packus_epi16(cappedAtAlpha(_mm256_packs_epi32(c01, c23)),
+                                                            cappedAtAlpha(_mm256_packs_epi32(c45, c67))),
+                                        order);
+        const __m256i lit = _mm256_castps_si256(_mm256_cmp_ps(s, _mm256_setzero_ps(), _CMP_NEQ_UQ));
+        const __m256i under = _mm256_blendv_epi8(d, glowed, lit);
+        // The line laid over: its colour times its coverage plus what it leaves of the pixel.
+        const __m256i a = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(lines + k)));
+        const __m256i ls = pixelsTimes(lineColour, a);
+        const __m256i leave = _mm256_sub_epi32(_mm256_set1_epi32(255), _mm256_srli_epi32(ls, 24));
+        const __m256i over = _mm256_add_epi8(ls, pixelsTimes(under, leave));
+        const __m256i unlined = _mm256_cmpeq_epi32(a, zero);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_blendv_epi8(over, under, unlined));
+    }
+    return k;
+}
+
 }  // namespace
+
+namespace testing {
+
+bool& wideHorizonRings() {
+    static bool wide = __builtin_cpu_supports("avx2");
+    return wide;
+}
+
+}  // namespace testing
 
 // What the frame at one place bakes: the back halo, the disk rings' and the photon ring's coverage
 // pixel by pixel, and the image the frame is made in.
@@ -79,19 +230,21 @@ struct HorizonBorder::Place {
     QImage shadow;
     QPoint shadowOrigin;
     QRect shadowUsed;
-    struct DiskPixel {
-        int index = 0;         // into the frame image
-        quint32 turns = 0;     // the pixel centre's angle round the centre, in 2^-32 of a turn
-        quint8 disk = 0;       // the disk ring's coverage, 0..255
-        quint8 highlight = 0;  // the highlight ring's coverage
+    // The disk's pixels as runs along rows (from the first pixel either ring covers to the last, a pixel
+    // covered by neither laid clear), each pixel's angle and coverages side by side.
+    struct DiskRun {
+        int index = 0;  // of the run's first pixel into the frame image
+        int from = 0;   // into the arrays below
+        int count = 0;
     };
-    std::vector<DiskPixel> disk;
-    struct PhotonPixel {
-        int index = 0;
-        float glow = 0;  // the photon glow's sample in white
-        uint line = 0;   // the photon line's coverage, 0..255
-    };
-    std::vector<PhotonPixel> photon;
+    std::vector<DiskRun> diskRuns;
+    std::vector<quint32> turns;     // the pixel centre's angle round the centre, in 2^-32 of a turn
+    std::vector<quint8> disk;       // the disk ring's coverage, 0..255
+    std::vector<quint8> highlight;  // the highlight ring's coverage
+    // The photon ring's pixels as runs along rows in the same way, each pixel's glow and line side by side.
+    std::vector<DiskRun> photonRuns;
+    std::vector<float> photonGlow;   // the photon glow's sample in white
+    std::vector<quint8> photonLine;  // the photon line's coverage, 0..255
     ringpx::FramePixels frame;
 };
 
@@ -347,21 +500,31 @@ HorizonBorder::Place* HorizonBorder::placeFor(canvas::Canvas& canvas, QPointF ce
         const auto* rh = reinterpret_cast<const QRgb*>(highlight.constScanLine(y));
         const auto* rg = reinterpret_cast<const QRgb*>(glow.constScanLine(y));
         const auto* rl = reinterpret_cast<const QRgb*>(line.constScanLine(y));
-        for (int x = 0; x < side; ++x) {
-            if (qAlpha(rd[x]) != 0 || qAlpha(rh[x]) != 0) {
-                const double dx = layerRect.left() + x + 0.5 - at->fraction.x();
-                const double dy = layerRect.top() + y + 0.5 - at->fraction.y();
-                double turns = std::atan2(dy, dx) / kTwoPi;
-                if (turns < 0) {
-                    turns += 1;
+        eachRun(
+            side, [&](int x) { return qAlpha(rd[x]) != 0 || qAlpha(rh[x]) != 0; },
+            [&](int x, int end) {
+                p.diskRuns.push_back({y * side + x, int(p.turns.size()), end - x});
+                for (; x < end; ++x) {
+                    const double dx = layerRect.left() + x + 0.5 - at->fraction.x();
+                    const double dy = layerRect.top() + y + 0.5 - at->fraction.y();
+                    double turns = std::atan2(dy, dx) / kTwoPi;
+                    if (turns < 0) {
+                        turns += 1;
+                    }
+                    p.turns.push_back(turnPhase(turns));
+                    p.disk.push_back(quint8(qAlpha(rd[x])));
+                    p.highlight.push_back(quint8(qAlpha(rh[x])));
                 }
-                p.disk.push_back(
-                    {y * side + x, turnPhase(turns), quint8(qAlpha(rd[x])), quint8(qAlpha(rh[x]))});
-            }
-            if (qAlpha(rg[x]) != 0 || qAlpha(rl[x]) != 0) {
-                p.photon.push_back({y * side + x, qAlpha(rg[x]) / 255.0f, uint(qAlpha(rl[x]))});
-            }
-        }
+            });
+        eachRun(
+            side, [&](int x) { return qAlpha(rg[x]) != 0 || qAlpha(rl[x]) != 0; },
+            [&](int x, int end) {
+                p.photonRuns.push_back({y * side + x, int(p.photonGlow.size()), end - x});
+                for (; x < end; ++x) {
+                    p.photonGlow.push_back(qAlpha(rg[x]) / 255.0f);
+                    p.photonLine.push_back(quint8(qAlpha(rl[x])));
+                }
+            });
     }
     p.frame.reset(layerRect);
     places_.push_back(std::move(place));
@@ -379,11 +542,21 @@ void HorizonBorder::frontOnPixels(canvas::Canvas& canvas, Place& place, QPointF 
     // engine's byte arithmetic (within a level of the canvas's additive triangles).
     const quint32 diskTurn = turnPhase(omega((diskIn_ + diskOut_) / 2) * t / kTwoPi);
     const quint32 highlightTurn = turnPhase((omega(diskIn_ + 0.4 * w) * t + 1) / kTwoPi);
-    for (const Place::DiskPixel& px : place.disk) {
-        // Either coverage may be 0: byteMul then gives 0, which adds nothing.
-        const QRgb d = canvas::byteMul(diskBytes_[sweepIndex(px.turns - diskTurn)], px.disk);
-        bits[px.index] = addSaturated(
-            d, canvas::byteMul(highlightBytes_[sweepIndex(px.turns - highlightTurn)], px.highlight));
+    const bool wide = testing::wideHorizonRings();
+    for (const Place::DiskRun& run : place.diskRuns) {
+        QRgb* out = bits + run.index;
+        const quint32* turns = place.turns.data() + run.from;
+        const quint8* disk = place.disk.data() + run.from;
+        const quint8* highlight = place.highlight.data() + run.from;
+        const int laid = wide ? diskRunWide(out, run.count, turns, disk, highlight, diskBytes_.data(),
+                                            highlightBytes_.data(), diskTurn, highlightTurn)
+                              : 0;
+        for (int k = laid; k < run.count; ++k) {
+            // Either coverage may be 0: byteMul then gives 0, which adds nothing.
+            const QRgb d = canvas::byteMul(diskBytes_[sweepIndex(turns[k] - diskTurn)], disk[k]);
+            out[k] = addSaturated(
+                d, canvas::byteMul(highlightBytes_[sweepIndex(turns[k] - highlightTurn)], highlight[k]));
+        }
     }
     {
         ringpx::PlaceCanvas k(at, frame.image, frame.rect);
@@ -401,20 +574,26 @@ void HorizonBorder::frontOnPixels(canvas::Canvas& canvas, Place& place, QPointF 
     const canvas::Lanes glow =
         canvas::lanesOf(canvas::Premul::fromColor(Color(0xFFFFD696).withOpacity(0.8 * flicker)));
     const QRgb line = Color(0xFFFFFAEE).withOpacity(flicker).premultiplied();
-    for (const Place::PhotonPixel& px : place.photon) {
-        QRgb d = bits[px.index];
-        if (px.glow != 0) {
-            // The glow times its sample laid over, as the canvas's triangles blend source over.
-            const canvas::Lanes g = glow * px.glow;
-            d = canvas::pixelOfLanes(g + canvas::lanesOfPixel(d) * (1.0f - g[3]));
+    for (const Place::DiskRun& run : place.photonRuns) {
+        QRgb* out = bits + run.index;
+        const float* samples = place.photonGlow.data() + run.from;
+        const quint8* lines = place.photonLine.data() + run.from;
+        const int laid = wide ? photonRunWide(out, run.count, samples, lines, glow, line) : 0;
+        for (int k = laid; k < run.count; ++k) {
+            QRgb d = out[k];
+            if (samples[k] != 0) {
+                // The glow times its sample laid over, as the canvas's triangles blend source over.
+                const canvas::Lanes g = glow * samples[k];
+                d = canvas::pixelOfLanes(g + canvas::lanesOfPixel(d) * (1.0f - g[3]));
+            }
+            if (lines[k] != 0) {
+                const QRgb s = canvas::byteMul(line, lines[k]);
+                const QRgb kept = canvas::byteMul(d, 255 - qAlpha(s));
+                d = qRgba(qRed(s) + qRed(kept), qGreen(s) + qGreen(kept), qBlue(s) + qBlue(kept),
+                          qAlpha(s) + qAlpha(kept));
+            }
+            out[k] = d;
         }
-        if (px.line != 0) {
-            const QRgb s = canvas::byteMul(line, px.line);
-            const QRgb kept = canvas::byteMul(d, 255 - qAlpha(s));
-            d = qRgba(qRed(s) + qRed(kept), qGreen(s) + qGreen(kept), qBlue(s) + qBlue(kept),
-                      qAlpha(s) + qAlpha(kept));
-        }
-        bits[px.index] = d;
     }
 
     imagePaint_.color = 0xFFFFFFFFu;

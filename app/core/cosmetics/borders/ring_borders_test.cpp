@@ -395,6 +395,32 @@ TEST(RingBorders, HorizonStreamsByHandAreTheCanvasStreamsAtFractionalRatios) {
     }
 }
 
+// The disk and the photon ring laid eight pixels at a time (where the processor can) and one at a
+// time: the same bytes, at whole and fractional ratios, both sizes of stream, any turn of the two
+// sweeps and any flicker.
+TEST(RingBorders, TheHorizonRingsAreTheSameLaidEightPixelsAtATime) {
+    struct Case {
+        double radius, ratio;
+        QPointF offset;
+        double t;
+    };
+    const Case cases[] = {
+        {24, 1, {0, 0}, 1.37},     {54, 1, {0.5, 0.25}, 9.1},  {20, 1.25, {0.37, 0.61}, 3.3},
+        {54, 2, {0.2, 0.8}, 40.6}, {40, 1.5, {0.9, 0.1}, 0.2},
+    };
+    const bool was = testing::wideHorizonRings();
+    for (const Case& c : cases) {
+        HorizonBorder horizon;
+        testing::drawUntilSpritesReady(horizon);
+        testing::wideHorizonRings() = false;
+        const QImage narrow = testing::borderFrame(horizon, c.radius, c.ratio, c.offset, c.t);
+        testing::wideHorizonRings() = was;
+        const QImage wide = testing::borderFrame(horizon, c.radius, c.ratio, c.offset, c.t);
+        EXPECT_EQ(wide, narrow) << "r " << c.radius << " ratio " << c.ratio << " t " << c.t;
+    }
+    testing::wideHorizonRings() = was;
+}
+
 TEST(RingBorders, TheHorizonShadowKeepsItsStopsAscending) {
     for (double r : {8.0, 10.0, 10.06, 24.0, 60.0}) {
         HorizonBorder horizon;

@@ -122,7 +122,8 @@ bool addSampledRow(QRgb* row, int count, int room, double fx, double fy, double 
     __m128 at = lanes;
     __m128 uk = _mm_add_ps(u0, _mm_mul_ps(lanes, du)), vk = _mm_add_ps(v0, _mm_mul_ps(lanes, dv));
     const __m128 four = _mm_set1_ps(4.0f), du4 = _mm_mul_ps(du, four), dv4 = _mm_mul_ps(dv, four);
-    for (int k = 0; k < count; k += 4, at = _mm_add_ps(at, four), uk = _mm_add_ps(uk, du4), vk = _mm_add_ps(vk, dv4)) {
+    for (int k = 0; k < count;
+         k += 4, at = _mm_add_ps(at, four), uk = _mm_add_ps(uk, du4), vk = _mm_add_ps(vk, dv4)) {
         const __m128 u = _mm_min_ps(_mm_max_ps(uk, zero), lastU);
         const __m128 v = _mm_min_ps(_mm_max_ps(vk, zero), lastV);
         const __m128i tx = _mm_cvttps_epi32(u), ty = _mm_cvttps_epi32(v);
@@ -147,14 +148,16 @@ bool addSampledRow(QRgb* row, int count, int room, double fx, double fy, double 
         const __m128 q11 = _mm_shuffle_ps(low01, low23, _MM_SHUFFLE(3, 1, 3, 1));
         const __m128 upper = _mm_add_ps(q00, _mm_mul_ps(_mm_sub_ps(q10, q00), wx));
         const __m128 lower = _mm_add_ps(q01, _mm_mul_ps(_mm_sub_ps(q11, q01), wx));
-        const __m128 sample = _mm_and_ps(_mm_add_ps(upper, _mm_mul_ps(_mm_sub_ps(lower, upper), wy)),
-                                         _mm_cmplt_ps(at, end));
+        const __m128 sample =
+            _mm_and_ps(_mm_add_ps(upper, _mm_mul_ps(_mm_sub_ps(lower, upper), wy)), _mm_cmplt_ps(at, end));
         const int mask = _mm_movemask_ps(_mm_cmpneq_ps(sample, zero));
         if (mask == 0) {
             continue;
         }
         lit |= mask;
-        const auto channel = [&](__m128 t) { return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(sample, t), half)); };
+        const auto channel = [&](__m128 t) {
+            return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(sample, t), half));
+        };
         const __m128i add =
             _mm_or_si128(_mm_or_si128(channel(tb), _mm_slli_epi32(channel(tg), 8)),
                          _mm_or_si128(_mm_slli_epi32(channel(tr), 16), _mm_slli_epi32(channel(ta), 24)));
@@ -234,8 +237,9 @@ __attribute__((target("avx2"))) bool addSampledRowWide(QRgb* row, int count, int
         const __m256 q11 = inOrder(_mm256_shuffle_ps(low03, low47, _MM_SHUFFLE(3, 1, 3, 1)));
         const __m256 upper = _mm256_add_ps(q00, _mm256_mul_ps(_mm256_sub_ps(q10, q00), wx));
         const __m256 lower = _mm256_add_ps(q01, _mm256_mul_ps(_mm256_sub_ps(q11, q01), wx));
-        const __m256 sample = _mm256_and_ps(_mm256_add_ps(upper, _mm256_mul_ps(_mm256_sub_ps(lower, upper), wy)),
-                                            _mm256_cmp_ps(at, end, _CMP_LT_OQ));
+        const __m256 sample =
+            _mm256_and_ps(_mm256_add_ps(upper, _mm256_mul_ps(_mm256_sub_ps(lower, upper), wy)),
+                          _mm256_cmp_ps(at, end, _CMP_LT_OQ));
         const int mask = _mm256_movemask_ps(_mm256_cmp_ps(sample, zero, _CMP_NEQ_UQ));
         if (mask == 0) {
             continue;
@@ -245,8 +249,9 @@ __attribute__((target("avx2"))) bool addSampledRowWide(QRgb* row, int count, int
         const __m256i cg = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(sample, tg), half));
         const __m256i cr = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(sample, tr), half));
         const __m256i ca = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(sample, ta), half));
-        const __m256i add = _mm256_or_si256(_mm256_or_si256(cb, _mm256_slli_epi32(cg, 8)),
-                                            _mm256_or_si256(_mm256_slli_epi32(cr, 16), _mm256_slli_epi32(ca, 24)));
+        const __m256i add =
+            _mm256_or_si256(_mm256_or_si256(cb, _mm256_slli_epi32(cg, 8)),
+                            _mm256_or_si256(_mm256_slli_epi32(cr, 16), _mm256_slli_epi32(ca, 24)));
         if (k + 8 <= room) {
             auto* d = reinterpret_cast<__m256i*>(row + k);
             _mm256_storeu_si256(d, _mm256_adds_epu8(_mm256_loadu_si256(d), add));
@@ -594,63 +599,81 @@ void addGlow(FramePixels& layer, const QImage& sprite, const std::array<QPointF,
     // The run's ends to within rounding of the exact roots: a pixel centre that falls either way of
     // one lies on the inscribed circle, where the sprite is clear.
     const double halfOverA = 0.5 / a;
+    // Each row's run and its first sample point, found for a band of rows before any of them is laid:
+    // the rows do not depend on one another, so their square roots overlap instead of each waiting on
+    // the row before it to be laid.
+    struct Span {
+        int y, xa, xb;
+        double fx, fy;
+    };
+    constexpr int kBand = 64;
+    std::array<Span, kBand> spans;
     int written0 = right + 1, written1 = left - 1, rows0 = bottom + 1, rows1 = top - 1;
-    for (int y = top; y <= bottom; ++y) {
-        const double dy = y + 0.5 - c[0].y();
-        const double u0 = iuy * dy - iux * c[0].x();
-        const double v0 = ivy * dy - ivx * c[0].x();
-        const double cu = u0 - 64;
-        const double cv = v0 - 64;
-        const double b = 2 * (cu * iux + cv * ivx);
-        const double cc = cu * cu + cv * cv - 64.0 * 64.0;
-        const double disc = b * b - 4 * a * cc;
-        if (!(disc > 0)) {
-            continue;
+    for (int band = top; band <= bottom; band += kBand) {
+        int count = 0;
+        for (int y = band; y <= std::min(bottom, band + kBand - 1); ++y) {
+            const double dy = y + 0.5 - c[0].y();
+            const double u0 = iuy * dy - iux * c[0].x();
+            const double v0 = ivy * dy - ivx * c[0].x();
+            const double cu = u0 - 64;
+            const double cv = v0 - 64;
+            const double b = 2 * (cu * iux + cv * ivx);
+            const double cc = cu * cu + cv * cv - 64.0 * 64.0;
+            const double disc = b * b - 4 * a * cc;
+            if (!(disc > 0)) {
+                continue;
+            }
+            const double root = std::sqrt(disc);
+            const double from = (-b - root) * halfOverA;
+            const double to = (-b + root) * halfOverA;
+            const int xa = std::max(left, int(std::ceil(from - 0.5)));
+            const int xb = std::min(right, int(std::floor(to - 0.5)));
+            if (xa > xb) {
+                continue;
+            }
+            spans[size_t(count++)] = {y, xa, xb, iux * (xa + 0.5) + u0 - 0.5, ivx * (xa + 0.5) + v0 - 0.5};
         }
-        const double root = std::sqrt(disc);
-        const double from = (-b - root) * halfOverA;
-        const double to = (-b + root) * halfOverA;
-        const int xa = std::max(left, int(std::ceil(from - 0.5)));
-        const int xb = std::min(right, int(std::floor(to - 0.5)));
-        if (xa > xb) {
-            continue;
-        }
-        QRgb* row = reinterpret_cast<QRgb*>(bits0 + stride0 * (y - layer.rect.top())) - layer.rect.left();
-        bool any = false;
-        double fx = iux * (xa + 0.5) + u0 - 0.5;
-        double fy = ivx * (xa + 0.5) + v0 - 0.5;
-        if (alphas != nullptr) {
-            // Every channel is the alpha: the same sums on one number, the pixels added four at once.
-            any = (wide ? addSampledRowWide : addSampledRow)(row + xa, xb - xa + 1, layer.rect.right() - xa + 1, fx,
-                                                             fy, iux, ivx, alphas, sw, sh, tintLanes);
-        } else {
-            eachQuad(xa, xb, fx, fy, iux, ivx, sw, sh, [&](int x, int tx, int ty, float wx, float wy) {
-                const auto* r0 = reinterpret_cast<const QRgb*>(bits + stride * ty) + tx;
-                const auto* r1 = reinterpret_cast<const QRgb*>(bits + stride * (ty + 1)) + tx;
-                if (((r0[0] | r0[1] | r1[0] | r1[1]) >> 24) == 0) {
-                    return;
-                }
-                const Lanes q00 = lanesOfPixel(r0[0]);
-                const Lanes q10 = lanesOfPixel(r0[1]);
-                const Lanes q01 = lanesOfPixel(r1[0]);
-                const Lanes q11 = lanesOfPixel(r1[1]);
-                const Lanes upper = q00 + (q10 - q00) * wx;
-                const Lanes lower = q01 + (q11 - q01) * wx;
-                Lanes s = upper + (lower - upper) * wy;
-                if (s[0] == 0 && s[1] == 0 && s[2] == 0 && s[3] == 0) {
-                    return;
-                }
-                s = s * tintLanes;
-                const Lanes sum = s + lanesOfPixel(row[x]);
-                row[x] = pixelOfLanes(one < sum ? one : sum);
-                any = true;
-            });
-        }
-        if (any) {
-            written0 = std::min(written0, xa);
-            written1 = std::max(written1, xb);
-            rows0 = std::min(rows0, y);
-            rows1 = std::max(rows1, y);
+        for (int k = 0; k < count; ++k) {
+            const Span& span = spans[size_t(k)];
+            const int y = span.y, xa = span.xa, xb = span.xb;
+            QRgb* row = reinterpret_cast<QRgb*>(bits0 + stride0 * (y - layer.rect.top())) - layer.rect.left();
+            bool any = false;
+            double fx = span.fx;
+            double fy = span.fy;
+            if (alphas != nullptr) {
+                // Every channel is the alpha: the same sums on one number, the pixels added four at once.
+                any = (wide ? addSampledRowWide : addSampledRow)(row + xa, xb - xa + 1,
+                                                                 layer.rect.right() - xa + 1, fx, fy, iux,
+                                                                 ivx, alphas, sw, sh, tintLanes);
+            } else {
+                eachQuad(xa, xb, fx, fy, iux, ivx, sw, sh, [&](int x, int tx, int ty, float wx, float wy) {
+                    const auto* r0 = reinterpret_cast<const QRgb*>(bits + stride * ty) + tx;
+                    const auto* r1 = reinterpret_cast<const QRgb*>(bits + stride * (ty + 1)) + tx;
+                    if (((r0[0] | r0[1] | r1[0] | r1[1]) >> 24) == 0) {
+                        return;
+                    }
+                    const Lanes q00 = lanesOfPixel(r0[0]);
+                    const Lanes q10 = lanesOfPixel(r0[1]);
+                    const Lanes q01 = lanesOfPixel(r1[0]);
+                    const Lanes q11 = lanesOfPixel(r1[1]);
+                    const Lanes upper = q00 + (q10 - q00) * wx;
+                    const Lanes lower = q01 + (q11 - q01) * wx;
+                    Lanes s = upper + (lower - upper) * wy;
+                    if (s[0] == 0 && s[1] == 0 && s[2] == 0 && s[3] == 0) {
+                        return;
+                    }
+                    s = s * tintLanes;
+                    const Lanes sum = s + lanesOfPixel(row[x]);
+                    row[x] = pixelOfLanes(one < sum ? one : sum);
+                    any = true;
+                });
+            }
+            if (any) {
+                written0 = std::min(written0, xa);
+                written1 = std::max(written1, xb);
+                rows0 = std::min(rows0, y);
+                rows1 = std::max(rows1, y);
+            }
         }
     }
     if (written0 <= written1) {

@@ -241,10 +241,14 @@ private:
 // the line is wider than a device pixel; a thinner one is stroked as before). On a raster canvas that
 // only moves and scales, each head's glow is a radial gradient of the blurred disc (the spread of the
 // canvas's own blur, one gradient per orbit and side, kept while the radius and scale stay) instead
-// of a blurred mask made per head and frame: within a few levels of it.
+// of a blurred mask made per head and frame: within a few levels of it. A back drawn under the clip
+// a decoration pass lends, where the lines are filled on such a canvas, is composed by hand into one
+// image laid at its end (`PassPixels`: the outlines, dots and glows blended as the engine blends
+// them, each cut by the clip): within a few levels of drawing them under it.
 class OrbitEffect final : public AvatarArt {
 public:
     OrbitEffect();
+    bool takesBackClip() const override { return true; }
     void paintBack(canvas::Canvas& canvas, QPointF centre, double radius, double t) override;
     void paintFront(canvas::Canvas& canvas, QPointF centre, double radius, double t) override;
     double stillTime() const override { return 0.7; }
@@ -276,7 +280,9 @@ private:
     canvas::Paint softGlow_;
     canvas::Paint dotCore_;
     canvas::Path lineOutlines_[3][2];  // [orbit][front]
-    GlowShade glowShades_[3][2];       // [orbit][front]
+    canvas::Path disc_;                // a dot's circle, scratch
+    PassPixels pass_;
+    GlowShade glowShades_[3][2];  // [orbit][front]
     double glowSigma_ = 0;
     double prepared_ = -1;
 };

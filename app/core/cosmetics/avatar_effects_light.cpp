@@ -11,6 +11,8 @@
 #include "core/cosmetics/avatar_effects.h"
 #include "core/cosmetics/borders/ring_pixels.h"
 #include "core/cosmetics/cosmetic_art.h"
+#include "core/cosmetics/decoration_pass.h"
+#include "core/cosmetics/nameplate_kit.h"
 #include "core/cosmetics/soft_disc.h"
 #include "libs/canvas/blur.h"
 #include "libs/canvas/canvas.h"
@@ -400,18 +402,47 @@ void OrbitEffect::orbits(canvas::Canvas& canvas, QPointF c, bool front, double r
     const QTransform toDevice = ctm * QTransform::fromScale(canvas.deviceScale(), canvas.deviceScale());
     const QTransform fromDevice = toDevice.inverted();
     const bool filled = onDevice > 1.001 && plain;
+    // A back lent the clip of its side of the rim, with filled lines, is composed by hand into one
+    // image (the line outlines, dots and glows blended as the engine blends them), each piece cut by
+    // the clip: the engine's fills of the long outlines under a path clip cost most of a frame. It
+    // all lies within the decoration's square.
+    const double half = decorationHalf(r);
+    const QRectF square(c.x() - half, c.y() - half, 2 * half, 2 * half);
+    const bool hand =
+        backClip.path != nullptr && filled && clipHolds(canvas, square) && pass_.begin(canvas, square);
+    bool clipped = false;
+    if (hand) {
+        pass_.clipFills(backClip.path, QTransform::fromTranslate(backClip.offset.x(), backClip.offset.y()));
+    } else {
+        clipped = clipToBackClip(canvas);
+    }
+    const auto circle = [&](QPointF at, double radius, const canvas::Paint& paint) {
+        if (hand) {
+            disc_.reset();
+            disc_.addCircle(at, radius);
+            pass_.fillPath(disc_, QTransform(), paint.color, false);
+        } else {
+            canvas.drawCircle(at, radius, paint);
+        }
+    };
     for (int i = 0; i < 3; ++i) {
         const Orbit& o = kOrbits[i];
-        canvas.save();
-        canvas.translate(c.x(), c.y());
-        canvas.rotate(o.tilt);
-        if (filled) {
-            canvas.drawPath(lineOutlines_[i][front ? 1 : 0], lineFill_);
+        if (hand) {
+            QTransform local = QTransform::fromTranslate(c.x(), c.y());
+            local.rotateRadians(o.tilt);
+            pass_.fillPath(lineOutlines_[i][front ? 1 : 0], local, lineFill_.color, PassPixels::Lay::Over);
         } else {
-            canvas.drawArc(QRectF(-o.ax * r, -o.ay * r, 2 * o.ax * r, 2 * o.ay * r), front ? 0 : M_PI, M_PI,
-                           false, line_);
+            canvas.save();
+            canvas.translate(c.x(), c.y());
+            canvas.rotate(o.tilt);
+            if (filled) {
+                canvas.drawPath(lineOutlines_[i][front ? 1 : 0], lineFill_);
+            } else {
+                canvas.drawArc(QRectF(-o.ax * r, -o.ay * r, 2 * o.ax * r, 2 * o.ay * r), front ? 0 : M_PI,
+                               M_PI, false, line_);
+            }
+            canvas.restore();
         }
-        canvas.restore();
         const double head = o.dir * kTau * t / o.period + 2.1 * i;
         const double rho = std::max(o.dot * r, 1.4);
         const double g = front ? 1 : 0.55;
@@ -428,13 +459,23 @@ void OrbitEffect::orbits(canvas::Canvas& canvas, QPointF c, bool front, double r
             }
             if (n > 0) {
                 dot_.color = o.colour.withOpacity(0.5 * g * (1 - n / 8.0));
-                canvas.drawCircle(p.at, size, dot_);
+                circle(p.at, size, dot_);
                 continue;
             }
             if (plain) {
                 const GlowShade& shade = glowShade(i, front, 2.1 * size, deviceScale);
                 softGlow_.shader = shade.shader;
                 softGlow_.color = canvas::Color(0xFFFFFFFFu).withOpacity(0.85 * g);
+                if (hand) {
+                    // The square laid shows the gradient's disc, clear at its reach.
+                    pass_.radialRamp(GlowPixels::rampOf(shade.shader).data(), softGlow_.color.alpha(), p.at,
+                                     shade.reach, shade.reach, false);
+                    dot_.color = o.colour.withOpacity(g);
+                    circle(p.at, size, dot_);
+                    dotCore_.color = Color(0xFFFFFFFF).withOpacity(g);
+                    circle(p.at, 0.45 * size, dotCore_);
+                    continue;
+                }
                 // The gradient is clear at its reach, so the square round it laid on whole device
                 // pixels shows the disc: one span a row, where a disc's antialiased rim cuts each row
                 // into several, and QPainter hands a fill of 96 spans or more to its fill threads and
@@ -462,6 +503,11 @@ void OrbitEffect::orbits(canvas::Canvas& canvas, QPointF c, bool front, double r
             dotCore_.color = Color(0xFFFFFFFF).withOpacity(g);
             canvas.drawCircle(p.at, 0.45 * size, dotCore_);
         }
+    }
+    if (hand) {
+        pass_.end(canvas);
+    } else if (clipped) {
+        canvas.restore();
     }
 }
 

@@ -233,10 +233,18 @@ void FairyDustEffect::fairies(canvas::Canvas& canvas, QPointF c, bool front, dou
         return;
     }
     const QRectF square = layerSquare(canvas, c, 1.6 * r + 6);
-    // Under the rim's clip a pass lent a side of it is clipped piece by piece, as no image laid
-    // through that clip once is.
-    const bool hand = backSide == BackSide::whole && clipHolds(canvas, square) && pass_.begin(canvas, square);
-    if (!hand) {
+    // A back lent the clip of its side of the rim is drawn as the layer under that clip is: every
+    // piece cut by the clip, and the whole cut by it again as the layer is laid through it.
+    const bool lent = backClip.path != nullptr;
+    const bool hand = clipHolds(canvas, square) && pass_.begin(canvas, square);
+    bool clipped = false;
+    if (hand) {
+        if (lent) {
+            pass_.clipFills(backClip.path,
+                            QTransform::fromTranslate(backClip.offset.x(), backClip.offset.y()));
+        }
+    } else {
+        clipped = clipToBackClip(canvas);
         canvas.saveLayer(square, layer_);
     }
     const QTransform& onCanvas = pass_.canvasTransform();
@@ -324,9 +332,13 @@ void FairyDustEffect::fairies(canvas::Canvas& canvas, QPointF c, bool front, dou
         glow(i, fairy.at, 1.2 * e, 1, k);
     }
     if (hand) {
+        pass_.cutByFillClip();
         pass_.end(canvas);
     } else {
         canvas.restore();
+        if (clipped) {
+            canvas.restore();
+        }
     }
 }
 

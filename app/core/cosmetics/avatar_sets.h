@@ -87,11 +87,14 @@ private:
 // glowing body with two pairs of beating wings and a trail of sinking sparkles. On a raster canvas
 // that only moves and scales, a pass's pieces (some forty small fills, strokes and glows, each of
 // which cost the raster engine a set-up far above its pixels) are composed by hand into one image
-// laid as the layer was (`PassPixels`), within a few levels of drawing them.
+// laid as the layer was (`PassPixels`), within a few levels of drawing them. A back lent the clip of
+// its side of the rim is composed so too: each piece cut by the clip, and the image cut by it once
+// more, as the layer opened under that clip is laid through it.
 class FairyDustEffect final : public AvatarArt {
 public:
     FairyDustEffect();
 
+    bool takesBackClip() const override { return true; }
     void paintBack(canvas::Canvas& canvas, QPointF centre, double radius, double t) override;
     void paintFront(canvas::Canvas& canvas, QPointF centre, double radius, double t) override;
     double stillTime() const override { return 0.5; }

@@ -20,6 +20,7 @@
 
 #include "core/content/asset_source.h"
 #include "core/content/testing/map_asset_source.h"
+#include "core/cosmetics/avatar_effects.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/cosmetic_kit_test_support.h"
 #include "core/cosmetics/decoration_pass.h"
@@ -230,29 +231,40 @@ int pixelsOff(const QImage& a, const QImage& b, int levels) {
 }
 
 // On a raster canvas the ears are filled from lines cut once per scale within a 256th of a pixel of
-// their curves and blended by hand, and the moon's two back glows are blended by hand; QPainter
-// drawing the same backs recorded as vectors (the ears' own far finer cut) gives their pixels within
-// six levels on a few edge pixels, within two on the rest. Under a clip a pass lends (the disc, or
-// what lies outside it, as the decoration pass lends them) each shape is cut by the clip's coverage
-// as the canvas's clip cuts it: shapes stacked across the rim blend there as under the clip, on
-// clear and coloured ground alike.
+// their curves and blended by hand, the moon's two back glows are blended by hand, and so is the
+// fairies' layer and the orbit's lines, dots and glows where its lines are filled; QPainter drawing the same
+// backs recorded as vectors (the ears' own far finer cut) gives their pixels within six levels on a few edge
+// pixels, within two on the rest. Under a clip a pass lends (the disc, or what lies outside it, as the
+// decoration pass lends them) each shape is cut by the clip's coverage as the canvas's clip cuts it: shapes
+// stacked across the rim blend there as under the clip, on clear and coloured ground alike. The fairies'
+// layer, opened under the clip, is laid through it again, so its pixels on the rim take the clip's coverage
+// twice.
 TEST(CatEarsEffect, BacksLaidByHandUnderALentClipMatchTheirVectorDrawing) {
     enum class Clip { none, disc, outside, knockOut };
-    const std::pair<const char*, std::function<std::unique_ptr<AvatarArt>()>> arts[] = {
-        {"cat ears", [] { return std::make_unique<CatEarsEffect>(); }},
-        {"moon phases", [] { return std::make_unique<MoonPhasesEffect>(); }},
+    struct Art {
+        const char* name;
+        std::function<std::unique_ptr<AvatarArt>()> make;
+        std::vector<double> times;
     };
-    for (const auto& [name, make] : arts) {
+    // At the fairies' times the gold one flies behind the head, its glow and trail across the rim.
+    const Art arts[] = {
+        {"cat ears", [] { return std::make_unique<CatEarsEffect>(); }, {0.3, 2.9, 3.8}},
+        {"moon phases", [] { return std::make_unique<MoonPhasesEffect>(); }, {0.3, 2.9, 3.8}},
+        {"fairies", [] { return std::make_unique<FairyDustEffect>(); }, {1.6, 2.9, 3.6}},
+        {"orbit", [] { return std::make_unique<OrbitEffect>(); }, {0.7, 1.35, 2.35, 4.1}},
+    };
+    for (const auto& [name, make, times] : arts) {
         for (const double r : {16.0, 24.0, 54.0}) {
             for (const double ratio : {1.0, 1.25, 2.0}) {
-                for (const double t : {0.3, 2.9, 3.8}) {
+                for (const double t : times) {
                     for (const Clip clip : {Clip::none, Clip::disc, Clip::outside, Clip::knockOut}) {
                         for (const QRgb ground : {0x00000000u, 0xFF3050A0u}) {
                             SCOPED_TRACE(::testing::Message()
                                          << name << " " << r << " @" << ratio << " t " << t << " clip "
                                          << int(clip) << " ground " << std::hex << ground);
-                            const QPointF c(1.6 * r + 0.37, 1.6 * r + 0.61);
-                            const int side = int(std::ceil(3.2 * r * ratio)) + 2;
+                            // Room for the fairies' layer square (1.6 r + 6 about the centre).
+                            const QPointF c(1.6 * r + 6.37, 1.6 * r + 6.61);
+                            const int side = int(std::ceil((3.2 * r + 13) * ratio)) + 2;
                             QImage blank = canvas::testing::blank(side, side, ground);
                             blank.setDevicePixelRatio(ratio);
                             canvas::Path disc;

@@ -1,15 +1,14 @@
 #include "core/cosmetics/bubble_pixels.h"
 
+#include <QColor>
+#include <QMutex>
+#include <QPainterPath>
+#include <QRgba64>
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-
-#include <QColor>
-#include <QMutex>
-#include <QPainterPath>
-#include <QRgba64>
 #include <map>
 #include <memory>
 
@@ -1533,7 +1532,13 @@ inline void PassPixels::hairPixel(int x, int y, int coverage) {
     if (ix < hairBox_.left() || ix > hairBox_.right() || iy < hairBox_.top() || iy > hairBox_.bottom()) {
         return;
     }
-    const quint32 c = quint32(coverage * hairOpacity_ >> 8);
+    quint32 c = quint32(coverage * hairOpacity_ >> 8);
+    if (fillsClipped_ && c != 0) {
+        // The stroker's span cut by the clip's, as a fill's is.
+        const quint32 v =
+            c * fillMask_[size_t(iy - area_.top()) * size_t(area_.width()) + size_t(ix - area_.left())];
+        c = (v + (v >> 8) + 0x80) >> 8;
+    }
     if (c == 0) {
         return;
     }
@@ -1709,6 +1714,24 @@ void PassPixels::clipFills(const canvas::Path* path, const QTransform& local) {
         coverage_.takeRow(y, fillMask_.data() + size_t(y) * size_t(area_.width()), evenOdd);
     }
     fillsClipped_ = true;
+}
+
+void PassPixels::cutByFillClip() {
+    if (!open_ || !fillsClipped_ || dirty_.isEmpty() || onto_) {
+        return;
+    }
+    const QRect cut = dirty_ & area_;
+    for (int y = cut.top(); y <= cut.bottom(); ++y) {
+        auto* line = reinterpret_cast<quint32*>(image_.scanLine(y));
+        const quint8* mask =
+            fillMask_.data() + size_t(y - area_.top()) * size_t(area_.width()) - area_.left();
+        for (int x = cut.left(); x <= cut.right(); ++x) {
+            const quint32 m = mask[x];
+            if (m != 255) {
+                line[x] = m == 0 ? 0 : byteMul(line[x], m);
+            }
+        }
+    }
 }
 
 void PassPixels::blendRow(int y, int x0, const quint8* coverage, int n, quint32 s, Lay lay) {

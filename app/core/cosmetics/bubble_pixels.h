@@ -329,12 +329,16 @@ public:
     // coverage is kept while the mapping and the shape stay.
     void clip(const canvas::RRect& clip);
     // From here to the pass's end, every fill (`fill`, `fillPath`, `fillPathLinear`, `fillLinear`) and
-    // every `glow` is drawn as under a clip to `path` mapped by `local` into bubble coordinates: each fill's coverage
-    // times the clip's, as the engine cuts a fill's spans by an anti-aliased path clip, so shapes
-    // stacked across the clip's edge blend there as they would under it (a clip laid over what they
+    // every `glow` and hairline is drawn as under a clip to `path` mapped by `local` into bubble coordinates:
+    // each fill's coverage times the clip's, as the engine cuts a fill's spans by an anti-aliased path clip,
+    // so shapes stacked across the clip's edge blend there as they would under it (a clip laid over what they
     // drew together would not). The path is mapped onto the device first, as the canvas maps a clip,
     // and filled by its own rule; null draws the fills unclipped again.
     void clipFills(const canvas::Path* path, const QTransform& local = QTransform());
+    // What the pieces drew so far, cut once more by the clip of `clipFills`: a layer opened under a clip
+    // has every piece drawn into it cut by that clip, and is then laid through it again, so its edge
+    // pixels take the clip's coverage twice. Nothing without such a clip.
+    void cutByFillClip();
     // Lays what the pieces drew on the canvas `begin` was given, at `opacity` (0..1, as a layer's paint
     // gives it: an 8-bit alpha).
     void end(canvas::Canvas& canvas, double opacity = 1);

@@ -524,24 +524,24 @@ TEST(DecorationPass, TheKnockOutUnderHeadwearIsTheLayersOwnPixels) {
 }
 
 // Both passes of a border and an effect as composed before a back learnt which side it is drawn for:
-// the whole back under each clip, every time.
+// the whole back under each clip (lent to an art that takes it), every time.
 void clippedPasses(canvas::Canvas& c, QPointF centre, AvatarArt& border, AvatarArt& effect, double r,
                    double t) {
     border.paintBack(c, centre, r, t);
-    c.save();
     canvas::Path disc;
     disc.addCircle(centre, r);
-    c.clipPath(disc);
-    effect.paintBack(c, centre, r, t);
-    c.restore();
+    if (effect.takesBackClip()) {
+        const AvatarArt::BackClipLoan loan(effect, {&disc, QPointF()});
+        effect.paintBack(c, centre, r, t);
+    } else {
+        c.save();
+        c.clipPath(disc);
+        effect.paintBack(c, centre, r, t);
+        c.restore();
+    }
     border.paintFront(c, centre, r, t);
     border.paintOrnaments(c, centre, r, t);
-    c.save();
-    c.translate(centre.x(), centre.y());
-    c.clipPath(outsideOf(r));
-    c.translate(-centre.x(), -centre.y());
-    effect.paintBack(c, centre, r, t);
-    c.restore();
+    backUnder(c, effect, outsideOf(r), centre, r, t);
     effect.paintFront(c, centre, r, t);
 }
 
@@ -556,7 +556,8 @@ struct SideCase {
 
 // The backs that leave out what a side's clip removes (the orbit's dots, each bat and ghost, the
 // foxfire's sparks and puffs) and the backs that draw nothing (the crown's, which skips its clips)
-// give the pixels of the whole back under both clips, for creatures crossing the rim at any time.
+// give the pixels of the whole back under both clips (lent to the orbit, which takes them), for
+// creatures crossing the rim at any time.
 TEST(DecorationPass, ABackDrawnForOneSideIsTheWholeBackUnderItsClip) {
     const SideCase cases[] = {
         {"small", 16, 1, 1, QPointF(80, 80)},
@@ -595,7 +596,14 @@ TEST(DecorationPass, ABackDrawnForOneSideIsTheWholeBackUnderItsClip) {
             };
             const std::vector<QImage> reference = paint(true);
             const std::vector<QImage> drawn = paint(false);
+            // A back composed by hand under a lent clip is laid as one image, over a smaller part when
+            // it leaves pieces out: a level apart at most.
+            const bool laid = avatarEffectArtFor(QString::fromLatin1(id))->takesBackClip();
             for (size_t i = 0; i < reference.size(); ++i) {
+                if (laid) {
+                    EXPECT_LE(canvas::testing::maxDifference(reference[i], drawn[i]), 1) << "frame " << i;
+                    continue;
+                }
                 EXPECT_TRUE(canvas::testing::sameBytes(reference[i], drawn[i]))
                     << "frame " << i << ", largest difference "
                     << canvas::testing::maxDifference(reference[i], drawn[i]);

@@ -709,27 +709,40 @@ void CloudNineBorder::stampDiscs(Pass pass, QPointF centre, const std::uint8_t* 
                 std::memset(row + sa, 255, size_t(sb - sa + 1));
                 stamp(row, rowPart, sb + 1, b);
             };
-            if (allowed == nullptr) {
-                segment(x0, x1);
-                into.touch(y, x0, x1);
-                continue;
-            }
-            // Only the chunks the pass can show in; the rest stays clear.
-            const std::uint8_t* flags = allowed + qsizetype(y) * into.chunksPerRow;
-            const int last = x1 / kChunk;
-            for (int k = x0 / kChunk; k <= last; ++k) {
-                if (flags[k] == 0) {
-                    continue;
+            // Pixels a..b of the run, only in the chunks the pass can show in (the rest stays clear).
+            const auto piece = [&](int a, int b) {
+                if (a > b) {
+                    return;
                 }
-                int end = k;
-                while (end < last && flags[end + 1] != 0) {
-                    ++end;
+                if (allowed == nullptr) {
+                    segment(a, b);
+                    into.touch(y, a, b);
+                    return;
                 }
-                const int a = std::max(x0, k * kChunk);
-                const int b = std::min(x1, end * kChunk + kChunk - 1);
-                segment(a, b);
-                into.touch(y, a, b);
-                k = end;
+                const std::uint8_t* flags = allowed + qsizetype(y) * into.chunksPerRow;
+                const int last = b / kChunk;
+                for (int k = a / kChunk; k <= last; ++k) {
+                    if (flags[k] == 0) {
+                        continue;
+                    }
+                    int end = k;
+                    while (end < last && flags[end + 1] != 0) {
+                        ++end;
+                    }
+                    const int from = std::max(a, k * kChunk);
+                    const int to = std::min(b, end * kChunk + kChunk - 1);
+                    segment(from, to);
+                    into.touch(y, from, to);
+                    k = end;
+                }
+            };
+            // Nothing shows where the clip is clear (the avatar's open middle): left out.
+            const auto [h0, h1] = holes_[size_t(y)];
+            if (h0 > x1 || h1 < x0 || h0 > h1) {
+                piece(x0, x1);
+            } else {
+                piece(x0, h0 - 1);
+                piece(h1 + 1, x1);
             }
         }
     }
@@ -887,6 +900,27 @@ void CloudNineBorder::fillClip(QPointF centre) {
         clipCoverage_.takeRow(y - clipSquare_.top(), clipRow_.data(), evenOdd);
         std::memcpy(clipRows_.data() + qsizetype(y - clipRect_.top()) * clipStride_ + clipRect_.left(),
                     clipRow_.data() + skip, size_t(clipRect_.width()));
+    }
+}
+
+void CloudNineBorder::findHoles() {
+    holes_.assign(size_t(layerRect_.height()), {0, -1});
+    for (int y = clipRect_.top(); y <= clipRect_.bottom(); ++y) {
+        const std::uint8_t* clip = clipRow(y);
+        std::pair<int, int>& longest = holes_[size_t(y)];
+        for (int x = clipRect_.left(); x <= clipRect_.right();) {
+            if (clip[x] != 0) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x <= clipRect_.right() && clip[x] == 0) {
+                ++x;
+            }
+            if (x - start > longest.second - longest.first + 1) {
+                longest = {start, x - 1};
+            }
+        }
     }
 }
 
@@ -1091,6 +1125,7 @@ bool CloudNineBorder::frontOnPixels(canvas::RasterCanvas& target, QPointF centre
         return false;
     }
     fillClip(centre);
+    findHoles();
     // Last frame's pixels cleared.
     const int width = layerRect_.width();
     const int chunks = outChunks_;

@@ -163,6 +163,8 @@ private:
     // Blends the current layer's passes onto `out_` over the rows and columns they touch.
     void composeLayer(int layer, QPointF centre);
     void composeSunWash();
+    // Per row of the layer, its longest run of pixels the clip leaves clear (none: first above last).
+    void findHoles();
     // The clip's row `y` (whole beyond the avatar's square).
     const std::uint8_t* clipRow(int y) const;
     // An image whose canvas draws with the layer's place, for the bakes.
@@ -228,6 +230,7 @@ private:
     // The clip's outline on the layer's pixels, and its coverage over the avatar's whole square
     // `clipSquare_` (which the layer may cut), remade each frame.
     QRect clipSquare_;
+    std::vector<std::pair<int, int>> holes_;
     std::vector<std::uint8_t> clipRow_;
     std::vector<QPointF> clipPoints_;
     std::vector<size_t> clipStarts_;

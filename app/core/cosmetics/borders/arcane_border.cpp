@@ -135,12 +135,18 @@ void ArcaneBorder::build(const RingMetrics& m) {
     // antialiasing's pixel beyond.
     runeReach_ = (0.5 * 0.9 * e + runePaint_.strokeWidth + 2) / (mid - e);
     ticks_ = Path();
+    for (Path& group : tickGroups_) {
+        group = Path();
+    }
     for (int i = 0; i < 48; ++i) {
         const double theta = kTwoPi * i / 48;
         const double half = (i % 4 == 0 ? 0.32 : 0.14) * w;
         const QPointF dir(std::cos(theta), std::sin(theta));
         ticks_.moveTo(dir * (tickR_ - half));
         ticks_.lineTo(dir * (tickR_ + half));
+        Path& group = tickGroups_[size_t(i * int(tickGroups_.size()) / 48)];
+        group.moveTo(dir * (tickR_ - half));
+        group.lineTo(dir * (tickR_ + half));
     }
     backGlowLayer_.reset(SoftRing::reachOf(mid, backGlowPaint_.strokeWidth, backSigma_) + 1);
     bandLayer_.reset(outer_ + 2);
@@ -261,7 +267,13 @@ void ArcaneBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
     canvas.save();
     canvas.translate(centre.x(), centre.y());
     canvas.rotate(runeTurn);
-    canvas.drawPath(runes_, runePaint_);
+    if (raster) {
+        for (const Path& rune : runePaths_) {
+            canvas.drawPath(rune, runePaint_);
+        }
+    } else {
+        canvas.drawPath(runes_, runePaint_);
+    }
     canvas.restore();
 
     const double beamAt = turnBack / 3.1;
@@ -299,7 +311,13 @@ void ArcaneBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
     canvas.save();
     canvas.translate(centre.x(), centre.y());
     canvas.rotate(turnBack / 22);
-    canvas.drawPath(ticks_, tickPaint_);
+    if (raster) {
+        for (const Path& group : tickGroups_) {
+            canvas.drawPath(group, tickPaint_);
+        }
+    } else {
+        canvas.drawPath(ticks_, tickPaint_);
+    }
     canvas.restore();
 
     for (int j = 0; j < 3; ++j) {

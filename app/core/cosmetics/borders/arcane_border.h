@@ -88,8 +88,11 @@ private:
     canvas::Paint sparkPaint_;
     canvas::Paint atlasPaint_;
     std::shared_ptr<const StillArt> glow_;
-    // Each rune alone: on a raster canvas a beam strokes only the runes its wedge can reach.
+    // Each rune alone: on a raster canvas a beam strokes only the runes its wedge can reach, and the
+    // runes and ticks are stroked a few at a time (they never touch, so the pixels are those of one
+    // stroke), each stroke too small to be handed to the raster engine's threads.
     std::array<canvas::Path, 15> runePaths_;
+    std::array<canvas::Path, 8> tickGroups_;
     double runeReach_ = 0;  // how far a rune's pixels reach round the ring from its angle, radians
     PixelLayer backGlowLayer_;
     PixelLayer bandLayer_;

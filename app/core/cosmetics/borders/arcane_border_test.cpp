@@ -9,6 +9,7 @@
 
 #include "core/cosmetics/borders/border_registry.h"
 #include "libs/canvas/call_log_canvas.h"
+#include "libs/canvas/canvas_test_support.h"
 
 namespace zt::cosmetics {
 namespace {
@@ -71,6 +72,31 @@ TEST(ArcaneBorder, TwelveLongTicksAtMultiplesOfASixthOfPi) {
     ASSERT_EQ(longAngles.size(), 12u);
     for (size_t i = 0; i < 12; ++i) {
         EXPECT_NEAR(longAngles[i], M_PI / 6 * double(i), 1e-9);
+    }
+}
+
+// On a raster canvas the runes and ticks are stroked a few at a time: the frame is the recorded one's,
+// whose runes and ticks are one stroke each (within the few levels its glows' kept images differ by),
+// at both sizes, whole and fractional ratios, before, in and after a cast.
+TEST(ArcaneBorder, RunesAndTicksStrokedInGroupsLayTheOneStrokesPixels) {
+    for (const double radius : {24.0, 54.0}) {
+        for (const double ratio : {1.0, 1.5}) {
+            QImage ground = canvas::testing::blank(int(std::ceil(180 * ratio)), int(std::ceil(180 * ratio)));
+            ground.setDevicePixelRatio(ratio);
+            for (const double t : {1.0, 4.4, 7.7}) {
+                SCOPED_TRACE(
+                    QStringLiteral("r %1 ratio %2 t %3").arg(radius).arg(ratio).arg(t).toStdString());
+                ArcaneBorder fast, plain;
+                const auto front = [&](ArcaneBorder& arcane) {
+                    return [&](canvas::Canvas& canvas) {
+                        arcane.paintFront(canvas, QPointF(90.3, 89.6), radius, t);
+                    };
+                };
+                const QImage a = canvas::testing::paintedOn(ground, false, front(fast));
+                const QImage b = canvas::testing::paintedOn(ground, true, front(plain));
+                EXPECT_LE(canvas::testing::maxDifference(a, b), 8);
+            }
+        }
     }
 }
 

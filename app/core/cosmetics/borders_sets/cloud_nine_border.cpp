@@ -2,7 +2,6 @@
 
 #include <emmintrin.h>
 
-#include <QPainter>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -10,6 +9,7 @@
 
 #include "core/cosmetics/borders/ring_pixels.h"
 #include "core/cosmetics/borders_sets/still_art.h"
+#include "core/cosmetics/bubble_pixels.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/shader_images.h"
 #include "libs/canvas/raster_canvas.h"
@@ -582,7 +582,7 @@ CloudNineBorder::PassLook CloudNineBorder::look(Pass pass) const {
     return {-toSun_ * 0.42 * w, 0.3 * w, packed(0xFFFFFFFF)};
 }
 
-void CloudNineBorder::stampDiscs(Pass pass, QPointF centre) {
+void CloudNineBorder::stampDiscs(Pass pass, QPointF centre, const std::uint8_t* allowed) {
     const std::shared_ptr<const ShaderImage> atlas = SoftDiscBatch::atlas();
     if (!atlas) {
         return;
@@ -697,14 +697,53 @@ void CloudNineBorder::stampDiscs(Pass pass, QPointF centre) {
                 wa = std::max(x0, floorOf(at.x() - 0.5 - ew) + 1);
                 wb = std::min(x1, ceilOf(at.x() - 0.5 + ew) - 1);
             }
-            if (wa > wb) {
-                stamp(row, rowPart, x0, x1);
+            // Pixels a..b of the run: stamped, but for the whole ones among them.
+            const auto segment = [&](int a, int b) {
+                const int sa = std::max(a, wa);
+                const int sb = std::min(b, wb);
+                if (sa > sb) {
+                    stamp(row, rowPart, a, b);
+                    return;
+                }
+                stamp(row, rowPart, a, sa - 1);
+                std::memset(row + sa, 255, size_t(sb - sa + 1));
+                stamp(row, rowPart, sb + 1, b);
+            };
+            // Pixels a..b of the run, only in the chunks the pass can show in (the rest stays clear).
+            const auto piece = [&](int a, int b) {
+                if (a > b) {
+                    return;
+                }
+                if (allowed == nullptr) {
+                    segment(a, b);
+                    into.touch(y, a, b);
+                    return;
+                }
+                const std::uint8_t* flags = allowed + qsizetype(y) * into.chunksPerRow;
+                const int last = b / kChunk;
+                for (int k = a / kChunk; k <= last; ++k) {
+                    if (flags[k] == 0) {
+                        continue;
+                    }
+                    int end = k;
+                    while (end < last && flags[end + 1] != 0) {
+                        ++end;
+                    }
+                    const int from = std::max(a, k * kChunk);
+                    const int to = std::min(b, end * kChunk + kChunk - 1);
+                    segment(from, to);
+                    into.touch(y, from, to);
+                    k = end;
+                }
+            };
+            // Nothing shows where the clip is clear (the avatar's open middle): left out.
+            const auto [h0, h1] = holes_[size_t(y)];
+            if (h0 > x1 || h1 < x0 || h0 > h1) {
+                piece(x0, x1);
             } else {
-                stamp(row, rowPart, x0, wa - 1);
-                std::memset(row + wa, 255, size_t(wb - wa + 1));
-                stamp(row, rowPart, wb + 1, x1);
+                piece(x0, h0 - 1);
+                piece(h1 + 1, x1);
             }
-            into.touch(y, x0, x1);
         }
     }
 }
@@ -745,25 +784,13 @@ void CloudNineBorder::keepPlace(QPointF centre) {
     for (BandCoverage& band : bands_) {
         band = BandCoverage();
     }
-    // Beyond the hole (r − 0.8) the clip is whole: only the avatar's square is rasterised, from a
-    // column on a 4-byte boundary (an 8-bit image's rows must start on one).
+    // Beyond the hole (r − 0.8) the clip is whole: only the avatar's square is rasterised.
     const double r = m().radius;
-    QRect box = place.mapRect(QRectF(-r, -r, 2 * r, 2 * r))
-                    .toAlignedRect()
-                    .adjusted(-2, -2, 2, 2)
-                    .intersected(QRect(QPoint(), size));
-    box.setLeft(box.left() & ~3);
+    clipSquare_ = place.mapRect(QRectF(-r, -r, 2 * r, 2 * r)).toAlignedRect().adjusted(-2, -2, 2, 2);
+    const QRect box = clipSquare_.intersected(QRect(QPoint(), size));
     clipRect_ = box;
-    clipStride_ = (size.width() + 3) & ~3;
+    clipStride_ = size.width();
     clipRows_.assign(size_t(clipStride_) * size_t(std::max(0, box.height())), 255);
-    // Views of the square's part in bands of a few rows: QPainter hands a fill of more than about
-    // 96 spans (each anti-aliased edge pixel is one) to its worker threads, and waking them costs more
-    // than the fill. Kept with their paint engines.
-    clipBands_.clear();
-    for (int top = 0; top < box.height(); top += kClipBand) {
-        clipBands_.emplace_back(clipRows_.data() + qsizetype(top) * clipStride_ + box.left(), box.width(),
-                                std::min(kClipBand, box.height() - top), clipStride_, QImage::Format_Alpha8);
-    }
     if (small_) {
         rimLight_ = QImage();
         sunWash_ = QImage();
@@ -785,6 +812,25 @@ void CloudNineBorder::keepPlace(QPointF centre) {
         canvas->drawCircle(sun_, 1.1 * m().radius, wash);
         canvas->end();
     }
+}
+
+const std::uint8_t* CloudNineBorder::bodyChunks(int layer, QPointF centre) {
+    const Coverage& body = passes_[kBody];
+    if (layer != int(puffGroups_.size()) - 1 || bandPoints_.empty()) {
+        return body.chunks.data();
+    }
+    // The last layer's body is its discs and its band.
+    const BandCoverage& band = bandCoverage(kBody, centre);
+    bodyChunks_ = body.chunks;
+    const int chunks = body.chunksPerRow;
+    for (int y = 0; y < band.rows; ++y) {
+        std::uint8_t* to = bodyChunks_.data() + qsizetype(band.top + y) * chunks;
+        const std::uint8_t* from = band.chunks.data() + qsizetype(y) * chunks;
+        for (int k = 0; k < chunks; ++k) {
+            to[k] |= from[k];
+        }
+    }
+    return bodyChunks_.data();
 }
 
 const CloudNineBorder::BandCoverage& CloudNineBorder::bandCoverage(Pass pass, QPointF centre) {
@@ -828,18 +874,53 @@ void CloudNineBorder::fillClip(QPointF centre) {
         return;
     }
     const QTransform place = QTransform::fromTranslate(centre.x(), centre.y()) * toLayer_;
-    // The device path, as a clipping canvas hands it to QPainter, filled: the same rasteriser lays
-    // the same edge pixels.
-    const QPainterPath path = place.map(clip_.qpath());
-    for (size_t i = 0; i < clipBands_.size(); ++i) {
-        QImage& band = clipBands_[i];
-        const int top = int(i) * kClipBand;
-        band.fill(0);
-        QPainter painter(&band);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.translate(-clipRect_.left(), -clipRect_.top() - top);
-        painter.fillPath(path, Qt::white);
-        painter.end();
+    // The device path, as a clipping canvas hands it to QPainter, taken as the engine fills it: its
+    // curves halved as the engine halves them, its points on the engine's 64ths of a pixel, and its
+    // coverage summed in one pass over the square (no spans, so nothing for QPainter's threads).
+    clipPoints_.clear();
+    clipStarts_.clear();
+    flattenAsFilled(clip_, place, true, clipPoints_, clipStarts_);
+    // Over the whole square, though the layer may cut it: an edge that leaves the coverage's box counts
+    // as if along its side, which is only right where the clip is whole.
+    clipCoverage_.reset(clipSquare_.size());
+    const QPointF shift(clipSquare_.topLeft());
+    for (size_t c = 0; c < clipStarts_.size(); ++c) {
+        const size_t from = clipStarts_[c];
+        const size_t to = c + 1 < clipStarts_.size() ? clipStarts_[c + 1] : clipPoints_.size();
+        for (size_t i = from; i < to; ++i) {
+            const QPointF q = clipPoints_[i] - shift;
+            clipPoints_[i] = QPointF(std::round(q.x() * 64) / 64, std::round(q.y() * 64) / 64);
+        }
+        clipCoverage_.add(std::span<const QPointF>(clipPoints_.data() + from, to - from));
+    }
+    const bool evenOdd = clip_.fillType() == canvas::FillType::EvenOdd;
+    clipRow_.resize(size_t(clipSquare_.width()));
+    const int skip = clipRect_.left() - clipSquare_.left();
+    for (int y = clipRect_.top(); y <= clipRect_.bottom(); ++y) {
+        clipCoverage_.takeRow(y - clipSquare_.top(), clipRow_.data(), evenOdd);
+        std::memcpy(clipRows_.data() + qsizetype(y - clipRect_.top()) * clipStride_ + clipRect_.left(),
+                    clipRow_.data() + skip, size_t(clipRect_.width()));
+    }
+}
+
+void CloudNineBorder::findHoles() {
+    holes_.assign(size_t(layerRect_.height()), {0, -1});
+    for (int y = clipRect_.top(); y <= clipRect_.bottom(); ++y) {
+        const std::uint8_t* clip = clipRow(y);
+        std::pair<int, int>& longest = holes_[size_t(y)];
+        for (int x = clipRect_.left(); x <= clipRect_.right();) {
+            if (clip[x] != 0) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x <= clipRect_.right() && clip[x] == 0) {
+                ++x;
+            }
+            if (x - start > longest.second - longest.first + 1) {
+                longest = {start, x - 1};
+            }
+        }
     }
 }
 
@@ -1044,6 +1125,7 @@ bool CloudNineBorder::frontOnPixels(canvas::RasterCanvas& target, QPointF centre
         return false;
     }
     fillClip(centre);
+    findHoles();
     // Last frame's pixels cleared.
     const int width = layerRect_.width();
     const int chunks = outChunks_;
@@ -1059,11 +1141,17 @@ bool CloudNineBorder::frontOnPixels(canvas::RasterCanvas& target, QPointF centre
     }
     for (int i = 0; i < int(puffGroups_.size()); ++i) {
         silhouette(i, t, false);
-        for (int p = 0; p < kPasses; ++p) {
-            if ((p == kShadow && (small_ || i == 0)) || ((p == kRim || p == kCut) && small_)) {
-                continue;
-            }
-            stampDiscs(Pass(p), centre);
+        // The shadow shows only atop what the layers before laid, and the lit side and the rim light
+        // only atop the body: each is stamped only in the chunks those cover.
+        stampDiscs(kBody, centre, nullptr);
+        if (!small_ && i > 0) {
+            stampDiscs(kShadow, centre, outFlags_.data());
+        }
+        const std::uint8_t* onBody = bodyChunks(i, centre);
+        stampDiscs(kLit, centre, onBody);
+        if (!small_) {
+            stampDiscs(kRim, centre, onBody);
+            stampDiscs(kCut, centre, onBody);
         }
         composeLayer(i, centre);
         for (Coverage& c : passes_) {

@@ -37,6 +37,7 @@
 
 #include "core/cosmetics/borders/border_frame.h"
 #include "core/cosmetics/borders/pixel_layer.h"
+#include "core/cosmetics/bubble_pixels.h"
 #include "core/cosmetics/soft_disc.h"
 #include "core/cosmetics/soft_line.h"
 
@@ -116,8 +117,6 @@ private:
     enum Pass { kShadow, kBody, kLit, kRim, kCut, kPasses };
     // Columns are looked at in chunks of 16: a flag per chunk and row says whether it may be covered.
     static constexpr int kChunk = 16;
-    // The rows of a band of the clip filled at once.
-    static constexpr int kClipBand = 8;
     // A coverage (0..255) over the layer's pixels, with the chunks it touched; the rest is 0.
     struct Coverage {
         std::vector<std::uint8_t> px;
@@ -151,8 +150,11 @@ private:
         std::optional<std::int32_t> colour;  // none: lit along the light axis
     };
     PassLook look(Pass pass) const;
-    // The discs of the current silhouette drawn as `pass` draws them, into that pass's coverage.
-    void stampDiscs(Pass pass, QPointF centre);
+    // The discs of the current silhouette drawn as `pass` draws them, into that pass's coverage; with
+    // `allowed` (a flag per chunk and row of the layer), only into the chunks flagged.
+    void stampDiscs(Pass pass, QPointF centre, const std::uint8_t* allowed);
+    // The chunks the current layer's body covers (its discs' and, on the last layer, its band's).
+    const std::uint8_t* bodyChunks(int layer, QPointF centre);
     // The kept images of a place: the bands' coverages, the rim light and the sun wash.
     void keepPlace(QPointF centre);
     const BandCoverage& bandCoverage(Pass pass, QPointF centre);
@@ -161,6 +163,8 @@ private:
     // Blends the current layer's passes onto `out_` over the rows and columns they touch.
     void composeLayer(int layer, QPointF centre);
     void composeSunWash();
+    // Per row of the layer, its longest run of pixels the clip leaves clear (none: first above last).
+    void findHoles();
     // The clip's row `y` (whole beyond the avatar's square).
     const std::uint8_t* clipRow(int y) const;
     // An image whose canvas draws with the layer's place, for the bakes.
@@ -223,7 +227,14 @@ private:
     // The clip over the avatar's square `clipRect_` (its rows, whole rows of the layer: 1 beyond
     // the square).
     std::vector<std::uint8_t> clipRows_;
-    std::vector<QImage> clipBands_;
+    // The clip's outline on the layer's pixels, and its coverage over the avatar's whole square
+    // `clipSquare_` (which the layer may cut), remade each frame.
+    QRect clipSquare_;
+    std::vector<std::pair<int, int>> holes_;
+    std::vector<std::uint8_t> clipRow_;
+    std::vector<QPointF> clipPoints_;
+    std::vector<size_t> clipStarts_;
+    PolygonCoverage clipCoverage_;
     QRect clipRect_;
     int clipStride_ = 0;
     std::vector<std::uint8_t> zeroRow_;
@@ -231,6 +242,7 @@ private:
     // The composed front and the chunks it covers (a flag per chunk and row).
     QImage out_;
     std::vector<std::uint8_t> outFlags_;
+    std::vector<std::uint8_t> bodyChunks_;
     int outChunks_ = 0;
 };
 

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "core/cosmetics/cosmetic_art.h"
+#include "libs/canvas/pixel_arithmetic.h"
+#include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
 
@@ -183,15 +185,101 @@ void WaveBorder::seaBand(canvas::Canvas& canvas, QPointF centre, const Arc& arc,
     seaPath_.arcTo(oval, -M_PI, -M_PI);
     seaPath_.close();
 
+    const bool laid = seaOnPixels(canvas, centre);
     canvas.save();
     canvas.translate(centre.x(), centre.y());
-    canvas.drawPath(seaPath_, seaPaint_);
+    if (!laid) {
+        canvas.drawPath(seaPath_, seaPaint_);
+    }
     canvas.drawPath(foamPath_, foamPaint_);
     canvas.restore();
 
     crestLights(canvas, centre, arc, phase);
     glints(canvas, centre, arc, t, period);
     flecks(canvas, centre, arc, t, period);
+}
+
+bool WaveBorder::seaOnPixels(canvas::Canvas& canvas, QPointF centre) {
+    const std::optional<QTransform> device = handLaidDevice(canvas);
+    if (!device || device->m11() <= 0 || device->m22() <= 0) {
+        return false;
+    }
+    const auto& raster = static_cast<const canvas::RasterCanvas&>(canvas);
+    const QTransform place = QTransform::fromTranslate(centre.x(), centre.y()) * *device;
+    flat_.clear();
+    starts_.clear();
+    flattenAsFilled(seaPath_, place, false, flat_, starts_);
+    double left = HUGE_VAL, right = -HUGE_VAL, top = HUGE_VAL, bottom = -HUGE_VAL;
+    for (QPointF& p : flat_) {
+        p = place.map(p);
+        if (!std::isfinite(p.x()) || !std::isfinite(p.y())) {
+            return false;
+        }
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+    }
+    if (!(left <= right)) {
+        return true;
+    }
+    const QRect box = QRect(QPoint(int(std::floor(left)), int(std::floor(top))),
+                            QPoint(int(std::ceil(right)), int(std::ceil(bottom))));
+    // A clip cutting into the sea (a path's, or a rectangle's at a fraction of a pixel) would cut its
+    // part-covered pixels otherwise than the engine cuts a fill's: drawn through the canvas then.
+    constexpr double kSlack = 1e-6;
+    const QRectF clip = raster.deviceClipBounds();
+    if (!clip.adjusted(-kSlack, -kSlack, kSlack, kSlack).contains(QRectF(box))) {
+        return clip.isEmpty() || !clip.intersects(QRectF(box));
+    }
+    if (place != shadePlace_ || shade_.isNull() || !shadeRect_.contains(box)) {
+        // The gradient over the sea's reach and a margin for the swells to come (grown when one
+        // reaches past it).
+        const QRect want = place == shadePlace_ && !shade_.isNull() ? shadeRect_.united(box) : box;
+        const int margin = int(std::ceil(0.25 * s_ * device->m11())) + 2;
+        shadePlace_ = place;
+        shadeRect_ = want.adjusted(-margin, -margin, margin, margin);
+        shade_ = QImage(shadeRect_.size(), QImage::Format_ARGB32_Premultiplied);
+        shade_.fill(0);
+        {
+            canvas::RasterCanvas bake(shade_);
+            bake.transform(place * QTransform::fromTranslate(-shadeRect_.left(), -shadeRect_.top()));
+            bake.drawPaint(seaPaint_);
+            bake.end();
+        }
+        sea_ = QImage(shadeRect_.size(), QImage::Format_ARGB32_Premultiplied);
+        sea_.fill(0);
+    }
+    coverage_.reset(box.size());
+    for (size_t c = 0; c < starts_.size(); ++c) {
+        const size_t from = starts_[c];
+        const size_t to = c + 1 < starts_.size() ? starts_[c + 1] : flat_.size();
+        for (size_t i = from; i < to; ++i) {
+            // On the 64ths of a pixel the engine's rasteriser holds an outline's points in.
+            const QPointF q = flat_[i] - QPointF(box.topLeft());
+            flat_[i] = QPointF(std::round(q.x() * 64) / 64, std::round(q.y() * 64) / 64);
+        }
+        coverage_.add(std::span<const QPointF>(flat_.data() + from, to - from));
+    }
+    row_.resize(size_t(box.width()));
+    const bool evenOdd = seaPath_.fillType() == canvas::FillType::EvenOdd;
+    const int dx = box.left() - shadeRect_.left();
+    for (int y = 0; y < box.height(); ++y) {
+        const auto [first, end] = coverage_.reach(y);
+        coverage_.takeRow(y, row_.data(), evenOdd);
+        const int line = box.top() + y - shadeRect_.top();
+        const auto* from = reinterpret_cast<const quint32*>(shade_.constScanLine(line)) + dx;
+        auto* to = reinterpret_cast<quint32*>(sea_.scanLine(line)) + dx;
+        for (int x = first; x < end; ++x) {
+            // The engine's fill of a span: the gradient's pixel times the span's coverage.
+            const quint32 c = row_[size_t(x)];
+            if (c != 0) {
+                to[x] = c == 255 ? from[x] : canvas::byteMul(from[x], c);
+            }
+        }
+    }
+    layDevicePixels(canvas, sea_, shadeRect_.topLeft(), box.translated(-shadeRect_.topLeft()));
+    return true;
 }
 
 void WaveBorder::crestLights(canvas::Canvas& canvas, QPointF centre, const Arc& arc, double phase) {

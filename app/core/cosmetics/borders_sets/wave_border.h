@@ -7,8 +7,17 @@
 // Until the wave art arrives the band is the ripple sea with its upper half calm; the swell before
 // the first picture glows as a triangle strip. The "card" pictures serve radii from 30, "chat"
 // below. UI thread only.
+//
+// On a raster canvas that only scales and moves, the sea's fill is composed by hand: its coverage is
+// taken from the outline at each frame (`PolygonCoverage`) and its colours from the gradient painted
+// once per place into device pixels, and the two are laid as one image, so the fill never waits for
+// the raster engine's threads. Kept: the gradient's and the frame's pixels over the sea's reach (4
+// bytes each).
 
+#include <QImage>
 #include <QPointF>
+#include <QRect>
+#include <QTransform>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -16,6 +25,7 @@
 
 #include "core/cosmetics/borders/border_frame.h"
 #include "core/cosmetics/borders_sets/wave_frames.h"
+#include "core/cosmetics/bubble_pixels.h"
 
 namespace zt::cosmetics {
 
@@ -57,6 +67,9 @@ private:
     void swellLight(canvas::Canvas& canvas, QPointF centre, const WaveLoop& loop, const Arc& arc, int frame,
                     int first);
     void drawFrame(canvas::Canvas& canvas, QPointF centre, const WaveClip& clip, const WaveFrame& record);
+    // The sea's fill composed by hand; false where the canvas is not a raster one that only scales and
+    // moves (drawn through the canvas then).
+    bool seaOnPixels(canvas::Canvas& canvas, QPointF centre);
 
     bool small_ = false;
     double s_ = 0;
@@ -71,6 +84,18 @@ private:
     canvas::Paint framePaint_;
     std::vector<float> swellPositions_;
     std::vector<std::int32_t> swellColours_;
+
+    // The sea's gradient over `shadeRect_` (device pixels) for the place `shadePlace_` (the sea's
+    // local space to device pixels), the frame's fill over the same pixels (clear between frames),
+    // and the scratch of the fill's coverage.
+    QTransform shadePlace_;
+    QRect shadeRect_;
+    QImage shade_;
+    QImage sea_;
+    PolygonCoverage coverage_;
+    std::vector<QPointF> flat_;
+    std::vector<size_t> starts_;
+    std::vector<quint8> row_;
 };
 
 }  // namespace zt::cosmetics

@@ -21,6 +21,7 @@
 #include "core/content/testing/map_asset_source.h"
 #include "core/cosmetics/borders/border_registry.h"
 #include "libs/canvas/call_log_canvas.h"
+#include "libs/canvas/canvas_test_support.h"
 
 namespace zt::cosmetics {
 namespace {
@@ -367,6 +368,65 @@ TEST_F(Wave, TheOpenCurlNeverRaisesTheSea) {
     }
     EXPECT_GT(open, 0);
     EXPECT_GT(raised, 0);
+}
+
+// The sea laid by hand on a raster canvas against its fill recorded and played back, on one painter
+// through its frames (its kept gradient remade as the place moves within a pixel or the ratio changes,
+// and grown as a swell reaches out): on and off the pixel grid, at whole and fractional ratios, over a
+// clear and a coloured ground, under a clip through the ring, scaled unevenly, and turned (drawn through
+// the canvas then, as under the clip).
+TEST_F(Wave, TheSeaLaidByHandIsItsFill) {
+    ASSERT_TRUE(load(waveJson()).isEmpty());
+    struct Case {
+        const char* name;
+        double radius;
+        double ratio;
+        QPointF centre;
+        std::optional<QRectF> clip;
+        QTransform transform;
+    };
+    const Case cases[] = {
+        {"on the grid", 54, 1, {90, 90}, std::nullopt, {}},
+        {"off the grid at 1.5", 54, 1.5, {90.3, 89.6}, std::nullopt, {}},
+        {"small at 2", 24, 2, {90.7, 90.2}, std::nullopt, {}},
+        {"small at 1.25", 24, 1.25, {90.1, 89.9}, std::nullopt, {}},
+        {"clipped through the ring", 54, 1, {90, 90}, QRectF(40.5, 20, 70, 150), {}},
+        {"scaled unevenly", 54, 1, {70, 80}, std::nullopt, QTransform::fromScale(1.25, 0.9)},
+        {"turned",
+         54,
+         1,
+         {90, 90},
+         std::nullopt,
+         QTransform().translate(90, 90).rotate(12).translate(-90, -90)},
+    };
+    for (const QRgb ground : {QRgb(0), QRgb(0xFF203040)}) {
+        WaveBorder fast;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            QImage image(int(std::ceil(180 * c.ratio)), int(std::ceil(180 * c.ratio)),
+                         QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(c.ratio);
+            image.fill(ground);
+            // The swell (frames 0 and 1), then the pictures, twice round the loop.
+            for (const double t : {0.1, 0.75, 1.25, 1.9, 2.6}) {
+                WaveBorder plain;
+                const auto front = [&](WaveBorder& wave) {
+                    return [&](canvas::Canvas& canvas) {
+                        canvas.save();
+                        if (c.clip) {
+                            canvas.clipRect(*c.clip);
+                        }
+                        canvas.transform(c.transform);
+                        wave.paintFront(canvas, c.centre, c.radius, t);
+                        canvas.restore();
+                    };
+                };
+                const QImage a = canvas::testing::paintedOn(image, false, front(fast));
+                const QImage b = canvas::testing::paintedOn(image, true, front(plain));
+                EXPECT_LE(canvas::testing::maxDifference(a, b), 3) << t << " ground " << ground;
+            }
+        }
+    }
 }
 
 TEST_F(Wave, RegistryRow) {

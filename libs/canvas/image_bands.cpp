@@ -177,3 +177,43 @@ void drawTurnedImageInBands(Canvas& canvas, const QImage& image, const QRectF& s
 }
 
 }  // namespace zt::canvas
+
+namespace zt::canvas::detail {
+
+bool rowBands(Canvas& canvas, const QRectF& bounds, int rows, RowBands& out) {
+    if (dynamic_cast<RasterCanvas*>(&canvas) == nullptr || rows < 1) {
+        return false;
+    }
+    const double ds = canvas.deviceScale();
+    const QTransform m = canvas.getTransform();
+    const QTransform device = m * QTransform::fromScale(ds, ds);
+    if (device.type() > QTransform::TxShear || !device.isInvertible() || !(ds > 0)) {
+        return false;
+    }
+    const QRectF onDevice = device.mapRect(bounds);
+    // Over more pixels the threads' share of the blending repays waking them.
+    if (!(onDevice.height() > rows) || !(onDevice.height() <= kBandedRows) ||
+        !(onDevice.width() * onDevice.height() <= kBandedPixels) || !(std::abs(onDevice.top()) < 1e6) ||
+        !(std::abs(onDevice.bottom()) < 1e6) || !(std::abs(onDevice.left()) < 1e6) ||
+        !(std::abs(onDevice.right()) < 1e6)) {
+        return false;
+    }
+    out.undo = m.inverted();
+    out.local = m;
+    out.ds = ds;
+    // A pixel's margin each side: the clip is set through the canvas's scale.
+    out.left = std::floor(onDevice.left()) - 1;
+    out.width = std::ceil(onDevice.right()) + 1 - out.left;
+    out.first = int(std::floor(onDevice.top()));
+    out.last = int(std::ceil(onDevice.bottom()));
+    return true;
+}
+
+void clipToRows(Canvas& canvas, const RowBands& bands, int y, int rows) {
+    canvas.transform(bands.undo);
+    const double ds = bands.ds;
+    canvas.clipRect(QRectF(bands.left / ds, y / ds, bands.width / ds, rows / ds), ClipOp::Intersect, false);
+    canvas.transform(bands.local);
+}
+
+}  // namespace zt::canvas::detail

@@ -17,6 +17,8 @@
 #include <QPainter>
 #include <QRect>
 #include <QRectF>
+#include <QTransform>
+#include <algorithm>
 
 #include "libs/canvas/canvas.h"
 
@@ -54,5 +56,44 @@ inline void drawImageOnPixels(QPainter& painter, QPointF topLeft, const QImage& 
 // on any other canvas, it is the one draw.
 void drawTurnedImageInBands(Canvas& canvas, const QImage& image, const QRectF& source, const QRectF& target,
                             const Paint& paint);
+
+// What `draw` paints inside `bounds` (local, under the canvas's transform), drawn once for each band of
+// whole device rows, each clipped to its rows: for a small anti-aliased shape whose one fill would
+// be spans enough to wake QPainter's threads. The raster engine lays every row of a fill as the one
+// fill does whatever rows the clip keeps, so the pixels are the one draw's. On any canvas but a
+// raster one, under perspective, for up to `rows` rows, or over more than 256 rows or 256 K pixels
+// (where the threads' share of the blending repays waking them), `draw` runs once as it is.
+template <class Draw>
+void drawInRowBands(Canvas& canvas, const QRectF& bounds, int rows, const Draw& draw);
+
+namespace detail {
+// The device rows of the bands of `bounds` (at most `rows` each), or none when it is drawn once.
+struct RowBands {
+    QTransform undo;   // the canvas's transform undone
+    QTransform local;  // and set again
+    double ds = 1;
+    double left = 0;
+    double width = 0;
+    int first = 0;
+    int last = 0;
+};
+bool rowBands(Canvas& canvas, const QRectF& bounds, int rows, RowBands& out);
+void clipToRows(Canvas& canvas, const RowBands& bands, int y, int rows);
+}  // namespace detail
+
+template <class Draw>
+void drawInRowBands(Canvas& canvas, const QRectF& bounds, int rows, const Draw& draw) {
+    detail::RowBands bands;
+    if (!detail::rowBands(canvas, bounds, rows, bands)) {
+        draw();
+        return;
+    }
+    for (int y = bands.first; y < bands.last; y += rows) {
+        canvas.save();
+        detail::clipToRows(canvas, bands, y, std::min(rows, bands.last - y));
+        draw();
+        canvas.restore();
+    }
+}
 
 }  // namespace zt::canvas

@@ -180,8 +180,8 @@ void drawTurnedImageInBands(Canvas& canvas, const QImage& image, const QRectF& s
 
 namespace zt::canvas::detail {
 
-bool rowBands(Canvas& canvas, const QRectF& bounds, int rows, RowBands& out) {
-    if (dynamic_cast<RasterCanvas*>(&canvas) == nullptr || rows < 1) {
+bool pixelBands(Canvas& canvas, const QRectF& bounds, int most, PixelBands& out) {
+    if (dynamic_cast<RasterCanvas*>(&canvas) == nullptr || most < 1) {
         return false;
     }
     const double ds = canvas.deviceScale();
@@ -191,28 +191,37 @@ bool rowBands(Canvas& canvas, const QRectF& bounds, int rows, RowBands& out) {
         return false;
     }
     const QRectF onDevice = device.mapRect(bounds);
+    if (!(std::abs(onDevice.top()) < 1e6) || !(std::abs(onDevice.bottom()) < 1e6) ||
+        !(std::abs(onDevice.left()) < 1e6) || !(std::abs(onDevice.right()) < 1e6)) {
+        return false;
+    }
+    const bool columns = onDevice.width() > onDevice.height();
+    const double across = columns ? onDevice.width() : onDevice.height();
     // Over more pixels the threads' share of the blending repays waking them.
-    if (!(onDevice.height() > rows) || !(onDevice.height() <= kBandedRows) ||
-        !(onDevice.width() * onDevice.height() <= kBandedPixels) || !(std::abs(onDevice.top()) < 1e6) ||
-        !(std::abs(onDevice.bottom()) < 1e6) || !(std::abs(onDevice.left()) < 1e6) ||
-        !(std::abs(onDevice.right()) < 1e6)) {
+    if (!(across > most) || !(across <= kBandedRows) ||
+        !(onDevice.width() * onDevice.height() <= kBandedPixels)) {
         return false;
     }
     out.undo = m.inverted();
     out.local = m;
     out.ds = ds;
+    out.columns = columns;
     // A pixel's margin each side: the clip is set through the canvas's scale.
-    out.left = std::floor(onDevice.left()) - 1;
-    out.width = std::ceil(onDevice.right()) + 1 - out.left;
-    out.first = int(std::floor(onDevice.top()));
-    out.last = int(std::ceil(onDevice.bottom()));
+    out.box = QRect(QPoint(int(std::floor(onDevice.left())) - 1, int(std::floor(onDevice.top())) - 1),
+                    QPoint(int(std::ceil(onDevice.right())), int(std::ceil(onDevice.bottom()))));
+    out.first = columns ? out.box.left() : out.box.top();
+    out.last = columns ? out.box.right() + 1 : out.box.bottom() + 1;
     return true;
 }
 
-void clipToRows(Canvas& canvas, const RowBands& bands, int y, int rows) {
-    canvas.transform(bands.undo);
+void clipToBand(Canvas& canvas, const PixelBands& bands, int from, int count) {
+    const QRect& b = bands.box;
+    const QRect band =
+        bands.columns ? QRect(from, b.top(), count, b.height()) : QRect(b.left(), from, b.width(), count);
     const double ds = bands.ds;
-    canvas.clipRect(QRectF(bands.left / ds, y / ds, bands.width / ds, rows / ds), ClipOp::Intersect, false);
+    canvas.transform(bands.undo);
+    canvas.clipRect(QRectF(band.left() / ds, band.top() / ds, band.width() / ds, band.height() / ds),
+                    ClipOp::Intersect, false);
     canvas.transform(bands.local);
 }
 

@@ -57,40 +57,42 @@ inline void drawImageOnPixels(QPainter& painter, QPointF topLeft, const QImage& 
 void drawTurnedImageInBands(Canvas& canvas, const QImage& image, const QRectF& source, const QRectF& target,
                             const Paint& paint);
 
-// What `draw` paints inside `bounds` (local, under the canvas's transform), drawn once for each band of
-// whole device rows, each clipped to its rows: for a small anti-aliased shape whose one fill would
-// be spans enough to wake QPainter's threads. The raster engine lays every row of a fill as the one
-// fill does whatever rows the clip keeps, so the pixels are the one draw's. On any canvas but a
-// raster one, under perspective, for up to `rows` rows, or over more than 256 rows or 256 K pixels
-// (where the threads' share of the blending repays waking them), `draw` runs once as it is.
+// What `draw` paints inside `bounds` (local, under the canvas's transform), drawn once for each band
+// of whole device pixels across the longer of its device extents (rows of a shape taller than wide,
+// columns of a wider one; at most `most` each), each clipped to its band: for a small anti-aliased
+// shape whose one fill would be spans enough to wake QPainter's threads (each edge pixel is a span,
+// so a long flat stroke is many in a few rows). The raster engine lays every pixel of a fill as the
+// one fill does whatever whole pixels the clip keeps, so the pixels are the one draw's. On any canvas
+// but a raster one, under perspective, for up to `most` pixels across, or over more than 256 pixels
+// or 256 K pixels (where the threads' share of the blending repays waking them), `draw` runs once.
 template <class Draw>
-void drawInRowBands(Canvas& canvas, const QRectF& bounds, int rows, const Draw& draw);
+void drawInPixelBands(Canvas& canvas, const QRectF& bounds, int most, const Draw& draw);
 
 namespace detail {
-// The device rows of the bands of `bounds` (at most `rows` each), or none when it is drawn once.
-struct RowBands {
+// The device bands of `bounds` (at most `most` pixels across each), or none when it is drawn once.
+struct PixelBands {
     QTransform undo;   // the canvas's transform undone
     QTransform local;  // and set again
     double ds = 1;
-    double left = 0;
-    double width = 0;
-    int first = 0;
-    int last = 0;
+    QRect box;             // device pixels the draw may touch, a pixel's margin round it
+    bool columns = false;  // bands of columns, else of rows
+    int first = 0;         // the first band's first row or column
+    int last = 0;          // one past the last band's
 };
-bool rowBands(Canvas& canvas, const QRectF& bounds, int rows, RowBands& out);
-void clipToRows(Canvas& canvas, const RowBands& bands, int y, int rows);
+bool pixelBands(Canvas& canvas, const QRectF& bounds, int most, PixelBands& out);
+void clipToBand(Canvas& canvas, const PixelBands& bands, int from, int count);
 }  // namespace detail
 
 template <class Draw>
-void drawInRowBands(Canvas& canvas, const QRectF& bounds, int rows, const Draw& draw) {
-    detail::RowBands bands;
-    if (!detail::rowBands(canvas, bounds, rows, bands)) {
+void drawInPixelBands(Canvas& canvas, const QRectF& bounds, int most, const Draw& draw) {
+    detail::PixelBands bands;
+    if (!detail::pixelBands(canvas, bounds, most, bands)) {
         draw();
         return;
     }
-    for (int y = bands.first; y < bands.last; y += rows) {
+    for (int from = bands.first; from < bands.last; from += most) {
         canvas.save();
-        detail::clipToRows(canvas, bands, y, std::min(rows, bands.last - y));
+        detail::clipToBand(canvas, bands, from, std::min(most, bands.last - from));
         draw();
         canvas.restore();
     }

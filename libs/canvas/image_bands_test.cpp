@@ -250,9 +250,9 @@ TEST(ImageBandsTest, TurnedBandsDifferFromOneDrawInFewPixelsAndLittle) {
     }
 }
 
-// A shape drawn in bands of device rows lays the pixels of its one fill, wherever it sits between
+// A shape drawn in bands of device rows or columns lays the pixels of its one fill, wherever it sits between
 // pixels, whatever the device ratio, turn, clip, blend and ground.
-TEST(ImageBandsTest, ShapesInRowBandsLayTheirOneFill) {
+TEST(ImageBandsTest, ShapesInPixelBandsLayTheirOneFill) {
     struct Shape {
         const char* name;
         double ratio;
@@ -313,7 +313,7 @@ TEST(ImageBandsTest, ShapesInRowBandsLayTheirOneFill) {
                 const auto one = [&] { canvas.drawCircle(QPointF(0, 0), 1, paint); };
                 canvas.scale(23.4, 23.4);
                 if (banded) {
-                    drawInRowBands(canvas, QRectF(-1, -1, 2, 2), 8, one);
+                    drawInPixelBands(canvas, QRectF(-1, -1, 2, 2), 8, one);
                 } else {
                     one();
                 }

@@ -19,9 +19,9 @@ using canvas::Color;
 using canvas::Paint;
 
 namespace {
-// Rows of a glow drawn at once: the spans of its anti-aliased rim stay under the count at which the
-// raster engine hands a fill to its threads, under a path's clip too.
-constexpr int kGlowBandRows = 8;
+// Rows (or columns) of a glow drawn at once: the spans of its anti-aliased rim stay under the count
+// at which the raster engine hands a fill to its threads, under a path's clip too.
+constexpr int kGlowBand = 8;
 }  // namespace
 
 GlowRamp::GlowRamp(std::vector<Color> colors, double core, int steps)
@@ -78,9 +78,9 @@ void GlowRamp::draw(canvas::Canvas& canvas, Paint& paint, QPointF centre, double
         canvas.rotate(angle);
     }
     canvas.scale(stretch * radius, radius);
-    // A glow of many rows would be spans enough to wake the raster engine's threads.
-    canvas::drawInRowBands(canvas, QRectF(-1, -1, 2, 2), kGlowBandRows,
-                           [&] { canvas.drawCircle(QPointF(0, 0), 1, paint); });
+    // A glow of many pixels across would be spans enough to wake the raster engine's threads.
+    canvas::drawInPixelBands(canvas, QRectF(-1, -1, 2, 2), kGlowBand,
+                             [&] { canvas.drawCircle(QPointF(0, 0), 1, paint); });
     canvas.restore();
 }
 

@@ -180,7 +180,7 @@ void drawTurnedImageInBands(Canvas& canvas, const QImage& image, const QRectF& s
 
 namespace zt::canvas::detail {
 
-bool pixelBands(Canvas& canvas, const QRectF& bounds, int most, PixelBands& out) {
+bool pixelBands(Canvas& canvas, const QRectF& bounds, int most, double area, PixelBands& out) {
     if (dynamic_cast<RasterCanvas*>(&canvas) == nullptr || most < 1) {
         return false;
     }
@@ -199,7 +199,7 @@ bool pixelBands(Canvas& canvas, const QRectF& bounds, int most, PixelBands& out)
     const double across = columns ? onDevice.width() : onDevice.height();
     // Over more pixels the threads' share of the blending repays waking them.
     if (!(across > most) || !(across <= kBandedRows) ||
-        !(onDevice.width() * onDevice.height() <= kBandedPixels)) {
+        !(onDevice.width() * onDevice.height() <= std::min(area, kBandedPixels))) {
         return false;
     }
     out.undo = m.inverted();

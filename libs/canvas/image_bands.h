@@ -65,8 +65,11 @@ void drawTurnedImageInBands(Canvas& canvas, const QImage& image, const QRectF& s
 // one fill does whatever whole pixels the clip keeps, so the pixels are the one draw's. On any canvas
 // but a raster one, under perspective, for up to `most` pixels across, or over more than 256 pixels
 // or 256 K pixels (where the threads' share of the blending repays waking them), `draw` runs once.
+// `area` caps the device pixels of the bounds drawn so (below the 256 K): a fill dearer per pixel
+// than an image's repays the threads sooner.
 template <class Draw>
-void drawInPixelBands(Canvas& canvas, const QRectF& bounds, int most, const Draw& draw);
+void drawInPixelBands(Canvas& canvas, const QRectF& bounds, int most, const Draw& draw,
+                      double area = 256 * 1024);
 
 namespace detail {
 // The device bands of `bounds` (at most `most` pixels across each), or none when it is drawn once.
@@ -79,14 +82,14 @@ struct PixelBands {
     int first = 0;         // the first band's first row or column
     int last = 0;          // one past the last band's
 };
-bool pixelBands(Canvas& canvas, const QRectF& bounds, int most, PixelBands& out);
+bool pixelBands(Canvas& canvas, const QRectF& bounds, int most, double area, PixelBands& out);
 void clipToBand(Canvas& canvas, const PixelBands& bands, int from, int count);
 }  // namespace detail
 
 template <class Draw>
-void drawInPixelBands(Canvas& canvas, const QRectF& bounds, int most, const Draw& draw) {
+void drawInPixelBands(Canvas& canvas, const QRectF& bounds, int most, const Draw& draw, double area) {
     detail::PixelBands bands;
-    if (!detail::pixelBands(canvas, bounds, most, bands)) {
+    if (!detail::pixelBands(canvas, bounds, most, area, bands)) {
         draw();
         return;
     }

@@ -110,9 +110,11 @@ void drawImageInBands(QPainter& painter, QPoint at, const QImage& image, const Q
 void drawImageOnPixels(QPainter& painter, const QRectF& target, const QImage& image, const QRectF& source,
                        bool shapedClip) {
     const QTransform device = painter.deviceTransform();
-    if (image.height() > (shapedClip ? kClippedBand : kBand) && device.type() <= QTransform::TxScale &&
-        device.m11() > 0 && device.m22() > 0 && whole(source.left()) && whole(source.top()) &&
-        whole(source.width()) && whole(source.height())) {
+    // One to one, a draw taller than a filtered band goes in whole bands of rows (one draw when it
+    // fits in one) rather than in the filtered draws' clipped bands.
+    if (source.height() > (shapedClip ? kClippedBand : kFilteredBand) &&
+        device.type() <= QTransform::TxScale && device.m11() > 0 && device.m22() > 0 &&
+        whole(source.left()) && whole(source.top()) && whole(source.width()) && whole(source.height())) {
         const QRectF onDevice = device.mapRect(target);
         if (whole(onDevice.left()) && whole(onDevice.top()) &&
             std::abs(onDevice.width() - source.width()) < 1e-6 &&

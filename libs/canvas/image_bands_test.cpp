@@ -50,6 +50,7 @@ TEST(ImageBandsTest, DrawsThePixelsOfOneDraw) {
     const auto none = [](QPainter&) {};
     const std::vector<Case> cases = {
         {"one to one", 1, 1, none, QRectF(5, 3, 70, 200), QRectF(0, 0, 70, 200)},
+        {"one to one, fewer rows than a band", 1, 1, none, QRectF(5, 3, 70, 40), QRectF(0, 0, 70, 40)},
         {"moved by whole pixels", 1, 1, [](QPainter& p) { p.translate(11, -4); }, QRectF(5, 9, 70, 200),
          QRectF(0, 0, 70, 200)},
         {"part of the image", 1, 1, none, QRectF(20, 30, 40, 130), QRectF(10, 17, 40, 130)},

@@ -60,13 +60,12 @@ void drawTurnedImageInBands(Canvas& canvas, const QImage& image, const QRectF& s
 // What `draw` paints inside `bounds` (local, under the canvas's transform), drawn once for each band
 // of whole device pixels across the longer of its device extents (rows of a shape taller than wide,
 // columns of a wider one; at most `most` each), each clipped to its band: for a small anti-aliased
-// shape whose one fill would be spans enough to wake QPainter's threads (each edge pixel is a span,
-// so a long flat stroke is many in a few rows). The raster engine lays every pixel of a fill as the
-// one fill does whatever whole pixels the clip keeps, so the pixels are the one draw's. On any canvas
-// but a raster one, under perspective, for up to `most` pixels across, or over more than 256 pixels
-// or 256 K pixels (where the threads' share of the blending repays waking them), `draw` runs once.
-// `area` caps the device pixels of the bounds drawn so (below the 256 K): a fill dearer per pixel
-// than an image's repays the threads sooner.
+// fill (a glow's gradient disc) whose one draw would be spans enough to wake QPainter's threads. The
+// raster engine lays every pixel of a fill as the one fill does whatever whole pixels the clip keeps,
+// so the pixels are the one draw's. On any canvas but a raster one, under perspective, for up to
+// `most` pixels across, or over more than 256 pixels across or 256 K in all (where the threads' share
+// of the blending repays waking them), `draw` runs once. `area` lowers that 256 K: a fill dearer per
+// pixel than an image's repays the threads sooner.
 template <class Draw>
 void drawInPixelBands(Canvas& canvas, const QRectF& bounds, int most, const Draw& draw,
                       double area = 256 * 1024);

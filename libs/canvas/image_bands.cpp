@@ -156,9 +156,11 @@ void drawImageInBands(QPainter& painter, QPoint at, const QImage& image, const Q
 void drawImageOnPixels(QPainter& painter, const QRectF& target, const QImage& image, const QRectF& source,
                        bool shapedClip) {
     const QTransform device = painter.deviceTransform();
-    if (image.height() > (shapedClip ? kClippedBand : kBand) && device.type() <= QTransform::TxScale &&
-        device.m11() > 0 && device.m22() > 0 && whole(source.left()) && whole(source.top()) &&
-        whole(source.width()) && whole(source.height())) {
+    // One to one, a draw taller than a filtered band goes in whole bands of rows (one draw when it
+    // fits in one) rather than in the filtered draws' clipped bands.
+    if (source.height() > (shapedClip ? kClippedBand : kFilteredBand) &&
+        device.type() <= QTransform::TxScale && device.m11() > 0 && device.m22() > 0 &&
+        whole(source.left()) && whole(source.top()) && whole(source.width()) && whole(source.height())) {
         const QRectF onDevice = device.mapRect(target);
         if (whole(onDevice.left()) && whole(onDevice.top()) &&
             std::abs(onDevice.width() - source.width()) < 1e-6 &&
@@ -310,3 +312,52 @@ void drawPathInBands(Canvas& canvas, const Path& path, const Paint& paint, bool 
 }
 
 }  // namespace zt::canvas
+
+namespace zt::canvas::detail {
+
+bool pixelBands(Canvas& canvas, const QRectF& bounds, int most, double area, PixelBands& out) {
+    if (dynamic_cast<RasterCanvas*>(&canvas) == nullptr || most < 1) {
+        return false;
+    }
+    const double ds = canvas.deviceScale();
+    const QTransform m = canvas.getTransform();
+    const QTransform device = m * QTransform::fromScale(ds, ds);
+    if (device.type() > QTransform::TxShear || !device.isInvertible() || !(ds > 0)) {
+        return false;
+    }
+    const QRectF onDevice = device.mapRect(bounds);
+    if (!(std::abs(onDevice.top()) < 1e6) || !(std::abs(onDevice.bottom()) < 1e6) ||
+        !(std::abs(onDevice.left()) < 1e6) || !(std::abs(onDevice.right()) < 1e6)) {
+        return false;
+    }
+    const bool columns = onDevice.width() > onDevice.height();
+    const double across = columns ? onDevice.width() : onDevice.height();
+    // Over more pixels the threads' share of the blending repays waking them.
+    if (!(across > most) || !(across <= kBandedRows) ||
+        !(onDevice.width() * onDevice.height() <= std::min(area, kBandedPixels))) {
+        return false;
+    }
+    out.undo = m.inverted();
+    out.local = m;
+    out.ds = ds;
+    out.columns = columns;
+    // A pixel's margin each side: the clip is set through the canvas's scale.
+    out.box = QRect(QPoint(int(std::floor(onDevice.left())) - 1, int(std::floor(onDevice.top())) - 1),
+                    QPoint(int(std::ceil(onDevice.right())), int(std::ceil(onDevice.bottom()))));
+    out.first = columns ? out.box.left() : out.box.top();
+    out.last = columns ? out.box.right() + 1 : out.box.bottom() + 1;
+    return true;
+}
+
+void clipToBand(Canvas& canvas, const PixelBands& bands, int from, int count) {
+    const QRect& b = bands.box;
+    const QRect band =
+        bands.columns ? QRect(from, b.top(), count, b.height()) : QRect(b.left(), from, b.width(), count);
+    const double ds = bands.ds;
+    canvas.transform(bands.undo);
+    canvas.clipRect(QRectF(band.left() / ds, band.top() / ds, band.width() / ds, band.height() / ds),
+                    ClipOp::Intersect, false);
+    canvas.transform(bands.local);
+}
+
+}  // namespace zt::canvas::detail

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "libs/canvas/canvas_test_support.h"
+#include "libs/canvas/path.h"
 #include "libs/canvas/raster_canvas.h"
 #include "libs/canvas/shader.h"
 
@@ -49,6 +50,7 @@ TEST(ImageBandsTest, DrawsThePixelsOfOneDraw) {
     const auto none = [](QPainter&) {};
     const std::vector<Case> cases = {
         {"one to one", 1, 1, none, QRectF(5, 3, 70, 200), QRectF(0, 0, 70, 200)},
+        {"one to one, fewer rows than a band", 1, 1, none, QRectF(5, 3, 70, 40), QRectF(0, 0, 70, 40)},
         {"moved by whole pixels", 1, 1, [](QPainter& p) { p.translate(11, -4); }, QRectF(5, 9, 70, 200),
          QRectF(0, 0, 70, 200)},
         {"part of the image", 1, 1, none, QRectF(20, 30, 40, 130), QRectF(10, 17, 40, 130)},
@@ -375,6 +377,81 @@ TEST(ImageBandsTest, PathsInBandsDrawThePixelsOfOneDraw) {
         }
         EXPECT_TRUE(sameBytes(expected, actual)) << testing::maxDifference(expected, actual);
         EXPECT_GT(testing::maxDifference(ground, expected), 0) << "nothing drawn";
+    }
+}
+
+// A shape drawn in bands of device rows or columns lays the pixels of its one fill, wherever it sits between
+// pixels, whatever the device ratio, turn, clip, blend and ground.
+TEST(ImageBandsTest, ShapesInPixelBandsLayTheirOneFill) {
+    struct Shape {
+        const char* name;
+        double ratio;
+        std::function<void(Canvas&)> set;  // the canvas's state before the draw
+        BlendMode mode = BlendMode::SrcOver;
+        bool colouredGround = true;
+    };
+    const double deg = M_PI / 180;
+    const std::vector<Shape> cases = {
+        {"between pixels, ratio 1", 1, [](Canvas& c) { c.translate(40.3, 60.45); }},
+        {"ratio 1.25, added, clear ground", 1.25, [](Canvas& c) { c.translate(41.7, 58.2); }, BlendMode::Plus,
+         false},
+        {"ratio 2, stretched", 2,
+         [](Canvas& c) {
+             c.translate(40.25, 61.1);
+             c.scale(1.6, 1);
+         }},
+        {"turned and stretched, ratio 1.25", 1.25,
+         [&](Canvas& c) {
+             c.translate(45.6, 62.3);
+             c.rotate(-31 * deg);
+             c.scale(2.4, 1);
+         }},
+        {"under a soft clip, added", 1,
+         [](Canvas& c) {
+             Path oval;
+             oval.addOval(QRectF(22.3, 35.6, 50, 40.5));
+             c.clipPath(oval, ClipOp::Intersect, true);
+             c.translate(40.5, 60.3);
+         },
+         BlendMode::Plus},
+        {"under a soft clip with holes, ratio 2", 2,
+         [](Canvas& c) {
+             Path area;
+             area.addRect(QRectF(0, 0, 100, 130));
+             Path hole;
+             hole.addOval(QRectF(30.2, 40.7, 22.5, 18.25));
+             c.clipPath(Path::combine(PathOp::Difference, area, hole), ClipOp::Intersect, true);
+             c.translate(39.8, 57.35);
+         }},
+    };
+    for (const Shape& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage ground = c.colouredGround ? noise(int(100 * c.ratio), int(130 * c.ratio), c.ratio, 5)
+                                         : QImage(int(100 * c.ratio), int(130 * c.ratio),
+                                                  QImage::Format_ARGB32_Premultiplied);
+        if (!c.colouredGround) {
+            ground.fill(0);
+            ground.setDevicePixelRatio(c.ratio);
+        }
+        const auto drawn = [&](bool banded) {
+            return testing::paintedOn(ground, false, [&](Canvas& canvas) {
+                c.set(canvas);
+                Paint paint;
+                paint.blendMode = c.mode;
+                paint.shader =
+                    Shader::radial(QPointF(0, 0), 1, {0xFFFFE0A0u, 0x8CFF9040u, 0x00FF6010u}, {0, 0.3, 1});
+                const auto one = [&] { canvas.drawCircle(QPointF(0, 0), 1, paint); };
+                canvas.scale(23.4, 23.4);
+                if (banded) {
+                    drawInPixelBands(canvas, QRectF(-1, -1, 2, 2), 8, one);
+                } else {
+                    one();
+                }
+            });
+        };
+        const QImage expected = drawn(false);
+        EXPECT_FALSE(sameBytes(expected, ground));
+        EXPECT_TRUE(sameBytes(expected, drawn(true)));
     }
 }
 

@@ -81,6 +81,9 @@ public:
     virtual double stillTime() const { return 0; }
     // True: the painter wraps each pass in a layer over the whole pass area.
     virtual bool usesLayer() const { return false; }
+    // Whether it does so for the passes over `shape`: a frame that needs its layer only for some
+    // cards (the blend modes of a dark card's variant) says so; `usesLayer` unless overridden.
+    virtual bool usesLayerOn(const CardShape&) const { return usesLayer(); }
     // True: the frame's first paint at a new card lays out and bakes long enough to be made on a
     // worker (`CardBakes`); such a frame touches nothing of the UI thread's while it paints.
     virtual bool bakesOnWorker() const { return false; }

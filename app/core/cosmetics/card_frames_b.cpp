@@ -25,7 +25,7 @@ void CardFramePainter::paintAt(canvas::Canvas& canvas, QSizeF size, double t) {
     }
     canvas.save();
     canvas.translate(10, 10);
-    const bool layer = art->usesLayer();
+    const bool layer = art->usesLayerOn(*shape_);
     if (layer) {
         canvas.saveLayer(QRectF(QPointF(-10, -10), QPointF(size.width() - 10, size.height() - 10)),
                          canvas::Paint());

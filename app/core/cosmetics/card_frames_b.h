@@ -48,8 +48,8 @@ public:
 
     // Paints the pass into a canvas of `size` (the card plus 10 px on every side): nothing at 20 px
     // or less either way; the card's shape is made again only when that size changes; the canvas is
-    // moved to the card's corner and, for a frame with `usesLayer`, wrapped in a layer over the whole
-    // pass.
+    // moved to the card's corner and, for a frame that `usesLayerOn` the card, wrapped in a layer
+    // over the whole pass.
     void paint(canvas::Canvas& canvas, QSizeF size);
     // The same at time `t` (reads no clock, so a copy of the painter may draw on a worker).
     void paintAt(canvas::Canvas& canvas, QSizeF size, double t);

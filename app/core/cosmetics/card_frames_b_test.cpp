@@ -16,6 +16,7 @@
 #include "core/cosmetics/neon_frame.h"
 #include "core/cosmetics/starlight_frame.h"
 #include "libs/canvas/call_log_canvas.h"
+#include "libs/canvas/canvas_test_support.h"
 #include "libs/canvas/picture.h"
 #include "libs/canvas/raster_canvas.h"
 
@@ -370,6 +371,50 @@ TEST(StarlightFrame, ItsStillPartFromTheBakedStripsHasThePixelsOfTheDrawingItsel
         canvas::CallLogCanvas log(2);
         frame->paintFront(log, *painter.shape(), 2.2);
         EXPECT_EQ(log.count(QStringLiteral("clipPath")), 1);
+    }
+}
+
+// A light card's variant draws source-over alone, so its passes go without a layer and lay what the
+// layer laid within rounding, over any ground; a dark card's added light keeps its layer.
+TEST(StarlightFrame, OnlyADarkCardIsDrawnInALayer) {
+    StarlightFrame frame;
+    EXPECT_FALSE(frame.usesLayerOn(card(QSizeF(340, 480))));
+    EXPECT_TRUE(frame.usesLayerOn(card(QSizeF(340, 480), nullptr, kDark)));
+
+    const QSizeF pass(360, 500);
+    QImage ground(720, 1000, QImage::Format_ARGB32_Premultiplied);
+    ground.fill(0xFFFFFBFEu);
+    for (int y = 500; y < 1000; ++y) {
+        std::fill_n(reinterpret_cast<QRgb*>(ground.scanLine(y)), 720, 0x80402030u);
+    }
+    const auto frameArt = std::make_shared<StarlightFrame>();
+    CardFramePainter painter;
+    painter.art = frameArt;
+    painter.surface = kLight;
+    painter.radius = 24;
+    painter.keepClear = rects({QRectF(110, -60, 120, 120), QRectF(-20, 200, 60, 80)});
+    for (const double t : {2.2, 10.0}) {
+        SCOPED_TRACE(t);
+        auto drawn = [&](bool layered) {
+            QImage image = ground.copy();
+            canvas::RasterCanvas c(image);
+            c.scale(2);
+            for (const bool front : {false, true}) {
+                painter.front = front;
+                if (layered) {
+                    c.saveLayer(QRectF(QPointF(0, 0), pass), canvas::Paint());
+                }
+                painter.paintAt(c, pass, t);
+                if (layered) {
+                    c.restore();
+                }
+            }
+            c.end();
+            return image;
+        };
+        const QImage bare = drawn(false);
+        EXPECT_NE(bare, ground);
+        EXPECT_LE(canvas::testing::maxDifference(bare, drawn(true)), 2);
     }
 }
 

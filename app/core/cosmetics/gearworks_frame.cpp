@@ -9,6 +9,7 @@
 
 #include "core/cosmetics/card_frames_a.h"
 #include "core/cosmetics/cosmetic_art.h"
+#include "libs/canvas/image_bands.h"
 #include "libs/canvas/shader.h"
 
 namespace zt::cosmetics {
@@ -585,9 +586,11 @@ void GearworksFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, 
         canvas.translate(g.center.x() + 1.1 * s, g.center.y() + 1.5 * s);
         canvas.rotate(angle);
         if (!sprite.image.isNull()) {
-            canvas.drawImageRect(sprite.image, QRectF(0, 0, sprite.image.width(), sprite.image.height()),
-                                 QRectF(-sprite.half, -sprite.half, 2 * sprite.half, 2 * sprite.half),
-                                 spritePaint_);
+            // Turned, its anti-aliased edges would make one draw's spans enough to wake QPainter's
+            // threads: it is drawn in bands of rows.
+            canvas::drawTurnedImageInBands(
+                canvas, sprite.image, QRectF(0, 0, sprite.image.width(), sprite.image.height()),
+                QRectF(-sprite.half, -sprite.half, 2 * sprite.half, 2 * sprite.half), spritePaint_);
         }
         canvas.restore();
 

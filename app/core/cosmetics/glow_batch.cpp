@@ -10,12 +10,22 @@
 #include "core/cosmetics/borders/ring_pixels.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/shader_images.h"
+#include "libs/canvas/image_bands.h"
 #include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
 
 using canvas::Color;
 using canvas::Paint;
+
+namespace {
+// Rows (or columns) of a glow drawn at once: the spans of its anti-aliased rim stay under the count
+// at which the raster engine hands a fill to its threads, under a path's clip too.
+constexpr int kGlowBand = 8;
+// Device pixels of the largest glow drawn in bands: each of its pixels looks up its gradient, so the
+// threads' share of a larger one repays waking them.
+constexpr double kGlowBandedArea = 32 * 1024;
+}  // namespace
 
 GlowRamp::GlowRamp(std::vector<Color> colors, double core, int steps)
     : colors_(std::move(colors)),
@@ -71,7 +81,10 @@ void GlowRamp::draw(canvas::Canvas& canvas, Paint& paint, QPointF centre, double
         canvas.rotate(angle);
     }
     canvas.scale(stretch * radius, radius);
-    canvas.drawCircle(QPointF(0, 0), 1, paint);
+    // A glow of many pixels across would be spans enough to wake the raster engine's threads.
+    canvas::drawInPixelBands(
+        canvas, QRectF(-1, -1, 2, 2), kGlowBand, [&] { canvas.drawCircle(QPointF(0, 0), 1, paint); },
+        kGlowBandedArea);
     canvas.restore();
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// The starlight card frame ("card.starlight", still time 2.2, drawn in a layer): a band of night sky
-// along the card's edge with violet and teal nebulae, star dust, twinkling stars, three small
-// constellations whose lines draw themselves in and fade on a 13 s cycle, and a shooting star across
-// a corner for one second of every 12 (top-left and bottom-right in turn). On a dark card the sky lies
+// The starlight card frame ("card.starlight", still time 2.2, drawn in a layer on a dark card): a
+// band of night sky along the card's edge with violet and teal nebulae, star dust, twinkling stars,
+// three small constellations whose lines draw themselves in and fade on a 13 s cycle, and a shooting
+// star across a corner for one second of every 12 (top-left and bottom-right in turn). On a dark card the sky lies
 // behind the card and shows again over it in a soft band; on a light card it is a 14s band inside the
 // edge bounded by a gold line, and the back pass draws nothing.
 //
@@ -39,6 +39,9 @@ public:
 
     double stillTime() const override { return 2.2; }
     bool usesLayer() const override { return true; }
+    // A light card's variant draws source-over alone (and nothing behind the card): a layer would
+    // only clear and lay the whole pass area again.
+    bool usesLayerOn(const CardShape& shape) const override { return shape.isDark(); }
     void paintBack(canvas::Canvas& canvas, const CardShape& shape) override;
     void paintFront(canvas::Canvas& canvas, const CardShape& shape, double t) override;
 

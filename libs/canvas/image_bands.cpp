@@ -1,10 +1,12 @@
 #include "libs/canvas/image_bands.h"
 
 #include <QPainterPath>
+#include <QList>
 #include <QPainterPathStroker>
 #include <QPolygonF>
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <vector>
 
 #include "libs/canvas/blend.h"
@@ -184,6 +186,169 @@ void drawImageOnPixels(QPainter& painter, const QRectF& target, const QImage& im
         return;
     }
     painter.drawImage(target, image, source);
+}
+
+namespace {
+
+constexpr int kPathRows = 2048;
+
+// The spans the rasteriser makes in each device row from `first` for the polygons (device pixels) of a
+// path: about one for each pixel an edge crosses in the row, and the runs between them. A stroke's edges
+// count twice (its outline runs along either side) and reach `pad` rows further.
+void countSpans(const QList<QPolygonF>& polygons, int first, double pad, bool stroke,
+                std::vector<int>& spans) {
+    const int rows = int(spans.size());
+    const int sides = stroke ? 2 : 1;
+    for (const QPolygonF& polygon : polygons) {
+        const qsizetype n = polygon.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            const QPointF a = polygon[i];
+            const QPointF b = polygon[(i + 1) % n];
+            const double top = std::min(a.y(), b.y()) - pad - first;
+            const double bottom = std::max(a.y(), b.y()) + pad - first;
+            const double rise = std::abs(b.y() - a.y());
+            const double across = std::abs(b.x() - a.x());
+            const int from = std::clamp(int(std::floor(top)), 0, rows);
+            const int to = std::clamp(int(std::ceil(bottom)), 0, rows);
+            for (int r = from; r < to; ++r) {
+                const double share =
+                    rise > 1e-9 ? std::min(1.0, (std::min(bottom, r + 1.0) - std::max(top, double(r))) /
+                                                    std::max(rise, 1.0))
+                                : 1.0;
+                spans[size_t(r)] += sides * int(std::ceil(across * share + 0.5));
+            }
+        }
+    }
+}
+
+// The area the polygons enclose (device pixels), or for a stroke their length times its width.
+double coveredArea(const QList<QPolygonF>& polygons, double width) {
+    double area = 0;
+    for (const QPolygonF& polygon : polygons) {
+        const qsizetype n = polygon.size();
+        double sum = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            const QPointF a = polygon[i];
+            const QPointF b = polygon[(i + 1) % n];
+            sum +=
+                width > 0 ? std::hypot(b.x() - a.x(), b.y() - a.y()) * width : a.x() * b.y() - b.x() * a.y();
+        }
+        area += width > 0 ? sum : std::abs(sum) / 2;
+    }
+    return area;
+}
+
+}  // namespace
+
+void drawPathInBands(QPainter& painter, const QPainterPath& path, const QBrush& brush, const QPen* pen,
+                     bool shapedClip) {
+    const auto once = [&] {
+        if (pen != nullptr) {
+            painter.strokePath(path, *pen);
+        } else {
+            painter.fillPath(path, brush);
+        }
+    };
+    const QTransform device = painter.deviceTransform();
+    if (shapedClip || !painter.testRenderHint(QPainter::Antialiasing) ||
+        device.type() > QTransform::TxShear) {
+        once();
+        return;
+    }
+    // The raster engine flattens a path's curves at every draw, which for a band costs more than
+    // waking the threads spares: only paths of lines are banded, and strokes whose outline is lines
+    // too (no round caps or joins), filled as the engine fills the outline it strokes.
+    for (int i = 0; i < path.elementCount(); ++i) {
+        if (path.elementAt(i).type == QPainterPath::CurveToElement) {
+            once();
+            return;
+        }
+    }
+    if (pen != nullptr) {
+        if (pen->style() != Qt::SolidLine || pen->isCosmetic() || !(pen->widthF() > 0) ||
+            pen->capStyle() == Qt::RoundCap || pen->joinStyle() == Qt::RoundJoin) {
+            once();
+            return;
+        }
+        QPainterPathStroker stroker(*pen);
+        QPainterPath outline = stroker.createStroke(path);
+        outline.setFillRule(Qt::WindingFill);
+        drawPathInBands(painter, outline, pen->brush(), nullptr, shapedClip);
+        return;
+    }
+    // A stroke reaches half its width (a miter's length) past its line, under the transform's largest
+    // stretch.
+    double pad = 0;
+    double width = 0;
+    if (pen != nullptr) {
+        const double stretch =
+            std::max(std::hypot(device.m11(), device.m12()), std::hypot(device.m21(), device.m22()));
+        width = std::max(pen->widthF(), 0.0) * stretch;
+        if (pen->isCosmetic() || width == 0) {
+            width = 1;
+        }
+        const double miter = pen->joinStyle() == Qt::MiterJoin || pen->joinStyle() == Qt::SvgMiterJoin
+                                 ? std::max(1.0, pen->miterLimit())
+                                 : 1.0;
+        pad = width / 2 * miter + 1;
+    }
+    const QRectF bounds = device.mapRect(path.controlPointRect()).adjusted(-pad, -pad, pad, pad);
+    if (!(bounds.height() > kFilteredBand) || !(bounds.height() <= kPathRows) ||
+        !(std::abs(bounds.top()) < 1e6) || !(std::abs(bounds.left()) < 1e6) ||
+        !(std::abs(bounds.right()) < 1e6)) {
+        once();
+        return;
+    }
+    const QList<QPolygonF> polygons = path.toSubpathPolygons(device);
+    if (coveredArea(polygons, width) > kBandedPixels) {
+        once();
+        return;
+    }
+    const int first = int(std::floor(bounds.top()));
+    const int last = int(std::ceil(bounds.bottom()));
+    thread_local std::vector<int> spans;
+    spans.assign(size_t(last - first), 1);
+    countSpans(polygons, first, pad, pen != nullptr, spans);
+    // Every band rasterises the whole path again: a path of many spans, or of many edges over a few
+    // bands, costs more so than the threads' hand-off.
+    constexpr int kSpans = 80;
+    constexpr int kMostBands = 8;
+    constexpr qsizetype kBandedEdges = 1024;
+    qsizetype edges = 0;
+    for (const QPolygonF& polygon : polygons) {
+        edges += polygon.size();
+    }
+    const long total = std::accumulate(spans.begin(), spans.end(), 0L);
+    const long bands = total / kSpans + 1;
+    if (bands > kMostBands || bands * edges > kBandedEdges) {
+        once();
+        return;
+    }
+    const int left = int(std::floor(bounds.left())) - 1;
+    const int across = int(std::ceil(bounds.right())) + 1 - left;
+    const QTransform world = painter.transform();
+    for (int y = first; y < last;) {
+        int rows = 0;
+        int sum = 0;
+        while (y + rows < last && (rows == 0 || sum + spans[size_t(y + rows - first)] <= kSpans)) {
+            sum += spans[size_t(y + rows - first)];
+            ++rows;
+        }
+        if (y == first && y + rows == last) {
+            once();
+            return;
+        }
+        painter.save();
+        // The band in whole device pixels: the clip is set where the painter's coordinates are the
+        // device's, so it is exact.
+        painter.resetTransform();
+        painter.setTransform(painter.deviceTransform().inverted());
+        painter.setClipRect(QRect(left, y, across, rows), Qt::IntersectClip);
+        painter.setTransform(world);
+        once();
+        painter.restore();
+        y += rows;
+    }
 }
 
 }  // namespace zt::canvas

@@ -15,6 +15,8 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPen>
 #include <QRect>
 #include <QRectF>
 #include <QTransform>
@@ -48,6 +50,15 @@ inline void drawImageOnPixels(QPainter& painter, QPointF topLeft, const QImage& 
     const double ratio = image.devicePixelRatio();
     drawImageOnPixels(painter, QRectF(topLeft, QSizeF(image.size()) / ratio), image);
 }
+
+// `painter.fillPath(path, brush)`, or with a pen `painter.strokePath(path, *pen)`, once for each band
+// of whole device rows whose anti-aliased spans stay under the threads' threshold, each clipped to its
+// rows: the rasteriser covers every pixel as it does for the one draw, and the clip only decides which
+// rows take it, so the pixels are the one draw's. A path of up to 24 rows, over 2,048, or whose area
+// passes 256 K pixels is drawn at once (over that many pixels the threads repay waking them), as it is
+// under a clip of the painter's that is not made of rectangles (`shapedClip`).
+void drawPathInBands(QPainter& painter, const QPainterPath& path, const QBrush& brush,
+                     const QPen* pen = nullptr, bool shapedClip = false);
 
 // `source` of `image` into `target` as `canvas.drawImageRect` draws it, for a small image drawn turned
 // (or sheared) whose anti-aliased edges would make the one draw's spans enough to wake the threads:

@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include "libs/canvas/canvas_test_support.h"
 #include "libs/canvas/path.h"
@@ -452,6 +453,144 @@ TEST(ImageBandsTest, ShapesInPixelBandsLayTheirOneFill) {
         const QImage expected = drawn(false);
         EXPECT_FALSE(sameBytes(expected, ground));
         EXPECT_TRUE(sameBytes(expected, drawn(true)));
+    }
+}
+
+// A path filled or stroked in bands covers every pixel as the one draw does: curves, turned and thin
+// strokes, gradients, fractional device ratios and places, over a noisy ground.
+TEST(ImageBandsTest, PainterPathsInBandsDrawThePixelsOfOneDraw) {
+    QPainterPath lantern;
+    lantern.moveTo(-0.34, 0);
+    lantern.quadTo(-0.52, -0.55, -0.44, -0.92);
+    lantern.quadTo(0, -1.04, 0.44, -0.92);
+    lantern.quadTo(0.52, -0.55, 0.34, 0);
+    lantern.closeSubpath();
+    QPainterPath disc;
+    disc.addEllipse(QPointF(0, 0), 1, 1);
+    QPainterPath rib;
+    rib.moveTo(0.22, -0.02);
+    rib.lineTo(0.2, -0.95);
+    QPainterPath streak;
+    streak.moveTo(0, 0);
+    streak.lineTo(-1, 0.7);
+    streak.lineTo(-1.02, 0.74);
+    streak.closeSubpath();
+    QPainterPath zigzag;
+    zigzag.moveTo(0, 0);
+    for (int i = 1; i <= 6; ++i) {
+        zigzag.lineTo(i % 2 == 0 ? 0.1 : 0.9, i / 6.0);
+    }
+    QRadialGradient radial(0, 0, 1);
+    radial.setColorAt(0, QColor::fromRgba(0xFFFFE0A0));
+    radial.setColorAt(1, QColor::fromRgba(0x00FF7A1A));
+    QLinearGradient linear(0, 0, -1, 0.7);
+    linear.setColorAt(0, QColor::fromRgba(0xE0FFFFFF));
+    linear.setColorAt(1, QColor::fromRgba(0x005CF4FF));
+    struct PathCase {
+        const char* name;
+        double ratio;
+        std::function<void(QPainter&)> set;  // the painter's state before the draw
+        const QPainterPath* path;
+        QBrush brush;
+        std::optional<QPen> pen;
+    };
+    const QBrush solid(QColor::fromRgba(0xB0FF8040));
+    const std::vector<PathCase> cases = {
+        {"curved body, turned and stretched", 2,
+         [](QPainter& p) {
+             p.translate(60.3, 150.7);
+             p.rotate(4.2);
+             p.scale(0.78 * 88, 88);
+         },
+         &lantern, QBrush(radial), std::nullopt},
+        {"large disc at a fraction of a pixel", 1.25,
+         [](QPainter& p) {
+             p.translate(70.35, 90.6);
+             p.scale(61, 61);
+         },
+         &disc, QBrush(radial), std::nullopt},
+        {"solid disc, half opacity, plus", 2,
+         [](QPainter& p) {
+             p.setOpacity(0.5);
+             p.setCompositionMode(QPainter::CompositionMode_Plus);
+             p.translate(60, 100);
+             p.scale(45.5, 45.5);
+         },
+         &disc, solid, std::nullopt},
+        {"thin turned rib", 2,
+         [](QPainter& p) {
+             p.translate(60.3, 190.7);
+             p.rotate(-4.6);
+             p.scale(0.78 * 80, 80);
+         },
+         &rib, QBrush(), QPen(solid, 0.025, Qt::SolidLine, Qt::FlatCap, Qt::SvgMiterJoin)},
+        {"long diagonal streak with a gradient", 1,
+         [](QPainter& p) {
+             p.translate(110.2, 10.9);
+             p.scale(100, 200);
+         },
+         &streak, QBrush(linear), std::nullopt},
+        {"round-capped line inside a clip of whole pixels", 1.5,
+         [](QPainter& p) {
+             p.setClipRect(QRect(10, 20, 90, 120));
+             p.translate(20.5, 10.25);
+             p.scale(90, 150);
+         },
+         &streak, QBrush(), QPen(solid, 0.04, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin)},
+        {"mitred zigzag", 2,
+         [](QPainter& p) {
+             p.translate(20.25, 15.5);
+             p.rotate(3);
+             p.scale(60, 140);
+         },
+         &zigzag, QBrush(), QPen(solid, 0.03, Qt::SolidLine, Qt::SquareCap, Qt::SvgMiterJoin)},
+        {"bevelled zigzag, stretched", 1.25,
+         [](QPainter& p) {
+             p.translate(30.6, 5.3);
+             p.scale(90, 160);
+         },
+         &zigzag, QBrush(), QPen(solid, 0.02, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin)},
+        {"hairline-thin stroke", 1,
+         [](QPainter& p) {
+             p.translate(20.25, 15.5);
+             p.scale(60, 140);
+         },
+         &zigzag, QBrush(), QPen(solid, 0.004, Qt::SolidLine, Qt::FlatCap, Qt::SvgMiterJoin)},
+        // Too low to band: one draw.
+        {"short", 2,
+         [](QPainter& p) {
+             p.translate(60, 60);
+             p.scale(10, 10);
+         },
+         &disc, QBrush(radial), std::nullopt},
+    };
+    for (const PathCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage expected = noise(int(140 * c.ratio), int(230 * c.ratio), c.ratio, 5);
+        QImage actual = expected.copy();
+        actual.setDevicePixelRatio(c.ratio);
+        const QImage ground = expected.copy();
+        {
+            QPainter p(&expected);
+            p.setRenderHint(QPainter::Antialiasing);
+            c.set(p);
+            if (c.pen) {
+                p.strokePath(*c.path, *c.pen);
+            } else {
+                p.fillPath(*c.path, c.brush);
+            }
+        }
+        {
+            QPainter p(&actual);
+            p.setRenderHint(QPainter::Antialiasing);
+            c.set(p);
+            drawPathInBands(p, *c.path, c.brush, c.pen ? &*c.pen : nullptr);
+            QPainter reference(&expected);
+            c.set(reference);
+            EXPECT_EQ(p.transform(), reference.transform());
+        }
+        EXPECT_FALSE(sameBytes(expected, ground));
+        EXPECT_TRUE(sameBytes(expected, actual)) << testing::maxDifference(expected, actual);
     }
 }
 

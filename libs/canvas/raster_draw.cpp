@@ -172,10 +172,12 @@ void RasterCanvas::Impl::drawShape(const QPainterPath& local, const Paint& input
             brush = QBrush(c.toQColor());
         }
         preparePainter(dev, paint, paint.shader != nullptr);
+        // In bands of rows where one draw's spans would wake QPainter's threads (see image_bands.h).
         if (stroke) {
-            dev.painter->strokePath(local, penFor(paint, brush, std::max(0.0, paint.strokeWidth)));
+            const QPen pen = penFor(paint, brush, std::max(0.0, paint.strokeWidth));
+            drawPathInBands(*dev.painter, local, brush, &pen, pathClipped());
         } else {
-            dev.painter->fillPath(local, brush);
+            drawPathInBands(*dev.painter, local, brush, nullptr, pathClipped());
         }
         return;
     }

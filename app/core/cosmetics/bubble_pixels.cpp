@@ -1794,6 +1794,11 @@ const quint32* PassPixels::gradientTable(std::span<const canvas::Color> colours,
     }
     return keptTable(colours, at);
 }
+void PassPixels::gradientTableInto(std::span<const canvas::Color> colours, std::span<const double> positions,
+                                   quint32* out) {
+    const Table table = makeTable(colours, positions);
+    std::copy(table.begin(), table.end(), out);
+}
 
 canvas::Path PassPixels::strokeOutline(const canvas::Path& path, const canvas::Paint& stroke) {
     return strokeOutlineOf(path, stroke);

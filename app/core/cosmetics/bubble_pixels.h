@@ -351,6 +351,10 @@ public:
     // brushes mix them: made once per list and kept for every painter and thread.
     static const quint32* gradientTable(std::span<const canvas::Color> colours,
                                         std::span<const double> positions = {});
+    // The same table (colours and positions of one length) written into `out` (kRamp entries) and not
+    // kept: for stops whose opacity changes from frame to frame.
+    static void gradientTableInto(std::span<const canvas::Color> colours, std::span<const double> positions,
+                                  quint32* out);
     // A polygon of each closed contour of a path of lines (curves flattened first).
     static std::vector<std::vector<QPointF>> polygonsOf(const canvas::Path& path);
     // The outline the raster engine fills for `stroke`'s stroke (wider than a hairline) along `path`:

@@ -392,6 +392,7 @@ public:
 
 private:
     void drawComet(canvas::Canvas& canvas, const Comet& comet, double p, double k);
+    bool byHand_ = false;  // the frame at hand is composed through `pass_`
 
     std::vector<double> seeds_;
     std::array<double, 48> levels_{};
@@ -411,6 +412,12 @@ private:
     canvas::Paint streakPaint_;
     canvas::Paint lightGlow_;
     canvas::Paint headPaint_;
+    // On a faded frame's image the stars' halos and the comets' streaks and head glows are composed
+    // by hand in drawing order: a streak or a glow is large enough that the raster engine hands its
+    // fill to its threads, and a streak's gradient changes opacity every frame (its table, 4 KB, is
+    // made into `streakTable_`).
+    PassPixels pass_;
+    std::array<quint32, CoverageStack::kRamp> streakTable_{};
 };
 
 // "profile.nightfall": a dusk shade and twinkling stars over the card's top, a full moon near the

@@ -603,9 +603,12 @@ void StarfallScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
     const double k = scaleFor(size);
     const QRectF card = cardArea(size);
     sparkles_.clear();
-    // The halos' gradients change opacity every frame: blended by hand into one image, laid before
-    // anything else is drawn over them.
-    const bool byHand = halos_.begin(canvas, size, halo_.blendMode);
+    // The halos' gradients change opacity every frame: on a faded frame's image composed onto it in
+    // drawing order, on another raster canvas blended by hand into one image, laid before anything
+    // else is drawn over them.
+    byHand_ = faded.drawing && pass_.begin(canvas, canvas.localClipBounds(), faded.image);
+    const bool byHand = !byHand_ && halos_.begin(canvas, size, halo_.blendMode);
+    const double deviceScale = std::abs(canvas.getTransform().m11()) * canvas.deviceScale();
     for (int i = 0; i < 48; ++i) {
         const double* s = &seeds_[size_t(i) * 4];
         const double c = frac(t / (1.4 + 1.6 * s[2]) + s[3]);
@@ -615,7 +618,18 @@ void StarfallScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
         const QPointF p(card.left() + s[0] * card.width(), card.top() + s[1] * card.height());
         const Color halo = Color(0x3050B0).withOpacity(0.45 * d);
         const double radius = (2.2 + 1.6 * s[2]) * k;
-        if (!byHand || !halos_.add(p, halo, radius, 2.4 * k)) {
+        if (byHand_) {
+            // What SoftDisc::draw lays: the level's ramp over the circle of its reach, clear at its rim
+            // from the first level on (a sharp disc, or one of a few pixels, is drawn as it is).
+            const int level = SoftDisc::levelOf(radius, 2.4 * k);
+            const double reach = radius * (1 + 3 * level / 20.0);
+            if (level == 0 || reach * deviceScale < 3) {
+                SoftDisc::draw(canvas, halo_, p, halo, radius, 2.4 * k);
+            } else if (halo.alpha() > 0.004 * 255) {
+                pass_.radialRamp(GlowPixels::rampOf(SoftDisc::shaderOf(halo, level)).data(), halo.alpha(), p,
+                                 reach, reach, false);
+            }
+        } else if (!byHand || !halos_.add(p, halo, radius, 2.4 * k)) {
             SoftDisc::draw(canvas, halo_, p, halo, radius, 2.4 * k);
         }
         if (i % 5 == 0) {
@@ -646,6 +660,10 @@ void StarfallScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
                 drawComet(canvas, c, a / c.duration, k);
             }
         }
+    }
+    if (byHand_) {
+        pass_.end(canvas);
+        byHand_ = false;
     }
 }
 
@@ -679,15 +697,27 @@ void StarfallScene::drawComet(canvas::Canvas& canvas, const Comet& comet, double
         },
         3.2 * k, options);
     if (streak_.build(trail_, 14, z, 0.85, 1.0)) {
-        streakPaint_.shader = canvas::Shader::linear(
-            head, trail_[13],
-            {Color(0xFFFFFFFF).withOpacity(alpha), light.withOpacity(alpha), light.withOpacity(0.8 * alpha),
-             light.withOpacity(0.32 * alpha), light.withAlpha(0)},
-            {0, 0.08, 0.35, 0.7, 1});
-        canvas.drawPath(streak_.path(), streakPaint_);
+        const std::array<Color, 5> stops = {Color(0xFFFFFFFF).withOpacity(alpha), light.withOpacity(alpha),
+                                            light.withOpacity(0.8 * alpha), light.withOpacity(0.32 * alpha),
+                                            light.withAlpha(0)};
+        constexpr std::array<double, 5> at = {0, 0.08, 0.35, 0.7, 1};
+        if (byHand_) {
+            PassPixels::gradientTableInto(stops, at, streakTable_.data());
+            pass_.fillPathLinear(streak_.path(), QTransform(), streakTable_.data(), head, trail_[13],
+                                 PassPixels::Curves::Own, true);
+        } else {
+            streakPaint_.shader = canvas::Shader::linear(head, trail_[13], {stops.begin(), stops.end()},
+                                                         {at.begin(), at.end()});
+            canvas.drawPath(streak_.path(), streakPaint_);
+        }
     }
-    dark_.draw(canvas, darkGlow_, head, 3.6 * z, comet.colour / 7.0, 0.7 * alpha);
-    light_.draw(canvas, lightGlow_, head, 2.8 * z, comet.colour / 7.0, 0.9 * alpha);
+    if (byHand_) {
+        pass_.glow(dark_, head, 3.6 * z, comet.colour / 7.0, 0.7 * alpha, 1, false);
+        pass_.glow(light_, head, 2.8 * z, comet.colour / 7.0, 0.9 * alpha, 1, true);
+    } else {
+        dark_.draw(canvas, darkGlow_, head, 3.6 * z, comet.colour / 7.0, 0.7 * alpha);
+        light_.draw(canvas, lightGlow_, head, 2.8 * z, comet.colour / 7.0, 0.9 * alpha);
+    }
     headPaint_.color = Color(0xFFFFFF).withOpacity(alpha);
     canvas.drawCircle(head, 0.62 * z, headPaint_);
 }

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "core/cosmetics/cosmetic_art.h"
+#include "core/cosmetics/profile_effect_layer.h"
 #include "core/cosmetics/scene_still.h"
 #include "libs/canvas/call_log_canvas.h"
 #include "libs/canvas/canvas_test_support.h"
@@ -795,6 +796,37 @@ TEST(StarfallScene, HalosLaidByHandLookAsTheDrawnOnes) {
             const QImage played =
                 canvas::testing::paintedOn(ground, true, [&](canvas::Canvas& c) { vector.paint(c, size, t); });
             EXPECT_LE(canvas::testing::maxDifference(direct, played), 3);
+        }
+    }
+}
+
+TEST(StarfallScene, AFadedFrameComposedByHandLooksAsTheRecordedOne) {
+    // The halos, the comets' streaks and their head glows composed onto the faded frame's image, and
+    // the same frame recorded and played back (the vector drawing): comets fading in, flying and
+    // fading out, two or three at once. The streaks run out of the card, where the fade hides them.
+    const QSizeF size(340, 480);
+    for (const double ratio : {1.0, 1.25, 2.0}) {
+        for (const double t : {2.4, 3.05, 4.6, 9.35}) {
+            SCOPED_TRACE(::testing::Message() << "ratio " << ratio << " t " << t);
+            QImage ground(int(340 * ratio), int(480 * ratio), QImage::Format_ARGB32_Premultiplied);
+            ground.fill(0xFF141218);
+            ground.setDevicePixelRatio(ratio);
+            StarfallScene byHand;
+            StarfallScene vector;
+            const auto frame = [&](StarfallScene& scene) {
+                return [&](canvas::Canvas& c) {
+                    ScenePainter painter;
+                    painter.scene = &scene;
+                    painter.edgeFade = 24;
+                    painter.cornerRadius = 24;
+                    painter.pixelRatio = ratio;
+                    painter.paintAt(c, size, t);
+                };
+            };
+            const QImage direct = canvas::testing::paintedOn(ground, false, frame(byHand));
+            const QImage played = canvas::testing::paintedOn(ground, true, frame(vector));
+            EXPECT_GT(canvas::testing::maxDifference(direct, ground), 100);
+            EXPECT_LE(canvas::testing::maxDifference(direct, played), 4);
         }
     }
 }

@@ -1,8 +1,11 @@
 #include "libs/canvas/image_bands.h"
 
+#include <QPaintEngine>
 #include <QPolygonF>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <span>
 
 #include "libs/canvas/raster_canvas.h"
 
@@ -49,32 +52,128 @@ int bandRows(const QPolygonF& corners, int y, int last, int most) {
     return rows;
 }
 
+// `draw()` clipped to the device rows [y, y + rows); the painter's state is restored after. The band
+// holds every column: where it cut into a path's clip from the side, the raster engine would keep
+// only the fill's coverage on the pixels both cover in part.
+template <typename Draw>
+void inDeviceRows(QPainter& painter, int y, int rows, const Draw& draw) {
+    constexpr int kReach = 1 << 22;
+    const QTransform world = painter.transform();
+    painter.save();
+    // The clip is set where the painter's coordinates are the device's, so it is exact.
+    painter.resetTransform();
+    painter.setTransform(painter.deviceTransform().inverted());
+    painter.setClipRect(QRect(-kReach, y, 2 * kReach, rows), Qt::IntersectClip);
+    painter.setTransform(world);
+    draw();
+    painter.restore();
+}
+
 // `painter.drawImage(target, image, source)` once for each band of whole device rows (at most `most`),
-// each clipped to its rows and to the columns of all the draw touches.
+// each clipped to its rows.
 void drawInRowBands(QPainter& painter, const QRectF& target, const QImage& image, const QRectF& source,
                     int most) {
     const QTransform device = painter.deviceTransform();
     const QRectF onDevice = device.mapRect(target);
-    const QTransform world = painter.transform();
     const int first = int(std::floor(onDevice.top()));
     const int last = int(std::ceil(onDevice.bottom()));
-    const int left = int(std::floor(onDevice.left()));
-    const int width = int(std::ceil(onDevice.right())) - left;
     const QPolygonF corners = device.map(QPolygonF(target));
     for (int y = first; y < last;) {
         const int rows = bandRows(corners, y, last, most);
-        painter.save();
-        // The band in whole device pixels: the clip is set where the painter's coordinates are the
-        // device's, so it is exact.
-        painter.resetTransform();
-        painter.setTransform(painter.deviceTransform().inverted());
-        painter.setClipRect(QRect(left, y, width, rows), Qt::IntersectClip);
-        painter.setTransform(world);
-        painter.drawImage(target, image, source);
-        painter.restore();
+        inDeviceRows(painter, y, rows, [&] { painter.drawImage(target, image, source); });
         y += rows;
     }
 }
+
+// The spans the rasteriser makes in each device row of `spans` (row `first` the first) for the edge
+// from a to b (device pixels): in a row it crosses, the pixels along it whose coverage differs (no more
+// than the columns it crosses there, nor than one for each of the 256 levels its height there covers)
+// and the run after it.
+void addEdgeSpans(QPointF a, QPointF b, int first, std::span<int> spans) {
+    const double dy = std::abs(b.y() - a.y());
+    if (!(dy > 0)) {
+        return;
+    }
+    const double dx = std::abs(b.x() - a.x());
+    const double last = first + double(spans.size());
+    const double top = std::max(double(first), std::min(a.y(), b.y()));
+    const double bottom = std::min(last, std::max(a.y(), b.y()));
+    for (int y = int(std::floor(top)); y < bottom; ++y) {
+        const double height = std::min(bottom, y + 1.0) - std::max(top, double(y));
+        if (height > 0) {
+            const double across = dx * height / dy;
+            spans[size_t(y - first)] += int(std::ceil(std::min(across, 256 * height))) + 2;
+        }
+    }
+}
+
+}  // namespace
+
+void fillPathInBands(QPainter& painter, const QPainterPath& path, const QBrush& brush, bool shapedClip) {
+    constexpr int kSpans = 80;
+    constexpr int kMaxRows = int(kBandedRows) + 1;
+    const QTransform device = painter.deviceTransform();
+    const QRectF onDevice = device.mapRect(path.controlPointRect());
+    // Turned, a fill clipped to a band of rows does not keep every pixel of the one fill.
+    if (!painter.testRenderHint(QPainter::Antialiasing) || painter.paintEngine() == nullptr ||
+        painter.paintEngine()->type() != QPaintEngine::Raster || device.type() > QTransform::TxScale ||
+        !(onDevice.height() > kClippedBand) || !(onDevice.height() < kBandedRows) ||
+        !(onDevice.width() * onDevice.height() <= kBandedPixels) || !(std::abs(onDevice.top()) < 1e7) ||
+        !(std::abs(onDevice.bottom()) < 1e7) || !(std::abs(onDevice.left()) < 1e7) ||
+        !(std::abs(onDevice.right()) < 1e7)) {
+        painter.fillPath(path, brush);
+        return;
+    }
+    const int first = int(std::floor(onDevice.top()));
+    const int last = int(std::ceil(onDevice.bottom()));
+    std::array<int, kMaxRows> perRow{};
+    const std::span<int> spans(perRow.data(), size_t(last - first));
+    // Curves count by their control polygons, which hold them; each subpath is closed as a fill closes it.
+    QPointF start, previous;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        const QPointF p = device.map(QPointF(e.x, e.y));
+        if (e.isMoveTo()) {
+            if (i > 0) {
+                addEdgeSpans(previous, start, first, spans);
+            }
+            start = p;
+        } else {
+            addEdgeSpans(previous, p, first, spans);
+        }
+        previous = p;
+    }
+    addEdgeSpans(previous, start, first, spans);
+    const int budget = shapedClip ? kSpans / 2 : kSpans;
+    const int most = shapedClip ? kClippedBand : kMaxRows;
+    // Bands of rows help only where every row's spans stay under the threads' threshold (a long
+    // shallow edge gives a row more than that: such a fill wakes them whatever its bands) and there
+    // are few of them (each band fills the whole path again).
+    constexpr int kMostBands = 24;
+    int total = 0;
+    int widest = 0;
+    for (const int n : spans) {
+        total += n;
+        widest = std::max(widest, n);
+    }
+    if ((total <= budget && int(spans.size()) <= most) || widest > budget || total > kMostBands * budget) {
+        painter.fillPath(path, brush);
+        return;
+    }
+    for (int y = first; y < last;) {
+        int rows = 0;
+        int sum = 0;
+        while (y + rows < last && rows < most &&
+               (rows == 0 || sum + spans[size_t(y + rows - first)] <= budget)) {
+            sum += spans[size_t(y + rows - first)];
+            ++rows;
+        }
+        inDeviceRows(painter, y, rows, [&] { painter.fillPath(path, brush); });
+        y += rows;
+    }
+}
+
+namespace {
 
 bool whole(double v) {
     return std::abs(v - std::round(v)) < 1e-6 && std::abs(v) < 1e7;
@@ -126,13 +225,15 @@ void drawImageOnPixels(QPainter& painter, const QRectF& target, const QImage& im
     // Anywhere else under a transform that only scales and moves (an image at a fraction of a pixel,
     // filtered), each row's pixels are blended from the same source positions whichever rows are drawn
     // with it, so clipping the draw to bands of whole device rows keeps every pixel and keeps each
-    // band under the threads' threshold (a row's span, and one for each anti-aliased end).
+    // band under the threads' threshold (a row's span, and one for each anti-aliased end). Under a
+    // path's clip the clip's own spans add to each row's: the bands are lower.
     const QRectF onDevice = device.mapRect(target);
-    if (!shapedClip && device.type() <= QTransform::TxScale && device.m11() > 0 && device.m22() > 0 &&
-        onDevice.height() > kFilteredBand && onDevice.height() <= kBandedRows &&
+    const int most = shapedClip ? kClippedBand : kFilteredBand;
+    if (device.type() <= QTransform::TxScale && device.m11() > 0 && device.m22() > 0 &&
+        onDevice.height() > most && onDevice.height() <= kBandedRows &&
         onDevice.width() * onDevice.height() <= kBandedPixels && std::abs(onDevice.top()) < 1e7 &&
         std::abs(onDevice.bottom()) < 1e7) {
-        drawInRowBands(painter, target, image, source, kFilteredBand);
+        drawInRowBands(painter, target, image, source, most);
         return;
     }
     painter.drawImage(target, image, source);
@@ -149,7 +250,7 @@ void drawTurnedImageInBands(Canvas& canvas, const QImage& image, const QRectF& s
     const QTransform device = m * QTransform::fromScale(ds, ds);
     const QRectF onDevice = device.mapRect(target);
     if (dynamic_cast<RasterCanvas*>(&canvas) == nullptr || !paint.antiAlias ||
-        device.type() > QTransform::TxShear || !device.isInvertible() ||
+        device.type() > QTransform::TxScale || !device.isInvertible() ||
         !(onDevice.height() > kClippedBand) || !(onDevice.height() < 4096) ||
         !(std::abs(onDevice.top()) < 1e6) || !(std::abs(onDevice.bottom()) < 1e6) ||
         !(std::abs(onDevice.left()) < 1e6) || !(std::abs(onDevice.right()) < 1e6)) {

@@ -12,9 +12,14 @@
 // Under a path's clip QPainter blends a draw as spans, a few for every row (each anti-aliased edge
 // pixel is one), and hands a batch of more than about 96 spans to its threads whatever the rows: the
 // bands are then 8 rows.
+//
+// An anti-aliased fill is blended as such spans too, so a fill of more than a few dozen rows wakes the
+// threads whatever its brush; `fillPathInBands` fills it in bands of whole device rows instead.
 
+#include <QBrush>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRect>
 #include <QRectF>
 
@@ -34,8 +39,8 @@ inline void drawImageInBands(QPainter& painter, QPoint at, const QImage& image, 
 
 // `source` of `image` into `target` (logical, under the painter's transform), as
 // `painter.drawImage(target, image, source)` draws it; in bands when the source's pixels land on
-// device pixels one to one at a whole-pixel position, or (outside a path's clip) when the draw is
-// up to 256 rows and 256 K pixels under a transform that only scales and moves.
+// device pixels one to one at a whole-pixel position, or when the draw is up to 256 rows and 256 K
+// pixels under a transform that only scales and moves.
 void drawImageOnPixels(QPainter& painter, const QRectF& target, const QImage& image, const QRectF& source,
                        bool shapedClip = false);
 inline void drawImageOnPixels(QPainter& painter, const QRectF& target, const QImage& image) {
@@ -54,5 +59,14 @@ inline void drawImageOnPixels(QPainter& painter, QPointF topLeft, const QImage& 
 // on any other canvas, it is the one draw.
 void drawTurnedImageInBands(Canvas& canvas, const QImage& image, const QRectF& source, const QRectF& target,
                             const Paint& paint);
+
+// `painter.fillPath(path, brush)`. An anti-aliased fill of up to 256 rows and 256 K pixels under a
+// transform that only scales and moves, whose spans would be enough to wake the threads, is filled once
+// for each band of whole device rows, each clipped to its rows: the rasteriser's coverage of a pixel does not
+// depend on the clip, so every pixel is the one fill's (a gradient, stepped along each span, may round a
+// level apart where a path's clip cuts the spans otherwise). `shapedClip`: the painter's clip is not made of
+// rectangles (a path's), whose spans add to the fill's, so the bands are lower.
+void fillPathInBands(QPainter& painter, const QPainterPath& path, const QBrush& brush,
+                     bool shapedClip = false);
 
 }  // namespace zt::canvas

@@ -106,6 +106,16 @@ TEST(ImageBandsTest, DrawsThePixelsOfOneDraw) {
              p.setCompositionMode(QPainter::CompositionMode_Plus);
          },
          QRectF(5.6, 3.3, 77.5, 213.9), QRectF(0, 0, 70, 200)},
+        {"smooth between pixels under a path's clip, ratio 2", 2, 2,
+         [](QPainter& p) {
+             p.setRenderHint(QPainter::SmoothPixmapTransform);
+             p.setRenderHint(QPainter::Antialiasing);
+             QPainterPath plate;
+             plate.addRoundedRect(QRectF(3.5, 6.25, 100, 90.5), 14, 14);
+             p.setClipPath(plate);
+             p.setOpacity(0.45);
+         },
+         QRectF(-20.3, 4.7, 140.6, 95.2), QRectF(0, 0, 70, 200), true},
         {"smooth part of the image past the device's top", 1.25, 1,
          [](QPainter& p) { p.setRenderHint(QPainter::SmoothPixmapTransform); }, QRectF(8.4, -20.7, 40, 150),
          QRectF(10, 17, 40, 150)},
@@ -245,6 +255,158 @@ TEST(ImageBandsTest, TurnedBandsDifferFromOneDrawInFewPixelsAndLittle) {
             }
         }
         EXPECT_LT(differing, perimeter);
+    }
+}
+
+// A large anti-aliased fill, laid in bands of rows or not, gives the pixels of one `QPainter::fillPath`:
+// whole and fractional ratios, centres between pixels, both fill rules, solid and shaded brushes,
+// under clips of rectangles and of paths, over clear and coloured ground.
+TEST(ImageBandsTest, FillsThePixelsOfOneFill) {
+    struct Fill {
+        const char* name;
+        double ratio;
+        std::function<void(QPainter&)> set;
+        std::function<QPainterPath()> path;
+        QBrush brush;
+        bool shapedClip = false;
+    };
+    const auto none = [](QPainter&) {};
+    const auto disc = [](QPointF centre, double radius) {
+        return [=] {
+            QPainterPath p;
+            p.addEllipse(centre, radius, radius);
+            return p;
+        };
+    };
+    // A five-pointed star drawn in one stroke: its middle is wound twice.
+    const auto star = [](Qt::FillRule rule) {
+        return [=] {
+            QPainterPath p;
+            const QPointF centre(61.3, 52.7);
+            for (int i = 0; i < 5; ++i) {
+                const double a = -M_PI / 2 + i * 4 * M_PI / 5;
+                const QPointF at = centre + 48.6 * QPointF(std::cos(a), std::sin(a));
+                i == 0 ? p.moveTo(at) : p.lineTo(at);
+            }
+            p.closeSubpath();
+            p.setFillRule(rule);
+            return p;
+        };
+    };
+    QRadialGradient glow(QPointF(60.4, 50.2), 45.5);
+    glow.setColorAt(0, QColor::fromRgba(0xE0FFF0C0u));
+    glow.setColorAt(0.6, QColor::fromRgba(0x60FF8040u));
+    glow.setColorAt(1, QColor::fromRgba(0x00FF8040u));
+    QLinearGradient down(QPointF(0, 3.3), QPointF(0, 97.1));
+    down.setColorAt(0, QColor::fromRgba(0xFF2040A0u));
+    down.setColorAt(1, QColor::fromRgba(0x8040E0C0u));
+    const QBrush solid(QColor::fromRgba(0xB0E05020u));
+    const std::vector<Fill> cases = {
+        {"disc between pixels", 1, none, disc(QPointF(60.3, 55.45), 48.2), solid},
+        {"faded glow, ratio 2", 2, none, disc(QPointF(60.4, 50.2), 45.5), QBrush(glow)},
+        {"rectangle between pixels, shaded, ratio 1.25", 1.25, [](QPainter& p) { p.translate(0.35, 0.6); },
+         [] {
+             QPainterPath p;
+             p.addRect(QRectF(4.3, 3.3, 110.6, 93.8));
+             return p;
+         },
+         QBrush(down)},
+        {"star by the winding rule, ratio 1.25", 1.25, none, star(Qt::WindingFill), solid},
+        {"star by the odd-even rule, mirrored, ratio 2", 2,
+         [](QPainter& p) {
+             p.translate(0, 104);
+             p.scale(1, -1);
+         },
+         star(Qt::OddEvenFill), QBrush(down)},
+        {"ring with holes by the odd-even rule", 1, none,
+         [] {
+             QPainterPath p;
+             p.addEllipse(QRectF(5.25, 3.5, 110.5, 98.75));
+             p.addEllipse(QRectF(30.6, 25.3, 60.2, 52.1));
+             p.addRect(QRectF(12.2, 40.7, 8.4, 20.9));
+             p.setFillRule(Qt::OddEvenFill);
+             return p;
+         },
+         solid},
+        {"added under a clip of whole pixels, ratio 1.25", 1.25,
+         [](QPainter& p) {
+             p.setCompositionMode(QPainter::CompositionMode_Plus);
+             p.setClipRect(QRect(9, 14, 85, 70));
+         },
+         disc(QPointF(58.7, 49.9), 47.1), QBrush(glow)},
+        {"under a path's clip at half opacity, ratio 2", 2,
+         [](QPainter& p) {
+             QPainterPath oval;
+             oval.addEllipse(QRectF(10.5, 20.25, 95.5, 60.75));
+             p.setClipPath(oval);
+             p.setOpacity(0.5);
+         },
+         star(Qt::WindingFill), solid, true},
+        // Edges of the fill and of the clip share pixels all along the clip's top and bottom rows.
+        {"slanted band under a rounded clip between pixels", 1,
+         [](QPainter& p) {
+             p.translate(12.37, 7.5);
+             QPainterPath plate;
+             plate.addRoundedRect(QRectF(0, 0, 100, 80), 8, 8);
+             p.setClipPath(plate);
+         },
+         [] {
+             QPainterPath p;
+             p.moveTo(31.3, -1);
+             p.lineTo(49.3, -1);
+             p.lineTo(9.3, 81);
+             p.lineTo(-8.7, 81);
+             p.closeSubpath();
+             return p;
+         },
+         QBrush(down), true},
+        {"turned glow, filled once, ratio 1.25", 1.25,
+         [](QPainter& p) {
+             p.translate(60.3, 52.1);
+             p.rotate(-17);
+             p.scale(1.6, 1);
+             p.translate(-60.4, -50.2);
+         },
+         disc(QPointF(60.4, 50.2), 30.5), QBrush(glow)},
+        // A long shallow edge: one fill, as QPainter fills it.
+        {"wide flat oval", 2, none,
+         [] {
+             QPainterPath p;
+             p.addEllipse(QRectF(2.3, 40.6, 115.2, 9.3));
+             return p;
+         },
+         solid},
+    };
+    for (const Fill& c : cases) {
+        for (const bool ground : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (ground ? ", on coloured ground" : ", on clear ground"));
+            const int w = int(std::ceil(120 * c.ratio));
+            const int h = int(std::ceil(104 * c.ratio));
+            QImage expected =
+                ground ? noise(w, h, c.ratio, 5) : QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+            if (!ground) {
+                expected.fill(Qt::transparent);
+                expected.setDevicePixelRatio(c.ratio);
+            }
+            QImage actual = expected.copy();
+            actual.setDevicePixelRatio(c.ratio);
+            const QPainterPath path = c.path();
+            {
+                QPainter p(&expected);
+                p.setRenderHint(QPainter::Antialiasing);
+                c.set(p);
+                p.fillPath(path, c.brush);
+            }
+            {
+                QPainter p(&actual);
+                p.setRenderHint(QPainter::Antialiasing);
+                c.set(p);
+                const QTransform before = p.transform();
+                fillPathInBands(p, path, c.brush, c.shapedClip);
+                EXPECT_EQ(p.transform(), before);
+            }
+            EXPECT_LE(testing::maxDifference(expected, actual), 1);
+        }
     }
 }
 

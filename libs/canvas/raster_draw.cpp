@@ -122,8 +122,9 @@ void RasterCanvas::Impl::preparePainter(RasterDevice& dev, const Paint& paint, b
     setPainterTransform(dev, deviceMatrix());
     // Only what changes is set: QPainter hands every setting to its engine, which recomputes its state for
     // it, and most draws of a pass share their hints, mode and opacity.
-    const bool smooth = paint.filterQuality != FilterQuality::None ||
-                        (paint.shader && paint.shader->smoothSampling() && paint.shader->kind() == Shader::Kind::Image);
+    const bool smooth =
+        paint.filterQuality != FilterQuality::None ||
+        (paint.shader && paint.shader->smoothSampling() && paint.shader->kind() == Shader::Kind::Image);
     if (p.testRenderHint(QPainter::Antialiasing) != paint.antiAlias) {
         p.setRenderHint(QPainter::Antialiasing, paint.antiAlias);
     }
@@ -174,7 +175,8 @@ void RasterCanvas::Impl::drawShape(const QPainterPath& local, const Paint& input
         if (stroke) {
             dev.painter->strokePath(local, penFor(paint, brush, std::max(0.0, paint.strokeWidth)));
         } else {
-            dev.painter->fillPath(local, brush);
+            // A large fill in bands of device rows: QPainter would hand its spans to its worker threads.
+            fillPathInBands(*dev.painter, local, brush, pathClipped());
         }
         return;
     }

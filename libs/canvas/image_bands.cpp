@@ -144,19 +144,20 @@ void fillPathInBands(QPainter& painter, const QPainterPath& path, const QBrush& 
         previous = p;
     }
     addEdgeSpans(previous, start, first, spans);
-    const int budget = shapedClip ? kSpans / 2 : kSpans;
-    const int most = shapedClip ? kClippedBand : kMaxRows;
+    const int budget = shapedClip ? 3 * kSpans / 4 : kSpans;
+    const int most = shapedClip ? 2 * kClippedBand : kMaxRows;
     // Bands of rows help only where every row's spans stay under the threads' threshold (a long
     // shallow edge gives a row more than that: such a fill wakes them whatever its bands) and there
-    // are few of them (each band fills the whole path again).
-    constexpr int kMostBands = 24;
+    // are few of them (each band fills the whole path again, and under a path's clip first cuts that
+    // clip to its rows).
+    const int mostBands = shapedClip ? 10 : 24;
     int total = 0;
     int widest = 0;
     for (const int n : spans) {
         total += n;
         widest = std::max(widest, n);
     }
-    if ((total <= budget && int(spans.size()) <= most) || widest > budget || total > kMostBands * budget) {
+    if ((total <= budget && int(spans.size()) <= most) || widest > budget || total > mostBands * budget) {
         painter.fillPath(path, brush);
         return;
     }

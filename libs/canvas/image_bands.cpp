@@ -1,12 +1,13 @@
 #include "libs/canvas/image_bands.h"
 
+#include <QPaintEngine>
 #include <QPainterPath>
-#include <QList>
 #include <QPainterPathStroker>
 #include <QPolygonF>
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <numeric>
+#include <span>
 #include <vector>
 
 #include "libs/canvas/blend.h"
@@ -57,47 +58,58 @@ int bandRows(const QPolygonF& corners, int y, int last, int most) {
     return rows;
 }
 
+// `draw()` clipped to the device rows [y, y + rows); the painter's state is restored after. The band
+// holds every column: where it cut into a path's clip from the side, the raster engine would keep
+// only the fill's coverage on the pixels both cover in part.
+template <typename Draw>
+void inDeviceRows(QPainter& painter, int y, int rows, const Draw& draw) {
+    constexpr int kReach = 1 << 22;
+    const QTransform world = painter.transform();
+    painter.save();
+    // The clip is set where the painter's coordinates are the device's, so it is exact.
+    painter.resetTransform();
+    painter.setTransform(painter.deviceTransform().inverted());
+    painter.setClipRect(QRect(-kReach, y, 2 * kReach, rows), Qt::IntersectClip);
+    painter.setTransform(world);
+    draw();
+    painter.restore();
+}
+
 // `painter.drawImage(target, image, source)` once for each band of whole device rows (at most `most`),
-// each clipped to its rows and to the columns of all the draw touches.
+// each clipped to its rows.
 void drawInRowBands(QPainter& painter, const QRectF& target, const QImage& image, const QRectF& source,
                     int most) {
     const QTransform device = painter.deviceTransform();
     const QRectF onDevice = device.mapRect(target);
-    const QTransform world = painter.transform();
     const int first = int(std::floor(onDevice.top()));
     const int last = int(std::ceil(onDevice.bottom()));
-    const int left = int(std::floor(onDevice.left()));
-    const int width = int(std::ceil(onDevice.right())) - left;
     const QPolygonF corners = device.map(QPolygonF(target));
     for (int y = first; y < last;) {
         const int rows = bandRows(corners, y, last, most);
-        painter.save();
-        // The band in whole device pixels: the clip is set where the painter's coordinates are the
-        // device's, so it is exact.
-        painter.resetTransform();
-        painter.setTransform(painter.deviceTransform().inverted());
-        painter.setClipRect(QRect(left, y, width, rows), Qt::IntersectClip);
-        painter.setTransform(world);
-        painter.drawImage(target, image, source);
-        painter.restore();
+        inDeviceRows(painter, y, rows, [&] { painter.drawImage(target, image, source); });
         y += rows;
     }
 }
 
-// Adds the spans the edge from `a` to `b` (device pixels) may give to each row it crosses, from row
-// `first` of `rows`: one for each pixel it crosses in the row and one for the run after it.
-void addEdgeSpans(QPointF a, QPointF b, int first, std::vector<int>& rows) {
-    const double top = std::min(a.y(), b.y());
-    const double bottom = std::max(a.y(), b.y());
-    const double dy = bottom - top;
+// The spans the rasteriser makes in each device row of `spans` (row `first` the first) for the edge
+// from a to b (device pixels): in a row it crosses, the pixels along it whose coverage differs (no more
+// than the columns it crosses there, nor than one for each of the 256 levels its height there covers)
+// and the run after it.
+void addEdgeSpans(QPointF a, QPointF b, int first, std::span<int> spans) {
+    const double dy = std::abs(b.y() - a.y());
+    if (!(dy > 0)) {
+        return;
+    }
     const double dx = std::abs(b.x() - a.x());
-    const int from = std::max(int(std::floor(top)) - first, 0);
-    const int to = std::min(int(std::ceil(bottom)) - first, int(rows.size()));
-    for (int row = from; row < to; ++row) {
-        const double lo = std::max(top, double(row + first));
-        const double hi = std::min(bottom, double(row + first + 1));
-        const double across = dy > 1e-9 ? std::min(dx, dx * (hi - lo) / dy) : dx;
-        rows[size_t(row)] += int(std::ceil(across)) + 1;
+    const double last = first + double(spans.size());
+    const double top = std::max(double(first), std::min(a.y(), b.y()));
+    const double bottom = std::min(last, std::max(a.y(), b.y()));
+    for (int y = int(std::floor(top)); y < bottom; ++y) {
+        const double height = std::min(bottom, y + 1.0) - std::max(top, double(y));
+        if (height > 0) {
+            const double across = dx * height / dy;
+            spans[size_t(y - first)] += int(std::ceil(std::min(across, 256 * height))) + 2;
+        }
     }
 }
 
@@ -123,6 +135,79 @@ bool strokedOnDevice(const QTransform& t) {
     }
     return qFuzzyCompare(rowX, rowY) && std::sqrt(std::max(rowX, rowY)) != 1;
 }
+
+}  // namespace
+
+void fillPathInBands(QPainter& painter, const QPainterPath& path, const QBrush& brush, bool shapedClip) {
+    constexpr int kSpans = 80;
+    constexpr int kMaxRows = int(kBandedRows) + 1;
+    const QTransform device = painter.deviceTransform();
+    QRectF onDevice = device.mapRect(path.controlPointRect());
+    if (painter.hasClipping() && device.type() <= QTransform::TxScale) {
+        // Only the clip's rows take the fill: inside a band another draw has cut, it is not banded again.
+        onDevice = onDevice.intersected(device.mapRect(painter.clipBoundingRect()));
+    }
+    // Turned, a fill clipped to a band of rows does not keep every pixel of the one fill.
+    if (!painter.testRenderHint(QPainter::Antialiasing) || painter.paintEngine() == nullptr ||
+        painter.paintEngine()->type() != QPaintEngine::Raster || device.type() > QTransform::TxScale ||
+        !(onDevice.height() > kClippedBand) || !(onDevice.height() < kBandedRows) ||
+        !(onDevice.width() * onDevice.height() <= kBandedPixels) || !(std::abs(onDevice.top()) < 1e7) ||
+        !(std::abs(onDevice.bottom()) < 1e7) || !(std::abs(onDevice.left()) < 1e7) ||
+        !(std::abs(onDevice.right()) < 1e7)) {
+        painter.fillPath(path, brush);
+        return;
+    }
+    const int first = int(std::floor(onDevice.top()));
+    const int last = int(std::ceil(onDevice.bottom()));
+    std::array<int, kMaxRows> perRow{};
+    const std::span<int> spans(perRow.data(), size_t(last - first));
+    // Curves count by their control polygons, which hold them; each subpath is closed as a fill closes it.
+    QPointF start, previous;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        const QPointF p = device.map(QPointF(e.x, e.y));
+        if (e.isMoveTo()) {
+            if (i > 0) {
+                addEdgeSpans(previous, start, first, spans);
+            }
+            start = p;
+        } else {
+            addEdgeSpans(previous, p, first, spans);
+        }
+        previous = p;
+    }
+    addEdgeSpans(previous, start, first, spans);
+    const int budget = shapedClip ? 3 * kSpans / 4 : kSpans;
+    const int most = shapedClip ? 2 * kClippedBand : kMaxRows;
+    // Bands of rows help only where every row's spans stay under the threads' threshold (a long
+    // shallow edge gives a row more than that: such a fill wakes them whatever its bands) and there
+    // are few of them (each band fills the whole path again, and under a path's clip first cuts that
+    // clip to its rows).
+    const int mostBands = shapedClip ? 10 : 24;
+    int total = 0;
+    int widest = 0;
+    for (const int n : spans) {
+        total += n;
+        widest = std::max(widest, n);
+    }
+    if ((total <= budget && int(spans.size()) <= most) || widest > budget || total > mostBands * budget) {
+        painter.fillPath(path, brush);
+        return;
+    }
+    for (int y = first; y < last;) {
+        int rows = 0;
+        int sum = 0;
+        while (y + rows < last && rows < most &&
+               (rows == 0 || sum + spans[size_t(y + rows - first)] <= budget)) {
+            sum += spans[size_t(y + rows - first)];
+            ++rows;
+        }
+        inDeviceRows(painter, y, rows, [&] { painter.fillPath(path, brush); });
+        y += rows;
+    }
+}
+
+namespace {
 
 bool whole(double v) {
     return std::abs(v - std::round(v)) < 1e-6 && std::abs(v) < 1e7;
@@ -176,179 +261,18 @@ void drawImageOnPixels(QPainter& painter, const QRectF& target, const QImage& im
     // Anywhere else under a transform that only scales and moves (an image at a fraction of a pixel,
     // filtered), each row's pixels are blended from the same source positions whichever rows are drawn
     // with it, so clipping the draw to bands of whole device rows keeps every pixel and keeps each
-    // band under the threads' threshold (a row's span, and one for each anti-aliased end).
+    // band under the threads' threshold (a row's span, and one for each anti-aliased end). Under a
+    // path's clip the clip's own spans add to each row's: the bands are lower.
     const QRectF onDevice = device.mapRect(target);
-    if (!shapedClip && device.type() <= QTransform::TxScale && device.m11() > 0 && device.m22() > 0 &&
-        onDevice.height() > kFilteredBand && onDevice.height() <= kBandedRows &&
+    const int most = shapedClip ? kClippedBand : kFilteredBand;
+    if (device.type() <= QTransform::TxScale && device.m11() > 0 && device.m22() > 0 &&
+        onDevice.height() > most && onDevice.height() <= kBandedRows &&
         onDevice.width() * onDevice.height() <= kBandedPixels && std::abs(onDevice.top()) < 1e7 &&
         std::abs(onDevice.bottom()) < 1e7) {
-        drawInRowBands(painter, target, image, source, kFilteredBand);
+        drawInRowBands(painter, target, image, source, most);
         return;
     }
     painter.drawImage(target, image, source);
-}
-
-namespace {
-
-constexpr int kPathRows = 2048;
-
-// The spans the rasteriser makes in each device row from `first` for the polygons (device pixels) of a
-// path: about one for each pixel an edge crosses in the row, and the runs between them. A stroke's edges
-// count twice (its outline runs along either side) and reach `pad` rows further.
-void countSpans(const QList<QPolygonF>& polygons, int first, double pad, bool stroke,
-                std::vector<int>& spans) {
-    const int rows = int(spans.size());
-    const int sides = stroke ? 2 : 1;
-    for (const QPolygonF& polygon : polygons) {
-        const qsizetype n = polygon.size();
-        for (qsizetype i = 0; i < n; ++i) {
-            const QPointF a = polygon[i];
-            const QPointF b = polygon[(i + 1) % n];
-            const double top = std::min(a.y(), b.y()) - pad - first;
-            const double bottom = std::max(a.y(), b.y()) + pad - first;
-            const double rise = std::abs(b.y() - a.y());
-            const double across = std::abs(b.x() - a.x());
-            const int from = std::clamp(int(std::floor(top)), 0, rows);
-            const int to = std::clamp(int(std::ceil(bottom)), 0, rows);
-            for (int r = from; r < to; ++r) {
-                const double share =
-                    rise > 1e-9 ? std::min(1.0, (std::min(bottom, r + 1.0) - std::max(top, double(r))) /
-                                                    std::max(rise, 1.0))
-                                : 1.0;
-                spans[size_t(r)] += sides * int(std::ceil(across * share + 0.5));
-            }
-        }
-    }
-}
-
-// The area the polygons enclose (device pixels), or for a stroke their length times its width.
-double coveredArea(const QList<QPolygonF>& polygons, double width) {
-    double area = 0;
-    for (const QPolygonF& polygon : polygons) {
-        const qsizetype n = polygon.size();
-        double sum = 0;
-        for (qsizetype i = 0; i < n; ++i) {
-            const QPointF a = polygon[i];
-            const QPointF b = polygon[(i + 1) % n];
-            sum +=
-                width > 0 ? std::hypot(b.x() - a.x(), b.y() - a.y()) * width : a.x() * b.y() - b.x() * a.y();
-        }
-        area += width > 0 ? sum : std::abs(sum) / 2;
-    }
-    return area;
-}
-
-}  // namespace
-
-void drawPathInBands(QPainter& painter, const QPainterPath& path, const QBrush& brush, const QPen* pen,
-                     bool shapedClip) {
-    const auto once = [&] {
-        if (pen != nullptr) {
-            painter.strokePath(path, *pen);
-        } else {
-            painter.fillPath(path, brush);
-        }
-    };
-    const QTransform device = painter.deviceTransform();
-    if (shapedClip || !painter.testRenderHint(QPainter::Antialiasing) ||
-        device.type() > QTransform::TxShear) {
-        once();
-        return;
-    }
-    // The raster engine flattens a path's curves at every draw, which for a band costs more than
-    // waking the threads spares: only paths of lines are banded, and strokes whose outline is lines
-    // too (no round caps or joins), filled as the engine fills the outline it strokes.
-    for (int i = 0; i < path.elementCount(); ++i) {
-        if (path.elementAt(i).type == QPainterPath::CurveToElement) {
-            once();
-            return;
-        }
-    }
-    if (pen != nullptr) {
-        if (pen->style() != Qt::SolidLine || pen->isCosmetic() || !(pen->widthF() > 0) ||
-            pen->capStyle() == Qt::RoundCap || pen->joinStyle() == Qt::RoundJoin) {
-            once();
-            return;
-        }
-        QPainterPathStroker stroker(*pen);
-        QPainterPath outline = stroker.createStroke(path);
-        outline.setFillRule(Qt::WindingFill);
-        drawPathInBands(painter, outline, pen->brush(), nullptr, shapedClip);
-        return;
-    }
-    // A stroke reaches half its width (a miter's length) past its line, under the transform's largest
-    // stretch.
-    double pad = 0;
-    double width = 0;
-    if (pen != nullptr) {
-        const double stretch =
-            std::max(std::hypot(device.m11(), device.m12()), std::hypot(device.m21(), device.m22()));
-        width = std::max(pen->widthF(), 0.0) * stretch;
-        if (pen->isCosmetic() || width == 0) {
-            width = 1;
-        }
-        const double miter = pen->joinStyle() == Qt::MiterJoin || pen->joinStyle() == Qt::SvgMiterJoin
-                                 ? std::max(1.0, pen->miterLimit())
-                                 : 1.0;
-        pad = width / 2 * miter + 1;
-    }
-    const QRectF bounds = device.mapRect(path.controlPointRect()).adjusted(-pad, -pad, pad, pad);
-    if (!(bounds.height() > kFilteredBand) || !(bounds.height() <= kPathRows) ||
-        !(std::abs(bounds.top()) < 1e6) || !(std::abs(bounds.left()) < 1e6) ||
-        !(std::abs(bounds.right()) < 1e6)) {
-        once();
-        return;
-    }
-    const QList<QPolygonF> polygons = path.toSubpathPolygons(device);
-    if (coveredArea(polygons, width) > kBandedPixels) {
-        once();
-        return;
-    }
-    const int first = int(std::floor(bounds.top()));
-    const int last = int(std::ceil(bounds.bottom()));
-    thread_local std::vector<int> spans;
-    spans.assign(size_t(last - first), 1);
-    countSpans(polygons, first, pad, pen != nullptr, spans);
-    // Every band rasterises the whole path again: a path of many spans, or of many edges over a few
-    // bands, costs more so than the threads' hand-off.
-    constexpr int kSpans = 80;
-    constexpr int kMostBands = 8;
-    constexpr qsizetype kBandedEdges = 1024;
-    qsizetype edges = 0;
-    for (const QPolygonF& polygon : polygons) {
-        edges += polygon.size();
-    }
-    const long total = std::accumulate(spans.begin(), spans.end(), 0L);
-    const long bands = total / kSpans + 1;
-    if (bands > kMostBands || bands * edges > kBandedEdges) {
-        once();
-        return;
-    }
-    const int left = int(std::floor(bounds.left())) - 1;
-    const int across = int(std::ceil(bounds.right())) + 1 - left;
-    const QTransform world = painter.transform();
-    for (int y = first; y < last;) {
-        int rows = 0;
-        int sum = 0;
-        while (y + rows < last && (rows == 0 || sum + spans[size_t(y + rows - first)] <= kSpans)) {
-            sum += spans[size_t(y + rows - first)];
-            ++rows;
-        }
-        if (y == first && y + rows == last) {
-            once();
-            return;
-        }
-        painter.save();
-        // The band in whole device pixels: the clip is set where the painter's coordinates are the
-        // device's, so it is exact.
-        painter.resetTransform();
-        painter.setTransform(painter.deviceTransform().inverted());
-        painter.setClipRect(QRect(left, y, across, rows), Qt::IntersectClip);
-        painter.setTransform(world);
-        once();
-        painter.restore();
-        y += rows;
-    }
 }
 
 }  // namespace zt::canvas
@@ -362,7 +286,7 @@ void drawTurnedImageInBands(Canvas& canvas, const QImage& image, const QRectF& s
     const QTransform device = m * QTransform::fromScale(ds, ds);
     const QRectF onDevice = device.mapRect(target);
     if (dynamic_cast<RasterCanvas*>(&canvas) == nullptr || !paint.antiAlias ||
-        device.type() > QTransform::TxShear || !device.isInvertible() ||
+        device.type() > QTransform::TxScale || !device.isInvertible() ||
         !(onDevice.height() > kClippedBand) || !(onDevice.height() < 4096) ||
         !(std::abs(onDevice.top()) < 1e6) || !(std::abs(onDevice.bottom()) < 1e6) ||
         !(std::abs(onDevice.left()) < 1e6) || !(std::abs(onDevice.right()) < 1e6)) {
@@ -434,16 +358,16 @@ void drawPathInBands(Canvas& canvas, const Path& path, const Paint& paint, bool 
         const QPointF p = device.map(QPointF(e.x, e.y));
         if (e.isMoveTo()) {
             if (i > 0) {
-                addEdgeSpans(previous, start, first, rows);
+                addEdgeSpans(previous, start, first, std::span<int>(rows));
             }
             start = p;
         } else {
-            addEdgeSpans(previous, p, first, rows);
+            addEdgeSpans(previous, p, first, std::span<int>(rows));
         }
         previous = p;
     }
     if (q.elementCount() > 0) {
-        addEdgeSpans(previous, start, first, rows);
+        addEdgeSpans(previous, start, first, std::span<int>(rows));
     }
     constexpr int kSpans = 80;
     const int most = shapedClip ? kClippedBand : kBand;

@@ -12,11 +12,14 @@
 // Under a path's clip QPainter blends a draw as spans, a few for every row (each anti-aliased edge
 // pixel is one), and hands a batch of more than about 96 spans to its threads whatever the rows: the
 // bands are then 8 rows.
+//
+// An anti-aliased fill is blended as such spans too, so a fill of more than a few dozen rows wakes the
+// threads whatever its brush; `fillPathInBands` fills it in bands of whole device rows instead.
 
+#include <QBrush>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPen>
 #include <QRect>
 #include <QRectF>
 #include <QTransform>
@@ -39,8 +42,8 @@ inline void drawImageInBands(QPainter& painter, QPoint at, const QImage& image, 
 
 // `source` of `image` into `target` (logical, under the painter's transform), as
 // `painter.drawImage(target, image, source)` draws it; in bands when the source's pixels land on
-// device pixels one to one at a whole-pixel position, or (outside a path's clip) when the draw is
-// up to 256 rows and 256 K pixels under a transform that only scales and moves.
+// device pixels one to one at a whole-pixel position, or when the draw is up to 256 rows and 256 K
+// pixels under a transform that only scales and moves.
 void drawImageOnPixels(QPainter& painter, const QRectF& target, const QImage& image, const QRectF& source,
                        bool shapedClip = false);
 inline void drawImageOnPixels(QPainter& painter, const QRectF& target, const QImage& image) {
@@ -50,15 +53,6 @@ inline void drawImageOnPixels(QPainter& painter, QPointF topLeft, const QImage& 
     const double ratio = image.devicePixelRatio();
     drawImageOnPixels(painter, QRectF(topLeft, QSizeF(image.size()) / ratio), image);
 }
-
-// `painter.fillPath(path, brush)`, or with a pen `painter.strokePath(path, *pen)`, once for each band
-// of whole device rows whose anti-aliased spans stay under the threads' threshold, each clipped to its
-// rows: the rasteriser covers every pixel as it does for the one draw, and the clip only decides which
-// rows take it, so the pixels are the one draw's. A path of up to 24 rows, over 2,048, or whose area
-// passes 256 K pixels is drawn at once (over that many pixels the threads repay waking them), as it is
-// under a clip of the painter's that is not made of rectangles (`shapedClip`).
-void drawPathInBands(QPainter& painter, const QPainterPath& path, const QBrush& brush,
-                     const QPen* pen = nullptr, bool shapedClip = false);
 
 // `source` of `image` into `target` as `canvas.drawImageRect` draws it, for a small image drawn turned
 // (or sheared) whose anti-aliased edges would make the one draw's spans enough to wake the threads:
@@ -122,5 +116,14 @@ void drawInPixelBands(Canvas& canvas, const QRectF& bounds, int most, const Draw
         canvas.restore();
     }
 }
+
+// `painter.fillPath(path, brush)`. An anti-aliased fill of up to 256 rows and 256 K pixels under a
+// transform that only scales and moves, whose spans would be enough to wake the threads, is filled once
+// for each band of whole device rows, each clipped to its rows: the rasteriser's coverage of a pixel does not
+// depend on the clip, so every pixel is the one fill's (a gradient, stepped along each span, may round a
+// level apart where a path's clip cuts the spans otherwise). `shapedClip`: the painter's clip is not made of
+// rectangles (a path's), whose spans add to the fill's, so the bands are lower.
+void fillPathInBands(QPainter& painter, const QPainterPath& path, const QBrush& brush,
+                     bool shapedClip = false);
 
 }  // namespace zt::canvas

@@ -110,6 +110,16 @@ TEST(ImageBandsTest, DrawsThePixelsOfOneDraw) {
              p.setCompositionMode(QPainter::CompositionMode_Plus);
          },
          QRectF(5.6, 3.3, 77.5, 213.9), QRectF(0, 0, 70, 200)},
+        {"smooth between pixels under a path's clip, ratio 2", 2, 2,
+         [](QPainter& p) {
+             p.setRenderHint(QPainter::SmoothPixmapTransform);
+             p.setRenderHint(QPainter::Antialiasing);
+             QPainterPath plate;
+             plate.addRoundedRect(QRectF(3.5, 6.25, 100, 90.5), 14, 14);
+             p.setClipPath(plate);
+             p.setOpacity(0.45);
+         },
+         QRectF(-20.3, 4.7, 140.6, 95.2), QRectF(0, 0, 70, 200), true},
         {"smooth part of the image past the device's top", 1.25, 1,
          [](QPainter& p) { p.setRenderHint(QPainter::SmoothPixmapTransform); }, QRectF(8.4, -20.7, 40, 150),
          QRectF(10, 17, 40, 150)},
@@ -456,141 +466,155 @@ TEST(ImageBandsTest, ShapesInPixelBandsLayTheirOneFill) {
     }
 }
 
-// A path filled or stroked in bands covers every pixel as the one draw does: curves, turned and thin
-// strokes, gradients, fractional device ratios and places, over a noisy ground.
-TEST(ImageBandsTest, PainterPathsInBandsDrawThePixelsOfOneDraw) {
-    QPainterPath lantern;
-    lantern.moveTo(-0.34, 0);
-    lantern.quadTo(-0.52, -0.55, -0.44, -0.92);
-    lantern.quadTo(0, -1.04, 0.44, -0.92);
-    lantern.quadTo(0.52, -0.55, 0.34, 0);
-    lantern.closeSubpath();
-    QPainterPath disc;
-    disc.addEllipse(QPointF(0, 0), 1, 1);
-    QPainterPath rib;
-    rib.moveTo(0.22, -0.02);
-    rib.lineTo(0.2, -0.95);
-    QPainterPath streak;
-    streak.moveTo(0, 0);
-    streak.lineTo(-1, 0.7);
-    streak.lineTo(-1.02, 0.74);
-    streak.closeSubpath();
-    QPainterPath zigzag;
-    zigzag.moveTo(0, 0);
-    for (int i = 1; i <= 6; ++i) {
-        zigzag.lineTo(i % 2 == 0 ? 0.1 : 0.9, i / 6.0);
-    }
-    QRadialGradient radial(0, 0, 1);
-    radial.setColorAt(0, QColor::fromRgba(0xFFFFE0A0));
-    radial.setColorAt(1, QColor::fromRgba(0x00FF7A1A));
-    QLinearGradient linear(0, 0, -1, 0.7);
-    linear.setColorAt(0, QColor::fromRgba(0xE0FFFFFF));
-    linear.setColorAt(1, QColor::fromRgba(0x005CF4FF));
-    struct PathCase {
+// A large anti-aliased fill, laid in bands of rows or not, gives the pixels of one `QPainter::fillPath`:
+// whole and fractional ratios, centres between pixels, both fill rules, solid and shaded brushes,
+// under clips of rectangles and of paths, over clear and coloured ground.
+TEST(ImageBandsTest, FillsThePixelsOfOneFill) {
+    struct Fill {
         const char* name;
         double ratio;
-        std::function<void(QPainter&)> set;  // the painter's state before the draw
-        const QPainterPath* path;
+        std::function<void(QPainter&)> set;
+        std::function<QPainterPath()> path;
         QBrush brush;
-        std::optional<QPen> pen;
+        bool shapedClip = false;
     };
-    const QBrush solid(QColor::fromRgba(0xB0FF8040));
-    const std::vector<PathCase> cases = {
-        {"curved body, turned and stretched", 2,
-         [](QPainter& p) {
-             p.translate(60.3, 150.7);
-             p.rotate(4.2);
-             p.scale(0.78 * 88, 88);
-         },
-         &lantern, QBrush(radial), std::nullopt},
-        {"large disc at a fraction of a pixel", 1.25,
-         [](QPainter& p) {
-             p.translate(70.35, 90.6);
-             p.scale(61, 61);
-         },
-         &disc, QBrush(radial), std::nullopt},
-        {"solid disc, half opacity, plus", 2,
-         [](QPainter& p) {
-             p.setOpacity(0.5);
-             p.setCompositionMode(QPainter::CompositionMode_Plus);
-             p.translate(60, 100);
-             p.scale(45.5, 45.5);
-         },
-         &disc, solid, std::nullopt},
-        {"thin turned rib", 2,
-         [](QPainter& p) {
-             p.translate(60.3, 190.7);
-             p.rotate(-4.6);
-             p.scale(0.78 * 80, 80);
-         },
-         &rib, QBrush(), QPen(solid, 0.025, Qt::SolidLine, Qt::FlatCap, Qt::SvgMiterJoin)},
-        {"long diagonal streak with a gradient", 1,
-         [](QPainter& p) {
-             p.translate(110.2, 10.9);
-             p.scale(100, 200);
-         },
-         &streak, QBrush(linear), std::nullopt},
-        {"round-capped line inside a clip of whole pixels", 1.5,
-         [](QPainter& p) {
-             p.setClipRect(QRect(10, 20, 90, 120));
-             p.translate(20.5, 10.25);
-             p.scale(90, 150);
-         },
-         &streak, QBrush(), QPen(solid, 0.04, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin)},
-        {"mitred zigzag", 2,
-         [](QPainter& p) {
-             p.translate(20.25, 15.5);
-             p.rotate(3);
-             p.scale(60, 140);
-         },
-         &zigzag, QBrush(), QPen(solid, 0.03, Qt::SolidLine, Qt::SquareCap, Qt::SvgMiterJoin)},
-        {"bevelled zigzag, stretched", 1.25,
-         [](QPainter& p) {
-             p.translate(30.6, 5.3);
-             p.scale(90, 160);
-         },
-         &zigzag, QBrush(), QPen(solid, 0.02, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin)},
-        {"hairline-thin stroke", 1,
-         [](QPainter& p) {
-             p.translate(20.25, 15.5);
-             p.scale(60, 140);
-         },
-         &zigzag, QBrush(), QPen(solid, 0.004, Qt::SolidLine, Qt::FlatCap, Qt::SvgMiterJoin)},
-        // Too low to band: one draw.
-        {"short", 2,
-         [](QPainter& p) {
-             p.translate(60, 60);
-             p.scale(10, 10);
-         },
-         &disc, QBrush(radial), std::nullopt},
+    const auto none = [](QPainter&) {};
+    const auto disc = [](QPointF centre, double radius) {
+        return [=] {
+            QPainterPath p;
+            p.addEllipse(centre, radius, radius);
+            return p;
+        };
     };
-    for (const PathCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        QImage expected = noise(int(140 * c.ratio), int(230 * c.ratio), c.ratio, 5);
-        QImage actual = expected.copy();
-        actual.setDevicePixelRatio(c.ratio);
-        const QImage ground = expected.copy();
-        {
-            QPainter p(&expected);
-            p.setRenderHint(QPainter::Antialiasing);
-            c.set(p);
-            if (c.pen) {
-                p.strokePath(*c.path, *c.pen);
-            } else {
-                p.fillPath(*c.path, c.brush);
+    // A five-pointed star drawn in one stroke: its middle is wound twice.
+    const auto star = [](Qt::FillRule rule) {
+        return [=] {
+            QPainterPath p;
+            const QPointF centre(61.3, 52.7);
+            for (int i = 0; i < 5; ++i) {
+                const double a = -M_PI / 2 + i * 4 * M_PI / 5;
+                const QPointF at = centre + 48.6 * QPointF(std::cos(a), std::sin(a));
+                i == 0 ? p.moveTo(at) : p.lineTo(at);
             }
+            p.closeSubpath();
+            p.setFillRule(rule);
+            return p;
+        };
+    };
+    QRadialGradient glow(QPointF(60.4, 50.2), 45.5);
+    glow.setColorAt(0, QColor::fromRgba(0xE0FFF0C0u));
+    glow.setColorAt(0.6, QColor::fromRgba(0x60FF8040u));
+    glow.setColorAt(1, QColor::fromRgba(0x00FF8040u));
+    QLinearGradient down(QPointF(0, 3.3), QPointF(0, 97.1));
+    down.setColorAt(0, QColor::fromRgba(0xFF2040A0u));
+    down.setColorAt(1, QColor::fromRgba(0x8040E0C0u));
+    const QBrush solid(QColor::fromRgba(0xB0E05020u));
+    const std::vector<Fill> cases = {
+        {"disc between pixels", 1, none, disc(QPointF(60.3, 55.45), 48.2), solid},
+        {"faded glow, ratio 2", 2, none, disc(QPointF(60.4, 50.2), 45.5), QBrush(glow)},
+        {"rectangle between pixels, shaded, ratio 1.25", 1.25, [](QPainter& p) { p.translate(0.35, 0.6); },
+         [] {
+             QPainterPath p;
+             p.addRect(QRectF(4.3, 3.3, 110.6, 93.8));
+             return p;
+         },
+         QBrush(down)},
+        {"star by the winding rule, ratio 1.25", 1.25, none, star(Qt::WindingFill), solid},
+        {"star by the odd-even rule, mirrored, ratio 2", 2,
+         [](QPainter& p) {
+             p.translate(0, 104);
+             p.scale(1, -1);
+         },
+         star(Qt::OddEvenFill), QBrush(down)},
+        {"ring with holes by the odd-even rule", 1, none,
+         [] {
+             QPainterPath p;
+             p.addEllipse(QRectF(5.25, 3.5, 110.5, 98.75));
+             p.addEllipse(QRectF(30.6, 25.3, 60.2, 52.1));
+             p.addRect(QRectF(12.2, 40.7, 8.4, 20.9));
+             p.setFillRule(Qt::OddEvenFill);
+             return p;
+         },
+         solid},
+        {"added under a clip of whole pixels, ratio 1.25", 1.25,
+         [](QPainter& p) {
+             p.setCompositionMode(QPainter::CompositionMode_Plus);
+             p.setClipRect(QRect(9, 14, 85, 70));
+         },
+         disc(QPointF(58.7, 49.9), 47.1), QBrush(glow)},
+        {"under a path's clip at half opacity, ratio 2", 2,
+         [](QPainter& p) {
+             QPainterPath oval;
+             oval.addEllipse(QRectF(10.5, 20.25, 95.5, 60.75));
+             p.setClipPath(oval);
+             p.setOpacity(0.5);
+         },
+         star(Qt::WindingFill), solid, true},
+        // Edges of the fill and of the clip share pixels all along the clip's top and bottom rows.
+        {"slanted band under a rounded clip between pixels", 1,
+         [](QPainter& p) {
+             p.translate(12.37, 7.5);
+             QPainterPath plate;
+             plate.addRoundedRect(QRectF(0, 0, 100, 80), 8, 8);
+             p.setClipPath(plate);
+         },
+         [] {
+             QPainterPath p;
+             p.moveTo(31.3, -1);
+             p.lineTo(49.3, -1);
+             p.lineTo(9.3, 81);
+             p.lineTo(-8.7, 81);
+             p.closeSubpath();
+             return p;
+         },
+         QBrush(down), true},
+        {"turned glow, filled once, ratio 1.25", 1.25,
+         [](QPainter& p) {
+             p.translate(60.3, 52.1);
+             p.rotate(-17);
+             p.scale(1.6, 1);
+             p.translate(-60.4, -50.2);
+         },
+         disc(QPointF(60.4, 50.2), 30.5), QBrush(glow)},
+        // A long shallow edge: one fill, as QPainter fills it.
+        {"wide flat oval", 2, none,
+         [] {
+             QPainterPath p;
+             p.addEllipse(QRectF(2.3, 40.6, 115.2, 9.3));
+             return p;
+         },
+         solid},
+    };
+    for (const Fill& c : cases) {
+        for (const bool ground : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (ground ? ", on coloured ground" : ", on clear ground"));
+            const int w = int(std::ceil(120 * c.ratio));
+            const int h = int(std::ceil(104 * c.ratio));
+            QImage expected =
+                ground ? noise(w, h, c.ratio, 5) : QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+            if (!ground) {
+                expected.fill(Qt::transparent);
+                expected.setDevicePixelRatio(c.ratio);
+            }
+            QImage actual = expected.copy();
+            actual.setDevicePixelRatio(c.ratio);
+            const QPainterPath path = c.path();
+            {
+                QPainter p(&expected);
+                p.setRenderHint(QPainter::Antialiasing);
+                c.set(p);
+                p.fillPath(path, c.brush);
+            }
+            {
+                QPainter p(&actual);
+                p.setRenderHint(QPainter::Antialiasing);
+                c.set(p);
+                const QTransform before = p.transform();
+                fillPathInBands(p, path, c.brush, c.shapedClip);
+                EXPECT_EQ(p.transform(), before);
+            }
+            EXPECT_LE(testing::maxDifference(expected, actual), 1);
         }
-        {
-            QPainter p(&actual);
-            p.setRenderHint(QPainter::Antialiasing);
-            c.set(p);
-            drawPathInBands(p, *c.path, c.brush, c.pen ? &*c.pen : nullptr);
-            QPainter reference(&expected);
-            c.set(reference);
-            EXPECT_EQ(p.transform(), reference.transform());
-        }
-        EXPECT_FALSE(sameBytes(expected, ground));
-        EXPECT_TRUE(sameBytes(expected, actual)) << testing::maxDifference(expected, actual);
     }
 }
 

@@ -172,12 +172,11 @@ void RasterCanvas::Impl::drawShape(const QPainterPath& local, const Paint& input
             brush = QBrush(c.toQColor());
         }
         preparePainter(dev, paint, paint.shader != nullptr);
-        // In bands of rows where one draw's spans would wake QPainter's threads (see image_bands.h).
         if (stroke) {
-            const QPen pen = penFor(paint, brush, std::max(0.0, paint.strokeWidth));
-            drawPathInBands(*dev.painter, local, brush, &pen, pathClipped());
+            dev.painter->strokePath(local, penFor(paint, brush, std::max(0.0, paint.strokeWidth)));
         } else {
-            drawPathInBands(*dev.painter, local, brush, nullptr, pathClipped());
+            // A large fill in bands of device rows: QPainter would hand its spans to its worker threads.
+            fillPathInBands(*dev.painter, local, brush, pathClipped());
         }
         return;
     }

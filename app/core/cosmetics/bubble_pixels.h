@@ -1,9 +1,9 @@
 #pragma once
 // Moving bubble passes composed per pixel instead of drawn as vector shapes each frame:
-// `CoverageStack` for shapes that stay put while their colours move, `PolygonCoverage` for outlines
-// that change at every frame and are filled whole, `PassPixels` for many small moving glows and
-// shapes. They give the pixels of the vector drawing within a few levels of rounding (at most 8) and
-// draw one image on whole device pixels of a raster canvas.
+// `CoverageStack` for shapes that stay put while their colours move, `PassPixels` for many small
+// moving glows and shapes (outlines that change at every frame filled through the canvas kit's
+// `PolygonCoverage`). They give the pixels of the vector drawing within a few levels of rounding (at most 8)
+// and draw one image on whole device pixels of a raster canvas.
 
 #include <QImage>
 #include <QPoint>
@@ -24,6 +24,7 @@
 #include "libs/canvas/color.h"
 #include "libs/canvas/paint.h"
 #include "libs/canvas/path.h"
+#include "libs/canvas/polygon_coverage.h"
 
 namespace zt::cosmetics {
 
@@ -108,48 +109,6 @@ private:
     std::vector<quint32> painted_;  // painted layers' pixels
     std::vector<quint32> composed_;
     std::array<Kind, kMaxLayers> kinds_{};
-};
-
-// The area coverage of closed polygons over a box of device pixels, filled by the non-zero rule as
-// the raster engine fills them (coverage ⌊256 × area⌋, at most 255), or by the even-odd rule, the
-// running coverage folded as the engine folds it: for outlines that change at
-// every frame and are filled whole, without flattening, spans or QPainter's hand-off to its
-// threads. Each edge adds to the cells it crosses; a row's coverage is the running sum along it.
-// Polygons must not overlap themselves with opposite turns. Nothing is allocated once sized.
-class PolygonCoverage {
-public:
-    // Sizes the box (device pixels) and clears it.
-    void reset(QSize box);
-    QSize box() const { return box_; }
-    // Adds a closed polygon, its points already in the box's pixels (0, 0 its top-left corner).
-    // Parts outside the box's columns count as if at its left or right edge.
-    void add(std::span<const QPointF> points);
-    // Writes row y's coverage (box-width bytes) and clears the row for the next polygons.
-    void takeRow(int y, quint8* out, bool evenOdd = false);
-    // The columns [first, end) of row y that edges added to since it was last taken: its coverage is
-    // 0 outside them (a thin shape's rows are short stretches of a wide box).
-    std::pair<int, int> reach(int y) const;
-    // The same for the columns in blocks of kBlock whose bits are set in `blocks` (bit b of word
-    // b / 32; the blocks past the last column hold the two cells beyond it): for a caller that keeps
-    // what it made from the coverage and knows which blocks every edge added since the row was last
-    // taken reached, so that the row holds nothing elsewhere. `out` is left alone outside them.
-    static constexpr int kBlock = 4;
-    void takeBlocks(int y, quint8* out, const quint32* blocks);
-
-private:
-    template <bool EvenOdd>
-    void takeRowBy(int y, quint8* out);
-    void line(QPointF from, QPointF to);
-    // Any edge, cut to the box (parts left or right of it count at its edge).
-    void lineClamped(QPointF from, QPointF to);
-    // Adds a piece of edge within row y, from xa to xb (inside the box), over a height d (signed).
-    void span(int y, float* row, double xa, double xb, double d);
-
-    QSize box_;
-    int stride_ = 0;
-    std::vector<float> cells_;
-    // Per row, the first and one past the last cell edges added to (first above last: none).
-    std::vector<std::pair<int, int>> reach_;
 };
 
 // A unit shape drawn at many sizes and turns (a leaf, a petal, a stroke's outline) flattened once per
@@ -398,7 +357,7 @@ private:
     QRect dirty_;       // the pixels pieces drew on
     QImage image_;
     QImage* onto_ = nullptr;
-    PolygonCoverage coverage_;
+    canvas::PolygonCoverage coverage_;
     std::vector<std::span<const QPointF>> views_;
     std::vector<quint8> clipMask_;  // the clip's coverage over `area_`, row by row
     QTransform clipDevice_;

@@ -7,6 +7,7 @@
 
 #include "core/cosmetics/cosmetic_art.h"
 #include "libs/canvas/pixel_arithmetic.h"
+#include "libs/canvas/polygon_coverage.h"
 #include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
@@ -151,7 +152,7 @@ inline quint32 over(quint32 d, quint32 colour, quint32 coverage) {
 // cells are clear again once a frame is composed: one set per thread serves every cloud drawn on it,
 // and a screen of clouds composes in cells that stay in the cache instead of a cold set per cloud.
 struct CloudCells {
-    std::array<PolygonCoverage, 4> coverage;
+    std::array<canvas::PolygonCoverage, 4> coverage;
     std::array<std::vector<quint8>, 4> rows;
 };
 
@@ -194,7 +195,7 @@ bool SilverLiningBubble::paintComposed(canvas::Canvas& canvas, const BubbleShape
         redo = std::max(std::abs(d.x()), std::abs(d.y())) * pixels > 0.5;
     }
     keptEdges_ = edgePoints_;
-    const int words = (box.width() + 2 + PolygonCoverage::kBlock * 32 - 1) / (PolygonCoverage::kBlock * 32);
+    const int words = (box.width() + 2 + canvas::PolygonCoverage::kBlock * 32 - 1) / (canvas::PolygonCoverage::kBlock * 32);
     const size_t cells = size_t(words) * size_t(box.height());
     if (blocks_.size() != cells) {
         blocks_.assign(cells, 0);
@@ -209,8 +210,8 @@ bool SilverLiningBubble::paintComposed(canvas::Canvas& canvas, const BubbleShape
         const int top = std::max(0, int(std::floor(std::min(a.y(), b.y()))));
         const int bottom = std::min(box.height() - 1, int(std::floor(std::max(a.y(), b.y()))));
         const double right = double(box.width());
-        const int left = int(std::clamp(std::min(a.x(), b.x()), 0.0, right)) / PolygonCoverage::kBlock;
-        const int last = (int(std::clamp(std::max(a.x(), b.x()), 0.0, right)) + 1) / PolygonCoverage::kBlock;
+        const int left = int(std::clamp(std::min(a.x(), b.x()), 0.0, right)) / canvas::PolygonCoverage::kBlock;
+        const int last = (int(std::clamp(std::max(a.x(), b.x()), 0.0, right)) + 1) / canvas::PolygonCoverage::kBlock;
         for (int y = top; y <= bottom; ++y) {
             quint32* row = blocks_.data() + size_t(y) * size_t(words);
             for (int k = left; k <= last; ++k) {
@@ -232,7 +233,7 @@ bool SilverLiningBubble::paintComposed(canvas::Canvas& canvas, const BubbleShape
     layers[size_t(count++)] = {1.05, 0};
     CloudCells& layerCells = cloudCells();
     for (int k = 0; k < count; ++k) {
-        PolygonCoverage& cover = layerCells.coverage[size_t(k)];
+        canvas::PolygonCoverage& cover = layerCells.coverage[size_t(k)];
         if (cover.box() != box.size()) {
             cover.reset(box.size());
             layerCells.rows[size_t(k)].assign(size_t(box.width()), 0);
@@ -287,8 +288,8 @@ bool SilverLiningBubble::paintComposed(canvas::Canvas& canvas, const BubbleShape
         // Only the wanted blocks, found from their bits.
         for (int i = 0; i < words; ++i) {
             for (quint32 bits = want_[size_t(i)]; bits != 0; bits &= bits - 1) {
-                const int from = (i * 32 + std::countr_zero(bits)) * PolygonCoverage::kBlock;
-                const int end = std::min(from + PolygonCoverage::kBlock, box.width());
+                const int from = (i * 32 + std::countr_zero(bits)) * canvas::PolygonCoverage::kBlock;
+                const int end = std::min(from + canvas::PolygonCoverage::kBlock, box.width());
                 for (int x = from; x < end; ++x) {
                     if (last[x] == 255) {
                         line[x] = shade;

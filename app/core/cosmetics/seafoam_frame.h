@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "core/cosmetics/bubble_pixels.h"
+#include "libs/canvas/polygon_coverage.h"
 #include "core/cosmetics/card_frames_c.h"
 #include "core/cosmetics/soft_line.h"
 #include "libs/canvas/blend.h"
@@ -153,7 +154,7 @@ private:
     canvas::Path water_;
     canvas::Path holes_;
     std::vector<QPointF> holePoints_;
-    PolygonCoverage holeCover_;
+    canvas::PolygonCoverage holeCover_;
     QImage holeMask_;   // the holes' coverage, grown to the largest box seen
     QImage holeImage_;  // that coverage as white pixels, laid destination-out
     QImage bands_;      // the soft lines composed by hand, grown to the largest box seen; clear between draws

@@ -21,6 +21,7 @@
 
 #include "core/cosmetics/avatar_art.h"
 #include "core/cosmetics/bubble_pixels.h"
+#include "libs/canvas/polygon_coverage.h"
 #include "core/cosmetics/streak.h"
 #include "libs/canvas/paint.h"
 
@@ -96,7 +97,7 @@ private:
     canvas::Path union_;
     canvas::Path layer_;
     canvas::Path outline_;
-    PolygonCoverage coverage_;
+    canvas::PolygonCoverage coverage_;
     std::vector<std::uint8_t> maskBytes_;
     std::vector<QPointF> points_;
     std::vector<size_t> starts_;

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "core/cosmetics/bubble_pixels.h"
+#include "libs/canvas/polygon_coverage.h"
 #include "libs/canvas/canvas.h"
 #include "libs/canvas/shader.h"
 
@@ -110,7 +111,7 @@ private:
     bool clearGround_ = false;
     // A turning stroke's points this frame and their coverage (reused from frame to frame).
     std::vector<QPointF> turned_;
-    PolygonCoverage coverage_;
+    canvas::PolygonCoverage coverage_;
 };
 
 }  // namespace zt::cosmetics

@@ -26,7 +26,7 @@ inline double on64ths(double v) {
 // Takes row y of `coverage` into `out` and gives the columns [first, end) that may hold coverage: those
 // its edges reached, or on to the box's right side where what they add up to does not come back to 0
 // (closed outlines come back; the widening keeps the answer what the whole row holds).
-inline std::pair<int, int> takeReached(PolygonCoverage& coverage, int y, quint8* out, bool evenOdd) {
+inline std::pair<int, int> takeReached(canvas::PolygonCoverage& coverage, int y, quint8* out, bool evenOdd) {
     auto [first, end] = coverage.reach(y);
     coverage.takeRow(y, out, evenOdd);
     const int width = coverage.box().width();

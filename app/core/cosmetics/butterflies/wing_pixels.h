@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "core/cosmetics/bubble_pixels.h"
+#include "libs/canvas/polygon_coverage.h"
 #include "core/cosmetics/butterflies/butterfly_species.h"
 
 namespace zt::canvas {
@@ -86,7 +87,7 @@ private:
     QRect area_;            // the image's pixels in use
     double rightSide_ = 0;  // the canvas's last device column, image pixels
     QRect dirty_;           // pixels drawn since the last lay
-    PolygonCoverage coverage_;
+    canvas::PolygonCoverage coverage_;
     std::vector<quint8> row_;
     std::vector<QPointF> mapped_;
     std::vector<QPointF> flat_;

@@ -40,6 +40,7 @@
 #include "core/cosmetics/bubble_pixels.h"
 #include "core/cosmetics/soft_disc.h"
 #include "core/cosmetics/soft_line.h"
+#include "libs/canvas/polygon_coverage.h"
 
 namespace zt::canvas {
 class RasterCanvas;
@@ -234,7 +235,7 @@ private:
     std::vector<std::uint8_t> clipRow_;
     std::vector<QPointF> clipPoints_;
     std::vector<size_t> clipStarts_;
-    PolygonCoverage clipCoverage_;
+    canvas::PolygonCoverage clipCoverage_;
     QRect clipRect_;
     int clipStride_ = 0;
     std::vector<std::uint8_t> zeroRow_;

@@ -26,6 +26,7 @@
 #include "core/cosmetics/borders/border_frame.h"
 #include "core/cosmetics/borders_sets/wave_frames.h"
 #include "core/cosmetics/bubble_pixels.h"
+#include "libs/canvas/polygon_coverage.h"
 
 namespace zt::cosmetics {
 
@@ -92,7 +93,7 @@ private:
     QRect shadeRect_;
     QImage shade_;
     QImage sea_;
-    PolygonCoverage coverage_;
+    canvas::PolygonCoverage coverage_;
     std::vector<QPointF> flat_;
     std::vector<size_t> starts_;
     std::vector<quint8> row_;

@@ -419,29 +419,25 @@ bool pixelBands(Canvas& canvas, const QRectF& bounds, int most, double area, Pix
         !(std::abs(onDevice.left()) < 1e6) || !(std::abs(onDevice.right()) < 1e6)) {
         return false;
     }
-    const bool columns = onDevice.width() > onDevice.height();
-    const double across = columns ? onDevice.width() : onDevice.height();
     // Over more pixels the threads' share of the blending repays waking them.
-    if (!(across > most) || !(across <= kBandedRows) ||
+    if (!(onDevice.height() > most) || !(onDevice.height() <= kBandedRows) ||
         !(onDevice.width() * onDevice.height() <= std::min(area, kBandedPixels))) {
         return false;
     }
     out.undo = m.inverted();
     out.local = m;
     out.ds = ds;
-    out.columns = columns;
     // A pixel's margin each side: the clip is set through the canvas's scale.
     out.box = QRect(QPoint(int(std::floor(onDevice.left())) - 1, int(std::floor(onDevice.top())) - 1),
                     QPoint(int(std::ceil(onDevice.right())), int(std::ceil(onDevice.bottom()))));
-    out.first = columns ? out.box.left() : out.box.top();
-    out.last = columns ? out.box.right() + 1 : out.box.bottom() + 1;
+    out.first = out.box.top();
+    out.last = out.box.bottom() + 1;
     return true;
 }
 
 void clipToBand(Canvas& canvas, const PixelBands& bands, int from, int count) {
     const QRect& b = bands.box;
-    const QRect band =
-        bands.columns ? QRect(from, b.top(), count, b.height()) : QRect(b.left(), from, b.width(), count);
+    const QRect band(b.left(), from, b.width(), count);
     const double ds = bands.ds;
     canvas.transform(bands.undo);
     canvas.clipRect(QRectF(band.left() / ds, band.top() / ds, band.width() / ds, band.height() / ds),

@@ -75,28 +75,28 @@ void drawTurnedImageInBands(Canvas& canvas, const QImage& image, const QRectF& s
 void drawPathInBands(Canvas& canvas, const Path& path, const Paint& paint, bool shapedClip = false);
 
 // What `draw` paints inside `bounds` (local, under the canvas's transform), drawn once for each band
-// of whole device pixels across the longer of its device extents (rows of a shape taller than wide,
-// columns of a wider one; at most `most` each), each clipped to its band: for a small anti-aliased
-// fill (a glow's gradient disc) whose one draw would be spans enough to wake QPainter's threads. The
+// of whole device rows (at most `most` each), each clipped to its rows and spanning every column the
+// draw touches: for a small anti-aliased fill (a glow's gradient disc) whose one draw would be spans enough to wake QPainter's threads. The
 // raster engine lays every pixel of a fill as the one fill does whatever whole pixels the clip keeps,
 // so the pixels are the one draw's. On any canvas but a raster one, under perspective, for up to
-// `most` pixels across, or over more than 256 pixels across or 256 K in all (where the threads' share
+// `most` rows, or over more than 256 rows or 256 K pixels in all (where the threads' share
 // of the blending repays waking them), `draw` runs once. `area` lowers that 256 K: a fill dearer per
-// pixel than an image's repays the threads sooner.
+// pixel than an image's repays the threads sooner. Bands are never columns: under a path's clip, a clip
+// cutting into the fill from the side keeps only the fill's coverage on pixels where both edges are
+// soft.
 template <class Draw>
 void drawInPixelBands(Canvas& canvas, const QRectF& bounds, int most, const Draw& draw,
                       double area = 256 * 1024);
 
 namespace detail {
-// The device bands of `bounds` (at most `most` pixels across each), or none when it is drawn once.
+// The device rows of the bands of `bounds` (at most `most` each), or none when it is drawn once.
 struct PixelBands {
     QTransform undo;   // the canvas's transform undone
     QTransform local;  // and set again
     double ds = 1;
-    QRect box;             // device pixels the draw may touch, a pixel's margin round it
-    bool columns = false;  // bands of columns, else of rows
-    int first = 0;         // the first band's first row or column
-    int last = 0;          // one past the last band's
+    QRect box;      // device pixels the draw may touch, a pixel's margin round it
+    int first = 0;  // the first band's first row
+    int last = 0;   // one past the last band's
 };
 bool pixelBands(Canvas& canvas, const QRectF& bounds, int most, double area, PixelBands& out);
 void clipToBand(Canvas& canvas, const PixelBands& bands, int from, int count);

@@ -391,7 +391,7 @@ TEST(ImageBandsTest, PathsInBandsDrawThePixelsOfOneDraw) {
     }
 }
 
-// A shape drawn in bands of device rows or columns lays the pixels of its one fill, wherever it sits between
+// A shape drawn in bands of device rows lays the pixels of its one fill, wherever it sits between
 // pixels, whatever the device ratio, turn, clip, blend and ground.
 TEST(ImageBandsTest, ShapesInPixelBandsLayTheirOneFill) {
     struct Shape {
@@ -425,6 +425,15 @@ TEST(ImageBandsTest, ShapesInPixelBandsLayTheirOneFill) {
              c.translate(40.5, 60.3);
          },
          BlendMode::Plus},
+        // Wider than tall, its sides cut by the clip's soft edge: bands of rows, never of columns.
+        {"wide, across a soft clip's edge", 1,
+         [](Canvas& c) {
+             Path oval;
+             oval.addOval(QRectF(30.3, 45.6, 40, 30.5));
+             c.clipPath(oval, ClipOp::Intersect, true);
+             c.translate(50.5, 60.3);
+             c.scale(2.0, 0.8);
+         }},
         {"under a soft clip with holes, ratio 2", 2,
          [](Canvas& c) {
              Path area;

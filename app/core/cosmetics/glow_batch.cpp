@@ -19,7 +19,7 @@ using canvas::Color;
 using canvas::Paint;
 
 namespace {
-// Rows (or columns) of a glow drawn at once: the spans of its anti-aliased rim stay under the count
+// Rows of a glow drawn at once: the spans of its anti-aliased rim stay under the count
 // at which the raster engine hands a fill to its threads, under a path's clip too.
 constexpr int kGlowBand = 8;
 // Device pixels of the largest glow drawn in bands: each of its pixels looks up its gradient, so the

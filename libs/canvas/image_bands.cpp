@@ -113,6 +113,41 @@ void addEdgeSpans(QPointF a, QPointF b, int first, std::span<int> spans) {
     }
 }
 
+// Adds the spans of `path` under `device` to each device row of `spans` (row `first` the first).
+// Curves count by their control polygons, which hold them; each subpath is closed as a fill closes it.
+void addPathSpans(const QPainterPath& path, const QTransform& device, int first, std::span<int> spans) {
+    QPointF start, previous;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        const QPointF p = device.map(QPointF(e.x, e.y));
+        if (e.isMoveTo()) {
+            if (i > 0) {
+                addEdgeSpans(previous, start, first, spans);
+            }
+            start = p;
+        } else {
+            addEdgeSpans(previous, p, first, spans);
+        }
+        previous = p;
+    }
+    if (path.elementCount() > 0) {
+        addEdgeSpans(previous, start, first, spans);
+    }
+}
+
+// The rows of the band from row `from` of `spans`: at least one, at most `most`, and while more than
+// one, no more spans in all than `budget`.
+int bandFrom(std::span<const int> spans, int from, int budget, int most) {
+    int rows = 0;
+    int sum = 0;
+    while (from + rows < int(spans.size()) && rows < most &&
+           (rows == 0 || sum + spans[size_t(from + rows)] <= budget)) {
+        sum += spans[size_t(from + rows)];
+        ++rows;
+    }
+    return rows;
+}
+
 // Whether QPainter strokes a path under `t` in device space: where `t` scales evenly (turned or not)
 // by other than 1. Anywhere else it strokes in the path's own space and fills the outline under `t`.
 bool strokedOnDevice(const QTransform& t) {
@@ -161,22 +196,7 @@ void fillPathInBands(QPainter& painter, const QPainterPath& path, const QBrush& 
     const int last = int(std::ceil(onDevice.bottom()));
     std::array<int, kMaxRows> perRow{};
     const std::span<int> spans(perRow.data(), size_t(last - first));
-    // Curves count by their control polygons, which hold them; each subpath is closed as a fill closes it.
-    QPointF start, previous;
-    for (int i = 0; i < path.elementCount(); ++i) {
-        const QPainterPath::Element e = path.elementAt(i);
-        const QPointF p = device.map(QPointF(e.x, e.y));
-        if (e.isMoveTo()) {
-            if (i > 0) {
-                addEdgeSpans(previous, start, first, spans);
-            }
-            start = p;
-        } else {
-            addEdgeSpans(previous, p, first, spans);
-        }
-        previous = p;
-    }
-    addEdgeSpans(previous, start, first, spans);
+    addPathSpans(path, device, first, spans);
     const int budget = shapedClip ? 3 * kSpans / 4 : kSpans;
     const int most = shapedClip ? 2 * kClippedBand : kMaxRows;
     // Bands of rows help only where every row's spans stay under the threads' threshold (a long
@@ -195,13 +215,7 @@ void fillPathInBands(QPainter& painter, const QPainterPath& path, const QBrush& 
         return;
     }
     for (int y = first; y < last;) {
-        int rows = 0;
-        int sum = 0;
-        while (y + rows < last && rows < most &&
-               (rows == 0 || sum + spans[size_t(y + rows - first)] <= budget)) {
-            sum += spans[size_t(y + rows - first)];
-            ++rows;
-        }
+        const int rows = bandFrom(spans, y - first, budget, most);
         inDeviceRows(painter, y, rows, [&] { painter.fillPath(path, brush); });
         y += rows;
     }
@@ -350,25 +364,7 @@ void drawPathInBands(Canvas& canvas, const Path& path, const Paint& paint, bool 
     // Per thread: painters draw on bake workers too.
     thread_local std::vector<int> rows;
     rows.assign(size_t(last - first), 1);
-    // Curves count as their control polygons, which hold them.
-    QPointF start;
-    QPointF previous;
-    for (int i = 0; i < q.elementCount(); ++i) {
-        const QPainterPath::Element e = q.elementAt(i);
-        const QPointF p = device.map(QPointF(e.x, e.y));
-        if (e.isMoveTo()) {
-            if (i > 0) {
-                addEdgeSpans(previous, start, first, std::span<int>(rows));
-            }
-            start = p;
-        } else {
-            addEdgeSpans(previous, p, first, std::span<int>(rows));
-        }
-        previous = p;
-    }
-    if (q.elementCount() > 0) {
-        addEdgeSpans(previous, start, first, std::span<int>(rows));
-    }
+    addPathSpans(q, device, first, std::span<int>(rows));
     constexpr int kSpans = 80;
     const int most = shapedClip ? kClippedBand : kBand;
     int total = 0;
@@ -379,21 +375,17 @@ void drawPathInBands(Canvas& canvas, const Path& path, const Paint& paint, bool 
         canvas.drawPath(path, paint);
         return;
     }
-    const QTransform undo = m.inverted();
+    detail::PixelBands bands;
+    bands.undo = m.inverted();
+    bands.local = m;
+    bands.ds = ds;
     // A pixel's margin each side: the clip is set through the canvas's scale.
-    const double left = std::floor(onDevice.left()) - 1;
-    const double width = std::ceil(onDevice.right()) + 1 - left;
+    bands.box = QRect(QPoint(int(std::floor(onDevice.left())) - 1, first),
+                      QPoint(int(std::ceil(onDevice.right())), last - 1));
     for (int y = first; y < last;) {
-        int spans = rows[size_t(y - first)];
-        int band = 1;
-        while (band < most && y + band < last && spans + rows[size_t(y + band - first)] <= kSpans) {
-            spans += rows[size_t(y + band - first)];
-            ++band;
-        }
+        const int band = bandFrom(rows, y - first, kSpans, most);
         canvas.save();
-        canvas.transform(undo);
-        canvas.clipRect(QRectF(left / ds, y / ds, width / ds, band / ds), ClipOp::Intersect, false);
-        canvas.transform(m);
+        detail::clipToBand(canvas, bands, y, band);
         canvas.drawPath(shape, fill);
         canvas.restore();
         y += band;

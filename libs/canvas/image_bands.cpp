@@ -192,6 +192,14 @@ void fillPathInBands(QPainter& painter, const QPainterPath& path, const QBrush& 
         painter.fillPath(path, brush);
         return;
     }
+    // The engine flattens a path's curves at every fill, which for every band costs more than waking
+    // the threads spares: only paths of lines are banded.
+    for (int i = 0; i < path.elementCount(); ++i) {
+        if (path.elementAt(i).type == QPainterPath::CurveToElement) {
+            painter.fillPath(path, brush);
+            return;
+        }
+    }
     const int first = int(std::floor(onDevice.top()));
     const int last = int(std::ceil(onDevice.bottom()));
     std::array<int, kMaxRows> perRow{};

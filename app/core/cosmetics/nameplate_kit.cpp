@@ -566,35 +566,21 @@ bool GlowPixels::begin(canvas::Canvas& canvas, QSizeF size, canvas::BlendMode mo
     return true;
 }
 
-void GlowPixels::add(const std::shared_ptr<const canvas::Shader>& unit, double opacity, QPointF centre,
-                     double rx, double ry) {
-    if (image_.isNull() || !unit || !unit->brush() || !(rx > 0) || !(ry > 0) || !(opacity > 0)) {
-        return;
-    }
-    KeptRamp& kept = keptRamp(unit);
-    const std::array<quint32, 1024>& ramp = kept.ramp;
-    // The canvas's opacity, as the engine keeps it (in 256ths), scaling the ramp.
-    const quint32 alpha256 = quint32(std::lround(std::min(opacity, 1.0) * 256));
-    const quint32 alpha = std::min(255u, (alpha256 * 255 + 128) >> 8);
-    // Entries past `last` lay nothing at this opacity: only pixels nearer than `inside` (in units of
-    // the radius, a step of the ramp to spare) can change, the rest of the ellipse is left alone.
-    const int last = rampReach(kept, alpha256 < 256 ? alpha : 256);
-    if (last < 0) {
-        return;
-    }
-    const double inside = (last + 1.5) / 1023;
+namespace {
+
+// The walk over a glow's ellipse (`c`, radii `Rx`, `Ry` in device pixels of a `width` × `height`
+// image) that `GlowPixels::add` lays and `GlowPixels::record` keeps, row by row from the top, four
+// pixels at a time: only pixels nearer the centre than `inside` (in units of the radius) are visited
+// when it is under 1. For each four (or fewer at a row's end) `lanes(y, x, n, at, dist, rimMask,
+// share)` is called with their ramp entries' indices, their distances, which lanes lie within a pixel
+// of the rim (for a run of four) and `share(col)`, the pixel's share of the ellipse's row from its
+// height over eight columns of it. Returns the pixels it visited.
+template <typename Lanes>
+QRect walkGlow(QPointF c, double Rx, double Ry, double inside, int width, int height, Lanes&& lanes) {
     const bool shrunk = inside < 1;
-    const QPointF c = device_.map(centre) - QPointF(rect_.topLeft());
-    const double Rx = rx * device_.m11();
-    const double Ry = ry * device_.m22();
-    const int width = image_.width();
-    const int height = image_.height();
     const double reachY = Ry * std::min(inside, 1.0);
     const int top = std::max(0, int(std::floor(c.y() - reachY)) - (shrunk ? 1 : 0));
     const int bottom = std::min(height - 1, int(std::ceil(c.y() + reachY)) + (shrunk ? 1 : 0));
-    const bool plus = mode_ == canvas::BlendMode::Plus;
-    uchar* bits = image_.bits();
-    const qsizetype stride = image_.bytesPerLine();
     // The distance to the centre in units of the radius, four pixels at a time: x runs by 1 / Rx.
     const __m128 step = _mm_set1_ps(float(4 / Rx));
     const __m128 scale = _mm_set1_ps(1023.0f);
@@ -638,7 +624,6 @@ void GlowPixels::add(const std::shared_ptr<const canvas::Shader>& unit, double o
                 continue;
             }
         }
-        auto* row = reinterpret_cast<quint32*>(bits + stride * y);
         const __m128 vv = _mm_set1_ps(float(v * v));
         const double u0 = (from + 0.5 - c.x()) / Rx;
         __m128 u = _mm_add_ps(_mm_set1_ps(float(u0)),
@@ -655,6 +640,45 @@ void GlowPixels::add(const std::shared_ptr<const canvas::Shader>& unit, double o
             safeFrom = int(std::ceil(c.x() - span - 0.5)) + 1;
             safeTo = int(std::floor(c.x() + span - 0.5)) - 1;
         }
+        // Two columns at a time, each the same IEEE operations as one at a time:
+        // Ry · sqrt(max(0, 1 − su²)) for su = (col + (j + 0.5) / 8 − cx) / Rx; then the eight columns'
+        // shares of the row, clamped two at a time, summed in order.
+        const auto share = [&](int col) {
+            if (talls.empty()) {
+                talls.resize(size_t(right - left + 1) * 8);
+                const __m128d cx = _mm_set1_pd(c.x());
+                const __m128d radiusX = _mm_set1_pd(Rx);
+                const __m128d radiusY = _mm_set1_pd(Ry);
+                for (int at = left; at <= right; ++at) {
+                    const __m128d atCol = _mm_set1_pd(double(at));
+                    double* out = talls.data() + size_t(at - left) * 8;
+                    for (int j = 0; j < 8; j += 2) {
+                        const __m128d su = _mm_div_pd(
+                            _mm_sub_pd(_mm_add_pd(atCol, _mm_set_pd((j + 1.5) / 8, (j + 0.5) / 8)), cx),
+                            radiusX);
+                        const __m128d wide =
+                            _mm_max_pd(_mm_sub_pd(one, _mm_mul_pd(su, su)), _mm_setzero_pd());
+                        _mm_storeu_pd(out + j, _mm_mul_pd(radiusY, _mm_sqrt_pd(wide)));
+                    }
+                }
+            }
+            const double* tall = talls.data() + size_t(col - left) * 8;
+            const __m128d rowTop = _mm_set1_pd(double(y));
+            const __m128d rowBottom = _mm_set1_pd(y + 1.0);
+            const __m128d cy = _mm_set1_pd(c.y());
+            alignas(16) double shares[8];
+            for (int j = 0; j < 8; j += 2) {
+                const __m128d halfTall = _mm_loadu_pd(tall + j);
+                const __m128d in = _mm_sub_pd(_mm_min_pd(_mm_add_pd(cy, halfTall), rowBottom),
+                                              _mm_max_pd(_mm_sub_pd(cy, halfTall), rowTop));
+                _mm_store_pd(shares + j, _mm_min_pd(_mm_max_pd(in, _mm_setzero_pd()), one));
+            }
+            double area = 0;
+            for (int j = 0; j < 8; ++j) {
+                area += shares[j];
+            }
+            return area;
+        };
         for (int x = from + 4 * skip; x <= to; x += 4) {
             const __m128 d = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(u, u), vv));
             alignas(16) qint32 at[4];
@@ -664,8 +688,6 @@ void GlowPixels::add(const std::shared_ptr<const canvas::Shader>& unit, double o
             _mm_store_ps(dist, d);
             u = _mm_add_ps(u, step);
             const int n = std::min(4, to - x + 1);
-            // Pixels within a pixel of the rim take the cover below one at a time; the others, four
-            // at a time, take the same sums (the engine's byte arithmetic) in one register.
             // (1 − d) · rim < 1 in doubles, as one pixel at a time would weigh it.
             int rimMask = 0;
             if (n < 4 || x < safeFrom || x + 3 > safeTo) {
@@ -674,115 +696,109 @@ void GlowPixels::add(const std::shared_ptr<const canvas::Shader>& unit, double o
                     _mm_cmplt_pd(_mm_mul_pd(_mm_sub_pd(one, _mm_cvtps_pd(_mm_movehl_ps(d, d))), rims), one);
                 rimMask = (_mm_movemask_pd(inLow) | (_mm_movemask_pd(inHigh) << 2)) & ((1 << n) - 1);
             }
-            const bool anyRim = n < 4 || rimMask != 0;
-            if (n == 4) {
-                const auto entry = [&](int k) {
-                    return (rimMask >> k) & 1 ? 0 : int(ramp[size_t(std::min(at[k], 1023))]);
-                };
-                __m128i src = _mm_set_epi32(entry(3), entry(2), entry(1), entry(0));
-                if (alpha256 < 256) {
-                    src = byteMulLanes(src, _mm_set1_epi16(short(alpha)), _mm_set1_epi16(short(alpha)));
-                }
-                auto* at4 = reinterpret_cast<__m128i*>(row + x);
-                const __m128i dst = _mm_loadu_si128(at4);
-                if (plus) {
-                    _mm_storeu_si128(at4, _mm_adds_epu8(dst, src));
-                } else {
-                    const __m128i inverse = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(src, 24));
-                    _mm_storeu_si128(
-                        at4,
-                        _mm_add_epi32(src, byteMulLanes(dst, spread(_mm_unpacklo_epi32(inverse, inverse)),
-                                                        spread(_mm_unpackhi_epi32(inverse, inverse)))));
-                }
-                if (!anyRim) {
-                    continue;
-                }
-            }
-            for (int k = 0; k < n; ++k) {
-                if (n == 4 && ((rimMask >> k) & 1) == 0) {
-                    continue;
-                }
-                quint32 s = ramp[size_t(std::min(at[k], 1023))];
-                if (s == 0) {
-                    continue;
-                }
-                if (alpha256 < 256) {
-                    s = canvas::byteMul(s, alpha);
-                }
-                // Within a pixel of the rim the engine covers the pixel in part. Where that shows (the
-                // ramp is bright there, as across a thin glow) the cover is the pixel's share of the
-                // ellipse, from the ellipse's height over eight columns of it; elsewhere the rim is
-                // faint and the share is taken from the distance to it.
-                quint32 cover = 255;
-                if (const double inward = (1 - dist[k]) * rim; inward < 1) {
-                    if ((s >> 24) >= 3) {
-                        // Two columns at a time, each the same IEEE operations as one at a time:
-                        // Ry · sqrt(max(0, 1 − su²)) for su = (col + (j + 0.5) / 8 − cx) / Rx.
-                        if (talls.empty()) {
-                            talls.resize(size_t(right - left + 1) * 8);
-                            const __m128d cx = _mm_set1_pd(c.x());
-                            const __m128d radiusX = _mm_set1_pd(Rx);
-                            const __m128d radiusY = _mm_set1_pd(Ry);
-                            for (int col = left; col <= right; ++col) {
-                                const __m128d at = _mm_set1_pd(double(col));
-                                double* out = talls.data() + size_t(col - left) * 8;
-                                for (int j = 0; j < 8; j += 2) {
-                                    const __m128d su = _mm_div_pd(
-                                        _mm_sub_pd(_mm_add_pd(at, _mm_set_pd((j + 1.5) / 8, (j + 0.5) / 8)),
-                                                   cx),
-                                        radiusX);
-                                    const __m128d across =
-                                        _mm_max_pd(_mm_sub_pd(one, _mm_mul_pd(su, su)), _mm_setzero_pd());
-                                    _mm_storeu_pd(out + j, _mm_mul_pd(radiusY, _mm_sqrt_pd(across)));
-                                }
-                            }
-                        }
-                        // The eight columns' shares of the row, clamped two at a time, then summed in
-                        // order.
-                        const double* tall = talls.data() + size_t(x + k - left) * 8;
-                        const __m128d rowTop = _mm_set1_pd(double(y));
-                        const __m128d rowBottom = _mm_set1_pd(y + 1.0);
-                        const __m128d cy = _mm_set1_pd(c.y());
-                        alignas(16) double share[8];
-                        for (int j = 0; j < 8; j += 2) {
-                            const __m128d half = _mm_loadu_pd(tall + j);
-                            const __m128d inside = _mm_sub_pd(_mm_min_pd(_mm_add_pd(cy, half), rowBottom),
-                                                              _mm_max_pd(_mm_sub_pd(cy, half), rowTop));
-                            _mm_store_pd(share + j, _mm_min_pd(_mm_max_pd(inside, _mm_setzero_pd()), one));
-                        }
-                        double area = 0;
-                        for (int j = 0; j < 8; ++j) {
-                            area += share[j];
-                        }
-                        // Both shares are at least 0: a half up is lround's rounding, without its call.
-                        cover = quint32(area / 8 * 255 + 0.5);
-                    } else {
-                        cover = quint32(std::clamp(inward + 0.5, 0.0, 1.0) * 255 + 0.5);
-                    }
-                    if (cover == 0) {
-                        continue;
-                    }
-                }
-                quint32& dst = row[x + k];
-                if (plus) {
-                    const quint32 sum = quint32(_mm_cvtsi128_si32(
-                        _mm_adds_epu8(_mm_cvtsi32_si128(int(dst)), _mm_cvtsi32_si128(int(s)))));
-                    dst = cover == 255 ? sum : canvas::interpolate255(sum, cover, dst, 255 - cover);
-                } else {
-                    if (cover != 255) {
-                        s = canvas::byteMul(s, cover);
-                    }
-                    dst = s + canvas::byteMul(dst, 255 - (s >> 24));
-                }
-            }
+            lanes(y, x, n, at, dist, rimMask, share);
         }
         x0 = std::min(x0, from + 4 * skip);
         x1 = std::max(x1, to);
         y0 = std::min(y0, y);
         y1 = std::max(y1, y);
     }
-    if (x1 >= x0 && y1 >= y0) {
-        dirty_ = dirty_.united(QRect(QPoint(x0, y0), QPoint(x1, y1)));
+    return x1 >= x0 && y1 >= y0 ? QRect(QPoint(x0, y0), QPoint(x1, y1)) : QRect();
+}
+
+}  // namespace
+
+void GlowPixels::add(const std::shared_ptr<const canvas::Shader>& unit, double opacity, QPointF centre,
+                     double rx, double ry) {
+    if (image_.isNull() || !unit || !unit->brush() || !(rx > 0) || !(ry > 0) || !(opacity > 0)) {
+        return;
+    }
+    KeptRamp& kept = keptRamp(unit);
+    const std::array<quint32, 1024>& ramp = kept.ramp;
+    // The canvas's opacity, as the engine keeps it (in 256ths), scaling the ramp.
+    const quint32 alpha256 = quint32(std::lround(std::min(opacity, 1.0) * 256));
+    const quint32 alpha = std::min(255u, (alpha256 * 255 + 128) >> 8);
+    // Entries past `last` lay nothing at this opacity: only pixels nearer than `inside` (in units of
+    // the radius, a step of the ramp to spare) can change, the rest of the ellipse is left alone.
+    const int last = rampReach(kept, alpha256 < 256 ? alpha : 256);
+    if (last < 0) {
+        return;
+    }
+    const double inside = (last + 1.5) / 1023;
+    const QPointF c = device_.map(centre) - QPointF(rect_.topLeft());
+    const double Rx = rx * device_.m11();
+    const double Ry = ry * device_.m22();
+    const double rim = std::min(Rx, Ry);
+    const bool plus = mode_ == canvas::BlendMode::Plus;
+    uchar* bits = image_.bits();
+    const qsizetype stride = image_.bytesPerLine();
+    const auto lanes = [&](int y, int x, int n, const qint32* at, const float* dist, int rimMask,
+                           const auto& share) {
+        auto* row = reinterpret_cast<quint32*>(bits + stride * y);
+        // Pixels within a pixel of the rim take the cover below one at a time; the others, four
+        // at a time, take the same sums (the engine's byte arithmetic) in one register.
+        const bool anyRim = n < 4 || rimMask != 0;
+        if (n == 4) {
+            const auto entry = [&](int k) {
+                return (rimMask >> k) & 1 ? 0 : int(ramp[size_t(std::min(at[k], 1023))]);
+            };
+            __m128i src = _mm_set_epi32(entry(3), entry(2), entry(1), entry(0));
+            if (alpha256 < 256) {
+                src = byteMulLanes(src, _mm_set1_epi16(short(alpha)), _mm_set1_epi16(short(alpha)));
+            }
+            auto* at4 = reinterpret_cast<__m128i*>(row + x);
+            const __m128i dst = _mm_loadu_si128(at4);
+            if (plus) {
+                _mm_storeu_si128(at4, _mm_adds_epu8(dst, src));
+            } else {
+                const __m128i inverse = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(src, 24));
+                _mm_storeu_si128(
+                    at4, _mm_add_epi32(src, byteMulLanes(dst, spread(_mm_unpacklo_epi32(inverse, inverse)),
+                                                         spread(_mm_unpackhi_epi32(inverse, inverse)))));
+            }
+            if (!anyRim) {
+                return;
+            }
+        }
+        for (int k = 0; k < n; ++k) {
+            if (n == 4 && ((rimMask >> k) & 1) == 0) {
+                continue;
+            }
+            quint32 s = ramp[size_t(std::min(at[k], 1023))];
+            if (s == 0) {
+                continue;
+            }
+            if (alpha256 < 256) {
+                s = canvas::byteMul(s, alpha);
+            }
+            // Within a pixel of the rim the engine covers the pixel in part. Where that shows (the
+            // ramp is bright there, as across a thin glow) the cover is the pixel's share of the
+            // ellipse; elsewhere the rim is faint and the share is taken from the distance to it.
+            quint32 cover = 255;
+            if (const double inward = (1 - dist[k]) * rim; inward < 1) {
+                // Both shares are at least 0: a half up is lround's rounding, without its call.
+                cover = (s >> 24) >= 3 ? quint32(share(x + k) / 8 * 255 + 0.5)
+                                       : quint32(std::clamp(inward + 0.5, 0.0, 1.0) * 255 + 0.5);
+                if (cover == 0) {
+                    continue;
+                }
+            }
+            quint32& dst = row[x + k];
+            if (plus) {
+                const quint32 sum = quint32(
+                    _mm_cvtsi128_si32(_mm_adds_epu8(_mm_cvtsi32_si128(int(dst)), _mm_cvtsi32_si128(int(s)))));
+                dst = cover == 255 ? sum : canvas::interpolate255(sum, cover, dst, 255 - cover);
+            } else {
+                if (cover != 255) {
+                    s = canvas::byteMul(s, cover);
+                }
+                dst = s + canvas::byteMul(dst, 255 - (s >> 24));
+            }
+        }
+    };
+    const QRect box = walkGlow(c, Rx, Ry, inside, image_.width(), image_.height(), lanes);
+    if (!box.isEmpty()) {
+        dirty_ = dirty_.united(box);
     }
 }
 
@@ -790,147 +806,33 @@ void GlowPixels::record(const std::array<quint32, 1024>& ramp, int last, QPointF
                         StillGlow& glow) const {
     // The walk of `add` at full opacity (every pixel it may write at any opacity), step for step.
     glow.pixels.clear();
-    glow.box = QRect();
     const double inside = (last + 1.5) / 1023;
-    const bool shrunk = inside < 1;
     const QPointF c = device_.map(centre) - QPointF(rect_.topLeft());
     const double Rx = rx * device_.m11();
     const double Ry = ry * device_.m22();
-    const int width = image_.width();
-    const int height = image_.height();
-    const double reachY = Ry * std::min(inside, 1.0);
-    const int top = std::max(0, int(std::floor(c.y() - reachY)) - (shrunk ? 1 : 0));
-    const int bottom = std::min(height - 1, int(std::ceil(c.y() + reachY)) + (shrunk ? 1 : 0));
-    const auto words = quint32(image_.bytesPerLine() / 4);
-    const __m128 step = _mm_set1_ps(float(4 / Rx));
-    const __m128 scale = _mm_set1_ps(1023.0f);
-    const __m128 half = _mm_set1_ps(0.5f);
     const double rim = std::min(Rx, Ry);
-    const __m128d rims = _mm_set1_pd(rim);
-    const __m128d one = _mm_set1_pd(1.0);
-    const int left = std::max(0, int(std::floor(c.x() - Rx)));
-    const int right = std::min(width - 1, int(std::ceil(c.x() + Rx)));
-    thread_local std::vector<double> talls;
-    talls.clear();
-    int x0 = width;
-    int x1 = -1;
-    int y0 = height;
-    int y1 = -1;
-    for (int y = top; y <= bottom; ++y) {
-        const double v = (y + 0.5 - c.y()) / Ry;
-        const double across = 1 - v * v;
-        if (!(across > 0)) {
-            continue;
-        }
-        const double reach = Rx * std::sqrt(across);
-        const int from = std::max(0, int(std::ceil(c.x() - reach - 0.5)));
-        int to = std::min(width - 1, int(std::floor(c.x() + reach - 0.5)));
-        if (from > to) {
-            continue;
-        }
-        int skip = 0;
-        if (shrunk) {
-            const double visible = inside * inside - v * v;
-            if (!(visible > 0)) {
+    const auto words = quint32(image_.bytesPerLine() / 4);
+    const auto lanes = [&](int y, int x, int n, const qint32* at, const float* dist, int rimMask,
+                           const auto& share) {
+        for (int k = 0; k < n; ++k) {
+            const quint32 entry = ramp[size_t(std::min(at[k], 1023))];
+            if (entry == 0) {
                 continue;
             }
-            const double span = Rx * std::sqrt(visible);
-            skip = std::max(0, int(std::floor(c.x() - span - 0.5)) - 1 - from) / 4;
-            to = std::min(to, int(std::ceil(c.x() + span - 0.5)) + 1);
-            if (from + 4 * skip > to) {
-                continue;
+            const double inward = (1 - dist[k]) * rim;
+            // Past four pixels a lane is the rim's where its mask says so; in a shorter run, where
+            // the distance puts it within a pixel of the rim.
+            const bool edge = n == 4 ? ((rimMask >> k) & 1) != 0 : inward < 1;
+            StillPixel pixel{quint32(y) * words + quint32(x + k), entry, 0, 255, 255};
+            if (edge) {
+                pixel.rim = 1;
+                pixel.share = quint8(quint32(share(x + k) / 8 * 255 + 0.5));
+                pixel.near = quint8(quint32(std::clamp(inward + 0.5, 0.0, 1.0) * 255 + 0.5));
             }
+            glow.pixels.push_back(pixel);
         }
-        const __m128 vv = _mm_set1_ps(float(v * v));
-        const double u0 = (from + 0.5 - c.x()) / Rx;
-        __m128 u = _mm_add_ps(_mm_set1_ps(float(u0)),
-                              _mm_mul_ps(_mm_set_ps(3, 2, 1, 0), _mm_set1_ps(float(1 / Rx))));
-        for (int k = 0; k < skip; ++k) {
-            u = _mm_add_ps(u, step);
-        }
-        int safeFrom = 1;
-        int safeTo = 0;
-        if (const double safe = 1 - 1 / rim - 1e-3; safe > 0 && safe * safe > v * v) {
-            const double span = Rx * std::sqrt(safe * safe - v * v);
-            safeFrom = int(std::ceil(c.x() - span - 0.5)) + 1;
-            safeTo = int(std::floor(c.x() + span - 0.5)) - 1;
-        }
-        for (int x = from + 4 * skip; x <= to; x += 4) {
-            const __m128 d = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(u, u), vv));
-            alignas(16) qint32 at[4];
-            alignas(16) float dist[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(at),
-                            _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(d, scale), half)));
-            _mm_store_ps(dist, d);
-            u = _mm_add_ps(u, step);
-            const int n = std::min(4, to - x + 1);
-            int rimMask = 0;
-            if (n < 4 || x < safeFrom || x + 3 > safeTo) {
-                const __m128d inLow = _mm_cmplt_pd(_mm_mul_pd(_mm_sub_pd(one, _mm_cvtps_pd(d)), rims), one);
-                const __m128d inHigh =
-                    _mm_cmplt_pd(_mm_mul_pd(_mm_sub_pd(one, _mm_cvtps_pd(_mm_movehl_ps(d, d))), rims), one);
-                rimMask = (_mm_movemask_pd(inLow) | (_mm_movemask_pd(inHigh) << 2)) & ((1 << n) - 1);
-            }
-            for (int k = 0; k < n; ++k) {
-                const quint32 entry = ramp[size_t(std::min(at[k], 1023))];
-                if (entry == 0) {
-                    continue;
-                }
-                const double inward = (1 - dist[k]) * rim;
-                // Past four pixels a lane is the rim's where its mask says so; in a shorter run, where
-                // the distance puts it within a pixel of the rim.
-                const bool edge = n == 4 ? ((rimMask >> k) & 1) != 0 : inward < 1;
-                StillPixel pixel{quint32(y) * words + quint32(x + k), entry, 0, 255, 255};
-                if (edge) {
-                    if (talls.empty()) {
-                        talls.resize(size_t(right - left + 1) * 8);
-                        const __m128d cx = _mm_set1_pd(c.x());
-                        const __m128d radiusX = _mm_set1_pd(Rx);
-                        const __m128d radiusY = _mm_set1_pd(Ry);
-                        for (int col = left; col <= right; ++col) {
-                            const __m128d atCol = _mm_set1_pd(double(col));
-                            double* out = talls.data() + size_t(col - left) * 8;
-                            for (int j = 0; j < 8; j += 2) {
-                                const __m128d su = _mm_div_pd(
-                                    _mm_sub_pd(_mm_add_pd(atCol, _mm_set_pd((j + 1.5) / 8, (j + 0.5) / 8)),
-                                               cx),
-                                    radiusX);
-                                const __m128d wide =
-                                    _mm_max_pd(_mm_sub_pd(one, _mm_mul_pd(su, su)), _mm_setzero_pd());
-                                _mm_storeu_pd(out + j, _mm_mul_pd(radiusY, _mm_sqrt_pd(wide)));
-                            }
-                        }
-                    }
-                    const double* tall = talls.data() + size_t(x + k - left) * 8;
-                    const __m128d rowTop = _mm_set1_pd(double(y));
-                    const __m128d rowBottom = _mm_set1_pd(y + 1.0);
-                    const __m128d cy = _mm_set1_pd(c.y());
-                    alignas(16) double share[8];
-                    for (int j = 0; j < 8; j += 2) {
-                        const __m128d halfTall = _mm_loadu_pd(tall + j);
-                        const __m128d in = _mm_sub_pd(_mm_min_pd(_mm_add_pd(cy, halfTall), rowBottom),
-                                                      _mm_max_pd(_mm_sub_pd(cy, halfTall), rowTop));
-                        _mm_store_pd(share + j, _mm_min_pd(_mm_max_pd(in, _mm_setzero_pd()), one));
-                    }
-                    double area = 0;
-                    for (int j = 0; j < 8; ++j) {
-                        area += share[j];
-                    }
-                    pixel.rim = 1;
-                    pixel.share = quint8(quint32(area / 8 * 255 + 0.5));
-                    pixel.near = quint8(quint32(std::clamp(inward + 0.5, 0.0, 1.0) * 255 + 0.5));
-                }
-                glow.pixels.push_back(pixel);
-            }
-        }
-        x0 = std::min(x0, from + 4 * skip);
-        x1 = std::max(x1, to);
-        y0 = std::min(y0, y);
-        y1 = std::max(y1, y);
-    }
-    if (x1 >= x0 && y1 >= y0) {
-        glow.box = QRect(QPoint(x0, y0), QPoint(x1, y1));
-    }
+    };
+    glow.box = walkGlow(c, Rx, Ry, inside, image_.width(), image_.height(), lanes);
 }
 
 void GlowPixels::addStill(const std::shared_ptr<const canvas::Shader>& unit, double opacity, QPointF centre,

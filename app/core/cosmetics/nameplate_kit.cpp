@@ -575,6 +575,21 @@ namespace {
 // share)` is called with their ramp entries' indices, their distances, which lanes lie within a pixel
 // of the rim (for a run of four) and `share(col)`, the pixel's share of the ellipse's row from its
 // height over eight columns of it. Returns the pixels it visited.
+// One pixel of a glow as the engine lays it: `s` added to `dst` (`plus`) or drawn over it, `cover`
+// 255ths of the pixel covered.
+inline void layGlowPixel(quint32& dst, quint32 s, quint32 cover, bool plus) {
+    if (plus) {
+        const quint32 sum =
+            quint32(_mm_cvtsi128_si32(_mm_adds_epu8(_mm_cvtsi32_si128(int(dst)), _mm_cvtsi32_si128(int(s)))));
+        dst = cover == 255 ? sum : canvas::interpolate255(sum, cover, dst, 255 - cover);
+    } else {
+        if (cover != 255) {
+            s = canvas::byteMul(s, cover);
+        }
+        dst = s + canvas::byteMul(dst, 255 - (s >> 24));
+    }
+}
+
 template <typename Lanes>
 QRect walkGlow(QPointF c, double Rx, double Ry, double inside, int width, int height, Lanes&& lanes) {
     const bool shrunk = inside < 1;
@@ -783,17 +798,7 @@ void GlowPixels::add(const std::shared_ptr<const canvas::Shader>& unit, double o
                     continue;
                 }
             }
-            quint32& dst = row[x + k];
-            if (plus) {
-                const quint32 sum = quint32(
-                    _mm_cvtsi128_si32(_mm_adds_epu8(_mm_cvtsi32_si128(int(dst)), _mm_cvtsi32_si128(int(s)))));
-                dst = cover == 255 ? sum : canvas::interpolate255(sum, cover, dst, 255 - cover);
-            } else {
-                if (cover != 255) {
-                    s = canvas::byteMul(s, cover);
-                }
-                dst = s + canvas::byteMul(dst, 255 - (s >> 24));
-            }
+            layGlowPixel(row[x + k], s, cover, plus);
         }
     };
     const QRect box = walkGlow(c, Rx, Ry, inside, image_.width(), image_.height(), lanes);
@@ -891,33 +896,16 @@ void GlowPixels::addStill(const std::shared_ptr<const canvas::Shader>& unit, dou
     const bool plus = mode_ == canvas::BlendMode::Plus;
     const bool scaled = alpha256 < 256;
     for (const StillPixel& p : glow.pixels) {
-        quint32 s = scaled ? canvas::byteMul(p.entry, alpha) : p.entry;
-        quint32& dst = bits[p.offset];
+        const quint32 s = scaled ? canvas::byteMul(p.entry, alpha) : p.entry;
         if (p.rim == 0) {
-            if (s == 0) {
-                continue;
-            }
-            if (plus) {
-                dst = quint32(
-                    _mm_cvtsi128_si32(_mm_adds_epu8(_mm_cvtsi32_si128(int(dst)), _mm_cvtsi32_si128(int(s)))));
-            } else {
-                dst = s + canvas::byteMul(dst, 255 - (s >> 24));
+            if (s != 0) {
+                layGlowPixel(bits[p.offset], s, 255, plus);
             }
             continue;
         }
         const quint32 cover = (s >> 24) >= 3 ? p.share : p.near;
-        if (cover == 0) {
-            continue;
-        }
-        if (plus) {
-            const quint32 sum = quint32(
-                _mm_cvtsi128_si32(_mm_adds_epu8(_mm_cvtsi32_si128(int(dst)), _mm_cvtsi32_si128(int(s)))));
-            dst = cover == 255 ? sum : canvas::interpolate255(sum, cover, dst, 255 - cover);
-        } else {
-            if (cover != 255) {
-                s = canvas::byteMul(s, cover);
-            }
-            dst = s + canvas::byteMul(dst, 255 - (s >> 24));
+        if (cover != 0) {
+            layGlowPixel(bits[p.offset], s, cover, plus);
         }
     }
     dirty_ = dirty_.united(glow.box);

@@ -70,7 +70,12 @@ QMutex& bodyLock() {
 void PumpkinPainter::drawBodyImage(canvas::Canvas& canvas, const QImage& image, const QRectF& target,
                                    const Paint& paint) {
     const QRectF source(QPointF(), QSizeF(image.size()));
-    canvas::drawTurnedImageInBands(canvas, image, source, target, paint);
+    // Bands of whole device rows low enough that a turned body's edge spans stay on this thread. The
+    // body's image is clear along its rim, so where a band's clip meets a turned edge it cuts nothing
+    // but clear pixels.
+    constexpr int kRows = 8;
+    canvas::drawInPixelBands(canvas, target, kRows,
+                             [&] { canvas.drawImageRect(image, source, target, paint); });
 }
 
 namespace {

@@ -72,7 +72,7 @@ public:
     // `drawImageRect` draws it. A turned image's anti-aliased edges make a few spans a row, enough for
     // QPainter to hand the draw to its worker threads and wait for them, which costs far more than a
     // pumpkin's few hundred pixels: on a raster canvas it is drawn in bands of device rows
-    // (`canvas::drawTurnedImageInBands`), within a few levels of the one draw.
+    // (`canvas::drawInPixelBands`), within a level of the one draw.
     static void drawBodyImage(canvas::Canvas& canvas, const QImage& image, const QRectF& target,
                               const canvas::Paint& paint);
 

@@ -756,10 +756,15 @@ void PrismBorder::build(const RingMetrics& m) {
     sheenPaint_.strokeWidth = 0.92 * w;
     sheenPaint_.shader = sweepOf({0x00FFFFFF, 0x99FF7AD9, 0x00FFFFFF, 0x8C5CE1FF, 0x00FFFFFF, 0x99FFD86B,
                                   0x00FFFFFF, 0x999C7BFF, 0x00FFFFFF});
+    static constexpr std::array<Color, 5> kShine{0x00FFFFFF, 0xB3FFFFFF, 0xF2FFFFFF, 0xB3FFFFFF, 0x00FFFFFF};
+    static constexpr std::array<double, 5> kShineAt{0, 0.38, 0.5, 0.62, 1};
     shinePaint_.strokeWidth = 0.92 * w;
-    shinePaint_.shader =
-        Shader::linear(QPointF(-3.4 * w, 0), QPointF(3.4 * w, 0),
-                       {0x00FFFFFF, 0xB3FFFFFF, 0xF2FFFFFF, 0xB3FFFFFF, 0x00FFFFFF}, {0, 0.38, 0.5, 0.62, 1});
+    shinePaint_.shader = Shader::linear(QPointF(-3.4 * w, 0), QPointF(3.4 * w, 0),
+                                        {kShine.begin(), kShine.end()}, {kShineAt.begin(), kShineAt.end()});
+    shineTable_ = PassPixels::gradientTable(kShine, kShineAt);
+    Path shineBand;
+    shineBand.addCircle(QPointF(0, 0), m.ring());
+    shineOutline_ = PassPixels::strokeOutline(shineBand, shinePaint_);
     outerRimPaint_.strokeWidth = std::max(0.12 * w, 0.45);
     innerRimPaint_.strokeWidth = std::max(0.12 * w, 0.45);
     static const std::shared_ptr<const Shader> disc =
@@ -831,12 +836,25 @@ void PrismBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
         spunRing(canvas, centre, sheenPaint_, ring, -kTwoPi * t / 7.5);
     }
     if (const std::optional<double> d = shineOffset(t)) {
-        canvas.save();
-        canvas.translate(centre.x(), centre.y());
-        canvas.rotate(-M_PI / 4);
-        canvas.translate(*d, 0);
-        canvas.drawCircle(QPointF(-*d, 0), ring, shinePaint_);
-        canvas.restore();
+        // The band's gradient slides every frame, and a ring that size stroked through the engine is
+        // spans enough to wake its threads: where the canvas allows it, the band's outline is filled
+        // by hand with the gradient.
+        const double reach = ring + shinePaint_.strokeWidth / 2 + 1;
+        if (shinePass_.begin(canvas, QRectF(centre.x() - reach, centre.y() - reach, 2 * reach, 2 * reach))) {
+            QTransform local;
+            local.translate(centre.x(), centre.y());
+            local.rotateRadians(-M_PI / 4);
+            const PassPixels::Linear shade{shineTable_, QPointF(*d - 3.4 * w, 0), QPointF(*d + 3.4 * w, 0)};
+            shinePass_.fillPathLinear(shineOutline_, local, shade, PassPixels::Lay::Over);
+            shinePass_.end(canvas);
+        } else {
+            canvas.save();
+            canvas.translate(centre.x(), centre.y());
+            canvas.rotate(-M_PI / 4);
+            canvas.translate(*d, 0);
+            canvas.drawCircle(QPointF(-*d, 0), ring, shinePaint_);
+            canvas.restore();
+        }
     }
     const auto rims = [&](canvas::Canvas& c) {
         c.drawCircle(QPointF(0, 0), ring + 0.46 * w, outerRimPaint_);

@@ -244,6 +244,10 @@ private:
     // when its size or sub-pixel place changes).
     GlowPixels glintDiscs_;
     ringpx::FramePixels glintFlares_;
+    // The shine's band (its stroke's outline about the origin) filled by hand with its gradient.
+    PassPixels shinePass_;
+    canvas::Path shineOutline_;
+    const quint32* shineTable_ = nullptr;
 
     // The flare bar of half sizes `halfWidth`, `halfHeight` round `centre` at `opacity` (0..255).
     void flareOnPixels(const ringpx::DevicePlace& at, QPointF centre, double halfWidth, double halfHeight,

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/cosmetics/cosmetic_art.h"
+#include "libs/canvas/image_bands.h"
 
 namespace zt::cosmetics {
 
@@ -69,7 +70,8 @@ void AngelWingsBorder::fitLeft(const Wings& wings) {
     leftFor_ = &wings;
     double reach = 0;
     for (const QRectF& target : {wings.wing.target, wings.shoulder.target}) {
-        for (QPointF corner : {target.topLeft(), target.topRight(), target.bottomLeft(), target.bottomRight()}) {
+        for (QPointF corner :
+             {target.topLeft(), target.topRight(), target.bottomLeft(), target.bottomRight()}) {
             const QPointF p = onCanvas(corner, QPointF(0, 0), wings, Wing::leftWing(), 0);
             reach = std::max({reach, std::abs(p.x()), std::abs(p.y())});
         }
@@ -111,7 +113,12 @@ void AngelWingsBorder::drawLayer(canvas::Canvas& canvas, QPointF centre, const W
                                  const WingLayer& layer, double t) {
     canvas.save();
     place(canvas, centre, wings, wing, t);
-    canvas.drawImageRect(wings.page, layer.source, layer.target, imagePaint_);
+    // A turned wing's edge pixels make a few spans a row, enough for the raster engine to hand even a
+    // chat-size wing to its threads and wait for them: it is laid in bands of device rows instead.
+    constexpr int kRows = 8;
+    canvas::drawInPixelBands(canvas, layer.target, kRows, [&] {
+        canvas.drawImageRect(wings.page, layer.source, layer.target, imagePaint_);
+    });
     canvas.restore();
 }
 

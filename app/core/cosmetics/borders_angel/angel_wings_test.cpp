@@ -10,6 +10,7 @@
 #include <QImageWriter>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <cmath>
 #include <functional>
 #include <stdexcept>
 
@@ -18,6 +19,7 @@
 #include "core/cosmetics/borders/border_registry.h"
 #include "core/cosmetics/borders_angel/angel_wings_border.h"
 #include "libs/canvas/call_log_canvas.h"
+#include "libs/canvas/canvas_test_support.h"
 
 namespace zt::cosmetics {
 namespace {
@@ -299,6 +301,39 @@ TEST_F(AngelWings, WingsArePlacedOnTheirRootsAlongTheirArms) {
     // Only the right wing breathes: up by the lift.
     EXPECT_DOUBLE_EQ(AngelWingsBorder::armAngle(Wing::leftWing(), 1), 147 * M_PI / 180);
     EXPECT_NEAR(AngelWingsBorder::armAngle(Wing::rightWing(), 1), (48 - 10) * M_PI / 180, 1e-12);
+}
+
+// The turned wings are laid in bands of device rows on a raster canvas; played back from a recording
+// they are each one draw. Pages filled to their edges, so every turned edge crosses the bands' clips.
+TEST_F(AngelWings, WingsLaidInBandsAreTheirOneDraws) {
+    load(wingsJson());
+    struct Case {
+        double radius, ratio;
+        QPointF offset;
+        double t;
+    };
+    const Case cases[] = {{24, 1, {0, 0}, 0.4},
+                          {24, 1.25, {0.3, 0.6}, 1.1},
+                          {24, 2, {0.5, 0.25}, 1.7},
+                          {40, 1, {0.2, 0.9}, 0.8}};
+    for (const Case& c : cases) {
+        const double half = 3 * c.radius;
+        QImage ground = canvas::testing::blank(int(std::ceil(2 * half * c.ratio)),
+                                               int(std::ceil(2 * half * c.ratio)), 0xFF101418u);
+        ground.setDevicePixelRatio(c.ratio);
+        const auto frame = [&](bool recorded) {
+            AngelWingsBorder border;
+            return canvas::testing::paintedOn(ground, recorded, [&](canvas::Canvas& canvas) {
+                const QPointF centre = QPointF(half, half) + c.offset;
+                border.paintBack(canvas, centre, c.radius, c.t);
+                border.paintFront(canvas, centre, c.radius, c.t);
+            });
+        };
+        const QImage banded = frame(false);
+        EXPECT_FALSE(canvas::testing::sameBytes(banded, ground));
+        EXPECT_LE(canvas::testing::maxDifference(banded, frame(true)), 4)
+            << "r " << c.radius << " ratio " << c.ratio << " t " << c.t;
+    }
 }
 
 TEST_F(AngelWings, ShadeWidthFollowsTheRadius) {

@@ -180,8 +180,13 @@ const canvas::Picture& AntlersEffect::blossom() {
         petal.quadraticBezierTo(0, -1.04, 0.12, -0.98);
         petal.cubicTo(0.5, -0.78, 0.42, -0.12, 0, 0);
         petal.close();
-        Paint edge = strokePaint(0.07);
-        edge.strokeJoin = canvas::StrokeJoin::Round;
+        // The edge is filled as its stroke's outline, made once: the engine would stroke the petal anew
+        // at every blossom of every frame, under a transform whose slight sway changes each time, for
+        // the same pixels within a rounding step.
+        Paint stroke = strokePaint(0.07);
+        stroke.strokeJoin = canvas::StrokeJoin::Round;
+        const Path edgeOutline = strokeOutlineOf(petal, stroke);
+        Paint edge = fillPaint();
         edge.color = 0xB3C98296;
         Paint fill = fillPaint();
         fill.color = 0xFFFFFFFF;
@@ -192,7 +197,7 @@ const canvas::Picture& AntlersEffect::blossom() {
             c.save();
             c.rotate(i * 2 * M_PI / 5 + 0.15);
             c.scale(1 + 0.06 * std::sin(2.3 * i), 1);
-            c.drawPath(petal, edge);
+            c.drawPath(edgeOutline, edge);
             c.drawPath(petal, fill);
             c.restore();
         }

@@ -167,9 +167,9 @@ void CatEffect::paintFront(canvas::Canvas& canvas, QPointF centre, double radius
     ink.scale(unit, unit);
     ink.scale(sliver(place.scale), 1);
     rig_.solve(orbit / unit);
-    rig_.shadow(ink, skin_ == CatSkin::holo);
-    // The cat itself (its layer's bounds hold it) is laid by hand where the canvas allows it.
+    // The cat and its shadow (its layer's bounds hold them) are laid by hand where the canvas allows it.
     ink.compose(cat::CatRig::layerBounds());
+    rig_.shadow(ink, skin_ == CatSkin::holo);
     switch (skin_) {
         case CatSkin::holo:
             rig_.paintHolo(ink, t);

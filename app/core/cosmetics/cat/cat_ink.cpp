@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/cosmetics/cosmetic_art.h"
+#include "core/cosmetics/nameplate_kit.h"
 
 namespace zt::cosmetics::cat {
 
@@ -310,6 +311,26 @@ void Ink::drawCircle(QPointF centre, double radius, const canvas::Paint& paint) 
     flush();
     composable("a circle it cannot compose");
     target().drawCircle(centre, radius, paint);
+}
+
+void Ink::drawUnitGlow(const canvas::Paint& paint) {
+    flush();
+    if (!composing_) {
+        drawCircle(QPointF(0, 0), 1, paint);
+        flush();
+        return;
+    }
+    if (!paint.shader || paint.blendMode != canvas::BlendMode::SrcOver || paint.maskFilter ||
+        paint.imageFilter || paint.colorFilter) {
+        refuse("a glow it cannot compose");
+    }
+    const std::array<quint32, CoverageStack::kRamp>& ramp = GlowPixels::rampOf(paint.shader);
+    const quint32* table = ramp.data();
+    if (!paint.color.isOpaque()) {
+        CoverageStack::scaled(ramp, paint.color.opacity(), glow_);
+        table = glow_.data();
+    }
+    pass_.radialGlow(table, units_);
 }
 
 void Ink::drawOval(const QRectF& rect, const canvas::Paint& paint) {

@@ -56,6 +56,11 @@ public:
                                                  const std::vector<canvas::Color>& colours,
                                                  const std::vector<double>& stops,
                                                  canvas::TileMode tile = canvas::TileMode::Clamp);
+    // The unit disc round the origin filled with `paint`, whose shader is a radial gradient round the
+    // origin out to 1 that is clear at its rim (a soft shadow or glow under the cat). While composing
+    // it is laid by hand, every pixel whose centre lies inside taking the gradient at its distance as
+    // the engine shades it; otherwise it is the canvas's circle.
+    void drawUnitGlow(const canvas::Paint& paint);
     // Whether a batch is open (for tests).
     bool pending() const { return pending_; }
     // With merging off every shape goes to the canvas as it comes (to measure what merging saves).
@@ -165,6 +170,7 @@ private:
     std::vector<Table> tables_;
     std::vector<Outline> outlines_;  // the most recent last
     std::array<quint32, CoverageStack::kRamp> faded_{};
+    std::array<quint32, CoverageStack::kRamp> glow_{};
     const quint32* fadedFrom_ = nullptr;
     int fadedAlpha_ = -1;
     canvas::Path rect_;

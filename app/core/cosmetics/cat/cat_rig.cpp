@@ -128,7 +128,7 @@ void CatRig::shadow(Ink& ink, bool glow) {
     ink.save();
     ink.translate((x0 + x1) / 2, 0.02);
     ink.scale((x1 - x0) / 2 + 0.08, 0.07);
-    ink.drawCircle(QPointF(0, 0), 1, shadowFill_);
+    ink.drawUnitGlow(shadowFill_);
     ink.restore();
 }
 

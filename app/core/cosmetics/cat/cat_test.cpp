@@ -490,6 +490,7 @@ TEST(CatComposed, RefusesWhatItCannotLayByHand) {
          [](Ink& ink) {
              ink.drawLine({0, 0}, {3, 1}, canvas::Paint::stroke(0.2, 0xFF112233));
          }},
+        {"a glow without a gradient", [](Ink& ink) { ink.drawUnitGlow(fillOf(0xFF112233)); }},
         {"a layer in a layer",
          [](Ink& ink) {
              ink.saveLayer(kOval, canvas::Paint());

@@ -662,39 +662,51 @@ void SakuraBorder::petal(Path& path, QPointF at, double angle, double width, dou
     path.addPath(unitPetal(), QTransform(width * c, width * s, -length * s, length * c, at.x(), at.y()));
 }
 
-void SakuraBorder::blossom(QPointF at, double size, double rotation) {
+void SakuraBorder::blossom(std::array<Path, 12>& paths, QPointF at, double size, double rotation) {
     for (int k = 0; k < 5; ++k) {
         const double theta = rotation + kTwoPi * k / 5;
-        petal(paths_[size_t(2 * k)], at, theta, 0.95 * size, size);
-        petal(paths_[size_t(2 * k + 1)], at, theta, 0.55 * size, 0.7 * size);
+        petal(paths[size_t(2 * k)], at, theta, 0.95 * size, size);
+        petal(paths[size_t(2 * k + 1)], at, theta, 0.55 * size, 0.7 * size);
     }
-    paths_[10].addCircle(at, 0.22 * size);
-    paths_[11].addCircle(at, 0.1 * size);
+    paths[10].addCircle(at, 0.22 * size);
+    paths[11].addCircle(at, 0.1 * size);
 }
 
 void SakuraBorder::ornaments(canvas::Canvas& canvas, QPointF centre, double t) {
     const double w = m().width;
-    for (Path& path : paths_) {
-        path.reset();
+    for (std::array<Path, 12>& paths : blossomPaths_) {
+        for (Path& path : paths) {
+            path.reset();
+        }
     }
     const std::vector<double> turns = blossomTurns();
     for (size_t j = 0; j < kBlossoms.size(); ++j) {
         const double alpha = kBlossoms[j].degrees * M_PI / 180 + turns[j];
-        blossom(polar(centre, alpha, m().ring() + 0.35 * w), 1.45 * w * kBlossoms[j].scale,
+        blossom(blossomPaths_[j], polar(centre, alpha, m().ring() + 0.35 * w), 1.45 * w * kBlossoms[j].scale,
                 alpha + 0.14 * std::sin(1.3 * double(j) + 1.25 * t));
     }
-    // On a raster canvas under a plain scale and shift the twelve fills are laid by hand into one image
-    // (source over, in the same order) and that is laid once.
+    // On a raster canvas under a plain scale and shift the fills are laid by hand into one image
+    // (source over) and that is laid once. The blossoms lie apart on the ring, so each is filled alone
+    // in the order its parts are drawn, over a few pixels of its own rather than the whole ring's.
     const double reach = m().ring() + 0.35 * w + 1.45 * 1.15 * w + 2;
     if (blossoms_.begin(canvas, QRectF(centre.x() - reach, centre.y() - reach, 2 * reach, 2 * reach))) {
-        for (int k = 0; k < 5; ++k) {
-            blossoms_.fillPath(paths_[size_t(2 * k)], QTransform(), outerPetalPaint_.color, false);
-            blossoms_.fillPath(paths_[size_t(2 * k + 1)], QTransform(), innerPetalPaint_.color, false);
+        for (const std::array<Path, 12>& paths : blossomPaths_) {
+            for (int k = 0; k < 5; ++k) {
+                blossoms_.fillPath(paths[size_t(2 * k)], QTransform(), outerPetalPaint_.color, false);
+                blossoms_.fillPath(paths[size_t(2 * k + 1)], QTransform(), innerPetalPaint_.color, false);
+            }
+            blossoms_.fillPath(paths[10], QTransform(), Color(0xFFFFD166), false);
+            blossoms_.fillPath(paths[11], QTransform(), Color(0xFFE56B8F), false);
         }
-        blossoms_.fillPath(paths_[10], QTransform(), Color(0xFFFFD166), false);
-        blossoms_.fillPath(paths_[11], QTransform(), Color(0xFFE56B8F), false);
         blossoms_.end(canvas);
         return;
+    }
+    // Through the canvas each part is one fill of every blossom's.
+    for (size_t k = 0; k < paths_.size(); ++k) {
+        paths_[k].reset();
+        for (const std::array<Path, 12>& paths : blossomPaths_) {
+            paths_[k].addPath(paths[k]);
+        }
     }
     for (int k = 0; k < 5; ++k) {
         canvas.drawPath(paths_[size_t(2 * k)], outerPetalPaint_);

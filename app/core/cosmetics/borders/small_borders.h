@@ -189,7 +189,7 @@ protected:
     void movers(canvas::Canvas& canvas, QPointF centre, double t) override;
 
 private:
-    void blossom(QPointF at, double size, double rotation);
+    void blossom(std::array<canvas::Path, 12>& paths, QPointF at, double size, double rotation);
     void petal(canvas::Path& path, QPointF at, double angle, double width, double length);
 
     double glowSigma_ = 0;
@@ -200,7 +200,9 @@ private:
     canvas::Paint innerPetalPaint_;
     canvas::Paint centrePaint_;
     canvas::Paint loosePetalPaint_;
-    // Paths 2k and 2k + 1: the outer and inner petal k of every blossom; 10 the centres, 11 the dots.
+    // Per blossom, paths 2k and 2k + 1: its outer and inner petal k; 10 its centre, 11 its dot.
+    std::array<std::array<canvas::Path, 12>, kBlossoms.size()> blossomPaths_;
+    // The same parts of every blossom, each as one path (drawn through the canvas).
     std::array<canvas::Path, 12> paths_;
     PassPixels blossoms_;
     PixelLayer glowLayer_;

@@ -850,9 +850,12 @@ void PrismBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
     if (const std::optional<double> d = shineOffset(t)) {
         // The band's gradient slides every frame, and a ring that size stroked through the engine is
         // spans enough to wake its threads: where the canvas allows it, the band's outline is filled
-        // by hand with the gradient.
+        // by hand with the gradient (a band of a device pixel or less the engine strokes as a hairline).
         const double reach = ring + shinePaint_.strokeWidth / 2 + 1;
-        if (shinePass_.begin(canvas, QRectF(centre.x() - reach, centre.y() - reach, 2 * reach, 2 * reach))) {
+        const std::optional<QTransform> device = handLaidDevice(canvas);
+        if (device &&
+            shinePaint_.strokeWidth * std::min(std::abs(device->m11()), std::abs(device->m22())) > 1 &&
+            shinePass_.begin(canvas, QRectF(centre.x() - reach, centre.y() - reach, 2 * reach, 2 * reach))) {
             QTransform local;
             local.translate(centre.x(), centre.y());
             local.rotateRadians(-M_PI / 4);

@@ -1,6 +1,6 @@
 #include "core/cosmetics/nameplates_sky.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -267,6 +267,95 @@ void curtainWave(const PlateShape& shape, double t, std::vector<double>& xs, std
 
 }  // namespace
 
+namespace {
+
+// Row y of `count` groups of four curtain columns (`layCurtains`'s), from the group at `out` and
+// `mask` on: the sums the four-lane loop there makes, a group's four pixels in one register of
+// sixteen 16-bit lanes.
+template <class Group>
+__attribute__((target("avx2"))) void shadeRowWide(Group* groups, int count, int y, quint32* out,
+                                                  const quint8* mask, const uchar* source,
+                                                  qsizetype sourceStride, int th) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m256i half = _mm256_set1_epi16(0x80);
+    const __m128i here = _mm_set1_epi32(y);
+    for (int g = 0; g < count; ++g, out += 4, mask += 4) {
+        Group& group = groups[g];
+        auto* at4 = reinterpret_cast<__m128i*>(out);
+        if (y < group.top || y >= group.bottom) {
+            _mm_storeu_si128(at4, zero);
+            continue;
+        }
+        const auto gather = [&](int r, int side) __attribute__((always_inline)) {
+            if (group.direct) {
+                const qsizetype line = sourceStride * r;
+                const auto texel = [&](int j) __attribute__((always_inline)) {
+                    quint32 v;
+                    std::memcpy(&v, source + (line + group.offsets[side][j]), sizeof v);
+                    return int(v);
+                };
+                return _mm_set_epi32(texel(3), texel(2), texel(1), texel(0));
+            }
+            const int* texel = side == 0 ? group.texel : group.next;
+            const auto at = [&](int j) __attribute__((always_inline)) {
+                return int(reinterpret_cast<const quint32*>(
+                    source + sourceStride * std::clamp(group.row[j] + r, 0, th - 1))[texel[j]]);
+            };
+            return _mm_set_epi32(at(3), at(2), at(1), at(0));
+        };
+        quint32(&kept)[2][4] = group.pairs[(y + 1) % 2];
+        __m128i upper[2];
+        if (y == group.top) {
+            upper[0] = gather(y, 0);
+            upper[1] = gather(y, 1);
+        } else {
+            upper[0] = _mm_load_si128(reinterpret_cast<const __m128i*>(group.pairs[y % 2][0]));
+            upper[1] = _mm_load_si128(reinterpret_cast<const __m128i*>(group.pairs[y % 2][1]));
+        }
+        const __m128i lower[2] = {gather(y + 1, 0), gather(y + 1, 1)};
+        _mm_store_si128(reinterpret_cast<__m128i*>(kept[0]), lower[0]);
+        _mm_store_si128(reinterpret_cast<__m128i*>(kept[1]), lower[1]);
+        const __m256i w0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(group.weights[0]));
+        const __m256i w1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(group.weights[1]));
+        const __m256i w2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(group.weights[2]));
+        const __m256i w3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(group.weights[3]));
+        // Down by wy, then across by wx, each rounded.
+        const __m256i down0 = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(upper[0]), w0),
+                                              _mm256_mullo_epi16(_mm256_cvtepu8_epi16(lower[0]), w1)),
+                             half),
+            8);
+        const __m256i down1 = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(upper[1]), w0),
+                                              _mm256_mullo_epi16(_mm256_cvtepu8_epi16(lower[1]), w1)),
+                             half),
+            8);
+        __m256i v = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(down0, w2), _mm256_mullo_epi16(down1, w3)),
+                             half),
+            8);
+        quint32 alphas;
+        std::memcpy(&alphas, mask, 4);
+        if (alphas != 0xFFFFFFFFu) {
+            const __m128i bytes = _mm_cvtsi32_si128(int(alphas));
+            const __m128i pairs = _mm_unpacklo_epi8(bytes, bytes);
+            const __m256i a =
+                _mm256_cvtepu8_epi16(_mm_unpacklo_epi16(pairs, pairs));  // each alpha four times
+            const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(v, a), half);
+            v = _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+        }
+        // Rows outside a column's piece of the mesh are clear.
+        const __m128i from = _mm_loadu_si128(reinterpret_cast<const __m128i*>(group.from));
+        const __m128i to = _mm_loadu_si128(reinterpret_cast<const __m128i*>(group.to));
+        const __m128i inside = _mm_andnot_si128(_mm_cmpgt_epi32(from, here), _mm_cmpgt_epi32(to, here));
+        _mm_storeu_si128(
+            at4, _mm_and_si128(_mm_packus_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1)),
+                               inside));
+    }
+}
+
+}  // namespace
+
 bool AuroraVeilPlate::layCurtains(canvas::Canvas& canvas, const PlateShape& shape, const ShaderImage& sprite,
                                   const std::vector<double>& wave, double shift) {
     const std::optional<QTransform> device = plainDevice(canvas);
@@ -423,9 +512,14 @@ bool AuroraVeilPlate::layCurtains(canvas::Canvas& canvas, const PlateShape& shap
     const auto spriteRow = [&](int r) __attribute__((always_inline)) {
         return reinterpret_cast<const quint32*>(source + sourceStride * std::clamp(r, 0, th - 1));
     };
+    static const bool wide = __builtin_cpu_supports("avx2");
     for (int y = 0; y < rows; ++y) {
         auto* out = reinterpret_cast<quint32*>(frame + frameStride * y) + c.firstLit;
         const quint8* mask = c.mask.data() + size_t(y) * size_t(width) + size_t(c.firstLit);
+        if (wide) {
+            shadeRowWide(c.groups.data(), groups, y, out, mask, source, sourceStride, th);
+            continue;
+        }
         const __m128i here = _mm_set1_epi32(y);
         for (int g = 0; g < groups; ++g, out += 4, mask += 4) {
             CurtainGroup& group = c.groups[size_t(g)];

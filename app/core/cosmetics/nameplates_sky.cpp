@@ -397,6 +397,7 @@ bool AuroraVeilPlate::layCurtains(canvas::Canvas& canvas, const PlateShape& shap
             }
         }
         c.columns.assign(size_t(rect.width()), CurtainColumn());
+        c.pieces = -1;
         c.frame = QImage(rect.size(), QImage::Format_ARGB32_Premultiplied);
         if (c.frame.isNull()) {
             return false;
@@ -410,24 +411,50 @@ bool AuroraVeilPlate::layCurtains(canvas::Canvas& canvas, const PlateShape& shap
     // The mesh's corners as its rasteriser snaps them (to 1/256 pixel): a pixel is the mesh's where its
     // centre lies between the snapped top and bottom edges of its quad.
     const auto snap = [](double v) { return double(canvas::roundToFixed(v * 256.0)); };
-    const double x0s = snap(device->dx());
-    const double xns = snap(device->m11() * w + device->dx());
+    const auto xAt = [&](int k) { return snap(device->m11() * std::min(8.0 * k, w) + device->dx()); };
+    // Which piece of the mesh each column's centre falls in depends on the map and width alone: found
+    // once for them (−1 where the mesh misses the column or the mask holds it back).
+    if (c.pieces != n) {
+        c.pieces = n;
+        c.pieceX.resize(size_t(std::max(n + 1, 0)));
+        for (int k = 0; k <= n; ++k) {
+            c.pieceX[size_t(k)] = xAt(k);
+        }
+        const double x0s = snap(device->dx());
+        const double xns = snap(device->m11() * w + device->dx());
+        for (int X = 0; X < c.rect.width(); ++X) {
+            CurtainColumn& col = c.columns[size_t(X)];
+            col.piece = -1;
+            const double centre = 256.0 * (c.rect.left() + X) + 128;
+            const double lx = (c.rect.left() + X + 0.5 - device->dx()) / device->m11();
+            if (X < c.firstLit || n < 1 || centre < x0s || centre >= xns) {
+                continue;
+            }
+            int i = std::clamp(int(lx / 8), 0, n - 1);
+            while (i > 0 && centre < c.pieceX[size_t(i)]) {
+                --i;
+            }
+            while (i < n - 1 && centre >= c.pieceX[size_t(i + 1)]) {
+                ++i;
+            }
+            col.piece = i;
+        }
+    }
+    // The wave's corners of the mesh's top and bottom edges, snapped, at this frame.
+    c.edges.resize(2 * size_t(std::max(n + 1, 0)));
+    for (int k = 0; k <= n; ++k) {
+        c.edges[2 * size_t(k)] = snap(device->m22() * wave[size_t(k)] + device->dy());
+        c.edges[2 * size_t(k) + 1] = snap(device->m22() * (wave[size_t(k)] + h) + device->dy());
+    }
     for (int X = 0; X < c.rect.width(); ++X) {
         CurtainColumn& col = c.columns[size_t(X)];
         col.top = col.bottom = 0;
-        const double centre = 256.0 * (c.rect.left() + X) + 128;
-        const double lx = (c.rect.left() + X + 0.5 - device->dx()) / device->m11();
-        if (X < c.firstLit || n < 1 || centre < x0s || centre >= xns) {
+        const int i = col.piece;
+        if (i < 0) {
             continue;
         }
-        int i = std::clamp(int(lx / 8), 0, n - 1);
-        const auto xAt = [&](int k) { return snap(device->m11() * std::min(8.0 * k, w) + device->dx()); };
-        while (i > 0 && centre < xAt(i)) {
-            --i;
-        }
-        while (i < n - 1 && centre >= xAt(i + 1)) {
-            ++i;
-        }
+        const double centre = 256.0 * (c.rect.left() + X) + 128;
+        const double lx = (c.rect.left() + X + 0.5 - device->dx()) / device->m11();
         const double x0 = std::min(8.0 * i, w);
         const double x1 = std::min(8.0 * (i + 1), w);
         const double r =
@@ -451,17 +478,17 @@ bool AuroraVeilPlate::layCurtains(canvas::Canvas& canvas, const PlateShape& shap
         }
         // The snapped edges over this centre, and the rows whose centres lie on or below the top one
         // and above the bottom one.
-        const double sx0 = xAt(i);
-        const double sx1 = xAt(i + 1);
+        const double sx0 = c.pieceX[size_t(i)];
+        const double sx1 = c.pieceX[size_t(i + 1)];
         const double k = sx1 > sx0 ? (centre - sx0) / (sx1 - sx0) : 0;
-        const auto edge = [&](double lift) {
-            const double a = snap(device->m22() * (wave[size_t(i)] + lift) + device->dy());
-            const double b = snap(device->m22() * (wave[size_t(i + 1)] + lift) + device->dy());
+        const auto edge = [&](int side) {
+            const double a = c.edges[2 * size_t(i) + size_t(side)];
+            const double b = c.edges[2 * size_t(i + 1) + size_t(side)];
             return a + (b - a) * k;
         };
         const double base = 256.0 * c.rect.top() + 128;
         col.top = std::clamp(int(std::ceil((edge(0) - base) / 256)), 0, rows);
-        col.bottom = std::clamp(int(std::ceil((edge(h) - base) / 256)), 0, rows);
+        col.bottom = std::clamp(int(std::ceil((edge(1) - base) / 256)), 0, rows);
     }
     const int tw = texels.width();
     const int th = texels.height();
@@ -660,8 +687,13 @@ bool AuroraVeilPlate::layCurtains(canvas::Canvas& canvas, const PlateShape& shap
             }
         }
     }
+    // Left of the first lit column the frame stays clear: only the lit columns are laid.
     const QTransform back = device->inverted();
-    canvas.drawImageRect(c.frame, QRectF(c.frame.rect()), back.mapRect(QRectF(c.rect)), Paint());
+    const QRect lit = c.frame.rect().adjusted(std::min(c.firstLit, width), 0, 0, 0);
+    if (!lit.isEmpty()) {
+        canvas.drawImageRect(c.frame, QRectF(lit), back.mapRect(QRectF(lit.translated(c.rect.topLeft()))),
+                             Paint());
+    }
     return true;
 }
 

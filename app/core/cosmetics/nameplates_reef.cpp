@@ -367,6 +367,79 @@ __attribute__((target("avx2"))) void nearestWide(const Nearest& planes, const QR
     }
 }
 
+// A pixel covered by `cover` of the stroke in `solid` (premultiplied): the stroke added (saturated)
+// and mixed with what was there by the cover.
+inline void plusCovered(quint32& px, quint32 solid, quint32 cover) {
+    const quint32 sum =
+        quint32(_mm_cvtsi128_si32(_mm_adds_epu8(_mm_cvtsi32_si128(int(px)), _mm_cvtsi32_si128(int(solid)))));
+    px = cover == 255 ? sum : canvas::interpolate255(sum, cover, px, 255 - cover);
+}
+
+// `insideShare` (pixel_share.h) of −t for four lanes, each worked out with the scalar one's steps.
+__attribute__((target("avx2"))) inline __m256d insideShares(__m256d t, __m256d a, __m256d b) {
+    const __m256d half = _mm256_set1_pd(0.5);
+    const __m256d h2 = _mm256_mul_pd(half, _mm256_add_pd(a, b));
+    const __m256d h1 = _mm256_mul_pd(half, _mm256_sub_pd(a, b));
+    const __m256d twice = _mm256_mul_pd(_mm256_mul_pd(_mm256_set1_pd(2), a), b);
+    const __m256d negative = _mm256_set1_pd(-0.0);
+    const __m256d high = _mm256_sub_pd(h2, t);
+    const __m256d low = _mm256_add_pd(t, h2);
+    // The scalar one's tests from the last to the first, each overriding those after it.
+    __m256d share = _mm256_add_pd(half, _mm256_div_pd(t, a));
+    share = _mm256_blendv_pd(
+        share, _mm256_sub_pd(_mm256_set1_pd(1), _mm256_div_pd(_mm256_mul_pd(high, high), twice)),
+        _mm256_cmp_pd(t, h1, _CMP_GT_OQ));
+    share = _mm256_blendv_pd(share, _mm256_div_pd(_mm256_mul_pd(low, low), twice),
+                             _mm256_cmp_pd(t, _mm256_xor_pd(h1, negative), _CMP_LT_OQ));
+    share = _mm256_blendv_pd(share, _mm256_set1_pd(1), _mm256_cmp_pd(t, h2, _CMP_GE_OQ));
+    return _mm256_blendv_pd(share, _mm256_setzero_pd(),
+                            _mm256_cmp_pd(t, _mm256_xor_pd(h2, negative), _CMP_LE_OQ));
+}
+
+// `strokeLoop`'s laying of the pixels of `box` from the nearest points in `planes`, each pixel's
+// cover worked out four at a time with the steps the pixel loop there takes one at a time.
+__attribute__((target("avx2"))) void strokePixelsWide(const Nearest& planes, float limit, const QRect& box,
+                                                      double halfWidth, quint32 solid, QImage& image) {
+    const __m128 limits = _mm_set1_ps(limit);
+    const __m256d half = _mm256_set1_pd(halfWidth);
+    const __m256d tiny = _mm256_set1_pd(1e-6);
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d one = _mm256_set1_pd(1);
+    const __m256d levels = _mm256_set1_pd(255);
+    const __m256d rounding = _mm256_set1_pd(0.5);
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        const size_t row = size_t(y - planes.top) * planes.stride;
+        auto* out = reinterpret_cast<quint32*>(image.scanLine(y));
+        for (int x = box.left(); x <= box.right(); x += 4) {
+            const size_t i = row + size_t(x - planes.left);
+            const __m128 near = _mm_loadu_ps(planes.dist + i);
+            const int reached = _mm_movemask_ps(_mm_cmplt_ps(near, limits));
+            if (reached == 0) {
+                continue;
+            }
+            // The pixel's square seen across the band's edge there: a trapezoid of the normal's parts.
+            const __m256d dist = _mm256_sqrt_pd(_mm256_cvtps_pd(near));
+            const __m256d ox = _mm256_cvtps_pd(_mm_loadu_ps(planes.x + i));
+            const __m256d oy = _mm256_cvtps_pd(_mm_loadu_ps(planes.y + i));
+            const __m256d away = _mm256_cmp_pd(dist, tiny, _CMP_GT_OQ);
+            const __m256d p = _mm256_blendv_pd(one, _mm256_div_pd(_mm256_max_pd(ox, oy), dist), away);
+            const __m256d q = _mm256_blendv_pd(zero, _mm256_div_pd(_mm256_min_pd(ox, oy), dist), away);
+            const __m256d share = _mm256_sub_pd(insideShares(_mm256_add_pd(dist, half), p, q),
+                                                insideShares(_mm256_sub_pd(dist, half), p, q));
+            const __m256d clamped = _mm256_min_pd(_mm256_max_pd(share, zero), one);
+            alignas(16) qint32 covers[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(covers),
+                            _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(clamped, levels), rounding)));
+            const int lanes = std::min(4, box.right() - x + 1);
+            for (int j = 0; j < lanes; ++j) {
+                if ((reached & (1 << j)) != 0 && covers[j] != 0) {
+                    plusCovered(out[x + j], solid, quint32(covers[j]));
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 
 void SunkenReefPlate::strokeLoop(SandBand& band, const QTransform& toImage,
@@ -450,6 +523,11 @@ void SunkenReefPlate::strokeLoop(SandBand& band, const QTransform& toImage,
         }
     }
     const quint32 solid = QRgba64::fromArgb32(colour.argb).premultiplied().toArgb32();
+    if (wide) {
+        strokePixelsWide(planes, limit, QRect(QPoint(left, top), QPoint(right, bottom)), half, solid,
+                         band.image);
+        return;
+    }
     for (int y = top; y <= bottom; ++y) {
         const size_t row = size_t(y - top) * stride;
         auto* out = reinterpret_cast<quint32*>(band.image.scanLine(y));
@@ -470,10 +548,7 @@ void SunkenReefPlate::strokeLoop(SandBand& band, const QTransform& toImage,
             if (cover == 0) {
                 continue;
             }
-            quint32& px = out[x];
-            const quint32 sum = quint32(
-                _mm_cvtsi128_si32(_mm_adds_epu8(_mm_cvtsi32_si128(int(px)), _mm_cvtsi32_si128(int(solid)))));
-            px = cover == 255 ? sum : canvas::interpolate255(sum, cover, px, 255 - cover);
+            plusCovered(out[x], solid, cover);
         }
     }
 }

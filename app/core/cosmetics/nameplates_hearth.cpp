@@ -1,5 +1,5 @@
 // The hearthfire plate of the earth plates (nameplates_earth.h), in a file of its own for its size.
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <QImage>
 #include <QRect>
@@ -52,8 +52,9 @@ constexpr double kLogs[3][5] = {
 // ramps (2.5 KB each).
 class HearthfirePlate::PuffLight {
 public:
-    // A ramp's alpha byte at round(1023 d), clear past the rim to d = 1.25.
-    using Profile = std::array<quint16, 1280>;
+    // A ramp's alpha byte at round(1023 d), clear past the rim to d = 1.25, and a clear entry more:
+    // the last one read as a 32-bit word stays inside.
+    using Profile = std::array<quint16, 1281>;
 
     PuffLight(const GlowRamp& flames, const GlowRamp& sparks)
         : flames_(profileOf(GlowRamp::gradientOf(0xFFFFFFFFu, flames.core()))),
@@ -166,6 +167,7 @@ public:
         const __m128 halfU = _mm_set1_ps(float(4 * a));
         const __m128 halfV = _mm_set1_ps(float(4 * e));
         const quint16* table = profile.data();
+        static const bool wide = __builtin_cpu_supports("avx2");
         const double cx = c.x() - rect_.left() - 0.5;
         for (int y = top; y <= bottom; ++y) {
             const double Y = y + 0.5 - c.y();
@@ -190,6 +192,10 @@ public:
             __m128 v = _mm_add_ps(_mm_set1_ps(float(e * X + f * Y)), laneV);
             quint16* block =
                 sum_.data() + (size_t(y - rect_.top()) * size_t(blocks_) + size_t(firstBlock)) * 32;
+            if (wide) {
+                sumBlocksWide(block, lastBlock - firstBlock + 1, u, v, stepU, stepV, halfU, halfV, table, pm);
+                continue;
+            }
             for (int k = firstBlock; k <= lastBlock; ++k, block += 32) {
                 // The distance capped past the rim, where the profile is clear, and its entry of the
                 // profile, for the block's first four pixels and its last four.
@@ -227,6 +233,41 @@ public:
         dirtyBottom_ = std::max(dirtyBottom_, bottom);
         dirtyLeft_ = std::min(dirtyLeft_, left);
         dirtyRight_ = std::max(dirtyRight_, right);
+    }
+
+    // `count` blocks from `block` on summed as `add`'s loop sums them, eight lanes at a time: the same
+    // distances (a block's halves worked out from u and v as there) and the profile's eight entries
+    // read in one gather.
+    __attribute__((target("avx2"))) static void sumBlocksWide(quint16* block, int count, __m128 u, __m128 v,
+                                                              __m128 stepU, __m128 stepV, __m128 halfU,
+                                                              __m128 halfV, const quint16* table, QRgb pm) {
+        // Planes b and g of a block in one register, r and a in the other.
+        const __m256i kbg =
+            _mm256_setr_m128i(_mm_set1_epi16(short(qBlue(pm))), _mm_set1_epi16(short(qGreen(pm))));
+        const __m256i kra =
+            _mm256_setr_m128i(_mm_set1_epi16(short(qRed(pm))), _mm_set1_epi16(short(qAlpha(pm))));
+        const __m256 cap = _mm256_set1_ps(1.25f);
+        const __m256 steps = _mm256_set1_ps(1023.0f);
+        const __m256 round = _mm256_set1_ps(0.5f);
+        const __m256i entry = _mm256_set1_epi32(0xFFFF);
+        const auto* words = reinterpret_cast<const int*>(table);
+        for (int k = 0; k < count; ++k, block += 32) {
+            const __m256 du = _mm256_setr_m128(u, _mm_add_ps(u, halfU));
+            const __m256 dv = _mm256_setr_m128(v, _mm_add_ps(v, halfV));
+            u = _mm_add_ps(u, stepU);
+            v = _mm_add_ps(v, stepV);
+            const __m256 d = _mm256_min_ps(
+                _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(du, du), _mm256_mul_ps(dv, dv))), cap);
+            const __m256i at = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(d, steps), round));
+            const __m256i p8 = _mm256_and_si256(_mm256_i32gather_epi32(words, at, 2), entry);
+            const __m256i p = _mm256_broadcastsi128_si256(
+                _mm_packus_epi32(_mm256_castsi256_si128(p8), _mm256_extracti128_si256(p8, 1)));
+            auto* planes = reinterpret_cast<__m256i*>(block);
+            _mm256_storeu_si256(planes,
+                                _mm256_adds_epu16(_mm256_loadu_si256(planes), _mm256_mullo_epi16(p, kbg)));
+            _mm256_storeu_si256(
+                planes + 1, _mm256_adds_epu16(_mm256_loadu_si256(planes + 1), _mm256_mullo_epi16(p, kra)));
+        }
     }
 
     // Lays what was added with Plus through the arch's coverage (and the canvas's clip) and clears
@@ -634,14 +675,16 @@ void HearthfirePlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shap
         if (colour.opacity() <= 0.003) {
             return;
         }
-        const bool laid = kept.lay(canvas, centre, QSizeF(rx, ry), canvas.localClipBounds(), colour.opacity(), BlendMode::Plus, 0,
-                                   [&](canvas::Canvas& on) { ellipseGlow(on, QPointF(), colour.opaque(), rx, ry, &glowPaint_); });
+        const bool laid = kept.lay(
+            canvas, centre, QSizeF(rx, ry), canvas.localClipBounds(), colour.opacity(), BlendMode::Plus, 0,
+            [&](canvas::Canvas& on) { ellipseGlow(on, QPointF(), colour.opaque(), rx, ry, &glowPaint_); });
         if (!laid) {
             ellipseGlow(canvas, centre, colour, rx, ry, &glowPaint_);
         }
     };
     glow(fireGlow_, F + QPointF(0, -0.1 * h),
-         rgbo(255, 110, 30, 0.16 + 0.12 * noise1(570, 1.6 * t) + 0.06 * noise1(571, 5 * t)), 2.4 * u, 2.4 * u);
+         rgbo(255, 110, 30, 0.16 + 0.12 * noise1(570, 1.6 * t) + 0.06 * noise1(571, 5 * t)), 2.4 * u,
+         2.4 * u);
     // The bed's glow, the flames and then (over the logs) the sparks light the arch only. On a raster
     // canvas they are summed by hand and laid through the arch's coverage; elsewhere drawn through
     // its clip.

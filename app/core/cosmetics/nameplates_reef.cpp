@@ -1,6 +1,6 @@
 #include "core/cosmetics/nameplates_reef.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <QRgba64>
 #include <algorithm>
@@ -276,6 +276,172 @@ void SunkenReefPlate::paintStill(canvas::Canvas& canvas, const PlateShape& shape
     fadeInLayer(canvas, shape, artFrom(shape), artTo(shape));
 }
 
+namespace {
+
+// The three planes of a box's pixels `strokeLoop` keeps: the squared distance to the nearest point of
+// the outline so far and the offset from it across and down (its sizes), rows `stride` apart from
+// pixel (left, top) on.
+struct Nearest {
+    float* dist;
+    float* x;
+    float* y;
+    size_t stride;
+    int left;
+    int top;
+};
+
+// The pixels of `box` nearer to the piece from a to a + d (1 / |d|² its `inverse`) than to any before
+// it take their distance and offset from it, four pixels at a time. Runs of four may pass the box's
+// right edge: the distances there are true ones too.
+void nearest(const Nearest& planes, const QRect& box, QPointF a, QPointF d, double inverse) {
+    const __m128 lanes = _mm_set_ps(3, 2, 1, 0);
+    const __m128 dx = _mm_set1_ps(float(d.x()));
+    const __m128 dy = _mm_set1_ps(float(d.y()));
+    const __m128 inv = _mm_set1_ps(float(inverse));
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 sizeMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        const __m128 py = _mm_set1_ps(float(y + 0.5 - a.y()));
+        const __m128 pyd = _mm_mul_ps(py, dy);
+        const size_t row = size_t(y - planes.top) * planes.stride;
+        for (int x = box.left(); x <= box.right(); x += 4) {
+            const __m128 px = _mm_add_ps(_mm_set1_ps(float(x + 0.5 - a.x())), lanes);
+            const __m128 along =
+                _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(px, dx), pyd), inv), zero), one);
+            const __m128 ex = _mm_sub_ps(px, _mm_mul_ps(along, dx));
+            const __m128 ey = _mm_sub_ps(py, _mm_mul_ps(along, dy));
+            const __m128 dist = _mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey));
+            const size_t i = row + size_t(x - planes.left);
+            const __m128 old = _mm_loadu_ps(planes.dist + i);
+            const __m128 closer = _mm_cmplt_ps(dist, old);
+            if (_mm_movemask_ps(closer) == 0) {
+                continue;
+            }
+            _mm_storeu_ps(planes.dist + i, _mm_min_ps(dist, old));
+            const __m128 ax = _mm_and_ps(ex, sizeMask);
+            const __m128 ay = _mm_and_ps(ey, sizeMask);
+            _mm_storeu_ps(planes.x + i, _mm_or_ps(_mm_and_ps(closer, ax),
+                                                  _mm_andnot_ps(closer, _mm_loadu_ps(planes.x + i))));
+            _mm_storeu_ps(planes.y + i, _mm_or_ps(_mm_and_ps(closer, ay),
+                                                  _mm_andnot_ps(closer, _mm_loadu_ps(planes.y + i))));
+        }
+    }
+}
+
+// `nearest` eight pixels at a time, each half of a run's positions worked out as there: the same
+// distances. Runs of eight may pass the box's right edge.
+__attribute__((target("avx2"))) void nearestWide(const Nearest& planes, const QRect& box, QPointF a,
+                                                 QPointF d, double inverse) {
+    const __m128 lanes = _mm_set_ps(3, 2, 1, 0);
+    const __m256 dx = _mm256_set1_ps(float(d.x()));
+    const __m256 dy = _mm256_set1_ps(float(d.y()));
+    const __m256 inv = _mm256_set1_ps(float(inverse));
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 sizeMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        const __m256 py = _mm256_set1_ps(float(y + 0.5 - a.y()));
+        const __m256 pyd = _mm256_mul_ps(py, dy);
+        const size_t row = size_t(y - planes.top) * planes.stride;
+        for (int x = box.left(); x <= box.right(); x += 8) {
+            const __m256 px = _mm256_setr_m128(_mm_add_ps(_mm_set1_ps(float(x + 0.5 - a.x())), lanes),
+                                               _mm_add_ps(_mm_set1_ps(float(x + 4 + 0.5 - a.x())), lanes));
+            const __m256 along = _mm256_min_ps(
+                _mm256_max_ps(_mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(px, dx), pyd), inv), zero), one);
+            const __m256 ex = _mm256_sub_ps(px, _mm256_mul_ps(along, dx));
+            const __m256 ey = _mm256_sub_ps(py, _mm256_mul_ps(along, dy));
+            const __m256 dist = _mm256_add_ps(_mm256_mul_ps(ex, ex), _mm256_mul_ps(ey, ey));
+            const size_t i = row + size_t(x - planes.left);
+            const __m256 old = _mm256_loadu_ps(planes.dist + i);
+            const __m256 closer = _mm256_cmp_ps(dist, old, _CMP_LT_OQ);
+            if (_mm256_movemask_ps(closer) == 0) {
+                continue;
+            }
+            _mm256_storeu_ps(planes.dist + i, _mm256_min_ps(dist, old));
+            _mm256_storeu_ps(planes.x + i, _mm256_blendv_ps(_mm256_loadu_ps(planes.x + i),
+                                                            _mm256_and_ps(ex, sizeMask), closer));
+            _mm256_storeu_ps(planes.y + i, _mm256_blendv_ps(_mm256_loadu_ps(planes.y + i),
+                                                            _mm256_and_ps(ey, sizeMask), closer));
+        }
+    }
+}
+
+// A pixel covered by `cover` of the stroke in `solid` (premultiplied): the stroke added (saturated)
+// and mixed with what was there by the cover.
+inline void plusCovered(quint32& px, quint32 solid, quint32 cover) {
+    const quint32 sum =
+        quint32(_mm_cvtsi128_si32(_mm_adds_epu8(_mm_cvtsi32_si128(int(px)), _mm_cvtsi32_si128(int(solid)))));
+    px = cover == 255 ? sum : canvas::interpolate255(sum, cover, px, 255 - cover);
+}
+
+// `insideShare` (pixel_share.h) of −t for four lanes, each worked out with the scalar one's steps.
+__attribute__((target("avx2"))) inline __m256d insideShares(__m256d t, __m256d a, __m256d b) {
+    const __m256d half = _mm256_set1_pd(0.5);
+    const __m256d h2 = _mm256_mul_pd(half, _mm256_add_pd(a, b));
+    const __m256d h1 = _mm256_mul_pd(half, _mm256_sub_pd(a, b));
+    const __m256d twice = _mm256_mul_pd(_mm256_mul_pd(_mm256_set1_pd(2), a), b);
+    const __m256d negative = _mm256_set1_pd(-0.0);
+    const __m256d high = _mm256_sub_pd(h2, t);
+    const __m256d low = _mm256_add_pd(t, h2);
+    // The scalar one's tests from the last to the first, each overriding those after it.
+    __m256d share = _mm256_add_pd(half, _mm256_div_pd(t, a));
+    share = _mm256_blendv_pd(
+        share, _mm256_sub_pd(_mm256_set1_pd(1), _mm256_div_pd(_mm256_mul_pd(high, high), twice)),
+        _mm256_cmp_pd(t, h1, _CMP_GT_OQ));
+    share = _mm256_blendv_pd(share, _mm256_div_pd(_mm256_mul_pd(low, low), twice),
+                             _mm256_cmp_pd(t, _mm256_xor_pd(h1, negative), _CMP_LT_OQ));
+    share = _mm256_blendv_pd(share, _mm256_set1_pd(1), _mm256_cmp_pd(t, h2, _CMP_GE_OQ));
+    return _mm256_blendv_pd(share, _mm256_setzero_pd(),
+                            _mm256_cmp_pd(t, _mm256_xor_pd(h2, negative), _CMP_LE_OQ));
+}
+
+// `strokeLoop`'s laying of the pixels of `box` from the nearest points in `planes`, each pixel's
+// cover worked out four at a time with the steps the pixel loop there takes one at a time.
+__attribute__((target("avx2"))) void strokePixelsWide(const Nearest& planes, float limit, const QRect& box,
+                                                      double halfWidth, quint32 solid, QImage& image) {
+    const __m128 limits = _mm_set1_ps(limit);
+    const __m256d half = _mm256_set1_pd(halfWidth);
+    const __m256d tiny = _mm256_set1_pd(1e-6);
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d one = _mm256_set1_pd(1);
+    const __m256d levels = _mm256_set1_pd(255);
+    const __m256d rounding = _mm256_set1_pd(0.5);
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        const size_t row = size_t(y - planes.top) * planes.stride;
+        auto* out = reinterpret_cast<quint32*>(image.scanLine(y));
+        for (int x = box.left(); x <= box.right(); x += 4) {
+            const size_t i = row + size_t(x - planes.left);
+            const __m128 near = _mm_loadu_ps(planes.dist + i);
+            const int reached = _mm_movemask_ps(_mm_cmplt_ps(near, limits));
+            if (reached == 0) {
+                continue;
+            }
+            // The pixel's square seen across the band's edge there: a trapezoid of the normal's parts.
+            const __m256d dist = _mm256_sqrt_pd(_mm256_cvtps_pd(near));
+            const __m256d ox = _mm256_cvtps_pd(_mm_loadu_ps(planes.x + i));
+            const __m256d oy = _mm256_cvtps_pd(_mm_loadu_ps(planes.y + i));
+            const __m256d away = _mm256_cmp_pd(dist, tiny, _CMP_GT_OQ);
+            const __m256d p = _mm256_blendv_pd(one, _mm256_div_pd(_mm256_max_pd(ox, oy), dist), away);
+            const __m256d q = _mm256_blendv_pd(zero, _mm256_div_pd(_mm256_min_pd(ox, oy), dist), away);
+            const __m256d share = _mm256_sub_pd(insideShares(_mm256_add_pd(dist, half), p, q),
+                                                insideShares(_mm256_sub_pd(dist, half), p, q));
+            const __m256d clamped = _mm256_min_pd(_mm256_max_pd(share, zero), one);
+            alignas(16) qint32 covers[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(covers),
+                            _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(clamped, levels), rounding)));
+            const int lanes = std::min(4, box.right() - x + 1);
+            for (int j = 0; j < lanes; ++j) {
+                if ((reached & (1 << j)) != 0 && covers[j] != 0) {
+                    plusCovered(out[x + j], solid, quint32(covers[j]));
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+
 void SunkenReefPlate::strokeLoop(SandBand& band, const QTransform& toImage,
                                  const std::vector<QPointF>& corners, double width, Color colour) {
     // The outline flattened on the image's pixels: each quadratic in as few chords as keep within a
@@ -325,10 +491,10 @@ void SunkenReefPlate::strokeLoop(SandBand& band, const QTransform& toImage,
         return;
     }
     // Per pixel of the box: the squared distance to the nearest point of the outline and the offset
-    // from it across and down (its sizes); three planes whose rows have room for a run of four past
+    // from it across and down (its sizes); three planes whose rows have room for a run of eight past
     // the box's right edge.
     const int boxWidth = right - left + 1;
-    const size_t stride = size_t(boxWidth) + 4;
+    const size_t stride = size_t(boxWidth) + 8;
     const size_t plane = stride * size_t(bottom - top + 1);
     std::vector<float>& near = band.nearest;
     near.resize(3 * plane);
@@ -337,7 +503,8 @@ void SunkenReefPlate::strokeLoop(SandBand& band, const QTransform& toImage,
     float* nearDist = near.data();
     float* nearX = nearDist + plane;
     float* nearY = nearX + plane;
-    const __m128 lanes = _mm_set_ps(3, 2, 1, 0);
+    static const bool wide = __builtin_cpu_supports("avx2");
+    const Nearest planes{nearDist, nearX, nearY, stride, left, top};
     for (size_t k = 0; k + 1 < line.size(); ++k) {
         const QPointF a = line[k];
         const QPointF d = line[k + 1] - a;
@@ -345,45 +512,22 @@ void SunkenReefPlate::strokeLoop(SandBand& band, const QTransform& toImage,
         if (!(length2 > 0)) {
             continue;
         }
-        const int sx0 = std::max(left, int(std::floor(std::min(a.x(), a.x() + d.x()) - reach)));
-        const int sx1 = std::min(right, int(std::ceil(std::max(a.x(), a.x() + d.x()) + reach)));
-        const int sy0 = std::max(top, int(std::floor(std::min(a.y(), a.y() + d.y()) - reach)));
-        const int sy1 = std::min(bottom, int(std::ceil(std::max(a.y(), a.y() + d.y()) + reach)));
-        const __m128 dx = _mm_set1_ps(float(d.x()));
-        const __m128 dy = _mm_set1_ps(float(d.y()));
-        const __m128 inverse = _mm_set1_ps(float(1 / length2));
-        const __m128 zero = _mm_setzero_ps();
-        const __m128 one = _mm_set1_ps(1.0f);
-        const __m128 sizeMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-        for (int y = sy0; y <= sy1; ++y) {
-            const __m128 py = _mm_set1_ps(float(y + 0.5 - a.y()));
-            const __m128 pyd = _mm_mul_ps(py, dy);
-            const size_t row = size_t(y - top) * stride;
-            for (int x = sx0; x <= sx1; x += 4) {
-                // Runs of four may pass the piece's box: the distances there are true ones too.
-                const __m128 px = _mm_add_ps(_mm_set1_ps(float(x + 0.5 - a.x())), lanes);
-                const __m128 along = _mm_min_ps(
-                    _mm_max_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(px, dx), pyd), inverse), zero), one);
-                const __m128 ex = _mm_sub_ps(px, _mm_mul_ps(along, dx));
-                const __m128 ey = _mm_sub_ps(py, _mm_mul_ps(along, dy));
-                const __m128 dist = _mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey));
-                const size_t i = row + size_t(x - left);
-                const __m128 old = _mm_loadu_ps(nearDist + i);
-                const __m128 closer = _mm_cmplt_ps(dist, old);
-                if (_mm_movemask_ps(closer) == 0) {
-                    continue;
-                }
-                _mm_storeu_ps(nearDist + i, _mm_min_ps(dist, old));
-                const __m128 ax = _mm_and_ps(ex, sizeMask);
-                const __m128 ay = _mm_and_ps(ey, sizeMask);
-                _mm_storeu_ps(nearX + i, _mm_or_ps(_mm_and_ps(closer, ax),
-                                                   _mm_andnot_ps(closer, _mm_loadu_ps(nearX + i))));
-                _mm_storeu_ps(nearY + i, _mm_or_ps(_mm_and_ps(closer, ay),
-                                                   _mm_andnot_ps(closer, _mm_loadu_ps(nearY + i))));
-            }
+        const QRect box(QPoint(std::max(left, int(std::floor(std::min(a.x(), a.x() + d.x()) - reach))),
+                               std::max(top, int(std::floor(std::min(a.y(), a.y() + d.y()) - reach)))),
+                        QPoint(std::min(right, int(std::ceil(std::max(a.x(), a.x() + d.x()) + reach))),
+                               std::min(bottom, int(std::ceil(std::max(a.y(), a.y() + d.y()) + reach)))));
+        if (wide) {
+            nearestWide(planes, box, a, d, 1 / length2);
+        } else {
+            nearest(planes, box, a, d, 1 / length2);
         }
     }
     const quint32 solid = QRgba64::fromArgb32(colour.argb).premultiplied().toArgb32();
+    if (wide) {
+        strokePixelsWide(planes, limit, QRect(QPoint(left, top), QPoint(right, bottom)), half, solid,
+                         band.image);
+        return;
+    }
     for (int y = top; y <= bottom; ++y) {
         const size_t row = size_t(y - top) * stride;
         auto* out = reinterpret_cast<quint32*>(band.image.scanLine(y));
@@ -404,10 +548,7 @@ void SunkenReefPlate::strokeLoop(SandBand& band, const QTransform& toImage,
             if (cover == 0) {
                 continue;
             }
-            quint32& px = out[x];
-            const quint32 sum = quint32(
-                _mm_cvtsi128_si32(_mm_adds_epu8(_mm_cvtsi32_si128(int(px)), _mm_cvtsi32_si128(int(solid)))));
-            px = cover == 255 ? sum : canvas::interpolate255(sum, cover, px, 255 - cover);
+            plusCovered(out[x], solid, cover);
         }
     }
 }
@@ -608,6 +749,37 @@ void SunkenReefPlate::caustics(canvas::Canvas& canvas, const PlateShape& shape, 
         canvas::RasterCanvas on(kept.image);
         on.transform(*device * QTransform::fromTranslate(-kept.at.x(), -kept.at.y()));
         drawCells(on, above);
+    }
+    // Where the canvas composes the device's pixels moved by whole pixels (in a layer, by its corner),
+    // the band is scaled by the sand's coverage and added (saturated, as Plus adds) as it is laid.
+    auto* raster = static_cast<canvas::RasterCanvas*>(&canvas);  // a plain device is a raster canvas's
+    const QTransform composed = raster->pixelMatrix();
+    const QPointF shift(composed.dx() - device->dx(), composed.dy() - device->dy());
+    if (composed.type() <= QTransform::TxScale && composed.m11() == device->m11() &&
+        composed.m22() == device->m22() && shift.x() == std::round(shift.x()) &&
+        shift.y() == std::round(shift.y())) {
+        const QPoint origin = kept.at + shift.toPoint();
+        const int width = kept.image.width();
+        const auto lay = [&](QImage& pixels, QPoint topLeft) {
+            const QPoint from = topLeft - origin;
+            const int across = pixels.width();
+            for (int y = 0; y < pixels.height(); ++y) {
+                const int row = from.y() + y;
+                const auto* light =
+                    reinterpret_cast<const quint32*>(kept.image.constScanLine(row)) + from.x();
+                const quint8* cover = kept.cover.data() + size_t(row) * size_t(width) + size_t(from.x());
+                auto* out = reinterpret_cast<quint32*>(pixels.scanLine(y));
+                for (int x = 0; x < across; ++x) {
+                    if (light[x] != 0) {
+                        out[x] = quint32(_mm_cvtsi128_si32(
+                            _mm_adds_epu8(_mm_cvtsi32_si128(int(out[x])),
+                                          _mm_cvtsi32_si128(int(canvas::byteMul(light[x], cover[x]))))));
+                    }
+                }
+            }
+        };
+        raster->composePixels(QRect(origin, kept.image.size()), std::ref(lay));
+        return;
     }
     auto* bits = reinterpret_cast<quint32*>(kept.image.bits());
     const size_t count = kept.cover.size();

@@ -115,8 +115,9 @@ TEST(SunkenReefPlate, CausticsStayOnTheSandAndSkipCellsBeforeTheFade) {
 // moved by `place` (device pixels) and clipped to its rectangle: on the raster canvas, or recorded and
 // played back there (each cell stroked through the sand's clip).
 QImage causticsAt(SunkenReefPlate& art, const PlateShape& shape, double t, QPointF place, bool recorded,
-                  bool rounded = true) {
+                  bool rounded = true, QRgb ground = 0, bool layered = false) {
     QImage image = zt::testing::clearPlateImage(shape);
+    image.fill(ground);
     canvas::RasterCanvas canvas(image);
     canvas.translate(place.x(), place.y());
     canvas.scale(shape.pixelRatio);
@@ -127,9 +128,15 @@ QImage causticsAt(SunkenReefPlate& art, const PlateShape& shape, double t, QPoin
                          canvas::ClipOp::Intersect, true);
     }
     canvas.clipRect(shape.rect());
+    if (layered) {  // a layer whose corner lies whole device pixels into the plate
+        canvas.saveLayer(QRectF(QPointF(3, 2) / shape.pixelRatio, shape.size), canvas::Paint());
+    }
     zt::testing::paintOrPlay(canvas, recorded, [&](canvas::Canvas& c) {
         art.caustics(c, shape, t, artFrom(shape), artTo(shape));
     });
+    if (layered) {
+        canvas.restore();
+    }
     canvas.end();
     return image;
 }
@@ -148,20 +155,30 @@ TEST(SunkenReefPlate, CausticsLaidOnTheSandHaveThePixelsOfClippingThem) {
     for (const zt::testing::LayerCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << "@" << c.ratio << " t " << c.t);
         const PlateShape shape{QSizeF(c.w, c.h), 14, c.ratio};
-        for (const bool rounded : {true, false}) {
-            SCOPED_TRACE(rounded ? "rounded" : "square");
-            const QImage laid = causticsAt(kept, shape, c.t, c.place, false, rounded);
+        // Inside a rounded and a square clip on a clear image; on a ground where Plus saturates green and
+        // blue inside a layer whose pixels are the device's moved by whole pixels.
+        const struct {
+            bool rounded;
+            QRgb ground;
+            bool layered;
+        } grounds[] = {{true, 0, false}, {false, 0, false}, {true, 0xFF40F8F0u, true}};
+        for (const auto& g : grounds) {
+            SCOPED_TRACE(::testing::Message() << (g.rounded ? "rounded" : "square") << " ground " << std::hex
+                                              << g.ground << (g.layered ? " in a layer" : ""));
+            const QImage laid = causticsAt(kept, shape, c.t, c.place, false, g.rounded, g.ground, g.layered);
             SunkenReefPlate fresh;
-            EXPECT_TRUE(
-                canvas::testing::sameBytes(laid, causticsAt(fresh, shape, c.t, c.place, false, rounded)));
-            const QImage clipped = causticsAt(fresh, shape, c.t, c.place, true, rounded);
+            EXPECT_TRUE(canvas::testing::sameBytes(
+                laid, causticsAt(fresh, shape, c.t, c.place, false, g.rounded, g.ground, g.layered)));
+            const QImage clipped =
+                causticsAt(fresh, shape, c.t, c.place, true, g.rounded, g.ground, g.layered);
             // From two device pixels a unit the strokes are laid by hand too (each pixel's share of
             // the band a cell's outline sweeps): within 10/255 of the engine's strokes on a clear
             // layer (8/255 over the plate).
             EXPECT_LE(canvas::testing::maxDifference(laid, clipped), c.ratio >= 2 ? 10 : 3);
-            QImage clear(clipped.size(), clipped.format());
-            clear.fill(0);
-            EXPECT_GT(canvas::testing::maxDifference(clipped, clear), 20);  // the net shows
+            QImage plain(clipped.size(), clipped.format());
+            plain.fill(g.ground);
+            // The net shows (on the ground in its red only: four fifths of its light's alpha).
+            EXPECT_GT(canvas::testing::maxDifference(clipped, plain), g.ground == 0 ? 20 : 15);
         }
     }
 }

@@ -1,6 +1,6 @@
 #include "core/cosmetics/nameplates_sky.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -267,6 +267,95 @@ void curtainWave(const PlateShape& shape, double t, std::vector<double>& xs, std
 
 }  // namespace
 
+namespace {
+
+// Row y of `count` groups of four curtain columns (`layCurtains`'s), from the group at `out` and
+// `mask` on: the sums the four-lane loop there makes, a group's four pixels in one register of
+// sixteen 16-bit lanes.
+template <class Group>
+__attribute__((target("avx2"))) void shadeRowWide(Group* groups, int count, int y, quint32* out,
+                                                  const quint8* mask, const uchar* source,
+                                                  qsizetype sourceStride, int th) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m256i half = _mm256_set1_epi16(0x80);
+    const __m128i here = _mm_set1_epi32(y);
+    for (int g = 0; g < count; ++g, out += 4, mask += 4) {
+        Group& group = groups[g];
+        auto* at4 = reinterpret_cast<__m128i*>(out);
+        if (y < group.top || y >= group.bottom) {
+            _mm_storeu_si128(at4, zero);
+            continue;
+        }
+        const auto gather = [&](int r, int side) __attribute__((always_inline)) {
+            if (group.direct) {
+                const qsizetype line = sourceStride * r;
+                const auto texel = [&](int j) __attribute__((always_inline)) {
+                    quint32 v;
+                    std::memcpy(&v, source + (line + group.offsets[side][j]), sizeof v);
+                    return int(v);
+                };
+                return _mm_set_epi32(texel(3), texel(2), texel(1), texel(0));
+            }
+            const int* texel = side == 0 ? group.texel : group.next;
+            const auto at = [&](int j) __attribute__((always_inline)) {
+                return int(reinterpret_cast<const quint32*>(
+                    source + sourceStride * std::clamp(group.row[j] + r, 0, th - 1))[texel[j]]);
+            };
+            return _mm_set_epi32(at(3), at(2), at(1), at(0));
+        };
+        quint32(&kept)[2][4] = group.pairs[(y + 1) % 2];
+        __m128i upper[2];
+        if (y == group.top) {
+            upper[0] = gather(y, 0);
+            upper[1] = gather(y, 1);
+        } else {
+            upper[0] = _mm_load_si128(reinterpret_cast<const __m128i*>(group.pairs[y % 2][0]));
+            upper[1] = _mm_load_si128(reinterpret_cast<const __m128i*>(group.pairs[y % 2][1]));
+        }
+        const __m128i lower[2] = {gather(y + 1, 0), gather(y + 1, 1)};
+        _mm_store_si128(reinterpret_cast<__m128i*>(kept[0]), lower[0]);
+        _mm_store_si128(reinterpret_cast<__m128i*>(kept[1]), lower[1]);
+        const __m256i w0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(group.weights[0]));
+        const __m256i w1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(group.weights[1]));
+        const __m256i w2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(group.weights[2]));
+        const __m256i w3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(group.weights[3]));
+        // Down by wy, then across by wx, each rounded.
+        const __m256i down0 = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(upper[0]), w0),
+                                              _mm256_mullo_epi16(_mm256_cvtepu8_epi16(lower[0]), w1)),
+                             half),
+            8);
+        const __m256i down1 = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(upper[1]), w0),
+                                              _mm256_mullo_epi16(_mm256_cvtepu8_epi16(lower[1]), w1)),
+                             half),
+            8);
+        __m256i v = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(down0, w2), _mm256_mullo_epi16(down1, w3)),
+                             half),
+            8);
+        quint32 alphas;
+        std::memcpy(&alphas, mask, 4);
+        if (alphas != 0xFFFFFFFFu) {
+            const __m128i bytes = _mm_cvtsi32_si128(int(alphas));
+            const __m128i pairs = _mm_unpacklo_epi8(bytes, bytes);
+            const __m256i a =
+                _mm256_cvtepu8_epi16(_mm_unpacklo_epi16(pairs, pairs));  // each alpha four times
+            const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(v, a), half);
+            v = _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+        }
+        // Rows outside a column's piece of the mesh are clear.
+        const __m128i from = _mm_loadu_si128(reinterpret_cast<const __m128i*>(group.from));
+        const __m128i to = _mm_loadu_si128(reinterpret_cast<const __m128i*>(group.to));
+        const __m128i inside = _mm_andnot_si128(_mm_cmpgt_epi32(from, here), _mm_cmpgt_epi32(to, here));
+        _mm_storeu_si128(
+            at4, _mm_and_si128(_mm_packus_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1)),
+                               inside));
+    }
+}
+
+}  // namespace
+
 bool AuroraVeilPlate::layCurtains(canvas::Canvas& canvas, const PlateShape& shape, const ShaderImage& sprite,
                                   const std::vector<double>& wave, double shift) {
     const std::optional<QTransform> device = plainDevice(canvas);
@@ -308,6 +397,7 @@ bool AuroraVeilPlate::layCurtains(canvas::Canvas& canvas, const PlateShape& shap
             }
         }
         c.columns.assign(size_t(rect.width()), CurtainColumn());
+        c.pieces = -1;
         c.frame = QImage(rect.size(), QImage::Format_ARGB32_Premultiplied);
         if (c.frame.isNull()) {
             return false;
@@ -321,24 +411,50 @@ bool AuroraVeilPlate::layCurtains(canvas::Canvas& canvas, const PlateShape& shap
     // The mesh's corners as its rasteriser snaps them (to 1/256 pixel): a pixel is the mesh's where its
     // centre lies between the snapped top and bottom edges of its quad.
     const auto snap = [](double v) { return double(canvas::roundToFixed(v * 256.0)); };
-    const double x0s = snap(device->dx());
-    const double xns = snap(device->m11() * w + device->dx());
+    const auto xAt = [&](int k) { return snap(device->m11() * std::min(8.0 * k, w) + device->dx()); };
+    // Which piece of the mesh each column's centre falls in depends on the map and width alone: found
+    // once for them (−1 where the mesh misses the column or the mask holds it back).
+    if (c.pieces != n) {
+        c.pieces = n;
+        c.pieceX.resize(size_t(std::max(n + 1, 0)));
+        for (int k = 0; k <= n; ++k) {
+            c.pieceX[size_t(k)] = xAt(k);
+        }
+        const double x0s = snap(device->dx());
+        const double xns = snap(device->m11() * w + device->dx());
+        for (int X = 0; X < c.rect.width(); ++X) {
+            CurtainColumn& col = c.columns[size_t(X)];
+            col.piece = -1;
+            const double centre = 256.0 * (c.rect.left() + X) + 128;
+            const double lx = (c.rect.left() + X + 0.5 - device->dx()) / device->m11();
+            if (X < c.firstLit || n < 1 || centre < x0s || centre >= xns) {
+                continue;
+            }
+            int i = std::clamp(int(lx / 8), 0, n - 1);
+            while (i > 0 && centre < c.pieceX[size_t(i)]) {
+                --i;
+            }
+            while (i < n - 1 && centre >= c.pieceX[size_t(i + 1)]) {
+                ++i;
+            }
+            col.piece = i;
+        }
+    }
+    // The wave's corners of the mesh's top and bottom edges, snapped, at this frame.
+    c.edges.resize(2 * size_t(std::max(n + 1, 0)));
+    for (int k = 0; k <= n; ++k) {
+        c.edges[2 * size_t(k)] = snap(device->m22() * wave[size_t(k)] + device->dy());
+        c.edges[2 * size_t(k) + 1] = snap(device->m22() * (wave[size_t(k)] + h) + device->dy());
+    }
     for (int X = 0; X < c.rect.width(); ++X) {
         CurtainColumn& col = c.columns[size_t(X)];
         col.top = col.bottom = 0;
-        const double centre = 256.0 * (c.rect.left() + X) + 128;
-        const double lx = (c.rect.left() + X + 0.5 - device->dx()) / device->m11();
-        if (X < c.firstLit || n < 1 || centre < x0s || centre >= xns) {
+        const int i = col.piece;
+        if (i < 0) {
             continue;
         }
-        int i = std::clamp(int(lx / 8), 0, n - 1);
-        const auto xAt = [&](int k) { return snap(device->m11() * std::min(8.0 * k, w) + device->dx()); };
-        while (i > 0 && centre < xAt(i)) {
-            --i;
-        }
-        while (i < n - 1 && centre >= xAt(i + 1)) {
-            ++i;
-        }
+        const double centre = 256.0 * (c.rect.left() + X) + 128;
+        const double lx = (c.rect.left() + X + 0.5 - device->dx()) / device->m11();
         const double x0 = std::min(8.0 * i, w);
         const double x1 = std::min(8.0 * (i + 1), w);
         const double r =
@@ -362,17 +478,17 @@ bool AuroraVeilPlate::layCurtains(canvas::Canvas& canvas, const PlateShape& shap
         }
         // The snapped edges over this centre, and the rows whose centres lie on or below the top one
         // and above the bottom one.
-        const double sx0 = xAt(i);
-        const double sx1 = xAt(i + 1);
+        const double sx0 = c.pieceX[size_t(i)];
+        const double sx1 = c.pieceX[size_t(i + 1)];
         const double k = sx1 > sx0 ? (centre - sx0) / (sx1 - sx0) : 0;
-        const auto edge = [&](double lift) {
-            const double a = snap(device->m22() * (wave[size_t(i)] + lift) + device->dy());
-            const double b = snap(device->m22() * (wave[size_t(i + 1)] + lift) + device->dy());
+        const auto edge = [&](int side) {
+            const double a = c.edges[2 * size_t(i) + size_t(side)];
+            const double b = c.edges[2 * size_t(i + 1) + size_t(side)];
             return a + (b - a) * k;
         };
         const double base = 256.0 * c.rect.top() + 128;
         col.top = std::clamp(int(std::ceil((edge(0) - base) / 256)), 0, rows);
-        col.bottom = std::clamp(int(std::ceil((edge(h) - base) / 256)), 0, rows);
+        col.bottom = std::clamp(int(std::ceil((edge(1) - base) / 256)), 0, rows);
     }
     const int tw = texels.width();
     const int th = texels.height();
@@ -423,9 +539,14 @@ bool AuroraVeilPlate::layCurtains(canvas::Canvas& canvas, const PlateShape& shap
     const auto spriteRow = [&](int r) __attribute__((always_inline)) {
         return reinterpret_cast<const quint32*>(source + sourceStride * std::clamp(r, 0, th - 1));
     };
+    static const bool wide = __builtin_cpu_supports("avx2");
     for (int y = 0; y < rows; ++y) {
         auto* out = reinterpret_cast<quint32*>(frame + frameStride * y) + c.firstLit;
         const quint8* mask = c.mask.data() + size_t(y) * size_t(width) + size_t(c.firstLit);
+        if (wide) {
+            shadeRowWide(c.groups.data(), groups, y, out, mask, source, sourceStride, th);
+            continue;
+        }
         const __m128i here = _mm_set1_epi32(y);
         for (int g = 0; g < groups; ++g, out += 4, mask += 4) {
             CurtainGroup& group = c.groups[size_t(g)];
@@ -566,8 +687,13 @@ bool AuroraVeilPlate::layCurtains(canvas::Canvas& canvas, const PlateShape& shap
             }
         }
     }
+    // Left of the first lit column the frame stays clear: only the lit columns are laid.
     const QTransform back = device->inverted();
-    canvas.drawImageRect(c.frame, QRectF(c.frame.rect()), back.mapRect(QRectF(c.rect)), Paint());
+    const QRect lit = c.frame.rect().adjusted(std::min(c.firstLit, width), 0, 0, 0);
+    if (!lit.isEmpty()) {
+        canvas.drawImageRect(c.frame, QRectF(lit), back.mapRect(QRectF(lit.translated(c.rect.topLeft()))),
+                             Paint());
+    }
     return true;
 }
 

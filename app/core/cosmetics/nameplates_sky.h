@@ -90,6 +90,7 @@ private:
         int wy = 0;
         int top = 0;
         int bottom = 0;
+        int piece = -1;  // the piece of the mesh over its centre; −1 where none is laid
     };
     // Four neighbouring columns as they are laid together: their texel pairs, sprite rows and pieces
     // of rows, the rows any of them holds, their weights four 16-bit lanes a column (256 − wy, wy,
@@ -117,6 +118,9 @@ private:
         std::vector<quint8> mask;  // one byte a pixel of `rect`
         int firstLit = 0;          // the first column the mask lets through
         std::vector<CurtainColumn> columns;
+        int pieces = -1;             // the mesh's pieces the columns' pieces were found for
+        std::vector<double> pieceX;  // the snapped x of each piece's left edge, and of the last's right
+        std::vector<double> edges;   // each corner's snapped top and bottom y at the frame
         std::vector<CurtainGroup> groups;
         QImage frame;
     };

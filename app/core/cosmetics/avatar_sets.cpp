@@ -480,7 +480,7 @@ void GhostsEffect::pass(canvas::Canvas& canvas, QPointF c, bool front, double r,
         const double look = std::clamp(1.5 * m, -1.0, 1.0);
         const double k = 0.5 * q + 0.5;
         ghost_.draw(canvas, p, sizeOf(r, q), blinkAt(i, t), tilt, look, 0.6 + 0.4 * k, 2 * i + 3.2 * t,
-                    turnAt(i, t), waveAt(i, t));
+                    turnAt(i, t), waveAt(i, t), backClip.path, backClip.offset);
     }
 }
 

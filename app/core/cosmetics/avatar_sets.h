@@ -239,10 +239,12 @@ private:
 };
 
 // "avatar.ghosts": one or two little ghosts drifting round the avatar, blinking, waving, now and then
-// spinning round once.
+// spinning round once. A back lent the clip of its side of the rim cuts each ghost by it.
 class GhostsEffect final : public CirclingEffect {
 public:
     GhostsEffect() = default;
+
+    bool takesBackClip() const override { return true; }
 
     double stillTime() const override { return 0.8; }
 

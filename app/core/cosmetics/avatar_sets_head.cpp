@@ -403,7 +403,15 @@ void MoonPhasesEffect::paintBack(canvas::Canvas& canvas, QPointF centre, double 
     const double lit = litAt(t);
     // On a raster canvas the two glows are blended by hand into one image, each cut by the lent clip:
     // two gradient fills under a path clip made for them cost the raster engine many times that.
-    const QRectF bounds(p.x() - 2.2 * c, p.y() - 2.2 * c, 4.4 * c, 4.4 * c);
+    QRectF bounds(p.x() - 2.2 * c, p.y() - 2.2 * c, 4.4 * c, 4.4 * c);
+    // The halo reaches past the decoration's square, where the image drawn on may end: what lies
+    // beyond a clip of whole device pixels is drawn nowhere either way.
+    if (const auto* raster = dynamic_cast<const canvas::RasterCanvas*>(&canvas)) {
+        const QRectF clip = raster->deviceClipBounds();
+        if (clip == QRectF(clip.toRect())) {
+            bounds = bounds.intersected(raster->localClipBounds());
+        }
+    }
     if (clipHolds(canvas, bounds) && glows_.begin(canvas, bounds)) {
         glows_.clipFills(backClip.path, QTransform::fromTranslate(backClip.offset.x(), backClip.offset.y()));
         glows_.glow(moonHalo(), p, 2.2 * c, 0.45, 0.5 + 0.3 * lit, 1, false);

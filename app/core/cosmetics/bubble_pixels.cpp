@@ -854,14 +854,25 @@ void PassPixels::radialGlow(const quint32* table, const QTransform& local) {
         const int from = std::max(box.left(), int(std::floor((-b - root) / a)));
         const int to = std::min(box.right(), int(std::ceil((-b + root) / a)));
         auto* line = reinterpret_cast<quint32*>(pixels().scanLine(y));
+        // Under a clip of the fills the clip's coverage is the glow's, as for `radialRamp`.
+        const quint8* mask =
+            fillsClipped_ ? fillMask_.data() + size_t(y - area_.top()) * size_t(area_.width()) - area_.left()
+                          : nullptr;
         for (int x = from; x <= to; ++x) {
             const QPointF q = p + double(x) * ex;
             const double d2 = q.x() * q.x() + q.y() * q.y();
             if (!(d2 < 1)) {
                 continue;
             }
-            const quint32 s = table[std::min(int(std::sqrt(d2) * (CoverageStack::kRamp - 1) + 0.5),
-                                             CoverageStack::kRamp - 1)];
+            const quint32 k = mask ? mask[x] : 255;
+            if (k == 0) {
+                continue;
+            }
+            quint32 s = table[std::min(int(std::sqrt(d2) * (CoverageStack::kRamp - 1) + 0.5),
+                                       CoverageStack::kRamp - 1)];
+            if (k != 255) {
+                s = byteMul(s, k);
+            }
             if (s != 0) {
                 line[x] = s + byteMul(line[x], 255 - (s >> 24));
             }

@@ -258,7 +258,8 @@ public:
     // The unit disc round 0 under `local` (any turn and stretch into bubble coordinates) filled
     // source-over with the radial gradient of `table` from its centre to its rim, where the ramp must
     // be clear: every pixel whose centre lies inside takes the ramp at its distance, as the engine
-    // shades it, and the pixels it covers in part there hold (nearly) nothing either way.
+    // shades it, and the pixels it covers in part there hold (nearly) nothing either way. Cut by the
+    // clip of `clipFills` as the fills are.
     void radialGlow(const quint32* table, const QTransform& local);
     // The canvas's transform at `begin`, and that transform moved to `at`, turned and scaled by the
     // calls the canvas makes for translate, rotate and scale: what a vector form that moves the canvas

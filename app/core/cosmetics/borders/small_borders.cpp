@@ -1,5 +1,7 @@
 #include "core/cosmetics/borders/small_borders.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -376,6 +378,25 @@ quint32 interpolate256(quint32 x, quint32 a, quint32 y, quint32 b) {
     return (x & 0xFF00FF00u) | t;
 }
 
+// The same sums for two pixels at once, a channel in each 16-bit lane: no product or sum of them
+// passes 16 bits, so every lane holds what the scalar sums hold in its channel's slot.
+__m128i lanesOf(quint32 first, quint32 second) {
+    return _mm_unpacklo_epi8(
+        _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(first)), _mm_cvtsi32_si128(int(second))),
+        _mm_setzero_si128());
+}
+
+// `interpolate256` per lane.
+__m128i interpolate256Lanes(__m128i x, __m128i a, __m128i y, __m128i b) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(x, a), _mm_mullo_epi16(y, b)), 8);
+}
+
+// `canvas::byteMul` per lane.
+__m128i byteMulLanes(__m128i x, __m128i a) {
+    const __m128i t = _mm_mullo_epi16(x, a);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80)), 8);
+}
+
 }  // namespace
 
 // `sprite` smoothly scaled over `target` (device pixels in the frame's terms) at `alpha` (0..255),
@@ -388,8 +409,11 @@ void FairyLightsBorder::haloOver(ringpx::FramePixels& frame, const QImage& sprit
     // texels long: the two texels, clamped to the sprite, and the 8-bit weight of the second.
     const auto tapAt = [](double u, int size) {
         const double floor = std::floor(u - 0.5);
-        return HaloTap{std::clamp(int(floor), 0, size - 1), std::clamp(int(floor) + 1, 0, size - 1),
-                       quint32(std::clamp(int((u - 0.5 - floor) * 256), 0, 255))};
+        const auto weight = quint16(std::clamp(int((u - 0.5 - floor) * 256), 0, 255));
+        return HaloTap{std::clamp(int(floor), 0, size - 1),
+                       std::clamp(int(floor) + 1, 0, size - 1),
+                       weight,
+                       {weight, weight, weight, weight}};
     };
     const QRect pixels =
         QRect(QPoint(int(std::ceil(target.left() - 0.5)), int(std::ceil(target.top() - 0.5))),
@@ -406,6 +430,12 @@ void FairyLightsBorder::haloOver(ringpx::FramePixels& frame, const QImage& sprit
     for (int x = pixels.left(); x <= pixels.right(); ++x) {
         taps[size_t(x - pixels.left())] = tapAt((x + 0.5 - target.left()) * kx, w);
     }
+    const __m128i alphaLanes = _mm_set1_epi16(short(alpha));
+    const __m128i whole = _mm_set1_epi16(256);
+    const __m128i opaque = _mm_set1_epi16(255);
+    const __m128i zero = _mm_setzero_si128();
+    // Pixels are taken two at a time, and the last one of an odd row alone.
+    const int pairs = pixels.width() & ~1;
     const auto* texels = reinterpret_cast<const QRgb*>(sprite.constBits());
     const qsizetype stride = sprite.bytesPerLine() / 4;
     uchar* bits = frame.image.bits();
@@ -417,7 +447,31 @@ void FairyLightsBorder::haloOver(ringpx::FramePixels& frame, const QImage& sprit
         QRgb* out = reinterpret_cast<QRgb*>(bits + bytesPerLine * (y - frame.rect.top())) +
                     (pixels.left() - frame.rect.left());
         const HaloTap* tap = taps.data();
-        for (int x = 0; x < pixels.width(); ++x) {
+        const __m128i down = _mm_set1_epi16(short(row.weight));
+        const __m128i up = _mm_sub_epi16(whole, down);
+        for (int x = 0; x < pairs; x += 2) {
+            const HaloTap& c0 = tap[x];
+            const HaloTap& c1 = tap[x + 1];
+            const quint32 tl0 = top[c0.lo], tr0 = top[c0.hi], bl0 = bottom[c0.lo], br0 = bottom[c0.hi];
+            const quint32 tl1 = top[c1.lo], tr1 = top[c1.hi], bl1 = bottom[c1.lo], br1 = bottom[c1.hi];
+            if ((tl0 | tr0 | bl0 | br0 | tl1 | tr1 | bl1 | br1) == 0) {
+                continue;
+            }
+            const __m128i right =
+                _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(c0.lanes.data())),
+                                   _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c1.lanes.data())));
+            const __m128i left = _mm_sub_epi16(whole, right);
+            const __m128i upper = interpolate256Lanes(lanesOf(tl0, tl1), left, lanesOf(tr0, tr1), right);
+            const __m128i lower = interpolate256Lanes(lanesOf(bl0, bl1), left, lanesOf(br0, br1), right);
+            const __m128i s = byteMulLanes(interpolate256Lanes(upper, up, lower, down), alphaLanes);
+            // A clear sample leaves the pixel as it is: byteMul by 255 is the identity.
+            const __m128i sAlpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
+            auto* at = reinterpret_cast<__m128i*>(out + x);
+            const __m128i d = _mm_unpacklo_epi8(_mm_loadl_epi64(at), zero);
+            const __m128i blended = _mm_add_epi16(s, byteMulLanes(d, _mm_sub_epi16(opaque, sAlpha)));
+            _mm_storel_epi64(at, _mm_packus_epi16(blended, zero));
+        }
+        for (int x = pairs; x < pixels.width(); ++x) {
             const HaloTap& c = tap[x];
             const quint32 tl = top[c.lo], tr = top[c.hi], bl = bottom[c.lo], br = bottom[c.hi];
             if ((tl | tr | bl | br) == 0) {

@@ -114,11 +114,13 @@ private:
     // `lights_` and laid as one image; false (nothing drawn) where they are larger or the canvas cannot take
     // them.
     bool drawLights(canvas::Canvas& canvas, QPointF centre, double t);
-    // Where a pixel samples the halo sprite along one axis: the two texels and the second's weight.
+    // Where a pixel samples the halo sprite along one axis: the two texels and the second's weight,
+    // and that weight once per channel (the vector loop multiplies a pixel's four channels at once).
     struct HaloTap {
         int lo;
         int hi;
         quint32 weight;
+        std::array<quint16, 4> lanes;
     };
     static void haloOver(ringpx::FramePixels& frame, const QImage& sprite, const QRectF& target,
                          quint32 alpha, std::vector<HaloTap>& taps);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/cosmetics/cosmetic_art.h"
+#include "core/cosmetics/nameplate_kit.h"
 
 namespace zt::cosmetics {
 
@@ -63,13 +64,98 @@ Path GhostPainter::body(double lean, double time, double wave) {
     return path;
 }
 
+bool GhostPainter::drawByHand(canvas::Canvas& canvas, QPointF centre, double size, double blink, double lean,
+                              double look, double alpha, double time, double turn, double wave,
+                              const canvas::Path* clip, QPointF clipOffset) {
+    // The glow reaches 1.75 sizes across and 2.1 up from the centre, the arms 1.33 and the hem 1.3.
+    const double reach = 2.2 * size;
+    const QRectF square(centre.x() - reach, centre.y() - reach, 2 * reach, 2 * reach);
+    if (!clipHolds(canvas, square) || !pass_.begin(canvas, square)) {
+        return false;
+    }
+    if (clip != nullptr) {
+        pass_.clipFills(clip, QTransform::fromTranslate(clipOffset.x(), clipOffset.y()));
+    }
+    const double theta = 2 * M_PI * turn;
+    const double cs = std::cos(theta);
+    QTransform ghost;
+    ghost.translate(centre.x(), centre.y());
+    ghost.rotateRadians(lean);
+    ghost.scale(size, size);
+
+    // The glow's ramp is clear at its rim, so the pixels inside take it and those beyond none.
+    CoverageStack::scaled(GlowPixels::rampOf(glowPaint_.shader),
+                          Color(0xFFFFFFFF).withOpacity(alpha).opacity(), glowRamp_);
+    QTransform glow = ghost;
+    glow.translate(0, -0.15);
+    glow.scale(1.75, 1.95);
+    pass_.radialGlow(glowRamp_.data(), glow);
+
+    const double squeeze = 0.7 + 0.3 * std::abs(cs);
+    QTransform sheet = ghost;
+    sheet.scale(squeeze, 1);
+    const Path outline = body(lean, time, wave);
+    pass_.fillPath(outline, sheet, Color(0xFFF6F8FF).withOpacity(0.86 * alpha), false);
+    outlinePaint_.strokeWidth = std::max(0.06, 0.7 / size);
+    const Color line = Color(0xFF8492BA).withOpacity(0.62 * alpha);
+    const QTransform onCanvas = pass_.canvasTransform(centre, lean, size * squeeze, size);
+    if (pass_.hairline(onCanvas, outlinePaint_.strokeWidth)) {
+        pass_.hairline(outline, onCanvas, line, outlinePaint_.strokeWidth, true);
+    } else {
+        pass_.fillPath(strokeOutlineOf(outline, outlinePaint_), sheet, line, false);
+    }
+
+    if (cs > 0.12) {
+        const double f = std::clamp((cs - 0.12) / 0.4, 0.0, 1.0);
+        QTransform face = sheet;
+        face.translate(-0.62 * std::sin(theta), 0);
+        face.scale(cs, 1);
+        const auto oval = [&](const QRectF& rect, Color colour) {
+            oval_.reset();
+            oval_.addOval(rect);
+            pass_.fillPath(oval_, face, colour, false);
+        };
+        const auto disc = [&](QPointF at, double radius, Color colour) {
+            oval_.reset();
+            oval_.addCircle(at, radius);
+            pass_.fillPath(oval_, face, colour, false);
+        };
+        const double d = 0.16 * look;
+        const double open = 1 - 0.88 * std::clamp(blink, 0.0, 1.0);
+        const Color cheek = Color(0xFFFF96AF).withOpacity(0.5 * f * alpha);
+        oval(ovalAt(-0.6 + 0.6 * d, -0.12, 0.3, 0.18), cheek);
+        oval(ovalAt(0.6 + 0.6 * d, -0.12, 0.3, 0.18), cheek);
+        const Color ink = Color(0xFF1E2030).withOpacity(f * alpha);
+        oval(ovalAt(-0.33 + d, -0.42, 0.22, 0.3 * open), ink);
+        oval(ovalAt(0.33 + d, -0.42, 0.22, 0.3 * open), ink);
+        oval(ovalAt(0.8 * d, -0.08, 0.16, 0.2), ink);
+        if (open > 0.6) {
+            const Color glint = Color(0xFFFFFFFF).withOpacity(0.9 * f * alpha);
+            disc(QPointF(-0.33 + d + 0.04, -0.49), 0.045, glint);
+            disc(QPointF(0.33 + d + 0.04, -0.49), 0.045, glint);
+        }
+    }
+    pass_.end(canvas);
+    return true;
+}
+
 void GhostPainter::draw(canvas::Canvas& canvas, QPointF centre, double size, double blink, double lean,
-                        double look, double alpha, double time, double turn, double wave) {
+                        double look, double alpha, double time, double turn, double wave,
+                        const canvas::Path* clip, QPointF clipOffset) {
     if (!(size >= 0.5) || !(alpha > 0.01)) {
+        return;
+    }
+    if (drawByHand(canvas, centre, size, blink, lean, look, alpha, time, turn, wave, clip, clipOffset)) {
         return;
     }
     const double theta = 2 * M_PI * turn;
     const double cs = std::cos(theta);
+    if (clip != nullptr) {
+        canvas.save();
+        canvas.translate(clipOffset.x(), clipOffset.y());
+        canvas.clipPath(*clip);
+        canvas.translate(-clipOffset.x(), -clipOffset.y());
+    }
     canvas.save();
     canvas.translate(centre.x(), centre.y());
     canvas.rotate(lean);
@@ -112,6 +198,9 @@ void GhostPainter::draw(canvas::Canvas& canvas, QPointF centre, double size, dou
     }
     canvas.restore();
     canvas.restore();
+    if (clip != nullptr) {
+        canvas.restore();
+    }
 }
 
 }  // namespace zt::cosmetics

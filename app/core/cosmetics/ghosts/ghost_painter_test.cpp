@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <cmath>
 
 #include "core/cosmetics/pumpkin_painter.h"
@@ -70,6 +71,56 @@ TEST(GhostPainter, BlinksAndClamps) {
     EXPECT_NE(GhostPainter::body(0.2, 1, 1), GhostPainter::body(0.2, 1, 0));
 }
 
+// A ghost composed by hand on a raster canvas against the same ghost replayed from a recording:
+// whole and fractional ratios, sub-pixel centres, leaning both ways, side-on, from behind, blinking
+// and waving, faint and full, on clear, dark and light ground, and under a clip across it.
+TEST(GhostPainter, ComposedGhostsMatchTheirVectorDrawing) {
+    struct Case {
+        double ratio, size, lean, look, blink, turn, wave, alpha;
+        QPointF at;
+        bool clipped;
+    };
+    const Case cases[] = {
+        {1, 10, 0, 0, 0, 0, 0, 1, {40, 40}, false},
+        {1, 5.3, 0.25, -0.8, 0.3, 0.05, 0.6, 0.8, {40.3, 39.6}, false},
+        {1.25, 11.9, -0.3, 1, 1, 0.2, 1, 0.6, {39.7, 40.45}, true},
+        {2, 12, 0.12, 0.4, 0, 0.5, 0.3, 1, {40.5, 40.25}, false},
+        {2, 8, -0.08, -0.2, 0.6, 0.9, 0, 0.05, {40.1, 39.9}, true},
+        {1.5, 24, 0.3, 0, 0, 0.4, 0.8, 0.9, {41.2, 40.7}, false},
+    };
+    canvas::Path clip;
+    clip.addCircle(QPointF(12, 8), 36);
+    for (const QRgb ground : {0x00000000u, 0xFF16141Cu, 0xFFF6F0E8u}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << "ratio " << c.ratio << " size " << c.size << " turn "
+                                              << c.turn << " ground " << std::hex << ground);
+            QImage base =
+                canvas::testing::blank(int(std::ceil(80 * c.ratio)), int(std::ceil(80 * c.ratio)), ground);
+            base.setDevicePixelRatio(c.ratio);
+            GhostPainter ghost;
+            const auto paint = [&](canvas::Canvas& canvas) {
+                ghost.draw(canvas, c.at, c.size, c.blink, c.lean, c.look, c.alpha, 1.7, c.turn, c.wave,
+                           c.clipped ? &clip : nullptr, QPointF(10, 14));
+            };
+            const QImage composed = canvas::testing::paintedOn(base, false, paint);
+            const QImage vector = canvas::testing::paintedOn(base, true, paint);
+            ASSERT_FALSE(canvas::testing::sameBytes(vector, base));
+            EXPECT_LE(canvas::testing::maxDifference(composed, vector), 6);
+            int drawn = 0, off = 0;
+            for (int y = 0; y < base.height(); ++y) {
+                for (int x = 0; x < base.width(); ++x) {
+                    const QRgb v = canvas::testing::px(vector, x, y);
+                    const QRgb p = canvas::testing::px(composed, x, y);
+                    drawn += v != canvas::testing::px(base, x, y);
+                    off += std::max({std::abs(qRed(p) - qRed(v)), std::abs(qGreen(p) - qGreen(v)),
+                                     std::abs(qBlue(p) - qBlue(v)), std::abs(qAlpha(p) - qAlpha(v))}) > 2;
+                }
+            }
+            EXPECT_LE(off, drawn / 16);
+        }
+    }
+}
+
 TEST(PumpkinPainter, TheThirtyThirdSizeDropsTheOldest) {
     std::vector<qint64> keys;
     for (int i = 0; i < 32; ++i) {
@@ -111,17 +162,19 @@ TEST(PumpkinPainter, TurnNarrowsTheBodyAndSlidesTheFace) {
     EXPECT_EQ(log.named(QStringLiteral("drawPath")).at(2).color.alpha(), 128);
 }
 
-// A composed carving against the same pumpkin drawn by the engine's fills: every face, turned both ways and tilted, at a fraction of a pixel, at pixel
-// ratios 1, 1.5 and 2, faint and full, over a light and a dark ground. The carving's edges, the
-// flame's gradient and the glow within come within a few levels.
+// A composed carving against the same pumpkin drawn by the engine's fills: every face, turned both ways and
+// tilted, at a fraction of a pixel, at pixel ratios 1, 1.5 and 2, faint and full, over a light and a dark
+// ground. The carving's edges, the flame's gradient and the glow within come within a few levels.
 TEST(PumpkinPainter, ComposedCarvingsMatchTheDrawnOnes) {
     struct Case {
         double ratio, size, turn, tilt, glow, opacity;
         QPointF at;
     };
     const Case cases[] = {
-        {1, 16, 0, 0, 1, 1, {40, 40}},          {1.5, 20, 0.6, 0.08, 0.3, 0.7, {40.3, 39.6}},
-        {2, 24, -0.7, -0.1, 0.8, 0.45, {41.7, 40.2}}, {2, 9, 0.2, 0.03, 0, 1, {40.5, 40.5}},
+        {1, 16, 0, 0, 1, 1, {40, 40}},
+        {1.5, 20, 0.6, 0.08, 0.3, 0.7, {40.3, 39.6}},
+        {2, 24, -0.7, -0.1, 0.8, 0.45, {41.7, 40.2}},
+        {2, 9, 0.2, 0.03, 0, 1, {40.5, 40.5}},
         {1, 30, -0.3, 0.1, 1, 0.02, {39.9, 41.1}},
     };
     for (const QRgb ground : {0xFFF6F0E8u, 0xFF16141Cu}) {

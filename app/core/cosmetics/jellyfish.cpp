@@ -208,7 +208,8 @@ void JellyfishScene::jelly(canvas::Canvas& canvas, int a, const QRectF& card, Co
         strand(a, current, i, card, t, k, s, 1, angle, length, even ? 1.0 : 0.3, even ? 1.0 : 1.8);
         line_.strokeWidth = std::max((even ? 0.018 : 0.014) * s, 0.6);
         const std::array<Color, 3> stops = {colour.withOpacity((near ? 0.75 : 0.45) * alpha),
-                                            colour.withOpacity((near ? 0.4 : 0.22) * alpha), colour.withAlpha(0)};
+                                            colour.withOpacity((near ? 0.4 : 0.22) * alpha),
+                                            colour.withAlpha(0)};
         constexpr std::array<double, 3> at = {0, 0.45, 1};
         scratch_.reset();
         scratch_.addPolygon(spine_, false);
@@ -226,11 +227,19 @@ void JellyfishScene::jelly(canvas::Canvas& canvas, int a, const QRectF& card, Co
     bellAt_ = QTransform();
     bellAt_.translate(here.centre.x(), here.centre.y());
     bellAt_.rotateRadians(here.tilt);
+    // The bell lies within s of its centre.
+    rimOpen_ = hand_ &&
+               rim_.begin(canvas, bellAt_.mapRect(QRectF(-1.1 * s, -1.1 * s, 2.2 * s, 2.2 * s)), faded.image);
+    rimClipped_ = false;
     canvas.save();
     canvas.translate(here.centre.x(), here.centre.y());
     canvas.rotate(here.tilt);
     paintBell(canvas, here.contraction, colour, accent, dark, s, alpha);
     canvas.restore();
+    if (rimOpen_) {
+        rim_.end(canvas);
+        rimOpen_ = false;
+    }
 }
 
 const quint32* JellyfishScene::tableOf(std::span<const Color> colours, std::span<const double> stops) {
@@ -253,8 +262,8 @@ const quint32* JellyfishScene::tableOf(std::span<const Color> colours, std::span
 
 void JellyfishScene::strokeByHand(double width, const quint32* table, bool plus) {
     if (pass_.hairline(pass_.canvasTransform(), width)) {
-        pass_.hairlineLinear(scratch_, pass_.canvasTransform(), table, spine_.front(), spine_.back(), width, true,
-                             plus);
+        pass_.hairlineLinear(scratch_, pass_.canvasTransform(), table, spine_.front(), spine_.back(), width,
+                             true, plus);
         return;
     }
     line_.strokeWidth = width;
@@ -407,6 +416,25 @@ const GlowRamp& JellyfishScene::glowOf(Color colour) {
     return it->second;
 }
 
+void JellyfishScene::arc(canvas::Canvas& canvas, const QRectF& ellipse, double start, double sweep,
+                         bool plus) {
+    // A rim arc spans the bell: under the silhouette's clip its spans are enough to wake the raster
+    // engine's threads, so on a faded frame it is filled by hand as its stroker's outline, cut by the
+    // same clip, unless the engine would lay it as a hairline.
+    // A pass of its own over the bell's pixels keeps the clip's coverage to them.
+    if (!rimOpen_ || rim_.hairline(bellAt_ * rim_.canvasTransform(), line_.strokeWidth)) {
+        canvas.drawArc(ellipse, start, sweep, false, line_);
+        return;
+    }
+    if (!rimClipped_) {
+        rim_.clipFills(&silhouettePath_, bellAt_);
+        rimClipped_ = true;
+    }
+    scratch_.reset();
+    scratch_.arcTo(ellipse, start, sweep, true);
+    rim_.fillPath(strokeOutlineOf(scratch_, line_), bellAt_, line_.color, plus);
+}
+
 void JellyfishScene::paintBell(canvas::Canvas& canvas, double contraction, Color colour, Color accent,
                                bool dark, double s, double alpha) {
     auto pick = [dark](double onDark, double onLight) { return dark ? onDark : onLight; };
@@ -424,11 +452,12 @@ void JellyfishScene::paintBell(canvas::Canvas& canvas, double contraction, Color
     fill_.maskFilter.reset();
     if (hand_) {
         // A gradient's position is the same measured in the bell's turned units or in the canvas's.
-        pass_.fillPathLinear(silhouettePath_, bellAt_, tableOf(body, bodyAt), bellAt_.map(top), bellAt_.map(bottom),
-                             PassPixels::Curves::Own, dark);
+        pass_.fillPathLinear(silhouettePath_, bellAt_, tableOf(body, bodyAt), bellAt_.map(top),
+                             bellAt_.map(bottom), PassPixels::Curves::Own, dark);
     } else {
         fill_.color = 0xFFFFFFFF;
-        fill_.shader = canvas::Shader::linear(top, bottom, {body.begin(), body.end()}, {bodyAt.begin(), bodyAt.end()});
+        fill_.shader =
+            canvas::Shader::linear(top, bottom, {body.begin(), body.end()}, {bodyAt.begin(), bodyAt.end()});
         canvas.drawPath(silhouettePath_, fill_);
     }
 
@@ -473,7 +502,7 @@ void JellyfishScene::paintBell(canvas::Canvas& canvas, double contraction, Color
     const QRectF ellipse(-rim, -rim * kSinT, 2 * rim, 2 * rim * kSinT);
     line_.strokeWidth = std::max(0.02 * s, 0.7);
     line_.color = colour.withOpacity(0.5 * alpha);
-    canvas.drawArc(ellipse, kPi, kPi, false, line_);
+    arc(canvas, ellipse, kPi, kPi, dark);
 
     line_.strokeWidth = std::max(0.035 * s, 0.8);
     line_.color = Color(0xFFFFFF).withOpacity(pick(0.45, 0.75) * alpha);
@@ -491,7 +520,7 @@ void JellyfishScene::paintBell(canvas::Canvas& canvas, double contraction, Color
 
     line_.strokeWidth = std::max(0.028 * s, 0.9);
     line_.color = colour.withOpacity(pick(0.85, 0.7) * alpha);
-    canvas.drawArc(ellipse, 0.06, kPi - 0.12, false, line_);
+    arc(canvas, ellipse, 0.06, kPi - 0.12, dark);
     canvas.restore();
 
     line_.strokeWidth = std::max(pick(0.022, 0.016) * s, 0.7);

@@ -76,7 +76,8 @@ private:
                double t, double k, double s, double alpha, bool dark);
     const double* posesFor(int a, std::int64_t lap, const QRectF& card, double t, double k, double s,
                            double lag);
-    void ribbon(canvas::Canvas& canvas, int id, canvas::Color colour, double s, double t, double alpha, bool plus);
+    void ribbon(canvas::Canvas& canvas, int id, canvas::Color colour, double s, double t, double alpha,
+                bool plus);
     // A gradient stroke of scratch_ along spine_'s strand (open, round caps and joins) composed by hand.
     void strokeByHand(double width, const quint32* table, bool plus);
     // The shared table of a gradient of at most four stops, its pointer kept so that a frame does not
@@ -85,6 +86,8 @@ private:
     void softStroke(canvas::Canvas& canvas, canvas::Color colour, double width, double sigma,
                     bool insideOnly);
     const GlowRamp& glowOf(canvas::Color colour);
+    // An arc of the rim's ellipse stroked with line_ under the silhouette's clip.
+    void arc(canvas::Canvas& canvas, const QRectF& ellipse, double start, double sweep, bool plus);
     void paintBell(canvas::Canvas& canvas, double contraction, canvas::Color colour, canvas::Color accent,
                    bool dark, double s, double alpha);
 
@@ -99,6 +102,11 @@ private:
     // current bell's mapping from its own units to the canvas's.
     PassPixels pass_;
     bool hand_ = false;
+    // The rim's arcs composed by hand on the same image, over the current bell's pixels alone, and
+    // whether the bell's silhouette clips its fills yet.
+    PassPixels rim_;
+    bool rimOpen_ = false;
+    bool rimClipped_ = false;
     QTransform bellAt_;
     struct KeptTable {
         std::array<quint32, 4> colours{};

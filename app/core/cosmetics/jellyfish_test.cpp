@@ -1,8 +1,8 @@
 // The jellyfish scene and its bell read back from the call log and the scene's own geometry: the
 // tentacle counts by size, the lanes by lap parity, the pulse where its two formulas meet, the bell's
 // rim and apex relaxed and contracted, its 78-point silhouette, strands of one lag sharing a track,
-// the far rim inside the body's clip, one glow ramp per accent colour, the strands composed by hand on
-// a faded frame against their vector drawing and a zero size.
+// the far rim inside the body's clip, one glow ramp per accent colour, the strands and rim arcs composed
+// by hand on a faded frame against their vector drawing and a zero size.
 
 #include "core/cosmetics/jellyfish.h"
 
@@ -182,23 +182,25 @@ TEST(JellyfishScene, AddsLightOnDarkSurfacesAndPaintsNormallyOnLightOnes) {
     }
 }
 
-TEST(JellyfishScene, StrandsComposedOnTheFadedFrameAreTheVectorStrands) {
+TEST(JellyfishScene, StrandsAndRimsComposedOnTheFadedFrameAreTheVectorOnes) {
     // A faded frame's canvas draws on the scene's own image, where the ribbons and tentacles are
     // composed by hand in drawing order (added light saturating over the bells and motes under it as
-    // the engine's does); any other canvas gets the vector shapes. Dark and light, two ratios, times
-    // with the bells relaxed, contracting and near the card's edges, one scene through all of them.
+    // the engine's does), and so are the rim's arcs cut by the turned bell's clip; any other canvas
+    // gets the vector shapes. Dark and light, whole and fractional ratios, times with the bells
+    // relaxed, contracting, tilted and near the card's edges, one scene through all of them.
     struct Case {
         bool dark;
         double ratio;
     };
-    for (const Case c : {Case{true, 2}, Case{true, 1}, Case{false, 2}, Case{false, 1.5}}) {
+    for (const Case c : {Case{true, 2}, Case{true, 1}, Case{true, 1.25}, Case{false, 2}, Case{false, 1.5}}) {
         JellyfishScene hand;
         JellyfishScene vector;
         for (JellyfishScene* scene : {&hand, &vector}) {
             scene->surface = c.dark ? canvas::Color(0xFF141218) : canvas::Color(0xFFFFFBFE);
         }
         for (double t : {1.0, 2.5, 6.4, 13.7, 44.4, 3.0}) {
-            SCOPED_TRACE(testing::Message() << (c.dark ? "dark" : "light") << " ratio " << c.ratio << " t " << t);
+            SCOPED_TRACE(testing::Message()
+                         << (c.dark ? "dark" : "light") << " ratio " << c.ratio << " t " << t);
             const auto frame = [&](JellyfishScene& scene, bool onFaded) {
                 QImage& image = scene.faded.image;
                 image = QImage(int(kCard.width() * c.ratio), int(kCard.height() * c.ratio),

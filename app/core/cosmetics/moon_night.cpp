@@ -2,11 +2,12 @@
 
 #include "core/cosmetics/moon_night.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <emmintrin.h>
 
 #include "core/cosmetics/bubble_pixels.h"
 #include "core/cosmetics/cosmetic_art.h"
@@ -98,7 +99,8 @@ MoonbeamsScene::Beams::Beams(QSizeF area, bool onDark, double length) : size(are
         path.lineTo(0, -2);
         path.close();
         paths.push_back(std::move(path));
-        shaders.push_back(canvas::Shader::linear(QPointF(0, 0), QPointF(length, 0), beamColours(dark), kBeamStops));
+        shaders.push_back(
+            canvas::Shader::linear(QPointF(0, 0), QPointF(length, 0), beamColours(dark), kBeamStops));
     }
 }
 
@@ -147,8 +149,8 @@ void MoonbeamsScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
         for (int j = 0; j < 5; ++j) {
             const double g = hash01(j, 441) + t / (60 + 9 * j);
             const MistPlace place = mistPlace(j, area, dark);
-            mistBatch_.add(QPointF(x0 - 0.2 * w + 1.4 * w * frac(g), place.y), place.radius, 0.6, place.alpha, 0,
-                           2.2);
+            mistBatch_.add(QPointF(x0 - 0.2 * w + 1.4 * w * frac(g), place.y), place.radius, 0.6, place.alpha,
+                           0, 2.2);
         }
         mistBatch_.flush();
     }
@@ -188,7 +190,14 @@ bool MoonbeamsScene::beamsByHand(canvas::Canvas& canvas, const QRectF& area, QPo
         return false;
     }
     const QTransform toBox = m * QTransform::fromTranslate(-box.left(), -box.top());
-    if (beamPixels_.size() != box.size()) {
+    // On a faded frame the beams are the first thing drawn on the scene's own image, clear until then:
+    // composed straight onto it they leave what laying them there from a clear image would, without
+    // the image's pixels being written, laid and cleared again.
+    QImage* onto = faded.drawing && faded.image.format() == QImage::Format_ARGB32_Premultiplied &&
+                           faded.image.rect().contains(box)
+                       ? &faded.image
+                       : nullptr;
+    if (onto == nullptr && beamPixels_.size() != box.size()) {
         beamPixels_ = QImage(box.size(), QImage::Format_ARGB32_Premultiplied);
         if (beamPixels_.isNull()) {
             return false;
@@ -205,8 +214,8 @@ bool MoonbeamsScene::beamsByHand(canvas::Canvas& canvas, const QRectF& area, QPo
             canvas::RasterCanvas c(mask);
             c.translate(toBox.dx(), toBox.dy());
             c.scale(m.m11(), m.m22());
-            c.clipRRect(canvas::RRect::fromRectXY(area, cornerRadius, cornerRadius), canvas::ClipOp::Intersect,
-                        true);
+            c.clipRRect(canvas::RRect::fromRectXY(area, cornerRadius, cornerRadius),
+                        canvas::ClipOp::Intersect, true);
             c.drawRect(area.adjusted(-4, -4, 4, 4), canvas::Paint::fill(0xFFFFFFFF));
             c.end();
         }
@@ -283,8 +292,9 @@ bool MoonbeamsScene::beamsByHand(canvas::Canvas& canvas, const QRectF& area, QPo
         local.rotateRadians(turn);
         const QTransform full = local * toBox;
         const double g = beamSpread(i);
-        const std::array<QPointF, 4> corners = {full.map(QPointF(0, 2)), full.map(QPointF(length, length * g)),
-                                                full.map(QPointF(length, -length * g)), full.map(QPointF(0, -2))};
+        const std::array<QPointF, 4> corners = {
+            full.map(QPointF(0, 2)), full.map(QPointF(length, length * g)),
+            full.map(QPointF(length, -length * g)), full.map(QPointF(0, -2))};
         const QPointF centre = (corners[0] + corners[1] + corners[2] + corners[3]) / 4;
         // Each side's inward unit normal and offset: s(p) = n·p − c is how far p lies inside it.
         double top = corners[0].y(), bottom = top;
@@ -315,7 +325,8 @@ bool MoonbeamsScene::beamsByHand(canvas::Canvas& canvas, const QRectF& area, QPo
         rowsTo = std::max(rowsTo, b.y1);
     }
     for (int y = rowsFrom; y <= rowsTo; ++y) {
-        auto* line = reinterpret_cast<quint32*>(beamPixels_.scanLine(y));
+        auto* line = onto != nullptr ? reinterpret_cast<quint32*>(onto->scanLine(y + box.top())) + box.left()
+                                     : reinterpret_cast<quint32*>(beamPixels_.scanLine(y));
         const quint8* clip = beamClip_.data() + size_t(y) * size_t(width);
         const double cy = y + 0.5;
         for (const Beam& b : fan) {
@@ -384,8 +395,8 @@ bool MoonbeamsScene::beamsByHand(canvas::Canvas& canvas, const QRectF& area, QPo
                 if (x == wholeFrom && wholeFrom <= wholeTo) {
                     // Four pixels at a time: a clear shade leaves a pixel as it is either way.
                     for (; x + 3 <= wholeTo; x += 4) {
-                        const __m128i src = _mm_setr_epi32(int(shade(x)), int(shade(x + 1)), int(shade(x + 2)),
-                                                           int(shade(x + 3)));
+                        const __m128i src = _mm_setr_epi32(int(shade(x)), int(shade(x + 1)),
+                                                           int(shade(x + 2)), int(shade(x + 3)));
                         auto* at = reinterpret_cast<__m128i*>(line + x);
                         const __m128i dst = _mm_loadu_si128(at);
                         _mm_storeu_si128(at, dark ? _mm_adds_epu8(dst, src) : overFour(src, dst));
@@ -427,6 +438,9 @@ bool MoonbeamsScene::beamsByHand(canvas::Canvas& canvas, const QRectF& area, QPo
             beamBands_[size_t(y / kBand)] |= QRect(xa, y, xb - xa + 1, 1);
         }
     }
+    if (onto != nullptr) {
+        return true;
+    }
     canvas::Paint blit;
     blit.filterQuality = canvas::FilterQuality::None;
     blit.blendMode = dark ? canvas::BlendMode::Plus : canvas::BlendMode::SrcOver;
@@ -437,8 +451,8 @@ bool MoonbeamsScene::beamsByHand(canvas::Canvas& canvas, const QRectF& area, QPo
         if (band.isEmpty()) {
             continue;
         }
-        canvas.drawImageRect(beamPixels_, QRectF(band), QRectF(QPointF(box.topLeft() + band.topLeft()), QSizeF(band.size())),
-                             blit);
+        canvas.drawImageRect(beamPixels_, QRectF(band),
+                             QRectF(QPointF(box.topLeft() + band.topLeft()), QSizeF(band.size())), blit);
         for (int y = band.top(); y <= band.bottom(); ++y) {
             std::memset(beamPixels_.scanLine(y) + size_t(band.left()) * 4, 0, size_t(band.width()) * 4);
         }
@@ -448,8 +462,8 @@ bool MoonbeamsScene::beamsByHand(canvas::Canvas& canvas, const QRectF& area, QPo
 }
 
 MoonbeamsScene::MistPlace MoonbeamsScene::mistPlace(int j, const QRectF& area, bool dark) {
-    return {area.top() + (0.9 + 0.08 * hash01(j, 442)) * area.height(), (0.28 + 0.1 * hash01(j, 443)) * area.width(),
-            dark ? 0.32 : 0.16};
+    return {area.top() + (0.9 + 0.08 * hash01(j, 442)) * area.height(),
+            (0.28 + 0.1 * hash01(j, 443)) * area.width(), dark ? 0.32 : 0.16};
 }
 
 bool MoonbeamsScene::bakedMist(canvas::Canvas& canvas, const QRectF& area, bool dark) {
@@ -469,12 +483,13 @@ bool MoonbeamsScene::bakedMist(canvas::Canvas& canvas, const QRectF& area, bool 
         const MistPlace place = mistPlace(j, area, dark);
         // The batch's quad reaches 64/63 of the radius, 2.2 times that across.
         const double reach = place.radius * 64.0 / 63.0;
-        const bool made = glows[size_t(j)].bake(
-            scale, QPointF(0, place.y), 2.2 * reach, reach, area.bottom(), [&](canvas::Canvas& c, QPointF at) {
-                mistBatch_.begin(c, mist_);
-                mistBatch_.add(at, place.radius, 0.6, place.alpha, 0, 2.2);
-                mistBatch_.flush();
-            });
+        const bool made =
+            glows[size_t(j)].bake(scale, QPointF(0, place.y), 2.2 * reach, reach, area.bottom(),
+                                  [&](canvas::Canvas& c, QPointF at) {
+                                      mistBatch_.begin(c, mist_);
+                                      mistBatch_.add(at, place.radius, 0.6, place.alpha, 0, 2.2);
+                                      mistBatch_.flush();
+                                  });
         if (!made) {
             return false;
         }

@@ -6,9 +6,10 @@
 //
 // The scene keeps its four beams (paths and gradients), rebuilt when the card area's size or the
 // surface's darkness changes; on a raster canvas their pixels are worked out by hand into an image
-// of the card area and laid in one draw. It keeps its five mist glows baked once per card area, darkness and device
-// scale (they only slide sideways, so a frame copies them in at whole device pixels); the plate's sparks keep their sites until the plate's size
-// changes. Every frame is otherwise a function of the time. UI thread only.
+// of the card area and laid in one draw (on a faded frame straight onto the scene's own image). It keeps its
+// five mist glows baked once per card area, darkness and device scale (they only slide sideways, so a frame
+// copies them in at whole device pixels); the plate's sparks keep their sites until the plate's size changes.
+// Every frame is otherwise a function of the time. UI thread only.
 
 #include <QImage>
 #include <QPointF>
@@ -71,9 +72,9 @@ private:
                      bool dark);
 
     SparkleBatch stars_;
-    // The beams' pixels over the card area's device pixels (kept clear between frames), the
-    // coverage of the card's rounded clip over the same pixels as the raster engine clips to it (one
-    // byte a pixel), and the clip's card area, corner radius and device mapping.
+    // The beams' pixels over the card area's device pixels (kept clear between frames; unused on a
+    // faded frame), the coverage of the card's rounded clip over the same pixels as the raster engine
+    // clips to it (one byte a pixel), and the clip's card area, corner radius and device mapping.
     QImage beamPixels_;
     std::vector<quint8> beamClip_;
     std::vector<std::pair<int, int>> beamClipRows_;  // each row's columns the clip covers whole

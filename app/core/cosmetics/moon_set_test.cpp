@@ -370,7 +370,8 @@ TEST(MoonbeamsScene, BeamsComposedByHandLookAsTheVectorBeams) {
                 scene->cardRect = c.card;
             }
             for (double t : {0.0, 3.7, 19.2}) {
-                SCOPED_TRACE(::testing::Message() << "ratio " << c.ratio << " radius " << c.radius << " t " << t);
+                SCOPED_TRACE(::testing::Message()
+                             << "ratio " << c.ratio << " radius " << c.radius << " t " << t);
                 QImage ground(int(340 * c.ratio), int(480 * c.ratio), QImage::Format_ARGB32_Premultiplied);
                 ground.fill(0);
                 ground.setDevicePixelRatio(c.ratio);
@@ -379,6 +380,43 @@ TEST(MoonbeamsScene, BeamsComposedByHandLookAsTheVectorBeams) {
                 const QImage played = canvas::testing::paintedOn(
                     ground, true, [&](canvas::Canvas& canvas) { vector.paint(canvas, size, t); });
                 EXPECT_LE(canvas::testing::maxDifference(direct, played), 8);
+            }
+        }
+    }
+}
+
+// On a faded frame the beams are composed straight onto the scene's own image, which is clear until
+// them: the frame is the one the beams laid from their own image leave, to the byte.
+TEST(MoonbeamsScene, BeamsOnAFadedFrameAreTheBeamsLaidFromTheirImage) {
+    testing::drainSprites();
+    const QSizeF size(340, 480);
+    for (const double ratio : {1.0, 1.25, 2.0}) {
+        for (const Color surface : {Color(0xFF101218), Color(0xFFF4F2EE)}) {
+            MoonbeamsScene faded;
+            MoonbeamsScene laid;
+            for (MoonbeamsScene* scene : {&faded, &laid}) {
+                scene->surface = surface;
+                scene->cornerRadius = 24;
+                scene->cardRect = QRectF(24.5, 24, 291, 432);
+            }
+            for (double t : {0.0, 3.7, 19.2}) {
+                SCOPED_TRACE(::testing::Message() << "ratio " << ratio << " t " << t);
+                const auto frame = [&](MoonbeamsScene& scene, bool onFaded) {
+                    QImage own;
+                    QImage& image = onFaded ? scene.faded.image : own;
+                    image = QImage(int(340 * ratio), int(480 * ratio), QImage::Format_ARGB32_Premultiplied);
+                    image.fill(0);
+                    image.setDevicePixelRatio(ratio);
+                    canvas::RasterCanvas canvas(image);
+                    scene.faded.drawing = onFaded;
+                    scene.paint(canvas, size, t);
+                    scene.faded.drawing = false;
+                    canvas.end();
+                    return image;
+                };
+                const QImage drawn = frame(laid, false);
+                EXPECT_NE(drawn, canvas::testing::blank(drawn.width(), drawn.height()));
+                EXPECT_TRUE(canvas::testing::sameBytes(frame(faded, true), drawn));
             }
         }
     }

@@ -1,11 +1,14 @@
 #include "core/cosmetics/profile_effect_layer.h"
 
+#include <emmintrin.h>
+
 #include <QEvent>
 #include <QPaintDevice>
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/cosmetics/card_ahead.h"
 #include "core/cosmetics/cosmetic_clock.h"
@@ -29,6 +32,58 @@ using canvas::Paint;
 // ---- ScenePainter ----
 
 namespace {
+
+// Each channel of four pixels times its pixel's alpha (`alphas`: 32-bit lanes of a | a << 16), rounded
+// as `canvas::byteMul` rounds: every product and sum stays within 16 bits.
+inline __m128i timesFour(__m128i pixels, __m128i alphas) {
+    const __m128i lowBytes = _mm_set1_epi32(0x00FF00FF);
+    const __m128i half = _mm_set1_epi16(0x80);
+    __m128i even = _mm_mullo_epi16(_mm_and_si128(pixels, lowBytes), alphas);
+    even = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(even, _mm_srli_epi16(even, 8)), half), 8);
+    __m128i odd = _mm_mullo_epi16(_mm_and_si128(_mm_srli_epi32(pixels, 8), lowBytes), alphas);
+    odd = _mm_andnot_si128(lowBytes, _mm_add_epi16(_mm_add_epi16(odd, _mm_srli_epi16(odd, 8)), half));
+    return _mm_or_si128(even, odd);
+}
+
+// Pixels [from, to) of a row, each times its column's alpha in `alphas`.
+void timesColumns(QRgb* row, const uchar* alphas, int from, int to) {
+    int x = from;
+    for (; x + 4 <= to; x += 4) {
+        auto* at = reinterpret_cast<__m128i*>(row + x);
+        const __m128i p = _mm_loadu_si128(at);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(p, _mm_setzero_si128())) == 0xFFFF) {
+            continue;
+        }
+        std::int32_t four = 0;
+        std::memcpy(&four, alphas + x, 4);
+        __m128i a = _mm_unpacklo_epi8(_mm_cvtsi32_si128(four), _mm_setzero_si128());
+        a = _mm_unpacklo_epi16(a, a);
+        _mm_storeu_si128(at, timesFour(p, a));
+    }
+    for (; x < to; ++x) {
+        if (row[x] != 0) {
+            row[x] = canvas::byteMul(row[x], alphas[x]);
+        }
+    }
+}
+
+// Pixels [from, to) of a row, each times `alpha`.
+void timesRow(QRgb* row, uint alpha, int from, int to) {
+    const __m128i a = _mm_set1_epi16(short(alpha));
+    int x = from;
+    for (; x + 4 <= to; x += 4) {
+        auto* at = reinterpret_cast<__m128i*>(row + x);
+        const __m128i p = _mm_loadu_si128(at);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(p, _mm_setzero_si128())) != 0xFFFF) {
+            _mm_storeu_si128(at, timesFour(p, a));
+        }
+    }
+    for (; x < to; ++x) {
+        if (row[x] != 0) {
+            row[x] = canvas::byteMul(row[x], alpha);
+        }
+    }
+}
 
 // A fill of more than about 96 spans is handed by QPainter to its worker threads, and the drawing
 // thread waits for them; for a strip a few pixels wide that costs more than the blending. On a raster
@@ -218,8 +273,7 @@ bool ScenePainter::paintFaded(Canvas& canvas, QSizeF size, double f, double t) {
     }
     d.image.setDevicePixelRatio(1);
     // Destination-in by the across mask, then by the down mask, as the strips are drawn; a pixel's
-    // channels times an alpha round as the raster engine's do.
-    const auto times = [](QRgb p, uint a) { return canvas::byteMul(p, a); };
+    // channels times an alpha round as the raster engine's do (a clear pixel stays clear).
     const auto reach = [](const std::vector<uchar>& alphas) {
         int first = 0;
         while (first < int(alphas.size()) && alphas[size_t(first)] != 255) {
@@ -235,25 +289,10 @@ bool ScenePainter::paintFaded(Canvas& canvas, QSizeF size, double f, double t) {
     const auto [top, bottom] = reach(d.down);
     for (int y = 0; y < height; ++y) {
         auto* row = reinterpret_cast<QRgb*>(d.image.scanLine(y));
-        const uint down = d.down[size_t(y)];
-        const bool edgeRow = y < top || y >= bottom;
-        for (int x = 0; x < width; ++x) {
-            const bool edgeColumn = x < left || x >= right;
-            if (!edgeRow && !edgeColumn) {
-                x = right - 1;
-                continue;
-            }
-            QRgb p = row[x];
-            if (p == 0) {
-                continue;
-            }
-            if (edgeColumn) {
-                p = times(p, d.across[size_t(x)]);
-            }
-            if (edgeRow) {
-                p = times(p, down);
-            }
-            row[x] = p;
+        timesColumns(row, d.across.data(), 0, left);
+        timesColumns(row, d.across.data(), right, width);
+        if (y < top || y >= bottom) {
+            timesRow(row, d.down[size_t(y)], 0, width);
         }
     }
     static const Paint blit = [] {

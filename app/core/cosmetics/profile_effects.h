@@ -247,6 +247,7 @@ private:
     canvas::Paint rim_;
     canvas::Paint flame_;
     canvas::Path body_;
+    canvas::Path ribPath_;  // the rib being drawn
     std::vector<int> order_;
     std::vector<SceneStill> glowStills_;  // each lantern's glow
 };

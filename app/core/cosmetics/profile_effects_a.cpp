@@ -7,6 +7,7 @@
 #include "core/cosmetics/profile_effects.h"
 #include "core/cosmetics/soft_disc.h"
 #include "libs/canvas/canvas.h"
+#include "libs/canvas/image_bands.h"
 #include "libs/canvas/raster_canvas.h"
 #include "libs/canvas/rrect.h"
 #include "libs/canvas/shader.h"
@@ -339,6 +340,7 @@ const std::vector<int>& LanternsScene::order() {
 }
 
 void LanternsScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
+    const bool raster = dynamic_cast<canvas::RasterCanvas*>(&canvas) != nullptr;
     const double s = scaleFor(size);
     const QRectF card = cardArea(size);
     const double w = card.width();
@@ -366,10 +368,9 @@ void LanternsScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
         const double r = 1.5 * h;
         const double alpha = 0.45 * a * flicker;
         if (alpha > 0.004 && r > 0.05) {
-            glowStills_[size_t(c)].drawNear(canvas, QRectF(at.x() - r, at.y() - r, 2 * r, 2 * r), alpha,
-                                            glow_.blendMode, [&](canvas::Canvas& g, double opacity) {
-                                                ramp_.draw(g, glow_, at, r, 1, opacity);
-                                            });
+            glowStills_[size_t(c)].drawNear(
+                canvas, QRectF(at.x() - r, at.y() - r, 2 * r, 2 * r), alpha, glow_.blendMode,
+                [&](canvas::Canvas& g, double opacity) { ramp_.draw(g, glow_, at, r, 1, opacity); });
         }
         canvas.save();
         canvas.translate(x, y);
@@ -380,7 +381,16 @@ void LanternsScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
         rib_.strokeWidth = 0.025;
         rib_.color = Color(0x8C280A).withOpacity(0.3 * a);
         for (double v : {-0.2, 0.0, 0.2}) {
-            canvas.drawLine({1.1 * v, -0.02}, {v, -0.95}, rib_);
+            if (!raster) {
+                canvas.drawLine({1.1 * v, -0.02}, {v, -0.95}, rib_);
+                continue;
+            }
+            // A rib stroked across most of a lantern's height is spans enough to wake the raster
+            // engine's threads: its outline is filled in bands of device rows.
+            ribPath_.reset();
+            ribPath_.moveTo(1.1 * v, -0.02);
+            ribPath_.lineTo(v, -0.95);
+            canvas::drawPathInBands(canvas, ribPath_, rib_);
         }
         rim_.color = Color(0x78280C).withOpacity(0.7 * a);
         canvas.drawOval(QRectF(-0.34, -0.05, 0.68, 0.1), rim_);
@@ -493,9 +503,11 @@ void PumpkinLanternsScene::paint(canvas::Canvas& canvas, QSizeF size, double t) 
         const double halo = PumpkinPainter::haloOpacity(flicker, light * options.opacity);
         if (size_ >= 0.5 && options.opacity > 0.01 && halo > 0.01) {
             const double reach = 1.9 * size_;
-            haloStills_[size_t(c)].drawNear(
-                canvas, QRectF(x - reach, y - reach, 2 * reach, 2 * reach), halo, canvas::BlendMode::SrcOver,
-                [&](canvas::Canvas& g, double opacity) { pumpkin_.halo(g, {x, y}, size_, 1, opacity); });
+            haloStills_[size_t(c)].drawNear(canvas, QRectF(x - reach, y - reach, 2 * reach, 2 * reach), halo,
+                                            canvas::BlendMode::SrcOver,
+                                            [&](canvas::Canvas& g, double opacity) {
+                                                pumpkin_.halo(g, {x, y}, size_, 1, opacity);
+                                            });
         }
         pumpkin_.draw(canvas, {x, y}, face, size_, flicker, tilt, 0, options);
     }

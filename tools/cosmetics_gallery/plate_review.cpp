@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/nameplate_art.h"
@@ -60,14 +61,42 @@ public:
         light.blendMode = canvas::BlendMode::Plus;
         softGlow(c, moon, 0x60FFF2D0u, 0.45 * h, &light);
         c.drawCircle(moon, 0.09 * h, paintOf(0xFFF6F0DCu));
-        blurred(
-            c, QRectF(0, 0.55 * h, w, 0.2 * h),
-            [&] {
-                const double x = frac(t / 12) * w;
-                c.drawOval(QRectF(x - 0.4 * w, 0.6 * h, 0.5 * w, 0.1 * h), paintOf(0x50C8D4F0u));
-                c.drawOval(QRectF(x + 0.6 * w - w, 0.62 * h, 0.5 * w, 0.08 * h), paintOf(0x40C8D4F0u));
-            },
-            3 * s);
+        // The mist only slides. Where it lies clear of the plate's edges its blurred pixels are kept
+        // (for eighths of a pixel across) and laid. Where an edge cuts it before it is blurred, in
+        // the straight run of the edge, it is blurred anew on pixels cut at the plate's columns (the
+        // cut the clip makes at whole pixels), not through the rounded clip, whose every band of a
+        // fill costs more than the blur. Elsewhere a layer of its own ovals and their reach.
+        const double x = frac(t / 12) * w;
+        const double sigma = 3 * s;
+        const std::optional<QTransform> device = plainDevice(c);
+        const double margin = device ? 2 / std::min(device->m11(), device->m22()) : 0;
+        const bool straight =
+            device && 0.6 * h >= shape.radius + margin && 0.7 * h <= h - shape.radius - margin;
+        const bool clear = straight && x - 0.4 * w >= margin && x + 0.1 * w <= w - margin;
+        const QPointF centre(x - 0.15 * w, 0.65 * h);
+        const QSizeF reach(0.25 * w + 3 * sigma + 2, 0.05 * h + 3 * sigma + 2);
+        const auto mist = [&](canvas::Canvas& on) {
+            blurred(
+                on, QRectF(-0.25 * w, -0.05 * h, 0.5 * w, 0.1 * h),
+                [&] {
+                    on.drawOval(QRectF(-0.25 * w, -0.05 * h, 0.5 * w, 0.1 * h), paintOf(0x50C8D4F0u));
+                    on.drawOval(QRectF(-0.25 * w, -0.03 * h, 0.5 * w, 0.08 * h), paintOf(0x40C8D4F0u));
+                },
+                sigma);
+        };
+        const bool laid =
+            clear ? mist_.lay(c, centre, reach, shape.rect(), 1, canvas::BlendMode::SrcOver, 8, mist)
+                  : straight &&
+                        cutMist_.lay(c, centre, reach, shape.rect(), 1, canvas::BlendMode::SrcOver, 0, mist);
+        if (!laid) {
+            blurred(
+                c, QRectF(x - 0.4 * w, 0.6 * h, 0.5 * w, 0.1 * h),
+                [&] {
+                    c.drawOval(QRectF(x - 0.4 * w, 0.6 * h, 0.5 * w, 0.1 * h), paintOf(0x50C8D4F0u));
+                    c.drawOval(QRectF(x + 0.6 * w - w, 0.62 * h, 0.5 * w, 0.08 * h), paintOf(0x40C8D4F0u));
+                },
+                sigma);
+        }
         ellipseGlow(c, QPointF(0.55 * w, 0.2 * h), canvas::Color(0xFFFFFFFFu).withOpacity(0.6 * noise1(5, t)),
                     3 * s, 1.5 * s);
     }
@@ -80,6 +109,8 @@ public:
 
 private:
     bool light_;
+    FadingPixels mist_;
+    FadingPixels cutMist_;
 };
 
 }  // namespace

@@ -22,12 +22,12 @@
 #include "core/cosmetics/nameplates_sky.h"
 #include "core/cosmetics/nameplates_village.h"
 #include "core/cosmetics/shader_images.h"
+#include "libs/canvas/image_bands.h"
 #include "libs/canvas/picture.h"
+#include "libs/canvas/pixel_arithmetic.h"
 #include "libs/canvas/raster_canvas.h"
 #include "libs/canvas/rrect.h"
 #include "libs/canvas/shader.h"
-#include "libs/canvas/image_bands.h"
-#include "libs/canvas/pixel_arithmetic.h"
 
 namespace zt {
 
@@ -296,6 +296,9 @@ void PlateFrames::clear() {
     frameCache().clear();
 }
 
+NameplateArt::MovingLayer::MovingLayer() = default;
+NameplateArt::MovingLayer::~MovingLayer() = default;
+
 // ---- NameplatePainter ----
 
 namespace {
@@ -346,10 +349,11 @@ std::vector<QRect> usedRects(const QImage& image) {
             runs.emplace_back(QPoint(x, top), QPoint(end, bottom - 1));
             x = end + 1;
         }
-        const bool same = runs.size() == open.size() &&
-                          std::equal(runs.begin(), runs.end(), open.begin(), [](const QRect& r, const QRect& o) {
-                              return r.left() == o.left() && r.right() == o.right();
-                          });
+        const bool same =
+            runs.size() == open.size() &&
+            std::equal(runs.begin(), runs.end(), open.begin(), [](const QRect& r, const QRect& o) {
+                return r.left() == o.left() && r.right() == o.right();
+            });
         if (same) {
             for (QRect& o : open) {
                 o.setBottom(bottom - 1);
@@ -371,8 +375,9 @@ std::vector<QRect> usedRects(const QImage& image) {
 // draws, by cache key). False where the canvas is not a raster canvas that only scales and moves;
 // the caller draws then.
 template <class Draw>
-bool layOverlay(canvas::Canvas& canvas, std::unique_ptr<NameplateArt::Overlay>& cache, QSizeF size, double radius,
-                bool clipped, bool clip, canvas::Color colour, double strength, qint64 source, const Draw& draw) {
+bool layOverlay(canvas::Canvas& canvas, std::unique_ptr<NameplateArt::Overlay>& cache, QSizeF size,
+                double radius, bool clipped, bool clip, canvas::Color colour, double strength, qint64 source,
+                const Draw& draw) {
     const std::optional<QTransform> device = plainDevice(canvas);
     if (!device) {
         return false;
@@ -382,8 +387,9 @@ bool layOverlay(canvas::Canvas& canvas, std::unique_ptr<NameplateArt::Overlay>& 
         cache = std::make_unique<NameplateArt::Overlay>();
     }
     NameplateArt::Overlay& o = *cache;
-    if (o.image.isNull() || o.device != *device || o.size != size || o.radius != radius || o.clipped != clipped ||
-        o.clip != clip || o.colour != colour || o.strength != strength || o.source != source) {
+    if (o.image.isNull() || o.device != *device || o.size != size || o.radius != radius ||
+        o.clipped != clipped || o.clip != clip || o.colour != colour || o.strength != strength ||
+        o.source != source) {
         const QRect pixels = device->mapRect(QRectF(QPointF(-1, -1), size + QSizeF(2, 2))).toAlignedRect();
         if (pixels.isEmpty() || pixels.width() > 16384 || pixels.height() > 16384) {
             return false;
@@ -524,11 +530,15 @@ bool NameplatePainter::layMoving(canvas::Canvas& canvas, const PlateShape& shape
         kept = std::make_unique<NameplateArt::MovingLayer>();
     }
     NameplateArt::MovingLayer& m = *kept;
-    if (m.image.isNull() || m.device != *device || m.size != shape.size || m.radius != radius_ || m.clip != clip_) {
+    if (m.image.isNull() || m.device != *device || m.size != shape.size || m.radius != radius_ ||
+        m.clip != clip_) {
         const QRect pixels = device->mapRect(plate).toAlignedRect();
         if (pixels.isEmpty() || pixels.width() > 16384 || pixels.height() > 16384) {
             return false;
         }
+        // The kept canvas paints on the image it replaces: it goes first.
+        m.canvas.reset();
+        m.view = QImage();
         m.image = QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);
         if (m.image.isNull()) {
             return false;
@@ -555,26 +565,32 @@ bool NameplatePainter::layMoving(canvas::Canvas& canvas, const PlateShape& shape
                 m.edge.emplace_back(i, quint8(a));
             }
         }
+        // The layer as the canvas would open it over the plate: every clip of the plate applied. A fresh
+        // painter draws without anti-aliasing until its first smooth draw, and lays its clip anew when that
+        // changes: a clear draw first leaves it smooth before the clip is laid. Laying that clip is a good
+        // part of a light plate's frame, so the canvas stays open on the image, each frame drawn inside a
+        // save of it.
+        m.view = QImage(m.image.constBits(), m.image.width(), m.image.height(), m.image.bytesPerLine(),
+                        m.image.format());
+        m.canvas = std::make_unique<canvas::RasterCanvas>(m.image);
+        m.canvas->transform(*device * QTransform::fromTranslate(-m.at.x(), -m.at.y()));
+        m.canvas->drawRect(QRectF(), canvas::Paint::fill(0x00000000u));
+        clipPlate(*m.canvas, shape.size, radius_, clip_);
+        m.canvas->clipRect(plate);
     }
-    // The layer as the canvas would open it over the plate: clear, every clip of the plate applied.
+    // The layer clear, as the canvas would open it.
     m.image.fill(0);
-    {
-        canvas::RasterCanvas onImage(m.image);
-        onImage.transform(*device * QTransform::fromTranslate(-m.at.x(), -m.at.y()));
-        // A fresh painter draws without anti-aliasing until its first smooth draw, and lays its
-        // clip anew when that changes: a clear draw first leaves it smooth before the clip is laid.
-        onImage.drawRect(QRectF(), canvas::Paint::fill(0x00000000u));
-        clipPlate(onImage, shape.size, radius_, clip_);
-        onImage.clipRect(plate);
-        art_->paintMoving(onImage, shape, t);
-    }
+    const int base = m.canvas->saveCount();
+    m.canvas->save();
+    art_->paintMoving(*m.canvas, shape, t);
+    m.canvas->restoreToCount(base);
     // Its composite through the clip, which scales each pixel by the clip's coverage; inside the
     // clip that is all of it, outside nothing was drawn.
     auto* bits = reinterpret_cast<quint32*>(m.image.bits());
     for (const auto& [i, a] : m.edge) {
         bits[i] = canvas::byteMul(bits[i], a);
     }
-    canvas.drawImageRect(m.image, QRectF(m.image.rect()), back.mapRect(QRectF(QRect(m.at, m.image.size()))),
+    canvas.drawImageRect(m.view, QRectF(m.view.rect()), back.mapRect(QRectF(QRect(m.at, m.view.size()))),
                          canvas::Paint());
     return true;
 }

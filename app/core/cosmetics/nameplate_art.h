@@ -45,6 +45,10 @@ namespace zt::cosmetics {
 class ShaderImage;
 }
 
+namespace zt::canvas {
+class RasterCanvas;
+}
+
 namespace zt {
 
 class CosmeticClock;
@@ -123,13 +127,20 @@ public:
         bool clip = false;     // the plate's clip is its rounded outline
         canvas::Color colour;
         double strength = 0;
-        qint64 source = 0;      // the cache key of the image it was drawn from, if any
+        qint64 source = 0;        // the cache key of the image it was drawn from, if any
         std::vector<QRect> used;  // image pixels that are not clear
     };
     // The image a layered plate's moving layer is drawn into, over the plate's device pixels, and
-    // the pixels its clip covers only in part with their coverage (the clip's edge).
+    // the pixels its clip covers only in part with their coverage (the clip's edge). The canvas on it
+    // is kept with the plate's clip laid, so a frame only clears the image and draws.
     struct MovingLayer {
+        MovingLayer();
+        ~MovingLayer();
         QImage image;
+        // The image's pixels seen as an image no painter is open on (drawing one that is being
+        // painted copies it first).
+        QImage view;
+        std::unique_ptr<canvas::RasterCanvas> canvas;
         QPoint at;
         QTransform device;
         QSizeF size;

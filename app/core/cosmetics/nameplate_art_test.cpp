@@ -228,13 +228,19 @@ TEST_F(DebugPlates, TheKeptScrimAndRimFollowEverySizeRadiusRatioPlaceAndLook) {
         bool layered = false;
     };
     const Case cases[] = {
-        {{300, 64}, 14, 2, {0, 0}, false, 0xFF2040A0u},  {{300, 64}, 14, 2, {0, 0}, true, 0xFF2040A0u},
-        {{300, 64}, 14, 2, {0, 0}, true, 0xFFA04020u},   {{300, 64}, 8, 2, {0, 0}, true, 0xFFA04020u},
-        {{260, 24}, 8, 2, {0, 0}, true, 0xFFA04020u},    {{260, 24}, 8, 1, {0, 0}, true, 0xFFA04020u},
-        {{260, 24}, 8, 1.5, {0.3, 0.55}, true, 0xFFA04020u}, {{260, 24}, 8, 1.5, {0, 0}, true, 0xFFA04020u},
         {{300, 64}, 14, 2, {0, 0}, false, 0xFF2040A0u},
-        {{300, 64}, 14, 2, {0, 0}, true, 0xFFA04020u, true}, {{260, 24}, 8, 1.5, {0.3, 0.55}, true, 0xFFA04020u, true},
-        {{260, 24}, 12, 1, {0, 0}, false, 0xFF2040A0u, true}, {{300, 64}, 14, 2, {0, 0}, true, 0xFFA04020u},
+        {{300, 64}, 14, 2, {0, 0}, true, 0xFF2040A0u},
+        {{300, 64}, 14, 2, {0, 0}, true, 0xFFA04020u},
+        {{300, 64}, 8, 2, {0, 0}, true, 0xFFA04020u},
+        {{260, 24}, 8, 2, {0, 0}, true, 0xFFA04020u},
+        {{260, 24}, 8, 1, {0, 0}, true, 0xFFA04020u},
+        {{260, 24}, 8, 1.5, {0.3, 0.55}, true, 0xFFA04020u},
+        {{260, 24}, 8, 1.5, {0, 0}, true, 0xFFA04020u},
+        {{300, 64}, 14, 2, {0, 0}, false, 0xFF2040A0u},
+        {{300, 64}, 14, 2, {0, 0}, true, 0xFFA04020u, true},
+        {{260, 24}, 8, 1.5, {0.3, 0.55}, true, 0xFFA04020u, true},
+        {{260, 24}, 12, 1, {0, 0}, false, 0xFF2040A0u, true},
+        {{300, 64}, 14, 2, {0, 0}, true, 0xFFA04020u},
     };
     const auto paint = [](SpyPlate& plate, const Case& c, bool recorded) {
         QImage image = blank(int(std::ceil(c.size.width() * c.ratio)) + 2,
@@ -263,9 +269,9 @@ TEST_F(DebugPlates, TheKeptScrimAndRimFollowEverySizeRadiusRatioPlaceAndLook) {
     };
     SpyPlate kept;
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.size.width() << "x" << c.size.height() << " r" << c.radius << " @"
-                                        << c.ratio << " +" << c.offset.x() << " dark " << c.dark << " layered "
-                                        << c.layered);
+        SCOPED_TRACE(::testing::Message()
+                     << c.size.width() << "x" << c.size.height() << " r" << c.radius << " @" << c.ratio
+                     << " +" << c.offset.x() << " dark " << c.dark << " layered " << c.layered);
         dress(kept, c);
         SpyPlate fresh;
         dress(fresh, c);
@@ -275,6 +281,52 @@ TEST_F(DebugPlates, TheKeptScrimAndRimFollowEverySizeRadiusRatioPlaceAndLook) {
     }
 }
 
+// A layered plate's moving layer is drawn on a canvas kept open over the plate's image: every frame
+// must start as a fresh layer would, clear and under the plate's clip alone, whatever the last frame
+// left open (a save, a clip of its own), and follow the plate to a new size or ratio. The strip moves
+// with t through a rounded corner; a plate painted frame after frame must give, at each, what a fresh
+// plate gives.
+TEST_F(DebugPlates, AKeptMovingLayerStartsEveryFrameLikeAFreshOne) {
+    class Drifting : public SpyPlate {
+    public:
+        void paintMoving(canvas::Canvas& canvas, const PlateShape& shape, double t) override {
+            canvas.drawRect(QRectF(t * 20 - 30, 0, 40, shape.height() / 3), canvas::Paint::fill(0xC040E0F0u));
+            // Left open on purpose: a clip of its own and a save never restored.
+            canvas.save();
+            canvas.clipRect(QRectF(0, 0, t * 20, shape.height()));
+            canvas.drawRect(QRectF(0, shape.height() / 2, shape.width(), 4),
+                            canvas::Paint::fill(0x80FF2020u));
+        }
+    };
+    struct Frame {
+        QSizeF size;
+        double ratio;
+        QPointF offset;  // device pixels
+        double t;
+    };
+    const Frame frames[] = {
+        {{200, 40}, 2, {0, 0}, 0.5},      {{200, 40}, 2, {0, 0}, 1.5},      {{200, 40}, 2, {0, 0}, 4},
+        {{200, 40}, 1.5, {0.3, 0.55}, 2}, {{200, 40}, 1.5, {0.3, 0.55}, 3}, {{160, 30}, 1, {0, 0}, 2.5},
+    };
+    const auto paint = [](NameplateArt& plate, const Frame& f) {
+        QImage image = blank(int(std::ceil(f.size.width() * f.ratio)) + 2,
+                             int(std::ceil(f.size.height() * f.ratio)) + 2);
+        canvas::RasterCanvas canvas(image);
+        canvas.translate(f.offset.x(), f.offset.y());
+        canvas.scale(f.ratio);
+        NameplatePainter(plate, f.t, 10, true, f.ratio).paint(canvas, f.size);
+        canvas.end();
+        return image;
+    };
+    Drifting kept;
+    kept.layer = true;
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(::testing::Message() << f.size.width() << " @" << f.ratio << " t " << f.t);
+        Drifting fresh;
+        fresh.layer = true;
+        EXPECT_TRUE(canvas::testing::sameBytes(paint(kept, f), paint(fresh, f)));
+    }
+}
 TEST_F(DebugPlates, WithoutClipThePlateFillsTheSquareWhileTheRimStaysRounded) {
     for (const bool clip : {false, true}) {
         SCOPED_TRACE(clip);

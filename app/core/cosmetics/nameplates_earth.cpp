@@ -583,10 +583,22 @@ void HauntedHollowPlate::paintMoving(canvas::Canvas& canvas, const PlateShape& s
         double alpha;
         double top;
     } passes[] = {{0.07, 0.45, 0.5}, {-0.05, 0.28, 0.55}};
-    for (const auto& pass : passes) {
+    // Each pass only slides, fading never: its filtered pixels are kept for halves of a pixel
+    // across and laid at the pass's opacity, not filtered anew at every frame.
+    for (size_t i = 0; i < std::size(passes); ++i) {
+        const auto& pass = passes[i];
         const double x0 = 0.25 * w * std::sin(pass.omega * t) - 0.25 * w;
         fogPaint_.color = Color(0xFFFFFFFFu).withOpacity(pass.alpha);
-        drawImageOver(canvas, fog, QRectF(QPointF(x0, pass.top * h), fogSize), &fogPaint_);
+        const QPointF corner(x0, pass.top * h);
+        const QSizeF half = fogSize / 2;
+        const bool laid = fogPasses_[i].lay(
+            canvas, corner + QPointF(half.width(), half.height()), half + QSizeF(1, 1), shape.rect(),
+            pass.alpha, BlendMode::SrcOver, 2, [&](canvas::Canvas& on) {
+                drawImageOver(on, fog, QRectF(QPointF(-half.width(), -half.height()), fogSize));
+            });
+        if (!laid) {
+            drawImageOver(canvas, fog, QRectF(corner, fogSize), &fogPaint_);
+        }
     }
     for (int j = 0; j < 3; ++j) {
         const auto [p, fade] = batAt(shape, j, t);

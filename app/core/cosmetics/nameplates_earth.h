@@ -63,6 +63,7 @@ private:
     canvas::Paint fogPaint_;
     canvas::Paint flickerPaint_;
     GlowPixels flicker_;
+    FadingPixels fogPasses_[2];
 };
 
 class HearthfirePlate : public TablePlate {

@@ -1,6 +1,6 @@
 #include "core/cosmetics/borders_sets/cloud_nine_border.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <array>
@@ -496,6 +496,51 @@ const DiscProfiles& discProfiles(const QImage& atlas) {
     return profiles;
 }
 
+// The profile's bytes at eight pixels whose first lies `start` texels across: their steps (the squared
+// texel distance in quarters, clear past the reach), in 32-bit lanes.
+__attribute__((target("avx2"))) inline __m256i profileEight(float start, __m128 ramp, __m128 ahead,
+                                                            __m128 rowPart, const std::uint8_t* profile) {
+    const __m128 lo = _mm_add_ps(_mm_set1_ps(start), ramp);
+    const __m256 tx = _mm256_set_m128(_mm_add_ps(lo, ahead), lo);
+    const __m256 square = _mm256_mul_ps(_mm256_mul_ps(tx, tx), _mm256_set1_ps(4.0f));
+    const __m256i k =
+        _mm256_min_epi32(_mm256_cvttps_epi32(_mm256_add_ps(square, _mm256_set_m128(rowPart, rowPart))),
+                         _mm256_set1_epi32(DiscProfiles::kSteps + 1));
+    return _mm256_and_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(profile), k, 1),
+                            _mm256_set1_epi32(0xFF));
+}
+
+// Pixels x0..x1 of a coverage row stamped from a disc's profile as the eight-at-a-time stamp in
+// `stampDiscs` stamps them (the same texel offsets, eight pixels from one start, and the same union),
+// sixteen at a time with AVX2: the bytes are the same. The row may be read and written up to 15
+// bytes past x1 (those keep their bytes).
+__attribute__((target("avx2"))) void stampWide(std::uint8_t* row, int x0, int x1, double atX, double kx,
+                                               __m128 ramp, __m128 ahead, __m128 rowPart,
+                                               const std::uint8_t* profile) {
+    const __m256i full = _mm256_set1_epi16(255);
+    const __m256i round = _mm256_set1_epi16(128);
+    const __m128i lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    for (int x = x0; x <= x1; x += 16) {
+        const int n = std::min(16, x1 - x + 1);
+        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        if (n == 16 && _mm_movemask_epi8(_mm_cmpeq_epi8(old, _mm_set1_epi8(char(0xFF)))) == 0xFFFF) {
+            continue;  // whole already: the union keeps them so
+        }
+        const __m256i first = profileEight(float((x + 0.5 - atX) * kx), ramp, ahead, rowPart, profile);
+        const __m256i second = profileEight(float((x + 8 + 0.5 - atX) * kx), ramp, ahead, rowPart, profile);
+        const __m256i a = _mm256_permute4x64_epi64(_mm256_packus_epi32(first, second), 0xD8);
+        const __m256i m = _mm256_cvtepu8_epi16(old);
+        __m256i t =
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(full, m), _mm256_sub_epi16(full, a)), round);
+        t = _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+        const __m256i out = _mm256_sub_epi16(full, t);
+        const __m128i bytes =
+            _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi16(out, out), 0xD8));
+        const __m128i taken = _mm_cmpgt_epi8(_mm_set1_epi8(char(n)), lanes);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_blendv_epi8(old, bytes, taken));
+    }
+}
+
 // floor and ceil of layer coordinates (well within an int).
 inline int floorOf(double v) {
     const int i = int(v);
@@ -540,7 +585,8 @@ void CloudNineBorder::Coverage::fit(QSize size) {
     width = size.width();
     height = size.height();
     chunksPerRow = (width + kChunk - 1) / kChunk;
-    px.assign(size_t(width) * size_t(height), 0);
+    // Room for a wide stamp's last sixteen bytes past the last row.
+    px.assign(size_t(width) * size_t(height) + 16, 0);
     chunks.assign(size_t(chunksPerRow) * size_t(height), 0);
 }
 
@@ -588,6 +634,7 @@ void CloudNineBorder::stampDiscs(Pass pass, QPointF centre, const std::uint8_t* 
         return;
     }
     const DiscProfiles& profiles = discProfiles(atlas->image());
+    const bool wide = testing::wideCloudStamps();
     const PassLook l = look(pass);
     Coverage& into = passes_[size_t(pass)];
     const QTransform place = QTransform::fromTranslate(centre.x(), centre.y()) * toLayer_;
@@ -697,17 +744,27 @@ void CloudNineBorder::stampDiscs(Pass pass, QPointF centre, const std::uint8_t* 
                 wa = std::max(x0, floorOf(at.x() - 0.5 - ew) + 1);
                 wb = std::min(x1, ceilOf(at.x() - 0.5 + ew) - 1);
             }
+            const auto run = [&](int a, int b) {
+                if (a > b) {
+                    return;
+                }
+                if (wide) {
+                    stampWide(row, a, b, at.x(), kx, ramp, ahead, rowPart, profile);
+                } else {
+                    stamp(row, rowPart, a, b);
+                }
+            };
             // Pixels a..b of the run: stamped, but for the whole ones among them.
             const auto segment = [&](int a, int b) {
                 const int sa = std::max(a, wa);
                 const int sb = std::min(b, wb);
                 if (sa > sb) {
-                    stamp(row, rowPart, a, b);
+                    run(a, b);
                     return;
                 }
-                stamp(row, rowPart, a, sa - 1);
+                run(a, sa - 1);
                 std::memset(row + sa, 255, size_t(sb - sa + 1));
-                stamp(row, rowPart, sb + 1, b);
+                run(sb + 1, b);
             };
             // Pixels a..b of the run, only in the chunks the pass can show in (the rest stays clear).
             const auto piece = [&](int a, int b) {
@@ -1232,5 +1289,14 @@ void CloudNineBorder::frontPaths(canvas::Canvas& canvas, QPointF centre, double 
     }
     canvas.restore();
 }
+
+namespace testing {
+
+bool& wideCloudStamps() {
+    static bool wide = __builtin_cpu_supports("avx2");
+    return wide;
+}
+
+}  // namespace testing
 
 }  // namespace zt::cosmetics

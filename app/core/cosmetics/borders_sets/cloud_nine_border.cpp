@@ -721,85 +721,102 @@ void CloudNineBorder::stampDiscs(Pass pass, QPointF centre, const std::uint8_t* 
                 }
             }
         };
-        for (int y = y0; y <= y1; ++y) {
-            const double ty = (y + 0.5 - at.y()) * ky;
-            const double ty2 = ty * ty;
-            if (ty2 >= reach2) {
-                continue;
-            }
-            const double ex = std::sqrt(reach2 - ty2) * perTexelX;
-            const int x0 = std::max(0, (ceilOf(at.x() - ex - 0.5)));
-            const int x1 = std::min(into.width - 1, (floorOf(at.x() + ex - 0.5)));
-            if (x0 > x1) {
-                continue;
-            }
-            std::uint8_t* row = into.row(y);
-            const __m128 rowPart = _mm_set1_ps(float(ty2 * 4 + 0.5));
-            // The pixels a step or more inside the whole steps are whole after the union whatever
-            // lay there: set, not looked up.
-            int wa = x1 + 1;
-            int wb = x1;
-            if (const double inner = (wholeSteps - 1.5) / 4 - ty2; inner > 0) {
-                const double ew = std::sqrt(inner) * perTexelX;
-                wa = std::max(x0, floorOf(at.x() - 0.5 - ew) + 1);
-                wb = std::min(x1, ceilOf(at.x() - 0.5 + ew) - 1);
-            }
-            const auto run = [&](int a, int b) {
-                if (a > b) {
-                    return;
+        // Each row's run and whole middle, found for a band of rows before any of them is stamped: the
+        // rows do not depend on one another, so their square roots overlap instead of each waiting on
+        // the row before it to be stamped.
+        struct Span {
+            int y, x0, x1, wa, wb;
+            float rowPart;
+        };
+        constexpr int kBand = 64;
+        std::array<Span, kBand> spans;
+        for (int band = y0; band <= y1; band += kBand) {
+            int count = 0;
+            for (int y = band; y <= std::min(y1, band + kBand - 1); ++y) {
+                const double ty = (y + 0.5 - at.y()) * ky;
+                const double ty2 = ty * ty;
+                if (ty2 >= reach2) {
+                    continue;
                 }
-                if (wide) {
-                    stampWide(row, a, b, at.x(), kx, ramp, ahead, rowPart, profile);
+                const double ex = std::sqrt(reach2 - ty2) * perTexelX;
+                const int x0 = std::max(0, (ceilOf(at.x() - ex - 0.5)));
+                const int x1 = std::min(into.width - 1, (floorOf(at.x() + ex - 0.5)));
+                if (x0 > x1) {
+                    continue;
+                }
+                // The pixels a step or more inside the whole steps are whole after the union whatever
+                // lay there: set, not looked up.
+                int wa = x1 + 1;
+                int wb = x1;
+                if (const double inner = (wholeSteps - 1.5) / 4 - ty2; inner > 0) {
+                    const double ew = std::sqrt(inner) * perTexelX;
+                    wa = std::max(x0, floorOf(at.x() - 0.5 - ew) + 1);
+                    wb = std::min(x1, ceilOf(at.x() - 0.5 + ew) - 1);
+                }
+                spans[size_t(count++)] = {y, x0, x1, wa, wb, float(ty2 * 4 + 0.5)};
+            }
+            for (int k = 0; k < count; ++k) {
+                const int y = spans[size_t(k)].y, x0 = spans[size_t(k)].x0, x1 = spans[size_t(k)].x1;
+                const int wa = spans[size_t(k)].wa, wb = spans[size_t(k)].wb;
+                std::uint8_t* row = into.row(y);
+                const __m128 rowPart = _mm_set1_ps(spans[size_t(k)].rowPart);
+                const auto run = [&](int a, int b) {
+                    if (a > b) {
+                        return;
+                    }
+                    if (wide) {
+                        stampWide(row, a, b, at.x(), kx, ramp, ahead, rowPart, profile);
+                    } else {
+                        stamp(row, rowPart, a, b);
+                    }
+                };
+                // Pixels a..b of the run: stamped, but for the whole ones among them.
+                const auto segment = [&](int a, int b) {
+                    const int sa = std::max(a, wa);
+                    const int sb = std::min(b, wb);
+                    if (sa > sb) {
+                        run(a, b);
+                        return;
+                    }
+                    run(a, sa - 1);
+                    std::memset(row + sa, 255, size_t(sb - sa + 1));
+                    run(sb + 1, b);
+                };
+                // Pixels a..b of the run, only in the chunks the pass can show in (the rest stays clear).
+                const auto piece = [&](int a, int b) {
+                    if (a > b) {
+                        return;
+                    }
+                    if (allowed == nullptr) {
+                        segment(a, b);
+                        into.touch(y, a, b);
+                        return;
+                    }
+                    const std::uint8_t* flags = allowed + qsizetype(y) * into.chunksPerRow;
+                    const int last = b / kChunk;
+                    for (int k = a / kChunk; k <= last; ++k) {
+                        if (flags[k] == 0) {
+                            continue;
+                        }
+                        int end = k;
+                        while (end < last && flags[end + 1] != 0) {
+                            ++end;
+                        }
+                        const int from = std::max(a, k * kChunk);
+                        const int to = std::min(b, end * kChunk + kChunk - 1);
+                        segment(from, to);
+                        into.touch(y, from, to);
+                        k = end;
+                    }
+                };
+                // Nothing shows where the clip is clear (the avatar's open middle): left out.
+                const auto [h0, h1] = holes_[size_t(y)];
+                if (h0 > x1 || h1 < x0 || h0 > h1) {
+                    piece(x0, x1);
                 } else {
-                    stamp(row, rowPart, a, b);
+                    piece(x0, h0 - 1);
+                    piece(h1 + 1, x1);
                 }
-            };
-            // Pixels a..b of the run: stamped, but for the whole ones among them.
-            const auto segment = [&](int a, int b) {
-                const int sa = std::max(a, wa);
-                const int sb = std::min(b, wb);
-                if (sa > sb) {
-                    run(a, b);
-                    return;
-                }
-                run(a, sa - 1);
-                std::memset(row + sa, 255, size_t(sb - sa + 1));
-                run(sb + 1, b);
-            };
-            // Pixels a..b of the run, only in the chunks the pass can show in (the rest stays clear).
-            const auto piece = [&](int a, int b) {
-                if (a > b) {
-                    return;
-                }
-                if (allowed == nullptr) {
-                    segment(a, b);
-                    into.touch(y, a, b);
-                    return;
-                }
-                const std::uint8_t* flags = allowed + qsizetype(y) * into.chunksPerRow;
-                const int last = b / kChunk;
-                for (int k = a / kChunk; k <= last; ++k) {
-                    if (flags[k] == 0) {
-                        continue;
-                    }
-                    int end = k;
-                    while (end < last && flags[end + 1] != 0) {
-                        ++end;
-                    }
-                    const int from = std::max(a, k * kChunk);
-                    const int to = std::min(b, end * kChunk + kChunk - 1);
-                    segment(from, to);
-                    into.touch(y, from, to);
-                    k = end;
-                }
-            };
-            // Nothing shows where the clip is clear (the avatar's open middle): left out.
-            const auto [h0, h1] = holes_[size_t(y)];
-            if (h0 > x1 || h1 < x0 || h0 > h1) {
-                piece(x0, x1);
-            } else {
-                piece(x0, h0 - 1);
-                piece(h1 + 1, x1);
             }
         }
     }

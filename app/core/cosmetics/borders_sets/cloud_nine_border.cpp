@@ -576,6 +576,18 @@ inline Px opaque(std::uint32_t argb) {
     return unpack(argb | 0xFF000000u);
 }
 
+// Each byte times 1/255 as a float, looked up rather than converted per pixel.
+const std::array<float, 256>& byteUnits() {
+    static const std::array<float, 256> units = [] {
+        std::array<float, 256> u{};
+        for (int i = 0; i < 256; ++i) {
+            u[size_t(i)] = float(i) * (1.0f / 255);
+        }
+        return u;
+    }();
+    return units;
+}
+
 constexpr std::uint32_t kShadowColour = 0xFF8FA6C8;
 constexpr std::uint32_t kBodyColour = 0xFFC7D6EA;
 
@@ -1036,7 +1048,7 @@ void CloudNineBorder::composeLayer(int layer, QPointF centre) {
     const QRgb bodyPixel = pack(cb);
     const Px white = opaque(0xFFFFFFFF);
     constexpr float shadowOpacity = float(0x99) / 255;
-    constexpr float k255 = 1.0f / 255;
+    const std::array<float, 256>& unit = byteUnits();
     const int width = layerRect_.width();
     const int chunks = outChunks_;
     std::vector<std::uint8_t>& flags = outFlags_;
@@ -1108,36 +1120,36 @@ void CloudNineBorder::composeLayer(int layer, QPointF centre) {
                         continue;
                     }
                 }
-                const float c = float(clipByte) * k255;
+                const float c = unit[clipByte];
                 Px f = unpack(out[x]);
                 if (shadow) {
                     // The shadow layer (its discs, then its band, over clear) laid atop the frame.
-                    const float us = float(disc[kShadow][x]) * k255 * c;
-                    const float bs = float(band[kShadow][x]) * k255 * c;
+                    const float us = unit[disc[kShadow][x]] * c;
+                    const float bs = unit[band[kShadow][x]] * c;
                     const float a = (bs + us * (1 - bs)) * shadowOpacity * c;
                     f = cs * (a * f[3]) + f * (1 - a);
                 }
                 // The body, then the lit side atop it (discs, then band).
-                const float ub = float(disc[kBody][x]) * k255 * c;
-                const float bb = float(band[kBody][x]) * k255 * c;
+                const float ub = unit[disc[kBody][x]] * c;
+                const float bb = unit[band[kBody][x]] * c;
                 const float la = bb + ub * (1 - bb);
                 Px l = cb * la;
                 if ((disc[kLit][x] | band[kLit][x]) != 0) {
                     const int li = int(std::clamp(s0 + ds * x, 0.0, 1.0) * 256 + 0.5);
                     const Px lc = light[size_t(li)] * la;
-                    const float q0 = float(disc[kLit][x]) * k255 * c;
+                    const float q0 = unit[disc[kLit][x]] * c;
                     l = lc * q0 + l * (1 - q0);
-                    const float q1 = float(band[kLit][x]) * k255 * c;
+                    const float q1 = unit[band[kLit][x]] * c;
                     l = lc * q1 + l * (1 - q1);
                 }
                 if (rim && (disc[kRim][x] | band[kRim][x]) != 0) {
                     // The rim light: white discs and band, cut by the shifted ones, lit by the rim's
                     // gradient (source-in under the clip), laid atop the layer.
-                    const float uw = float(disc[kRim][x]) * k255 * c;
-                    const float bw = float(band[kRim][x]) * k255 * c;
+                    const float uw = unit[disc[kRim][x]] * c;
+                    const float bw = unit[band[kRim][x]] * c;
                     float ia = bw + uw * (1 - bw);
-                    ia *= 1 - float(disc[kCut][x]) * k255 * c;
-                    ia *= 1 - float(band[kCut][x]) * k255 * c;
+                    ia *= 1 - unit[disc[kCut][x]] * c;
+                    ia *= 1 - unit[band[kCut][x]] * c;
                     if (ia > 0) {
                         const Px inner = (white * (ia * (1 - c)) + unpack(rimRow[x]) * (ia * c)) * c;
                         l = inner * la + l * (1 - inner[3]);

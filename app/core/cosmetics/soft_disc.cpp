@@ -3,6 +3,7 @@
 #include <QMutex>
 #include <QString>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 
@@ -218,15 +219,61 @@ void SoftDiscBatch::flush() {
     count_ = 0;
 }
 
+struct SoftDiscBatch::Alphas {
+    std::weak_ptr<const ShaderImage> of;
+    std::vector<std::uint8_t> alpha;
+    int width = 0;
+    int height = 0;
+    // Every texel's colour channels within a level of its alpha (the gradient's rounding leaves a
+    // few a level under), so the alpha stands for all four within that level.
+    bool grey = false;
+};
+
+std::shared_ptr<const SoftDiscBatch::Alphas> SoftDiscBatch::alphasOf(
+    const std::shared_ptr<const ShaderImage>& atlas) {
+    // One atlas for the process: its alphas are kept once and shared by every batch and thread.
+    static QMutex lock;
+    static std::shared_ptr<const Alphas> kept;
+    const QMutexLocker locked(&lock);
+    if (kept && kept->of.lock() == atlas) {
+        return kept;
+    }
+    auto made = std::make_shared<Alphas>();
+    made->of = atlas;
+    const QImage& image = atlas->image();
+    made->width = image.width();
+    made->height = image.height();
+    made->alpha.resize(size_t(made->width) * size_t(made->height));
+    bool grey = image.format() == QImage::Format_ARGB32_Premultiplied;
+    for (int y = 0; y < made->height; ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        std::uint8_t* to = made->alpha.data() + size_t(y) * size_t(made->width);
+        for (int x = 0; x < made->width; ++x) {
+            const QRgb p = from[x];
+            grey = grey && std::abs(qRed(p) - qAlpha(p)) <= 1 && std::abs(qGreen(p) - qAlpha(p)) <= 1 &&
+                   std::abs(qBlue(p) - qAlpha(p)) <= 1;
+            to[x] = std::uint8_t(qAlpha(p));
+        }
+    }
+    made->grey = grey;
+    kept = std::move(made);
+    return kept;
+}
+
 bool SoftDiscBatch::flushOnPixels() {
     auto* raster = dynamic_cast<canvas::RasterCanvas*>(canvas_);
     if (raster == nullptr || beginPaint_.blendMode != canvas::BlendMode::SrcOver) {
         return false;
     }
     const QTransform m = raster->pixelMatrix();
-    const QImage& atlas = atlas_->image();
-    if (m.type() > QTransform::TxScale || !(m.m11() > 0) || !(m.m22() > 0) ||
-        atlas.format() != QImage::Format_ARGB32_Premultiplied || atlas.width() < 2 || atlas.height() < 2) {
+    if (m.type() > QTransform::TxScale || !(m.m11() > 0) || !(m.m22() > 0)) {
+        return false;
+    }
+    if (!alphas_ || alphas_->of.lock() != atlas_) {
+        alphas_ = alphasOf(atlas_);
+    }
+    const Alphas& alphas = *alphas_;
+    if (!alphas.grey || alphas.width < 2 || alphas.height < 2) {
         return false;
     }
     const double sx = m.m11(), sy = m.m22(), dx = m.dx(), dy = m.dy();
@@ -245,11 +292,18 @@ bool SoftDiscBatch::flushOnPixels() {
     }
     const QRect rect(QPoint(int(std::floor(left)), int(std::floor(top))),
                      QPoint(int(std::ceil(right)), int(std::ceil(bottom))));
+    // A texel's byte as the sampler's channel: the byte times 1/255.
+    static const std::array<float, 256> unit = [] {
+        std::array<float, 256> u{};
+        for (int i = 0; i < 256; ++i) {
+            u[size_t(i)] = float(i) * (1.0f / 255.0f);
+        }
+        return u;
+    }();
     raster->composePixels(rect, [&](QImage& pixels, QPoint origin) {
-        const uchar* texels = atlas.constBits();
-        const qsizetype texelStride = atlas.bytesPerLine();
-        const int aw = atlas.width();
-        const int ah = atlas.height();
+        const std::uint8_t* texels = alphas.alpha.data();
+        const int aw = alphas.width;
+        const int ah = alphas.height;
         const int pw = pixels.width();
         const int ph = pixels.height();
         uchar* bits = pixels.bits();
@@ -272,6 +326,28 @@ bool SoftDiscBatch::flushOnPixels() {
             const double middle = (x0 + x1) / 2;
             const int yFrom = std::max(0, int(std::ceil(rows[0] - 0.5)));
             const int yTo = std::min(ph - 1, int(std::ceil(rows[3] - 0.5)) - 1);
+            // The quad's columns: each one's two texel columns (clamped to the atlas) and weight,
+            // the same on every row.
+            const int columnFrom = std::max(0, int(std::ceil(x0 - 0.5)));
+            const int columnTo = std::min(pw - 1, int(std::ceil(x1 - 0.5)) - 1);
+            if (yFrom > yTo || columnFrom > columnTo) {
+                continue;
+            }
+            const size_t columns = size_t(columnTo - columnFrom + 1);
+            if (columns0_.size() < columns) {
+                columns0_.resize(columns);
+                columns1_.resize(columns);
+                columnWeights_.resize(columns);
+            }
+            for (int x = columnFrom; x <= columnTo; ++x) {
+                const double fx = cellX + (x + 0.5 - x0) * kx - 0.5;
+                const int truncated = int(fx);
+                const int tx0 = truncated - int(double(truncated) > fx);
+                const size_t c = size_t(x - columnFrom);
+                columns0_[c] = std::clamp(tx0, 0, aw - 1);
+                columns1_[c] = std::clamp(tx0 + 1, 0, aw - 1);
+                columnWeights_[c] = float(fx - tx0);
+            }
             for (int y = yFrom; y <= yTo; ++y) {
                 const double yc = y + 0.5;
                 const double ty = cellY + (yc - rows[0]) * ky;
@@ -282,10 +358,8 @@ bool SoftDiscBatch::flushOnPixels() {
                     continue;
                 }
                 const double half = std::sqrt(34 * 34 - up * up) / kx;
-                const int xFrom =
-                    std::max({0, int(std::ceil(x0 - 0.5)), int(std::ceil(middle - half - 0.5))});
-                const int xTo =
-                    std::min({pw - 1, int(std::ceil(x1 - 0.5)) - 1, int(std::floor(middle + half - 0.5))});
+                const int xFrom = std::max(columnFrom, int(std::ceil(middle - half - 0.5)));
+                const int xTo = std::min(columnTo, int(std::floor(middle + half - 0.5)));
                 if (xFrom > xTo) {
                     continue;
                 }
@@ -293,43 +367,41 @@ bool SoftDiscBatch::flushOnPixels() {
                 const size_t k = yc < rows[1] ? 0 : yc < rows[2] ? 1 : 2;
                 const float along = float((yc - rows[k]) / (rows[k + 1] - rows[k]));
                 const canvas::Lanes tint = tints[k] + (tints[k + 1] - tints[k]) * along;
+                // Where all four texels are whole the sample is the tint itself.
+                const QRgb wholePixel = tint[3] == 1.0f ? canvas::pixelOfLanes(tint) : 0;
                 const double fy = ty - 0.5;
                 const int ty0 = int(std::floor(fy));
                 const float wy = float(fy - ty0);
-                const auto* upper =
-                    reinterpret_cast<const QRgb*>(texels + texelStride * std::clamp(ty0, 0, ah - 1));
-                const auto* lower =
-                    reinterpret_cast<const QRgb*>(texels + texelStride * std::clamp(ty0 + 1, 0, ah - 1));
+                const std::uint8_t* upper = texels + qsizetype(aw) * std::clamp(ty0, 0, ah - 1);
+                const std::uint8_t* lower = texels + qsizetype(aw) * std::clamp(ty0 + 1, 0, ah - 1);
                 auto* row = reinterpret_cast<QRgb*>(bits + stride * y);
-                const double fx0 = cellX + (xFrom + 0.5 - x0) * kx - 0.5;
-                // Both columns of every sample of the run inside the atlas: read without clamping.
-                const bool inside = fx0 >= 0 && cellX + (xTo + 0.5 - x0) * kx + 0.5 < aw - 1;
+                const std::int32_t* a0 = columns0_.data() - columnFrom;
+                const std::int32_t* a1 = columns1_.data() - columnFrom;
+                const float* weights = columnWeights_.data() - columnFrom;
                 for (int x = xFrom; x <= xTo; ++x) {
-                    const double fx = fx0 + (x - xFrom) * kx;
-                    const int truncated = int(fx);
-                    const int tx0 = truncated - int(double(truncated) > fx);
-                    const int a = inside ? tx0 : std::clamp(tx0, 0, aw - 1);
-                    const int b = inside ? tx0 + 1 : std::clamp(tx0 + 1, 0, aw - 1);
-                    const QRgb q00 = upper[a], q10 = upper[b], q01 = lower[a], q11 = lower[b];
+                    const unsigned q00 = upper[a0[x]], q10 = upper[a1[x]];
+                    const unsigned q01 = lower[a0[x]], q11 = lower[a1[x]];
                     // Clear texels blend to clear, which leaves the pixel as it is.
-                    if (((q00 | q10 | q01 | q11) & 0xFF000000u) == 0) {
+                    if ((q00 | q10 | q01 | q11) == 0) {
                         continue;
                     }
-                    canvas::Lanes s;
+                    float alpha;
                     if (q00 == q10 && q00 == q01 && q00 == q11) {
-                        s = canvas::lanesOfPixel(q00);
+                        if (q00 == 255 && wholePixel != 0) {
+                            row[x] = wholePixel;
+                            continue;
+                        }
+                        alpha = unit[q00];
                     } else {
-                        const float wx = float(fx - tx0);
-                        const canvas::Lanes l00 = canvas::lanesOfPixel(q00), l10 = canvas::lanesOfPixel(q10);
-                        const canvas::Lanes l01 = canvas::lanesOfPixel(q01), l11 = canvas::lanesOfPixel(q11);
-                        const canvas::Lanes upperRow = l00 + (l10 - l00) * wx;
-                        const canvas::Lanes lowerRow = l01 + (l11 - l01) * wx;
-                        s = upperRow + (lowerRow - upperRow) * wy;
+                        const float wx = weights[x];
+                        const float upperRow = unit[q00] + (unit[q10] - unit[q00]) * wx;
+                        const float lowerRow = unit[q01] + (unit[q11] - unit[q01]) * wx;
+                        alpha = upperRow + (lowerRow - upperRow) * wy;
                     }
-                    if (canvas::isClear(s)) {
+                    if (alpha == 0.0f) {
                         continue;
                     }
-                    s = s * tint;
+                    const canvas::Lanes s = tint * alpha;
                     if (s[3] == 1.0f) {
                         row[x] = canvas::pixelOfLanes(s);
                     } else {

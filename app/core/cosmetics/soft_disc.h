@@ -16,9 +16,10 @@
 // at its two ends alone: 8 vertices and 6 triangles a disc on grid 4 for the same pixels, as a
 // colour linear along each cell's height is the same from any of its triangles. Until the atlas is
 // ready `begin` answers false and adds are ignored. On a raster canvas that only scales and moves,
-// a src-over batch on level rows lays its discs' pixels by hand (each sampled from the atlas and
-// blended as its triangles would be, within a rounding step), skipping the triangles' setup; it
-// draws as vertices anywhere else (recordings, turned canvases). One flush draws
+// a src-over batch on level rows lays its discs' pixels by hand (each sampled from the atlas's alpha,
+// which stands for its white texels' channels, and blended as its triangles would be, within a
+// rounding step), skipping the triangles' setup; it draws as vertices anywhere else (recordings,
+// turned canvases). The atlas's alphas are kept once for the process. One flush draws
 // up to 4,095 discs; the batch flushes by itself before that. `SoftDisc` runs on any thread (its
 // gradients are shared under a lock); a batch is its owner's alone.
 
@@ -80,7 +81,16 @@ private:
     // by hand, each sampled and blended as the vertex batch's triangles lay it; false elsewhere.
     bool flushOnPixels();
 
+    // The atlas's discs are white: a texel's alpha byte stands for all its channels.
+    struct Alphas;
+    static std::shared_ptr<const Alphas> alphasOf(const std::shared_ptr<const ShaderImage>& atlas);
+
     std::shared_ptr<const ShaderImage> atlas_;
+    std::shared_ptr<const Alphas> alphas_;
+    // Per column of the disc being laid: its two texel columns and the weight of the second.
+    std::vector<std::int32_t> columns0_;
+    std::vector<std::int32_t> columns1_;
+    std::vector<float> columnWeights_;
     std::shared_ptr<const ShaderImage> boundAtlas_;
     canvas::Canvas* canvas_ = nullptr;
     canvas::Paint beginPaint_;

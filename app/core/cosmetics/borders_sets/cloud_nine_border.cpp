@@ -1,6 +1,6 @@
 #include "core/cosmetics/borders_sets/cloud_nine_border.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <array>
@@ -496,6 +496,51 @@ const DiscProfiles& discProfiles(const QImage& atlas) {
     return profiles;
 }
 
+// The profile's bytes at eight pixels whose first lies `start` texels across: their steps (the squared
+// texel distance in quarters, clear past the reach), in 32-bit lanes.
+__attribute__((target("avx2"))) inline __m256i profileEight(float start, __m128 ramp, __m128 ahead,
+                                                            __m128 rowPart, const std::uint8_t* profile) {
+    const __m128 lo = _mm_add_ps(_mm_set1_ps(start), ramp);
+    const __m256 tx = _mm256_set_m128(_mm_add_ps(lo, ahead), lo);
+    const __m256 square = _mm256_mul_ps(_mm256_mul_ps(tx, tx), _mm256_set1_ps(4.0f));
+    const __m256i k =
+        _mm256_min_epi32(_mm256_cvttps_epi32(_mm256_add_ps(square, _mm256_set_m128(rowPart, rowPart))),
+                         _mm256_set1_epi32(DiscProfiles::kSteps + 1));
+    return _mm256_and_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(profile), k, 1),
+                            _mm256_set1_epi32(0xFF));
+}
+
+// Pixels x0..x1 of a coverage row stamped from a disc's profile as the eight-at-a-time stamp in
+// `stampDiscs` stamps them (the same texel offsets, eight pixels from one start, and the same union),
+// sixteen at a time with AVX2: the bytes are the same. The row may be read and written up to 15
+// bytes past x1 (those keep their bytes).
+__attribute__((target("avx2"))) void stampWide(std::uint8_t* row, int x0, int x1, double atX, double kx,
+                                               __m128 ramp, __m128 ahead, __m128 rowPart,
+                                               const std::uint8_t* profile) {
+    const __m256i full = _mm256_set1_epi16(255);
+    const __m256i round = _mm256_set1_epi16(128);
+    const __m128i lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    for (int x = x0; x <= x1; x += 16) {
+        const int n = std::min(16, x1 - x + 1);
+        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        if (n == 16 && _mm_movemask_epi8(_mm_cmpeq_epi8(old, _mm_set1_epi8(char(0xFF)))) == 0xFFFF) {
+            continue;  // whole already: the union keeps them so
+        }
+        const __m256i first = profileEight(float((x + 0.5 - atX) * kx), ramp, ahead, rowPart, profile);
+        const __m256i second = profileEight(float((x + 8 + 0.5 - atX) * kx), ramp, ahead, rowPart, profile);
+        const __m256i a = _mm256_permute4x64_epi64(_mm256_packus_epi32(first, second), 0xD8);
+        const __m256i m = _mm256_cvtepu8_epi16(old);
+        __m256i t =
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(full, m), _mm256_sub_epi16(full, a)), round);
+        t = _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+        const __m256i out = _mm256_sub_epi16(full, t);
+        const __m128i bytes =
+            _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi16(out, out), 0xD8));
+        const __m128i taken = _mm_cmpgt_epi8(_mm_set1_epi8(char(n)), lanes);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_blendv_epi8(old, bytes, taken));
+    }
+}
+
 // floor and ceil of layer coordinates (well within an int).
 inline int floorOf(double v) {
     const int i = int(v);
@@ -531,6 +576,18 @@ inline Px opaque(std::uint32_t argb) {
     return unpack(argb | 0xFF000000u);
 }
 
+// Each byte times 1/255 as a float, looked up rather than converted per pixel.
+const std::array<float, 256>& byteUnits() {
+    static const std::array<float, 256> units = [] {
+        std::array<float, 256> u{};
+        for (int i = 0; i < 256; ++i) {
+            u[size_t(i)] = float(i) * (1.0f / 255);
+        }
+        return u;
+    }();
+    return units;
+}
+
 constexpr std::uint32_t kShadowColour = 0xFF8FA6C8;
 constexpr std::uint32_t kBodyColour = 0xFFC7D6EA;
 
@@ -540,7 +597,8 @@ void CloudNineBorder::Coverage::fit(QSize size) {
     width = size.width();
     height = size.height();
     chunksPerRow = (width + kChunk - 1) / kChunk;
-    px.assign(size_t(width) * size_t(height), 0);
+    // Room for a wide stamp's last sixteen bytes past the last row.
+    px.assign(size_t(width) * size_t(height) + 16, 0);
     chunks.assign(size_t(chunksPerRow) * size_t(height), 0);
 }
 
@@ -588,6 +646,7 @@ void CloudNineBorder::stampDiscs(Pass pass, QPointF centre, const std::uint8_t* 
         return;
     }
     const DiscProfiles& profiles = discProfiles(atlas->image());
+    const bool wide = testing::wideCloudStamps();
     const PassLook l = look(pass);
     Coverage& into = passes_[size_t(pass)];
     const QTransform place = QTransform::fromTranslate(centre.x(), centre.y()) * toLayer_;
@@ -674,75 +733,102 @@ void CloudNineBorder::stampDiscs(Pass pass, QPointF centre, const std::uint8_t* 
                 }
             }
         };
-        for (int y = y0; y <= y1; ++y) {
-            const double ty = (y + 0.5 - at.y()) * ky;
-            const double ty2 = ty * ty;
-            if (ty2 >= reach2) {
-                continue;
-            }
-            const double ex = std::sqrt(reach2 - ty2) * perTexelX;
-            const int x0 = std::max(0, (ceilOf(at.x() - ex - 0.5)));
-            const int x1 = std::min(into.width - 1, (floorOf(at.x() + ex - 0.5)));
-            if (x0 > x1) {
-                continue;
-            }
-            std::uint8_t* row = into.row(y);
-            const __m128 rowPart = _mm_set1_ps(float(ty2 * 4 + 0.5));
-            // The pixels a step or more inside the whole steps are whole after the union whatever
-            // lay there: set, not looked up.
-            int wa = x1 + 1;
-            int wb = x1;
-            if (const double inner = (wholeSteps - 1.5) / 4 - ty2; inner > 0) {
-                const double ew = std::sqrt(inner) * perTexelX;
-                wa = std::max(x0, floorOf(at.x() - 0.5 - ew) + 1);
-                wb = std::min(x1, ceilOf(at.x() - 0.5 + ew) - 1);
-            }
-            // Pixels a..b of the run: stamped, but for the whole ones among them.
-            const auto segment = [&](int a, int b) {
-                const int sa = std::max(a, wa);
-                const int sb = std::min(b, wb);
-                if (sa > sb) {
-                    stamp(row, rowPart, a, b);
-                    return;
+        // Each row's run and whole middle, found for a band of rows before any of them is stamped: the
+        // rows do not depend on one another, so their square roots overlap instead of each waiting on
+        // the row before it to be stamped.
+        struct Span {
+            int y, x0, x1, wa, wb;
+            float rowPart;
+        };
+        constexpr int kBand = 64;
+        std::array<Span, kBand> spans;
+        for (int band = y0; band <= y1; band += kBand) {
+            int count = 0;
+            for (int y = band; y <= std::min(y1, band + kBand - 1); ++y) {
+                const double ty = (y + 0.5 - at.y()) * ky;
+                const double ty2 = ty * ty;
+                if (ty2 >= reach2) {
+                    continue;
                 }
-                stamp(row, rowPart, a, sa - 1);
-                std::memset(row + sa, 255, size_t(sb - sa + 1));
-                stamp(row, rowPart, sb + 1, b);
-            };
-            // Pixels a..b of the run, only in the chunks the pass can show in (the rest stays clear).
-            const auto piece = [&](int a, int b) {
-                if (a > b) {
-                    return;
+                const double ex = std::sqrt(reach2 - ty2) * perTexelX;
+                const int x0 = std::max(0, (ceilOf(at.x() - ex - 0.5)));
+                const int x1 = std::min(into.width - 1, (floorOf(at.x() + ex - 0.5)));
+                if (x0 > x1) {
+                    continue;
                 }
-                if (allowed == nullptr) {
-                    segment(a, b);
-                    into.touch(y, a, b);
-                    return;
+                // The pixels a step or more inside the whole steps are whole after the union whatever
+                // lay there: set, not looked up.
+                int wa = x1 + 1;
+                int wb = x1;
+                if (const double inner = (wholeSteps - 1.5) / 4 - ty2; inner > 0) {
+                    const double ew = std::sqrt(inner) * perTexelX;
+                    wa = std::max(x0, floorOf(at.x() - 0.5 - ew) + 1);
+                    wb = std::min(x1, ceilOf(at.x() - 0.5 + ew) - 1);
                 }
-                const std::uint8_t* flags = allowed + qsizetype(y) * into.chunksPerRow;
-                const int last = b / kChunk;
-                for (int k = a / kChunk; k <= last; ++k) {
-                    if (flags[k] == 0) {
-                        continue;
+                spans[size_t(count++)] = {y, x0, x1, wa, wb, float(ty2 * 4 + 0.5)};
+            }
+            for (int k = 0; k < count; ++k) {
+                const int y = spans[size_t(k)].y, x0 = spans[size_t(k)].x0, x1 = spans[size_t(k)].x1;
+                const int wa = spans[size_t(k)].wa, wb = spans[size_t(k)].wb;
+                std::uint8_t* row = into.row(y);
+                const __m128 rowPart = _mm_set1_ps(spans[size_t(k)].rowPart);
+                const auto run = [&](int a, int b) {
+                    if (a > b) {
+                        return;
                     }
-                    int end = k;
-                    while (end < last && flags[end + 1] != 0) {
-                        ++end;
+                    if (wide) {
+                        stampWide(row, a, b, at.x(), kx, ramp, ahead, rowPart, profile);
+                    } else {
+                        stamp(row, rowPart, a, b);
                     }
-                    const int from = std::max(a, k * kChunk);
-                    const int to = std::min(b, end * kChunk + kChunk - 1);
-                    segment(from, to);
-                    into.touch(y, from, to);
-                    k = end;
+                };
+                // Pixels a..b of the run: stamped, but for the whole ones among them.
+                const auto segment = [&](int a, int b) {
+                    const int sa = std::max(a, wa);
+                    const int sb = std::min(b, wb);
+                    if (sa > sb) {
+                        run(a, b);
+                        return;
+                    }
+                    run(a, sa - 1);
+                    std::memset(row + sa, 255, size_t(sb - sa + 1));
+                    run(sb + 1, b);
+                };
+                // Pixels a..b of the run, only in the chunks the pass can show in (the rest stays clear).
+                const auto piece = [&](int a, int b) {
+                    if (a > b) {
+                        return;
+                    }
+                    if (allowed == nullptr) {
+                        segment(a, b);
+                        into.touch(y, a, b);
+                        return;
+                    }
+                    const std::uint8_t* flags = allowed + qsizetype(y) * into.chunksPerRow;
+                    const int last = b / kChunk;
+                    for (int k = a / kChunk; k <= last; ++k) {
+                        if (flags[k] == 0) {
+                            continue;
+                        }
+                        int end = k;
+                        while (end < last && flags[end + 1] != 0) {
+                            ++end;
+                        }
+                        const int from = std::max(a, k * kChunk);
+                        const int to = std::min(b, end * kChunk + kChunk - 1);
+                        segment(from, to);
+                        into.touch(y, from, to);
+                        k = end;
+                    }
+                };
+                // Nothing shows where the clip is clear (the avatar's open middle): left out.
+                const auto [h0, h1] = holes_[size_t(y)];
+                if (h0 > x1 || h1 < x0 || h0 > h1) {
+                    piece(x0, x1);
+                } else {
+                    piece(x0, h0 - 1);
+                    piece(h1 + 1, x1);
                 }
-            };
-            // Nothing shows where the clip is clear (the avatar's open middle): left out.
-            const auto [h0, h1] = holes_[size_t(y)];
-            if (h0 > x1 || h1 < x0 || h0 > h1) {
-                piece(x0, x1);
-            } else {
-                piece(x0, h0 - 1);
-                piece(h1 + 1, x1);
             }
         }
     }
@@ -962,7 +1048,7 @@ void CloudNineBorder::composeLayer(int layer, QPointF centre) {
     const QRgb bodyPixel = pack(cb);
     const Px white = opaque(0xFFFFFFFF);
     constexpr float shadowOpacity = float(0x99) / 255;
-    constexpr float k255 = 1.0f / 255;
+    const std::array<float, 256>& unit = byteUnits();
     const int width = layerRect_.width();
     const int chunks = outChunks_;
     std::vector<std::uint8_t>& flags = outFlags_;
@@ -1034,36 +1120,36 @@ void CloudNineBorder::composeLayer(int layer, QPointF centre) {
                         continue;
                     }
                 }
-                const float c = float(clipByte) * k255;
+                const float c = unit[clipByte];
                 Px f = unpack(out[x]);
                 if (shadow) {
                     // The shadow layer (its discs, then its band, over clear) laid atop the frame.
-                    const float us = float(disc[kShadow][x]) * k255 * c;
-                    const float bs = float(band[kShadow][x]) * k255 * c;
+                    const float us = unit[disc[kShadow][x]] * c;
+                    const float bs = unit[band[kShadow][x]] * c;
                     const float a = (bs + us * (1 - bs)) * shadowOpacity * c;
                     f = cs * (a * f[3]) + f * (1 - a);
                 }
                 // The body, then the lit side atop it (discs, then band).
-                const float ub = float(disc[kBody][x]) * k255 * c;
-                const float bb = float(band[kBody][x]) * k255 * c;
+                const float ub = unit[disc[kBody][x]] * c;
+                const float bb = unit[band[kBody][x]] * c;
                 const float la = bb + ub * (1 - bb);
                 Px l = cb * la;
                 if ((disc[kLit][x] | band[kLit][x]) != 0) {
                     const int li = int(std::clamp(s0 + ds * x, 0.0, 1.0) * 256 + 0.5);
                     const Px lc = light[size_t(li)] * la;
-                    const float q0 = float(disc[kLit][x]) * k255 * c;
+                    const float q0 = unit[disc[kLit][x]] * c;
                     l = lc * q0 + l * (1 - q0);
-                    const float q1 = float(band[kLit][x]) * k255 * c;
+                    const float q1 = unit[band[kLit][x]] * c;
                     l = lc * q1 + l * (1 - q1);
                 }
                 if (rim && (disc[kRim][x] | band[kRim][x]) != 0) {
                     // The rim light: white discs and band, cut by the shifted ones, lit by the rim's
                     // gradient (source-in under the clip), laid atop the layer.
-                    const float uw = float(disc[kRim][x]) * k255 * c;
-                    const float bw = float(band[kRim][x]) * k255 * c;
+                    const float uw = unit[disc[kRim][x]] * c;
+                    const float bw = unit[band[kRim][x]] * c;
                     float ia = bw + uw * (1 - bw);
-                    ia *= 1 - float(disc[kCut][x]) * k255 * c;
-                    ia *= 1 - float(band[kCut][x]) * k255 * c;
+                    ia *= 1 - unit[disc[kCut][x]] * c;
+                    ia *= 1 - unit[band[kCut][x]] * c;
                     if (ia > 0) {
                         const Px inner = (white * (ia * (1 - c)) + unpack(rimRow[x]) * (ia * c)) * c;
                         l = inner * la + l * (1 - inner[3]);
@@ -1232,5 +1318,14 @@ void CloudNineBorder::frontPaths(canvas::Canvas& canvas, QPointF centre, double 
     }
     canvas.restore();
 }
+
+namespace testing {
+
+bool& wideCloudStamps() {
+    static bool wide = __builtin_cpu_supports("avx2");
+    return wide;
+}
+
+}  // namespace testing
 
 }  // namespace zt::cosmetics

@@ -247,4 +247,11 @@ private:
     int outChunks_ = 0;
 };
 
+namespace testing {
+// Whether cloud nine stamps its discs' coverages sixteen pixels at a time (on by default where the
+// processor has AVX2; the bytes are those of eight at a time either way). Tests switch it to compare
+// the two.
+bool& wideCloudStamps();
+}  // namespace testing
+
 }  // namespace zt::cosmetics

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "core/cosmetics/borders/border_registry.h"
+#include "core/cosmetics/borders/border_test_support.h"
 #include "core/cosmetics/cosmetic_kit_test_support.h"
 #include "core/cosmetics/shader_images.h"
 #include "libs/canvas/call_log_canvas.h"
@@ -152,7 +153,7 @@ TEST(CloudNineBorder, KeptBandPixelsFollowThePlace) {
         double ratio;
     };
     // Small steps within a pixel, so that some keep the layer's size.
-    const Step steps[] = {{{90, 90}, 1},     {{90.1, 90.1}, 1}, {{90.2, 90.2}, 1}, {{90.3, 90.3}, 1},
+    const Step steps[] = {{{90, 90}, 1},     {{90.1, 90.1}, 1}, {{90.2, 90.2}, 1},  {{90.3, 90.3}, 1},
                           {{93.3, 88.3}, 1}, {{90, 90}, 2},     {{90.3, 90.7}, 1.5}};
     for (double radius : {24.0, 54.0}) {
         CloudNineBorder kept;
@@ -166,7 +167,8 @@ TEST(CloudNineBorder, KeptBandPixelsFollowThePlace) {
                              .toStdString());
             t += 0.4;
             CloudNineBorder fresh;
-            EXPECT_EQ(frontAt(kept, radius, s.ratio, s.centre, t), frontAt(fresh, radius, s.ratio, s.centre, t));
+            EXPECT_EQ(frontAt(kept, radius, s.ratio, s.centre, t),
+                      frontAt(fresh, radius, s.ratio, s.centre, t));
         }
     }
 }
@@ -193,11 +195,17 @@ TEST(CloudNineBorder, ComposedFrontMatchesTheVectorDrawing) {
         {"small at ratio 1.5", 24, 1.5, {90.7, 90.2}, std::nullopt, {}},
         {"clipped through the ring", 54, 1, {90, 90}, QRectF(40, 20, 70, 150), {}},
         {"scaled unevenly", 54, 1, {70, 80}, std::nullopt, QTransform::fromScale(1.25, 0.9)},
-        {"turned", 54, 1, {90, 90}, std::nullopt, QTransform().translate(90, 90).rotate(12).translate(-90, -90)},
+        {"turned",
+         54,
+         1,
+         {90, 90},
+         std::nullopt,
+         QTransform().translate(90, 90).rotate(12).translate(-90, -90)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QImage ground(int(std::ceil(180 * c.ratio)), int(std::ceil(180 * c.ratio)), QImage::Format_ARGB32_Premultiplied);
+        QImage ground(int(std::ceil(180 * c.ratio)), int(std::ceil(180 * c.ratio)),
+                      QImage::Format_ARGB32_Premultiplied);
         ground.setDevicePixelRatio(c.ratio);
         ground.fill(0xFF203040);
         for (const double t : {3.0, 3.0 + 1.0 / 30, 1.5}) {
@@ -218,6 +226,34 @@ TEST(CloudNineBorder, ComposedFrontMatchesTheVectorDrawing) {
             EXPECT_LE(canvas::testing::maxDifference(a, b), 8) << t;
         }
     }
+}
+
+// The discs' coverages stamped sixteen pixels at a time lay the bytes of eight at a time: both sizes,
+// whole and fractional ratios, centres off the grid, runs ending anywhere in a sixteen.
+TEST(CloudNineBorder, WideStampsLayTheBytesOfNarrowOnes) {
+    struct Case {
+        double radius;
+        double ratio;
+        QPointF offset;
+        double t;
+    };
+    const Case cases[] = {
+        {54, 1, {0, 0}, 3.0},
+        {54, 1.25, {0.37, 0.61}, 9.1},
+        {24, 2, {0.2, 0.8}, 1.5},
+        {40, 1.5, {0.9, 0.1}, 40.6},
+    };
+    const bool was = testing::wideCloudStamps();
+    for (const Case& c : cases) {
+        CloudNineBorder cloud;
+        testing::drawUntilSpritesReady(cloud);
+        testing::wideCloudStamps() = false;
+        const QImage narrow = testing::borderFrame(cloud, c.radius, c.ratio, c.offset, c.t);
+        testing::wideCloudStamps() = was;
+        const QImage wide = testing::borderFrame(cloud, c.radius, c.ratio, c.offset, c.t);
+        EXPECT_EQ(wide, narrow) << "r " << c.radius << " ratio " << c.ratio << " t " << c.t;
+    }
+    testing::wideCloudStamps() = was;
 }
 
 TEST(CloudNineBorder, BackDrawsTheLiftAndTheSunStill) {

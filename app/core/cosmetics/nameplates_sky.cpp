@@ -1143,6 +1143,46 @@ void SynthwavePlate::paintStill(canvas::Canvas& canvas, const PlateShape& shape)
     canvas.drawLine(l, QPointF(w, hz), horizonLine);
 }
 
+namespace {
+
+// The engine's additive blend of n source pixels under a coverage (0..255): the sum, then (below
+// 255) a mix of it and the pixel by the coverage, four pixels at a time with its byte arithmetic.
+void addCovered(quint32* out, const quint32* src, int n, quint32 cover) {
+    int x = 0;
+    if (cover == 255) {
+        for (; x + 4 <= n; x += 4) {
+            auto* at = reinterpret_cast<__m128i*>(out + x);
+            _mm_storeu_si128(at, _mm_adds_epu8(_mm_loadu_si128(at),
+                                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x))));
+        }
+        for (; x < n; ++x) {
+            out[x] = canvas::addSaturated(out[x], src[x]);
+        }
+        return;
+    }
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i a = _mm_set1_epi16(short(cover));
+    const __m128i b = _mm_set1_epi16(short(255 - cover));
+    const __m128i half = _mm_set1_epi16(0x80);
+    // x · a + y · b per channel, rounded as the engine rounds it: (t + (t >> 8) + 0x80) >> 8.
+    const auto mix = [&](__m128i x, __m128i y) {
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, a), _mm_mullo_epi16(y, b));
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), half), 8);
+    };
+    for (; x + 4 <= n; x += 4) {
+        auto* at = reinterpret_cast<__m128i*>(out + x);
+        const __m128i d = _mm_loadu_si128(at);
+        const __m128i sum = _mm_adds_epu8(d, _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x)));
+        _mm_storeu_si128(at, _mm_packus_epi16(mix(_mm_unpacklo_epi8(sum, zero), _mm_unpacklo_epi8(d, zero)),
+                                              mix(_mm_unpackhi_epi8(sum, zero), _mm_unpackhi_epi8(d, zero))));
+    }
+    for (; x < n; ++x) {
+        out[x] = canvas::interpolate255(canvas::addSaturated(out[x], src[x]), cover, out[x], 255 - cover);
+    }
+}
+
+}  // namespace
+
 bool SynthwavePlate::layGrid(canvas::Canvas& canvas, const PlateShape& shape, double t) {
     auto* raster = dynamic_cast<canvas::RasterCanvas*>(&canvas);
     if (raster == nullptr || !plainDevice(canvas)) {
@@ -1256,20 +1296,24 @@ bool SynthwavePlate::layGrid(canvas::Canvas& canvas, const PlateShape& shape, do
                     continue;
                 }
                 auto* out = reinterpret_cast<quint32*>(pixels.scanLine(r - topLeft.y())) - topLeft.x();
-                for (int x = x0; x <= x1; ++x) {
-                    quint32 c = cover;
-                    if (x == first || x == last) {
-                        c = quint32((255 * (((x == first ? edgeLeft : edgeRight) * cy) >> 16)) >> 16);
+                const quint32* src = rowPixels_.data() - first;
+                int from = x0;
+                int to = x1;
+                // The first and last columns, covered in part, one by one; the run between at once.
+                for (const int edge : {first, last}) {
+                    if (edge >= from && edge <= to) {
+                        const auto c =
+                            quint32((255 * (((edge == first ? edgeLeft : edgeRight) * cy) >> 16)) >> 16);
+                        addCovered(out + edge, src + edge, 1, c);
+                        if (edge == from) {
+                            ++from;
+                        } else if (edge == to) {
+                            --to;
+                        }
                     }
-                    const quint32 src = rowPixels_[size_t(x - first)];
-                    if (src == 0) {
-                        continue;
-                    }
-                    // The engine's additive blend under a coverage: the sum, then a mix of it and
-                    // the pixel by the coverage.
-                    quint32& d = out[x];
-                    const quint32 sum = canvas::addSaturated(d, src);
-                    d = c == 255 ? sum : canvas::interpolate255(sum, c, d, 255 - c);
+                }
+                if (from <= to) {
+                    addCovered(out + from, src + from, to - from + 1, cover);
                 }
             }
         }

@@ -167,7 +167,8 @@ TEST(NeonAlleyPlate, AReflectionNotReadyLeavesOnlyItsPassOut) {
 
 // On a raster canvas the street's reflection is laid by hand: it covers the pixels the mesh's
 // triangles cover, samples the sprites as they do and is drawn through the street's rectangle as its
-// layer is, steady and buzzing, at pixel ratios 1, 1.5 and 2, whole and part-pixel places.
+// layer is, steady and buzzing, at pixel ratios 1, 1.5 and 2, whole and part-pixel places. While
+// steady, the two passes (and the two lit layers) laid as one are within a step of laying each.
 TEST(NeonAlleyPlate, AReflectionLaidByHandIsTheReflectionOfItsMesh) {
     // t 10.9 and 11.3 lie in a buzz (the first 0.9 s of every 10.7 s), where the second pass may
     // show at 0.3.
@@ -184,6 +185,11 @@ TEST(NeonAlleyPlate, AReflectionLaidByHandIsTheReflectionOfItsMesh) {
     for (const zt::testing::LayerCase& c : cases) {
         const PlateShape shape = plate(c.w, c.h, c.ratio);
         ASSERT_TRUE(sprites.reflection(shape, false) && sprites.reflection(shape, true)) << c.w << "x" << c.h;
+        sprites.reflectionTogether(shape);
+    }
+    review::drainSprites();
+    for (const zt::testing::LayerCase& c : cases) {
+        ASSERT_TRUE(sprites.reflectionTogether(plate(c.w, c.h, c.ratio))) << c.w << "x" << c.h;
     }
     zt::testing::expectLaidAsDrawn<NeonAlleyPlate>(cases, 2);
     zt::testing::expectClippedAsDrawn<NeonAlleyPlate>(cases, 3);

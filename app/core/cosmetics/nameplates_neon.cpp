@@ -475,15 +475,13 @@ std::shared_ptr<const ShaderImage> NeonAlleyPlate::reflection(const PlateShape& 
 }
 
 QImage NeonAlleyPlate::litTogether(const PlateShape& shape) {
-    const QImage steady = lit(shape, false);
-    const QImage buzzing = lit(shape, true);
-    return texture(shape, QStringLiteral("lit"), shape.size,
-                   [&shape, &steady, &buzzing](canvas::Canvas& canvas) {
-                       Paint plus;
-                       plus.blendMode = BlendMode::Plus;
-                       drawImageOver(canvas, steady, shape.rect(), &plus);
-                       drawImageOver(canvas, buzzing, shape.rect(), &plus);
-                   });
+    // The two layers are looked up only to make it: a frame looks up one raster.
+    return texture(shape, QStringLiteral("lit"), shape.size, [this, &shape](canvas::Canvas& canvas) {
+        Paint plus;
+        plus.blendMode = BlendMode::Plus;
+        drawImageOver(canvas, lit(shape, false), shape.rect(), &plus);
+        drawImageOver(canvas, lit(shape, true), shape.rect(), &plus);
+    });
 }
 
 std::shared_ptr<const ShaderImage> NeonAlleyPlate::reflectionTogether(const PlateShape& shape) {

@@ -485,17 +485,18 @@ QImage NeonAlleyPlate::litTogether(const PlateShape& shape) {
 }
 
 std::shared_ptr<const ShaderImage> NeonAlleyPlate::reflectionTogether(const PlateShape& shape) {
-    std::shared_ptr<const ShaderImage> steady = reflection(shape, false);
-    std::shared_ptr<const ShaderImage> buzzing = reflection(shape, true);
-    if (!steady || !buzzing) {
-        return nullptr;
-    }
+    build(shape);
+    // Each pass drawn into a layer of its own (as its sprite is drawn on a clear image) and added: a
+    // sprite asked for with the others, so a frame drawn ahead finds all three after the first paint.
     return shaderTexture(shape, QStringLiteral("refl-all"), shape.size,
-                         [steady, buzzing, plate = shape.rect()](canvas::Canvas& canvas) {
+                         [this, &shape](canvas::Canvas& canvas) {
                              Paint plus;
                              plus.blendMode = BlendMode::Plus;
-                             drawImageOver(canvas, steady->image(), plate, &plus);
-                             drawImageOver(canvas, buzzing->image(), plate, &plus);
+                             for (const bool buzzing : {false, true}) {
+                                 canvas.saveLayer(shape.rect(), plus);
+                                 drawReflection(canvas, shape, buzzing);
+                                 canvas.restore();
+                             }
                          });
 }
 

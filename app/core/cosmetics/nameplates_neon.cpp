@@ -474,6 +474,32 @@ std::shared_ptr<const ShaderImage> NeonAlleyPlate::reflection(const PlateShape& 
         [this, &shape, buzzing](canvas::Canvas& canvas) { drawReflection(canvas, shape, buzzing); });
 }
 
+QImage NeonAlleyPlate::litTogether(const PlateShape& shape) {
+    // The two layers are looked up only to make it: a frame looks up one raster.
+    return texture(shape, QStringLiteral("lit"), shape.size, [this, &shape](canvas::Canvas& canvas) {
+        Paint plus;
+        plus.blendMode = BlendMode::Plus;
+        drawImageOver(canvas, lit(shape, false), shape.rect(), &plus);
+        drawImageOver(canvas, lit(shape, true), shape.rect(), &plus);
+    });
+}
+
+std::shared_ptr<const ShaderImage> NeonAlleyPlate::reflectionTogether(const PlateShape& shape) {
+    build(shape);
+    // Each pass drawn into a layer of its own (as its sprite is drawn on a clear image) and added: a
+    // sprite asked for with the others, so a frame drawn ahead finds all three after the first paint.
+    return shaderTexture(shape, QStringLiteral("refl-all"), shape.size,
+                         [this, &shape](canvas::Canvas& canvas) {
+                             Paint plus;
+                             plus.blendMode = BlendMode::Plus;
+                             for (const bool buzzing : {false, true}) {
+                                 canvas.saveLayer(shape.rect(), plus);
+                                 drawReflection(canvas, shape, buzzing);
+                                 canvas.restore();
+                             }
+                         });
+}
+
 void NeonAlleyPlate::reflectionPoints(const PlateShape& shape, double t, std::vector<QPointF>& positions,
                                       std::vector<QPointF>& texture) {
     const double w = shape.width();
@@ -501,7 +527,8 @@ const std::vector<quint16>& NeonAlleyPlate::reflectionIndices() {
         std::vector<quint16> list;
         for (int i = 0; i < 40; ++i) {
             const auto a = quint16(2 * i);
-            list.insert(list.end(), {a, quint16(a + 1), quint16(a + 2), quint16(a + 1), quint16(a + 3), quint16(a + 2)});
+            list.insert(list.end(),
+                        {a, quint16(a + 1), quint16(a + 2), quint16(a + 1), quint16(a + 3), quint16(a + 2)});
         }
         return list;
     }();
@@ -528,10 +555,17 @@ void NeonAlleyPlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shape
     const double b = buzz(t);
     const QRectF plate = shape.rect();
 
+    // On a raster canvas, while both passes show at full strength, each layer is laid as one (within
+    // a rounding step of laying the two in turn): half the pixels to blend.
+    const bool together = b == 1 && plainDevice(canvas).has_value();
     glow_.color = 0xFFFFFFFFu;
-    drawImageOver(canvas, lit(shape, false), plate, &glow_);
-    glow_.color = Color(0xFFFFFFFFu).withOpacity(b);
-    drawImageOver(canvas, lit(shape, true), plate, &glow_);
+    if (together) {
+        drawImageOver(canvas, litTogether(shape), plate, &glow_);
+    } else {
+        drawImageOver(canvas, lit(shape, false), plate, &glow_);
+        glow_.color = Color(0xFFFFFFFFu).withOpacity(b);
+        drawImageOver(canvas, lit(shape, true), plate, &glow_);
+    }
 
     // On a raster canvas that only scales and moves each pass is laid by hand and drawn as one image
     // through the street's rectangle, as its layer is; elsewhere each is a layer of the mesh.
@@ -540,8 +574,22 @@ void NeonAlleyPlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shape
     if (byHand) {
         reflectionPoints(shape, t, positions_, texture_);
     }
+    bool laid = false;
+    if (byHand && together) {
+        const std::shared_ptr<const ShaderImage> both = reflectionTogether(shape);
+        if (both && reflectionPixels_.add(both->image(), positions_, texture_, reflectionIndices())) {
+            Paint layer;
+            layer.blendMode = BlendMode::Plus;
+            layer.color = 0xFF000000u;
+            canvas.save();
+            canvas.clipRect(street);
+            reflectionPixels_.lay(canvas, layer);
+            canvas.restore();
+            laid = true;
+        }
+    }
     std::optional<canvas::Vertices> mesh;
-    for (int pass = 0; pass < 2; ++pass) {
+    for (int pass = 0; pass < 2 && !laid; ++pass) {
         const std::shared_ptr<const ShaderImage> image = reflection(shape, pass == 1);
         if (!image) {
             continue;

@@ -92,6 +92,11 @@ public:
     QImage lit(const PlateShape& shape, bool buzzing);
     // Their reflection, sprite "refl-buzz" or "refl"; null while pending or after a failure.
     std::shared_ptr<const ShaderImage> reflection(const PlateShape& shape, bool buzzing);
+    // While no tube stutters (both passes at full strength) a raster frame lays the two as one: plate
+    // raster "lit" (the two lit layers added, as each is laid) and sprite "refl-all" (the two
+    // reflections added; null while pending or after a failure).
+    QImage litTogether(const PlateShape& shape);
+    std::shared_ptr<const ShaderImage> reflectionTogether(const PlateShape& shape);
     // Keeps 20 % left of 0.92 artTo, all from 1.12 artTo.
     static void fadeMask(canvas::Canvas& canvas, const PlateShape& shape);
     // The street's reflection mesh at t: 41 rows of two vertices, texture coordinates in image pixels.

@@ -167,23 +167,29 @@ TEST(NeonAlleyPlate, AReflectionNotReadyLeavesOnlyItsPassOut) {
 
 // On a raster canvas the street's reflection is laid by hand: it covers the pixels the mesh's
 // triangles cover, samples the sprites as they do and is drawn through the street's rectangle as its
-// layer is, steady and buzzing, at pixel ratios 1, 1.5 and 2, whole and part-pixel places.
+// layer is, steady and buzzing, at pixel ratios 1, 1.5 and 2, whole and part-pixel places. While
+// steady, the two passes (and the two lit layers) laid as one are within a step of laying each.
 TEST(NeonAlleyPlate, AReflectionLaidByHandIsTheReflectionOfItsMesh) {
     // t 10.9 and 11.3 lie in a buzz (the first 0.9 s of every 10.7 s), where the second pass may
     // show at 0.3.
-    const std::vector<zt::testing::LayerCase> cases = {{300, 64, 2, {0, 0}, 1.0},     {600, 64, 2, {0.5, 0.25}, 10.9},
-                                                       {300, 64, 1, {0.3, 0.7}, 40.2}, {300, 48, 1.5, {0, 0.5}, 12.4},
+    const std::vector<zt::testing::LayerCase> cases = {{300, 64, 2, {0, 0}, 1.0},
+                                                       {600, 64, 2, {0.5, 0.25}, 10.9},
+                                                       {300, 64, 1, {0.3, 0.7}, 40.2},
+                                                       {300, 48, 1.5, {0, 0.5}, 12.4},
                                                        {240, 64, 2, {0.75, 0}, 11.3}};
     NeonAlleyPlate sprites;
     for (const zt::testing::LayerCase& c : cases) {
         const PlateShape shape = plate(c.w, c.h, c.ratio);
         sprites.reflection(shape, false);
         sprites.reflection(shape, true);
+        sprites.reflectionTogether(shape);
     }
     review::drainSprites();
     for (const zt::testing::LayerCase& c : cases) {
         const PlateShape shape = plate(c.w, c.h, c.ratio);
-        ASSERT_TRUE(sprites.reflection(shape, false) && sprites.reflection(shape, true)) << c.w << "x" << c.h;
+        ASSERT_TRUE(sprites.reflection(shape, false) && sprites.reflection(shape, true) &&
+                    sprites.reflectionTogether(shape))
+            << c.w << "x" << c.h;
     }
     zt::testing::expectLaidAsDrawn<NeonAlleyPlate>(cases, 2);
     zt::testing::expectClippedAsDrawn<NeonAlleyPlate>(cases, 3);

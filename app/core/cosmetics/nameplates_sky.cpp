@@ -3,8 +3,11 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <limits>
 
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/nameplate_kit.h"
@@ -1266,6 +1269,185 @@ void SynthwavePlate::paintStill(canvas::Canvas& canvas, const PlateShape& shape)
     canvas.drawLine(l, QPointF(w, hz), horizonLine);
 }
 
+namespace {
+
+// The engine's additive blend of n source pixels under a coverage (0..255): the sum, then (below
+// 255) a mix of it and the pixel by the coverage, four pixels at a time with its byte arithmetic.
+void addCovered(quint32* out, const quint32* src, int n, quint32 cover) {
+    int x = 0;
+    if (cover == 255) {
+        for (; x + 4 <= n; x += 4) {
+            auto* at = reinterpret_cast<__m128i*>(out + x);
+            _mm_storeu_si128(at, _mm_adds_epu8(_mm_loadu_si128(at),
+                                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x))));
+        }
+        for (; x < n; ++x) {
+            out[x] = canvas::addSaturated(out[x], src[x]);
+        }
+        return;
+    }
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i a = _mm_set1_epi16(short(cover));
+    const __m128i b = _mm_set1_epi16(short(255 - cover));
+    const __m128i half = _mm_set1_epi16(0x80);
+    // x · a + y · b per channel, rounded as the engine rounds it: (t + (t >> 8) + 0x80) >> 8.
+    const auto mix = [&](__m128i x, __m128i y) {
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, a), _mm_mullo_epi16(y, b));
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), half), 8);
+    };
+    for (; x + 4 <= n; x += 4) {
+        auto* at = reinterpret_cast<__m128i*>(out + x);
+        const __m128i d = _mm_loadu_si128(at);
+        const __m128i sum = _mm_adds_epu8(d, _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x)));
+        _mm_storeu_si128(at, _mm_packus_epi16(mix(_mm_unpacklo_epi8(sum, zero), _mm_unpacklo_epi8(d, zero)),
+                                              mix(_mm_unpackhi_epi8(sum, zero), _mm_unpackhi_epi8(d, zero))));
+    }
+    for (; x < n; ++x) {
+        out[x] = canvas::interpolate255(canvas::addSaturated(out[x], src[x]), cover, out[x], 255 - cover);
+    }
+}
+
+}  // namespace
+
+bool SynthwavePlate::layGrid(canvas::Canvas& canvas, const PlateShape& shape, double t) {
+    auto* raster = dynamic_cast<canvas::RasterCanvas*>(&canvas);
+    if (raster == nullptr || !plainDevice(canvas)) {
+        return false;
+    }
+    const QTransform m = raster->pixelMatrix();
+    if (m.type() > QTransform::TxScale || !(m.m11() > 0) || !(m.m22() > 0)) {
+        return false;
+    }
+    const double w = shape.width();
+    const double s = shape.scale();
+    // The lines are added (the paint is a light's). The engine lays a straight line along the rows as
+    // the rectangle its butt-capped stroke covers, its edges in 65536ths of a pixel, a pixel's coverage
+    // 255 times the share of it inside, rounded down.
+    const auto fixed = [](double v) { return std::int64_t(std::floor(v * 65536)); };
+    const auto pixelOf = [](std::int64_t v) { return int(v >> 16); };
+    const auto overlap = [](std::int64_t from, std::int64_t to, int pixel) {
+        return std::clamp<std::int64_t>(
+            std::min(to, (std::int64_t(pixel) + 1) << 16) - std::max(from, std::int64_t(pixel) << 16), 0,
+            65536);
+    };
+    const std::int64_t left = fixed(m.dx());
+    const std::int64_t right = fixed(m.dx() + w * m.m11());
+    const int first = pixelOf(left);
+    const int last = pixelOf(right - 1);
+    if (right <= left || last - first >= 16384) {
+        return false;
+    }
+    if (rampDevice_ != m || rampFrom_ != first || rampPixels_.size() != size_t(last - first + 1)) {
+        // One row of the ramp as the canvas shades it across these columns: every line is a run of it.
+        QImage row(last - first + 1, 1, QImage::Format_ARGB32_Premultiplied);
+        if (row.isNull()) {
+            return false;
+        }
+        row.fill(0);
+        {
+            canvas::RasterCanvas on(row);
+            on.transform(QTransform(m.m11(), 0, 0, 1, m.dx() - first, 0));
+            Paint ramp = Paint::fill(0xFFFFFFFFu);
+            ramp.shader = gridRamp_;
+            on.drawRect(QRectF(-w, -1, 3 * w, 3), ramp);
+        }
+        const auto* bits = reinterpret_cast<const quint32*>(row.constBits());
+        rampPixels_.assign(bits, bits + row.width());
+        rowPixels_.assign(rampPixels_.size(), 0);
+        rampDevice_ = m;
+        rampFrom_ = first;
+    }
+    // The columns the ramp shows in.
+    int from = 0;
+    int to = int(rampPixels_.size()) - 1;
+    while (from <= to && rampPixels_[size_t(from)] == 0) {
+        ++from;
+    }
+    while (to >= from && rampPixels_[size_t(to)] == 0) {
+        --to;
+    }
+    if (from > to) {
+        return true;
+    }
+    struct Stroke {
+        std::int64_t top;
+        std::int64_t bottom;
+        quint32 strength;
+    };
+    std::array<Stroke, 16> strokes;
+    std::int64_t top = std::numeric_limits<std::int64_t>::max();
+    std::int64_t bottom = std::numeric_limits<std::int64_t>::min();
+    for (int i = 0; i < 8; ++i) {
+        const auto [y, k] = gridLine(shape, i, t);
+        const double f = (k - 0.15) / 0.8;
+        const double widths[2] = {(2.2 + 3 * f) * s, (0.6 + 1.1 * f) * s};
+        const double strengths[2] = {0x40 / 255.0 * k, k};
+        for (int j = 0; j < 2; ++j) {
+            Stroke& stroke = strokes[size_t(2 * i + j)];
+            stroke.top = fixed(m.dy() + (y - widths[j] / 2) * m.m22());
+            stroke.bottom = fixed(m.dy() + (y + widths[j] / 2) * m.m22());
+            // The engine's opacity, in 256ths.
+            stroke.strength = quint32(std::clamp(std::lround(strengths[j] * 256), 0L, 256L));
+            top = std::min(top, stroke.top);
+            bottom = std::max(bottom, stroke.bottom);
+        }
+    }
+    if (bottom <= top) {
+        return true;
+    }
+    const QRect rect(QPoint(first + from, pixelOf(top)), QPoint(first + to, pixelOf(bottom - 1)));
+    const auto compose = [&](QImage& pixels, QPoint topLeft) {
+        const int x0 = std::max(rect.left(), topLeft.x());
+        const int x1 = std::min(rect.right(), topLeft.x() + pixels.width() - 1);
+        // The first and last columns may be covered in part.
+        const std::int64_t edgeLeft = overlap(left, right, first);
+        const std::int64_t edgeRight = overlap(left, right, last);
+        for (const Stroke& stroke : strokes) {
+            if (stroke.strength == 0 || stroke.bottom <= stroke.top) {
+                continue;
+            }
+            // The ramp the engine makes at an opacity: every channel of the full one scaled by it.
+            const quint32 k = stroke.strength;
+            for (int x = x0; x <= x1; ++x) {
+                const quint32 p = rampPixels_[size_t(x - first)];
+                rowPixels_[size_t(x - first)] = ((((p & 0xFF00FFu) * k + 0x800080u) >> 8) & 0xFF00FFu) |
+                                                ((((p >> 8) & 0xFF00FFu) * k + 0x800080u) & 0xFF00FF00u);
+            }
+            const int r0 = std::max(pixelOf(stroke.top), topLeft.y());
+            const int r1 = std::min(pixelOf(stroke.bottom - 1), topLeft.y() + pixels.height() - 1);
+            for (int r = r0; r <= r1; ++r) {
+                const std::int64_t cy = overlap(stroke.top, stroke.bottom, r);
+                const auto cover = quint32((255 * cy) >> 16);
+                if (cover == 0) {
+                    continue;
+                }
+                auto* out = reinterpret_cast<quint32*>(pixels.scanLine(r - topLeft.y())) - topLeft.x();
+                const quint32* src = rowPixels_.data() - first;
+                int from = x0;
+                int to = x1;
+                // The first and last columns, covered in part, one by one; the run between at once.
+                for (const int edge : {first, last}) {
+                    if (edge >= from && edge <= to) {
+                        const auto c =
+                            quint32((255 * (((edge == first ? edgeLeft : edgeRight) * cy) >> 16)) >> 16);
+                        addCovered(out + edge, src + edge, 1, c);
+                        if (edge == from) {
+                            ++from;
+                        } else if (edge == to) {
+                            --to;
+                        }
+                    }
+                }
+                if (from <= to) {
+                    addCovered(out + from, src + from, to - from + 1, cover);
+                }
+            }
+        }
+    };
+    raster->composePixels(rect, std::ref(compose));  // by reference: copied onto the heap otherwise
+    return true;
+}
+
 void SynthwavePlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shape, double t) {
     const double w = shape.width();
     const double s = shape.scale();
@@ -1275,17 +1457,20 @@ void SynthwavePlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shape
         gridRamp_ = linear(QPointF(std::min(0.3 * w, 130.0), 0), QPointF(std::min(0.75 * w, 440.0), 0),
                            {kNeon.withOpacity(0), kNeon.withOpacity(0.3), kNeon}, {0, 0.6, 1});
         gridRampWidth_ = w;
+        rampPixels_.clear();
     }
-    gridPaint_.shader = gridRamp_;
-    for (int i = 0; i < 8; ++i) {
-        const auto [y, k] = gridLine(shape, i, t);
-        const double f = (k - 0.15) / 0.8;
-        gridPaint_.strokeWidth = (2.2 + 3 * f) * s;
-        gridPaint_.color = Color(0xFFFFFFFFu).withOpacity(0x40 / 255.0 * k);
-        canvas.drawLine(QPointF(0, y), QPointF(w, y), gridPaint_);
-        gridPaint_.strokeWidth = (0.6 + 1.1 * f) * s;
-        gridPaint_.color = Color(0xFFFFFFFFu).withOpacity(k);
-        canvas.drawLine(QPointF(0, y), QPointF(w, y), gridPaint_);
+    if (!layGrid(canvas, shape, t)) {
+        gridPaint_.shader = gridRamp_;
+        for (int i = 0; i < 8; ++i) {
+            const auto [y, k] = gridLine(shape, i, t);
+            const double f = (k - 0.15) / 0.8;
+            gridPaint_.strokeWidth = (2.2 + 3 * f) * s;
+            gridPaint_.color = Color(0xFFFFFFFFu).withOpacity(0x40 / 255.0 * k);
+            canvas.drawLine(QPointF(0, y), QPointF(w, y), gridPaint_);
+            gridPaint_.strokeWidth = (0.6 + 1.1 * f) * s;
+            gridPaint_.color = Color(0xFFFFFFFFu).withOpacity(k);
+            canvas.drawLine(QPointF(0, y), QPointF(w, y), gridPaint_);
+        }
     }
     twinkles_.paint(canvas, shape, t, 0.35);
 }

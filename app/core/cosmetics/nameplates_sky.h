@@ -12,6 +12,7 @@
 // curtains come from a sprite that arrives a frame or more later: until then the plate draws without
 // them. UI thread only; a plate's paints are its own and are changed while it paints.
 
+#include <QTransform>
 #include <memory>
 #include <vector>
 
@@ -187,11 +188,21 @@ public:
     static std::pair<double, double> gridLine(const PlateShape& shape, int i, double t);
 
 private:
+    // The grid lines at t blended by hand into the canvas's pixels, where it is a raster canvas that
+    // only scales and moves: false, and nothing drawn, elsewhere.
+    bool layGrid(canvas::Canvas& canvas, const PlateShape& shape, double t);
+
     canvas::Paint gridPaint_;
     // The grid lines' ramp along x at full strength, kept for the width it was made for: a line at
     // strength k is drawn with it at opacity k.
     std::shared_ptr<const canvas::Shader> gridRamp_;
     double gridRampWidth_ = -1;
+    // The ramp as the canvas shades it at full strength, one premultiplied pixel per device column
+    // from `rampFrom_`, for the pixel map it was made under; a line's row scaled by its strength.
+    std::vector<quint32> rampPixels_;
+    std::vector<quint32> rowPixels_;
+    QTransform rampDevice_;
+    int rampFrom_ = 0;
     Twinkles twinkles_;
 };
 

@@ -118,8 +118,22 @@ TEST(Twinkles, GlowsLaidByHandHaveThePixelsOfDrawingThem) {
                                                        {300, 64, 1, {0.5, 0.25}, 12.4},
                                                        {300, 64, 1.5, {0.3, 0.7}, 2.4},
                                                        {800, 100, 1, {0, 0}, 77.7}};
-    zt::testing::expectLaidAsDrawn<SynthwavePlate>(cases, 3);
     zt::testing::expectLaidAsDrawn<NebulaDriftPlate>(cases, 3);
+}
+
+// The synthwave's moving layer lays its grid lines by hand (and its twinkles' glows): within a few
+// levels of drawing each line in turn (the rows a line covers in part round apart by up to 6 at
+// ratio 1, where its core is under a pixel thick), with lines near the horizon crossing, at whole and
+// fractional ratios and places; through the plate's rounded clip over a coloured ground, whose edge
+// pixels the composed grid meets once rather than line by line, within 8.
+TEST(Synthwave, GridLaidByHandHasThePixelsOfDrawingIt) {
+    const std::vector<zt::testing::LayerCase> cases = {{600, 64, 2, {0, 0}, 1.0},
+                                                       {300, 64, 1, {0.5, 0.25}, 12.4},
+                                                       {300, 64, 1.5, {0.3, 0.7}, 2.4},
+                                                       {300, 64, 1.25, {0.5, 0.5}, 5.1},
+                                                       {800, 100, 1, {0, 0}, 77.7}};
+    zt::testing::expectLaidAsDrawn<SynthwavePlate>(cases, 6);
+    zt::testing::expectClippedAsDrawn<SynthwavePlate>(cases, 8);
 }
 
 // The radius of the cores, by twinkle position across the plate (x / w), at a height.
@@ -205,8 +219,8 @@ TEST(AuroraVeil, TheLaidCurtainsHaveThePixelsOfDrawingThem) {
     const std::vector<zt::testing::LayerCase> cases = {
         {600, 64, 2, {0, 0}, 1.0},       {300, 64, 2, {0, 0}, 26.2},  // scrolled to the right end
         {300, 64, 1, {0.5, 0.25}, 78.5},                              // to the left end
-        {300, 64, 1.5, {0.3, 0.7}, 2.4}, {200, 48, 2, {0, 0}, 8.1},   {800, 100, 1, {0, 0}, 1.2},
-        {600, 64, 2, {0.5, 0.5}, 1.0},
+        {300, 64, 1.5, {0.3, 0.7}, 2.4}, {200, 48, 2, {0, 0}, 8.1},
+        {800, 100, 1, {0, 0}, 1.2},      {600, 64, 2, {0.5, 0.5}, 1.0},
     };
     AuroraVeilPlate warm;  // the curtain sprites are made once, for every plate of their size
     for (const auto& c : cases) {

@@ -178,6 +178,18 @@ private:
     canvas::Paint blit_;
 };
 
+// A small image drawn turned (a swaying or spinning sprite): all of `image` into `target` under the
+// canvas's transform, as `canvas.drawImageRect` draws it with `paint`, in bands of device rows so that
+// its edges' spans do not wake QPainter's threads. `clearRim`: how many of the image's outer pixels are
+// clear (`clearRim(image)`); where that keeps every edge pixel's filtered texels clear, its
+// anti-aliased edges blend nothing and it is drawn without them, one span a row, in fewer bands.
+// `shapedClip`: the canvas's clip is a path's, whose spans count too.
+void drawTurnedSprite(canvas::Canvas& canvas, const QImage& image, const QRectF& target,
+                      const canvas::Paint& paint, int clearRim, bool shapedClip = false);
+// How many outer pixels of `image` are clear on every side (at most `most`; 0 for an image of another
+// format than premultiplied ARGB32).
+int clearRim(const QImage& image, int most = 16);
+
 // Same length and pairwise equal rects.
 bool sameRects(const std::vector<QRectF>& a, const std::vector<QRectF>& b);
 

@@ -10,11 +10,17 @@
 #include "core/cosmetics/card_frames_a.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/glow_batch.h"
+#include "libs/canvas/image_bands.h"
 #include "libs/canvas/shader.h"
 
 namespace zt::cosmetics {
 
 namespace {
+
+// Device rows per band of a constellation line: each row holds a few pixels of each soft edge, and
+// under a path's clip the clip's edges add theirs.
+constexpr int kLineRows = 8;
+constexpr int kClippedLineRows = 4;
 
 using bubble::alpha;
 using frames_b::inClear;
@@ -307,7 +313,7 @@ void StarlightFrame::piecesOnPixels(double t) {
     }
 }
 
-void StarlightFrame::lines(canvas::Canvas& canvas, int i, double t) {
+void StarlightFrame::lines(canvas::Canvas& canvas, int i, double t, bool clipped) {
     const std::vector<QPointF>& chain = constellations_[size_t(i)];
     const double u = 4.1 * i + t;
     const double m = u - std::floor(u / 13) * 13;
@@ -321,7 +327,13 @@ void StarlightFrame::lines(canvas::Canvas& canvas, int i, double t) {
         if (p == 0) {
             break;
         }
-        canvas.drawLine(chain[k], bubble::lerp(chain[k], chain[k + 1], p), line_);
+        const QPointF from = chain[k], to = bubble::lerp(chain[k], chain[k + 1], p);
+        // A long line's soft edges are spans enough to wake QPainter's threads: it is laid in bands
+        // of device rows, lower under the keep-clear clip.
+        const double e = line_.strokeWidth;
+        const QRectF bounds = QRectF(from, to).normalized().adjusted(-e, -e, e, e);
+        canvas::drawInPixelBands(canvas, bounds, clipped ? kClippedLineRows : kLineRows,
+                                 [&] { canvas.drawLine(from, to, line_); });
     }
 }
 
@@ -466,7 +478,8 @@ void StarlightFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, 
     const bool composed = mode == canvas::BlendMode::SrcOver && s * scale >= 1 && beginBands(canvas);
     canvas.save();
     // Pieces that stay clear of the keep-clear ovals draw the same without their clip.
-    if (!shape.keepClear().empty() && (nearClear_ || !composed)) {
+    const bool clipped = !shape.keepClear().empty() && (nearClear_ || !composed);
+    if (clipped) {
         canvas.clipPath(clip_, canvas::ClipOp::Intersect, true);
     }
     light_.blendMode = mode;
@@ -474,7 +487,7 @@ void StarlightFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, 
         // The lines lie apart from the other constellations' stars and under the twinkles, so they
         // may all go first.
         for (int i = 0; i < int(constellations_.size()); ++i) {
-            lines(canvas, i, t);
+            lines(canvas, i, t, clipped);
         }
         piecesOnPixels(t);
         for (PassPixels& band : bands_) {
@@ -483,7 +496,7 @@ void StarlightFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, 
     } else {
         for (int i = 0; i < int(constellations_.size()); ++i) {
             const std::vector<QPointF>& chain = constellations_[size_t(i)];
-            lines(canvas, i, t);
+            lines(canvas, i, t, clipped);
             for (size_t j = 0; j < chain.size(); ++j) {
                 const double sigma = std::sin(1.3 * double(j) + 1.9 * t + i);
                 starGlow().draw(canvas, light_, chain[j], 4.2 * s, 0.45, 0.85 * (0.75 + 0.25 * sigma));

@@ -68,7 +68,7 @@ private:
               double a);
     void shootingStar(canvas::Canvas& canvas, const CardShape& shape, canvas::BlendMode mode, double t);
     // Constellation i's lines at t.
-    void lines(canvas::Canvas& canvas, int i, double t);
+    void lines(canvas::Canvas& canvas, int i, double t, bool clipped);
     // Begins the bands' pass images; false, and none begun, on a canvas that cannot take them (any but
     // a raster canvas with a plain scale and shift).
     bool beginBands(canvas::Canvas& canvas);

@@ -52,61 +52,6 @@ bool CardFramePainter::shouldRepaint(const CardFramePainter& old) const {
 
 // ---- BandBaker ----
 
-BandBaker::BandBaker(Whole whole) : whole_(whole) {
-    paint_.antiAlias = false;
-    paint_.filterQuality = canvas::FilterQuality::Medium;
-}
-
-void BandBaker::bake(const CardShape& shape, const CardDraw& draw, double bandTop, double bandSide,
-                     std::optional<double> ratio) {
-    dispose();
-    const double r = ratio.value_or(frames_b::bakeRatio());
-    const double w = shape.w(), h = shape.h();
-    const canvas::Picture whole = frames_b::record(draw);
-    auto snap = [r](double v) { return std::round(v * r) / r; };
-    auto rect = [&](double l, double t, double rr, double b) {
-        return QRectF(QPointF(snap(l), snap(t)), QPointF(snap(rr), snap(b)));
-    };
-    std::vector<QRectF> rects;
-    const bool topsMeet = 2 * bandTop >= h - 2;
-    if (whole_ == Whole::topAndBottomMeet && topsMeet) {
-        rects.push_back(QRectF(QPointF(-10, -10), QPointF(w + 10, h + 10)));
-    } else if (whole_ == Whole::anyBandsMeet && (topsMeet || 2 * bandSide >= w - 2)) {
-        rects.push_back(rect(-10, -10, w + 10, h + 10));
-    } else {
-        rects = {rect(-10, -10, w + 10, bandTop), rect(-10, h - bandTop, w + 10, h + 10),
-                 rect(-10, bandTop, bandSide, h - bandTop), rect(w - bandSide, bandTop, w + 10, h - bandTop)};
-    }
-    for (const QRectF& strip : rects) {
-        const int pw = int(std::round(strip.width() * r)), ph = int(std::round(strip.height() * r));
-        if (pw < 1 || ph < 1) {
-            continue;
-        }
-        const canvas::Picture piece = frames_b::record([&](canvas::Canvas& c) {
-            c.scale(r, r);
-            c.translate(-strip.left(), -strip.top());
-            c.drawPicture(whole);
-        });
-        QImage image = piece.toImage(pw, ph);
-        if (!image.isNull()) {
-            tiles_.push_back({strip, std::move(image)});
-        }
-    }
-}
-
-void BandBaker::draw(canvas::Canvas& canvas) const {
-    for (const Tile& tile : tiles_) {
-        canvas.drawImageRect(tile.image, QRectF(0, 0, tile.image.width(), tile.image.height()), tile.rect,
-                             paint_);
-    }
-}
-
-void BandBaker::dispose() {
-    tiles_.clear();
-}
-
-// ---- PlacedStill ----
-
 namespace {
 
 // The tiles of the pixels `image` covers: blocks of rows, each cut into runs of covered columns that
@@ -159,6 +104,83 @@ void tilesOf(const QImage& image, std::vector<QRect>& out) {
 }
 
 }  // namespace
+
+BandBaker::BandBaker(Whole whole) : whole_(whole) {
+    paint_.antiAlias = false;
+    paint_.filterQuality = canvas::FilterQuality::Medium;
+}
+
+void BandBaker::bake(const CardShape& shape, const CardDraw& draw, double bandTop, double bandSide,
+                     std::optional<double> ratio) {
+    dispose();
+    const double r = ratio.value_or(frames_b::bakeRatio());
+    const double w = shape.w(), h = shape.h();
+    const canvas::Picture whole = frames_b::record(draw);
+    auto snap = [r](double v) { return std::round(v * r) / r; };
+    auto rect = [&](double l, double t, double rr, double b) {
+        return QRectF(QPointF(snap(l), snap(t)), QPointF(snap(rr), snap(b)));
+    };
+    std::vector<QRectF> rects;
+    const bool topsMeet = 2 * bandTop >= h - 2;
+    if (whole_ == Whole::topAndBottomMeet && topsMeet) {
+        rects.push_back(QRectF(QPointF(-10, -10), QPointF(w + 10, h + 10)));
+    } else if (whole_ == Whole::anyBandsMeet && (topsMeet || 2 * bandSide >= w - 2)) {
+        rects.push_back(rect(-10, -10, w + 10, h + 10));
+    } else {
+        rects = {rect(-10, -10, w + 10, bandTop), rect(-10, h - bandTop, w + 10, h + 10),
+                 rect(-10, bandTop, bandSide, h - bandTop), rect(w - bandSide, bandTop, w + 10, h - bandTop)};
+    }
+    for (const QRectF& strip : rects) {
+        const int pw = int(std::round(strip.width() * r)), ph = int(std::round(strip.height() * r));
+        if (pw < 1 || ph < 1) {
+            continue;
+        }
+        const canvas::Picture piece = frames_b::record([&](canvas::Canvas& c) {
+            c.scale(r, r);
+            c.translate(-strip.left(), -strip.top());
+            c.drawPicture(whole);
+        });
+        QImage image = piece.toImage(pw, ph);
+        if (!image.isNull()) {
+            std::vector<QRect> covered;
+            tilesOf(image, covered);
+            tiles_.push_back({strip, std::move(image), std::move(covered)});
+        }
+    }
+}
+
+void BandBaker::draw(canvas::Canvas& canvas) const {
+    const double ds = canvas.deviceScale();
+    const QTransform device = canvas.getTransform() * QTransform::fromScale(ds, ds);
+    const bool plain = device.type() <= QTransform::TxScale && device.m11() > 0 && device.m22() > 0;
+    auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+    for (const Tile& tile : tiles_) {
+        const QSizeF pixels(tile.image.size());
+        const QRectF onDevice = device.mapRect(tile.rect);
+        // Laid one to one on whole device pixels, the clear pixels of a strip change nothing: only the
+        // runs it covers are drawn. Anywhere else each pixel is filtered from its neighbours, and the
+        // strip is drawn whole.
+        if (plain && whole(onDevice.left()) && whole(onDevice.top()) &&
+            std::abs(onDevice.width() - pixels.width()) < 1e-6 &&
+            std::abs(onDevice.height() - pixels.height()) < 1e-6) {
+            const double kx = tile.rect.width() / pixels.width(), ky = tile.rect.height() / pixels.height();
+            for (const QRect& run : tile.covered) {
+                canvas.drawImageRect(tile.image, QRectF(run),
+                                     QRectF(tile.rect.left() + run.left() * kx, tile.rect.top() + run.top() * ky,
+                                            run.width() * kx, run.height() * ky),
+                                     paint_);
+            }
+            continue;
+        }
+        canvas.drawImageRect(tile.image, QRectF(QPointF(0, 0), pixels), tile.rect, paint_);
+    }
+}
+
+void BandBaker::dispose() {
+    tiles_.clear();
+}
+
+// ---- PlacedStill ----
 
 void PlacedStill::reset() {
     places_.clear();

@@ -77,6 +77,7 @@ public:
     struct Tile {
         QRectF rect;  // card coordinates
         QImage image;
+        std::vector<QRect> covered;  // the image's pixels that are not clear, in runs
     };
 
     explicit BandBaker(Whole whole);
@@ -85,7 +86,8 @@ public:
     // sit on device-pixel lines; a strip under one device pixel is left out.
     void bake(const CardShape& shape, const CardDraw& draw, double bandTop, double bandSide,
               std::optional<double> ratio = std::nullopt);
-    // Each tile into its rectangle, without anti-aliasing, filtered at medium quality.
+    // Each tile into its rectangle, without anti-aliasing, filtered at medium quality (laid one to one,
+    // only the runs of pixels it covers).
     void draw(canvas::Canvas& canvas) const;
     void dispose();
     const std::vector<Tile>& tiles() const { return tiles_; }

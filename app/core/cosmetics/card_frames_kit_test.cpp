@@ -345,6 +345,67 @@ TEST(CardBaking, ABandBakeDropsTheMiddleAndLeavesOutStripsUnderAPixel) {
     EXPECT_TRUE(baked.tiles().empty());
 }
 
+// Laid one to one, a band bake draws only the runs of pixels its strips cover: the same pixels as
+// drawing each strip whole, over busy ground, at whole and fractional ratios, moved by whole device
+// pixels and (drawn whole and filtered) by a fraction of one.
+TEST(CardBaking, ABandBakeLaysTheCoveredRunsAsItsWholeStrips) {
+    const CardShape shape = card(QSizeF(180, 260));
+    // Sparse marks round the border: dots apart from each other, a soft corner stroke and a run
+    // across the top strip's blocks of rows.
+    const auto draw = [&](canvas::Canvas& c) {
+        for (int i = 0; i < 9; ++i) {
+            c.drawCircle(QPointF(7.3 + 19.7 * i, 4.6 + (i % 3) * 11.2), 2.2 + 0.4 * i,
+                         canvas::Paint::fill(canvas::Color(0xFF20A0F0u).withOpacity(0.4 + 0.06 * i)));
+        }
+        c.drawRRect(canvas::RRect::fromRectAndRadius(QRectF(3.5, 3.5, 173, 253), 14),
+                    canvas::Paint::stroke(1.7, 0xCCF05020u));
+        c.drawRect(QRectF(150.2, 2, 7.3, 58.6), canvas::Paint::fill(0x9040FF40u));
+    };
+    struct Case {
+        const char* what;
+        double ratio;   // of the bake and the canvas
+        QPointF shift;  // of the card, units
+    };
+    const Case cases[] = {
+        {"ratio 2, whole pixels", 2, {10, 10}},
+        {"ratio 1.25, whole pixels", 1.25, {8, 12}},
+        {"ratio 1, whole pixels", 1, {11, 9}},
+        {"ratio 2, a fraction of a pixel", 2, {10.3, 9.8}},
+    };
+    QImage busy(int(210 * 2), int(290 * 2), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < busy.height(); ++y) {
+        for (int x = 0; x < busy.width(); ++x) {
+            busy.setPixel(x, y, qPremultiply(qRgba((x * 29) & 255, (y * 41) & 255, (x + y) & 255, (x * y) % 200)));
+        }
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frames_c::Bake baker;
+        baker.bake(shape, draw, 40, 20, c.ratio);
+        ASSERT_EQ(baker.tiles().size(), 4u);
+        QImage ground = busy.copy(0, 0, int(210 * c.ratio), int(290 * c.ratio));
+        ground.setDevicePixelRatio(c.ratio);
+        const auto laid = [&](bool runs) {
+            return canvas::testing::paintedOn(ground, false, [&](canvas::Canvas& canvas) {
+                canvas.translate(c.shift.x(), c.shift.y());
+                if (runs) {
+                    baker.draw(canvas);
+                    return;
+                }
+                canvas::Paint paint;
+                paint.antiAlias = false;
+                paint.filterQuality = canvas::FilterQuality::Medium;
+                for (const BandBaker::Tile& tile : baker.tiles()) {
+                    canvas.drawImageRect(tile.image, QRectF(tile.image.rect()), tile.rect, paint);
+                }
+            });
+        };
+        const QImage whole = laid(false);
+        EXPECT_FALSE(canvas::testing::sameBytes(whole, ground));
+        EXPECT_TRUE(canvas::testing::sameBytes(whole, laid(true)));
+    }
+}
+
 // ---- Layout keys ----
 
 TEST(CardKeys, RecordOnTheFirstChangeAndSeeASurfaceChangeAsTheirKindSays) {

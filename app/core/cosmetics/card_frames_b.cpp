@@ -144,7 +144,16 @@ void BandBaker::bake(const CardShape& shape, const CardDraw& draw, double bandTo
         if (!image.isNull()) {
             std::vector<QRect> covered;
             tilesOf(image, covered);
-            tiles_.push_back({strip, std::move(image), std::move(covered)});
+            // A strip mostly covered is drawn whole: its runs' draws would cost more than they skip.
+            qint64 area = 0;
+            for (const QRect& run : covered) {
+                area += qint64(run.width()) * run.height();
+            }
+            const bool byRuns = 4 * area < qint64(image.width()) * image.height();
+            if (!byRuns) {
+                covered.clear();
+            }
+            tiles_.push_back({strip, std::move(image), std::move(covered), byRuns});
         }
     }
 }
@@ -160,7 +169,7 @@ void BandBaker::draw(canvas::Canvas& canvas) const {
         // Laid one to one on whole device pixels, the clear pixels of a strip change nothing: only the
         // runs it covers are drawn. Anywhere else each pixel is filtered from its neighbours, and the
         // strip is drawn whole.
-        if (plain && whole(onDevice.left()) && whole(onDevice.top()) &&
+        if (tile.byRuns && plain && whole(onDevice.left()) && whole(onDevice.top()) &&
             std::abs(onDevice.width() - pixels.width()) < 1e-6 &&
             std::abs(onDevice.height() - pixels.height()) < 1e-6) {
             const double kx = tile.rect.width() / pixels.width(), ky = tile.rect.height() / pixels.height();

@@ -78,6 +78,7 @@ public:
         QRectF rect;  // card coordinates
         QImage image;
         std::vector<QRect> covered;  // the image's pixels that are not clear, in runs
+        bool byRuns = false;         // laid one to one, drawn as its runs (false: mostly covered)
     };
 
     explicit BandBaker(Whole whole);

@@ -383,6 +383,8 @@ TEST(CardBaking, ABandBakeLaysTheCoveredRunsAsItsWholeStrips) {
         frames_c::Bake baker;
         baker.bake(shape, draw, 40, 20, c.ratio);
         ASSERT_EQ(baker.tiles().size(), 4u);
+        // The side strips hold little but the outline: they are laid as runs.
+        EXPECT_TRUE(baker.tiles()[2].byRuns && baker.tiles()[3].byRuns);
         QImage ground = busy.copy(0, 0, int(210 * c.ratio), int(290 * c.ratio));
         ground.setDevicePixelRatio(c.ratio);
         const auto laid = [&](bool runs) {

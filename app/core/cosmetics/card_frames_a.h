@@ -212,7 +212,8 @@ public:
         QPointF centre;
         double radius;
         QImage image;
-        int cluster;  // 0 top-left, 1 bottom-right, 2 left side, 3 right side
+        int cluster;       // 0 top-left, 1 bottom-right, 2 left side, 3 right side
+        int clearRim = 0;  // clear outer pixels (`clearRim`)
     };
 
     BriarRoseFrame();

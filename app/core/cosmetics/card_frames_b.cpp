@@ -5,6 +5,7 @@
 
 #include "core/cosmetics/cosmetic_clock.h"
 #include "core/cosmetics/picture_images.h"
+#include "libs/canvas/image_bands.h"
 #include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
@@ -50,61 +51,6 @@ bool CardFramePainter::shouldRepaint(const CardFramePainter& old) const {
 }
 
 // ---- BandBaker ----
-
-BandBaker::BandBaker(Whole whole) : whole_(whole) {
-    paint_.antiAlias = false;
-    paint_.filterQuality = canvas::FilterQuality::Medium;
-}
-
-void BandBaker::bake(const CardShape& shape, const CardDraw& draw, double bandTop, double bandSide,
-                     std::optional<double> ratio) {
-    dispose();
-    const double r = ratio.value_or(frames_b::bakeRatio());
-    const double w = shape.w(), h = shape.h();
-    const canvas::Picture whole = frames_b::record(draw);
-    auto snap = [r](double v) { return std::round(v * r) / r; };
-    auto rect = [&](double l, double t, double rr, double b) {
-        return QRectF(QPointF(snap(l), snap(t)), QPointF(snap(rr), snap(b)));
-    };
-    std::vector<QRectF> rects;
-    const bool topsMeet = 2 * bandTop >= h - 2;
-    if (whole_ == Whole::topAndBottomMeet && topsMeet) {
-        rects.push_back(QRectF(QPointF(-10, -10), QPointF(w + 10, h + 10)));
-    } else if (whole_ == Whole::anyBandsMeet && (topsMeet || 2 * bandSide >= w - 2)) {
-        rects.push_back(rect(-10, -10, w + 10, h + 10));
-    } else {
-        rects = {rect(-10, -10, w + 10, bandTop), rect(-10, h - bandTop, w + 10, h + 10),
-                 rect(-10, bandTop, bandSide, h - bandTop), rect(w - bandSide, bandTop, w + 10, h - bandTop)};
-    }
-    for (const QRectF& strip : rects) {
-        const int pw = int(std::round(strip.width() * r)), ph = int(std::round(strip.height() * r));
-        if (pw < 1 || ph < 1) {
-            continue;
-        }
-        const canvas::Picture piece = frames_b::record([&](canvas::Canvas& c) {
-            c.scale(r, r);
-            c.translate(-strip.left(), -strip.top());
-            c.drawPicture(whole);
-        });
-        QImage image = piece.toImage(pw, ph);
-        if (!image.isNull()) {
-            tiles_.push_back({strip, std::move(image)});
-        }
-    }
-}
-
-void BandBaker::draw(canvas::Canvas& canvas) const {
-    for (const Tile& tile : tiles_) {
-        canvas.drawImageRect(tile.image, QRectF(0, 0, tile.image.width(), tile.image.height()), tile.rect,
-                             paint_);
-    }
-}
-
-void BandBaker::dispose() {
-    tiles_.clear();
-}
-
-// ---- PlacedStill ----
 
 namespace {
 
@@ -158,6 +104,92 @@ void tilesOf(const QImage& image, std::vector<QRect>& out) {
 }
 
 }  // namespace
+
+BandBaker::BandBaker(Whole whole) : whole_(whole) {
+    paint_.antiAlias = false;
+    paint_.filterQuality = canvas::FilterQuality::Medium;
+}
+
+void BandBaker::bake(const CardShape& shape, const CardDraw& draw, double bandTop, double bandSide,
+                     std::optional<double> ratio) {
+    dispose();
+    const double r = ratio.value_or(frames_b::bakeRatio());
+    const double w = shape.w(), h = shape.h();
+    const canvas::Picture whole = frames_b::record(draw);
+    auto snap = [r](double v) { return std::round(v * r) / r; };
+    auto rect = [&](double l, double t, double rr, double b) {
+        return QRectF(QPointF(snap(l), snap(t)), QPointF(snap(rr), snap(b)));
+    };
+    std::vector<QRectF> rects;
+    const bool topsMeet = 2 * bandTop >= h - 2;
+    if (whole_ == Whole::topAndBottomMeet && topsMeet) {
+        rects.push_back(QRectF(QPointF(-10, -10), QPointF(w + 10, h + 10)));
+    } else if (whole_ == Whole::anyBandsMeet && (topsMeet || 2 * bandSide >= w - 2)) {
+        rects.push_back(rect(-10, -10, w + 10, h + 10));
+    } else {
+        rects = {rect(-10, -10, w + 10, bandTop), rect(-10, h - bandTop, w + 10, h + 10),
+                 rect(-10, bandTop, bandSide, h - bandTop), rect(w - bandSide, bandTop, w + 10, h - bandTop)};
+    }
+    for (const QRectF& strip : rects) {
+        const int pw = int(std::round(strip.width() * r)), ph = int(std::round(strip.height() * r));
+        if (pw < 1 || ph < 1) {
+            continue;
+        }
+        const canvas::Picture piece = frames_b::record([&](canvas::Canvas& c) {
+            c.scale(r, r);
+            c.translate(-strip.left(), -strip.top());
+            c.drawPicture(whole);
+        });
+        QImage image = piece.toImage(pw, ph);
+        if (!image.isNull()) {
+            std::vector<QRect> covered;
+            tilesOf(image, covered);
+            // A strip mostly covered is drawn whole: its runs' draws would cost more than they skip.
+            qint64 area = 0;
+            for (const QRect& run : covered) {
+                area += qint64(run.width()) * run.height();
+            }
+            const bool byRuns = 4 * area < qint64(image.width()) * image.height();
+            if (!byRuns) {
+                covered.clear();
+            }
+            tiles_.push_back({strip, std::move(image), std::move(covered), byRuns});
+        }
+    }
+}
+
+void BandBaker::draw(canvas::Canvas& canvas) const {
+    const double ds = canvas.deviceScale();
+    const QTransform device = canvas.getTransform() * QTransform::fromScale(ds, ds);
+    const bool plain = device.type() <= QTransform::TxScale && device.m11() > 0 && device.m22() > 0;
+    auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+    for (const Tile& tile : tiles_) {
+        const QSizeF pixels(tile.image.size());
+        const QRectF onDevice = device.mapRect(tile.rect);
+        // Laid one to one on whole device pixels, the clear pixels of a strip change nothing: only the
+        // runs it covers are drawn. Anywhere else each pixel is filtered from its neighbours, and the
+        // strip is drawn whole.
+        if (tile.byRuns && plain && whole(onDevice.left()) && whole(onDevice.top()) &&
+            std::abs(onDevice.width() - pixels.width()) < 1e-6 &&
+            std::abs(onDevice.height() - pixels.height()) < 1e-6) {
+            const double kx = tile.rect.width() / pixels.width(), ky = tile.rect.height() / pixels.height();
+            for (const QRect& run : tile.covered) {
+                canvas.drawImageRect(tile.image, QRectF(run),
+                                     QRectF(tile.rect.left() + run.left() * kx, tile.rect.top() + run.top() * ky,
+                                            run.width() * kx, run.height() * ky),
+                                     paint_);
+            }
+            continue;
+        }
+        canvas.drawImageRect(tile.image, QRectF(QPointF(0, 0), pixels), tile.rect, paint_);
+    }
+}
+
+void BandBaker::dispose() {
+    tiles_.clear();
+}
+
+// ---- PlacedStill ----
 
 void PlacedStill::reset() {
     places_.clear();
@@ -286,6 +318,55 @@ bool PlacedStill::drawWith(canvas::Canvas& canvas, const CardShape& shape, doubl
         }
     });
     return true;
+}
+
+void drawTurnedSprite(canvas::Canvas& canvas, const QImage& image, const QRectF& target,
+                      const canvas::Paint& paint, int clearRim, bool shapedClip) {
+    // A turned edge holds a few pixels of differing coverage in a row, a nearly level one dozens.
+    constexpr int kSoftRows = 8, kSoftClippedRows = 4;
+    // Without anti-aliasing a row is one span, and under a path's clip a few more.
+    constexpr int kHardRows = 64, kHardClippedRows = 16;
+    const QRectF source(QPointF(0, 0), QSizeF(image.size()));
+    // Not turned at all, the draw bands itself; drawn hard there, QPainter would scale the image by
+    // another route, whose filtered pixels differ a little.
+    const QTransform m = canvas.getTransform();
+    if (m.type() <= QTransform::TxScale) {
+        canvas.drawImageRect(image, source, target, paint);
+        return;
+    }
+    // Shrunk more than a little, a filtered pixel near the edge reaches texels further in.
+    const double perTexel =
+        canvas.deviceScale() * std::sqrt(std::abs(m.determinant())) * target.width() / source.width();
+    // A filtered pixel blends the texels within one of its centre; an edge pixel's centre lies within
+    // one pixel of the edge.
+    if (paint.antiAlias && perTexel > 0 && clearRim >= int(std::ceil(2 / perTexel)) + 1) {
+        canvas::Paint hard = paint;
+        hard.antiAlias = false;
+        canvas::drawInPixelBands(canvas, target, shapedClip ? kHardClippedRows : kHardRows,
+                                 [&] { canvas.drawImageRect(image, source, target, hard); });
+        return;
+    }
+    canvas::drawInPixelBands(canvas, target, shapedClip ? kSoftClippedRows : kSoftRows,
+                             [&] { canvas.drawImageRect(image, source, target, paint); });
+}
+
+int clearRim(const QImage& image, int most) {
+    if (image.isNull() || image.format() != QImage::Format_ARGB32_Premultiplied) {
+        return 0;
+    }
+    const int w = image.width(), h = image.height();
+    // The distance of every covered pixel from the nearest side, the least of them.
+    int rim = std::min({most, (w + 1) / 2, (h + 1) / 2});
+    for (int y = 0; y < h && rim > 0; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        const int fromRow = std::min(y, h - 1 - y);
+        for (int x = 0; x < w; ++x) {
+            if (line[x] != 0) {
+                rim = std::min(rim, std::min({fromRow, x, w - 1 - x}));
+            }
+        }
+    }
+    return rim;
 }
 
 bool sameRects(const std::vector<QRectF>& a, const std::vector<QRectF>& b) {

@@ -77,6 +77,8 @@ public:
     struct Tile {
         QRectF rect;  // card coordinates
         QImage image;
+        std::vector<QRect> covered;  // the image's pixels that are not clear, in runs
+        bool byRuns = false;         // laid one to one, drawn as its runs (false: mostly covered)
     };
 
     explicit BandBaker(Whole whole);
@@ -85,7 +87,8 @@ public:
     // sit on device-pixel lines; a strip under one device pixel is left out.
     void bake(const CardShape& shape, const CardDraw& draw, double bandTop, double bandSide,
               std::optional<double> ratio = std::nullopt);
-    // Each tile into its rectangle, without anti-aliasing, filtered at medium quality.
+    // Each tile into its rectangle, without anti-aliasing, filtered at medium quality (laid one to one,
+    // only the runs of pixels it covers).
     void draw(canvas::Canvas& canvas) const;
     void dispose();
     const std::vector<Tile>& tiles() const { return tiles_; }
@@ -177,6 +180,18 @@ private:
     std::vector<Place> places_;  // most recent last
     canvas::Paint blit_;
 };
+
+// A small image drawn turned (a swaying or spinning sprite): all of `image` into `target` under the
+// canvas's transform, as `canvas.drawImageRect` draws it with `paint`, in bands of device rows so that
+// its edges' spans do not wake QPainter's threads. `clearRim`: how many of the image's outer pixels are
+// clear (`clearRim(image)`); where that keeps every edge pixel's filtered texels clear, its
+// anti-aliased edges blend nothing and it is drawn without them, one span a row, in fewer bands.
+// `shapedClip`: the canvas's clip is a path's, whose spans count too.
+void drawTurnedSprite(canvas::Canvas& canvas, const QImage& image, const QRectF& target,
+                      const canvas::Paint& paint, int clearRim, bool shapedClip = false);
+// How many outer pixels of `image` are clear on every side (at most `most`; 0 for an image of another
+// format than premultiplied ARGB32).
+int clearRim(const QImage& image, int most = 16);
 
 // Same length and pairwise equal rects.
 bool sameRects(const std::vector<QRectF>& a, const std::vector<QRectF>& b);

@@ -2,11 +2,13 @@
 // pass painter (nothing at 20 px, the shape kept until the size changes, the time, the layer over the
 // whole pass, the repaint order), the bake ratio, the one-image and band bakes (when they fall back
 // to one image, device-pixel snapping, what they keep), the three layout keys, the rim walkers, the
-// keep-clear tests and clip paths, the registry with its override map and picture fallback, and
-// every painted frame baked on another thread drawing as one baked in its first paint.
+// keep-clear tests and clip paths, turned sprites, the registry with its override map and picture
+// fallback, and every painted frame baked on another thread drawing as one baked in its first paint.
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
+#include <QRadialGradient>
 #include <cmath>
 #include <thread>
 
@@ -343,6 +345,69 @@ TEST(CardBaking, ABandBakeDropsTheMiddleAndLeavesOutStripsUnderAPixel) {
     EXPECT_TRUE(baked.tiles().empty());
 }
 
+// Laid one to one, a band bake draws only the runs of pixels its strips cover: the same pixels as
+// drawing each strip whole, over busy ground, at whole and fractional ratios, moved by whole device
+// pixels and (drawn whole and filtered) by a fraction of one.
+TEST(CardBaking, ABandBakeLaysTheCoveredRunsAsItsWholeStrips) {
+    const CardShape shape = card(QSizeF(180, 260));
+    // Sparse marks round the border: dots apart from each other, a soft corner stroke and a run
+    // across the top strip's blocks of rows.
+    const auto draw = [&](canvas::Canvas& c) {
+        for (int i = 0; i < 9; ++i) {
+            c.drawCircle(QPointF(7.3 + 19.7 * i, 4.6 + (i % 3) * 11.2), 2.2 + 0.4 * i,
+                         canvas::Paint::fill(canvas::Color(0xFF20A0F0u).withOpacity(0.4 + 0.06 * i)));
+        }
+        c.drawRRect(canvas::RRect::fromRectAndRadius(QRectF(3.5, 3.5, 173, 253), 14),
+                    canvas::Paint::stroke(1.7, 0xCCF05020u));
+        c.drawRect(QRectF(150.2, 2, 7.3, 58.6), canvas::Paint::fill(0x9040FF40u));
+    };
+    struct Case {
+        const char* what;
+        double ratio;   // of the bake and the canvas
+        QPointF shift;  // of the card, units
+    };
+    const Case cases[] = {
+        {"ratio 2, whole pixels", 2, {10, 10}},
+        {"ratio 1.25, whole pixels", 1.25, {8, 12}},
+        {"ratio 1, whole pixels", 1, {11, 9}},
+        {"ratio 2, a fraction of a pixel", 2, {10.3, 9.8}},
+    };
+    QImage busy(int(210 * 2), int(290 * 2), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < busy.height(); ++y) {
+        for (int x = 0; x < busy.width(); ++x) {
+            busy.setPixel(x, y, qPremultiply(qRgba((x * 29) & 255, (y * 41) & 255, (x + y) & 255, (x * y) % 200)));
+        }
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frames_c::Bake baker;
+        baker.bake(shape, draw, 40, 20, c.ratio);
+        ASSERT_EQ(baker.tiles().size(), 4u);
+        // The side strips hold little but the outline: they are laid as runs.
+        EXPECT_TRUE(baker.tiles()[2].byRuns && baker.tiles()[3].byRuns);
+        QImage ground = busy.copy(0, 0, int(210 * c.ratio), int(290 * c.ratio));
+        ground.setDevicePixelRatio(c.ratio);
+        const auto laid = [&](bool runs) {
+            return canvas::testing::paintedOn(ground, false, [&](canvas::Canvas& canvas) {
+                canvas.translate(c.shift.x(), c.shift.y());
+                if (runs) {
+                    baker.draw(canvas);
+                    return;
+                }
+                canvas::Paint paint;
+                paint.antiAlias = false;
+                paint.filterQuality = canvas::FilterQuality::Medium;
+                for (const BandBaker::Tile& tile : baker.tiles()) {
+                    canvas.drawImageRect(tile.image, QRectF(tile.image.rect()), tile.rect, paint);
+                }
+            });
+        };
+        const QImage whole = laid(false);
+        EXPECT_FALSE(canvas::testing::sameBytes(whole, ground));
+        EXPECT_TRUE(canvas::testing::sameBytes(whole, laid(true)));
+    }
+}
+
 // ---- Layout keys ----
 
 TEST(CardKeys, RecordOnTheFirstChangeAndSeeASurfaceChangeAsTheirKindSays) {
@@ -499,11 +564,12 @@ TEST(PlacedStill, LaysTheDrawingAsDrawnStraightOntoTheCanvasAtEveryPlace) {
         QPointF at;    // the card's corner
         double opacity;
     };
-    const Case cases[] = {{1, 1, {10, 10}, 1},       {2, 1, {10, 10}, 1},    {1, 2, {10.25, 10.5}, 1},
+    const Case cases[] = {{1, 1, {10, 10}, 1},       {2, 1, {10, 10}, 1},     {1, 2, {10.25, 10.5}, 1},
                           {1.5, 1, {10.3, 10.7}, 1}, {1, 1.5, {10, 10}, 0.4}, {2, 1, {10.1, 10}, 0.65}};
     const CardShape shape = card(QSizeF(120, 90));
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.ratio << " " << c.scale << " " << c.at.x() << " " << c.opacity);
+        SCOPED_TRACE(::testing::Message()
+                     << c.ratio << " " << c.scale << " " << c.at.x() << " " << c.opacity);
         const QSize pixels(int(std::ceil(145 * c.ratio * c.scale)), int(std::ceil(115 * c.ratio * c.scale)));
         QImage direct = stripedPage(pixels), kept = direct;
         direct.setDevicePixelRatio(c.ratio);
@@ -553,7 +619,8 @@ TEST(PlacedStill, PaintsOncePerPlaceKeepsTwoAndDrawsNothingWithoutAPlace) {
         double scale;
         int paints;
     };
-    const Step steps[] = {{10, 1, 1}, {13, 1, 1}, {10.5, 1, 2}, {10, 1, 2}, {10, 2, 3}, {11.5, 1, 4}, {10, 2, 4}};
+    const Step steps[] = {{10, 1, 1}, {13, 1, 1},   {10.5, 1, 2}, {10, 1, 2},
+                          {10, 2, 3}, {11.5, 1, 4}, {10, 2, 4}};
     for (const Step& step : steps) {
         EXPECT_TRUE(drawAt(step.x, step.scale));
         EXPECT_EQ(paints, step.paints) << step.x << " " << step.scale;
@@ -565,7 +632,8 @@ TEST(PlacedStill, PaintsOncePerPlaceKeepsTwoAndDrawsNothingWithoutAPlace) {
     {
         canvas::RasterCanvas canvas(image);
         canvas.rotate(0.1);
-        EXPECT_FALSE(still.draw(canvas, shape, 1, canvas::BlendMode::SrcOver, [&](canvas::Canvas&) { ++paints; }));
+        EXPECT_FALSE(
+            still.draw(canvas, shape, 1, canvas::BlendMode::SrcOver, [&](canvas::Canvas&) { ++paints; }));
     }
     EXPECT_EQ(paints, 4);
     EXPECT_TRUE(log.calls().empty());
@@ -579,14 +647,16 @@ TEST(PlacedStill, PaintsOncePerPlaceKeepsTwoAndDrawsNothingWithoutAPlace) {
 // sides of the dark threshold and through their moving parts. (The frost's sparkles size by the
 // canvas's ratio, which a recording does not know, so its recording is no reference.)
 TEST(PlacedStill, FramesFromKeptPixelsDrawAsTheirVectorDrawing) {
-    const char* ids[] = {"card.neon",   "card.foiledge",      "card.gilded",         "card.sakura",
-                         "card.briar",  "card.stringlights",  "card.silverfiligree", "card.gearworks"};
+    const char* ids[] = {"card.neon",  "card.foiledge",     "card.gilded",         "card.sakura",
+                         "card.briar", "card.stringlights", "card.silverfiligree", "card.gearworks"};
     const double times[] = {0.0, 1.0, 2.2, 4.1, 5.0, 9.0, 3.05};
-    const KeepClear keepClear = rects({QRectF(110, -60, 120, 120), QRectF(281, 9, 50, 50), QRectF(229, 9, 50, 50)});
+    const KeepClear keepClear =
+        rects({QRectF(110, -60, 120, 120), QRectF(281, 9, 50, 50), QRectF(229, 9, 50, 50)});
     for (const char* id : ids) {
         for (double ratio : {1.0, 2.0}) {
             for (QColor surface : {QColor(0xFFFBFE), QColor(0x1C1B1F)}) {
-                SCOPED_TRACE(::testing::Message() << id << " " << ratio << " " << surface.name().toStdString());
+                SCOPED_TRACE(::testing::Message()
+                             << id << " " << ratio << " " << surface.name().toStdString());
                 auto kept = cardArtFor(QString::fromLatin1(id));
                 auto drawn = cardArtFor(QString::fromLatin1(id));
                 const CardShape shape(QSizeF(340, 480), 24, surface, keepClear);
@@ -603,7 +673,8 @@ TEST(PlacedStill, FramesFromKeptPixelsDrawAsTheirVectorDrawing) {
                         c.scale(ratio);
                         passes(c, *kept);
                     }
-                    const canvas::Picture picture = frames_b::record([&](canvas::Canvas& c) { passes(c, *drawn); });
+                    const canvas::Picture picture =
+                        frames_b::record([&](canvas::Canvas& c) { passes(c, *drawn); });
                     {
                         canvas::RasterCanvas c(played);
                         c.scale(ratio);
@@ -613,6 +684,94 @@ TEST(PlacedStill, FramesFromKeptPixelsDrawAsTheirVectorDrawing) {
                 }
             }
         }
+    }
+}
+
+// A sprite drawn turned lays the pixels of one draw: turned at whole and fractional device ratios,
+// between pixels, shrunk and grown, over clear and busy ground, under a path's clip, with a clear
+// rim (drawn without soft edges) and without one.
+TEST(CardKit, ATurnedSpriteDrawsAsOneDraw) {
+    // A soft blob `margin` pixels clear of every side, or shaded to the edges for a margin of 0.
+    auto sprite = [](int side, int margin) {
+        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+        image.fill(0);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF inside = QRectF(image.rect()).adjusted(margin, margin, -margin, -margin);
+        QRadialGradient shade(inside.center() - QPointF(4, 7), inside.width() / 2);
+        shade.setColorAt(0, QColor(255, 240, 200, 250));
+        shade.setColorAt(0.6, QColor(200, 40, 90, 180));
+        shade.setColorAt(1, QColor(20, 10, 60, margin > 0 ? 0 : 120));
+        if (margin > 0) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(shade);
+            p.drawEllipse(inside);
+        } else {
+            p.fillRect(image.rect(), shade);
+        }
+        return image;
+    };
+    QImage busy(240, 240, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < busy.height(); ++y) {
+        for (int x = 0; x < busy.width(); ++x) {
+            busy.setPixel(
+                x, y, qPremultiply(qRgba((x * 37) & 255, (y * 53) & 255, (x * y) & 255, 90 + (x + y) % 160)));
+        }
+    }
+    struct Case {
+        const char* name;
+        double ratio;    // device pixels per unit
+        double angle;    // degrees
+        QPointF centre;  // units
+        double half;     // of the target, units
+        int margin;      // of the sprite, pixels
+        bool busyGround;
+        bool clipped;
+    };
+    const Case cases[] = {
+        {"a slight sway, ratio 2", 2, 2, {50.3, 50.7}, 30, 6, false, false},
+        {"a quarter turn less a bit, ratio 1.25", 1.25, 83, {61.6, 58.2}, 40, 6, true, false},
+        {"shrunk to a third, ratio 1", 1, 31, {60.45, 61.1}, 20, 8, true, false},
+        {"grown, ratio 2", 2, -47, {58.1, 55.9}, 50, 4, false, false},
+        {"under a path's clip, ratio 2", 2, 17, {60.2, 60.6}, 45, 6, true, true},
+        {"shaded to its edges, ratio 1.25", 1.25, 12, {70.7, 69.2}, 40, 0, true, false},
+        {"too thin a rim for its shrinking, ratio 1", 1, 9, {60.3, 60.3}, 15, 2, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage image = sprite(60, c.margin);
+        const int rim = clearRim(image);
+        EXPECT_EQ(rim, c.margin);
+        QImage ground = c.busyGround ? busy.copy() : QImage(240, 240, QImage::Format_ARGB32_Premultiplied);
+        if (!c.busyGround) {
+            ground.fill(0);
+        }
+        ground.setDevicePixelRatio(c.ratio);
+        const QRectF target(-c.half, -c.half, 2 * c.half, 2 * c.half);
+        canvas::Paint paint;
+        paint.filterQuality = canvas::FilterQuality::Medium;
+        paint.color = canvas::Color(0xFFFFFFFFu).withOpacity(0.8);
+        const auto drawn = [&](bool turned) {
+            return canvas::testing::paintedOn(ground, false, [&](canvas::Canvas& canvas) {
+                if (c.clipped) {
+                    canvas::Path oval;
+                    oval.addOval(QRectF(c.centre.x() - 35.3, c.centre.y() - 48.6, 70.2, 90.1));
+                    canvas.clipPath(oval, canvas::ClipOp::Intersect, true);
+                }
+                canvas.translate(c.centre.x(), c.centre.y());
+                canvas.rotate(c.angle * M_PI / 180);
+                if (turned) {
+                    drawTurnedSprite(canvas, image, target, paint, rim, c.clipped);
+                } else {
+                    canvas.drawImageRect(image, QRectF(image.rect()), target, paint);
+                }
+            });
+        };
+        const QImage expected = drawn(false);
+        EXPECT_FALSE(canvas::testing::sameBytes(expected, ground));
+        // Under a path's clip, the band's rectangle joins the clip, whose soft edge pixels then round
+        // once more.
+        EXPECT_LE(canvas::testing::maxDifference(expected, drawn(true)), c.clipped ? 4 : 2);
     }
 }
 

@@ -258,7 +258,9 @@ void GearworksFrame::build(const CardShape& shape) {
             c.translate(e, e);
             c.drawPath(gear.outline, blurred);
         });
-        gearShadows_.push_back({picture.toImage(side, side), side / ratio / 2});
+        QImage image = picture.toImage(side, side);
+        const int rim = clearRim(image);
+        gearShadows_.push_back({std::move(image), side / ratio / 2, rim});
     }
 }
 
@@ -569,7 +571,8 @@ void GearworksFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, 
     stillBake_.draw(canvas);
     canvas.save();
     // Trains near a keep-clear area are left out, so what turns mostly stays clear of its clip.
-    if (clearMask_ && clipFront_) {
+    const bool clipped = clearMask_ && clipFront_;
+    if (clipped) {
         canvas.clipPath(*clearMask_, canvas::ClipOp::Intersect, true);
     }
     spritePaint_.color = canvas::Color(0xFF000000u).withOpacity(dark_ ? 0.55 : 0.35);
@@ -586,11 +589,9 @@ void GearworksFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, 
         canvas.translate(g.center.x() + 1.1 * s, g.center.y() + 1.5 * s);
         canvas.rotate(angle);
         if (!sprite.image.isNull()) {
-            // Turned, its anti-aliased edges would make one draw's spans enough to wake QPainter's
-            // threads: it is drawn in bands of rows.
-            canvas::drawTurnedImageInBands(
-                canvas, sprite.image, QRectF(0, 0, sprite.image.width(), sprite.image.height()),
-                QRectF(-sprite.half, -sprite.half, 2 * sprite.half, 2 * sprite.half), spritePaint_);
+            drawTurnedSprite(canvas, sprite.image,
+                             QRectF(-sprite.half, -sprite.half, 2 * sprite.half, 2 * sprite.half),
+                             spritePaint_, sprite.clearRim, clipped);
         }
         canvas.restore();
 

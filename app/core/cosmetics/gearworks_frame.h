@@ -58,6 +58,7 @@ public:
     struct Sprite {
         QImage image;
         double half;
+        int clearRim = 0;  // clear outer pixels (`clearRim`)
     };
 
     GearworksFrame();

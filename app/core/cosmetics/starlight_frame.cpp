@@ -8,13 +8,20 @@
 
 #include "core/cosmetics/bubble_decorations.h"
 #include "core/cosmetics/card_frames_a.h"
+#include "core/cosmetics/card_frames_c.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/glow_batch.h"
+#include "libs/canvas/image_bands.h"
 #include "libs/canvas/shader.h"
 
 namespace zt::cosmetics {
 
 namespace {
+
+// The spans a band of a constellation line may hold: QPainter hands a batch of about 96 to its
+// threads. Under a path's clip the clip's edges add theirs.
+constexpr double kLineSpans = 80;
+constexpr double kClippedLineSpans = 40;
 
 using bubble::alpha;
 using frames_b::inClear;
@@ -307,7 +314,8 @@ void StarlightFrame::piecesOnPixels(double t) {
     }
 }
 
-void StarlightFrame::lines(canvas::Canvas& canvas, int i, double t) {
+void StarlightFrame::lines(canvas::Canvas& canvas, const CardShape& shape, int i, double t, Lines which,
+                           double scale) {
     const std::vector<QPointF>& chain = constellations_[size_t(i)];
     const double u = 4.1 * i + t;
     const double m = u - std::floor(u / 13) * 13;
@@ -321,7 +329,23 @@ void StarlightFrame::lines(canvas::Canvas& canvas, int i, double t) {
         if (p == 0) {
             break;
         }
-        canvas.drawLine(chain[k], bubble::lerp(chain[k], chain[k + 1], p), line_);
+        const QPointF from = chain[k], to = bubble::lerp(chain[k], chain[k + 1], p);
+        const double e = line_.strokeWidth;
+        const QRectF bounds = QRectF(from, to).normalized().adjusted(-e, -e, e, e);
+        const bool some = which == Lines::clearOfClip || which == Lines::nearClear;
+        if (some && frames_c::nearClear(shape, 3 * s_, bounds) != (which == Lines::nearClear)) {
+            continue;
+        }
+        const bool clipped = which == Lines::clipped || which == Lines::nearClear;
+        // A long line's soft edges are spans enough to wake QPainter's threads: it is laid in bands
+        // of device rows. At worst every pixel it touches is a span of its own, so each band holds
+        // its share of them under the budget.
+        const QPointF along = (to - from) * scale;
+        const double width = e * scale;
+        const double touched = (std::hypot(along.x(), along.y()) + width + 2) * (width + 2);
+        const double rows = bounds.height() * scale;
+        const int most = int(std::clamp((clipped ? kClippedLineSpans : kLineSpans) * rows / touched, 1.0, 256.0));
+        canvas::drawInPixelBands(canvas, bounds, most, [&] { canvas.drawLine(from, to, line_); });
     }
 }
 
@@ -466,15 +490,23 @@ void StarlightFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, 
     const bool composed = mode == canvas::BlendMode::SrcOver && s * scale >= 1 && beginBands(canvas);
     canvas.save();
     // Pieces that stay clear of the keep-clear ovals draw the same without their clip.
-    if (!shape.keepClear().empty() && (nearClear_ || !composed)) {
+    const bool clipped = !shape.keepClear().empty() && (nearClear_ || !composed);
+    if (composed) {
+        // The lines lie apart from the other constellations' stars and under the twinkles, so they
+        // may all go first: those clear of the keep-clear ovals before the clip is set (each band of
+        // a line under it would lay the clip out again), then the rest under it. The lines are all of
+        // one colour, whose blends over each other come out the same in either order.
+        for (int i = 0; i < int(constellations_.size()); ++i) {
+            lines(canvas, shape, i, t, clipped ? Lines::clearOfClip : Lines::open, scale);
+        }
+    }
+    if (clipped) {
         canvas.clipPath(clip_, canvas::ClipOp::Intersect, true);
     }
     light_.blendMode = mode;
     if (composed) {
-        // The lines lie apart from the other constellations' stars and under the twinkles, so they
-        // may all go first.
-        for (int i = 0; i < int(constellations_.size()); ++i) {
-            lines(canvas, i, t);
+        for (int i = 0; clipped && i < int(constellations_.size()); ++i) {
+            lines(canvas, shape, i, t, Lines::nearClear, scale);
         }
         piecesOnPixels(t);
         for (PassPixels& band : bands_) {
@@ -483,7 +515,7 @@ void StarlightFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, 
     } else {
         for (int i = 0; i < int(constellations_.size()); ++i) {
             const std::vector<QPointF>& chain = constellations_[size_t(i)];
-            lines(canvas, i, t);
+            lines(canvas, shape, i, t, clipped ? Lines::clipped : Lines::open, scale);
             for (size_t j = 0; j < chain.size(); ++j) {
                 const double sigma = std::sin(1.3 * double(j) + 1.9 * t + i);
                 starGlow().draw(canvas, light_, chain[j], 4.2 * s, 0.45, 0.85 * (0.75 + 0.25 * sigma));

@@ -67,8 +67,11 @@ private:
     void star(canvas::Canvas& canvas, QPointF at, canvas::BlendMode mode, bool big, double size, double hue,
               double a);
     void shootingStar(canvas::Canvas& canvas, const CardShape& shape, canvas::BlendMode mode, double t);
-    // Constellation i's lines at t.
-    void lines(canvas::Canvas& canvas, int i, double t);
+    // Which of a constellation's lines to draw: all without the keep-clear clip or under it, those
+    // clear of it (drawn before it is set) or those near it (drawn under it).
+    enum class Lines { open, clipped, clearOfClip, nearClear };
+    // Constellation i's lines at t, at `scale` device pixels a unit.
+    void lines(canvas::Canvas& canvas, const CardShape& shape, int i, double t, Lines which, double scale);
     // Begins the bands' pass images; false, and none begun, on a canvas that cannot take them (any but
     // a raster canvas with a plain scale and shift).
     bool beginBands(canvas::Canvas& canvas);

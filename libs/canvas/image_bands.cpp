@@ -302,37 +302,51 @@ void drawImageOnPixels(QPainter& painter, const QRectF& target, const QImage& im
 namespace zt::canvas {
 
 void drawTurnedImageInBands(Canvas& canvas, const QImage& image, const QRectF& source, const QRectF& target,
-                            const Paint& paint) {
-    const double ds = canvas.deviceScale();
+                            const Paint& paint, int rim, bool shapedClip) {
+    // A turned edge holds a few pixels of differing coverage in a row, a nearly level one dozens.
+    constexpr int kSoftRows = 8, kSoftClippedRows = 4;
+    // Without anti-aliasing a row is one span, and under a path's clip a few more.
+    constexpr int kHardRows = 64, kHardClippedRows = 16;
     const QTransform m = canvas.getTransform();
-    const QTransform device = m * QTransform::fromScale(ds, ds);
-    const QRectF onDevice = device.mapRect(target);
-    if (dynamic_cast<RasterCanvas*>(&canvas) == nullptr || !paint.antiAlias ||
-        device.type() > QTransform::TxScale || !device.isInvertible() ||
-        !(onDevice.height() > kClippedBand) || !(onDevice.height() < 4096) ||
-        !(std::abs(onDevice.top()) < 1e6) || !(std::abs(onDevice.bottom()) < 1e6) ||
-        !(std::abs(onDevice.left()) < 1e6) || !(std::abs(onDevice.right()) < 1e6)) {
+    // Not turned at all, the draw bands itself; without anti-aliasing a band's clip would move whole
+    // pixels of the edge.
+    if (!paint.antiAlias || m.type() <= QTransform::TxScale || !(source.width() > 0)) {
         canvas.drawImageRect(image, source, target, paint);
         return;
     }
-    const QTransform undo = m.inverted();
-    const int first = int(std::floor(onDevice.top()));
-    const int last = int(std::ceil(onDevice.bottom()));
-    // A pixel's margin each side: the clip is set through the canvas's scale.
-    const double left = std::floor(onDevice.left()) - 1;
-    const double width = std::ceil(onDevice.right()) + 1 - left;
-    const QPolygonF corners = device.map(QPolygonF(target));
-    for (int y = first; y < last;) {
-        // Low bands: the canvas's clip may be a path's.
-        const int rows = bandRows(corners, y, last, kClippedBand);
-        canvas.save();
-        canvas.transform(undo);
-        canvas.clipRect(QRectF(left / ds, y / ds, width / ds, rows / ds), ClipOp::Intersect, false);
-        canvas.transform(m);
-        canvas.drawImageRect(image, source, target, paint);
-        canvas.restore();
-        y += rows;
+    // Shrunk more than a little, a filtered pixel near the edge reaches texels further in.
+    const double perTexel =
+        canvas.deviceScale() * std::sqrt(std::abs(m.determinant())) * target.width() / source.width();
+    // A filtered pixel blends the texels within one of its centre; an edge pixel's centre lies within
+    // one pixel of the edge. Drawn hard there, the rim's clear pixels are all the edge moves.
+    if (perTexel > 0 && rim >= int(std::ceil(2 / perTexel)) + 1) {
+        Paint hard = paint;
+        hard.antiAlias = false;
+        drawInPixelBands(canvas, target, shapedClip ? kHardClippedRows : kHardRows,
+                         [&] { canvas.drawImageRect(image, source, target, hard); });
+        return;
     }
+    drawInPixelBands(canvas, target, shapedClip ? kSoftClippedRows : kSoftRows,
+                     [&] { canvas.drawImageRect(image, source, target, paint); });
+}
+
+int clearRim(const QImage& image, int most) {
+    if (image.isNull() || image.format() != QImage::Format_ARGB32_Premultiplied) {
+        return 0;
+    }
+    const int w = image.width(), h = image.height();
+    // The distance of every covered pixel from the nearest side, the least of them.
+    int rim = std::min({most, (w + 1) / 2, (h + 1) / 2});
+    for (int y = 0; y < h && rim > 0; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        const int fromRow = std::min(y, h - 1 - y);
+        for (int x = 0; x < w; ++x) {
+            if (line[x] != 0) {
+                rim = std::min(rim, std::min({fromRow, x, w - 1 - x}));
+            }
+        }
+    }
+    return rim;
 }
 
 void drawPathInBands(Canvas& canvas, const Path& path, const Paint& paint, bool shapedClip) {

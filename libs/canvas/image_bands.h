@@ -58,10 +58,17 @@ inline void drawImageOnPixels(QPainter& painter, QPointF topLeft, const QImage& 
 // (or sheared) whose anti-aliased edges would make the one draw's spans enough to wake the threads:
 // on a raster canvas, in bands of whole device rows each clipped to its rows. Not exact: a few pixels
 // may differ from the one draw's by a few levels (a turned edge's coverage depends a little on where
-// the clip begins); every other pixel is the one draw's. Without anti-aliasing, under perspective, or
-// on any other canvas, it is the one draw.
+// the clip begins); every other pixel is the one draw's. `rim`: how many of the source's outer pixels
+// are clear on every side (`clearRim(image)` for a whole image); where that keeps every edge pixel's
+// filtered texels clear, the anti-aliased edges blend nothing, so it is drawn without them, one span a
+// row, in fewer bands. `shapedClip`: the canvas's clip is a path's, whose spans count too. Without
+// anti-aliasing, under a plain scale and shift (which bands itself), under perspective, or on any
+// other canvas, it is the one draw.
 void drawTurnedImageInBands(Canvas& canvas, const QImage& image, const QRectF& source, const QRectF& target,
-                            const Paint& paint);
+                            const Paint& paint, int rim = 0, bool shapedClip = false);
+// How many outer pixels of `image` are clear on every side (at most `most`; 0 for an image of another
+// format than premultiplied ARGB32).
+int clearRim(const QImage& image, int most = 16);
 
 // `path` drawn with `paint` as `canvas.drawPath` draws it. An anti-aliased shape's rows hold a span for
 // each pixel an edge crosses, so a shape of a few dozen rows is enough to wake the threads: on a raster
@@ -76,11 +83,11 @@ void drawPathInBands(Canvas& canvas, const Path& path, const Paint& paint, bool 
 
 // What `draw` paints inside `bounds` (local, under the canvas's transform), drawn once for each band
 // of whole device rows (at most `most` each), each clipped to its rows and spanning every column the
-// draw touches: for a small anti-aliased fill (a glow's gradient disc) whose one draw would be spans enough to wake QPainter's threads. The
-// raster engine lays every pixel of a fill as the one fill does whatever whole pixels the clip keeps,
-// so the pixels are the one draw's. On any canvas but a raster one, under perspective, for up to
-// `most` rows, or over more than 256 rows or 256 K pixels in all (where the threads' share
-// of the blending repays waking them), `draw` runs once. `area` lowers that 256 K: a fill dearer per
+// draw touches: for a small anti-aliased fill (a glow's gradient disc) whose one draw would be spans enough
+// to wake QPainter's threads. The raster engine lays every pixel of a fill as the one fill does whatever
+// whole pixels the clip keeps, so the pixels are the one draw's. On any canvas but a raster one, under
+// perspective, for up to `most` rows, or over more than 256 rows or 256 K pixels in all (where the threads'
+// share of the blending repays waking them), `draw` runs once. `area` lowers that 256 K: a fill dearer per
 // pixel than an image's repays the threads sooner. Bands are never columns: under a path's clip, a clip
 // cutting into the fill from the side keeps only the fill's coverage on pixels where both edges are
 // soft.

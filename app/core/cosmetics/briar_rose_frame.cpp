@@ -66,7 +66,7 @@ void BriarRoseFrame::build(const CardShape& shape) {
     for (const Candidate& c : candidates) {
         if (shape.clearOf(c.centre)) {
             QImage image = roseBloomImage(c.radius, c.radius < 7.5);
-            const int rim = clearRim(image);
+            const int rim = canvas::clearRim(image);
             roses_.push_back({c.centre, c.radius, std::move(image), c.cluster, rim});
         }
     }
@@ -323,8 +323,9 @@ void BriarRoseFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, 
         canvas.rotate(0.035 * std::sin(1.9 * double(i) + 0.8 * t));
         // Each rose sways a little, and a turned image's soft edges would hand the one draw to the
         // raster engine's threads.
-        drawTurnedSprite(canvas, rose.image, QRectF(-1.4 * R, -1.4 * R, 2.8 * R, 2.8 * R), imagePaint_,
-                         rose.clearRim);
+        canvas::drawTurnedImageInBands(canvas, rose.image, QRectF(rose.image.rect()),
+                                       QRectF(-1.4 * R, -1.4 * R, 2.8 * R, 2.8 * R), imagePaint_,
+                                       rose.clearRim);
         canvas.restore();
     }
     struct Drift {

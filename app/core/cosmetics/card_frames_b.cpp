@@ -5,7 +5,6 @@
 
 #include "core/cosmetics/cosmetic_clock.h"
 #include "core/cosmetics/picture_images.h"
-#include "libs/canvas/image_bands.h"
 #include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
@@ -174,10 +173,11 @@ void BandBaker::draw(canvas::Canvas& canvas) const {
             std::abs(onDevice.height() - pixels.height()) < 1e-6) {
             const double kx = tile.rect.width() / pixels.width(), ky = tile.rect.height() / pixels.height();
             for (const QRect& run : tile.covered) {
-                canvas.drawImageRect(tile.image, QRectF(run),
-                                     QRectF(tile.rect.left() + run.left() * kx, tile.rect.top() + run.top() * ky,
-                                            run.width() * kx, run.height() * ky),
-                                     paint_);
+                canvas.drawImageRect(
+                    tile.image, QRectF(run),
+                    QRectF(tile.rect.left() + run.left() * kx, tile.rect.top() + run.top() * ky,
+                           run.width() * kx, run.height() * ky),
+                    paint_);
             }
             continue;
         }
@@ -240,7 +240,8 @@ std::optional<CardPlace> CardPlace::on(canvas::Canvas& canvas, const CardShape& 
 
 bool CardPlace::sameAs(const CardPlace& other) const {
     return scale == other.scale && device == other.device && logicalX == other.logicalX &&
-           logicalY == other.logicalY && card == other.card && std::abs(phase.x() - other.phase.x()) < 1.0 / 512 &&
+           logicalY == other.logicalY && card == other.card &&
+           std::abs(phase.x() - other.phase.x()) < 1.0 / 512 &&
            std::abs(phase.y() - other.phase.y()) < 1.0 / 512;
 }
 
@@ -318,55 +319,6 @@ bool PlacedStill::drawWith(canvas::Canvas& canvas, const CardShape& shape, doubl
         }
     });
     return true;
-}
-
-void drawTurnedSprite(canvas::Canvas& canvas, const QImage& image, const QRectF& target,
-                      const canvas::Paint& paint, int clearRim, bool shapedClip) {
-    // A turned edge holds a few pixels of differing coverage in a row, a nearly level one dozens.
-    constexpr int kSoftRows = 8, kSoftClippedRows = 4;
-    // Without anti-aliasing a row is one span, and under a path's clip a few more.
-    constexpr int kHardRows = 64, kHardClippedRows = 16;
-    const QRectF source(QPointF(0, 0), QSizeF(image.size()));
-    // Not turned at all, the draw bands itself; drawn hard there, QPainter would scale the image by
-    // another route, whose filtered pixels differ a little.
-    const QTransform m = canvas.getTransform();
-    if (m.type() <= QTransform::TxScale) {
-        canvas.drawImageRect(image, source, target, paint);
-        return;
-    }
-    // Shrunk more than a little, a filtered pixel near the edge reaches texels further in.
-    const double perTexel =
-        canvas.deviceScale() * std::sqrt(std::abs(m.determinant())) * target.width() / source.width();
-    // A filtered pixel blends the texels within one of its centre; an edge pixel's centre lies within
-    // one pixel of the edge.
-    if (paint.antiAlias && perTexel > 0 && clearRim >= int(std::ceil(2 / perTexel)) + 1) {
-        canvas::Paint hard = paint;
-        hard.antiAlias = false;
-        canvas::drawInPixelBands(canvas, target, shapedClip ? kHardClippedRows : kHardRows,
-                                 [&] { canvas.drawImageRect(image, source, target, hard); });
-        return;
-    }
-    canvas::drawInPixelBands(canvas, target, shapedClip ? kSoftClippedRows : kSoftRows,
-                             [&] { canvas.drawImageRect(image, source, target, paint); });
-}
-
-int clearRim(const QImage& image, int most) {
-    if (image.isNull() || image.format() != QImage::Format_ARGB32_Premultiplied) {
-        return 0;
-    }
-    const int w = image.width(), h = image.height();
-    // The distance of every covered pixel from the nearest side, the least of them.
-    int rim = std::min({most, (w + 1) / 2, (h + 1) / 2});
-    for (int y = 0; y < h && rim > 0; ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        const int fromRow = std::min(y, h - 1 - y);
-        for (int x = 0; x < w; ++x) {
-            if (line[x] != 0) {
-                rim = std::min(rim, std::min({fromRow, x, w - 1 - x}));
-            }
-        }
-    }
-    return rim;
 }
 
 bool sameRects(const std::vector<QRectF>& a, const std::vector<QRectF>& b) {

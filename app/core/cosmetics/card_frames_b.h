@@ -104,14 +104,14 @@ private:
 struct CardPlace {
     static constexpr int kMaxSide = 4096;
 
-    double scale = 0;   // device pixels per card unit
-    double device = 1;  // the canvas's own device scale
+    double scale = 0;     // device pixels per card unit
+    double device = 1;    // the canvas's own device scale
     double logicalX = 1;  // the scale of the canvas's transform
     double logicalY = 1;
     QSizeF card;
-    QPoint corner;   // the area's top-left device pixel
-    QPointF phase;   // the card's corner from the area's, device pixels
-    QSize size;      // of the area, device pixels
+    QPoint corner;  // the area's top-left device pixel
+    QPointF phase;  // the card's corner from the area's, device pixels
+    QSize size;     // of the area, device pixels
 
     // The place on a raster canvas under a plain, even scale and shift; none on any other canvas or
     // for an area over kMaxSide pixels a side.
@@ -180,18 +180,6 @@ private:
     std::vector<Place> places_;  // most recent last
     canvas::Paint blit_;
 };
-
-// A small image drawn turned (a swaying or spinning sprite): all of `image` into `target` under the
-// canvas's transform, as `canvas.drawImageRect` draws it with `paint`, in bands of device rows so that
-// its edges' spans do not wake QPainter's threads. `clearRim`: how many of the image's outer pixels are
-// clear (`clearRim(image)`); where that keeps every edge pixel's filtered texels clear, its
-// anti-aliased edges blend nothing and it is drawn without them, one span a row, in fewer bands.
-// `shapedClip`: the canvas's clip is a path's, whose spans count too.
-void drawTurnedSprite(canvas::Canvas& canvas, const QImage& image, const QRectF& target,
-                      const canvas::Paint& paint, int clearRim, bool shapedClip = false);
-// How many outer pixels of `image` are clear on every side (at most `most`; 0 for an image of another
-// format than premultiplied ARGB32).
-int clearRim(const QImage& image, int most = 16);
 
 // Same length and pairwise equal rects.
 bool sameRects(const std::vector<QRectF>& a, const std::vector<QRectF>& b);

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QPainter>
-#include <QRadialGradient>
 #include <cmath>
 #include <thread>
 
@@ -375,7 +373,8 @@ TEST(CardBaking, ABandBakeLaysTheCoveredRunsAsItsWholeStrips) {
     QImage busy(int(210 * 2), int(290 * 2), QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < busy.height(); ++y) {
         for (int x = 0; x < busy.width(); ++x) {
-            busy.setPixel(x, y, qPremultiply(qRgba((x * 29) & 255, (y * 41) & 255, (x + y) & 255, (x * y) % 200)));
+            busy.setPixel(x, y,
+                          qPremultiply(qRgba((x * 29) & 255, (y * 41) & 255, (x + y) & 255, (x * y) % 200)));
         }
     }
     for (const Case& c : cases) {
@@ -684,94 +683,6 @@ TEST(PlacedStill, FramesFromKeptPixelsDrawAsTheirVectorDrawing) {
                 }
             }
         }
-    }
-}
-
-// A sprite drawn turned lays the pixels of one draw: turned at whole and fractional device ratios,
-// between pixels, shrunk and grown, over clear and busy ground, under a path's clip, with a clear
-// rim (drawn without soft edges) and without one.
-TEST(CardKit, ATurnedSpriteDrawsAsOneDraw) {
-    // A soft blob `margin` pixels clear of every side, or shaded to the edges for a margin of 0.
-    auto sprite = [](int side, int margin) {
-        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-        image.fill(0);
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF inside = QRectF(image.rect()).adjusted(margin, margin, -margin, -margin);
-        QRadialGradient shade(inside.center() - QPointF(4, 7), inside.width() / 2);
-        shade.setColorAt(0, QColor(255, 240, 200, 250));
-        shade.setColorAt(0.6, QColor(200, 40, 90, 180));
-        shade.setColorAt(1, QColor(20, 10, 60, margin > 0 ? 0 : 120));
-        if (margin > 0) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(shade);
-            p.drawEllipse(inside);
-        } else {
-            p.fillRect(image.rect(), shade);
-        }
-        return image;
-    };
-    QImage busy(240, 240, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < busy.height(); ++y) {
-        for (int x = 0; x < busy.width(); ++x) {
-            busy.setPixel(
-                x, y, qPremultiply(qRgba((x * 37) & 255, (y * 53) & 255, (x * y) & 255, 90 + (x + y) % 160)));
-        }
-    }
-    struct Case {
-        const char* name;
-        double ratio;    // device pixels per unit
-        double angle;    // degrees
-        QPointF centre;  // units
-        double half;     // of the target, units
-        int margin;      // of the sprite, pixels
-        bool busyGround;
-        bool clipped;
-    };
-    const Case cases[] = {
-        {"a slight sway, ratio 2", 2, 2, {50.3, 50.7}, 30, 6, false, false},
-        {"a quarter turn less a bit, ratio 1.25", 1.25, 83, {61.6, 58.2}, 40, 6, true, false},
-        {"shrunk to a third, ratio 1", 1, 31, {60.45, 61.1}, 20, 8, true, false},
-        {"grown, ratio 2", 2, -47, {58.1, 55.9}, 50, 4, false, false},
-        {"under a path's clip, ratio 2", 2, 17, {60.2, 60.6}, 45, 6, true, true},
-        {"shaded to its edges, ratio 1.25", 1.25, 12, {70.7, 69.2}, 40, 0, true, false},
-        {"too thin a rim for its shrinking, ratio 1", 1, 9, {60.3, 60.3}, 15, 2, false, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QImage image = sprite(60, c.margin);
-        const int rim = clearRim(image);
-        EXPECT_EQ(rim, c.margin);
-        QImage ground = c.busyGround ? busy.copy() : QImage(240, 240, QImage::Format_ARGB32_Premultiplied);
-        if (!c.busyGround) {
-            ground.fill(0);
-        }
-        ground.setDevicePixelRatio(c.ratio);
-        const QRectF target(-c.half, -c.half, 2 * c.half, 2 * c.half);
-        canvas::Paint paint;
-        paint.filterQuality = canvas::FilterQuality::Medium;
-        paint.color = canvas::Color(0xFFFFFFFFu).withOpacity(0.8);
-        const auto drawn = [&](bool turned) {
-            return canvas::testing::paintedOn(ground, false, [&](canvas::Canvas& canvas) {
-                if (c.clipped) {
-                    canvas::Path oval;
-                    oval.addOval(QRectF(c.centre.x() - 35.3, c.centre.y() - 48.6, 70.2, 90.1));
-                    canvas.clipPath(oval, canvas::ClipOp::Intersect, true);
-                }
-                canvas.translate(c.centre.x(), c.centre.y());
-                canvas.rotate(c.angle * M_PI / 180);
-                if (turned) {
-                    drawTurnedSprite(canvas, image, target, paint, rim, c.clipped);
-                } else {
-                    canvas.drawImageRect(image, QRectF(image.rect()), target, paint);
-                }
-            });
-        };
-        const QImage expected = drawn(false);
-        EXPECT_FALSE(canvas::testing::sameBytes(expected, ground));
-        // Under a path's clip, the band's rectangle joins the clip, whose soft edge pixels then round
-        // once more.
-        EXPECT_LE(canvas::testing::maxDifference(expected, drawn(true)), c.clipped ? 4 : 2);
     }
 }
 

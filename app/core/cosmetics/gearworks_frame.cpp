@@ -41,14 +41,14 @@ QRectF around(QPointF c, double r) {
 constexpr std::array<double, 5> kMetalStops = {0, 0.28, 0.5, 0.72, 1};
 
 const std::array<canvas::Color, 5>& metalColours(int kind, bool dark) {
-    static constexpr std::array<canvas::Color, 5> kBrass = {0xFFF3DFA2u, 0xFFDDB96Au, 0xFFC9A45Cu, 0xFFA9843Eu,
-                                                           0xFF7A5A24u};
+    static constexpr std::array<canvas::Color, 5> kBrass = {0xFFF3DFA2u, 0xFFDDB96Au, 0xFFC9A45Cu,
+                                                            0xFFA9843Eu, 0xFF7A5A24u};
     static constexpr std::array<canvas::Color, 5> kDarkBrass = {0xFFF3DFA2u, 0xFFDDB96Au, 0xFFC9A45Cu,
-                                                               0xFFA9843Eu, 0xFF6E5020u};
-    static constexpr std::array<canvas::Color, 5> kSteel = {0xFFDDE3EAu, 0xFFA3ACB7u, 0xFF7F8994u, 0xFF5C646Fu,
-                                                           0xFF3D434Bu};
+                                                                0xFFA9843Eu, 0xFF6E5020u};
+    static constexpr std::array<canvas::Color, 5> kSteel = {0xFFDDE3EAu, 0xFFA3ACB7u, 0xFF7F8994u,
+                                                            0xFF5C646Fu, 0xFF3D434Bu};
     static constexpr std::array<canvas::Color, 5> kIron = {0xFF6E665Eu, 0xFF524B45u, 0xFF3F3934u, 0xFF302B27u,
-                                                          0xFF221E1Bu};
+                                                           0xFF221E1Bu};
     switch (kind) {
         case 0:
             return dark ? kDarkBrass : kBrass;
@@ -259,7 +259,7 @@ void GearworksFrame::build(const CardShape& shape) {
             c.drawPath(gear.outline, blurred);
         });
         QImage image = picture.toImage(side, side);
-        const int rim = clearRim(image);
+        const int rim = canvas::clearRim(image);
         gearShadows_.push_back({std::move(image), side / ratio / 2, rim});
     }
 }
@@ -282,8 +282,8 @@ void GearworksFrame::lips(canvas::Canvas& canvas, const canvas::Path& path, doub
 }
 
 std::shared_ptr<const canvas::Shader> GearworksFrame::rivetShader(QPointF c, double r) {
-    return canvas::Shader::radial(c + QPointF(-0.4 * r, -0.45 * r), r, {0xFFFFF4CFu, 0xFFC9A45Cu, 0xFF5E4418u},
-                                  {0, 0.5, 1});
+    return canvas::Shader::radial(c + QPointF(-0.4 * r, -0.45 * r), r,
+                                  {0xFFFFF4CFu, 0xFFC9A45Cu, 0xFF5E4418u}, {0, 0.5, 1});
 }
 
 void GearworksFrame::rivet(canvas::Canvas& canvas, QPointF c, double r,
@@ -527,15 +527,16 @@ bool GearworksFrame::bodyOnPixels(canvas::Canvas& canvas, const Gear& g, const Q
                        brass ? 0xFFFFF4CCu : 0xFFF6F8FBu, false, kTurned);
         body_.fillPath(g.outline, place * QTransform::fromTranslate(0.55 * s, 0.7 * s),
                        brass ? 0xFF3A2808u : 0xFF2E333Au, false, kTurned);
-        body_.fillPathLinear(g.outline, place, PassPixels::gradientTable(metalColours(g.finish, dark_), kMetalStops),
+        body_.fillPathLinear(g.outline, place,
+                             PassPixels::gradientTable(metalColours(g.finish, dark_), kMetalStops),
                              g.center - corner, g.center + corner, kTurned);
         body_.end(canvas);
         return true;
     }
-    body_.fill(g.polygon, place * QTransform::fromTranslate(-0.5 * s, -0.6 * s), brass ? 0xFFFFF4CCu : 0xFFF6F8FBu,
-               false);
-    body_.fill(g.polygon, place * QTransform::fromTranslate(0.55 * s, 0.7 * s), brass ? 0xFF3A2808u : 0xFF2E333Au,
-               false);
+    body_.fill(g.polygon, place * QTransform::fromTranslate(-0.5 * s, -0.6 * s),
+               brass ? 0xFFFFF4CCu : 0xFFF6F8FBu, false);
+    body_.fill(g.polygon, place * QTransform::fromTranslate(0.55 * s, 0.7 * s),
+               brass ? 0xFF3A2808u : 0xFF2E333Au, false);
     turned_.resize(g.polygon.size());
     for (size_t i = 0; i < g.polygon.size(); ++i) {
         turned_[i] = place.map(g.polygon[i]);
@@ -589,9 +590,10 @@ void GearworksFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, 
         canvas.translate(g.center.x() + 1.1 * s, g.center.y() + 1.5 * s);
         canvas.rotate(angle);
         if (!sprite.image.isNull()) {
-            drawTurnedSprite(canvas, sprite.image,
-                             QRectF(-sprite.half, -sprite.half, 2 * sprite.half, 2 * sprite.half),
-                             spritePaint_, sprite.clearRim, clipped);
+            canvas::drawTurnedImageInBands(
+                canvas, sprite.image, QRectF(sprite.image.rect()),
+                QRectF(-sprite.half, -sprite.half, 2 * sprite.half, 2 * sprite.half), spritePaint_,
+                sprite.clearRim, clipped);
         }
         canvas.restore();
 
@@ -610,9 +612,9 @@ void GearworksFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, 
 
         const double H = std::max(2 * s, 0.3 * g.pitch());
         const QRectF box = around(g.center, g.pitch()).adjusted(-s, -s, s, s);
-        if (i >= overlays_.size() ||
-            !overlays_[i].draw(canvas, shape, 1, canvas::BlendMode::SrcOver,
-                               [&](canvas::Canvas& c) { overlay(c, g); }, box)) {
+        if (i >= overlays_.size() || !overlays_[i].draw(
+                                         canvas, shape, 1, canvas::BlendMode::SrcOver,
+                                         [&](canvas::Canvas& c) { overlay(c, g); }, box)) {
             overlay(canvas, g);
         }
         slot(canvas, g.center, 0.5 * H, angle);

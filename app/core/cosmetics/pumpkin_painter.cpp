@@ -69,13 +69,8 @@ QMutex& bodyLock() {
 
 void PumpkinPainter::drawBodyImage(canvas::Canvas& canvas, const QImage& image, const QRectF& target,
                                    const Paint& paint) {
-    const QRectF source(QPointF(), QSizeF(image.size()));
-    // Bands of whole device rows low enough that a turned body's edge spans stay on this thread. The
-    // body's image is clear along its rim, so where a band's clip meets a turned edge it cuts nothing
-    // but clear pixels.
-    constexpr int kRows = 8;
-    canvas::drawInPixelBands(canvas, target, kRows,
-                             [&] { canvas.drawImageRect(image, source, target, paint); });
+    // In bands of whole device rows, so that a turned body's edge spans stay on this thread.
+    canvas::drawTurnedImageInBands(canvas, image, QRectF(QPointF(), QSizeF(image.size())), target, paint);
 }
 
 namespace {

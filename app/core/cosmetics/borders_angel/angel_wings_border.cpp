@@ -115,10 +115,7 @@ void AngelWingsBorder::drawLayer(canvas::Canvas& canvas, QPointF centre, const W
     place(canvas, centre, wings, wing, t);
     // A turned wing's edge pixels make a few spans a row, enough for the raster engine to hand even a
     // chat-size wing to its threads and wait for them: it is laid in bands of device rows instead.
-    constexpr int kRows = 8;
-    canvas::drawInPixelBands(canvas, layer.target, kRows, [&] {
-        canvas.drawImageRect(wings.page, layer.source, layer.target, imagePaint_);
-    });
+    canvas::drawTurnedImageInBands(canvas, wings.page, layer.source, layer.target, imagePaint_);
     canvas.restore();
 }
 

@@ -272,6 +272,29 @@ void curtainWave(const PlateShape& shape, double t, std::vector<double>& xs, std
 
 namespace {
 
+// The four texels of a group's columns on sprite row `r` of the rows they read (`side` 0 their own
+// texels, 1 the next ones), one to a lane: at fixed offsets where none of the group's rows is clamped.
+template <class Group>
+inline __attribute__((always_inline)) __m128i gatherTexels(const Group& group, int r, int side,
+                                                           const uchar* source, qsizetype sourceStride,
+                                                           int th) {
+    if (group.direct) {
+        const qsizetype line = sourceStride * r;
+        const auto texel = [&](int j) __attribute__((always_inline)) {
+            quint32 v;
+            std::memcpy(&v, source + (line + group.offsets[side][j]), sizeof v);
+            return int(v);
+        };
+        return _mm_set_epi32(texel(3), texel(2), texel(1), texel(0));
+    }
+    const int* texel = side == 0 ? group.texel : group.next;
+    const auto at = [&](int j) __attribute__((always_inline)) {
+        return int(reinterpret_cast<const quint32*>(
+            source + sourceStride * std::clamp(group.row[j] + r, 0, th - 1))[texel[j]]);
+    };
+    return _mm_set_epi32(at(3), at(2), at(1), at(0));
+}
+
 // Row y of `count` groups of four curtain columns (`layCurtains`'s), from the group at `out` and
 // `mask` on: the sums the four-lane loop there makes, a group's four pixels in one register of
 // sixteen 16-bit lanes.
@@ -290,21 +313,7 @@ __attribute__((target("avx2"))) void shadeRowWide(Group* groups, int count, int 
             continue;
         }
         const auto gather = [&](int r, int side) __attribute__((always_inline)) {
-            if (group.direct) {
-                const qsizetype line = sourceStride * r;
-                const auto texel = [&](int j) __attribute__((always_inline)) {
-                    quint32 v;
-                    std::memcpy(&v, source + (line + group.offsets[side][j]), sizeof v);
-                    return int(v);
-                };
-                return _mm_set_epi32(texel(3), texel(2), texel(1), texel(0));
-            }
-            const int* texel = side == 0 ? group.texel : group.next;
-            const auto at = [&](int j) __attribute__((always_inline)) {
-                return int(reinterpret_cast<const quint32*>(
-                    source + sourceStride * std::clamp(group.row[j] + r, 0, th - 1))[texel[j]]);
-            };
-            return _mm_set_epi32(at(3), at(2), at(1), at(0));
+            return gatherTexels(group, r, side, source, sourceStride, th);
         };
         quint32(&kept)[2][4] = group.pairs[(y + 1) % 2];
         __m128i upper[2];
@@ -539,9 +548,6 @@ bool AuroraVeilPlate::layCurtains(canvas::Canvas& canvas, const PlateShape& shap
             group.offsets[1][j] = sourceStride * group.row[j] + qsizetype(sizeof(quint32)) * group.next[j];
         }
     }
-    const auto spriteRow = [&](int r) __attribute__((always_inline)) {
-        return reinterpret_cast<const quint32*>(source + sourceStride * std::clamp(r, 0, th - 1));
-    };
     static const bool wide = __builtin_cpu_supports("avx2");
     for (int y = 0; y < rows; ++y) {
         auto* out = reinterpret_cast<quint32*>(frame + frameStride * y) + c.firstLit;
@@ -563,19 +569,7 @@ bool AuroraVeilPlate::layCurtains(canvas::Canvas& canvas, const PlateShape& shap
             // whole for the next row: four narrow stores read back as one wide load would stall).
             quint32(&kept)[2][4] = group.pairs[(y + 1) % 2];
             const auto gather = [&](int r, int side) __attribute__((always_inline)) {
-                if (group.direct) {
-                    const qsizetype line = sourceStride * r;
-                    const auto texel = [&](int j) __attribute__((always_inline)) {
-                        quint32 v;
-                        std::memcpy(&v, source + (line + group.offsets[side][j]), sizeof v);
-                        return int(v);
-                    };
-                    return _mm_set_epi32(texel(3), texel(2), texel(1), texel(0));
-                }
-                const int* texel = side == 0 ? group.texel : group.next;
-                return _mm_set_epi32(
-                    int(spriteRow(group.row[3] + r)[texel[3]]), int(spriteRow(group.row[2] + r)[texel[2]]),
-                    int(spriteRow(group.row[1] + r)[texel[1]]), int(spriteRow(group.row[0] + r)[texel[0]]));
+                return gatherTexels(group, r, side, source, sourceStride, th);
             };
             __m128i upper[2];
             if (y == group.top) {

@@ -121,14 +121,20 @@ double cross(QPointF a, QPointF b) {
     return a.x() * b.y() - a.y() * b.x();
 }
 
-// p's weights in the triangle (a, b, c), when it lies inside or on an edge (within rounding).
-bool weightsIn(QPointF a, QPointF b, QPointF c, QPointF p, double w[3]) {
-    const double area = cross(b - a, c - a);
-    if (area == 0) {
+// The triangle (a, b, c) as weightsIn takes it.
+template <class Triangle>
+Triangle triangleOf(QPointF a, QPointF b, QPointF c) {
+    return Triangle{b, c, c - b, a - c, cross(b - a, c - a)};
+}
+
+// p's weights in a triangle, when it lies inside or on an edge (within rounding).
+template <class Triangle>
+[[gnu::always_inline]] inline bool weightsIn(const Triangle& t, QPointF p, double w[3]) {
+    if (t.area == 0) {
         return false;  // drawn as nothing
     }
-    w[0] = cross(c - b, p - b) / area;
-    w[1] = cross(a - c, p - c) / area;
+    w[0] = cross(t.cb, p - t.b) / t.area;
+    w[1] = cross(t.ac, p - t.c) / t.area;
     w[2] = 1 - w[0] - w[1];
     constexpr double kEdge = -1e-9;
     return w[0] >= kEdge && w[1] >= kEdge && w[2] >= kEdge;
@@ -137,7 +143,7 @@ bool weightsIn(QPointF a, QPointF b, QPointF c, QPointF p, double w[3]) {
 // The wedge k (0..31) between the rays from the centre to corners k and k + 1 that holds point d (from
 // the centre), for corners that turn one way round it: the quarter between the rays to two tips, then
 // three halvings.
-int wedgeIn(const std::array<QPointF, 32>& corners, QPointF d) {
+[[gnu::always_inline]] inline int wedgeIn(const std::array<QPointF, 32>& corners, QPointF d) {
     const double c0 = cross(corners[0], d), c8 = cross(corners[8], d), c16 = cross(corners[16], d),
                  c24 = cross(corners[24], d);
     const int q = c0 >= 0 && c8 < 0 ? 0 : c8 >= 0 && c16 < 0 ? 1 : c16 >= 0 && c24 < 0 ? 2 : 3;
@@ -148,6 +154,21 @@ int wedgeIn(const std::array<QPointF, 32>& corners, QPointF d) {
         }
     }
     return w;
+}
+
+// The same wedge, walked to from a wedge near it (the wedge between two rays is the one whose first
+// ray d lies on or after and whose second it lies before); wedgeIn's search past a few steps.
+[[gnu::always_inline]] inline int wedgeNear(const std::array<QPointF, 32>& corners, QPointF d, int w) {
+    for (int steps = 0; steps < 4; ++steps) {
+        if (cross(corners[size_t(w)], d) < 0) {
+            w = (w + 31) & 31;
+        } else if (cross(corners[size_t((w + 1) & 31)], d) >= 0) {
+            w = (w + 1) & 31;
+        } else {
+            return w;
+        }
+    }
+    return wedgeIn(corners, d);
 }
 
 }  // namespace
@@ -239,6 +260,16 @@ bool SparkleBatch::layByHand(canvas::Canvas& canvas) {
                 shape.quads[w][size_t(shape.quadCount[w]++)] = std::int8_t(k);
             }
         }
+        for (int k = 0; k < 32; ++k) {
+            const size_t k0 = size_t(k), k1 = size_t((k + 1) & 31);
+            const auto& rays = shape.rays;
+            const auto& outer = shape.outer;
+            shape.fan[k0] = triangleOf<Triangle>(QPointF(0, 0), rays[k0], rays[k1]);
+            // The quad's triangles (inner k, outer k + 1, inner k + 1) and (inner k, outer k, outer
+            // k + 1).
+            shape.band[k0][0] = triangleOf<Triangle>(rays[k0], outer[k1], rays[k1]);
+            shape.band[k0][1] = triangleOf<Triangle>(rays[k0], outer[k0], outer[k1]);
+        }
         for (size_t v = first; v < first + 33; ++v) {  // the outer ring is clear
             premul_[v].lanes = canvas::lanesOf(canvas::Premul::fromColor(Color(quint32(colors_[v]))));
         }
@@ -259,8 +290,17 @@ bool SparkleBatch::layByHand(canvas::Canvas& canvas) {
             const int py1 =
                 std::min(topLeft.y() + pixels.height() - 1, int(std::floor(shape.bounds.bottom() - 0.5)));
             for (int y = py0; y <= py1; ++y) {
+                // Only the pixels within a pixel of the farthest corner's circle on this row are tried.
+                const double across = y + 0.5 - shape.centre.y();
+                const double room = shape.farthest - across * across;
+                if (room < 0) {
+                    continue;
+                }
+                const double half = std::sqrt(room);
+                const int rx0 = std::max(px0, int(std::floor(shape.centre.x() - half - 0.5)) - 1);
+                const int rx1 = std::min(px1, int(std::ceil(shape.centre.x() + half - 0.5)) + 1);
                 auto* row = reinterpret_cast<QRgb*>(bits + stride * (y - topLeft.y())) - topLeft.x();
-                for (int x = px0; x <= px1; ++x) {
+                for (int x = rx0; x <= rx1; ++x) {
                     const QPointF d(x + 0.5 - shape.centre.x(), y + 0.5 - shape.centre.y());
                     if (far2(d) > shape.farthest) {
                         continue;
@@ -272,11 +312,11 @@ bool SparkleBatch::layByHand(canvas::Canvas& canvas) {
                     if (cross(edge, d - outer[size_t(m)]) < 0) {
                         continue;
                     }
-                    const int w = wedgeIn(rays, d);
+                    const int w = wedgeNear(rays, d, m);
                     double weights[3];
                     canvas::Lanes value{0, 0, 0, 0};
                     const int w1 = (w + 1) & 31;
-                    if (weightsIn(QPointF(0, 0), rays[size_t(w)], rays[size_t(w1)], d, weights)) {
+                    if (weightsIn(shape.fan[size_t(w)], d, weights)) {
                         value = colour[0].lanes * float(weights[0]) +
                                 colour[1 + w].lanes * float(weights[1]) +
                                 colour[1 + w1].lanes * float(weights[2]);
@@ -285,14 +325,13 @@ bool SparkleBatch::layByHand(canvas::Canvas& canvas) {
                         for (int j = 0; j < shape.quadCount[size_t(w)] && !found; ++j) {
                             const int k = shape.quads[size_t(w)][size_t(j)];
                             const int k1 = (k + 1) & 31;
-                            // The quad's triangles (inner k, outer k + 1, inner k + 1) and (inner k,
-                            // outer k, outer k + 1); the outer ring is clear.
-                            if (weightsIn(rays[size_t(k)], outer[size_t(k1)], rays[size_t(k1)], d, weights)) {
+                            const auto& band = shape.band[size_t(k)];
+                            // The outer ring is clear.
+                            if (weightsIn(band[0], d, weights)) {
                                 value = colour[1 + k].lanes * float(weights[0]) +
                                         colour[1 + k1].lanes * float(weights[2]);
                                 found = true;
-                            } else if (weightsIn(rays[size_t(k)], outer[size_t(k)], outer[size_t(k1)], d,
-                                                 weights)) {
+                            } else if (weightsIn(band[1], d, weights)) {
                                 value = colour[1 + k].lanes * float(weights[0]);
                                 found = true;
                             }

@@ -61,9 +61,15 @@ private:
     struct Colour {
         canvas::Lanes lanes;  // premultiplied
     };
+    // A triangle of the mesh with what finding a point's weights in it needs of its corners b and c
+    // (c - b, a - c, twice its area), worked out once per flush rather than once per pixel.
+    struct Triangle {
+        QPointF b, c, cb, ac;
+        double area = 0;
+    };
     // A sparkle on the device: from its centre, the rays to the inner ring's corners and the outer
-    // ring's corners; per wedge between two rays, the quads of the band over it; the farthest outer
-    // corner (squared).
+    // ring's corners; per wedge between two rays, the quads of the band over it; the fan's triangle per
+    // wedge and the band's two per quad; the farthest outer corner (squared).
     struct Shape {
         QPointF centre;
         QRectF bounds;
@@ -71,6 +77,8 @@ private:
         std::array<QPointF, 32> outer;
         std::array<std::array<std::int8_t, kWedgeQuads>, 32> quads;
         std::array<int, 32> quadCount;
+        std::array<Triangle, 32> fan;
+        std::array<std::array<Triangle, 2>, 32> band;
         double farthest = 0;
     };
     std::vector<Colour> premul_;

@@ -1256,11 +1256,25 @@ bool RowMeshPixels::add(const QImage& sprite, const std::vector<QPointF>& positi
         if (active_.empty()) {
             y = triangles_[byTop_[next]].rows.top;
         }
-        for (; next < byTop_.size() && triangles_[byTop_[next]].rows.top == y; ++next) {
-            const quint32 k = byTop_[next];
-            active_.push_back(k);
-            for (size_t j = active_.size() - 1; j > 0 && active_[j - 1] > k; --j) {
-                std::swap(active_[j - 1], active_[j]);
+        // The row's new triangles come in the mesh's order, as the active ones stand: the two merged
+        // from the back in one pass (a mesh's columns start their bands on the same row, so putting each
+        // in its place alone would walk the active ones once for every one of them).
+        const size_t first = next;
+        while (next < byTop_.size() && triangles_[byTop_[next]].rows.top == y) {
+            ++next;
+        }
+        if (next > first) {
+            size_t from = active_.size();
+            size_t added = next - first;
+            active_.resize(from + added);
+            for (size_t to = active_.size(); added > 0;) {
+                const quint32 k = byTop_[first + added - 1];
+                if (from > 0 && active_[from - 1] > k) {
+                    active_[--to] = active_[--from];
+                } else {
+                    active_[--to] = k;
+                    --added;
+                }
             }
         }
         out = reinterpret_cast<quint32*>(bits + stride * (y - rect.top())) - rect.left();

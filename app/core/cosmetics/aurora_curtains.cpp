@@ -6,6 +6,7 @@
 #include <cstring>
 #include <emmintrin.h>
 
+#include "core/cosmetics/bubble_pixels.h"
 #include "libs/canvas/blur.h"
 #include "libs/canvas/canvas.h"
 #include "libs/canvas/color.h"
@@ -218,14 +219,13 @@ inline float coverage(int i, double lo, double hi) {
 }  // namespace
 
 bool AuroraCurtains::begin(canvas::Canvas& canvas, const QRectF& bounds, double sigmaX, double sigmaY) {
-    auto* raster = dynamic_cast<canvas::RasterCanvas*>(&canvas);
+    if (!handLaidDevice(canvas, {.evenScale = true, .withinReach = false})) {
+        return false;
+    }
+    auto* raster = static_cast<canvas::RasterCanvas*>(&canvas);
     const QTransform m = canvas.getTransform();
     const double ratio = canvas.deviceScale();
     const double s = m.m11() * ratio;
-    if (raster == nullptr || m.type() > QTransform::TxScale || !(s > 0) || !(ratio > 0) ||
-        std::abs(m.m22() * ratio - s) > 1e-9 * s) {
-        return false;
-    }
     origin_ = QPointF(m.dx() * ratio, m.dy() * ratio);
     scale_ = s;
     exact_ = QRectF(origin_ + bounds.topLeft() * s, bounds.size() * s).normalized();

@@ -494,6 +494,49 @@ TEST(SilverLiningBubbleComposed, AFrameComposedOverTheLastOneIsTheFrameComposedA
     }
 }
 
+TEST(HandLaidDeviceTest, OnlyARasterCanvasThatMovesAndScalesAsNeededIsLaidByHand) {
+    const HandLaidNeeds plain;
+    const HandLaidNeeds upright{.upright = true};
+    const HandLaidNeeds even{.evenScale = true};
+    const HandLaidNeeds anywhere{.withinReach = false};
+    struct Case {
+        const char* name;
+        QTransform transform;
+        double ratio;
+        HandLaidNeeds needs;
+        bool laid;
+    };
+    const Case cases[] = {
+        {"plain scale and shift", QTransform(1.5, 0, 0, 1.5, 3.25, -7.5), 1, plain, true},
+        {"upright at a fractional ratio", QTransform(1.5, 0, 0, 0.75, 3.25, 2), 1.25, upright, true},
+        {"flipped across", QTransform(-1, 0, 0, 1, 40, 0), 2, plain, true},
+        {"flipped across, upright needed", QTransform(-1, 0, 0, 1, 40, 0), 2, upright, false},
+        {"flipped down, upright needed", QTransform(1, 0, 0, -1, 0, 40), 1, upright, false},
+        {"turned", QTransform().rotateRadians(0.3), 1, plain, false},
+        {"sheared", QTransform(1, 0, 0.2, 1, 0, 0), 1, plain, false},
+        {"no scale", QTransform(0, 0, 0, 1, 0, 0), 1, plain, false},
+        {"even scale at a fractional ratio", QTransform(0.8, 0, 0, 0.8, 1.5, 2.5), 1.25, even, true},
+        {"uneven scale, even needed", QTransform(2, 0, 0, 3, 0, 0), 2, even, false},
+        {"even but flipped, even needed", QTransform(-2, 0, 0, -2, 50, 50), 1, even, false},
+        {"uneven scale", QTransform(2, 0, 0, 3, 0, 0), 2, plain, true},
+        {"shifted out of reach", QTransform(1, 0, 0, 1, 2e7, 0), 1, plain, false},
+        {"shifted out of reach, reach not needed", QTransform(1, 0, 0, 1, 2e7, 0), 1, anywhere, true},
+    };
+    for (const Case& c : cases) {
+        QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(c.ratio);
+        canvas::RasterCanvas raster(image);
+        raster.transform(c.transform);
+        const std::optional<QTransform> device = handLaidDevice(raster, c.needs);
+        ASSERT_EQ(device.has_value(), c.laid) << c.name;
+        if (device) {
+            EXPECT_EQ(*device, c.transform * QTransform::fromScale(c.ratio, c.ratio)) << c.name;
+        }
+    }
+    canvas::PictureRecorder recorder;
+    EXPECT_FALSE(handLaidDevice(recorder.beginRecording(QRectF(0, 0, 8, 8)))) << "a recording canvas";
+}
+
 TEST(PassPixelsTest, HairlinesLayTheRasterEnginesStrokes) {
     // Strokes of a device pixel or less, composed by hand on a clear canvas, against the canvas's own
     // strokes of the same paths: both blend every step of the stepped line into clear pixels, so the

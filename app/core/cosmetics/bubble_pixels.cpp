@@ -374,15 +374,23 @@ const quint32* glowTable(canvas::Color colour, double core) {
 
 }  // namespace
 
-std::optional<QTransform> handLaidDevice(canvas::Canvas& canvas) {
+std::optional<QTransform> handLaidDevice(canvas::Canvas& canvas, HandLaidNeeds needs) {
     if (dynamic_cast<canvas::RasterCanvas*>(&canvas) == nullptr) {
         return std::nullopt;
     }
     const double ds = canvas.deviceScale();
     const QTransform m = canvas.getTransform() * QTransform::fromScale(ds, ds);
-    if (m.type() > QTransform::TxScale || !(ds > 0) || m.m11() == 0 || m.m22() == 0 ||
-        !std::isfinite(m.dx()) || !std::isfinite(m.dy()) || std::abs(m.dx()) > 1e7 ||
-        std::abs(m.dy()) > 1e7) {
+    if (m.type() > QTransform::TxScale || !(ds > 0) || m.m11() == 0 || m.m22() == 0) {
+        return std::nullopt;
+    }
+    if (needs.upright && (m.m11() <= 0 || m.m22() <= 0)) {
+        return std::nullopt;
+    }
+    if (needs.evenScale && (!(m.m11() > 0) || std::abs(m.m22() - m.m11()) > 1e-9 * m.m11())) {
+        return std::nullopt;
+    }
+    if (needs.withinReach && (!std::isfinite(m.dx()) || !std::isfinite(m.dy()) || std::abs(m.dx()) > 1e7 ||
+                              std::abs(m.dy()) > 1e7)) {
         return std::nullopt;
     }
     return m;

@@ -134,9 +134,19 @@ private:
 // keeps angles. A wider stroke it fills as the outline its stroker makes (`strokeOutlineOf`).
 bool strokedAsHairline(const QTransform& onCanvas, double deviceScale, double width);
 
+// What a painter laying pixels by hand needs of the canvas's mapping beyond moving and scaling.
+struct HandLaidNeeds {
+    // Neither scale flips (both positive).
+    bool upright = false;
+    // A positive scale the same across and down (within a billionth of it).
+    bool evenScale = false;
+    // A finite shift within 1e7 device pixels.
+    bool withinReach = true;
+};
+
 // The canvas's mapping to device pixels where pixels may be laid by hand: a raster canvas that only moves
-// and scales, by finite amounts within reach; otherwise nothing (the caller draws through the canvas).
-std::optional<QTransform> handLaidDevice(canvas::Canvas& canvas);
+// and scales, by non-zero amounts, meeting `needs`; otherwise nothing (the caller draws through the canvas).
+std::optional<QTransform> handLaidDevice(canvas::Canvas& canvas, HandLaidNeeds needs = {});
 
 // Whether the canvas is a raster one whose clip leaves `square` whole. A layer opened under a clip
 // that cuts into it is cut to the clip's bounds, and the raster engine lays shapes and strokes that

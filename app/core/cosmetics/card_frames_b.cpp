@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/cosmetics/bubble_pixels.h"
 #include "core/cosmetics/cosmetic_clock.h"
 #include "core/cosmetics/picture_images.h"
 #include "libs/canvas/raster_canvas.h"
@@ -206,16 +207,12 @@ qsizetype PlacedStill::bytes() const {
 }
 
 std::optional<CardPlace> CardPlace::on(canvas::Canvas& canvas, const CardShape& shape) {
-    if (dynamic_cast<canvas::RasterCanvas*>(&canvas) == nullptr) {
+    if (!handLaidDevice(canvas, {.evenScale = true, .withinReach = false})) {
         return std::nullopt;
     }
     const QTransform m = canvas.getTransform();
     const double device = canvas.deviceScale();
     const double s = m.m11() * device;
-    if (m.type() > QTransform::TxScale || !(s > 0) || !(device > 0) ||
-        std::abs(m.m22() * device - s) > 1e-9 * s) {
-        return std::nullopt;
-    }
     const QPointF at = m.map(QPointF(0, 0)) * device;
     if (!(std::abs(at.x()) < 1e7 && std::abs(at.y()) < 1e7)) {
         return std::nullopt;

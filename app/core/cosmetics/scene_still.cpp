@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 
+#include "core/cosmetics/bubble_pixels.h"
 #include "libs/canvas/canvas.h"
 #include "libs/canvas/raster_canvas.h"
 
@@ -24,8 +25,7 @@ std::optional<PlainMapping> plainMappingOf(canvas::Canvas& canvas, const QRectF&
     const QTransform m = canvas.getTransform();
     const double ratio = canvas.deviceScale();
     const double s = m.m11() * ratio;
-    if (dynamic_cast<canvas::RasterCanvas*>(&canvas) == nullptr || m.type() > QTransform::TxScale ||
-        !(s > 0) || !(ratio > 0) || std::abs(m.m22() * ratio - s) > 1e-9 * s || bounds.isEmpty()) {
+    if (!handLaidDevice(canvas, {.evenScale = true, .withinReach = false}) || bounds.isEmpty()) {
         return std::nullopt;
     }
     return PlainMapping{m, ratio, s};
@@ -51,8 +51,8 @@ void SceneStill::draw(canvas::Canvas& canvas, const QRectF& bounds, double opaci
     }
 }
 
-void SceneStill::drawNear(canvas::Canvas& canvas, const QRectF& bounds, double opacity, canvas::BlendMode mode,
-                          const std::function<void(canvas::Canvas&, double)>& paint) {
+void SceneStill::drawNear(canvas::Canvas& canvas, const QRectF& bounds, double opacity,
+                          canvas::BlendMode mode, const std::function<void(canvas::Canvas&, double)>& paint) {
     laid_.filterQuality = canvas::FilterQuality::None;
     laid_.blendMode = mode;
     laid_.color = canvas::Color(0xFFFFFFFF).withOpacity(std::clamp(opacity, 0.0, 1.0));

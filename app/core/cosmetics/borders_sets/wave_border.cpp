@@ -200,8 +200,8 @@ void WaveBorder::seaBand(canvas::Canvas& canvas, QPointF centre, const Arc& arc,
 }
 
 bool WaveBorder::seaOnPixels(canvas::Canvas& canvas, QPointF centre) {
-    const std::optional<QTransform> device = handLaidDevice(canvas);
-    if (!device || device->m11() <= 0 || device->m22() <= 0) {
+    const std::optional<QTransform> device = handLaidDevice(canvas, {.upright = true});
+    if (!device) {
         return false;
     }
     const auto& raster = static_cast<const canvas::RasterCanvas&>(canvas);

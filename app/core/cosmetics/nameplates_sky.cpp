@@ -295,6 +295,27 @@ inline __attribute__((always_inline)) __m128i gatherTexels(const Group& group, i
     return _mm_set_epi32(at(3), at(2), at(1), at(0));
 }
 
+// The texels row y of a group blends: its upper pairs (sprite row y, kept from the row before but on
+// the group's first row) and its lower ones (row y + 1), which are kept for the next row. Stored whole:
+// four narrow stores read back as one wide load would stall.
+template <class Group>
+inline __attribute__((always_inline)) void rowTexels(Group& group, int y, const uchar* source,
+                                                     qsizetype sourceStride, int th, __m128i (&upper)[2],
+                                                     __m128i (&lower)[2]) {
+    if (y == group.top) {
+        upper[0] = gatherTexels(group, y, 0, source, sourceStride, th);
+        upper[1] = gatherTexels(group, y, 1, source, sourceStride, th);
+    } else {
+        upper[0] = _mm_load_si128(reinterpret_cast<const __m128i*>(group.pairs[y % 2][0]));
+        upper[1] = _mm_load_si128(reinterpret_cast<const __m128i*>(group.pairs[y % 2][1]));
+    }
+    lower[0] = gatherTexels(group, y + 1, 0, source, sourceStride, th);
+    lower[1] = gatherTexels(group, y + 1, 1, source, sourceStride, th);
+    quint32(&kept)[2][4] = group.pairs[(y + 1) % 2];
+    _mm_store_si128(reinterpret_cast<__m128i*>(kept[0]), lower[0]);
+    _mm_store_si128(reinterpret_cast<__m128i*>(kept[1]), lower[1]);
+}
+
 // Row y of `count` groups of four curtain columns (`layCurtains`'s), from the group at `out` and
 // `mask` on: the sums the four-lane loop there makes, a group's four pixels in one register of
 // sixteen 16-bit lanes.
@@ -312,21 +333,8 @@ __attribute__((target("avx2"))) void shadeRowWide(Group* groups, int count, int 
             _mm_storeu_si128(at4, zero);
             continue;
         }
-        const auto gather = [&](int r, int side) __attribute__((always_inline)) {
-            return gatherTexels(group, r, side, source, sourceStride, th);
-        };
-        quint32(&kept)[2][4] = group.pairs[(y + 1) % 2];
-        __m128i upper[2];
-        if (y == group.top) {
-            upper[0] = gather(y, 0);
-            upper[1] = gather(y, 1);
-        } else {
-            upper[0] = _mm_load_si128(reinterpret_cast<const __m128i*>(group.pairs[y % 2][0]));
-            upper[1] = _mm_load_si128(reinterpret_cast<const __m128i*>(group.pairs[y % 2][1]));
-        }
-        const __m128i lower[2] = {gather(y + 1, 0), gather(y + 1, 1)};
-        _mm_store_si128(reinterpret_cast<__m128i*>(kept[0]), lower[0]);
-        _mm_store_si128(reinterpret_cast<__m128i*>(kept[1]), lower[1]);
+        __m128i upper[2], lower[2];
+        rowTexels(group, y, source, sourceStride, th, upper, lower);
         const __m256i w0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(group.weights[0]));
         const __m256i w1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(group.weights[1]));
         const __m256i w2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(group.weights[2]));
@@ -565,23 +573,9 @@ bool AuroraVeilPlate::layCurtains(canvas::Canvas& canvas, const PlateShape& shap
                 continue;
             }
             // Row y reads sprite rows row + y and row + y + 1: each row's lower pairs are the next row's
-            // upper ones, read once. The four texels of a side are gathered in a register (stored
-            // whole for the next row: four narrow stores read back as one wide load would stall).
-            quint32(&kept)[2][4] = group.pairs[(y + 1) % 2];
-            const auto gather = [&](int r, int side) __attribute__((always_inline)) {
-                return gatherTexels(group, r, side, source, sourceStride, th);
-            };
-            __m128i upper[2];
-            if (y == group.top) {
-                upper[0] = gather(y, 0);
-                upper[1] = gather(y, 1);
-            } else {
-                upper[0] = _mm_load_si128(reinterpret_cast<const __m128i*>(group.pairs[y % 2][0]));
-                upper[1] = _mm_load_si128(reinterpret_cast<const __m128i*>(group.pairs[y % 2][1]));
-            }
-            const __m128i lower[2] = {gather(y + 1, 0), gather(y + 1, 1)};
-            _mm_store_si128(reinterpret_cast<__m128i*>(kept[0]), lower[0]);
-            _mm_store_si128(reinterpret_cast<__m128i*>(kept[1]), lower[1]);
+            // upper ones, read once.
+            __m128i upper[2], lower[2];
+            rowTexels(group, y, source, sourceStride, th, upper, lower);
             const auto weight = [&](int k, int half16) __attribute__((always_inline)) {
                 return _mm_load_si128(reinterpret_cast<const __m128i*>(&group.weights[k][8 * half16]));
             };

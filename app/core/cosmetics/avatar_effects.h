@@ -244,7 +244,10 @@ private:
 // of a blurred mask made per head and frame: within a few levels of it. A back drawn under the clip
 // a decoration pass lends, where the lines are filled on such a canvas, is composed by hand into one
 // image laid at its end (`PassPixels`: the outlines, dots and glows blended as the engine blends
-// them, each cut by the clip): within a few levels of drawing them under it.
+// them, each cut by the clip): within a few levels of drawing them under it. Elsewhere on such a
+// canvas, whose clip leaves the decoration whole, each filled line is kept as its pixels per radius,
+// scale and fraction of a device pixel the centre lands on, and laid one to one in its place in the
+// order it is drawn: the pixels of filling it, without the fill's hand-off to QPainter's threads.
 class OrbitEffect final : public AvatarArt {
 public:
     OrbitEffect();
@@ -272,6 +275,17 @@ private:
         std::shared_ptr<const canvas::Shader> shader;
     };
     const GlowShade& glowShade(int i, bool front, double radius, double deviceScale);
+    // Half orbit i's line filled once, in its colour, into clear pixels at the device scale and the
+    // fraction of a device pixel the centre lands on; a frame lays it one to one (the same blend as
+    // the fill's, the pixels of filling it there). False where the mapping does not allow.
+    bool layKeptLine(canvas::Canvas& canvas, int i, bool front, QPointF centre);
+    struct KeptLine {
+        double radius = -1;
+        double scale = 0;
+        QPointF phase{-1, -1};
+        QPoint at;  // the image's top-left relative to the centre's whole device pixel
+        QImage image;
+    };
 
     canvas::Paint line_;
     canvas::Paint lineFill_;
@@ -283,6 +297,7 @@ private:
     canvas::Path disc_;                // a dot's circle, scratch
     PassPixels pass_;
     GlowShade glowShades_[3][2];  // [orbit][front]
+    KeptLine keptLines_[3][2];    // [orbit][front]
     double glowSigma_ = 0;
     double prepared_ = -1;
 };

@@ -425,13 +425,14 @@ void OrbitEffect::orbits(canvas::Canvas& canvas, QPointF c, bool front, double r
             canvas.drawCircle(at, radius, paint);
         }
     };
+    const bool keptLines = filled && !hand && clipHolds(canvas, square);
     for (int i = 0; i < 3; ++i) {
         const Orbit& o = kOrbits[i];
         if (hand) {
             QTransform local = QTransform::fromTranslate(c.x(), c.y());
             local.rotateRadians(o.tilt);
             pass_.fillPath(lineOutlines_[i][front ? 1 : 0], local, lineFill_.color, PassPixels::Lay::Over);
-        } else {
+        } else if (!keptLines || !layKeptLine(canvas, i, front, c)) {
             canvas.save();
             canvas.translate(c.x(), c.y());
             canvas.rotate(o.tilt);
@@ -509,6 +510,56 @@ void OrbitEffect::orbits(canvas::Canvas& canvas, QPointF c, bool front, double r
     } else if (clipped) {
         canvas.restore();
     }
+}
+
+bool OrbitEffect::layKeptLine(canvas::Canvas& canvas, int i, bool front, QPointF c) {
+    const std::optional<QTransform> device = handLaidDevice(canvas, {.upright = true, .evenScale = true});
+    if (!device) {
+        return false;
+    }
+    const double scale = device->m11();
+    const QPointF at = device->map(c);
+    const QPoint whole(int(std::floor(at.x())), int(std::floor(at.y())));
+    const QPointF phase = at - QPointF(whole);
+    KeptLine& kept = keptLines_[i][front ? 1 : 0];
+    if (kept.radius != prepared_ || kept.scale != scale || kept.phase != phase) {
+        const Path& outline = lineOutlines_[i][front ? 1 : 0];
+        QTransform turned;
+        turned.rotateRadians(kOrbits[i].tilt);
+        turned *= QTransform::fromScale(scale, scale);
+        const QRectF box = turned.mapRect(outline.qpath().boundingRect()).translated(phase);
+        const QPoint origin(int(std::floor(box.left())) - 1, int(std::floor(box.top())) - 1);
+        const QSize size(int(std::ceil(box.right())) - origin.x() + 1,
+                         int(std::ceil(box.bottom())) - origin.y() + 1);
+        if (size.width() <= 0 || size.height() <= 0 || qint64(size.width()) * size.height() > (4 << 20)) {
+            return false;
+        }
+        if (kept.image.size() != size) {
+            kept.image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        }
+        kept.image.fill(0);
+        {
+            QPainter p(&kept.image);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.setTransform(turned *
+                           QTransform::fromTranslate(phase.x() - origin.x(), phase.y() - origin.y()));
+            p.fillPath(outline.qpath(), QColor::fromRgba(lineFill_.color.argb));
+        }
+        kept.radius = prepared_;
+        kept.scale = scale;
+        kept.phase = phase;
+        kept.at = origin;
+    }
+    canvas::Paint blit;
+    blit.filterQuality = canvas::FilterQuality::None;
+    const double ds = canvas.deviceScale();
+    canvas.save();
+    canvas.transform(canvas.getTransform().inverted());
+    canvas.scale(1 / ds, 1 / ds);
+    canvas.drawImageRect(kept.image, QRectF(kept.image.rect()),
+                         QRectF(QPointF(whole + kept.at), QSizeF(kept.image.size())), blit);
+    canvas.restore();
+    return true;
 }
 
 const OrbitEffect::GlowShade& OrbitEffect::glowShade(int i, bool front, double radius, double deviceScale) {

@@ -228,9 +228,11 @@ TEST(HaloEffect, GlowsColouredForOneSideAreTheGlowsOfTheNext) {
 }
 
 // Both passes straight onto pixels, or recorded (the lines stroked) and replayed.
-QImage orbitPasses(OrbitEffect& effect, double ratio, QPointF centre, double r, double t, bool recorded) {
-    const int side = int(std::ceil(2 * (r + AvatarArt::reachBeyond(r))));
-    QImage image = canvas::testing::blank(int(side * ratio), int(side * ratio), 0xFF303040);
+QImage orbitPasses(OrbitEffect& effect, double ratio, QPointF centre, double r, double t, bool recorded,
+                   QRgb ground = 0xFF303040) {
+    // The decoration's square and a pixel round it.
+    const int side = int(std::ceil(2 * (r + AvatarArt::reachBeyond(r)))) + 2;
+    QImage image = canvas::testing::blank(int(side * ratio), int(side * ratio), ground);
     image.setDevicePixelRatio(ratio);
     canvas::RasterCanvas canvas(image);
     const auto paint = [&](canvas::Canvas& c) {
@@ -248,21 +250,38 @@ QImage orbitPasses(OrbitEffect& effect, double ratio, QPointF centre, double r, 
     return image;
 }
 
-// On pixels the lines are filled from their kept outlines and the heads' glows laid as gradients;
+// On pixels the lines are laid from their kept pixels and the heads' glows laid as gradients;
 // recorded, the lines are stroked and the glows blurred. Every pixel but those within a glow's reach
-// is the same, and those within it are a few levels apart at most.
+// is the same, and those within it are a few levels apart at most. One painter goes through radii,
+// ratios and centres on different fractions of a pixel, over a coloured and a clear ground.
 TEST(OrbitEffect, OnPixelsTheLinesAreTheStrokedOnesAndTheGlowsTheBlurredOnes) {
     OrbitEffect kept;
     OrbitEffect stroked;
     OrbitEffect logged;
+    struct Step {
+        double r;
+        double ratio;
+        QPointF fraction;  // of a pixel, the centre's beyond the middle of the square
+        QRgb ground;
+    };
     // Wide lines (r 54, r 24 at ratio 3) are filled, hairlines stroked; the radius changes between.
-    for (const auto& [r, ratio] : {std::pair{54.0, 1.0}, std::pair{24.0, 3.0}, std::pair{54.0, 2.0},
-                                   std::pair{24.0, 1.0}, std::pair{16.0, 1.5}, std::pair{54.0, 1.0}}) {
+    const Step steps[] = {
+        {54, 1, {0.3, 0.6}, 0xFF303040},    {54, 1, {0, 0}, 0xFF303040},
+        {54, 1, {0.55, 0.125}, 0},          {24, 3, {0.3, 0.6}, 0xFF303040},
+        {54, 2, {0.3, 0.6}, 0xFF303040},    {54, 2, {0.3, 0.6}, 0},
+        {24, 1, {0.3, 0.6}, 0xFF303040},    {16, 1.5, {0.3, 0.6}, 0xFF303040},
+        {54, 1.25, {0.3, 0.6}, 0xFF303040}, {54, 1.25, {0.9, 0.45}, 0},
+        {54, 1, {0.3, 0.6}, 0xFF303040},
+    };
+    for (const Step& step : steps) {
+        const auto [r, ratio, fraction, ground] = step;
+        const double middle = std::floor((std::ceil(2 * (r + AvatarArt::reachBeyond(r))) + 2) / 2);
+        const QPointF centre = QPointF(middle, middle) + fraction;
         for (double t : {0.7, 2.35}) {
-            SCOPED_TRACE(::testing::Message() << "r " << r << " ratio " << ratio << " t " << t);
-            const QPointF centre(70.3, 71.6);
-            const QImage straight = orbitPasses(kept, ratio, centre, r, t, false);
-            const QImage replayed = orbitPasses(stroked, ratio, centre, r, t, true);
+            SCOPED_TRACE(::testing::Message() << "r " << r << " ratio " << ratio << " centre " << centre.x()
+                                              << "," << centre.y() << " ground " << ground << " t " << t);
+            const QImage straight = orbitPasses(kept, ratio, centre, r, t, false, ground);
+            const QImage replayed = orbitPasses(stroked, ratio, centre, r, t, true, ground);
             // Where the glows lie: the blurred circles of a logged frame, out to three sigmas and a pixel.
             CallLogCanvas log;
             logged.paintBack(log, centre, r, t);

@@ -20,6 +20,8 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
+#include <tuple>
 #include <vector>
 
 #include "core/cosmetics/avatar_art.h"
@@ -158,17 +160,32 @@ private:
 };
 
 // "avatar.hearts": four pink hearts rising from below the avatar, swaying, tilting and fading.
+// On a raster canvas that only moves and scales evenly, each heart's glow is a radial gradient of the
+// blurred disc (the spread of the canvas's own blur) laid over whole device pixels instead of a
+// blurred mask made per heart and frame: within a few levels of it. A glow's radius is taken to the
+// nearest sixteenth of a device pixel, and its gradient kept per colour, radius and scale (the
+// least recently used going first).
 class HeartsEffect final : public AvatarArt {
 public:
     HeartsEffect();
     void paintFront(canvas::Canvas& canvas, QPointF centre, double radius, double t) override;
     double stillTime() const override { return 1.3; }
 
+    static constexpr int kKeptGlows = 1024;
+
 private:
+    struct Glow {
+        std::shared_ptr<const canvas::Shader> shader;
+        double reach = 0;
+    };
     canvas::Paint body_;
     canvas::Paint highlight_;
     canvas::Paint glow_;
+    canvas::Paint softGlow_;
     double prepared_ = -1;
+    double glowSigma_ = 0;
+    // [colour, glow radius in sixteenths of a device pixel, device scale] for the radius prepared.
+    LruCache<std::tuple<int, qint64, double>, Glow> glows_{kKeptGlows};
 };
 
 // "avatar.halo": a tilted golden ring bobbing above the head, its far half behind the picture, with

@@ -56,6 +56,60 @@ QRectF centred(QPointF c, double w, double h) {
     return {c.x() - w / 2, c.y() - h / 2, w, h};
 }
 
+// The blurred disc a circle of `radius` under a mask filter of `sigma` draws on a canvas of
+// `deviceScale`, as a radial gradient over the unit circle in `opaque`, clear at `reach` (logical
+// units): the canvas blurs from 2 device pixels on with three boxes, whose spread is a little off the
+// sigma asked for, and the disc's profile follows the spread the boxes have.
+struct DiscShade {
+    std::shared_ptr<const canvas::Shader> shader;
+    double reach = 0;
+};
+
+DiscShade blurredDisc(Color opaque, double sigma, double radius, double deviceScale) {
+    const double onDevice = sigma * deviceScale;
+    if (onDevice >= 2 && deviceScale > 0) {
+        const canvas::BoxPasses boxes = canvas::boxPassesForSigma(onDevice);
+        double variance = 0;
+        for (const canvas::BoxFilter& box : boxes.pass) {
+            variance += (double(box.size) * box.size - 1) / 12;
+        }
+        sigma = std::sqrt(variance) / deviceScale;
+    }
+    const double softness = sigma / radius;
+    const double reach = 1 + 3 * softness;
+    // The profile sampled finely (its edge spans many pixels), opaque; a frame lays it at the glow's
+    // opacity.
+    std::vector<Color> colours;
+    std::vector<double> stops;
+    constexpr int kSteps = 48;
+    for (int k = 0; k <= kSteps; ++k) {
+        const double x = reach * k / kSteps;
+        colours.push_back(opaque.withOpacity(k == kSteps ? 0.0 : SoftDisc::covered(x, softness)));
+        stops.push_back(double(k) / kSteps);
+    }
+    return {canvas::Shader::radial(QPointF(0, 0), 1, std::move(colours), std::move(stops)), reach * radius};
+}
+
+// `paint` (its shader a `blurredDisc`'s) over the square round `at` out to the disc's `reach`, laid on
+// whole device pixels. The gradient is clear at its reach, so the square shows the disc: one span a
+// row, where a disc's antialiased rim cuts each row into several, and QPainter hands a fill of 96
+// spans or more to its fill threads and waits for them.
+void layBlurredDisc(canvas::Canvas& canvas, QPointF at, double reach, const canvas::Paint& paint,
+                    const QTransform& toDevice) {
+    const QRectF square(at.x() - reach, at.y() - reach, 2 * reach, 2 * reach);
+    const QRectF d = toDevice.mapRect(square);
+    const QRectF whole =
+        toDevice.inverted().mapRect(QRectF(QPointF(std::floor(d.left()), std::floor(d.top())),
+                                           QPointF(std::ceil(d.right()), std::ceil(d.bottom()))));
+    canvas.save();
+    canvas.translate(at.x(), at.y());
+    canvas.scale(reach);
+    canvas.drawRect(QRectF((whole.left() - at.x()) / reach, (whole.top() - at.y()) / reach,
+                           whole.width() / reach, whole.height() / reach),
+                    paint);
+    canvas.restore();
+}
+
 }  // namespace
 
 // ---- Sparkle ----
@@ -99,13 +153,20 @@ void SparkleEffect::paintFront(canvas::Canvas& canvas, QPointF c, double r, doub
 
 // ---- Hearts ----
 
-HeartsEffect::HeartsEffect() : body_(fillPaint()), highlight_(fillPaint()), glow_(fillPaint()) {}
+HeartsEffect::HeartsEffect()
+    : body_(fillPaint()), highlight_(fillPaint()), glow_(fillPaint()), softGlow_(fillPaint()) {}
 
 void HeartsEffect::paintFront(canvas::Canvas& canvas, QPointF c, double r, double t) {
     if (r != prepared_) {
         prepared_ = r;
-        glow_.maskFilter = glow(std::max(0.1 * r, 1.2));
+        glowSigma_ = std::max(0.1 * r, 1.2);
+        glow_.maskFilter = glow(glowSigma_);
+        glows_.clear();
     }
+    const std::optional<QTransform> device = handLaidDevice(canvas, {.upright = true, .evenScale = true});
+    const double deviceScale = device ? device->m11() : 0;
+    const QTransform toDevice =
+        canvas.getTransform() * QTransform::fromScale(canvas.deviceScale(), canvas.deviceScale());
     static constexpr Color kPalette[3] = {0xFFFF4D8D, 0xFFFF7AA8, 0xFFFF2E63};
     const double d = std::max(0.16 * r, 2.2);
     for (int i = 0; i < 4; ++i) {
@@ -119,8 +180,22 @@ void HeartsEffect::paintFront(canvas::Canvas& canvas, QPointF c, double r, doubl
         const double s = d * (0.55 + 0.6 * std::min(3 * f, 1.0));
         const double tilt = 0.3 * std::sin(theta + i);
         const Color colour = kPalette[i % 3];
-        glow_.color = colour.withOpacity(0.5 * a);
-        canvas.drawCircle({x, y}, 1.1 * s, glow_);
+        const qint64 sixteenths = device ? std::llround(1.1 * s * deviceScale * 16) : 0;
+        if (sixteenths > 0) {
+            const auto key = std::make_tuple(i % 3, sixteenths, deviceScale);
+            const Glow* shade = glows_.find(key);
+            if (shade == nullptr) {
+                DiscShade disc =
+                    blurredDisc(colour, glowSigma_, double(sixteenths) / (16 * deviceScale), deviceScale);
+                shade = &glows_.insert(key, Glow{std::move(disc.shader), disc.reach});
+            }
+            softGlow_.shader = shade->shader;
+            softGlow_.color = Color(0xFFFFFFFFu).withOpacity(0.5 * a);
+            layBlurredDisc(canvas, {x, y}, shade->reach, softGlow_, toDevice);
+        } else {
+            glow_.color = colour.withOpacity(0.5 * a);
+            canvas.drawCircle({x, y}, 1.1 * s, glow_);
+        }
         body_.color = colour.withOpacity(a);
         drawUnit(canvas, unitHeart(), body_, {x, y}, tilt, s);
         highlight_.color = Color(0xFFFFFFFF).withOpacity(0.75 * a);
@@ -400,7 +475,6 @@ void OrbitEffect::orbits(canvas::Canvas& canvas, QPointF c, bool front, double r
         ctm.type() <= QTransform::TxScale && dynamic_cast<canvas::RasterCanvas*>(&canvas) != nullptr;
     const double deviceScale = std::abs(ctm.m11()) * canvas.deviceScale();
     const QTransform toDevice = ctm * QTransform::fromScale(canvas.deviceScale(), canvas.deviceScale());
-    const QTransform fromDevice = toDevice.inverted();
     const bool filled = onDevice > 1.001 && plain;
     // A back lent the clip of its side of the rim, with filled lines, is composed by hand into one
     // image (the line outlines, dots and glows blended as the engine blends them), each piece cut by
@@ -477,24 +551,7 @@ void OrbitEffect::orbits(canvas::Canvas& canvas, QPointF c, bool front, double r
                     circle(p.at, 0.45 * size, dotCore_);
                     continue;
                 }
-                // The gradient is clear at its reach, so the square round it laid on whole device
-                // pixels shows the disc: one span a row, where a disc's antialiased rim cuts each row
-                // into several, and QPainter hands a fill of 96 spans or more to its fill threads and
-                // waits for them.
-                const QRectF square(p.at.x() - shade.reach, p.at.y() - shade.reach, 2 * shade.reach,
-                                    2 * shade.reach);
-                const QRectF d = toDevice.mapRect(square);
-                const QRectF whole =
-                    fromDevice.mapRect(QRectF(QPointF(std::floor(d.left()), std::floor(d.top())),
-                                              QPointF(std::ceil(d.right()), std::ceil(d.bottom()))));
-                canvas.save();
-                canvas.translate(p.at.x(), p.at.y());
-                canvas.scale(shade.reach);
-                canvas.drawRect(
-                    QRectF((whole.left() - p.at.x()) / shade.reach, (whole.top() - p.at.y()) / shade.reach,
-                           whole.width() / shade.reach, whole.height() / shade.reach),
-                    softGlow_);
-                canvas.restore();
+                layBlurredDisc(canvas, p.at, shade.reach, softGlow_, toDevice);
             } else {
                 dotGlow_.color = o.colour.withOpacity(0.85 * g);
                 canvas.drawCircle(p.at, 2.1 * size, dotGlow_);
@@ -567,35 +624,11 @@ const OrbitEffect::GlowShade& OrbitEffect::glowShade(int i, bool front, double r
     if (shade.radius == radius && shade.deviceScale == deviceScale && shade.shader) {
         return shade;
     }
-    // The blur the canvas gives a mask filter: from 2 device pixels on three boxes, whose spread is a
-    // little off the sigma asked for; the disc's profile follows the spread the boxes have.
-    double sigma = glowSigma_;
-    const double onDevice = sigma * deviceScale;
-    if (onDevice >= 2 && deviceScale > 0) {
-        const canvas::BoxPasses boxes = canvas::boxPassesForSigma(onDevice);
-        double variance = 0;
-        for (const canvas::BoxFilter& box : boxes.pass) {
-            variance += (double(box.size) * box.size - 1) / 12;
-        }
-        sigma = std::sqrt(variance) / deviceScale;
-    }
-    const double softness = sigma / radius;
-    const double reach = 1 + 3 * softness;
-    // The blurred disc's profile sampled finely (its edge spans many pixels), opaque in the orbit's
-    // colour; a frame lays it at the glow's opacity.
-    std::vector<canvas::Color> colours;
-    std::vector<double> stops;
-    const canvas::Color opaque = kOrbits[i].colour;
-    constexpr int kSteps = 48;
-    for (int k = 0; k <= kSteps; ++k) {
-        const double x = reach * k / kSteps;
-        colours.push_back(opaque.withOpacity(k == kSteps ? 0.0 : SoftDisc::covered(x, softness)));
-        stops.push_back(double(k) / kSteps);
-    }
-    shade.shader = canvas::Shader::radial(QPointF(0, 0), 1, std::move(colours), std::move(stops));
+    DiscShade disc = blurredDisc(kOrbits[i].colour, glowSigma_, radius, deviceScale);
+    shade.shader = std::move(disc.shader);
     shade.radius = radius;
     shade.deviceScale = deviceScale;
-    shade.reach = reach * radius;
+    shade.reach = disc.reach;
     return shade;
 }
 

@@ -109,6 +109,55 @@ TEST(HeartsEffect, SmallAvatarsMeetTheFloors) {
     EXPECT_DOUBLE_EQ(log.named("drawCircle")[2].blurSigma, 1.2);
 }
 
+// The front pass straight onto pixels, or recorded (the glows blurred) and replayed, over `ground`.
+QImage heartsFront(HeartsEffect& effect, double ratio, QPointF centre, double r, double t, bool recorded,
+                   QRgb ground) {
+    const int side = int(std::ceil(2 * (r + AvatarArt::reachBeyond(r)))) + 2;
+    QImage image = canvas::testing::blank(int(side * ratio), int(side * ratio), ground);
+    image.setDevicePixelRatio(ratio);
+    canvas::RasterCanvas canvas(image);
+    if (recorded) {
+        canvas::PictureRecorder recorder;
+        effect.paintFront(recorder.beginRecording(), centre, r, t);
+        canvas.drawPicture(recorder.endRecording());
+    } else {
+        effect.paintFront(canvas, centre, r, t);
+    }
+    canvas.end();
+    return image;
+}
+
+// On pixels the glows are gradients of the blurred disc; recorded, they are blurred circles: a few
+// levels apart at most, at whole and fractional ratios, over a coloured and a clear ground, while
+// hearts grow and once grown. One painter going through radii and ratios lays what a fresh one lays.
+TEST(HeartsEffect, OnPixelsTheGlowsAreTheBlurredOnes) {
+    HeartsEffect kept;
+    const struct {
+        double r;
+        double ratio;
+        QRgb ground;
+    } steps[] = {
+        {54, 1, 0xFF303040},   {24, 1, 0}, {54, 2, 0}, {24, 1.25, 0xFF303040},
+        {16, 1.5, 0xFF303040}, {54, 1, 0},
+    };
+    for (const auto& step : steps) {
+        const double middle = std::floor((std::ceil(2 * (step.r + AvatarArt::reachBeyond(step.r))) + 2) / 2);
+        const QPointF centre(middle + 0.3, middle + 0.6);
+        for (double t : {0.2, 0.75, 1.3, 2.05}) {
+            SCOPED_TRACE(::testing::Message() << "r " << step.r << " ratio " << step.ratio << " ground "
+                                              << step.ground << " t " << t);
+            HeartsEffect fresh;
+            HeartsEffect blurred;
+            const QImage straight = heartsFront(kept, step.ratio, centre, step.r, t, false, step.ground);
+            EXPECT_LE(canvas::testing::maxDifference(
+                          straight, heartsFront(blurred, step.ratio, centre, step.r, t, true, step.ground)),
+                      6);
+            EXPECT_TRUE(canvas::testing::sameBytes(
+                straight, heartsFront(fresh, step.ratio, centre, step.r, t, false, step.ground)));
+        }
+    }
+}
+
 TEST(HaloEffect, SmallAvatarsMeetTheFloorsAndSparkleOneIsFullAtTheStart) {
     HaloEffect effect;
     CallLogCanvas back;

@@ -950,8 +950,10 @@ struct Cubic {
 // of the pieces are appended in order (the first half goes on top of the stack, the second stays).
 template <typename Flat>
 void halveCubic(QPointF p1, QPointF p2, QPointF p3, QPointF p4, std::vector<QPointF>& out, const Flat& flat) {
-    std::array<Cubic, 10> stack{};
-    std::array<int, 10> levels{};
+    // Left unset: a piece is written before it is read, and clearing the stack for every curve costs
+    // more than halving a short one.
+    std::array<Cubic, 10> stack;
+    std::array<int, 10> levels;
     stack[0] = {p1.x(), p1.y(), p2.x(), p2.y(), p3.x(), p3.y(), p4.x(), p4.y()};
     levels[0] = 9;
     int top = 0;

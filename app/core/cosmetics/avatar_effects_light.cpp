@@ -569,6 +569,9 @@ void OrbitEffect::orbits(canvas::Canvas& canvas, QPointF c, bool front, double r
     }
 }
 
+// A kept line larger than this (a large orbit at a high ratio, 2 MiB of pixels) is filled every frame.
+constexpr qint64 kKeptLinePixels = 1 << 19;
+
 bool OrbitEffect::layKeptLine(canvas::Canvas& canvas, int i, bool front, QPointF c) {
     const std::optional<QTransform> device = handLaidDevice(canvas, {.upright = true, .evenScale = true});
     if (!device) {
@@ -588,7 +591,8 @@ bool OrbitEffect::layKeptLine(canvas::Canvas& canvas, int i, bool front, QPointF
         const QPoint origin(int(std::floor(box.left())) - 1, int(std::floor(box.top())) - 1);
         const QSize size(int(std::ceil(box.right())) - origin.x() + 1,
                          int(std::ceil(box.bottom())) - origin.y() + 1);
-        if (size.width() <= 0 || size.height() <= 0 || qint64(size.width()) * size.height() > (4 << 20)) {
+        if (size.width() <= 0 || size.height() <= 0 ||
+            qint64(size.width()) * size.height() > kKeptLinePixels) {
             return false;
         }
         if (kept.image.size() != size) {

@@ -468,7 +468,9 @@ bool MoonbeamsScene::beamsByHand(canvas::Canvas& canvas, const QRectF& area, QPo
                     }
                     cover = quint32(std::min(c, 255));
                 }
-                const quint32 m8 = clip[x];
+                // The clip's whole run is known: its bytes are read only beyond it (a partly covered pixel
+                // of a beam would otherwise load a line of the mask for little else).
+                const quint32 m8 = x >= clipFrom && x <= clipTo ? 255 : clip[x];
                 if (m8 != 255) {
                     const quint32 v = cover * m8;
                     cover = (v + (v >> 8) + 0x80) >> 8;

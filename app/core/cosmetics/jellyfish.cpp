@@ -480,20 +480,34 @@ void JellyfishScene::paintBell(canvas::Canvas& canvas, double contraction, Color
     fill_.shader = nullptr;
     line_.strokeWidth = std::max(0.01 * s, 0.5);
     line_.color = 0xFFFFFFFF;
+    // The ribs are hairlines on most devices: laid by hand under the silhouette's clip like the rim's
+    // arcs (a gradient pen's hairline costs the engine a set-up of its clipped spans per rib).
+    const QTransform ribsOnCanvas = rimOpen_ ? bellAt_ * rim_.canvasTransform() : QTransform();
+    const bool ribsByHand = rimOpen_ && rim_.hairline(ribsOnCanvas, line_.strokeWidth);
     for (int i = 0; i < 8; ++i) {
         const double angle = (i + 0.5) / 8 * 2 * kPi + 0.2;
         const bool near = std::sin(angle) > 0;
         const QPointF from = onBell(4.84, angle);
-        line_.shader =
-            canvas::Shader::linear(from, onBell(21, angle),
-                                   {colour.withAlpha(0), colour.withOpacity((near ? 0.3 : 0.14) * alpha),
-                                    colour.withOpacity((near ? 0.36 : 0.16) * alpha)},
-                                   {0, 0.4, 1});
+        const QPointF to = onBell(21, angle);
+        const std::array<Color, 3> stops = {colour.withAlpha(0),
+                                            colour.withOpacity((near ? 0.3 : 0.14) * alpha),
+                                            colour.withOpacity((near ? 0.36 : 0.16) * alpha)};
+        constexpr std::array<double, 3> at = {0, 0.4, 1};
         scratch_.reset();
         scratch_.moveTo(from);
         for (int j = 1; j <= 8; ++j) {
             scratch_.lineTo(onBell(4.84 + j * 16.16 / 8, angle));
         }
+        if (ribsByHand) {
+            if (!rimClipped_) {
+                rim_.clipFills(&silhouettePath_, bellAt_);
+                rimClipped_ = true;
+            }
+            rim_.hairlineLinear(scratch_, ribsOnCanvas, tableOf(stops, at), bellAt_.map(from),
+                                bellAt_.map(to), line_.strokeWidth, true, dark);
+            continue;
+        }
+        line_.shader = canvas::Shader::linear(from, to, {stops.begin(), stops.end()}, {at.begin(), at.end()});
         canvas.drawPath(scratch_, line_);
     }
     line_.shader = nullptr;

@@ -102,8 +102,8 @@ private:
     // current bell's mapping from its own units to the canvas's.
     PassPixels pass_;
     bool hand_ = false;
-    // The rim's arcs composed by hand on the same image, over the current bell's pixels alone, and
-    // whether the bell's silhouette clips its fills yet.
+    // The rim's arcs and the bell's ribs composed by hand on the same image, over the current bell's
+    // pixels alone, and whether the bell's silhouette clips its fills yet.
     PassPixels rim_;
     bool rimOpen_ = false;
     bool rimClipped_ = false;

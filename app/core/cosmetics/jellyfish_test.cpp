@@ -185,8 +185,8 @@ TEST(JellyfishScene, AddsLightOnDarkSurfacesAndPaintsNormallyOnLightOnes) {
 TEST(JellyfishScene, StrandsAndRimsComposedOnTheFadedFrameAreTheVectorOnes) {
     // A faded frame's canvas draws on the scene's own image, where the ribbons and tentacles are
     // composed by hand in drawing order (added light saturating over the bells and motes under it as
-    // the engine's does), and so are the rim's arcs cut by the turned bell's clip; any other canvas
-    // gets the vector shapes. Dark and light, whole and fractional ratios, times with the bells
+    // the engine's does), and so are the rim's arcs and the ribs cut by the turned bell's clip; any other
+    // canvas gets the vector shapes. Dark and light, whole and fractional ratios, times with the bells
     // relaxed, contracting, tilted and near the card's edges, one scene through all of them.
     struct Case {
         bool dark;

@@ -67,23 +67,34 @@ inline __m128i overFour(__m128i src, __m128i dst) {
 }
 
 // The share of a pixel on the inner side of an edge whose inward unit normal is (nx, ny), the
-// pixel's centre lying `s` inside it: the area of a unit square cut by a straight line.
-double sideShare(double s, double nx, double ny) {
-    const double hi = std::max(std::abs(nx), std::abs(ny));
-    const double lo = std::min(std::abs(nx), std::abs(ny));
-    const double p = (hi + lo) / 2;
-    const double q = (hi - lo) / 2;
-    if (s >= p) {
-        return 1;
+// pixel's centre lying `s` inside it (`share`): the area of a unit square cut by a straight line,
+// with the measures that depend on the normal alone worked out once a side.
+struct SideCut {
+    double hi = 1;
+    double lo = 0;
+    double p = 0.5;     // how far inside a centre lies when the pixel is whole
+    double q = 0.5;     // up to where the share is linear in s
+    double corner = 0;  // 2·hi·lo
+    SideCut() = default;
+    SideCut(double nx, double ny)
+        : hi(std::max(std::abs(nx), std::abs(ny))),
+          lo(std::min(std::abs(nx), std::abs(ny))),
+          p((hi + lo) / 2),
+          q((hi - lo) / 2),
+          corner(2 * hi * lo) {}
+    double share(double s) const {
+        if (s >= p) {
+            return 1;
+        }
+        if (s <= -p) {
+            return 0;
+        }
+        if (s <= q && s >= -q) {
+            return 0.5 + s / hi;
+        }
+        return s > q ? 1 - (p - s) * (p - s) / corner : (s + p) * (s + p) / corner;
     }
-    if (s <= -p) {
-        return 0;
-    }
-    if (s <= q && s >= -q) {
-        return 0.5 + s / hi;
-    }
-    return s > q ? 1 - (p - s) * (p - s) / (2 * hi * lo) : (s + p) * (s + p) / (2 * hi * lo);
-}
+};
 
 }  // namespace
 
@@ -261,6 +272,7 @@ bool MoonbeamsScene::beamsByHand(canvas::Canvas& canvas, const QRectF& area, QPo
     // stays at hand for all four instead of the image being walked four times.
     struct Beam {
         std::array<double, 4> nx{}, ny{}, nc{};
+        std::array<SideCut, 4> cuts{};
         QPointF from;
         double gx = 0;
         double gy = 0;
@@ -311,6 +323,7 @@ bool MoonbeamsScene::beamsByHand(canvas::Canvas& canvas, const QRectF& area, QPo
             b.nx[size_t(e)] = ex;
             b.ny[size_t(e)] = ey;
             b.nc[size_t(e)] = ex * p.x() + ey * p.y();
+            b.cuts[size_t(e)] = SideCut(ex, ey);
             top = std::min(top, p.y());
             bottom = std::max(bottom, p.y());
         }
@@ -368,6 +381,19 @@ bool MoonbeamsScene::beamsByHand(canvas::Canvas& canvas, const QRectF& area, QPo
             }
             const int xa = int(lo);
             const int xb = int(hi);
+            // The sides that may cut a pixel of xa..xb: one whose distance holds a pixel's reach
+            // (and a margin far above rounding) inside at both ends leaves every pixel between whole.
+            double across[4];
+            int cuts[4];
+            int cutting = 0;
+            for (int e = 0; e < 4; ++e) {
+                across[e] = ny[size_t(e)] * cy;
+                const double from = nx[size_t(e)] * (xa + 0.5) + across[e] - nc[size_t(e)];
+                const double to = nx[size_t(e)] * (xb + 0.5) + across[e] - nc[size_t(e)];
+                if (std::min(from, to) < b.cuts[size_t(e)].p + 1e-6) {
+                    cuts[cutting++] = e;
+                }
+            }
             // The gradient's table index at the pixel's centre, (K − 1)·t + 1/2, steps by a constant.
             constexpr int kLast = CoverageStack::kRamp - 1;
             const double step = b.gx * kLast;
@@ -376,6 +402,25 @@ bool MoonbeamsScene::beamsByHand(canvas::Canvas& canvas, const QRectF& area, QPo
             const auto shade = [&](int x) {
                 const double index = index0 + step * x;
                 return shades[index < 1 ? 0 : (index >= kLast ? kLast : int(index))];
+            };
+            // The same for pixels x .. x + 3: the indices worked out in the same double sums, held
+            // within 0 .. kLast before they are cut to whole entries (which is `shade`'s choice).
+            const __m128d step2 = _mm_set1_pd(step);
+            const __m128d index2 = _mm_set1_pd(index0);
+            const __m128d floor2 = _mm_setzero_pd();
+            const __m128d ceiling2 = _mm_set1_pd(kLast);
+            const auto shadeFour = [&](int x) {
+                const auto entries = [&](double a) {
+                    __m128d index = _mm_add_pd(index2, _mm_mul_pd(step2, _mm_setr_pd(a, a + 1)));
+                    index = _mm_min_pd(_mm_max_pd(index, floor2), ceiling2);
+                    return _mm_cvttpd_epi32(index);
+                };
+                const __m128i i01 = entries(double(x));
+                const __m128i i23 = entries(double(x + 2));
+                return _mm_setr_epi32(int(shades[_mm_cvtsi128_si32(i01)]),
+                                      int(shades[_mm_cvtsi128_si32(_mm_srli_si128(i01, 4))]),
+                                      int(shades[_mm_cvtsi128_si32(i23)]),
+                                      int(shades[_mm_cvtsi128_si32(_mm_srli_si128(i23, 4))]));
             };
             const auto blend = [&](int x, quint32 cover, quint32 src) {
                 const quint32 dst = line[x];
@@ -395,8 +440,7 @@ bool MoonbeamsScene::beamsByHand(canvas::Canvas& canvas, const QRectF& area, QPo
                 if (x == wholeFrom && wholeFrom <= wholeTo) {
                     // Four pixels at a time: a clear shade leaves a pixel as it is either way.
                     for (; x + 3 <= wholeTo; x += 4) {
-                        const __m128i src = _mm_setr_epi32(int(shade(x)), int(shade(x + 1)),
-                                                           int(shade(x + 2)), int(shade(x + 3)));
+                        const __m128i src = shadeFour(x);
                         auto* at = reinterpret_cast<__m128i*>(line + x);
                         const __m128i dst = _mm_loadu_si128(at);
                         _mm_storeu_si128(at, dark ? _mm_adds_epu8(dst, src) : overFour(src, dst));
@@ -413,9 +457,10 @@ bool MoonbeamsScene::beamsByHand(canvas::Canvas& canvas, const QRectF& area, QPo
                 quint32 cover = 255;
                 if (x < inLo || x > inHi) {
                     double share = 1;
-                    for (int e = 0; e < 4; ++e) {
-                        const double sd = nx[size_t(e)] * (x + 0.5) + ny[size_t(e)] * cy - nc[size_t(e)];
-                        share -= 1 - sideShare(sd, nx[size_t(e)], ny[size_t(e)]);
+                    for (int k = 0; k < cutting; ++k) {
+                        const int e = cuts[k];
+                        const double sd = nx[size_t(e)] * (x + 0.5) + across[e] - nc[size_t(e)];
+                        share -= 1 - b.cuts[size_t(e)].share(sd);
                     }
                     const int c = int(share * 256);
                     if (c <= 0) {
@@ -423,7 +468,9 @@ bool MoonbeamsScene::beamsByHand(canvas::Canvas& canvas, const QRectF& area, QPo
                     }
                     cover = quint32(std::min(c, 255));
                 }
-                const quint32 m8 = clip[x];
+                // The clip's whole run is known: its bytes are read only beyond it (a partly covered pixel
+                // of a beam would otherwise load a line of the mask for little else).
+                const quint32 m8 = x >= clipFrom && x <= clipTo ? 255 : clip[x];
                 if (m8 != 255) {
                     const quint32 v = cover * m8;
                     cover = (v + (v >> 8) + 0x80) >> 8;

@@ -57,9 +57,20 @@ public:
         const double h = shape.height();
         const double s = shape.scale();
         const QPointF moon(w * (0.7 + 0.03 * std::sin(t / 4)), 0.3 * h);
-        canvas::Paint light;
-        light.blendMode = canvas::BlendMode::Plus;
-        softGlow(c, moon, 0x60FFF2D0u, 0.45 * h, &light);
+        // The moon's glow only drifts across: its pixels are kept for eighths of a pixel and laid,
+        // not shaded anew (a gradient fill that size wakes the engine's fill threads).
+        const auto glow = [&](canvas::Canvas& on) {
+            canvas::Paint light;
+            light.blendMode = canvas::BlendMode::Plus;
+            softGlow(on, QPointF(), 0x60FFF2D0u, 0.45 * h, &light);
+        };
+        if (!moonGlow_.lay(c, moon, QSizeF(0.45 * h, 0.45 * h), shape.rect(), 1, canvas::BlendMode::Plus, 8,
+                           glow)) {
+            c.save();
+            c.translate(moon.x(), moon.y());
+            glow(c);
+            c.restore();
+        }
         c.drawCircle(moon, 0.09 * h, paintOf(0xFFF6F0DCu));
         // The mist only slides. Where it lies clear of the plate's edges its blurred pixels are kept
         // (for eighths of a pixel across) and laid. Where an edge cuts it before it is blurred, in
@@ -113,6 +124,7 @@ public:
 
 private:
     bool light_;
+    FadingPixels moonGlow_;
     FadingPixels mist_;
     FadingPixels cutMist_;
 };

@@ -57,15 +57,27 @@ public:
         const double h = shape.height();
         const double s = shape.scale();
         const QPointF moon(w * (0.7 + 0.03 * std::sin(t / 4)), 0.3 * h);
-        canvas::Paint light;
-        light.blendMode = canvas::BlendMode::Plus;
-        softGlow(c, moon, 0x60FFF2D0u, 0.45 * h, &light);
+        // The moon's glow only drifts across: its pixels are kept for eighths of a pixel and laid,
+        // not shaded anew (a gradient fill that size wakes the engine's fill threads).
+        const auto glow = [&](canvas::Canvas& on) {
+            canvas::Paint light;
+            light.blendMode = canvas::BlendMode::Plus;
+            softGlow(on, QPointF(), 0x60FFF2D0u, 0.45 * h, &light);
+        };
+        if (!moonGlow_.lay(c, moon, QSizeF(0.45 * h, 0.45 * h), shape.rect(), 1, canvas::BlendMode::Plus, 8,
+                           glow)) {
+            c.save();
+            c.translate(moon.x(), moon.y());
+            glow(c);
+            c.restore();
+        }
         c.drawCircle(moon, 0.09 * h, paintOf(0xFFF6F0DCu));
         // The mist only slides. Where it lies clear of the plate's edges its blurred pixels are kept
         // (for eighths of a pixel across) and laid. Where an edge cuts it before it is blurred, in
-        // the straight run of the edge, it is blurred anew on pixels cut at the plate's columns (the
+        // the straight run of the edge, it shows as blurred on pixels cut at the plate's columns (the
         // cut the clip makes at whole pixels), not through the rounded clip, whose every band of a
-        // fill costs more than the blur. Elsewhere a layer of its own ovals and their reach.
+        // fill costs more than the blur: the same kept pixels but for the blur's reach next to the
+        // edge, blurred anew there. Elsewhere a layer of its own ovals and their reach.
         const double x = frac(t / 12) * w;
         const double sigma = 3 * s;
         const std::optional<QTransform> device = plainDevice(c);
@@ -85,9 +97,12 @@ public:
                 sigma);
         };
         const bool laid =
-            clear ? mist_.lay(c, centre, reach, shape.rect(), 1, canvas::BlendMode::SrcOver, 8, mist)
-                  : straight &&
-                        cutMist_.lay(c, centre, reach, shape.rect(), 1, canvas::BlendMode::SrcOver, 0, mist);
+            clear
+                ? mist_.lay(c, centre, reach, shape.rect(), 1, canvas::BlendMode::SrcOver, 8, mist)
+                : straight &&
+                      (mist_.layCut(c, centre, reach, shape.rect(), 3 * sigma, 1, canvas::BlendMode::SrcOver,
+                                    8, mist) ||
+                       cutMist_.lay(c, centre, reach, shape.rect(), 1, canvas::BlendMode::SrcOver, 0, mist));
         if (!laid) {
             blurred(
                 c, QRectF(x - 0.4 * w, 0.6 * h, 0.5 * w, 0.1 * h),
@@ -109,6 +124,7 @@ public:
 
 private:
     bool light_;
+    FadingPixels moonGlow_;
     FadingPixels mist_;
     FadingPixels cutMist_;
 };

@@ -284,19 +284,94 @@ bool FadingPixels::lay(canvas::Canvas& canvas, QPointF centre, QSizeF reach, con
     if (!device) {
         return false;
     }
-    const QPointF c = device->map(centre);
+    QPoint base;
+    const Place* kept = nullptr;
+    if (!keep(*device, centre, reach, within, phases, draw, base, kept)) {
+        return false;
+    }
+    if (kept != nullptr) {
+        layPart(canvas, *device, kept->image, kept->image.rect(), base + kept->at, opacity, mode);
+    }
+    return true;
+}
+
+bool FadingPixels::layCut(canvas::Canvas& canvas, QPointF centre, QSizeF reach, const QRectF& within,
+                          double bleed, double opacity, canvas::BlendMode mode, int phases,
+                          const std::function<void(canvas::Canvas&)>& draw) {
+    const std::optional<QTransform> device = plainDevice(canvas);
+    if (!device || phases <= 0 || !(bleed >= 0) || bleed > 4096) {
+        return false;
+    }
+    QPoint base;
+    const Place* kept = nullptr;
+    if (!keep(*device, centre, reach, within, phases, draw, base, kept)) {
+        return false;
+    }
+    if (kept == nullptr) {
+        return true;
+    }
+    // A pixel `b` or more inside an edge sees nothing the edge cuts off: it is the kept one. The `b`
+    // next to an edge are remade on a strip of 2·b from the edge, whose own far side lies `b` beyond
+    // them, so what the strip leaves out reaches none of them either.
+    const int b = int(std::ceil(bleed * device->m11())) + 1;
+    const QPoint at = base + kept->at;
+    const QRect pixels(at, kept->image.size());
+    if (pixels.right() < within_.left() || pixels.left() > within_.right()) {
+        return true;  // cut off whole
+    }
+    const bool cutLeft = pixels.left() < within_.left();
+    const bool cutRight = pixels.right() > within_.right();
+    if ((cutLeft || cutRight) && within_.width() < 4 * b) {
+        return false;
+    }
+    const int left = cutLeft ? within_.left() + b : pixels.left();
+    const int right = cutRight ? within_.right() - b : pixels.right();
+    if (right >= left) {
+        layPart(canvas, *device, kept->image, QRect(left - at.x(), 0, right - left + 1, pixels.height()),
+                QPoint(left, at.y()), opacity, mode);
+    }
+    const QSize strip(2 * b, pixels.height());
+    for (const bool onLeft : {true, false}) {
+        if (!(onLeft ? cutLeft : cutRight)) {
+            continue;
+        }
+        if (strip_.size() != strip) {
+            strip_ = QImage(strip, QImage::Format_ARGB32_Premultiplied);
+            if (strip_.isNull()) {
+                return false;
+            }
+        }
+        strip_.fill(0);
+        const int stripLeft = onLeft ? within_.left() : within_.right() + 1 - 2 * b;
+        {
+            canvas::RasterCanvas on(strip_);
+            on.translate(kept->fraction.x() - (stripLeft - base.x()), kept->fraction.y() - kept->at.y());
+            on.scale(device->m11(), device->m22());
+            draw(on);
+            on.end();
+        }
+        layPart(canvas, *device, strip_, QRect(onLeft ? 0 : b, 0, b, strip.height()),
+                QPoint(onLeft ? stripLeft : stripLeft + b, at.y()), opacity, mode);
+    }
+    return true;
+}
+
+bool FadingPixels::keep(const QTransform& device, QPointF centre, QSizeF reach, const QRectF& within,
+                        int phases, const std::function<void(canvas::Canvas&)>& draw, QPoint& base,
+                        const Place*& kept) {
+    const QPointF c = device.map(centre);
     if (!(std::abs(c.x()) < 1e7 && std::abs(c.y()) < 1e7)) {
         return false;
     }
-    const QTransform scale = QTransform::fromScale(device->m11(), device->m22());
-    const QRect rows = device->mapRect(within).toAlignedRect();
+    const QTransform scale = QTransform::fromScale(device.m11(), device.m22());
+    const QRect rows = device.mapRect(within).toAlignedRect();
     if (scale_ != scale || reach_ != reach || within_ != rows) {
         places_.clear();
         scale_ = scale;
         reach_ = reach;
         within_ = rows;
     }
-    QPoint base(int(std::floor(c.x())), int(std::floor(c.y())));
+    base = QPoint(int(std::floor(c.x())), int(std::floor(c.y())));
     QPointF fraction = c - QPointF(base);
     if (phases > 0) {
         const double steps = std::round(c.x() * phases);
@@ -313,8 +388,8 @@ bool FadingPixels::lay(canvas::Canvas& canvas, QPointF centre, QSizeF reach, con
     if (place != places_.end()) {
         std::rotate(place, place + 1, places_.end());
     } else {
-        const double reachX = reach.width() * device->m11();
-        const double reachY = reach.height() * device->m22();
+        const double reachX = reach.width() * device.m11();
+        const double reachY = reach.height() * device.m22();
         int left = int(std::floor(fraction.x() - reachX)) - 1;
         int right = int(std::ceil(fraction.x() + reachX)) + 1;
         if (!slides) {
@@ -337,7 +412,7 @@ bool FadingPixels::lay(canvas::Canvas& canvas, QPointF centre, QSizeF reach, con
         {
             canvas::RasterCanvas on(image);
             on.translate(fraction.x() - left, fraction.y() - top);
-            on.scale(device->m11(), device->m22());
+            on.scale(device.m11(), device.m22());
             draw(on);
             on.end();
         }
@@ -346,17 +421,20 @@ bool FadingPixels::lay(canvas::Canvas& canvas, QPointF centre, QSizeF reach, con
         }
         places_.push_back(Place{fraction, base, QPoint(left, top), std::move(image)});
     }
-    const Place& kept = places_.back();
+    kept = &places_.back();
+    return true;
+}
+
+void FadingPixels::layPart(canvas::Canvas& canvas, const QTransform& device, const QImage& image,
+                           const QRect& source, QPoint at, double opacity, canvas::BlendMode mode) {
     canvas::Paint paint;
     paint.blendMode = mode;
     paint.color = canvas::Color(0xFFFFFFFFu).withOpacity(opacity);
     if (paint.color.alpha() == 0) {
-        return true;
+        return;
     }
-    const QRect pixels(base + kept.at, kept.image.size());
-    canvas.drawImageRect(kept.image, QRectF(kept.image.rect()), device->inverted().mapRect(QRectF(pixels)),
+    canvas.drawImageRect(image, QRectF(source), device.inverted().mapRect(QRectF(QRect(at, source.size()))),
                          paint);
-    return true;
 }
 
 qsizetype FadingPixels::bytes() const {
@@ -364,7 +442,7 @@ qsizetype FadingPixels::bytes() const {
     for (const Place& p : places_) {
         total += p.image.sizeInBytes();
     }
-    return total;
+    return total + strip_.sizeInBytes();
 }
 
 void pine(canvas::Canvas& canvas, QPointF base, double height, const canvas::Paint& paint, int seed,

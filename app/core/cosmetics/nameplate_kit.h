@@ -283,7 +283,8 @@ private:
 //     { softGlow(c, {}, colour, r); })) { … draw it on the canvas … }
 //
 // Keeps an image of the drawing's box (4 bytes a pixel) for each place, up to max(phases, 1) places,
-// all dropped on a new device scale, reach or clip. One object per drawing, painter and thread.
+// all dropped on a new device scale, reach or clip, and for a cut drawing one strip of 2 · bleed
+// device columns by the box's rows. One object per drawing, painter and thread.
 class FadingPixels {
 public:
     // The drawing `draw` (about the local origin, reaching at most `reach` from it each way) laid at
@@ -293,6 +294,16 @@ public:
     // the image cannot be made.
     bool lay(canvas::Canvas& canvas, QPointF centre, QSizeF reach, const QRectF& within, double opacity,
              canvas::BlendMode mode, int phases, const std::function<void(canvas::Canvas&)>& draw);
+
+    // As `lay` for a drawing that slides (phases above 0) whose every pixel comes only from what it
+    // draws within `bleed` across (units of the canvas; a blur's reach): where a column edge of
+    // `within` cuts it, it shows as drawn on pixels cut at that column, as `lay` without phases makes
+    // it, though only the pixels within `bleed` of the edge are drawn anew, on a narrow strip; the rest
+    // come from its kept uncut place. False, and nothing drawn, where `lay` is, without phases, or where
+    // `within` is too narrow for a strip at each edge.
+    bool layCut(canvas::Canvas& canvas, QPointF centre, QSizeF reach, const QRectF& within, double bleed,
+                double opacity, canvas::BlendMode mode, int phases,
+                const std::function<void(canvas::Canvas&)>& draw);
 
     qsizetype bytes() const;
 
@@ -306,7 +317,14 @@ private:
     QTransform scale_;  // the device map's scale, with the reach and clip the places were made for
     QSizeF reach_;
     QRect within_;
+    // The place for the centre, made where it is new; `kept` stays null where none of it falls inside.
+    bool keep(const QTransform& device, QPointF centre, QSizeF reach, const QRectF& within, int phases,
+              const std::function<void(canvas::Canvas&)>& draw, QPoint& base, const Place*& kept);
+    static void layPart(canvas::Canvas& canvas, const QTransform& device, const QImage& image,
+                        const QRect& source, QPoint at, double opacity, canvas::BlendMode mode);
+
     std::vector<Place> places_;  // most recent last
+    QImage strip_;               // the pixels next to a cutting edge, remade each frame
 };
 
 // A fir of `height` standing on `base`: the trunk, then five tiers in `paint`, then (with `snow`)

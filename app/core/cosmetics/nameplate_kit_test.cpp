@@ -395,6 +395,87 @@ TEST(NameplateKit, FadingPixelsLayTheGlowAsDrawnAtItsOpacity) {
                           canvas::BlendMode::Plus, 0, [](canvas::Canvas&) {}));
 }
 
+// A blurred band sliding past the edges of `within`, laid from its kept uncut places but for the
+// blur's reach next to an edge that cuts it: what the drawing makes on pixels cut at that column (a
+// place without phases), within the rounding of the nearest eighth of a pixel, at whole and
+// fractional scales and sub-pixel places, cut on the left and on the right, on a clear and a
+// coloured ground; a kept one moved through every case lays what a fresh one lays; nothing without
+// phases or where `within` leaves no room for the strips.
+TEST(NameplateKit, FadingPixelsLayACutDrawingAsDrawnOnCutPixels) {
+    struct Case {
+        double scale;
+        QPointF place;   // device pixels
+        double centreX;  // units
+        QRgb ground;
+    };
+    const Case cases[] = {
+        {2, {0, 0}, 6, 0},          {2, {0, 0}, 113, 0xFF203040u},     {1, {0, 0}, 3.4, 0xFF203040u},
+        {1.25, {0.3, 0.6}, 9.7, 0}, {1.25, {0.3, 0.6}, 111.2, 0},      {2, {0.5, 0.25}, 60, 0xFF203040u},
+        {1.5, {0.7, 0}, -20, 0},    {1, {0.4, 0}, 107.9, 0xFF203040u},
+    };
+    const QRectF within(0, 0, 120, 24);
+    const double sigma = 3;
+    const QSizeF reach(25 + 3 * sigma + 2, 3 + 3 * sigma + 2);
+    const auto band = [&](canvas::Canvas& on) {
+        blurred(
+            on, QRectF(-25, -3, 50, 6),
+            [&] {
+                on.drawOval(QRectF(-25, -3, 50, 6), paintOf(0x90C8D4F0u));
+                on.drawOval(QRectF(-12, -2, 30, 4), paintOf(0x60F0C8A0u));
+            },
+            sigma);
+    };
+    FadingPixels kept;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "scale " << c.scale << " centre " << c.centreX << " +"
+                                          << c.place.x() << "," << c.place.y() << " ground " << c.ground);
+        const QPointF centre(c.centreX, 13);
+        const auto onCanvas = [&](const std::function<void(canvas::Canvas&)>& lay) {
+            QImage image = canvas::testing::blank(int(std::ceil(120 * c.scale)) + 2,
+                                                  int(std::ceil(24 * c.scale)) + 2, c.ground);
+            canvas::RasterCanvas canvas(image);
+            canvas.translate(c.place.x(), c.place.y());
+            canvas.scale(c.scale);
+            lay(canvas);
+            canvas.end();
+            return image;
+        };
+        FadingPixels fresh;
+        FadingPixels cut;
+        FadingPixels whole;
+        const auto cutLaid = [&](FadingPixels& f) {
+            return onCanvas([&](canvas::Canvas& on) {
+                EXPECT_TRUE(
+                    f.layCut(on, centre, reach, within, 3 * sigma, 1, canvas::BlendMode::SrcOver, 8, band));
+            });
+        };
+        const QImage laid = cutLaid(kept);
+        EXPECT_TRUE(canvas::testing::sameBytes(laid, cutLaid(fresh)));
+        const QImage drawn = onCanvas([&](canvas::Canvas& on) {
+            EXPECT_TRUE(cut.lay(on, centre, reach, within, 1, canvas::BlendMode::SrcOver, 0, band));
+        });
+        EXPECT_LE(canvas::testing::maxDifference(laid, drawn), 2);
+        const QImage uncut = onCanvas([&](canvas::Canvas& on) {
+            EXPECT_TRUE(whole.lay(on, centre, reach, within, 1, canvas::BlendMode::SrcOver, 8, band));
+        });
+        const bool edge = c.centreX - 25 < 0 || c.centreX + 25 > 120;       // the ovals cross it
+        EXPECT_EQ(canvas::testing::maxDifference(uncut, drawn) > 8, edge);  // the cut shows at an edge
+    }
+    const auto none = [&](const QRectF& narrow, int phases) {
+        QImage image = canvas::testing::blank(80, 40);
+        canvas::RasterCanvas canvas(image);
+        FadingPixels f;
+        return f.layCut(canvas, QPointF(0, 12), reach, narrow, 3 * sigma, 1, canvas::BlendMode::SrcOver,
+                        phases, band);
+    };
+    EXPECT_FALSE(none(within, 0));
+    EXPECT_FALSE(none(QRectF(0, 0, 30, 24), 8));
+    canvas::PictureRecorder recorder;
+    FadingPixels onRecording;
+    EXPECT_FALSE(onRecording.layCut(recorder.beginRecording(), QPointF(6, 13), reach, within, 3 * sigma, 1,
+                                    canvas::BlendMode::SrcOver, 8, band));
+}
+
 // Faint glows laid by hand, whose outer ramp rounds away at their opacity, against the same glows
 // drawn on the canvas: round and stretched, at sub-pixel centres and whole and fractional scales, source-over
 // on a coloured ground and added on a clear one. Every pixel the drawing lights by more than a rounding

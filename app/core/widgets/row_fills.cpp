@@ -1,0 +1,82 @@
+#include "core/widgets/row_fills.h"
+
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPolygonF>
+#include <QTransform>
+#include <algorithm>
+#include <cmath>
+
+#include "libs/canvas/image_bands.h"
+
+namespace zt {
+
+namespace {
+
+// The device scale the fill is flattened for, or nothing where it is drawn by QPainter as it stands.
+std::optional<double> bandedScale(const QPainter& painter) {
+    const QPaintEngine* engine = painter.paintEngine();
+    if (engine == nullptr || engine->type() != QPaintEngine::Raster ||
+        !painter.testRenderHint(QPainter::Antialiasing))
+        return std::nullopt;
+    const QTransform device = painter.deviceTransform();
+    if (device.type() > QTransform::TxScale)
+        return std::nullopt;
+    const double scale = std::max(std::abs(device.m11()), std::abs(device.m22()));
+    if (!(scale > 0) || !std::isfinite(scale))
+        return std::nullopt;
+    return scale;
+}
+
+template <class Draw>
+void drawWithoutPen(QPainter& painter, const QBrush& brush, const Draw& draw) {
+    const QPen pen = painter.pen();
+    const QBrush was = painter.brush();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(brush);
+    draw();
+    painter.setPen(pen);
+    painter.setBrush(was);
+}
+
+}  // namespace
+
+QPainterPath engineFlattened(const QPainterPath& path, double scale) {
+    // The engine flattens a fill's curves within a quarter of a device pixel; a path's polygons are
+    // flattened within half a unit of the mapped points, so mapping up by twice the device scale
+    // makes the same cuts.
+    const double k = 2 * scale;
+    const QTransform down = QTransform::fromScale(1 / k, 1 / k);
+    QPainterPath flat;
+    flat.setFillRule(path.fillRule());
+    for (const QPolygonF& polygon : path.toSubpathPolygons(QTransform::fromScale(k, k))) {
+        flat.addPolygon(down.map(polygon));
+        flat.closeSubpath();
+    }
+    return flat;
+}
+
+void fillRoundedRect(QPainter& painter, const QRectF& box, double xRadius, double yRadius,
+                     const QBrush& brush) {
+    const std::optional<double> scale = bandedScale(painter);
+    if (!scale || xRadius <= 0 || yRadius <= 0) {
+        drawWithoutPen(painter, brush, [&] { painter.drawRoundedRect(box, xRadius, yRadius); });
+        return;
+    }
+    QPainterPath path;
+    path.addRoundedRect(box, xRadius, yRadius);
+    canvas::fillPathInBands(painter, engineFlattened(path, *scale), brush);
+}
+
+void fillEllipse(QPainter& painter, const QRectF& box, const QBrush& brush) {
+    const std::optional<double> scale = bandedScale(painter);
+    if (!scale) {
+        drawWithoutPen(painter, brush, [&] { painter.drawEllipse(box); });
+        return;
+    }
+    QPainterPath path;
+    path.addEllipse(box);
+    canvas::fillPathInBands(painter, engineFlattened(path, *scale), brush);
+}
+
+}  // namespace zt

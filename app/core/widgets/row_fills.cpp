@@ -2,10 +2,12 @@
 
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPathStroker>
 #include <QPolygonF>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "libs/canvas/image_bands.h"
 
@@ -66,6 +68,82 @@ void fillRoundedRect(QPainter& painter, const QRectF& box, double xRadius, doubl
     QPainterPath path;
     path.addRoundedRect(box, xRadius, yRadius);
     canvas::fillPathInBands(painter, engineFlattened(path, *scale), brush);
+}
+
+void strokeRoundedRect(QPainter& painter, const QRectF& box, double xRadius, double yRadius,
+                       const QPen& pen) {
+    const std::optional<double> scale = bandedScale(painter);
+    if (!scale || xRadius <= 0 || yRadius <= 0 || pen.style() != Qt::SolidLine || pen.isCosmetic() ||
+        !(pen.widthF() * *scale > 1) || pen.brush().style() != Qt::SolidPattern) {
+        const QPen was = painter.pen();
+        const QBrush brush = painter.brush();
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(box, xRadius, yRadius);
+        painter.setPen(was);
+        painter.setBrush(brush);
+        return;
+    }
+    // The engine strokes a wider pen by filling the outline its stroker makes of the path, with the
+    // pen's width, cap and join, its curves flattened as a fill's.
+    QPainterPath path;
+    path.addRoundedRect(box, xRadius, yRadius);
+    const QPainterPathStroker stroker(pen);
+    canvas::fillPathInBands(painter, engineFlattened(stroker.createStroke(path), *scale), pen.brush());
+}
+
+KeptFrames::KeptFrames(std::int64_t budgetBytes) : images_(256, budgetBytes) {}
+
+void KeptFrames::paint(QPainter& painter, const QRectF& frame, double radius, const QColor& veil,
+                       const QPen& outline, double inset) {
+    const auto direct = [&](QPainter& p) {
+        if (veil.alpha() > 0)
+            fillRoundedRect(p, frame, radius, radius, veil);
+        if (outline.style() != Qt::NoPen)
+            strokeRoundedRect(p, frame.adjusted(inset, inset, -inset, -inset), radius, radius, outline);
+    };
+    const QTransform device = painter.deviceTransform();
+    const QRectF onDevice = device.mapRect(frame);
+    // Kept only where an image laid one to one blends as the fills would: a raster device under a
+    // plain scale and shift, painted over at full opacity.
+    if (!bandedScale(painter) || device.m11() <= 0 || device.m22() <= 0 || painter.opacity() != 1.0 ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver || !(onDevice.width() >= 1) ||
+        !(onDevice.height() >= 1) || !(onDevice.width() * onDevice.height() < 4e6) ||
+        !(std::abs(onDevice.left()) < 1e6) || !(std::abs(onDevice.top()) < 1e6)) {
+        direct(painter);
+        return;
+    }
+    // A pixel's margin round the frame holds the anti-aliased edges; the image's pixels depend only
+    // on where the frame falls within its first device pixel.
+    const QPoint origin(int(std::floor(onDevice.left())) - 1, int(std::floor(onDevice.top())) - 1);
+    const QPointF phase = onDevice.topLeft() - QPointF(origin);
+    const Key key{frame.width(),
+                  frame.height(),
+                  device.m11(),
+                  device.m22(),
+                  phase.x(),
+                  phase.y(),
+                  radius,
+                  inset,
+                  veil.rgba64(),
+                  outline.style() == Qt::NoPen ? 0 : quint64(outline.color().rgba64()),
+                  outline.style() == Qt::NoPen ? 0.0 : outline.widthF()};
+    const QImage* image = images_.find(key);
+    if (image == nullptr) {
+        QImage baked(int(std::ceil(onDevice.right())) - origin.x() + 1,
+                     int(std::ceil(onDevice.bottom())) - origin.y() + 1, QImage::Format_ARGB32_Premultiplied);
+        baked.fill(Qt::transparent);
+        {
+            QPainter p(&baked);
+            p.setRenderHints(painter.renderHints());
+            p.setTransform(device * QTransform::fromTranslate(-origin.x(), -origin.y()));
+            direct(p);
+        }
+        ++bakes_;
+        const std::int64_t bytes = baked.sizeInBytes();
+        image = &images_.insert(key, std::move(baked), bytes);
+    }
+    canvas::drawImageInBands(painter, origin, *image);
 }
 
 void fillEllipse(QPainter& painter, const QRectF& box, const QBrush& brush) {

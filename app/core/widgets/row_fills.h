@@ -7,8 +7,14 @@
 // threads' threshold, so the pixels are those of the one draw; anywhere else they are the one draw.
 
 #include <QBrush>
+#include <QImage>
 #include <QPainterPath>
+#include <QPen>
 #include <QRectF>
+#include <cstdint>
+#include <tuple>
+
+#include "core/cosmetics/lru_cache.h"
 
 class QPainter;
 
@@ -23,7 +29,37 @@ QPainterPath engineFlattened(const QPainterPath& path, double scale);
 void fillRoundedRect(QPainter& painter, const QRectF& box, double xRadius, double yRadius,
                      const QBrush& brush);
 
+// `painter.drawRoundedRect(box, xRadius, yRadius)` outlined with `pen` and no brush. A pen of a device
+// pixel or less is stroked by QPainter on its own path, and is its one draw. The painter's pen and
+// brush are left as they were.
+void strokeRoundedRect(QPainter& painter, const QRectF& box, double xRadius, double yRadius, const QPen& pen);
+
 // `painter.drawEllipse(box)` with no pen and `brush`. The painter's pen and brush are left as they were.
 void fillEllipse(QPainter& painter, const QRectF& box, const QBrush& brush);
+
+// A rounded frame's veil with its outline over it, for a frame drawn over something that moves under it
+// (a card on an animated plate): where the fills could be banded, they are baked once per size,
+// colours, device scale and place within a device pixel into a kept image that is laid onto the
+// device pixels one to one at every frame. Its pixels are those of the fills drawn in turn, within a
+// level of rounding (the veil and outline are blended together first). One per painter thread.
+class KeptFrames {
+public:
+    explicit KeptFrames(std::int64_t budgetBytes = 8 << 20);
+
+    // `fillRoundedRect(painter, frame, radius, radius, veil)`, then, unless `outline` is no pen,
+    // `strokeRoundedRect(painter, frame less `inset` on every side, radius, radius, outline)`.
+    void paint(QPainter& painter, const QRectF& frame, double radius, const QColor& veil, const QPen& outline,
+               double inset);
+
+    // Frames baked since the cache was made (a paint that found its frame kept bakes none).
+    int bakes() const { return bakes_; }
+
+private:
+    // Size, device scale, place within a pixel, radius, inset, veil, outline colour and width.
+    using Key =
+        std::tuple<double, double, double, double, double, double, double, double, quint64, quint64, double>;
+    cosmetics::LruCache<Key, QImage> images_;
+    int bakes_ = 0;
+};
 
 }  // namespace zt

@@ -1,12 +1,15 @@
 // Rounded rectangles and ellipses filled for painted rows lay the pixels QPainter's own draws lay, at
 // whole and fractional device ratios, on sub-pixel boxes, under translucent and opaque brushes, on
-// clear and coloured ground, and leave the painter's pen and brush as they found them.
+// clear and coloured ground, outlines of every width, and leave the painter's pen and brush as they found
+// them. A kept frame lays what its fills drawn in turn lay, over whatever ground, and bakes once for each
+// size and place within a device pixel.
 
 #include "core/widgets/row_fills.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
 
 #include "libs/canvas/canvas_test_support.h"
@@ -14,13 +17,14 @@
 namespace zt {
 namespace {
 
-enum class Shape { roundedRect, ellipse };
+enum class Shape { roundedRect, ellipse, outline };
 
 struct Case {
     const char* name;
     Shape shape;
     QRectF box;
     double radius = 0;
+    double pen = 0;  // an outline's width
 };
 
 // A bubble of a few lines, a tall one, a one-line chip whose radius is its half height, an avatar and
@@ -33,6 +37,9 @@ const Case kCases[] = {
     {"avatar", Shape::ellipse, QRectF(8, 10, 36, 36), 0},
     {"avatar shadow", Shape::ellipse, QRectF(8.5, 12.5, 35, 35), 0},
     {"large circle", Shape::ellipse, QRectF(30.4, 20.7, 150.3, 150.3), 0},
+    {"card outline", Shape::outline, QRectF(10.75, 8.75, 250.5, 190.5), 12, 1.5},
+    {"hairline outline", Shape::outline, QRectF(10.5, 8.5, 251, 191), 12, 1},
+    {"wide outline", Shape::outline, QRectF(20.3, 18.6, 120, 140), 16, 2.5},
 };
 
 QImage filled(const Case& c, double ratio, QColor ground, QColor colour, bool banded) {
@@ -45,12 +52,18 @@ QImage filled(const Case& c, double ratio, QColor ground, QColor colour, bool ba
     if (!banded) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(colour);
-        if (c.shape == Shape::roundedRect)
-            painter.drawRoundedRect(c.box, c.radius, c.radius);
-        else
+        if (c.shape == Shape::outline) {
+            painter.setPen(QPen(colour, c.pen));
+            painter.setBrush(Qt::NoBrush);
+        }
+        if (c.shape == Shape::ellipse)
             painter.drawEllipse(c.box);
+        else
+            painter.drawRoundedRect(c.box, c.radius, c.radius);
     } else if (c.shape == Shape::roundedRect) {
         fillRoundedRect(painter, c.box, c.radius, c.radius, colour);
+    } else if (c.shape == Shape::outline) {
+        strokeRoundedRect(painter, c.box, c.radius, c.radius, QPen(colour, c.pen));
     } else {
         fillEllipse(painter, c.box, colour);
     }
@@ -94,14 +107,18 @@ TEST(RowFills, DrawAsQPainterDoesWhereTheyCannotBand) {
                     painter.rotate(7);
                 const QColor colour(200, 60, 90, 200);
                 if (banded == 0) {
-                    painter.setPen(Qt::NoPen);
-                    painter.setBrush(colour);
-                    c.shape == Shape::roundedRect ? painter.drawRoundedRect(c.box, c.radius, c.radius)
-                                                  : painter.drawEllipse(c.box);
+                    painter.setPen(c.shape == Shape::outline ? QPen(colour, c.pen) : QPen(Qt::NoPen));
+                    painter.setBrush(c.shape == Shape::outline ? QBrush() : QBrush(colour));
+                    if (c.shape == Shape::ellipse)
+                        painter.drawEllipse(c.box);
+                    else
+                        painter.drawRoundedRect(c.box, c.radius, c.radius);
+                } else if (c.shape == Shape::outline) {
+                    strokeRoundedRect(painter, c.box, c.radius, c.radius, QPen(colour, c.pen));
+                } else if (c.shape == Shape::roundedRect) {
+                    fillRoundedRect(painter, c.box, c.radius, c.radius, colour);
                 } else {
-                    c.shape == Shape::roundedRect
-                        ? fillRoundedRect(painter, c.box, c.radius, c.radius, colour)
-                        : fillEllipse(painter, c.box, colour);
+                    fillEllipse(painter, c.box, colour);
                 }
             }
             EXPECT_EQ(canvas::testing::maxDifference(images[0], images[1]), 0);
@@ -121,9 +138,91 @@ TEST(RowFills, LeaveThePaintersPenAndBrush) {
         painter.setBrush(brush);
         fillRoundedRect(painter, QRectF(4, 4, 80, 60), 12, 12, QColor(10, 20, 30));
         fillEllipse(painter, QRectF(10, 10, 40, 40), QColor(10, 20, 30));
+        strokeRoundedRect(painter, QRectF(4, 4, 80, 60), 12, 12, QPen(QColor(10, 20, 30), 1.5));
         EXPECT_EQ(painter.pen(), pen);
         EXPECT_EQ(painter.brush(), brush);
     }
+}
+
+// A ground that differs from frame to frame, as an animated plate under a card does.
+void paintGround(QPainter& painter, const QSize& size, int frame) {
+    QLinearGradient ground(0, 0, size.width(), size.height());
+    ground.setColorAt(0, QColor::fromHsv((frame * 53) % 360, 160, 220));
+    ground.setColorAt(1, QColor::fromHsv((frame * 97 + 120) % 360, 200, 90));
+    painter.fillRect(QRect(QPoint(0, 0), size), ground);
+}
+
+TEST(KeptFrames, LayTheVeilAndOutlineDrawnInTurnOverWhatMovesUnder) {
+    const struct {
+        const char* name;
+        QRectF frame;
+        QColor veil;
+        QPen outline;
+        double inset;
+    } kFrames[] = {
+        {"boosted card", QRectF(12.5, 20.25, 240, 176), QColor(20, 30, 60, 110),
+         QPen(QColor(230, 160, 20, 140), 1.5), 0.75},
+        {"plain card", QRectF(8, 6.6, 250.3, 150), QColor(240, 240, 250, 60), QPen(QColor(200, 200, 210), 1),
+         0.5},
+        {"veil alone", QRectF(30.7, 12.1, 200, 190), QColor(0, 0, 0, 90), QPen(Qt::NoPen), 0},
+    };
+    for (const double ratio : {1.0, 1.25, 2.0}) {
+        for (const auto& f : kFrames) {
+            SCOPED_TRACE(testing::Message() << f.name << " at " << ratio);
+            KeptFrames kept;
+            // The same frame over three grounds: the first bakes it, the others lay the kept one.
+            for (int frame = 0; frame < 3; ++frame) {
+                QImage images[2];
+                for (int keptWay = 0; keptWay < 2; ++keptWay) {
+                    images[keptWay] = QImage(QSize(280, 220) * ratio, QImage::Format_ARGB32_Premultiplied);
+                    images[keptWay].setDevicePixelRatio(ratio);
+                    QPainter painter(&images[keptWay]);
+                    paintGround(painter, QSize(280, 220), frame);
+                    painter.setRenderHint(QPainter::Antialiasing);
+                    painter.translate(2, 3);
+                    if (keptWay == 1) {
+                        kept.paint(painter, f.frame, 12, f.veil, f.outline, f.inset);
+                        continue;
+                    }
+                    painter.setPen(Qt::NoPen);
+                    painter.setBrush(f.veil);
+                    painter.drawRoundedRect(f.frame, 12, 12);
+                    if (f.outline.style() != Qt::NoPen) {
+                        painter.setPen(f.outline);
+                        painter.setBrush(Qt::NoBrush);
+                        painter.drawRoundedRect(f.frame.adjusted(f.inset, f.inset, -f.inset, -f.inset), 12,
+                                                12);
+                    }
+                }
+                EXPECT_LE(canvas::testing::maxDifference(images[0], images[1]), 2) << "over ground " << frame;
+            }
+            EXPECT_EQ(kept.bakes(), 1);
+        }
+    }
+}
+
+TEST(KeptFrames, BakeOnceForEveryPlaceWithinADevicePixel) {
+    QImage image(400, 400, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    KeptFrames kept;
+    const QPen outline(QColor(10, 20, 30), 1.5);
+    // Moved by whole pixels the frame is the same image; by a fraction, another; resized, another.
+    kept.paint(painter, QRectF(10.5, 10.25, 100, 80), 12, QColor(0, 0, 0, 40), outline, 0.75);
+    kept.paint(painter, QRectF(150.5, 40.25, 100, 80), 12, QColor(0, 0, 0, 40), outline, 0.75);
+    kept.paint(painter, QRectF(10.5, 210.25, 100, 80), 12, QColor(0, 0, 0, 40), outline, 0.75);
+    EXPECT_EQ(kept.bakes(), 1);
+    kept.paint(painter, QRectF(10.5, 210.75, 100, 80), 12, QColor(0, 0, 0, 40), outline, 0.75);
+    EXPECT_EQ(kept.bakes(), 2);
+    kept.paint(painter, QRectF(10.5, 210.75, 100, 81), 12, QColor(0, 0, 0, 40), outline, 0.75);
+    EXPECT_EQ(kept.bakes(), 3);
+    kept.paint(painter, QRectF(10.5, 210.75, 100, 81), 12, QColor(0, 0, 0, 41), outline, 0.75);
+    EXPECT_EQ(kept.bakes(), 4);
+    // Turned, the fills are drawn in turn, nothing baked.
+    painter.rotate(5);
+    kept.paint(painter, QRectF(10.5, 10.25, 100, 80), 12, QColor(0, 0, 0, 40), outline, 0.75);
+    EXPECT_EQ(kept.bakes(), 4);
 }
 
 }  // namespace

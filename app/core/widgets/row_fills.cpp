@@ -92,7 +92,7 @@ void strokeRoundedRect(QPainter& painter, const QRectF& box, double xRadius, dou
     canvas::fillPathInBands(painter, engineFlattened(stroker.createStroke(path), *scale), pen.brush());
 }
 
-KeptFrames::KeptFrames(std::int64_t budgetBytes) : images_(256, budgetBytes) {}
+KeptFrames::KeptFrames(std::int64_t budgetBytes) : images_(256, budgetBytes), seen_(512) {}
 
 void KeptFrames::paint(QPainter& painter, const QRectF& frame, double radius, const QColor& veil,
                        const QPen& outline, double inset) {
@@ -130,6 +130,13 @@ void KeptFrames::paint(QPainter& painter, const QRectF& frame, double radius, co
                   outline.style() == Qt::NoPen ? 0.0 : outline.widthF()};
     const QImage* image = images_.find(key);
     if (image == nullptr) {
+        // A frame is baked the second time it falls on the same place within a pixel: one scrolled by
+        // fractions of a pixel stands somewhere else at every frame, and would be baked for nothing.
+        if (seen_.find(key) == nullptr) {
+            seen_.insert(key, true);
+            direct(painter);
+            return;
+        }
         QImage baked(int(std::ceil(onDevice.right())) - origin.x() + 1,
                      int(std::ceil(onDevice.bottom())) - origin.y() + 1, QImage::Format_ARGB32_Premultiplied);
         baked.fill(Qt::transparent);

@@ -40,8 +40,9 @@ void fillEllipse(QPainter& painter, const QRectF& box, const QBrush& brush);
 // A rounded frame's veil with its outline over it, for a frame drawn over something that moves under it
 // (a card on an animated plate): where the fills could be banded, they are baked once per size,
 // colours, device scale and place within a device pixel into a kept image that is laid onto the
-// device pixels one to one at every frame. Its pixels are those of the fills drawn in turn, within a
-// level of rounding (the veil and outline are blended together first). One per painter thread.
+// device pixels one to one at every frame, from the second frame it stands at that place. Its pixels are
+// those of the fills drawn in turn, within a level of rounding (the veil and outline are blended together
+// first). One per painter thread.
 class KeptFrames {
 public:
     explicit KeptFrames(std::int64_t budgetBytes = 8 << 20);
@@ -51,7 +52,8 @@ public:
     void paint(QPainter& painter, const QRectF& frame, double radius, const QColor& veil, const QPen& outline,
                double inset);
 
-    // Frames baked since the cache was made (a paint that found its frame kept bakes none).
+    // Frames baked since the cache was made (a paint that found its frame kept, or met it for the first
+    // time, bakes none).
     int bakes() const { return bakes_; }
 
 private:
@@ -59,6 +61,7 @@ private:
     using Key =
         std::tuple<double, double, double, double, double, double, double, double, quint64, quint64, double>;
     cosmetics::LruCache<Key, QImage> images_;
+    cosmetics::LruCache<Key, bool> seen_;  // frames drawn once, baked when they come again
     int bakes_ = 0;
 };
 

@@ -2,7 +2,7 @@
 // whole and fractional device ratios, on sub-pixel boxes, under translucent and opaque brushes, on
 // clear and coloured ground, outlines of every width, and leave the painter's pen and brush as they found
 // them. A kept frame lays what its fills drawn in turn lay, over whatever ground, and bakes once for each
-// size and place within a device pixel.
+// size and place within a device pixel where it comes again.
 
 #include "core/widgets/row_fills.h"
 
@@ -170,7 +170,8 @@ TEST(KeptFrames, LayTheVeilAndOutlineDrawnInTurnOverWhatMovesUnder) {
         for (const auto& f : kFrames) {
             SCOPED_TRACE(testing::Message() << f.name << " at " << ratio);
             KeptFrames kept;
-            // The same frame over three grounds: the first bakes it, the others lay the kept one.
+            // The same frame over three grounds: drawn the first time, baked the second, laid as kept the
+            // third.
             for (int frame = 0; frame < 3; ++frame) {
                 QImage images[2];
                 for (int keptWay = 0; keptWay < 2; ++keptWay) {
@@ -201,28 +202,40 @@ TEST(KeptFrames, LayTheVeilAndOutlineDrawnInTurnOverWhatMovesUnder) {
     }
 }
 
-TEST(KeptFrames, BakeOnceForEveryPlaceWithinADevicePixel) {
+TEST(KeptFrames, BakeAFrameThatComesAgainOnceForEveryPlaceWithinADevicePixel) {
     QImage image(400, 400, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     KeptFrames kept;
     const QPen outline(QColor(10, 20, 30), 1.5);
-    // Moved by whole pixels the frame is the same image; by a fraction, another; resized, another.
-    kept.paint(painter, QRectF(10.5, 10.25, 100, 80), 12, QColor(0, 0, 0, 40), outline, 0.75);
-    kept.paint(painter, QRectF(150.5, 40.25, 100, 80), 12, QColor(0, 0, 0, 40), outline, 0.75);
-    kept.paint(painter, QRectF(10.5, 210.25, 100, 80), 12, QColor(0, 0, 0, 40), outline, 0.75);
-    EXPECT_EQ(kept.bakes(), 1);
-    kept.paint(painter, QRectF(10.5, 210.75, 100, 80), 12, QColor(0, 0, 0, 40), outline, 0.75);
-    EXPECT_EQ(kept.bakes(), 2);
-    kept.paint(painter, QRectF(10.5, 210.75, 100, 81), 12, QColor(0, 0, 0, 40), outline, 0.75);
-    EXPECT_EQ(kept.bakes(), 3);
-    kept.paint(painter, QRectF(10.5, 210.75, 100, 81), 12, QColor(0, 0, 0, 41), outline, 0.75);
-    EXPECT_EQ(kept.bakes(), 4);
+    const auto paint = [&](const QRectF& frame, const QColor& veil = QColor(0, 0, 0, 40)) {
+        kept.paint(painter, frame, 12, veil, outline, 0.75);
+        return kept.bakes();
+    };
+    // Met once, a frame is drawn; met again, baked; moved by whole pixels, it is the same image.
+    EXPECT_EQ(paint(QRectF(10.5, 10.25, 100, 80)), 0);
+    EXPECT_EQ(paint(QRectF(10.5, 10.25, 100, 80)), 1);
+    EXPECT_EQ(paint(QRectF(150.5, 40.25, 100, 80)), 1);
+    EXPECT_EQ(paint(QRectF(10.5, 210.25, 100, 80)), 1);
+    // By a fraction of a pixel, resized or in another veil it is another, baked when it comes again.
+    const struct {
+        QRectF frame;
+        QColor veil;
+    } kOthers[] = {
+        {QRectF(10.5, 210.75, 100, 80), QColor(0, 0, 0, 40)},
+        {QRectF(10.5, 210.75, 100, 81), QColor(0, 0, 0, 40)},
+        {QRectF(10.5, 210.75, 100, 81), QColor(0, 0, 0, 41)},
+    };
+    int bakes = 1;
+    for (const auto& other : kOthers) {
+        EXPECT_EQ(paint(other.frame, other.veil), bakes);
+        EXPECT_EQ(paint(other.frame, other.veil), ++bakes);
+    }
     // Turned, the fills are drawn in turn, nothing baked.
     painter.rotate(5);
-    kept.paint(painter, QRectF(10.5, 10.25, 100, 80), 12, QColor(0, 0, 0, 40), outline, 0.75);
-    EXPECT_EQ(kept.bakes(), 4);
+    paint(QRectF(10.5, 10.25, 100, 80));
+    EXPECT_EQ(paint(QRectF(10.5, 10.25, 100, 80)), bakes);
 }
 
 }  // namespace

@@ -14,8 +14,9 @@
 #include "core/theme/toolkit_theme.h"
 #include "core/widgets/backdrop.h"
 #include "core/widgets/glyphs.h"
-#include "core/widgets/prepared_text.h"
 #include "core/widgets/painted_list.h"
+#include "core/widgets/prepared_text.h"
+#include "core/widgets/row_fills.h"
 #include "core/widgets/row_picture.h"
 #include "features/world/domain/world_values.h"
 #include "features/world/presentation/boost_sheet.h"
@@ -427,35 +428,45 @@ void DiscoverChatCardKind::paint(QPainter& painter, const PaintedRow& row, const
     painter.setPen(Qt::NoPen);
     // A dark theme's card stands a shade above the page.
     const QColor card = d.colors.dark ? lerpColor(surface, c.tokens->colors.ink, 0.05) : surface;
+    // The card's fills and outline go through the row fills: a card is rows enough for QPainter to
+    // hand each to its threads, sixty times a second on an animated plate.
+    fillRoundedRect(
+        painter, l.frame, radius, radius,
+        d.boosted ? alphaBlend(withAlpha(tokens.colors.warning, d.colors.dark ? 0.12 : 0.06), card) : card);
+    // The outline: the boosted card's in the warning colour, a light theme's plain card's in its line.
+    QPen outline(Qt::NoPen);
+    double inset = 0;
     if (d.boosted) {
-        painter.setBrush(alphaBlend(withAlpha(tokens.colors.warning, d.colors.dark ? 0.12 : 0.06), card));
-    } else {
-        painter.setBrush(card);
+        outline = QPen(withAlpha(tokens.colors.warning, 0.55), 1.5);
+        inset = 0.75;
+    } else if (!d.colors.dark) {
+        outline = QPen(d.colors.outlineVariant.isValid() ? d.colors.outlineVariant : tokens.colors.line, 1);
+        inset = 0.5;
     }
-    painter.drawPath(shape);
+    const bool highlighted = (c.hovered || c.pressed) && !d.busy;
     if (l.art) {
         painter.save();
         painter.setClipPath(shape);
         plates_->paintFrame(painter, l.frame, *d.backdrop, *l.art, c.cosmeticSeconds, radius, c.pixelRatio,
                             row.key);
         painter.restore();
-        // A veil of the plate's calm colour under the texts, so they read over every part of the plate.
-        painter.setBrush(withAlpha(l.art->calm().toQColor(), 0.45 * l.art->calmStrength()));
-        painter.drawPath(shape);
     }
-    if ((c.hovered || c.pressed) && !d.busy) {
-        painter.setBrush(withAlpha(tokens.colors.ink, c.pressed ? 0.07 : 0.035));
-        painter.drawPath(shape);
+    // A veil of the plate's calm colour under the texts, so they read over every part of the plate.
+    const QColor veil = l.art ? withAlpha(l.art->calm().toQColor(), 0.45 * l.art->calmStrength()) : QColor();
+    if (l.art && !highlighted) {
+        // Over the moving plate the veil and the outline stay put: kept, laid at every frame.
+        frames_.paint(painter, l.frame, radius, veil, outline, inset);
+    } else {
+        if (l.art)
+            fillRoundedRect(painter, l.frame, radius, radius, veil);
+        if (highlighted)
+            fillRoundedRect(painter, l.frame, radius, radius,
+                            withAlpha(tokens.colors.ink, c.pressed ? 0.07 : 0.035));
+        if (outline.style() != Qt::NoPen)
+            strokeRoundedRect(painter, l.frame.adjusted(inset, inset, -inset, -inset), radius, radius,
+                              outline);
     }
     painter.setBrush(Qt::NoBrush);
-    if (d.boosted) {
-        painter.setPen(QPen(withAlpha(tokens.colors.warning, 0.55), 1.5));
-        painter.drawRoundedRect(l.frame.adjusted(0.75, 0.75, -0.75, -0.75), radius, radius);
-    } else if (!d.colors.dark) {
-        const QColor line = d.colors.outlineVariant.isValid() ? d.colors.outlineVariant : tokens.colors.line;
-        painter.setPen(QPen(line, 1));
-        painter.drawRoundedRect(l.frame.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
-    }
 
     // Picture: the globe circle until (or unless) the picture shows.
     const QColor container =
@@ -523,7 +534,8 @@ void DiscoverChatCardKind::paint(QPainter& painter, const PaintedRow& row, const
         }
         painter.setFont(sessionFont());
         painter.setPen(accent);
-        drawPreparedText(painter, l.session.adjusted(20, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, l.sessionText);
+        drawPreparedText(painter, l.session.adjusted(20, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                         l.sessionText);
         if (d.rsvpText) {
             painter.save();
             const QRectF box = l.rsvp;
@@ -549,7 +561,8 @@ void DiscoverChatCardKind::paint(QPainter& painter, const PaintedRow& row, const
                        QRectF(box.left() + 10, box.center().y() - 7, 14, 14), on);
             painter.setFont(font(12, QFont::DemiBold));
             painter.setPen(on);
-            drawPreparedText(painter, box.adjusted(28, 0, -8, 0), Qt::AlignLeft | Qt::AlignVCenter, *d.rsvpText);
+            drawPreparedText(painter, box.adjusted(28, 0, -8, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                             *d.rsvpText);
             painter.restore();
         }
     }

@@ -20,6 +20,7 @@
 
 #include "core/cosmetics/plate_bakes.h"
 #include "core/widgets/painted_list_rows.h"
+#include "core/widgets/row_fills.h"
 #include "features/world/domain/discover_chat.h"
 #include "features/world/presentation/world_threads_line.h"
 
@@ -125,6 +126,9 @@ private:
     async::Clock& clock_;
     // The cards' plates baked for their size; the list repaints when one arrives.
     std::unique_ptr<BakedPlates> plates_;
+    // The veils and outlines of the cards on plates, which stay put while the plates move: a grid's
+    // columns and rows fall on a few dozen places within a pixel, some 17 MB of them at ratio 2.
+    mutable KeptFrames frames_{24 << 20};
 };
 
 }  // namespace zt

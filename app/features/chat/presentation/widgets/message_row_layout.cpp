@@ -88,8 +88,10 @@ QStringList linkCardLines(const QString& text, const QFont& font, double width) 
     return paragraph.lines();
 }
 
-// Wraps `layout` at `width`; returns its height.
+// Wraps `layout` at `width`; returns its height. The layout keeps its shaped glyphs: it is drawn
+// at every frame the row shows, and would otherwise be shaped again for each.
 double wrapText(QTextLayout& layout, double width) {
+    layout.setCacheEnabled(true);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);

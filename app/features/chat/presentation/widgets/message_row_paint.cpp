@@ -10,6 +10,7 @@
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/dressed_views.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/row_fills.h"
 #include "features/chat/domain/reactions.h"
 #include "features/chat/pictures/picture_reveal.h"
 #include "features/chat/presentation/motion/bubble_reveal.h"
@@ -45,10 +46,10 @@ QColor withAlpha(QColor c, double a) {
 void softShadow(QPainter& painter, const QRectF& box, double radius) {
     // Black at 0.15, 2 px down, softened by two wider passes instead of a blur per frame.
     painter.setPen(Qt::NoPen);
-    for (int i = 3; i >= 1; --i) {
-        painter.setBrush(QColor(0, 0, 0, 12));
-        painter.drawRoundedRect(box.translated(0, 2).adjusted(-i, -i + 1, i, i), radius + i, radius + i);
-    }
+    painter.setBrush(QColor(0, 0, 0, 12));
+    for (int i = 3; i >= 1; --i)
+        fillRoundedRect(painter, box.translated(0, 2).adjusted(-i, -i + 1, i, i), radius + i, radius + i,
+                        QColor(0, 0, 0, 12));
 }
 
 void placeholderSpinner(QPainter& painter, const QRectF& box, double size, double stroke,
@@ -93,7 +94,7 @@ void userCircle(QPainter& painter, const QRectF& box, const QImage* picture, con
         return;
     }
     painter.setBrush(fill);
-    painter.drawEllipse(box);
+    fillEllipse(painter, box, fill);
     QFont f;
     f.setPixelSize(std::max(7, int(box.height() * 0.44)));
     f.setBold(true);
@@ -199,7 +200,7 @@ void paintAvatar(QPainter& painter, const MessageRowLayout& l, const ZtTokens& t
                                                                   : tokens.colors.onPrimary;
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, 0x33));
-    painter.drawEllipse(l.avatar.translated(0, 2).adjusted(0.5, 0.5, -0.5, -0.5));
+    fillEllipse(painter, l.avatar.translated(0, 2).adjusted(0.5, 0.5, -0.5, -0.5), QColor(0, 0, 0, 0x33));
     switch (l.avatarKind) {
         case AvatarKind::user:
             userCircle(painter, l.avatar, picture, l.avatarInitial, fill, ink);
@@ -212,12 +213,12 @@ void paintAvatar(QPainter& painter, const MessageRowLayout& l, const ZtTokens& t
             break;
         case AvatarKind::fallback:
             painter.setBrush(fill);
-            painter.drawEllipse(l.avatar);
+            fillEllipse(painter, l.avatar, fill);
             typeIcon(painter, l.fallbackType, l.avatar.center(), ink);
             break;
         case AvatarKind::narrator: {
             painter.setBrush(fill);
-            painter.drawEllipse(l.avatar);
+            fillEllipse(painter, l.avatar, fill);
             typeIcon(painter, MessageType::narrator, l.avatar.center(), ink);
             // The sender, small, over the bottom end corner, 5 px outside both edges.
             const QRectF badge(l.avatar.right() + 5 - 17, l.avatar.bottom() + 5 - 17, 17, 17);
@@ -549,7 +550,7 @@ void MessageRowKind::paintWholeBubble(QPainter& painter, const MessageRow& r, co
         softShadow(painter, l.bubble, radius);
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
-        painter.drawRoundedRect(l.bubble, radius, radius);
+        fillRoundedRect(painter, l.bubble, radius, radius, fill);
     }
     if (!l.bubbleArt || !sources_.dressed) {
         paintContent(painter, r, l, context);
@@ -567,14 +568,16 @@ void MessageRowKind::paintWholeBubble(QPainter& painter, const MessageRow& r, co
     const DressedRowTime time = dressedTimeOf(sources_, context);
     const std::optional<double> seconds = time.seconds();
     const QPointF origin = l.bubble.topLeft();
-    sources_.dressed->bubbles().paint(painter, r.motionKey, l.bubbleArt, l.bubble, fill, radius, l.own,
-                                      seconds.has_value(), seconds.value_or(0), key, [&](QPainter& p) {
-                                          p.save();
-                                          p.translate(-origin);
-                                          paintContent(p, r, l, context);
-                                          p.restore();
-                                      },
-                                      time.next());
+    sources_.dressed->bubbles().paint(
+        painter, r.motionKey, l.bubbleArt, l.bubble, fill, radius, l.own, seconds.has_value(),
+        seconds.value_or(0), key,
+        [&](QPainter& p) {
+            p.save();
+            p.translate(-origin);
+            paintContent(p, r, l, context);
+            p.restore();
+        },
+        time.next());
 }
 
 void MessageRowKind::paintContent(QPainter& painter, const MessageRow& r, const MessageRowLayout& l,

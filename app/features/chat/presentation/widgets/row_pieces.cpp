@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/theme/zt_tokens.h"
+#include "core/widgets/row_fills.h"
 #include "features/chat/presentation/widgets/message_presentation.h"
 #include "features/chat/presentation/widgets/row_backdrop.h"
 #include "l10n/app_localizations.h"
@@ -63,12 +64,8 @@ void MetadataPill::paint(QPainter& painter, const QRectF& pill, const ZtTokens& 
     fill.setAlphaF(tokens.isDark() ? 0.35 : 0.55);
     if (backdrop)
         backdrop->paintUnder(painter, pill, tokens.borderRadius(10));
-    painter.save();
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
     const double r = tokens.borderRadius(10);
-    painter.drawRoundedRect(pill, r, r);
-    painter.restore();
+    fillRoundedRect(painter, pill, r, r, fill);
 }
 
 QString TranslationFooter::text(const MessageTranslation& translation, const AppLocalizations& l10n,

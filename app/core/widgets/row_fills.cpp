@@ -1,0 +1,167 @@
+#include "core/widgets/row_fills.h"
+
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPainterPathStroker>
+#include <QPolygonF>
+#include <QTransform>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "libs/canvas/image_bands.h"
+
+namespace zt {
+
+namespace {
+
+// The device scale the fill is flattened for, or nothing where it is drawn by QPainter as it stands.
+std::optional<double> bandedScale(const QPainter& painter) {
+    const QPaintEngine* engine = painter.paintEngine();
+    if (engine == nullptr || engine->type() != QPaintEngine::Raster ||
+        !painter.testRenderHint(QPainter::Antialiasing))
+        return std::nullopt;
+    const QTransform device = painter.deviceTransform();
+    if (device.type() > QTransform::TxScale)
+        return std::nullopt;
+    const double scale = std::max(std::abs(device.m11()), std::abs(device.m22()));
+    if (!(scale > 0) || !std::isfinite(scale))
+        return std::nullopt;
+    return scale;
+}
+
+template <class Draw>
+void drawWithoutPen(QPainter& painter, const QBrush& brush, const Draw& draw) {
+    const QPen pen = painter.pen();
+    const QBrush was = painter.brush();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(brush);
+    draw();
+    painter.setPen(pen);
+    painter.setBrush(was);
+}
+
+}  // namespace
+
+QPainterPath engineFlattened(const QPainterPath& path, double scale) {
+    // The engine flattens a fill's curves within a quarter of a device pixel; a path's polygons are
+    // flattened within half a unit of the mapped points, so mapping up by twice the device scale
+    // makes the same cuts.
+    const double k = 2 * scale;
+    const QTransform down = QTransform::fromScale(1 / k, 1 / k);
+    QPainterPath flat;
+    flat.setFillRule(path.fillRule());
+    for (const QPolygonF& polygon : path.toSubpathPolygons(QTransform::fromScale(k, k))) {
+        flat.addPolygon(down.map(polygon));
+        flat.closeSubpath();
+    }
+    return flat;
+}
+
+void fillRoundedRect(QPainter& painter, const QRectF& box, double xRadius, double yRadius,
+                     const QBrush& brush) {
+    const std::optional<double> scale = bandedScale(painter);
+    if (!scale || xRadius <= 0 || yRadius <= 0) {
+        drawWithoutPen(painter, brush, [&] { painter.drawRoundedRect(box, xRadius, yRadius); });
+        return;
+    }
+    QPainterPath path;
+    path.addRoundedRect(box, xRadius, yRadius);
+    canvas::fillPathInBands(painter, engineFlattened(path, *scale), brush);
+}
+
+void strokeRoundedRect(QPainter& painter, const QRectF& box, double xRadius, double yRadius,
+                       const QPen& pen) {
+    const std::optional<double> scale = bandedScale(painter);
+    if (!scale || xRadius <= 0 || yRadius <= 0 || pen.style() != Qt::SolidLine || pen.isCosmetic() ||
+        !(pen.widthF() * *scale > 1) || pen.brush().style() != Qt::SolidPattern) {
+        const QPen was = painter.pen();
+        const QBrush brush = painter.brush();
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(box, xRadius, yRadius);
+        painter.setPen(was);
+        painter.setBrush(brush);
+        return;
+    }
+    // The engine strokes a wider pen by filling the outline its stroker makes of the path, with the
+    // pen's width, cap and join, its curves flattened as a fill's.
+    QPainterPath path;
+    path.addRoundedRect(box, xRadius, yRadius);
+    const QPainterPathStroker stroker(pen);
+    canvas::fillPathInBands(painter, engineFlattened(stroker.createStroke(path), *scale), pen.brush());
+}
+
+KeptFrames::KeptFrames(std::int64_t budgetBytes) : images_(256, budgetBytes), seen_(512) {}
+
+void KeptFrames::paint(QPainter& painter, const QRectF& frame, double radius, const QColor& veil,
+                       const QPen& outline, double inset) {
+    const auto direct = [&](QPainter& p) {
+        if (veil.alpha() > 0)
+            fillRoundedRect(p, frame, radius, radius, veil);
+        if (outline.style() != Qt::NoPen)
+            strokeRoundedRect(p, frame.adjusted(inset, inset, -inset, -inset), radius, radius, outline);
+    };
+    const QTransform device = painter.deviceTransform();
+    const QRectF onDevice = device.mapRect(frame);
+    // Kept only where an image laid one to one blends as the fills would: a raster device under a
+    // plain scale and shift, painted over at full opacity.
+    if (!bandedScale(painter) || device.m11() <= 0 || device.m22() <= 0 || painter.opacity() != 1.0 ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver || !(onDevice.width() >= 1) ||
+        !(onDevice.height() >= 1) || !(onDevice.width() * onDevice.height() < 4e6) ||
+        !(std::abs(onDevice.left()) < 1e6) || !(std::abs(onDevice.top()) < 1e6)) {
+        direct(painter);
+        return;
+    }
+    // A pixel's margin round the frame holds the anti-aliased edges; the image's pixels depend only
+    // on where the frame falls within its first device pixel.
+    const QPoint origin(int(std::floor(onDevice.left())) - 1, int(std::floor(onDevice.top())) - 1);
+    const QPointF phase = onDevice.topLeft() - QPointF(origin);
+    const Key key{frame.width(),
+                  frame.height(),
+                  device.m11(),
+                  device.m22(),
+                  phase.x(),
+                  phase.y(),
+                  radius,
+                  inset,
+                  veil.rgba64(),
+                  outline.style() == Qt::NoPen ? 0 : quint64(outline.color().rgba64()),
+                  outline.style() == Qt::NoPen ? 0.0 : outline.widthF()};
+    const QImage* image = images_.find(key);
+    if (image == nullptr) {
+        // A frame is baked the second time it falls on the same place within a pixel: one scrolled by
+        // fractions of a pixel stands somewhere else at every frame, and would be baked for nothing.
+        if (seen_.find(key) == nullptr) {
+            seen_.insert(key, true);
+            direct(painter);
+            return;
+        }
+        QImage baked(int(std::ceil(onDevice.right())) - origin.x() + 1,
+                     int(std::ceil(onDevice.bottom())) - origin.y() + 1, QImage::Format_ARGB32_Premultiplied);
+        baked.fill(Qt::transparent);
+        {
+            QPainter p(&baked);
+            p.setRenderHints(painter.renderHints());
+            p.setTransform(device * QTransform::fromTranslate(-origin.x(), -origin.y()));
+            direct(p);
+        }
+        ++bakes_;
+        const std::int64_t bytes = baked.sizeInBytes();
+        image = &images_.insert(key, std::move(baked), bytes);
+    }
+    canvas::drawImageInBands(painter, origin, *image);
+}
+
+void fillEllipse(QPainter& painter, const QRectF& box, const QBrush& brush) {
+    const std::optional<double> scale = bandedScale(painter);
+    if (!scale) {
+        drawWithoutPen(painter, brush, [&] { painter.drawEllipse(box); });
+        return;
+    }
+    QPainterPath path;
+    path.addEllipse(box);
+    canvas::fillPathInBands(painter, engineFlattened(path, *scale), brush);
+}
+
+}  // namespace zt

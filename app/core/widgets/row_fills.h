@@ -1,0 +1,68 @@
+#pragma once
+// Rounded rectangles and ellipses filled as QPainter fills them, for painted rows that fill many of a
+// frame: a bubble of a few dozen rows is anti-aliased spans enough for QPainter to hand its fill to
+// its worker threads and wait for them, which costs more than the blending itself. On a raster
+// device under a transform that only scales and moves, these fill the shape's outline with its curves
+// flattened exactly as the raster engine flattens them, in bands of device rows that stay under the
+// threads' threshold, so the pixels are those of the one draw; anywhere else they are the one draw.
+
+#include <QBrush>
+#include <QImage>
+#include <QPainterPath>
+#include <QPen>
+#include <QRectF>
+#include <cstdint>
+#include <tuple>
+
+#include "core/cosmetics/lru_cache.h"
+
+class QPainter;
+
+namespace zt {
+
+// `path` with its curves flattened into lines as the raster engine flattens them for a fill under a
+// device scale of `scale`: filled, it covers the pixels the one fill of `path` covers.
+QPainterPath engineFlattened(const QPainterPath& path, double scale);
+
+// `painter.drawRoundedRect(box, xRadius, yRadius)` with no pen and `brush`. The painter's pen and
+// brush are left as they were.
+void fillRoundedRect(QPainter& painter, const QRectF& box, double xRadius, double yRadius,
+                     const QBrush& brush);
+
+// `painter.drawRoundedRect(box, xRadius, yRadius)` outlined with `pen` and no brush. A pen of a device
+// pixel or less is stroked by QPainter on its own path, and is its one draw. The painter's pen and
+// brush are left as they were.
+void strokeRoundedRect(QPainter& painter, const QRectF& box, double xRadius, double yRadius, const QPen& pen);
+
+// `painter.drawEllipse(box)` with no pen and `brush`. The painter's pen and brush are left as they were.
+void fillEllipse(QPainter& painter, const QRectF& box, const QBrush& brush);
+
+// A rounded frame's veil with its outline over it, for a frame drawn over something that moves under it
+// (a card on an animated plate): where the fills could be banded, they are baked once per size,
+// colours, device scale and place within a device pixel into a kept image that is laid onto the
+// device pixels one to one at every frame, from the second frame it stands at that place. Its pixels are
+// those of the fills drawn in turn, within a level of rounding (the veil and outline are blended together
+// first). One per painter thread.
+class KeptFrames {
+public:
+    explicit KeptFrames(std::int64_t budgetBytes = 8 << 20);
+
+    // `fillRoundedRect(painter, frame, radius, radius, veil)`, then, unless `outline` is no pen,
+    // `strokeRoundedRect(painter, frame less `inset` on every side, radius, radius, outline)`.
+    void paint(QPainter& painter, const QRectF& frame, double radius, const QColor& veil, const QPen& outline,
+               double inset);
+
+    // Frames baked since the cache was made (a paint that found its frame kept, or met it for the first
+    // time, bakes none).
+    int bakes() const { return bakes_; }
+
+private:
+    // Size, device scale, place within a pixel, radius, inset, veil, outline colour and width.
+    using Key =
+        std::tuple<double, double, double, double, double, double, double, double, quint64, quint64, double>;
+    cosmetics::LruCache<Key, QImage> images_;
+    cosmetics::LruCache<Key, bool> seen_;  // frames drawn once, baked when they come again
+    int bakes_ = 0;
+};
+
+}  // namespace zt

@@ -1,0 +1,242 @@
+// Rounded rectangles and ellipses filled for painted rows lay the pixels QPainter's own draws lay, at
+// whole and fractional device ratios, on sub-pixel boxes, under translucent and opaque brushes, on
+// clear and coloured ground, outlines of every width, and leave the painter's pen and brush as they found
+// them. A kept frame lays what its fills drawn in turn lay, over whatever ground, and bakes once for each
+// size and place within a device pixel where it comes again.
+
+#include "core/widgets/row_fills.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+
+#include "libs/canvas/canvas_test_support.h"
+
+namespace zt {
+namespace {
+
+enum class Shape { roundedRect, ellipse, outline };
+
+struct Case {
+    const char* name;
+    Shape shape;
+    QRectF box;
+    double radius = 0;
+    double pen = 0;  // an outline's width
+};
+
+// A bubble of a few lines, a tall one, a one-line chip whose radius is its half height, an avatar and
+// its shadow, a long flat pill: each on whole and half pixels and off them.
+const Case kCases[] = {
+    {"bubble", Shape::roundedRect, QRectF(12.5, 6, 240, 64), 12},
+    {"tall bubble", Shape::roundedRect, QRectF(7.3, 4.6, 180.4, 196.2), 12},
+    {"chip", Shape::roundedRect, QRectF(20.25, 30.75, 64, 26), 13},
+    {"radius past half", Shape::roundedRect, QRectF(9, 11.5, 90, 30), 20},
+    {"avatar", Shape::ellipse, QRectF(8, 10, 36, 36), 0},
+    {"avatar shadow", Shape::ellipse, QRectF(8.5, 12.5, 35, 35), 0},
+    {"large circle", Shape::ellipse, QRectF(30.4, 20.7, 150.3, 150.3), 0},
+    {"card outline", Shape::outline, QRectF(10.75, 8.75, 250.5, 190.5), 12, 1.5},
+    {"hairline outline", Shape::outline, QRectF(10.5, 8.5, 251, 191), 12, 1},
+    {"wide outline", Shape::outline, QRectF(20.3, 18.6, 120, 140), 16, 2.5},
+};
+
+QImage filled(const Case& c, double ratio, QColor ground, QColor colour, bool banded) {
+    QImage image(QSize(280, 220) * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(ground);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(3, 2);
+    if (!banded) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        if (c.shape == Shape::outline) {
+            painter.setPen(QPen(colour, c.pen));
+            painter.setBrush(Qt::NoBrush);
+        }
+        if (c.shape == Shape::ellipse)
+            painter.drawEllipse(c.box);
+        else
+            painter.drawRoundedRect(c.box, c.radius, c.radius);
+    } else if (c.shape == Shape::roundedRect) {
+        fillRoundedRect(painter, c.box, c.radius, c.radius, colour);
+    } else if (c.shape == Shape::outline) {
+        strokeRoundedRect(painter, c.box, c.radius, c.radius, QPen(colour, c.pen));
+    } else {
+        fillEllipse(painter, c.box, colour);
+    }
+    return image;
+}
+
+TEST(RowFills, LayThePixelsOfQPaintersOwnDraws) {
+    const struct {
+        QColor ground;
+        QColor colour;
+    } kPaints[] = {
+        {Qt::transparent, QColor(0, 0, 0, 12)},
+        {QColor(240, 236, 230), QColor(0, 0, 0, 0x33)},
+        {QColor(30, 40, 60), QColor(90, 140, 230)},
+    };
+    for (const double ratio : {1.0, 1.25, 2.0}) {
+        for (const Case& c : kCases) {
+            for (const auto& paint : kPaints) {
+                SCOPED_TRACE(testing::Message() << c.name << " at " << ratio << " in "
+                                                << qPrintable(paint.colour.name(QColor::HexArgb)));
+                EXPECT_LE(canvas::testing::maxDifference(filled(c, ratio, paint.ground, paint.colour, false),
+                                                         filled(c, ratio, paint.ground, paint.colour, true)),
+                          1);
+            }
+        }
+    }
+}
+
+TEST(RowFills, DrawAsQPainterDoesWhereTheyCannotBand) {
+    // Without anti-aliasing and under a turn the fills are QPainter's own draws.
+    for (const bool turned : {false, true}) {
+        for (const Case& c : kCases) {
+            SCOPED_TRACE(testing::Message() << c.name << (turned ? " turned" : " aliased"));
+            QImage images[2];
+            for (int banded = 0; banded < 2; ++banded) {
+                images[banded] = QImage(280, 220, QImage::Format_ARGB32_Premultiplied);
+                images[banded].fill(Qt::white);
+                QPainter painter(&images[banded]);
+                painter.setRenderHint(QPainter::Antialiasing, turned);
+                if (turned)
+                    painter.rotate(7);
+                const QColor colour(200, 60, 90, 200);
+                if (banded == 0) {
+                    painter.setPen(c.shape == Shape::outline ? QPen(colour, c.pen) : QPen(Qt::NoPen));
+                    painter.setBrush(c.shape == Shape::outline ? QBrush() : QBrush(colour));
+                    if (c.shape == Shape::ellipse)
+                        painter.drawEllipse(c.box);
+                    else
+                        painter.drawRoundedRect(c.box, c.radius, c.radius);
+                } else if (c.shape == Shape::outline) {
+                    strokeRoundedRect(painter, c.box, c.radius, c.radius, QPen(colour, c.pen));
+                } else if (c.shape == Shape::roundedRect) {
+                    fillRoundedRect(painter, c.box, c.radius, c.radius, colour);
+                } else {
+                    fillEllipse(painter, c.box, colour);
+                }
+            }
+            EXPECT_EQ(canvas::testing::maxDifference(images[0], images[1]), 0);
+        }
+    }
+}
+
+TEST(RowFills, LeaveThePaintersPenAndBrush) {
+    for (const bool antialiased : {true, false}) {
+        QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, antialiased);
+        const QPen pen(Qt::red, 2.5);
+        const QBrush brush(Qt::blue, Qt::Dense4Pattern);
+        painter.setPen(pen);
+        painter.setBrush(brush);
+        fillRoundedRect(painter, QRectF(4, 4, 80, 60), 12, 12, QColor(10, 20, 30));
+        fillEllipse(painter, QRectF(10, 10, 40, 40), QColor(10, 20, 30));
+        strokeRoundedRect(painter, QRectF(4, 4, 80, 60), 12, 12, QPen(QColor(10, 20, 30), 1.5));
+        EXPECT_EQ(painter.pen(), pen);
+        EXPECT_EQ(painter.brush(), brush);
+    }
+}
+
+// A ground that differs from frame to frame, as an animated plate under a card does.
+void paintGround(QPainter& painter, const QSize& size, int frame) {
+    QLinearGradient ground(0, 0, size.width(), size.height());
+    ground.setColorAt(0, QColor::fromHsv((frame * 53) % 360, 160, 220));
+    ground.setColorAt(1, QColor::fromHsv((frame * 97 + 120) % 360, 200, 90));
+    painter.fillRect(QRect(QPoint(0, 0), size), ground);
+}
+
+TEST(KeptFrames, LayTheVeilAndOutlineDrawnInTurnOverWhatMovesUnder) {
+    const struct {
+        const char* name;
+        QRectF frame;
+        QColor veil;
+        QPen outline;
+        double inset;
+    } kFrames[] = {
+        {"boosted card", QRectF(12.5, 20.25, 240, 176), QColor(20, 30, 60, 110),
+         QPen(QColor(230, 160, 20, 140), 1.5), 0.75},
+        {"plain card", QRectF(8, 6.6, 250.3, 150), QColor(240, 240, 250, 60), QPen(QColor(200, 200, 210), 1),
+         0.5},
+        {"veil alone", QRectF(30.7, 12.1, 200, 190), QColor(0, 0, 0, 90), QPen(Qt::NoPen), 0},
+    };
+    for (const double ratio : {1.0, 1.25, 2.0}) {
+        for (const auto& f : kFrames) {
+            SCOPED_TRACE(testing::Message() << f.name << " at " << ratio);
+            KeptFrames kept;
+            // The same frame over three grounds: drawn the first time, baked the second, laid as kept the
+            // third.
+            for (int frame = 0; frame < 3; ++frame) {
+                QImage images[2];
+                for (int keptWay = 0; keptWay < 2; ++keptWay) {
+                    images[keptWay] = QImage(QSize(280, 220) * ratio, QImage::Format_ARGB32_Premultiplied);
+                    images[keptWay].setDevicePixelRatio(ratio);
+                    QPainter painter(&images[keptWay]);
+                    paintGround(painter, QSize(280, 220), frame);
+                    painter.setRenderHint(QPainter::Antialiasing);
+                    painter.translate(2, 3);
+                    if (keptWay == 1) {
+                        kept.paint(painter, f.frame, 12, f.veil, f.outline, f.inset);
+                        continue;
+                    }
+                    painter.setPen(Qt::NoPen);
+                    painter.setBrush(f.veil);
+                    painter.drawRoundedRect(f.frame, 12, 12);
+                    if (f.outline.style() != Qt::NoPen) {
+                        painter.setPen(f.outline);
+                        painter.setBrush(Qt::NoBrush);
+                        painter.drawRoundedRect(f.frame.adjusted(f.inset, f.inset, -f.inset, -f.inset), 12,
+                                                12);
+                    }
+                }
+                EXPECT_LE(canvas::testing::maxDifference(images[0], images[1]), 2) << "over ground " << frame;
+            }
+            EXPECT_EQ(kept.bakes(), 1);
+        }
+    }
+}
+
+TEST(KeptFrames, BakeAFrameThatComesAgainOnceForEveryPlaceWithinADevicePixel) {
+    QImage image(400, 400, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    KeptFrames kept;
+    const QPen outline(QColor(10, 20, 30), 1.5);
+    const auto paint = [&](const QRectF& frame, const QColor& veil = QColor(0, 0, 0, 40)) {
+        kept.paint(painter, frame, 12, veil, outline, 0.75);
+        return kept.bakes();
+    };
+    // Met once, a frame is drawn; met again, baked; moved by whole pixels, it is the same image.
+    EXPECT_EQ(paint(QRectF(10.5, 10.25, 100, 80)), 0);
+    EXPECT_EQ(paint(QRectF(10.5, 10.25, 100, 80)), 1);
+    EXPECT_EQ(paint(QRectF(150.5, 40.25, 100, 80)), 1);
+    EXPECT_EQ(paint(QRectF(10.5, 210.25, 100, 80)), 1);
+    // By a fraction of a pixel, resized or in another veil it is another, baked when it comes again.
+    const struct {
+        QRectF frame;
+        QColor veil;
+    } kOthers[] = {
+        {QRectF(10.5, 210.75, 100, 80), QColor(0, 0, 0, 40)},
+        {QRectF(10.5, 210.75, 100, 81), QColor(0, 0, 0, 40)},
+        {QRectF(10.5, 210.75, 100, 81), QColor(0, 0, 0, 41)},
+    };
+    int bakes = 1;
+    for (const auto& other : kOthers) {
+        EXPECT_EQ(paint(other.frame, other.veil), bakes);
+        EXPECT_EQ(paint(other.frame, other.veil), ++bakes);
+    }
+    // Turned, the fills are drawn in turn, nothing baked.
+    painter.rotate(5);
+    paint(QRectF(10.5, 10.25, 100, 80));
+    EXPECT_EQ(paint(QRectF(10.5, 10.25, 100, 80)), bakes);
+}
+
+}  // namespace
+}  // namespace zt

@@ -367,6 +367,37 @@ __attribute__((target("avx2"))) void nearestWide(const Nearest& planes, const QR
     }
 }
 
+// Each piece of the flattened outline `line` handed to `measure` with the box (within `bounds`) of the
+// pixels within `reach` of it and 1 / its squared length; pieces of no length are left.
+template <class Measure>
+__attribute__((always_inline)) inline void measurePieces(const std::vector<QPointF>& line,
+                                                         const QRect& bounds, double reach,
+                                                         Measure&& measure) {
+    for (size_t k = 0; k + 1 < line.size(); ++k) {
+        const QPointF a = line[k];
+        const QPointF d = line[k + 1] - a;
+        const double length2 = d.x() * d.x() + d.y() * d.y();
+        if (!(length2 > 0)) {
+            continue;
+        }
+        const QRect box(
+            QPoint(std::max(bounds.left(), int(std::floor(std::min(a.x(), a.x() + d.x()) - reach))),
+                   std::max(bounds.top(), int(std::floor(std::min(a.y(), a.y() + d.y()) - reach)))),
+            QPoint(std::min(bounds.right(), int(std::ceil(std::max(a.x(), a.x() + d.x()) + reach))),
+                   std::min(bounds.bottom(), int(std::ceil(std::max(a.y(), a.y() + d.y()) + reach)))));
+        measure(box, a, d, 1 / length2);
+    }
+}
+
+// `measurePieces` into `nearestWide`, its boxes' bounds rounded by the instructions that round.
+__attribute__((target("avx2"))) void measurePiecesWide(const Nearest& planes,
+                                                       const std::vector<QPointF>& line, const QRect& bounds,
+                                                       double reach) {
+    measurePieces(line, bounds, reach, [&](const QRect& box, QPointF a, QPointF d, double inverse) {
+        nearestWide(planes, box, a, d, inverse);
+    });
+}
+
 // A pixel covered by `cover` of the stroke in `solid` (premultiplied): the stroke added (saturated)
 // and mixed with what was there by the cover.
 inline void plusCovered(quint32& px, quint32 solid, quint32 cover) {
@@ -375,68 +406,83 @@ inline void plusCovered(quint32& px, quint32 solid, quint32 cover) {
     px = cover == 255 ? sum : canvas::interpolate255(sum, cover, px, 255 - cover);
 }
 
-// `insideShare` (pixel_share.h) of −t for four lanes, each worked out with the scalar one's steps.
-__attribute__((target("avx2"))) inline __m256d insideShares(__m256d t, __m256d a, __m256d b) {
-    const __m256d half = _mm256_set1_pd(0.5);
-    const __m256d h2 = _mm256_mul_pd(half, _mm256_add_pd(a, b));
-    const __m256d h1 = _mm256_mul_pd(half, _mm256_sub_pd(a, b));
-    const __m256d twice = _mm256_mul_pd(_mm256_mul_pd(_mm256_set1_pd(2), a), b);
-    const __m256d negative = _mm256_set1_pd(-0.0);
-    const __m256d high = _mm256_sub_pd(h2, t);
-    const __m256d low = _mm256_add_pd(t, h2);
+// `insideShare` (pixel_share.h) of −t for eight lanes, each worked out with the scalar one's steps in
+// single precision: a share within a few millionths of the scalar one's, which moves a pixel's cover
+// by a level only where it falls on a rounding step (and its light, a fifth opaque at most, by less).
+__attribute__((target("avx2"))) inline __m256 insideShares(__m256 t, __m256 a, __m256 b) {
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256 h2 = _mm256_mul_ps(half, _mm256_add_ps(a, b));
+    const __m256 h1 = _mm256_mul_ps(half, _mm256_sub_ps(a, b));
+    const __m256 twice = _mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(2), a), b);
+    const __m256 negative = _mm256_set1_ps(-0.0f);
+    const __m256 high = _mm256_sub_ps(h2, t);
+    const __m256 low = _mm256_add_ps(t, h2);
     // The scalar one's tests from the last to the first, each overriding those after it.
-    __m256d share = _mm256_add_pd(half, _mm256_div_pd(t, a));
-    share = _mm256_blendv_pd(
-        share, _mm256_sub_pd(_mm256_set1_pd(1), _mm256_div_pd(_mm256_mul_pd(high, high), twice)),
-        _mm256_cmp_pd(t, h1, _CMP_GT_OQ));
-    share = _mm256_blendv_pd(share, _mm256_div_pd(_mm256_mul_pd(low, low), twice),
-                             _mm256_cmp_pd(t, _mm256_xor_pd(h1, negative), _CMP_LT_OQ));
-    share = _mm256_blendv_pd(share, _mm256_set1_pd(1), _mm256_cmp_pd(t, h2, _CMP_GE_OQ));
-    return _mm256_blendv_pd(share, _mm256_setzero_pd(),
-                            _mm256_cmp_pd(t, _mm256_xor_pd(h2, negative), _CMP_LE_OQ));
+    __m256 share = _mm256_add_ps(half, _mm256_div_ps(t, a));
+    share = _mm256_blendv_ps(
+        share, _mm256_sub_ps(_mm256_set1_ps(1), _mm256_div_ps(_mm256_mul_ps(high, high), twice)),
+        _mm256_cmp_ps(t, h1, _CMP_GT_OQ));
+    share = _mm256_blendv_ps(share, _mm256_div_ps(_mm256_mul_ps(low, low), twice),
+                             _mm256_cmp_ps(t, _mm256_xor_ps(h1, negative), _CMP_LT_OQ));
+    share = _mm256_blendv_ps(share, _mm256_set1_ps(1), _mm256_cmp_ps(t, h2, _CMP_GE_OQ));
+    return _mm256_blendv_ps(share, _mm256_setzero_ps(),
+                            _mm256_cmp_ps(t, _mm256_xor_ps(h2, negative), _CMP_LE_OQ));
 }
 
 // `strokeLoop`'s laying of the pixels of `box` from the nearest points in `planes`, each pixel's
-// cover worked out four at a time with the steps the pixel loop there takes one at a time.
+// cover worked out eight at a time with the steps the pixel loop there takes one at a time (in single
+// precision). Runs of eight may read past the box's right edge: the planes' rows have room for them.
 __attribute__((target("avx2"))) void strokePixelsWide(const Nearest& planes, float limit, const QRect& box,
                                                       double halfWidth, quint32 solid, QImage& image) {
-    const __m128 limits = _mm_set1_ps(limit);
-    const __m256d half = _mm256_set1_pd(halfWidth);
-    const __m256d tiny = _mm256_set1_pd(1e-6);
-    const __m256d zero = _mm256_setzero_pd();
-    const __m256d one = _mm256_set1_pd(1);
-    const __m256d levels = _mm256_set1_pd(255);
-    const __m256d rounding = _mm256_set1_pd(0.5);
+    const __m256 limits = _mm256_set1_ps(limit);
+    const __m256 half = _mm256_set1_ps(float(halfWidth));
+    const __m256 tiny = _mm256_set1_ps(1e-6f);
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 one = _mm256_set1_ps(1);
+    const __m256 levels = _mm256_set1_ps(255);
+    const __m256 rounding = _mm256_set1_ps(0.5f);
     for (int y = box.top(); y <= box.bottom(); ++y) {
         const size_t row = size_t(y - planes.top) * planes.stride;
         auto* out = reinterpret_cast<quint32*>(image.scanLine(y));
-        for (int x = box.left(); x <= box.right(); x += 4) {
+        for (int x = box.left(); x <= box.right(); x += 8) {
             const size_t i = row + size_t(x - planes.left);
-            const __m128 near = _mm_loadu_ps(planes.dist + i);
-            const int reached = _mm_movemask_ps(_mm_cmplt_ps(near, limits));
+            const __m256 near = _mm256_loadu_ps(planes.dist + i);
+            const int reached = _mm256_movemask_ps(_mm256_cmp_ps(near, limits, _CMP_LT_OQ));
             if (reached == 0) {
                 continue;
             }
             // The pixel's square seen across the band's edge there: a trapezoid of the normal's parts.
-            const __m256d dist = _mm256_sqrt_pd(_mm256_cvtps_pd(near));
-            const __m256d ox = _mm256_cvtps_pd(_mm_loadu_ps(planes.x + i));
-            const __m256d oy = _mm256_cvtps_pd(_mm_loadu_ps(planes.y + i));
-            const __m256d away = _mm256_cmp_pd(dist, tiny, _CMP_GT_OQ);
-            const __m256d p = _mm256_blendv_pd(one, _mm256_div_pd(_mm256_max_pd(ox, oy), dist), away);
-            const __m256d q = _mm256_blendv_pd(zero, _mm256_div_pd(_mm256_min_pd(ox, oy), dist), away);
-            const __m256d share = _mm256_sub_pd(insideShares(_mm256_add_pd(dist, half), p, q),
-                                                insideShares(_mm256_sub_pd(dist, half), p, q));
-            const __m256d clamped = _mm256_min_pd(_mm256_max_pd(share, zero), one);
-            alignas(16) qint32 covers[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(covers),
-                            _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(clamped, levels), rounding)));
-            const int lanes = std::min(4, box.right() - x + 1);
+            const __m256 dist = _mm256_sqrt_ps(near);
+            const __m256 ox = _mm256_loadu_ps(planes.x + i);
+            const __m256 oy = _mm256_loadu_ps(planes.y + i);
+            const __m256 away = _mm256_cmp_ps(dist, tiny, _CMP_GT_OQ);
+            const __m256 p = _mm256_blendv_ps(one, _mm256_div_ps(_mm256_max_ps(ox, oy), dist), away);
+            const __m256 q = _mm256_blendv_ps(zero, _mm256_div_ps(_mm256_min_ps(ox, oy), dist), away);
+            const __m256 share = _mm256_sub_ps(insideShares(_mm256_add_ps(dist, half), p, q),
+                                               insideShares(_mm256_sub_ps(dist, half), p, q));
+            const __m256 clamped = _mm256_min_ps(_mm256_max_ps(share, zero), one);
+            alignas(32) qint32 covers[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(covers),
+                               _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(clamped, levels), rounding)));
+            const int lanes = std::min(8, box.right() - x + 1);
             for (int j = 0; j < lanes; ++j) {
                 if ((reached & (1 << j)) != 0 && covers[j] != 0) {
                     plusCovered(out[x + j], solid, quint32(covers[j]));
                 }
             }
         }
+    }
+}
+
+// `count` floats from `to` on set to `value`, eight at a time.
+__attribute__((target("avx2"))) void fillWide(float* to, size_t count, float value) {
+    const __m256 v = _mm256_set1_ps(value);
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        _mm256_storeu_ps(to + i, v);
+    }
+    for (; i < count; ++i) {
+        to[i] = value;
     }
 }
 
@@ -499,33 +545,27 @@ void SunkenReefPlate::strokeLoop(SandBand& band, const QTransform& toImage,
     std::vector<float>& near = band.nearest;
     near.resize(3 * plane);
     const auto limit = float(reach * reach);
-    std::fill(near.begin(), near.begin() + std::ptrdiff_t(plane), limit);
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) {
+        fillWide(near.data(), plane, limit);
+    } else {
+        std::fill(near.begin(), near.begin() + std::ptrdiff_t(plane), limit);
+    }
     float* nearDist = near.data();
     float* nearX = nearDist + plane;
     float* nearY = nearX + plane;
-    static const bool wide = __builtin_cpu_supports("avx2");
     const Nearest planes{nearDist, nearX, nearY, stride, left, top};
-    for (size_t k = 0; k + 1 < line.size(); ++k) {
-        const QPointF a = line[k];
-        const QPointF d = line[k + 1] - a;
-        const double length2 = d.x() * d.x() + d.y() * d.y();
-        if (!(length2 > 0)) {
-            continue;
-        }
-        const QRect box(QPoint(std::max(left, int(std::floor(std::min(a.x(), a.x() + d.x()) - reach))),
-                               std::max(top, int(std::floor(std::min(a.y(), a.y() + d.y()) - reach)))),
-                        QPoint(std::min(right, int(std::ceil(std::max(a.x(), a.x() + d.x()) + reach))),
-                               std::min(bottom, int(std::ceil(std::max(a.y(), a.y() + d.y()) + reach)))));
-        if (wide) {
-            nearestWide(planes, box, a, d, 1 / length2);
-        } else {
-            nearest(planes, box, a, d, 1 / length2);
-        }
+    const QRect bounds(QPoint(left, top), QPoint(right, bottom));
+    if (wide) {
+        measurePiecesWide(planes, line, bounds, reach);
+    } else {
+        measurePieces(line, bounds, reach, [&](const QRect& box, QPointF a, QPointF d, double inverse) {
+            nearest(planes, box, a, d, inverse);
+        });
     }
     const quint32 solid = QRgba64::fromArgb32(colour.argb).premultiplied().toArgb32();
     if (wide) {
-        strokePixelsWide(planes, limit, QRect(QPoint(left, top), QPoint(right, bottom)), half, solid,
-                         band.image);
+        strokePixelsWide(planes, limit, bounds, half, solid, band.image);
         return;
     }
     for (int y = top; y <= bottom; ++y) {

@@ -635,39 +635,59 @@ void SunkenReefPlate::caustics(canvas::Canvas& canvas, const PlateShape& shape, 
                 const double r0 = 1.5 * e;
                 cell = {p + QPointF(-r0, -r0), p + QPointF(r0, -r0), p + QPointF(r0, r0),
                         p + QPointF(-r0, r0)};
-                for (int a = i - 1; a <= i + 1; ++a) {
-                    for (int b = j - 2; b <= j + 2; ++b) {
-                        if ((a == i && b == j) || a < 0 || a >= rowsAll || b < 0 || b >= colsAll) {
-                            continue;
+                // The squared distance from p of the cell's farthest corner.
+                double farthest = 2 * r0 * r0;
+                // The neighbours nearest first (the rows above and below sit half a cell across), so
+                // that the cell is near its last shape early and the far ones are left unmeasured.
+                const int k = i % 2 == 1 ? 0 : -1;  // the nearer of the two nearest across, above and below
+                const int far = i % 2 == 1 ? -2 : 2;
+                const std::array<QPoint, 14> around = {QPoint(-1, 0),     QPoint(1, 0),      QPoint(k, -1),
+                                                       QPoint(k + 1, -1), QPoint(k, 1),      QPoint(k + 1, 1),
+                                                       QPoint(k - 1, -1), QPoint(k + 2, -1), QPoint(k - 1, 1),
+                                                       QPoint(k + 2, 1),  QPoint(-2, 0),     QPoint(2, 0),
+                                                       QPoint(far, -1),   QPoint(far, 1)};
+                for (const QPoint step : around) {
+                    const int a = i + step.y();
+                    const int b = j + step.x();
+                    if (a < 0 || a >= rowsAll || b < 0 || b >= colsAll) {
+                        continue;
+                    }
+                    const QPointF q = grid[size_t(a * colsAll + b)];
+                    const QPointF m = (p + q) / 2;
+                    const QPointF dir = q - p;
+                    // Corners nearer to p than half the way to q lie on p's side of the bisector
+                    // (with room for rounding): the cell is left whole without measuring them.
+                    if (farthest < 0.25 * (1 - 1e-6) * QPointF::dotProduct(dir, dir)) {
+                        continue;
+                    }
+                    // Each corner's side of the bisector, once; a cell wholly inside it is left.
+                    sides.resize(cell.size());
+                    bool inside = true;
+                    for (size_t c = 0; c < cell.size(); ++c) {
+                        sides[c] = QPointF::dotProduct(cell[c] - m, dir);
+                        inside = inside && sides[c] < 0;
+                    }
+                    if (inside) {
+                        continue;
+                    }
+                    next.clear();
+                    for (size_t c = 0; c < cell.size(); ++c) {
+                        const size_t after = (c + 1) % cell.size();
+                        const QPointF v = cell[c];
+                        const QPointF nv = cell[after];
+                        const double dv = sides[c];
+                        const double dn = sides[after];
+                        if (dv <= 0) {
+                            next.push_back(v);
                         }
-                        const QPointF q = grid[size_t(a * colsAll + b)];
-                        const QPointF m = (p + q) / 2;
-                        const QPointF dir = q - p;
-                        // Each corner's side of the bisector, once; a cell wholly inside it is left.
-                        sides.resize(cell.size());
-                        bool inside = true;
-                        for (size_t c = 0; c < cell.size(); ++c) {
-                            sides[c] = QPointF::dotProduct(cell[c] - m, dir);
-                            inside = inside && sides[c] < 0;
+                        if ((dv < 0) != (dn < 0)) {
+                            next.push_back(v + (nv - v) * (dv / (dv - dn)));
                         }
-                        if (inside) {
-                            continue;
-                        }
-                        next.clear();
-                        for (size_t c = 0; c < cell.size(); ++c) {
-                            const size_t after = (c + 1) % cell.size();
-                            const QPointF v = cell[c];
-                            const QPointF nv = cell[after];
-                            const double dv = sides[c];
-                            const double dn = sides[after];
-                            if (dv <= 0) {
-                                next.push_back(v);
-                            }
-                            if ((dv < 0) != (dn < 0)) {
-                                next.push_back(v + (nv - v) * (dv / (dv - dn)));
-                            }
-                        }
-                        std::swap(cell, next);
+                    }
+                    std::swap(cell, next);
+                    farthest = 0;
+                    for (const QPointF& v : cell) {
+                        farthest = std::max(farthest, QPointF::dotProduct(v - p, v - p));
                     }
                 }
                 if (cell.size() < 3) {

@@ -937,8 +937,34 @@ void SunkenReefPlate::blade(canvas::Canvas& canvas, const PlateShape& shape, QPo
     canvas.drawPath(b.outline, blade_);
 }
 
-void SunkenReefPlate::anemone(canvas::Canvas& canvas, QPointF base, double S, double t) {
-    const QPointF top = base - QPointF(0, 0.3 * S);
+namespace {
+
+// The anemone's three gradients: across its stalk, and up its back and front tentacles.
+enum AnemoneShade { kStalk, kBackRing, kFrontRing };
+constexpr std::array<Color, 3> kStalkColours = {0xFFC0508Au, 0xFF7A2A5Eu, 0xFF4A1A40u};
+constexpr std::array<double, 3> kStalkStops = {0, 0.5, 1};
+constexpr std::array<Color, 2> kBackColours = {0xFF6A2456u, 0xFFB07AB0u};
+constexpr std::array<Color, 2> kFrontColours = {0xFFB03C7Cu, 0xFFF6D2ECu};
+
+// The top of the anemone's stalk.
+QPointF anemoneTop(QPointF base, double S) {
+    return base - QPointF(0, 0.3 * S);
+}
+
+// The ends of a shade's gradient.
+std::pair<QPointF, QPointF> anemoneShadeEnds(QPointF base, double S, AnemoneShade shade) {
+    const QPointF top = anemoneTop(base, S);
+    const double d = 0.42 * S;
+    if (shade == kStalk) {
+        return {QPointF(base.x() - 0.5 * d, base.y()), QPointF(base.x() + 0.5 * d, base.y())};
+    }
+    return {QPointF(base.x(), top.y()), QPointF(base.x(), top.y() - 0.75 * S)};
+}
+
+// The anemone's pieces in the order they are drawn, each handed to `fill` with its shade.
+template <class Fill>
+void anemonePieces(QPointF base, double S, double t, Fill&& fill) {
+    const QPointF top = anemoneTop(base, S);
     const double d = 0.42 * S;
     Path stalk;
     stalk.moveTo(base.x() - 0.42 * d, base.y());
@@ -946,15 +972,9 @@ void SunkenReefPlate::anemone(canvas::Canvas& canvas, QPointF base, double S, do
     stalk.lineTo(top.x() + 0.55 * d, top.y());
     stalk.quadraticBezierTo(base.x() + 0.5 * d, top.y() + 0.09 * S, base.x() + 0.42 * d, base.y());
     stalk.close();
-    canvas.drawPath(stalk, gradientPaint(linear(QPointF(base.x() - 0.5 * d, base.y()),
-                                                QPointF(base.x() + 0.5 * d, base.y()),
-                                                {0xFFC0508Au, 0xFF7A2A5Eu, 0xFF4A1A40u}, {0, 0.5, 1})));
+    fill(stalk, kStalk);
     for (int ring = 0; ring < 2; ++ring) {
         const bool back = ring == 0;
-        const Paint paint =
-            gradientPaint(linear(QPointF(base.x(), top.y()), QPointF(base.x(), top.y() - 0.75 * S),
-                                 back ? std::vector<Color>{0xFF6A2456u, 0xFFB07AB0u}
-                                      : std::vector<Color>{0xFFB03C7Cu, 0xFFF6D2ECu}));
         for (int j = 0; j <= 10; ++j) {
             const double q = back ? (j + 0.5) / 11 : j / 11.0;
             const double theta = -(0.8 * q + 0.1) * kPi;
@@ -982,9 +1002,55 @@ void SunkenReefPlate::anemone(canvas::Canvas& canvas, QPointF base, double S, do
             const QPointF e3 = root - n * J;
             tentacle.quadraticBezierTo(c3.x(), c3.y(), e3.x(), e3.y());
             tentacle.close();
-            canvas.drawPath(tentacle, paint);
+            fill(tentacle, back ? kBackRing : kFrontRing);
         }
     }
+}
+
+}  // namespace
+
+void SunkenReefPlate::anemone(canvas::Canvas& canvas, QPointF base, double S, double t) {
+    const auto paintOfShade = [&](AnemoneShade shade, std::vector<Color> colours, std::vector<double> stops) {
+        const auto [from, to] = anemoneShadeEnds(base, S, shade);
+        return gradientPaint(linear(from, to, std::move(colours), std::move(stops)));
+    };
+    const Paint paints[] = {paintOfShade(kStalk, {kStalkColours.begin(), kStalkColours.end()},
+                                         {kStalkStops.begin(), kStalkStops.end()}),
+                            paintOfShade(kBackRing, {kBackColours.begin(), kBackColours.end()}, {}),
+                            paintOfShade(kFrontRing, {kFrontColours.begin(), kFrontColours.end()}, {})};
+    anemonePieces(base, S, t,
+                  [&](const Path& piece, AnemoneShade shade) { canvas.drawPath(piece, paints[shade]); });
+}
+
+QRectF SunkenReefPlate::anemoneBounds(QPointF base, double S) {
+    // The tentacles keep within 0.9 S of the stalk's top, the stalk within its width of the base.
+    return QRectF(QPointF(base.x() - 1.1 * S, base.y() - 1.45 * S),
+                  QPointF(base.x() + 1.1 * S, base.y() + 0.1 * S));
+}
+
+bool SunkenReefPlate::anemoneOnPixels(canvas::Canvas& canvas, QPointF base, double S, double t,
+                                      double opacity) {
+    // The pieces overlap: one pass of them laid at once is each laid in turn only where the clip
+    // covers every pixel they reach.
+    const QRectF bounds = anemoneBounds(base, S);
+    if (!clipHolds(canvas, bounds) || !anemone_.begin(canvas, bounds)) {
+        return false;
+    }
+    if (anemoneTables_[kStalk] == nullptr) {
+        anemoneTables_[kStalk] = PassPixels::gradientTable(kStalkColours, kStalkStops);
+        anemoneTables_[kBackRing] = PassPixels::gradientTable(kBackColours);
+        anemoneTables_[kFrontRing] = PassPixels::gradientTable(kFrontColours);
+    }
+    std::pair<QPointF, QPointF> ends[3];
+    for (const AnemoneShade shade : {kStalk, kBackRing, kFrontRing}) {
+        ends[shade] = anemoneShadeEnds(base, S, shade);
+    }
+    anemonePieces(base, S, t, [&](const Path& piece, AnemoneShade shade) {
+        anemone_.fillPathLinear(piece, QTransform(), anemoneTables_[shade], ends[shade].first,
+                                ends[shade].second);
+    });
+    anemone_.end(canvas, opacity);
+    return true;
 }
 
 void SunkenReefPlate::kelp(canvas::Canvas& canvas, const PlateShape& shape, double t) {
@@ -1085,12 +1151,15 @@ void SunkenReefPlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shap
     const double sa = smoothstep(from, to, xa);
     if (sa > 0.02) {
         const bool faded = sa < 0.99;
-        if (faded) {
-            canvas.saveLayer(shape.rect(), Paint::fill(Color(0xFF000000u).withOpacity(sa)));
-        }
-        anemone(canvas, QPointF(xa, rock(shape, xa) + 0.03 * h), 0.24 * h, t);
-        if (faded) {
-            canvas.restore();
+        const QPointF base(xa, rock(shape, xa) + 0.03 * h);
+        if (!anemoneOnPixels(canvas, base, 0.24 * h, t, faded ? sa : 1)) {
+            if (faded) {
+                canvas.saveLayer(shape.rect(), Paint::fill(Color(0xFF000000u).withOpacity(sa)));
+            }
+            anemone(canvas, base, 0.24 * h, t);
+            if (faded) {
+                canvas.restore();
+            }
         }
     }
 

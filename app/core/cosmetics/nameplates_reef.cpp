@@ -406,27 +406,41 @@ inline void plusCovered(quint32& px, quint32 solid, quint32 cover) {
     px = cover == 255 ? sum : canvas::interpolate255(sum, cover, px, 255 - cover);
 }
 
-// `insideShare` (pixel_share.h) of −t for eight lanes, each worked out with the scalar one's steps in
-// single precision: a share within a few millionths of the scalar one's, which moves a pixel's cover
-// by a level only where it falls on a rounding step (and its light, a fifth opaque at most, by less).
-__attribute__((target("avx2"))) inline __m256 insideShares(__m256 t, __m256 a, __m256 b) {
+// The terms `insideShare` (pixel_share.h) takes from a pixel's a and b, for eight lanes: both edges of
+// a stroke's band share them.
+struct ShareTerms {
+    __m256 h2;        // (a + b) / 2
+    __m256 h1;        // (a − b) / 2
+    __m256 invA;      // 1 / a
+    __m256 invTwice;  // 1 / (2 a b)
+};
+
+__attribute__((target("avx2"))) inline ShareTerms shareTerms(__m256 a, __m256 b) {
     const __m256 half = _mm256_set1_ps(0.5f);
-    const __m256 h2 = _mm256_mul_ps(half, _mm256_add_ps(a, b));
-    const __m256 h1 = _mm256_mul_ps(half, _mm256_sub_ps(a, b));
-    const __m256 twice = _mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(2), a), b);
+    const __m256 one = _mm256_set1_ps(1);
+    return {_mm256_mul_ps(half, _mm256_add_ps(a, b)), _mm256_mul_ps(half, _mm256_sub_ps(a, b)),
+            _mm256_div_ps(one, a), _mm256_div_ps(one, _mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(2), a), b))};
+}
+
+// `insideShare` of −t for eight lanes, each worked out with the scalar one's steps in single precision
+// and its quotients as products with the terms' reciprocals: a share within a few millionths of the
+// scalar one's, which moves a pixel's cover by a level only where it falls on a rounding step (and its
+// light, a fifth opaque at most, by less).
+__attribute__((target("avx2"))) inline __m256 insideShares(__m256 t, const ShareTerms& k) {
+    const __m256 half = _mm256_set1_ps(0.5f);
     const __m256 negative = _mm256_set1_ps(-0.0f);
-    const __m256 high = _mm256_sub_ps(h2, t);
-    const __m256 low = _mm256_add_ps(t, h2);
+    const __m256 high = _mm256_sub_ps(k.h2, t);
+    const __m256 low = _mm256_add_ps(t, k.h2);
     // The scalar one's tests from the last to the first, each overriding those after it.
-    __m256 share = _mm256_add_ps(half, _mm256_div_ps(t, a));
+    __m256 share = _mm256_add_ps(half, _mm256_mul_ps(t, k.invA));
     share = _mm256_blendv_ps(
-        share, _mm256_sub_ps(_mm256_set1_ps(1), _mm256_div_ps(_mm256_mul_ps(high, high), twice)),
-        _mm256_cmp_ps(t, h1, _CMP_GT_OQ));
-    share = _mm256_blendv_ps(share, _mm256_div_ps(_mm256_mul_ps(low, low), twice),
-                             _mm256_cmp_ps(t, _mm256_xor_ps(h1, negative), _CMP_LT_OQ));
-    share = _mm256_blendv_ps(share, _mm256_set1_ps(1), _mm256_cmp_ps(t, h2, _CMP_GE_OQ));
+        share, _mm256_sub_ps(_mm256_set1_ps(1), _mm256_mul_ps(_mm256_mul_ps(high, high), k.invTwice)),
+        _mm256_cmp_ps(t, k.h1, _CMP_GT_OQ));
+    share = _mm256_blendv_ps(share, _mm256_mul_ps(_mm256_mul_ps(low, low), k.invTwice),
+                             _mm256_cmp_ps(t, _mm256_xor_ps(k.h1, negative), _CMP_LT_OQ));
+    share = _mm256_blendv_ps(share, _mm256_set1_ps(1), _mm256_cmp_ps(t, k.h2, _CMP_GE_OQ));
     return _mm256_blendv_ps(share, _mm256_setzero_ps(),
-                            _mm256_cmp_ps(t, _mm256_xor_ps(h2, negative), _CMP_LE_OQ));
+                            _mm256_cmp_ps(t, _mm256_xor_ps(k.h2, negative), _CMP_LE_OQ));
 }
 
 // `strokeLoop`'s laying of the pixels of `box` from the nearest points in `planes`, each pixel's
@@ -456,10 +470,12 @@ __attribute__((target("avx2"))) void strokePixelsWide(const Nearest& planes, flo
             const __m256 ox = _mm256_loadu_ps(planes.x + i);
             const __m256 oy = _mm256_loadu_ps(planes.y + i);
             const __m256 away = _mm256_cmp_ps(dist, tiny, _CMP_GT_OQ);
-            const __m256 p = _mm256_blendv_ps(one, _mm256_div_ps(_mm256_max_ps(ox, oy), dist), away);
-            const __m256 q = _mm256_blendv_ps(zero, _mm256_div_ps(_mm256_min_ps(ox, oy), dist), away);
-            const __m256 share = _mm256_sub_ps(insideShares(_mm256_add_ps(dist, half), p, q),
-                                               insideShares(_mm256_sub_ps(dist, half), p, q));
+            const __m256 inverse = _mm256_div_ps(one, dist);
+            const __m256 p = _mm256_blendv_ps(one, _mm256_mul_ps(_mm256_max_ps(ox, oy), inverse), away);
+            const __m256 q = _mm256_blendv_ps(zero, _mm256_mul_ps(_mm256_min_ps(ox, oy), inverse), away);
+            const ShareTerms terms = shareTerms(p, q);
+            const __m256 share = _mm256_sub_ps(insideShares(_mm256_add_ps(dist, half), terms),
+                                               insideShares(_mm256_sub_ps(dist, half), terms));
             const __m256 clamped = _mm256_min_ps(_mm256_max_ps(share, zero), one);
             alignas(32) qint32 covers[8];
             _mm256_store_si256(reinterpret_cast<__m256i*>(covers),

@@ -443,6 +443,15 @@ __attribute__((target("avx2"))) inline __m256 insideShares(__m256 t, const Share
                             _mm256_cmp_ps(t, _mm256_xor_ps(k.h2, negative), _CMP_LE_OQ));
 }
 
+// Sixteen channels (one a 16-bit lane) of x × c + y × (255 − c), rounded as `interpolate255`
+// (pixel_arithmetic.h) rounds each: whole in a lane, as x × c + y × (255 − c) is at most 255².
+__attribute__((target("avx2"))) inline __m256i mixed255(__m256i x, __m256i y, __m256i c) {
+    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(x, c),
+                                       _mm256_mullo_epi16(y, _mm256_sub_epi16(_mm256_set1_epi16(255), c)));
+    return _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(0x80)), 8);
+}
+
 // `strokeLoop`'s laying of the pixels of `box` from the nearest points in `planes`, each pixel's
 // cover worked out eight at a time with the steps the pixel loop there takes one at a time (in single
 // precision). Runs of eight may read past the box's right edge: the planes' rows have room for them.
@@ -455,6 +464,8 @@ __attribute__((target("avx2"))) void strokePixelsWide(const Nearest& planes, flo
     const __m256 one = _mm256_set1_ps(1);
     const __m256 levels = _mm256_set1_ps(255);
     const __m256 rounding = _mm256_set1_ps(0.5f);
+    const __m256i solids = _mm256_set1_epi32(int(solid));
+    const __m256i zeroes = _mm256_setzero_si256();
     for (int y = box.top(); y <= box.bottom(); ++y) {
         const size_t row = size_t(y - planes.top) * planes.stride;
         auto* out = reinterpret_cast<quint32*>(image.scanLine(y));
@@ -477,15 +488,24 @@ __attribute__((target("avx2"))) void strokePixelsWide(const Nearest& planes, flo
             const __m256 share = _mm256_sub_ps(insideShares(_mm256_add_ps(dist, half), terms),
                                                insideShares(_mm256_sub_ps(dist, half), terms));
             const __m256 clamped = _mm256_min_ps(_mm256_max_ps(share, zero), one);
-            alignas(32) qint32 covers[8];
-            _mm256_store_si256(reinterpret_cast<__m256i*>(covers),
-                               _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(clamped, levels), rounding)));
-            const int lanes = std::min(8, box.right() - x + 1);
-            for (int j = 0; j < lanes; ++j) {
-                if ((reached & (1 << j)) != 0 && covers[j] != 0) {
-                    plusCovered(out[x + j], solid, quint32(covers[j]));
-                }
-            }
+            // Each pixel the stroke added (saturated) and mixed with what was there by its cover, as
+            // `plusCovered` does one at a time (a cover of 0 leaves the pixel, one of 255 the sum);
+            // pixels past the box's right edge are neither read nor written.
+            const __m256i inBox = _mm256_cmpgt_epi32(_mm256_set1_epi32(box.right() - x + 1),
+                                                     _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+            const __m256i covers =
+                _mm256_and_si256(_mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(clamped, levels), rounding)),
+                                 _mm256_castps_si256(_mm256_cmp_ps(near, limits, _CMP_LT_OQ)));
+            auto* at = reinterpret_cast<int*>(out + x);
+            const __m256i was = _mm256_maskload_epi32(at, inBox);
+            const __m256i sum = _mm256_adds_epu8(was, solids);
+            const __m256i spread = _mm256_mullo_epi32(covers, _mm256_set1_epi32(0x01010101));
+            const __m256i low = mixed255(_mm256_unpacklo_epi8(sum, zeroes), _mm256_unpacklo_epi8(was, zeroes),
+                                         _mm256_unpacklo_epi8(spread, zeroes));
+            const __m256i high =
+                mixed255(_mm256_unpackhi_epi8(sum, zeroes), _mm256_unpackhi_epi8(was, zeroes),
+                         _mm256_unpackhi_epi8(spread, zeroes));
+            _mm256_maskstore_epi32(at, inBox, _mm256_packus_epi16(low, high));
         }
     }
 }

@@ -726,11 +726,14 @@ void HearthfirePlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shap
             const double len =
                 h * (0.4 + 0.42 * (1 - std::abs(c))) * (0.65 + 0.5 * noise1(575, 2.2 * tb + 1.9 * b)) * m;
             const double offset = (hash01(577, 13 * std::int64_t(k) + n) - 0.5) * 0.1 * u;
+            // Powers taken through one logarithm (or a root) each: within a few units of the last
+            // place of std::pow, far below anything a pixel shows.
             const auto at = [&](double q) {
-                return QPointF(
-                    xb + (noise1(576 + b, 2.1 * t - 2 * q + 1.7 * b) - 0.5) * 0.32 * h * std::pow(q, 1.3) +
-                        offset,
-                    F.y() - len * std::pow(q, 1.5));
+                return QPointF(xb +
+                                   (noise1(576 + b, 2.1 * t - 2 * q + 1.7 * b) - 0.5) * 0.32 * h *
+                                       std::exp(1.3 * std::log(q)) +
+                                   offset,
+                               F.y() - len * q * std::sqrt(q));
             };
             const QPointF p = at(a);
             const QPointF next = at(std::min(a + 0.04, 1.0));
@@ -738,9 +741,10 @@ void HearthfirePlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shap
             const double angle =
                 std::hypot(dir.x(), dir.y()) < 1e-6 ? -kPi / 2 : std::atan2(dir.y(), dir.x());
             const double young = std::min(a / 0.06, 1.0);
+            const double fading = std::log(1 - a);
             const double r =
-                h * (0.12 + 0.08 * (1 - std::abs(c))) * std::pow(1 - a, 1.05) * std::min(5 * a + 0.55, 1.0);
-            puff(p, r, std::pow(1 - a, 0.95), 0.58 * young * std::pow(1 - a, 0.35), angle, 2 * a + 1.25);
+                h * (0.12 + 0.08 * (1 - std::abs(c))) * std::exp(1.05 * fading) * std::min(5 * a + 0.55, 1.0);
+            puff(p, r, std::exp(0.95 * fading), 0.58 * young * std::exp(0.35 * fading), angle, 2 * a + 1.25);
             if (a < 0.4) {
                 puff(p, 0.6 * r, 1, 0.32 * (1 - a / 0.4) * young, angle, 1.4);
             }

@@ -367,6 +367,37 @@ __attribute__((target("avx2"))) void nearestWide(const Nearest& planes, const QR
     }
 }
 
+// Each piece of the flattened outline `line` handed to `measure` with the box (within `bounds`) of the
+// pixels within `reach` of it and 1 / its squared length; pieces of no length are left.
+template <class Measure>
+__attribute__((always_inline)) inline void measurePieces(const std::vector<QPointF>& line,
+                                                         const QRect& bounds, double reach,
+                                                         Measure&& measure) {
+    for (size_t k = 0; k + 1 < line.size(); ++k) {
+        const QPointF a = line[k];
+        const QPointF d = line[k + 1] - a;
+        const double length2 = d.x() * d.x() + d.y() * d.y();
+        if (!(length2 > 0)) {
+            continue;
+        }
+        const QRect box(
+            QPoint(std::max(bounds.left(), int(std::floor(std::min(a.x(), a.x() + d.x()) - reach))),
+                   std::max(bounds.top(), int(std::floor(std::min(a.y(), a.y() + d.y()) - reach)))),
+            QPoint(std::min(bounds.right(), int(std::ceil(std::max(a.x(), a.x() + d.x()) + reach))),
+                   std::min(bounds.bottom(), int(std::ceil(std::max(a.y(), a.y() + d.y()) + reach)))));
+        measure(box, a, d, 1 / length2);
+    }
+}
+
+// `measurePieces` into `nearestWide`, its boxes' bounds rounded by the instructions that round.
+__attribute__((target("avx2"))) void measurePiecesWide(const Nearest& planes,
+                                                       const std::vector<QPointF>& line, const QRect& bounds,
+                                                       double reach) {
+    measurePieces(line, bounds, reach, [&](const QRect& box, QPointF a, QPointF d, double inverse) {
+        nearestWide(planes, box, a, d, inverse);
+    });
+}
+
 // A pixel covered by `cover` of the stroke in `solid` (premultiplied): the stroke added (saturated)
 // and mixed with what was there by the cover.
 inline void plusCovered(quint32& px, quint32 solid, quint32 cover) {
@@ -375,68 +406,119 @@ inline void plusCovered(quint32& px, quint32 solid, quint32 cover) {
     px = cover == 255 ? sum : canvas::interpolate255(sum, cover, px, 255 - cover);
 }
 
-// `insideShare` (pixel_share.h) of −t for four lanes, each worked out with the scalar one's steps.
-__attribute__((target("avx2"))) inline __m256d insideShares(__m256d t, __m256d a, __m256d b) {
-    const __m256d half = _mm256_set1_pd(0.5);
-    const __m256d h2 = _mm256_mul_pd(half, _mm256_add_pd(a, b));
-    const __m256d h1 = _mm256_mul_pd(half, _mm256_sub_pd(a, b));
-    const __m256d twice = _mm256_mul_pd(_mm256_mul_pd(_mm256_set1_pd(2), a), b);
-    const __m256d negative = _mm256_set1_pd(-0.0);
-    const __m256d high = _mm256_sub_pd(h2, t);
-    const __m256d low = _mm256_add_pd(t, h2);
+// The terms `insideShare` (pixel_share.h) takes from a pixel's a and b, for eight lanes: both edges of
+// a stroke's band share them.
+struct ShareTerms {
+    __m256 h2;        // (a + b) / 2
+    __m256 h1;        // (a − b) / 2
+    __m256 invA;      // 1 / a
+    __m256 invTwice;  // 1 / (2 a b)
+};
+
+__attribute__((target("avx2"))) inline ShareTerms shareTerms(__m256 a, __m256 b) {
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256 one = _mm256_set1_ps(1);
+    return {_mm256_mul_ps(half, _mm256_add_ps(a, b)), _mm256_mul_ps(half, _mm256_sub_ps(a, b)),
+            _mm256_div_ps(one, a), _mm256_div_ps(one, _mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(2), a), b))};
+}
+
+// `insideShare` of −t for eight lanes, each worked out with the scalar one's steps in single precision
+// and its quotients as products with the terms' reciprocals: a share within a few millionths of the
+// scalar one's, which moves a pixel's cover by a level only where it falls on a rounding step (and its
+// light, a fifth opaque at most, by less).
+__attribute__((target("avx2"))) inline __m256 insideShares(__m256 t, const ShareTerms& k) {
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256 negative = _mm256_set1_ps(-0.0f);
+    const __m256 high = _mm256_sub_ps(k.h2, t);
+    const __m256 low = _mm256_add_ps(t, k.h2);
     // The scalar one's tests from the last to the first, each overriding those after it.
-    __m256d share = _mm256_add_pd(half, _mm256_div_pd(t, a));
-    share = _mm256_blendv_pd(
-        share, _mm256_sub_pd(_mm256_set1_pd(1), _mm256_div_pd(_mm256_mul_pd(high, high), twice)),
-        _mm256_cmp_pd(t, h1, _CMP_GT_OQ));
-    share = _mm256_blendv_pd(share, _mm256_div_pd(_mm256_mul_pd(low, low), twice),
-                             _mm256_cmp_pd(t, _mm256_xor_pd(h1, negative), _CMP_LT_OQ));
-    share = _mm256_blendv_pd(share, _mm256_set1_pd(1), _mm256_cmp_pd(t, h2, _CMP_GE_OQ));
-    return _mm256_blendv_pd(share, _mm256_setzero_pd(),
-                            _mm256_cmp_pd(t, _mm256_xor_pd(h2, negative), _CMP_LE_OQ));
+    __m256 share = _mm256_add_ps(half, _mm256_mul_ps(t, k.invA));
+    share = _mm256_blendv_ps(
+        share, _mm256_sub_ps(_mm256_set1_ps(1), _mm256_mul_ps(_mm256_mul_ps(high, high), k.invTwice)),
+        _mm256_cmp_ps(t, k.h1, _CMP_GT_OQ));
+    share = _mm256_blendv_ps(share, _mm256_mul_ps(_mm256_mul_ps(low, low), k.invTwice),
+                             _mm256_cmp_ps(t, _mm256_xor_ps(k.h1, negative), _CMP_LT_OQ));
+    share = _mm256_blendv_ps(share, _mm256_set1_ps(1), _mm256_cmp_ps(t, k.h2, _CMP_GE_OQ));
+    return _mm256_blendv_ps(share, _mm256_setzero_ps(),
+                            _mm256_cmp_ps(t, _mm256_xor_ps(k.h2, negative), _CMP_LE_OQ));
+}
+
+// Sixteen channels (one a 16-bit lane) of x × c + y × (255 − c), rounded as `interpolate255`
+// (pixel_arithmetic.h) rounds each: whole in a lane, as x × c + y × (255 − c) is at most 255².
+__attribute__((target("avx2"))) inline __m256i mixed255(__m256i x, __m256i y, __m256i c) {
+    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(x, c),
+                                       _mm256_mullo_epi16(y, _mm256_sub_epi16(_mm256_set1_epi16(255), c)));
+    return _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(0x80)), 8);
 }
 
 // `strokeLoop`'s laying of the pixels of `box` from the nearest points in `planes`, each pixel's
-// cover worked out four at a time with the steps the pixel loop there takes one at a time.
+// cover worked out eight at a time with the steps the pixel loop there takes one at a time (in single
+// precision). Runs of eight may read past the box's right edge: the planes' rows have room for them.
 __attribute__((target("avx2"))) void strokePixelsWide(const Nearest& planes, float limit, const QRect& box,
                                                       double halfWidth, quint32 solid, QImage& image) {
-    const __m128 limits = _mm_set1_ps(limit);
-    const __m256d half = _mm256_set1_pd(halfWidth);
-    const __m256d tiny = _mm256_set1_pd(1e-6);
-    const __m256d zero = _mm256_setzero_pd();
-    const __m256d one = _mm256_set1_pd(1);
-    const __m256d levels = _mm256_set1_pd(255);
-    const __m256d rounding = _mm256_set1_pd(0.5);
+    const __m256 limits = _mm256_set1_ps(limit);
+    const __m256 half = _mm256_set1_ps(float(halfWidth));
+    const __m256 tiny = _mm256_set1_ps(1e-6f);
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 one = _mm256_set1_ps(1);
+    const __m256 levels = _mm256_set1_ps(255);
+    const __m256 rounding = _mm256_set1_ps(0.5f);
+    const __m256i solids = _mm256_set1_epi32(int(solid));
+    const __m256i zeroes = _mm256_setzero_si256();
     for (int y = box.top(); y <= box.bottom(); ++y) {
         const size_t row = size_t(y - planes.top) * planes.stride;
         auto* out = reinterpret_cast<quint32*>(image.scanLine(y));
-        for (int x = box.left(); x <= box.right(); x += 4) {
+        for (int x = box.left(); x <= box.right(); x += 8) {
             const size_t i = row + size_t(x - planes.left);
-            const __m128 near = _mm_loadu_ps(planes.dist + i);
-            const int reached = _mm_movemask_ps(_mm_cmplt_ps(near, limits));
+            const __m256 near = _mm256_loadu_ps(planes.dist + i);
+            const int reached = _mm256_movemask_ps(_mm256_cmp_ps(near, limits, _CMP_LT_OQ));
             if (reached == 0) {
                 continue;
             }
             // The pixel's square seen across the band's edge there: a trapezoid of the normal's parts.
-            const __m256d dist = _mm256_sqrt_pd(_mm256_cvtps_pd(near));
-            const __m256d ox = _mm256_cvtps_pd(_mm_loadu_ps(planes.x + i));
-            const __m256d oy = _mm256_cvtps_pd(_mm_loadu_ps(planes.y + i));
-            const __m256d away = _mm256_cmp_pd(dist, tiny, _CMP_GT_OQ);
-            const __m256d p = _mm256_blendv_pd(one, _mm256_div_pd(_mm256_max_pd(ox, oy), dist), away);
-            const __m256d q = _mm256_blendv_pd(zero, _mm256_div_pd(_mm256_min_pd(ox, oy), dist), away);
-            const __m256d share = _mm256_sub_pd(insideShares(_mm256_add_pd(dist, half), p, q),
-                                                insideShares(_mm256_sub_pd(dist, half), p, q));
-            const __m256d clamped = _mm256_min_pd(_mm256_max_pd(share, zero), one);
-            alignas(16) qint32 covers[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(covers),
-                            _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(clamped, levels), rounding)));
-            const int lanes = std::min(4, box.right() - x + 1);
-            for (int j = 0; j < lanes; ++j) {
-                if ((reached & (1 << j)) != 0 && covers[j] != 0) {
-                    plusCovered(out[x + j], solid, quint32(covers[j]));
-                }
-            }
+            const __m256 dist = _mm256_sqrt_ps(near);
+            const __m256 ox = _mm256_loadu_ps(planes.x + i);
+            const __m256 oy = _mm256_loadu_ps(planes.y + i);
+            const __m256 away = _mm256_cmp_ps(dist, tiny, _CMP_GT_OQ);
+            const __m256 inverse = _mm256_div_ps(one, dist);
+            const __m256 p = _mm256_blendv_ps(one, _mm256_mul_ps(_mm256_max_ps(ox, oy), inverse), away);
+            const __m256 q = _mm256_blendv_ps(zero, _mm256_mul_ps(_mm256_min_ps(ox, oy), inverse), away);
+            const ShareTerms terms = shareTerms(p, q);
+            const __m256 share = _mm256_sub_ps(insideShares(_mm256_add_ps(dist, half), terms),
+                                               insideShares(_mm256_sub_ps(dist, half), terms));
+            const __m256 clamped = _mm256_min_ps(_mm256_max_ps(share, zero), one);
+            // Each pixel the stroke added (saturated) and mixed with what was there by its cover, as
+            // `plusCovered` does one at a time (a cover of 0 leaves the pixel, one of 255 the sum);
+            // pixels past the box's right edge are neither read nor written.
+            const __m256i inBox = _mm256_cmpgt_epi32(_mm256_set1_epi32(box.right() - x + 1),
+                                                     _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+            const __m256i covers =
+                _mm256_and_si256(_mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(clamped, levels), rounding)),
+                                 _mm256_castps_si256(_mm256_cmp_ps(near, limits, _CMP_LT_OQ)));
+            auto* at = reinterpret_cast<int*>(out + x);
+            const __m256i was = _mm256_maskload_epi32(at, inBox);
+            const __m256i sum = _mm256_adds_epu8(was, solids);
+            const __m256i spread = _mm256_mullo_epi32(covers, _mm256_set1_epi32(0x01010101));
+            const __m256i low = mixed255(_mm256_unpacklo_epi8(sum, zeroes), _mm256_unpacklo_epi8(was, zeroes),
+                                         _mm256_unpacklo_epi8(spread, zeroes));
+            const __m256i high =
+                mixed255(_mm256_unpackhi_epi8(sum, zeroes), _mm256_unpackhi_epi8(was, zeroes),
+                         _mm256_unpackhi_epi8(spread, zeroes));
+            _mm256_maskstore_epi32(at, inBox, _mm256_packus_epi16(low, high));
         }
+    }
+}
+
+// `count` floats from `to` on set to `value`, eight at a time.
+__attribute__((target("avx2"))) void fillWide(float* to, size_t count, float value) {
+    const __m256 v = _mm256_set1_ps(value);
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        _mm256_storeu_ps(to + i, v);
+    }
+    for (; i < count; ++i) {
+        to[i] = value;
     }
 }
 
@@ -499,33 +581,27 @@ void SunkenReefPlate::strokeLoop(SandBand& band, const QTransform& toImage,
     std::vector<float>& near = band.nearest;
     near.resize(3 * plane);
     const auto limit = float(reach * reach);
-    std::fill(near.begin(), near.begin() + std::ptrdiff_t(plane), limit);
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) {
+        fillWide(near.data(), plane, limit);
+    } else {
+        std::fill(near.begin(), near.begin() + std::ptrdiff_t(plane), limit);
+    }
     float* nearDist = near.data();
     float* nearX = nearDist + plane;
     float* nearY = nearX + plane;
-    static const bool wide = __builtin_cpu_supports("avx2");
     const Nearest planes{nearDist, nearX, nearY, stride, left, top};
-    for (size_t k = 0; k + 1 < line.size(); ++k) {
-        const QPointF a = line[k];
-        const QPointF d = line[k + 1] - a;
-        const double length2 = d.x() * d.x() + d.y() * d.y();
-        if (!(length2 > 0)) {
-            continue;
-        }
-        const QRect box(QPoint(std::max(left, int(std::floor(std::min(a.x(), a.x() + d.x()) - reach))),
-                               std::max(top, int(std::floor(std::min(a.y(), a.y() + d.y()) - reach)))),
-                        QPoint(std::min(right, int(std::ceil(std::max(a.x(), a.x() + d.x()) + reach))),
-                               std::min(bottom, int(std::ceil(std::max(a.y(), a.y() + d.y()) + reach)))));
-        if (wide) {
-            nearestWide(planes, box, a, d, 1 / length2);
-        } else {
-            nearest(planes, box, a, d, 1 / length2);
-        }
+    const QRect bounds(QPoint(left, top), QPoint(right, bottom));
+    if (wide) {
+        measurePiecesWide(planes, line, bounds, reach);
+    } else {
+        measurePieces(line, bounds, reach, [&](const QRect& box, QPointF a, QPointF d, double inverse) {
+            nearest(planes, box, a, d, inverse);
+        });
     }
     const quint32 solid = QRgba64::fromArgb32(colour.argb).premultiplied().toArgb32();
     if (wide) {
-        strokePixelsWide(planes, limit, QRect(QPoint(left, top), QPoint(right, bottom)), half, solid,
-                         band.image);
+        strokePixelsWide(planes, limit, bounds, half, solid, band.image);
         return;
     }
     for (int y = top; y <= bottom; ++y) {
@@ -595,39 +671,59 @@ void SunkenReefPlate::caustics(canvas::Canvas& canvas, const PlateShape& shape, 
                 const double r0 = 1.5 * e;
                 cell = {p + QPointF(-r0, -r0), p + QPointF(r0, -r0), p + QPointF(r0, r0),
                         p + QPointF(-r0, r0)};
-                for (int a = i - 1; a <= i + 1; ++a) {
-                    for (int b = j - 2; b <= j + 2; ++b) {
-                        if ((a == i && b == j) || a < 0 || a >= rowsAll || b < 0 || b >= colsAll) {
-                            continue;
+                // The squared distance from p of the cell's farthest corner.
+                double farthest = 2 * r0 * r0;
+                // The neighbours nearest first (the rows above and below sit half a cell across), so
+                // that the cell is near its last shape early and the far ones are left unmeasured.
+                const int k = i % 2 == 1 ? 0 : -1;  // the nearer of the two nearest across, above and below
+                const int far = i % 2 == 1 ? -2 : 2;
+                const std::array<QPoint, 14> around = {QPoint(-1, 0),     QPoint(1, 0),      QPoint(k, -1),
+                                                       QPoint(k + 1, -1), QPoint(k, 1),      QPoint(k + 1, 1),
+                                                       QPoint(k - 1, -1), QPoint(k + 2, -1), QPoint(k - 1, 1),
+                                                       QPoint(k + 2, 1),  QPoint(-2, 0),     QPoint(2, 0),
+                                                       QPoint(far, -1),   QPoint(far, 1)};
+                for (const QPoint step : around) {
+                    const int a = i + step.y();
+                    const int b = j + step.x();
+                    if (a < 0 || a >= rowsAll || b < 0 || b >= colsAll) {
+                        continue;
+                    }
+                    const QPointF q = grid[size_t(a * colsAll + b)];
+                    const QPointF m = (p + q) / 2;
+                    const QPointF dir = q - p;
+                    // Corners nearer to p than half the way to q lie on p's side of the bisector
+                    // (with room for rounding): the cell is left whole without measuring them.
+                    if (farthest < 0.25 * (1 - 1e-6) * QPointF::dotProduct(dir, dir)) {
+                        continue;
+                    }
+                    // Each corner's side of the bisector, once; a cell wholly inside it is left.
+                    sides.resize(cell.size());
+                    bool inside = true;
+                    for (size_t c = 0; c < cell.size(); ++c) {
+                        sides[c] = QPointF::dotProduct(cell[c] - m, dir);
+                        inside = inside && sides[c] < 0;
+                    }
+                    if (inside) {
+                        continue;
+                    }
+                    next.clear();
+                    for (size_t c = 0; c < cell.size(); ++c) {
+                        const size_t after = (c + 1) % cell.size();
+                        const QPointF v = cell[c];
+                        const QPointF nv = cell[after];
+                        const double dv = sides[c];
+                        const double dn = sides[after];
+                        if (dv <= 0) {
+                            next.push_back(v);
                         }
-                        const QPointF q = grid[size_t(a * colsAll + b)];
-                        const QPointF m = (p + q) / 2;
-                        const QPointF dir = q - p;
-                        // Each corner's side of the bisector, once; a cell wholly inside it is left.
-                        sides.resize(cell.size());
-                        bool inside = true;
-                        for (size_t c = 0; c < cell.size(); ++c) {
-                            sides[c] = QPointF::dotProduct(cell[c] - m, dir);
-                            inside = inside && sides[c] < 0;
+                        if ((dv < 0) != (dn < 0)) {
+                            next.push_back(v + (nv - v) * (dv / (dv - dn)));
                         }
-                        if (inside) {
-                            continue;
-                        }
-                        next.clear();
-                        for (size_t c = 0; c < cell.size(); ++c) {
-                            const size_t after = (c + 1) % cell.size();
-                            const QPointF v = cell[c];
-                            const QPointF nv = cell[after];
-                            const double dv = sides[c];
-                            const double dn = sides[after];
-                            if (dv <= 0) {
-                                next.push_back(v);
-                            }
-                            if ((dv < 0) != (dn < 0)) {
-                                next.push_back(v + (nv - v) * (dv / (dv - dn)));
-                            }
-                        }
-                        std::swap(cell, next);
+                    }
+                    std::swap(cell, next);
+                    farthest = 0;
+                    for (const QPointF& v : cell) {
+                        farthest = std::max(farthest, QPointF::dotProduct(v - p, v - p));
                     }
                 }
                 if (cell.size() < 3) {
@@ -877,8 +973,34 @@ void SunkenReefPlate::blade(canvas::Canvas& canvas, const PlateShape& shape, QPo
     canvas.drawPath(b.outline, blade_);
 }
 
-void SunkenReefPlate::anemone(canvas::Canvas& canvas, QPointF base, double S, double t) {
-    const QPointF top = base - QPointF(0, 0.3 * S);
+namespace {
+
+// The anemone's three gradients: across its stalk, and up its back and front tentacles.
+enum AnemoneShade { kStalk, kBackRing, kFrontRing };
+constexpr std::array<Color, 3> kStalkColours = {0xFFC0508Au, 0xFF7A2A5Eu, 0xFF4A1A40u};
+constexpr std::array<double, 3> kStalkStops = {0, 0.5, 1};
+constexpr std::array<Color, 2> kBackColours = {0xFF6A2456u, 0xFFB07AB0u};
+constexpr std::array<Color, 2> kFrontColours = {0xFFB03C7Cu, 0xFFF6D2ECu};
+
+// The top of the anemone's stalk.
+QPointF anemoneTop(QPointF base, double S) {
+    return base - QPointF(0, 0.3 * S);
+}
+
+// The ends of a shade's gradient.
+std::pair<QPointF, QPointF> anemoneShadeEnds(QPointF base, double S, AnemoneShade shade) {
+    const QPointF top = anemoneTop(base, S);
+    const double d = 0.42 * S;
+    if (shade == kStalk) {
+        return {QPointF(base.x() - 0.5 * d, base.y()), QPointF(base.x() + 0.5 * d, base.y())};
+    }
+    return {QPointF(base.x(), top.y()), QPointF(base.x(), top.y() - 0.75 * S)};
+}
+
+// The anemone's pieces in the order they are drawn, each handed to `fill` with its shade.
+template <class Fill>
+void anemonePieces(QPointF base, double S, double t, Fill&& fill) {
+    const QPointF top = anemoneTop(base, S);
     const double d = 0.42 * S;
     Path stalk;
     stalk.moveTo(base.x() - 0.42 * d, base.y());
@@ -886,15 +1008,9 @@ void SunkenReefPlate::anemone(canvas::Canvas& canvas, QPointF base, double S, do
     stalk.lineTo(top.x() + 0.55 * d, top.y());
     stalk.quadraticBezierTo(base.x() + 0.5 * d, top.y() + 0.09 * S, base.x() + 0.42 * d, base.y());
     stalk.close();
-    canvas.drawPath(stalk, gradientPaint(linear(QPointF(base.x() - 0.5 * d, base.y()),
-                                                QPointF(base.x() + 0.5 * d, base.y()),
-                                                {0xFFC0508Au, 0xFF7A2A5Eu, 0xFF4A1A40u}, {0, 0.5, 1})));
+    fill(stalk, kStalk);
     for (int ring = 0; ring < 2; ++ring) {
         const bool back = ring == 0;
-        const Paint paint =
-            gradientPaint(linear(QPointF(base.x(), top.y()), QPointF(base.x(), top.y() - 0.75 * S),
-                                 back ? std::vector<Color>{0xFF6A2456u, 0xFFB07AB0u}
-                                      : std::vector<Color>{0xFFB03C7Cu, 0xFFF6D2ECu}));
         for (int j = 0; j <= 10; ++j) {
             const double q = back ? (j + 0.5) / 11 : j / 11.0;
             const double theta = -(0.8 * q + 0.1) * kPi;
@@ -922,9 +1038,55 @@ void SunkenReefPlate::anemone(canvas::Canvas& canvas, QPointF base, double S, do
             const QPointF e3 = root - n * J;
             tentacle.quadraticBezierTo(c3.x(), c3.y(), e3.x(), e3.y());
             tentacle.close();
-            canvas.drawPath(tentacle, paint);
+            fill(tentacle, back ? kBackRing : kFrontRing);
         }
     }
+}
+
+}  // namespace
+
+void SunkenReefPlate::anemone(canvas::Canvas& canvas, QPointF base, double S, double t) {
+    const auto paintOfShade = [&](AnemoneShade shade, std::vector<Color> colours, std::vector<double> stops) {
+        const auto [from, to] = anemoneShadeEnds(base, S, shade);
+        return gradientPaint(linear(from, to, std::move(colours), std::move(stops)));
+    };
+    const Paint paints[] = {paintOfShade(kStalk, {kStalkColours.begin(), kStalkColours.end()},
+                                         {kStalkStops.begin(), kStalkStops.end()}),
+                            paintOfShade(kBackRing, {kBackColours.begin(), kBackColours.end()}, {}),
+                            paintOfShade(kFrontRing, {kFrontColours.begin(), kFrontColours.end()}, {})};
+    anemonePieces(base, S, t,
+                  [&](const Path& piece, AnemoneShade shade) { canvas.drawPath(piece, paints[shade]); });
+}
+
+QRectF SunkenReefPlate::anemoneBounds(QPointF base, double S) {
+    // The tentacles keep within 0.9 S of the stalk's top, the stalk within its width of the base.
+    return QRectF(QPointF(base.x() - 1.1 * S, base.y() - 1.45 * S),
+                  QPointF(base.x() + 1.1 * S, base.y() + 0.1 * S));
+}
+
+bool SunkenReefPlate::anemoneOnPixels(canvas::Canvas& canvas, QPointF base, double S, double t,
+                                      double opacity) {
+    // The pieces overlap: one pass of them laid at once is each laid in turn only where the clip
+    // covers every pixel they reach.
+    const QRectF bounds = anemoneBounds(base, S);
+    if (!clipHolds(canvas, bounds) || !anemone_.begin(canvas, bounds)) {
+        return false;
+    }
+    if (anemoneTables_[kStalk] == nullptr) {
+        anemoneTables_[kStalk] = PassPixels::gradientTable(kStalkColours, kStalkStops);
+        anemoneTables_[kBackRing] = PassPixels::gradientTable(kBackColours);
+        anemoneTables_[kFrontRing] = PassPixels::gradientTable(kFrontColours);
+    }
+    std::pair<QPointF, QPointF> ends[3];
+    for (const AnemoneShade shade : {kStalk, kBackRing, kFrontRing}) {
+        ends[shade] = anemoneShadeEnds(base, S, shade);
+    }
+    anemonePieces(base, S, t, [&](const Path& piece, AnemoneShade shade) {
+        anemone_.fillPathLinear(piece, QTransform(), anemoneTables_[shade], ends[shade].first,
+                                ends[shade].second);
+    });
+    anemone_.end(canvas, opacity);
+    return true;
 }
 
 void SunkenReefPlate::kelp(canvas::Canvas& canvas, const PlateShape& shape, double t) {
@@ -1025,12 +1187,15 @@ void SunkenReefPlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shap
     const double sa = smoothstep(from, to, xa);
     if (sa > 0.02) {
         const bool faded = sa < 0.99;
-        if (faded) {
-            canvas.saveLayer(shape.rect(), Paint::fill(Color(0xFF000000u).withOpacity(sa)));
-        }
-        anemone(canvas, QPointF(xa, rock(shape, xa) + 0.03 * h), 0.24 * h, t);
-        if (faded) {
-            canvas.restore();
+        const QPointF base(xa, rock(shape, xa) + 0.03 * h);
+        if (!anemoneOnPixels(canvas, base, 0.24 * h, t, faded ? sa : 1)) {
+            if (faded) {
+                canvas.saveLayer(shape.rect(), Paint::fill(Color(0xFF000000u).withOpacity(sa)));
+            }
+            anemone(canvas, base, 0.24 * h, t);
+            if (faded) {
+                canvas.restore();
+            }
         }
     }
 

@@ -102,6 +102,11 @@ public:
     // Every clump's blades at t. On a raster canvas that only scales and moves, filled by hand.
     void kelp(canvas::Canvas& canvas, const PlateShape& shape, double t);
     static void anemone(canvas::Canvas& canvas, QPointF base, double size, double t);
+    // A box round every piece of the anemone of `size` standing at `base`.
+    static QRectF anemoneBounds(QPointF base, double size);
+    // The anemone in one pass of pixels laid at `opacity`, on a raster canvas that only scales and moves
+    // whose clip leaves its box whole; false (nothing drawn) elsewhere.
+    bool anemoneOnPixels(canvas::Canvas& canvas, QPointF base, double size, double t, double opacity);
 
 private:
     // The device rows the sand covers (for one map to device pixels and size): the caustics' image
@@ -124,6 +129,8 @@ private:
     // nearest of four places across a device pixel: about 45 KB a place at 64 px tall and ratio 2.
     FadingPixels shafts_[4];
     PassPixels kelp_;  // the kelp blades, on pixels
+    PassPixels anemone_;
+    const quint32* anemoneTables_[3] = {};  // its stalk's, back ring's and front ring's gradients
     SandBand sand_;
     canvas::Paint shaft_;
     canvas::Paint caustic_;

@@ -223,6 +223,78 @@ TEST(SunkenReefPlate, KelpFilledByHandHasThePixelsOfItsFills) {
     }
 }
 
+// The anemone alone at t standing on the rock, as `kelpAt` draws the kelp, on `ground` at `opacity`:
+// in one pass of pixels, or recorded (each piece drawn through the canvas, in a layer when it fades).
+// `cut` clips the canvas further to the plate's left half.
+QImage anemoneAt(SunkenReefPlate& art, const PlateShape& shape, double t, QPointF place, bool recorded,
+                 QRgb ground, double opacity, bool cut = false, bool* laid = nullptr) {
+    QImage image = zt::testing::clearPlateImage(shape);
+    image.fill(ground);
+    canvas::RasterCanvas canvas(image);
+    canvas.translate(place.x(), place.y());
+    canvas.scale(shape.pixelRatio);
+    canvas.drawRect(QRectF(), canvas::Paint::fill(0x00000000u));
+    canvas.clipRRect(canvas::RRect::fromRectAndRadius(shape.rect(), shape.radius), canvas::ClipOp::Intersect,
+                     true);
+    canvas.clipRect(shape.rect());
+    const double size = 0.24 * shape.height();
+    const double x = SunkenReefPlate::anemoneX(shape);
+    const QPointF base(x, SunkenReefPlate::rock(shape, x) + 0.03 * shape.height());
+    if (cut) {
+        canvas.clipRect(QRectF(0, 0, base.x() + 0.3, shape.height()));
+    }
+    zt::testing::paintOrPlay(canvas, recorded, [&](canvas::Canvas& c) {
+        const bool onPixels = art.anemoneOnPixels(c, base, size, t, opacity);
+        if (laid != nullptr) {
+            *laid = onPixels;
+        }
+        if (onPixels) {
+            return;
+        }
+        if (opacity < 1) {
+            c.saveLayer(shape.rect(), canvas::Paint::fill(canvas::Color(0xFF000000u).withOpacity(opacity)));
+        }
+        SunkenReefPlate::anemone(c, base, size, t);
+        if (opacity < 1) {
+            c.restore();
+        }
+    });
+    canvas.end();
+    return image;
+}
+
+// On pixels the anemone's overlapping pieces are filled in one pass and laid at once: within a few
+// levels of drawing each through the canvas (in a fading layer) at whole and fractional ratios and
+// sub-pixel places, on a clear and a coloured ground. Where the clip cuts into its box it is drawn
+// through the canvas, piece by piece.
+TEST(SunkenReefPlate, AnemoneInOnePassHasThePixelsOfItsPieces) {
+    const zt::testing::LayerCase cases[] = {{300, 64, 2, {0, 0}, 1.0},         {300, 64, 2, {0.5, 0.25}, 2.4},
+                                            {240, 48, 1.5, {0.5, 0.25}, 0.7},  {600, 64, 2, {0, 0}, 13.3},
+                                            {300, 64, 1.25, {0.3, 0.6}, 40.2}, {800, 100, 1, {0, 0}, 2.4}};
+    SunkenReefPlate art;
+    for (const zt::testing::LayerCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << "@" << c.ratio << " t " << c.t);
+        const PlateShape shape{QSizeF(c.w, c.h), 14, c.ratio};
+        for (const QRgb ground : {0x00000000u, 0xFF30405Cu}) {
+            for (const double opacity : {1.0, 0.45}) {
+                SCOPED_TRACE(::testing::Message() << std::hex << ground << std::dec << " at " << opacity);
+                bool laid = false;
+                const QImage pass = anemoneAt(art, shape, c.t, c.place, false, ground, opacity, false, &laid);
+                EXPECT_TRUE(laid);
+                const QImage drawn = anemoneAt(art, shape, c.t, c.place, true, ground, opacity);
+                EXPECT_LE(canvas::testing::maxDifference(pass, drawn), 3);
+                EXPECT_GT(canvas::testing::maxDifference(
+                              drawn, canvas::testing::blank(drawn.width(), drawn.height(), ground)),
+                          opacity < 1 ? 40 : 80);
+            }
+        }
+        bool laid = true;
+        const QImage cut = anemoneAt(art, shape, c.t, c.place, false, 0, 1, true, &laid);
+        EXPECT_FALSE(laid);
+        EXPECT_TRUE(canvas::testing::sameBytes(cut, anemoneAt(art, shape, c.t, c.place, true, 0, 1, true)));
+    }
+}
+
 TEST(SunkenReefPlate, CoralsAndBrainGrooves) {
     // Brain grooves: at least 8 and at most 40.
     const struct {

@@ -296,6 +296,13 @@ struct GlowSpan {
     double fx, fy;
 };
 
+// What `addGlow` finds each row's run from: the quad's first corner, the device-to-texel steps, the
+// circle's quadratic and the layer's columns.
+struct GlowRows {
+    double c0x, c0y, iux, iuy, ivx, ivy, a, halfOverA;
+    int left, right;
+};
+
 // The rows a glow lights, which of them any pixel was lit in.
 struct LitRows {
     int left, right, top, bottom;  // empty while left > right
@@ -323,6 +330,59 @@ __attribute__((target("avx2"))) void addSampledSpansWide(uchar* bits, qsizetype 
             lit.add(span);
         }
     }
+}
+
+// The runs of rows [first, last] (`addGlow`'s test, row by row) into `spans`, four rows at a time
+// with AVX2: the same operations on doubles in the same order, so the same runs and sample points.
+// Returns how many rows hold one.
+__attribute__((target("avx2"))) int glowSpansWide(int first, int last, const GlowRows& g, GlowSpan* spans) {
+    const __m256d c0y = _mm256_set1_pd(g.c0y);
+    const __m256d iux = _mm256_set1_pd(g.iux), iuy = _mm256_set1_pd(g.iuy);
+    const __m256d ivx = _mm256_set1_pd(g.ivx), ivy = _mm256_set1_pd(g.ivy);
+    const __m256d uAt0 = _mm256_set1_pd(g.iux * g.c0x), vAt0 = _mm256_set1_pd(g.ivx * g.c0x);
+    const __m256d fourA = _mm256_set1_pd(4 * g.a), halfOverA = _mm256_set1_pd(g.halfOverA);
+    const __m256d half = _mm256_set1_pd(0.5), two = _mm256_set1_pd(2), texels = _mm256_set1_pd(64);
+    const __m256d radius2 = _mm256_set1_pd(64.0 * 64.0), zero = _mm256_setzero_pd();
+    const __m128i left = _mm_set1_epi32(g.left), right = _mm_set1_epi32(g.right);
+    int count = 0;
+    for (int y = first; y <= last; y += 4) {
+        const __m128i rows = _mm_add_epi32(_mm_set1_epi32(y), _mm_setr_epi32(0, 1, 2, 3));
+        const __m256d dy = _mm256_sub_pd(_mm256_add_pd(_mm256_cvtepi32_pd(rows), half), c0y);
+        const __m256d u0 = _mm256_sub_pd(_mm256_mul_pd(iuy, dy), uAt0);
+        const __m256d v0 = _mm256_sub_pd(_mm256_mul_pd(ivy, dy), vAt0);
+        const __m256d cu = _mm256_sub_pd(u0, texels), cv = _mm256_sub_pd(v0, texels);
+        const __m256d b = _mm256_mul_pd(two, _mm256_add_pd(_mm256_mul_pd(cu, iux), _mm256_mul_pd(cv, ivx)));
+        const __m256d cc =
+            _mm256_sub_pd(_mm256_add_pd(_mm256_mul_pd(cu, cu), _mm256_mul_pd(cv, cv)), radius2);
+        const __m256d disc = _mm256_sub_pd(_mm256_mul_pd(b, b), _mm256_mul_pd(fourA, cc));
+        const int crossing = _mm256_movemask_pd(_mm256_cmp_pd(disc, zero, _CMP_GT_OQ));
+        if (crossing == 0) {
+            continue;
+        }
+        const __m256d root = _mm256_sqrt_pd(_mm256_max_pd(disc, zero));
+        const __m256d minusB = _mm256_xor_pd(b, _mm256_set1_pd(-0.0));
+        const __m256d from = _mm256_mul_pd(_mm256_sub_pd(minusB, root), halfOverA);
+        const __m256d to = _mm256_mul_pd(_mm256_add_pd(minusB, root), halfOverA);
+        const __m128i xa =
+            _mm_max_epi32(left, _mm256_cvttpd_epi32(_mm256_ceil_pd(_mm256_sub_pd(from, half))));
+        const __m128i xb =
+            _mm_min_epi32(right, _mm256_cvttpd_epi32(_mm256_floor_pd(_mm256_sub_pd(to, half))));
+        const __m256d xaMiddle = _mm256_add_pd(_mm256_cvtepi32_pd(xa), half);
+        const __m256d fx = _mm256_sub_pd(_mm256_add_pd(_mm256_mul_pd(iux, xaMiddle), u0), half);
+        const __m256d fy = _mm256_sub_pd(_mm256_add_pd(_mm256_mul_pd(ivx, xaMiddle), v0), half);
+        alignas(16) std::int32_t as[4], bs[4];
+        alignas(32) double fxs[4], fys[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(as), xa);
+        _mm_store_si128(reinterpret_cast<__m128i*>(bs), xb);
+        _mm256_store_pd(fxs, fx);
+        _mm256_store_pd(fys, fy);
+        for (int j = 0; j < 4 && y + j <= last; ++j) {
+            if (((crossing >> j) & 1) != 0 && as[j] <= bs[j]) {
+                spans[count++] = {y + j, as[j], bs[j], fxs[j], fys[j]};
+            }
+        }
+    }
+    return count;
 }
 
 }  // namespace
@@ -668,9 +728,13 @@ void addGlow(FramePixels& layer, const QImage& sprite, const std::array<QPointF,
     constexpr int kBand = 64;
     std::array<GlowSpan, kBand> spans;
     LitRows lit{right + 1, left - 1, bottom + 1, top - 1};
+    const GlowRows rows{c[0].x(), c[0].y(), iux, iuy, ivx, ivy, a, halfOverA, left, right};
     for (int band = firstRow; band <= lastRow; band += kBand) {
         int count = 0;
-        for (int y = band; y <= std::min(lastRow, band + kBand - 1); ++y) {
+        if (wide) {
+            count = glowSpansWide(band, std::min(lastRow, band + kBand - 1), rows, spans.data());
+        }
+        for (int y = band; !wide && y <= std::min(lastRow, band + kBand - 1); ++y) {
             const double dy = y + 0.5 - c[0].y();
             const double u0 = iuy * dy - iux * c[0].x();
             const double v0 = ivy * dy - ivx * c[0].x();

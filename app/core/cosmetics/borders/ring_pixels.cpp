@@ -188,45 +188,66 @@ __attribute__((target("avx2"))) inline __m256 inOrder(__m256 v) {
     return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(v), 0xD8));
 }
 
-// `addSampledRow` eight pixels at a time, on processors with AVX2. Every lane goes through the same
-// float operations as there, the sample points included: the two halves of a step are the two
-// four-pixel steps, each point reached by the same chain of additions, so the bytes are the same.
-__attribute__((target("avx2"))) bool addSampledRowWide(QRgb* row, int count, int room, double fx, double fy,
-                                                       double dx, double dy, const float* padded, int sw,
-                                                       int sh, const Lanes& tint) {
-    const int stride = sw + 2;
+// What `addSampledRowWide` keeps over the rows of one glow: the steps a pixel, the table's limits and
+// the tint's channels.
+struct WideGlow {
+    __m128 du, dv, du4, dv4;
+    __m256 lastU, lastV, tb, tg, tr, ta;
+    __m256i rowStep, below;
+};
+
+__attribute__((target("avx2"))) inline WideGlow wideGlowOf(double dx, double dy, int sw, int sh,
+                                                           const Lanes& tint) {
+    WideGlow g;
+    g.du = _mm_set1_ps(float(dx));
+    g.dv = _mm_set1_ps(float(dy));
+    const __m128 four = _mm_set1_ps(4.0f);
+    g.du4 = _mm_mul_ps(g.du, four);
+    g.dv4 = _mm_mul_ps(g.dv, four);
+    g.lastU = _mm256_set1_ps(float(sw) + 0.5f);
+    g.lastV = _mm256_set1_ps(float(sh) + 0.5f);
+    g.rowStep = _mm256_set1_epi32(((sw + 2) << 16) | 1);
+    g.below = _mm256_set1_epi32(sw + 2);
+    g.tb = _mm256_set1_ps(tint[0] * 255.0f);
+    g.tg = _mm256_set1_ps(tint[1] * 255.0f);
+    g.tr = _mm256_set1_ps(tint[2] * 255.0f);
+    g.ta = _mm256_set1_ps(tint[3] * 255.0f);
+    return g;
+}
+
+// `addSampledRow` eight pixels at a time, on processors with AVX2, with the glow's steps and tint in
+// `g`. Every lane goes through the same float operations as there, the sample points included: the
+// two halves of a step are the two four-pixel steps, each point reached by the same chain of
+// additions, so the bytes are the same.
+__attribute__((target("avx2"), always_inline)) inline bool addSampledRowWideBy(const WideGlow& g, QRgb* row,
+                                                                               int count, int room, double fx,
+                                                                               double fy,
+                                                                               const float* padded) {
     const __m128 lanes = _mm_setr_ps(0, 1, 2, 3);
     const __m128 u0 = _mm_set1_ps(float(fx + 1)), v0 = _mm_set1_ps(float(fy + 1));
-    const __m128 du = _mm_set1_ps(float(dx)), dv = _mm_set1_ps(float(dy));
-    const __m128 four = _mm_set1_ps(4.0f), du4 = _mm_mul_ps(du, four), dv4 = _mm_mul_ps(dv, four);
     const __m256 zero = _mm256_setzero_ps();
-    const __m256 lastU = _mm256_set1_ps(float(sw) + 0.5f), lastV = _mm256_set1_ps(float(sh) + 0.5f);
-    const __m256i rowStep = _mm256_set1_epi32((stride << 16) | 1);
-    const __m256i below = _mm256_set1_epi32(stride);
     const __m256 half = _mm256_set1_ps(0.5f);
     const __m256 end = _mm256_set1_ps(float(count));
     const __m256 eight = _mm256_set1_ps(8.0f);
-    const __m256 tb = _mm256_set1_ps(tint[0] * 255.0f), tg = _mm256_set1_ps(tint[1] * 255.0f),
-                 tr = _mm256_set1_ps(tint[2] * 255.0f), ta = _mm256_set1_ps(tint[3] * 255.0f);
     int lit = 0;
     __m256 at = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
     // The first four-pixel step's points; each later one is the one before plus four steps.
-    __m128 uk = _mm_add_ps(u0, _mm_mul_ps(lanes, du)), vk = _mm_add_ps(v0, _mm_mul_ps(lanes, dv));
+    __m128 uk = _mm_add_ps(u0, _mm_mul_ps(lanes, g.du)), vk = _mm_add_ps(v0, _mm_mul_ps(lanes, g.dv));
     for (int k = 0; k < count; k += 8, at = _mm256_add_ps(at, eight)) {
-        const __m128 uNext = _mm_add_ps(uk, du4), vNext = _mm_add_ps(vk, dv4);
+        const __m128 uNext = _mm_add_ps(uk, g.du4), vNext = _mm_add_ps(vk, g.dv4);
         const __m256 uw = _mm256_insertf128_ps(_mm256_castps128_ps256(uk), uNext, 1);
         const __m256 vw = _mm256_insertf128_ps(_mm256_castps128_ps256(vk), vNext, 1);
-        uk = _mm_add_ps(uNext, du4);
-        vk = _mm_add_ps(vNext, dv4);
-        const __m256 u = _mm256_min_ps(_mm256_max_ps(uw, zero), lastU);
-        const __m256 v = _mm256_min_ps(_mm256_max_ps(vw, zero), lastV);
+        uk = _mm_add_ps(uNext, g.du4);
+        vk = _mm_add_ps(vNext, g.dv4);
+        const __m256 u = _mm256_min_ps(_mm256_max_ps(uw, zero), g.lastU);
+        const __m256 v = _mm256_min_ps(_mm256_max_ps(vw, zero), g.lastV);
         const __m256i tx = _mm256_cvttps_epi32(u), ty = _mm256_cvttps_epi32(v);
         const __m256 wx = _mm256_sub_ps(u, _mm256_cvtepi32_ps(tx));
         const __m256 wy = _mm256_sub_ps(v, _mm256_cvtepi32_ps(ty));
-        const __m256i index = _mm256_madd_epi16(_mm256_or_si256(tx, _mm256_slli_epi32(ty, 16)), rowStep);
+        const __m256i index = _mm256_madd_epi16(_mm256_or_si256(tx, _mm256_slli_epi32(ty, 16)), g.rowStep);
         // Each pixel's two texels of a row side by side, read as one eight-byte pair: four reads of
         // four pairs, not four of eight single texels.
-        const __m256i lowIndex = _mm256_add_epi32(index, below);
+        const __m256i lowIndex = _mm256_add_epi32(index, g.below);
         const __m256 top03 = texelPairs(padded, _mm256_castsi256_si128(index));
         const __m256 top47 = texelPairs(padded, _mm256_extracti128_si256(index, 1));
         const __m256 low03 = texelPairs(padded, _mm256_castsi256_si128(lowIndex));
@@ -245,10 +266,10 @@ __attribute__((target("avx2"))) bool addSampledRowWide(QRgb* row, int count, int
             continue;
         }
         lit |= mask;
-        const __m256i cb = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(sample, tb), half));
-        const __m256i cg = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(sample, tg), half));
-        const __m256i cr = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(sample, tr), half));
-        const __m256i ca = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(sample, ta), half));
+        const __m256i cb = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(sample, g.tb), half));
+        const __m256i cg = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(sample, g.tg), half));
+        const __m256i cr = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(sample, g.tr), half));
+        const __m256i ca = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(sample, g.ta), half));
         const __m256i add =
             _mm256_or_si256(_mm256_or_si256(cb, _mm256_slli_epi32(cg, 8)),
                             _mm256_or_si256(_mm256_slli_epi32(cr, 16), _mm256_slli_epi32(ca, 24)));
@@ -267,6 +288,101 @@ __attribute__((target("avx2"))) bool addSampledRowWide(QRgb* row, int count, int
         }
     }
     return lit != 0;
+}
+
+// One row of a glow: the device row, its run of columns [xa, xb] and its first sample point.
+struct GlowSpan {
+    int y, xa, xb;
+    double fx, fy;
+};
+
+// What `addGlow` finds each row's run from: the quad's first corner, the device-to-texel steps, the
+// circle's quadratic and the layer's columns.
+struct GlowRows {
+    double c0x, c0y, iux, iuy, ivx, ivy, a, halfOverA;
+    int left, right;
+};
+
+// The rows a glow lights, which of them any pixel was lit in.
+struct LitRows {
+    int left, right, top, bottom;  // empty while left > right
+    void add(const GlowSpan& span) {
+        left = std::min(left, span.xa);
+        right = std::max(right, span.xb);
+        top = std::min(top, span.y);
+        bottom = std::max(bottom, span.y);
+    }
+};
+
+// `count` spans of one glow added as `addSampledRowWide` adds each, the glow's steps and tint set up
+// once for all of them. Rows start at `bits` (row `top` of the layer), `stride` bytes apart, their
+// first pixel column `left`; no pixel right of `right` is written.
+__attribute__((target("avx2"))) void addSampledSpansWide(uchar* bits, qsizetype stride, int top, int left,
+                                                         int right, const GlowSpan* spans, int count,
+                                                         double dx, double dy, const float* padded, int sw,
+                                                         int sh, const Lanes& tint, LitRows& lit) {
+    const WideGlow g = wideGlowOf(dx, dy, sw, sh, tint);
+    for (int k = 0; k < count; ++k) {
+        const GlowSpan& span = spans[k];
+        QRgb* row = reinterpret_cast<QRgb*>(bits + stride * (span.y - top)) - left;
+        if (addSampledRowWideBy(g, row + span.xa, span.xb - span.xa + 1, right - span.xa + 1, span.fx,
+                                span.fy, padded)) {
+            lit.add(span);
+        }
+    }
+}
+
+// The runs of rows [first, last] (`addGlow`'s test, row by row) into `spans`, four rows at a time
+// with AVX2: the same operations on doubles in the same order, so the same runs and sample points.
+// Returns how many rows hold one.
+__attribute__((target("avx2"))) int glowSpansWide(int first, int last, const GlowRows& g, GlowSpan* spans) {
+    const __m256d c0y = _mm256_set1_pd(g.c0y);
+    const __m256d iux = _mm256_set1_pd(g.iux), iuy = _mm256_set1_pd(g.iuy);
+    const __m256d ivx = _mm256_set1_pd(g.ivx), ivy = _mm256_set1_pd(g.ivy);
+    const __m256d uAt0 = _mm256_set1_pd(g.iux * g.c0x), vAt0 = _mm256_set1_pd(g.ivx * g.c0x);
+    const __m256d fourA = _mm256_set1_pd(4 * g.a), halfOverA = _mm256_set1_pd(g.halfOverA);
+    const __m256d half = _mm256_set1_pd(0.5), two = _mm256_set1_pd(2), texels = _mm256_set1_pd(64);
+    const __m256d radius2 = _mm256_set1_pd(64.0 * 64.0), zero = _mm256_setzero_pd();
+    const __m128i left = _mm_set1_epi32(g.left), right = _mm_set1_epi32(g.right);
+    int count = 0;
+    for (int y = first; y <= last; y += 4) {
+        const __m128i rows = _mm_add_epi32(_mm_set1_epi32(y), _mm_setr_epi32(0, 1, 2, 3));
+        const __m256d dy = _mm256_sub_pd(_mm256_add_pd(_mm256_cvtepi32_pd(rows), half), c0y);
+        const __m256d u0 = _mm256_sub_pd(_mm256_mul_pd(iuy, dy), uAt0);
+        const __m256d v0 = _mm256_sub_pd(_mm256_mul_pd(ivy, dy), vAt0);
+        const __m256d cu = _mm256_sub_pd(u0, texels), cv = _mm256_sub_pd(v0, texels);
+        const __m256d b = _mm256_mul_pd(two, _mm256_add_pd(_mm256_mul_pd(cu, iux), _mm256_mul_pd(cv, ivx)));
+        const __m256d cc =
+            _mm256_sub_pd(_mm256_add_pd(_mm256_mul_pd(cu, cu), _mm256_mul_pd(cv, cv)), radius2);
+        const __m256d disc = _mm256_sub_pd(_mm256_mul_pd(b, b), _mm256_mul_pd(fourA, cc));
+        const int crossing = _mm256_movemask_pd(_mm256_cmp_pd(disc, zero, _CMP_GT_OQ));
+        if (crossing == 0) {
+            continue;
+        }
+        const __m256d root = _mm256_sqrt_pd(_mm256_max_pd(disc, zero));
+        const __m256d minusB = _mm256_xor_pd(b, _mm256_set1_pd(-0.0));
+        const __m256d from = _mm256_mul_pd(_mm256_sub_pd(minusB, root), halfOverA);
+        const __m256d to = _mm256_mul_pd(_mm256_add_pd(minusB, root), halfOverA);
+        const __m128i xa =
+            _mm_max_epi32(left, _mm256_cvttpd_epi32(_mm256_ceil_pd(_mm256_sub_pd(from, half))));
+        const __m128i xb =
+            _mm_min_epi32(right, _mm256_cvttpd_epi32(_mm256_floor_pd(_mm256_sub_pd(to, half))));
+        const __m256d xaMiddle = _mm256_add_pd(_mm256_cvtepi32_pd(xa), half);
+        const __m256d fx = _mm256_sub_pd(_mm256_add_pd(_mm256_mul_pd(iux, xaMiddle), u0), half);
+        const __m256d fy = _mm256_sub_pd(_mm256_add_pd(_mm256_mul_pd(ivx, xaMiddle), v0), half);
+        alignas(16) std::int32_t as[4], bs[4];
+        alignas(32) double fxs[4], fys[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(as), xa);
+        _mm_store_si128(reinterpret_cast<__m128i*>(bs), xb);
+        _mm256_store_pd(fxs, fx);
+        _mm256_store_pd(fys, fy);
+        for (int j = 0; j < 4 && y + j <= last; ++j) {
+            if (((crossing >> j) & 1) != 0 && as[j] <= bs[j]) {
+                spans[count++] = {y + j, as[j], bs[j], fxs[j], fys[j]};
+            }
+        }
+    }
+    return count;
 }
 
 }  // namespace
@@ -599,19 +715,26 @@ void addGlow(FramePixels& layer, const QImage& sprite, const std::array<QPointF,
     // The run's ends to within rounding of the exact roots: a pixel centre that falls either way of
     // one lies on the inscribed circle, where the sprite is clear.
     const double halfOverA = 0.5 / a;
+    // Only the rows the inscribed circle crosses can hold a run: its centre (the sprite's middle) and
+    // its reach up and down, mapped. A row beyond them has none (the test below finds none either); one
+    // more row either side is tried for rounding.
+    const double middleY = c[0].y() + 64 * (e1.y() + e2.y());
+    const double reachY = 64 * std::hypot(e1.y(), e2.y());
+    const int firstRow = std::max(top, int(std::floor(middleY - reachY - 0.5)) - 1);
+    const int lastRow = std::min(bottom, int(std::ceil(middleY + reachY - 0.5)) + 1);
     // Each row's run and its first sample point, found for a band of rows before any of them is laid:
     // the rows do not depend on one another, so their square roots overlap instead of each waiting on
     // the row before it to be laid.
-    struct Span {
-        int y, xa, xb;
-        double fx, fy;
-    };
     constexpr int kBand = 64;
-    std::array<Span, kBand> spans;
-    int written0 = right + 1, written1 = left - 1, rows0 = bottom + 1, rows1 = top - 1;
-    for (int band = top; band <= bottom; band += kBand) {
+    std::array<GlowSpan, kBand> spans;
+    LitRows lit{right + 1, left - 1, bottom + 1, top - 1};
+    const GlowRows rows{c[0].x(), c[0].y(), iux, iuy, ivx, ivy, a, halfOverA, left, right};
+    for (int band = firstRow; band <= lastRow; band += kBand) {
         int count = 0;
-        for (int y = band; y <= std::min(bottom, band + kBand - 1); ++y) {
+        if (wide) {
+            count = glowSpansWide(band, std::min(lastRow, band + kBand - 1), rows, spans.data());
+        }
+        for (int y = band; !wide && y <= std::min(lastRow, band + kBand - 1); ++y) {
             const double dy = y + 0.5 - c[0].y();
             const double u0 = iuy * dy - iux * c[0].x();
             const double v0 = ivy * dy - ivx * c[0].x();
@@ -633,8 +756,14 @@ void addGlow(FramePixels& layer, const QImage& sprite, const std::array<QPointF,
             }
             spans[size_t(count++)] = {y, xa, xb, iux * (xa + 0.5) + u0 - 0.5, ivx * (xa + 0.5) + v0 - 0.5};
         }
+        if (alphas != nullptr && wide) {
+            // Every channel is the alpha: the same sums on one number, the pixels added eight at once.
+            addSampledSpansWide(bits0, stride0, layer.rect.top(), layer.rect.left(), layer.rect.right(),
+                                spans.data(), count, iux, ivx, alphas, sw, sh, tintLanes, lit);
+            continue;
+        }
         for (int k = 0; k < count; ++k) {
-            const Span& span = spans[size_t(k)];
+            const GlowSpan& span = spans[size_t(k)];
             const int y = span.y, xa = span.xa, xb = span.xb;
             QRgb* row = reinterpret_cast<QRgb*>(bits0 + stride0 * (y - layer.rect.top())) - layer.rect.left();
             bool any = false;
@@ -642,9 +771,8 @@ void addGlow(FramePixels& layer, const QImage& sprite, const std::array<QPointF,
             double fy = span.fy;
             if (alphas != nullptr) {
                 // Every channel is the alpha: the same sums on one number, the pixels added four at once.
-                any = (wide ? addSampledRowWide : addSampledRow)(row + xa, xb - xa + 1,
-                                                                 layer.rect.right() - xa + 1, fx, fy, iux,
-                                                                 ivx, alphas, sw, sh, tintLanes);
+                any = addSampledRow(row + xa, xb - xa + 1, layer.rect.right() - xa + 1, fx, fy, iux, ivx,
+                                    alphas, sw, sh, tintLanes);
             } else {
                 eachQuad(xa, xb, fx, fy, iux, ivx, sw, sh, [&](int x, int tx, int ty, float wx, float wy) {
                     const auto* r0 = reinterpret_cast<const QRgb*>(bits + stride * ty) + tx;
@@ -669,15 +797,12 @@ void addGlow(FramePixels& layer, const QImage& sprite, const std::array<QPointF,
                 });
             }
             if (any) {
-                written0 = std::min(written0, xa);
-                written1 = std::max(written1, xb);
-                rows0 = std::min(rows0, y);
-                rows1 = std::max(rows1, y);
+                lit.add(span);
             }
         }
     }
-    if (written0 <= written1) {
-        layer.dirty |= QRect(QPoint(written0, rows0), QPoint(written1, rows1));
+    if (lit.left <= lit.right) {
+        layer.dirty |= QRect(QPoint(lit.left, lit.top), QPoint(lit.right, lit.bottom));
     }
 }
 

@@ -5,9 +5,9 @@
 #include <QTransform>
 #include <algorithm>
 #include <array>
-#include <type_traits>
 #include <cmath>
 #include <stdexcept>
+#include <type_traits>
 
 #include "core/cosmetics/borders/ring_pixels.h"
 #include "core/cosmetics/bubble_pixels.h"
@@ -279,8 +279,8 @@ SpunRingPixels::Place* SpunRingPixels::placeFor(canvas::Canvas& canvas, QPointF 
         // flattened on the device, which the mask's fill repeats with the layer's turn.
         canvas::Path circle;
         circle.addCircle(QPointF(0, 0), layer.strokeRadius);
-        flattenAsFilled(strokeOutlineOf(circle, layer.stroke), QTransform::fromScale(at->scale, at->scale), false,
-                        p.outlines[i], p.contours[i]);
+        flattenAsFilled(strokeOutlineOf(circle, layer.stroke), QTransform::fromScale(at->scale, at->scale),
+                        false, p.outlines[i], p.contours[i]);
         p.masks[i] = QImage(p.stride, rect.height(), QImage::Format_Alpha8);
         p.masks[i].fill(0);
     }
@@ -392,7 +392,10 @@ bool SpunRingPixels::draw(canvas::Canvas& canvas, QPointF centre, std::span<cons
             const QPointF q = toMask.map(outline[k]) * 64;
             turned_[k] = QPointF(std::round(q.x()) / 64, std::round(q.y()) / 64);
         }
-        coverage_.reset(QSize(mask.width(), mask.height()));
+        // Taking every row clears it, so a box of the same size is clear again without a reset.
+        if (coverage_.box() != mask.size()) {
+            coverage_.reset(mask.size());
+        }
         for (size_t c = 0; c < contours.size(); ++c) {
             const size_t from = contours[c], to = c + 1 < contours.size() ? contours[c + 1] : turned_.size();
             coverage_.add(std::span<const QPointF>(turned_.data() + from, to - from));
@@ -405,8 +408,8 @@ bool SpunRingPixels::draw(canvas::Canvas& canvas, QPointF centre, std::span<cons
     }
     std::array<LayerFrame, kMaxLayers> frame{};
     for (int i = 0; i < n; ++i) {
-        frame[size_t(i)] = {tables_[size_t(i)].data(), masks[size_t(i)], opacity[size_t(i)], turned[size_t(i)],
-                            i < overLayers_, clearGround_};
+        frame[size_t(i)] = {tables_[size_t(i)].data(), masks[size_t(i)], opacity[size_t(i)],
+                            turned[size_t(i)],         i < overLayers_,  clearGround_};
     }
     auto* laid = reinterpret_cast<quint32*>(place->laid.bits());
     auto* added = place->added.isNull() ? nullptr : reinterpret_cast<quint32*>(place->added.bits());

@@ -145,8 +145,8 @@ std::optional<Texels> texelsAt(const QImage& texture, QPointF p) {
 
 }  // namespace
 
-void TiledBand::blendInto(QImage& frame, const QRect& region, const QTransform& device, const QImage& mask,
-                          const QRect& maskRect, double o) const {
+void TiledBand::blendInto(QImage& frame, QPoint origin, const QRect& region, const QTransform& device,
+                          const QImage& mask, const QRect& maskRect, double o, bool twice) const {
     using canvas::Premul;
     const canvas::Shader& shader = *pattern_.shader;
     const QImage& texture = bound_->image();
@@ -164,7 +164,7 @@ void TiledBand::blendInto(QImage& frame, const QRect& region, const QTransform& 
     const float alpha = float(pattern_.color.opacity());
     const QPointF step(toShader.m11(), toShader.m12());
     if (std::abs(step.x() - 1) < 1e-9 && step.y() == 0 && alpha >= 1.0f) {
-        blendOneToOne(frame, region, toShader, mask, maskRect);
+        blendOneToOne(frame, origin, region, toShader, mask, maskRect, twice);
         return;
     }
     const auto lerp = [](const Premul& a, const Premul& b, float t) {
@@ -173,7 +173,7 @@ void TiledBand::blendInto(QImage& frame, const QRect& region, const QTransform& 
     };
     for (int dy = region.top(); dy <= region.bottom(); ++dy) {
         const uchar* m = mask.constScanLine(dy - maskRect.top()) - maskRect.left();
-        QRgb* dst = reinterpret_cast<QRgb*>(frame.scanLine(dy - region.top()));
+        QRgb* dst = reinterpret_cast<QRgb*>(frame.scanLine(dy - origin.y())) + (region.left() - origin.x());
         const QPointF rowStart = toShader.map(QPointF(region.left() + 0.5, dy + 0.5));
         for (int x = 0; x < region.width(); ++x) {
             const uchar cov = m[region.left() + x];
@@ -190,7 +190,7 @@ void TiledBand::blendInto(QImage& frame, const QRect& region, const QTransform& 
                 lerp(Premul::fromRgb(at->row1[at->x0]), Premul::fromRgb(at->row1[at->x1]), at->wx);
             const Premul s = lerp(top, bottom, at->wy).scaled(alpha);
             const Premul d = Premul::fromRgb(dst[x]);
-            const float c = cov / 255.0f;
+            const float c = twice ? (cov / 255.0f) * (cov / 255.0f) : cov / 255.0f;
             const Premul full{s.r + d.r * (1 - s.a), s.g + d.g * (1 - s.a), s.b + d.b * (1 - s.a),
                               s.a + d.a * (1 - s.a)};
             const Premul out = c >= 1.0f ? full
@@ -248,22 +248,27 @@ inline __m128i overFour(__m128i src, __m128i dst) {
 
 // `left` and `right` mixed four at a time (mixFour), then scaled by the coverage and laid source-over
 // onto `dst`, with the same integer steps as one pixel at a time.
-inline __m128i blendFour(__m128i left, __m128i right, __m128i w, __m128i iw, __m128i cov32, __m128i dst) {
+inline __m128i blendFour(__m128i left, __m128i right, __m128i w, __m128i iw, __m128i cov32, bool twice,
+                         __m128i dst) {
     __m128i lo;
     __m128i hi;
     mixFour(left, right, w, iw, lo, hi);
     __m128i covLo;
     __m128i covHi;
     perChannel(cov32, covLo, covHi);
-    const __m128i srcLo = byteMul16(lo, covLo);
-    const __m128i srcHi = byteMul16(hi, covHi);
+    __m128i srcLo = byteMul16(lo, covLo);
+    __m128i srcHi = byteMul16(hi, covHi);
+    if (twice) {
+        srcLo = byteMul16(srcLo, covLo);
+        srcHi = byteMul16(srcHi, covHi);
+    }
     return overFour(_mm_packus_epi16(srcLo, srcHi), dst);
 }
 
 }  // namespace
 
-void TiledBand::blendOneToOne(QImage& frame, const QRect& region, const QTransform& toShader,
-                              const QImage& mask, const QRect& maskRect) const {
+void TiledBand::blendOneToOne(QImage& frame, QPoint origin, const QRect& region, const QTransform& toShader,
+                              const QImage& mask, const QRect& maskRect, bool twice) const {
     // One texel a device pixel: every pixel of a row mixes the same two neighbours by the same weight,
     // so the row is a run of fixed-point mixes (within a step of the canvas's float sampling), made
     // four pixels at a time.
@@ -272,7 +277,8 @@ void TiledBand::blendOneToOne(QImage& frame, const QRect& region, const QTransfo
     const int width = region.width();
     for (int dy = region.top(); dy <= region.bottom(); ++dy) {
         const uchar* m = mask.constScanLine(dy - maskRect.top()) - maskRect.left() + region.left();
-        auto* dst = reinterpret_cast<quint32*>(frame.scanLine(dy - region.top()));
+        auto* dst =
+            reinterpret_cast<quint32*>(frame.scanLine(dy - origin.y())) + (region.left() - origin.x());
         const std::optional<Texels> at =
             texelsAt(texture, toShader.map(QPointF(region.left() + 0.5, dy + 0.5)));
         if (!at) {
@@ -329,7 +335,7 @@ void TiledBand::blendOneToOne(QImage& frame, const QRect& region, const QTransfo
             }
             const __m128i cov32 = _mm_unpacklo_epi16(
                 _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(covs)), _mm_setzero_si128()), _mm_setzero_si128());
-            _mm_storeu_si128(out, blendFour(left, right, w, iw, cov32, _mm_loadu_si128(out)));
+            _mm_storeu_si128(out, blendFour(left, right, w, iw, cov32, twice, _mm_loadu_si128(out)));
         }
         for (; x < width; ++x) {
             const quint32 cov = m[x];
@@ -337,12 +343,52 @@ void TiledBand::blendOneToOne(QImage& frame, const QRect& region, const QTransfo
                 quint32 s = mixPixels(run[x], run[x + 1], wx);
                 if (cov != 255) {
                     s = canvas::byteMul(s, cov);
+                    if (twice) {
+                        s = canvas::byteMul(s, cov);
+                    }
                 }
                 const quint32 d = dst[x];
                 dst[x] = d == 0 ? s : s + canvas::byteMul(d, 255 - (s >> 24));
             }
         }
     }
+}
+
+void TiledBand::cover(const QTransform& device, const QRectF& rect) {
+    // The rectangle's coverage, as the canvas rasterises a filled shape: the device outline filled
+    // anti-aliased into an alpha mask (moved by whole pixels only, which leaves its coverage as is).
+    const QRectF onDevice = device.mapRect(rect);
+    if (onDevice != maskFor_ || mask_.isNull()) {
+        maskFor_ = onDevice;
+        maskRect_ = onDevice.toAlignedRect();
+        mask_ = QImage(maskRect_.size(), QImage::Format_Alpha8);
+        mask_.fill(0);
+        QPainter mp(&mask_);
+        mp.setRenderHint(QPainter::Antialiasing, pattern_.antiAlias);
+        mp.translate(-maskRect_.left(), -maskRect_.top());
+        QPainterPath outline;
+        outline.addRect(onDevice);
+        mp.fillPath(outline, Qt::white);
+    }
+}
+
+bool TiledBand::blendOnto(QImage& frame, QPoint origin, const QTransform& device, const NameplateArt& art,
+                          const PlateShape& shape, const Tile& tile, const QRectF& rect, double period,
+                          double offset) {
+    const std::shared_ptr<const ShaderImage> image = band(art, shape, tile, period);
+    if (!image) {
+        return false;
+    }
+    bind(image, shape);
+    if (rect.isEmpty()) {
+        return true;
+    }
+    cover(device, rect);
+    const QRect region = maskRect_.intersected(QRect(origin, frame.size()));
+    if (!region.isEmpty() && !mask_.isNull()) {
+        blendInto(frame, origin, region, device, mask_, maskRect_, remainder(offset, period), true);
+    }
+    return true;
 }
 
 void TiledBand::paint(canvas::Canvas& canvas, const NameplateArt& art, const PlateShape& shape,
@@ -365,21 +411,7 @@ void TiledBand::paint(canvas::Canvas& canvas, const NameplateArt& art, const Pla
         canvas.restore();
         return;
     }
-    // The rectangle's coverage, as the canvas rasterises a filled shape: the device outline filled
-    // anti-aliased into an alpha mask (moved by whole pixels only, which leaves its coverage as is).
-    const QRectF onDevice = device.mapRect(rect);
-    if (onDevice != maskFor_ || mask_.isNull()) {
-        maskFor_ = onDevice;
-        maskRect_ = onDevice.toAlignedRect();
-        mask_ = QImage(maskRect_.size(), QImage::Format_Alpha8);
-        mask_.fill(0);
-        QPainter mp(&mask_);
-        mp.setRenderHint(QPainter::Antialiasing, pattern_.antiAlias);
-        mp.translate(-maskRect_.left(), -maskRect_.top());
-        QPainterPath outline;
-        outline.addRect(onDevice);
-        mp.fillPath(outline, Qt::white);
-    }
+    cover(device, rect);
     bool invertible = false;
     const QTransform back = device.inverted(&invertible);
     if (maskRect_.isEmpty() || mask_.isNull() || !invertible) {
@@ -389,7 +421,7 @@ void TiledBand::paint(canvas::Canvas& canvas, const NameplateArt& art, const Pla
         frame_ = QImage(maskRect_.size(), QImage::Format_ARGB32_Premultiplied);
     }
     frame_.fill(0);
-    blendInto(frame_, maskRect_, device, mask_, maskRect_, o);
+    blendInto(frame_, maskRect_.topLeft(), maskRect_, device, mask_, maskRect_, o, false);
     canvas.drawImageRect(frame_, QRectF(frame_.rect()), back.mapRect(QRectF(maskRect_)), canvas::Paint());
 }
 
@@ -641,22 +673,55 @@ void SeaOfCloudsPlate::paintStill(canvas::Canvas& canvas, const PlateShape& shap
 void SeaOfCloudsPlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shape, double t) {
     const double p = period(shape);
     const QRectF R = bandRect(shape);
-    canvas.saveLayer(R, Paint());
-    for (int i = 0; i < 2; ++i) {
-        const CloudLayer& row = kMovingLayers[i];
-        const TiledBand::Tile tile = [&shape, &row, p](canvas::Canvas& c, double margin) {
-            paintLayer(c, shape, row, p, -margin, p + margin);
-        };
-        bands_[i].paint(canvas, *this, shape, tile, R, p, row.speed * t * shape.scale());
+    const std::array<TiledBand::Tile, 2> tiles = {
+        [&shape, p](canvas::Canvas& c, double margin) {
+            paintLayer(c, shape, kMovingLayers[0], p, -margin, p + margin);
+        },
+        [&shape, p](canvas::Canvas& c, double margin) {
+            paintLayer(c, shape, kMovingLayers[1], p, -margin, p + margin);
+        }};
+    const auto offset = [&](int i) { return kMovingLayers[i].speed * t * shape.scale(); };
+    // On pixels both banks are blended into one image of the band's device pixels, the nearer over the
+    // farther, and laid into the layer with one draw.
+    const std::optional<QTransform> device = plainDevice(canvas);
+    const QRect pixels = device ? device->mapRect(R).toAlignedRect() : QRect();
+    const bool byHand = !pixels.isEmpty() && pixels.width() <= 16384 && pixels.height() <= 16384;
+    if (byHand) {
+        // The layer over the band's whole pixels, which leaves its edges to the bands' own coverage
+        // (taken as a layer over the band's rectangle takes it) and to the clip below.
+        const QRectF whole = device->inverted().mapRect(QRectF(pixels));
+        canvas.saveLayer(whole, Paint());
+        if (frame_.size() != pixels.size()) {
+            frame_ = QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+        }
+        frame_.fill(0);
+        bool any = false;
+        for (int i = 0; i < 2; ++i) {
+            any = bands_[i].blendOnto(frame_, pixels.topLeft(), *device, *this, shape, tiles[size_t(i)], R, p,
+                                      offset(i)) ||
+                  any;
+        }
+        if (any) {
+            canvas.drawImageRect(frame_, QRectF(frame_.rect()), whole, Paint());
+        }
+        canvas.save();
+        canvas.clipRect(R);
+    } else {
+        canvas.saveLayer(R, Paint());
+        for (int i = 0; i < 2; ++i) {
+            bands_[i].paint(canvas, *this, shape, tiles[size_t(i)], R, p, offset(i));
+        }
     }
     const QPointF c = tintCentre(shape);
     const double rho = tintRadius(shape);
     const QRectF tinted = QRectF(c.x() - rho, c.y() - rho, 2 * rho, 2 * rho).intersected(R);
     // Both are drawn about the plate's origin, over the banks' rows and columns (a pixel of either
-    // drawn over a clear image holds its colour and cover, which laid in the mode gives the draw).
+    // drawn over a clear image holds its colour and cover, which laid in the mode gives the draw). The
+    // tint is clear outside its square and the fade opaque right of its end, where laying either
+    // changes nothing: each is kept and laid only where it tells.
     const QSizeF reach(shape.width() + 2, shape.height() + 2);
     const bool tintLaid =
-        tintPixels_.lay(canvas, QPointF(), reach, R, 1, BlendMode::SrcATop, 0, [&](canvas::Canvas& on) {
+        tintPixels_.lay(canvas, QPointF(), reach, tinted, 1, BlendMode::SrcATop, 0, [&](canvas::Canvas& on) {
             on.drawRect(tinted,
                         gradientPaint(radial(c, {0x73FFD08Cu, 0x2EFFB8A0u, 0x00FFB8A0u}, rho, {0, 0.5, 1})));
         });
@@ -666,13 +731,20 @@ void SeaOfCloudsPlate::paintMoving(canvas::Canvas& canvas, const PlateShape& sha
     }
     const double from = artFrom(shape);
     const double to = fadeEnd(shape);
-    if (fadePixels_.lay(canvas, QPointF(), reach, R, 1, BlendMode::DstIn, 0, [&](canvas::Canvas& on) {
+    const QRectF fading(R.topLeft(), QPointF(std::min(R.right(), to), R.bottom()));
+    if (fadePixels_.lay(canvas, QPointF(), reach, fading, 1, BlendMode::DstIn, 0, [&](canvas::Canvas& on) {
             on.drawRect(shape.rect().adjusted(-2, -2, 2, 2),
                         gradientPaint(linear(QPointF(from, 0), QPointF(to, 0),
                                              {0x00000000u, 0x59000000u, 0xFF000000u}, {0, 0.45, 1})));
         })) {
+        if (byHand) {
+            canvas.restore();
+        }
         canvas.restore();
         return;
+    }
+    if (byHand) {
+        canvas.restore();
     }
     fadeInLayer(canvas, shape, from, to);
 }
@@ -859,9 +931,27 @@ void DragonhidePlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shap
     }
     const double h = shape.height();
     const QRectF plate = shape.rect();
+    // The sweep's ramp is clear at both ends, so the gloss shows only where it runs from 1.5 h
+    // before its centre to 1.5 h after (along its slant): on a plate that covers whole device pixels
+    // the layer takes those columns (on whole pixels too) and no more, none once the sweep has left.
+    // (Where the plate's edges cover pixels in part, the sweep leaves a trace of the gloss in them all
+    // along, so the layer is the plate's.)
+    QRectF lit = plate;
+    if (const std::optional<QTransform> device = plainDevice(canvas)) {
+        const QRectF onDevice = device->mapRect(plate);
+        const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+        if (whole(onDevice.left()) && whole(onDevice.top()) && whole(onDevice.right()) &&
+            whole(onDevice.bottom())) {
+            const QRect columns =
+                device->mapRect(QRectF(QPointF(*xc - 2 * h - 1, 0), QPointF(*xc + 5 * h / 3 + 1, h)))
+                    .toAlignedRect()
+                    .intersected(onDevice.toAlignedRect());
+            lit = columns.isEmpty() ? QRectF() : device->inverted().mapRect(QRectF(columns));
+        }
+    }
     Paint plus;
     plus.blendMode = BlendMode::Plus;
-    canvas.saveLayer(plate, plus);
+    canvas.saveLayer(lit, plus);
     drawImageOver(canvas, gloss(shape), plate);
     sweep_.blendMode = BlendMode::SrcIn;
     sweep_.shader =

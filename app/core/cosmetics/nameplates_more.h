@@ -77,6 +77,14 @@ public:
     // ((period + 48) × h) so that blurs across the seam join; null while pending or after a failure.
     std::shared_ptr<const ShaderImage> band(const NameplateArt& art, const PlateShape& shape,
                                             const Tile& tile, double period) const;
+    // What `paint` lays on a raster canvas that only scales and moves (`device`: its map from the
+    // plate's units to device pixels) into a layer clipped to `rect` (which weighs the rectangle's
+    // edge pixels by their coverage once more), blended source-over into `frame`, an image of the
+    // device pixels from `origin` on: for a plate that lays several bands in a layer of their own as
+    // one image. False, and nothing blended, while the band's raster is not ready.
+    bool blendOnto(QImage& frame, QPoint origin, const QTransform& device, const NameplateArt& art,
+                   const PlateShape& shape, const Tile& tile, const QRectF& rect, double period,
+                   double offset);
 
     const QString& name() const { return name_; }
     // The image whose pattern the band's paint carries (null before the first ready frame).
@@ -86,13 +94,16 @@ private:
     // The pattern's remainder of `offset` in 0..period.
     static double remainder(double offset, double period);
     void bind(const std::shared_ptr<const ShaderImage>& image, const PlateShape& shape);
-    // Blends the band's pattern, moved right by `o`, over `region` of the frame (device pixels;
-    // `device` maps the plate's units there), at the coverage of `mask` over `maskRect`.
-    void blendInto(QImage& frame, const QRect& region, const QTransform& device, const QImage& mask,
-                   const QRect& maskRect, double o) const;
+    // The coverage of `rect` on the device pixels of `device`, kept in mask_ over maskRect_.
+    void cover(const QTransform& device, const QRectF& rect);
+    // Blends the band's pattern, moved right by `o`, over `region` of the frame (device pixels; the
+    // frame's first pixel is device pixel `origin`, `device` maps the plate's units there), at the
+    // coverage of `mask` over `maskRect` (taken twice with `twice`).
+    void blendInto(QImage& frame, QPoint origin, const QRect& region, const QTransform& device,
+                   const QImage& mask, const QRect& maskRect, double o, bool twice) const;
     // `blendInto` where one texel spans one device pixel across (the plate drawn at its own ratio).
-    void blendOneToOne(QImage& frame, const QRect& region, const QTransform& toShader, const QImage& mask,
-                       const QRect& maskRect) const;
+    void blendOneToOne(QImage& frame, QPoint origin, const QRect& region, const QTransform& toShader,
+                       const QImage& mask, const QRect& maskRect, bool twice) const;
 
     QString name_;
     canvas::Paint pattern_;
@@ -165,6 +176,8 @@ private:
     // laid at every frame (source-atop and destination-in) instead of shading both gradients anew.
     FadingPixels tintPixels_;
     FadingPixels fadePixels_;
+    // Both banks' pixels over the band, kept across frames.
+    QImage frame_;
 };
 
 // ---- Dragonhide ----

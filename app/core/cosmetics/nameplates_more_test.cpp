@@ -523,6 +523,17 @@ TEST(Dragonhide, TheSweepCrossesInFiveSecondsThenRests) {
     }
 }
 
+// On a raster canvas the sweep's layer covers only the columns its ramp reaches: the layer it lays
+// has the pixels of the whole plate's layer as a recording draws it, as the sweep enters, crosses and
+// leaves, at whole and fractional ratios and on whole and sub-pixel places.
+TEST(Dragonhide, TheSweepsLayerKeepsThePixelsOfTheWholePlates) {
+    const std::vector<zt::testing::LayerCase> cases = {
+        {600, 64, 2, {0, 0}, 0.1},    {600, 64, 2, {0, 0}, 2.7},       {600, 64, 1.25, {0, 0}, 1.4},
+        {300, 64, 1, {0, 0}, 4.9},    {300, 64, 2, {0.37, 0.61}, 2.2}, {600, 64, 1.25, {0.5, 0.25}, 3.3},
+        {240, 48, 1.5, {0, 0}, 5.15}, {600, 64, 2, {0, 0}, 9.6}};
+    zt::testing::expectLaidAsDrawn<DragonhidePlate>(cases, 2);
+}
+
 TEST(Dragonhide, TheGlossIsEmptyLeftOfCalmToAndFullPastFullAt) {
     for (const double w : {300.0, 800.0}) {
         DragonhidePlate art;

@@ -57,6 +57,67 @@ bool nearButtons(const PlateShape& shape, const QRectF& rect, double margin) {
            k.bottom() > rect.top();
 }
 
+// ---- Painted part ----
+
+QRect PaintedPart::paintedRect(const QImage& image, int margin) {
+    if (image.format() != QImage::Format_ARGB32_Premultiplied) {
+        return image.rect();
+    }
+    int left = image.width();
+    int right = -1;
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const quint32*>(image.constScanLine(y));
+        int first = 0;
+        while (first < image.width() && row[first] == 0) {
+            ++first;
+        }
+        if (first == image.width()) {
+            continue;
+        }
+        int last = image.width() - 1;
+        while (row[last] == 0) {
+            --last;
+        }
+        left = std::min(left, first);
+        right = std::max(right, last);
+        top = top < 0 ? y : top;
+        bottom = y;
+    }
+    if (top < 0) {
+        return {};
+    }
+    return QRect(QPoint(left, top), QPoint(right, bottom))
+        .adjusted(-margin, -margin, margin, margin)
+        .intersected(image.rect());
+}
+
+void PaintedPart::draw(canvas::Canvas& canvas, const QImage& image, const QRectF& target,
+                       const canvas::Paint* paint) {
+    const std::optional<QTransform> device = plainDevice(canvas);
+    if (image.isNull() || !device || std::abs(device->m11() * target.width() - image.width()) > 1e-6 ||
+        std::abs(device->m22() * target.height() - image.height()) > 1e-6) {
+        drawImageOver(canvas, image, target, paint);
+        return;
+    }
+    if (image.cacheKey() != key_) {
+        key_ = image.cacheKey();
+        part_ = paintedRect(image, 2);
+    }
+    if (part_.isEmpty()) {
+        return;
+    }
+    canvas::Paint medium;
+    medium.filterQuality = canvas::FilterQuality::Medium;
+    const double kx = target.width() / image.width();
+    const double ky = target.height() / image.height();
+    canvas.drawImageRect(image, QRectF(part_),
+                         QRectF(target.left() + part_.left() * kx, target.top() + part_.top() * ky,
+                                part_.width() * kx, part_.height() * ky),
+                         paint != nullptr ? *paint : medium);
+}
+
 // ---- Tiled band ----
 
 TiledBand::TiledBand(QString name) : name_(std::move(name)) {

@@ -53,6 +53,27 @@ double buttonsRoom(const PlateShape& shape, double x);
 // Always false on plates narrower than 200: they keep every detail.
 bool nearButtons(const PlateShape& shape, const QRectF& rect, double margin = 6);
 
+// ---- Painted part ----
+
+// A kept plate raster laid every frame in a mode where a clear pixel changes nothing (source-over,
+// plus) that is clear over much of the plate: on a raster canvas that only scales and moves and
+// lays its pixels one to one, only the rectangle round the pixels that are not clear is drawn (found
+// once per image, two clear pixels kept round it, so filtered samples at its edges read what the
+// whole image holds there). One object per drawn raster and painter.
+class PaintedPart {
+public:
+    // `image` over `target` as drawImageOver draws it.
+    void draw(canvas::Canvas& canvas, const QImage& image, const QRectF& target,
+              const canvas::Paint* paint = nullptr);
+    // The rectangle round the pixels of `image` that are not clear, grown by `margin` and cut to the
+    // image; empty for a clear image.
+    static QRect paintedRect(const QImage& image, int margin);
+
+private:
+    qint64 key_ = 0;
+    QRect part_;
+};
+
 // ---- Tiled band ----
 
 // A horizontally repeating strip of plate scenery, scrolled by sliding its image pattern. One band

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
+#include <QRadialGradient>
 #include <cmath>
 
 #include "core/cosmetics/nameplate_test_support.h"
@@ -252,6 +254,71 @@ TEST_F(BandTest, ItsOwnImageHasThePixelsOfDrawingThePattern) {
         EXPECT_TRUE(canvas::testing::sameBytes(laid, paint(fresh, c, false)));
         EXPECT_LE(canvas::testing::maxDifference(laid, paint(fresh, c, true)), 3);
     }
+}
+
+// ---- Painted part ----
+
+// A raster clear but for a few soft spots, drawn through its painted part, has the bytes of the whole
+// raster drawn, in either mode, on clear and coloured ground, at whole and fractional ratios and on
+// whole and sub-pixel places; one part object handed a new raster finds its new part.
+TEST(PaintedPart, LaysTheBytesOfTheWholeRaster) {
+    const auto raster = [](QSize size, const std::vector<QPoint>& spots) {
+        QImage image = canvas::testing::blank(size.width(), size.height());
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        for (const QPoint& at : spots) {
+            QRadialGradient g(at, 9);
+            g.setColorAt(0, QColor(255, 200, 90, 230));
+            g.setColorAt(1, QColor(255, 200, 90, 0));
+            p.setBrush(g);
+            p.setPen(Qt::NoPen);
+            p.drawEllipse(QPointF(at), 9.0, 9.0);
+        }
+        return image;
+    };
+    const struct Case {
+        double ratio;
+        QPointF place;
+        canvas::BlendMode mode;
+        QRgb ground;
+    } cases[] = {{2, {0, 0}, canvas::BlendMode::Plus, 0},
+                 {2, {0, 0}, canvas::BlendMode::SrcOver, 0xFF203040u},
+                 {1.25, {0.5, 0.25}, canvas::BlendMode::SrcOver, 0},
+                 {1, {0.37, 0.61}, canvas::BlendMode::Plus, 0x80402010u},
+                 {1.5, {3, 1}, canvas::BlendMode::SrcOver, 0}};
+    const QSizeF size(120, 40);
+    PaintedPart kept;
+    for (const Case& c : cases) {
+        const QSize pixels(int(std::lround(size.width() * c.ratio)),
+                           int(std::lround(size.height() * c.ratio)));
+        for (const std::vector<QPoint>& spots :
+             {std::vector<QPoint>{{30, 20}},
+              std::vector<QPoint>{{2, 2}, {pixels.width() - 3, pixels.height() - 1}}, std::vector<QPoint>{},
+              std::vector<QPoint>{{pixels.width() / 2, 12}, {pixels.width() - 20, 30}}}) {
+            SCOPED_TRACE(::testing::Message()
+                         << "@" << c.ratio << " +" << c.place.x() << " spots " << spots.size());
+            const QImage image = raster(pixels, spots);
+            canvas::Paint paint;
+            paint.blendMode = c.mode;
+            paint.filterQuality = canvas::FilterQuality::Medium;
+            const auto draw = [&](bool part) {
+                QImage out = canvas::testing::blank(pixels.width() + 4, pixels.height() + 4, c.ground);
+                canvas::RasterCanvas canvas(out);
+                canvas.translate(c.place.x(), c.place.y());
+                canvas.scale(c.ratio);
+                if (part) {
+                    kept.draw(canvas, image, QRectF(QPointF(), size), &paint);
+                } else {
+                    drawImageOver(canvas, image, QRectF(QPointF(), size), &paint);
+                }
+                canvas.end();
+                return out;
+            };
+            EXPECT_TRUE(canvas::testing::sameBytes(draw(true), draw(false)));
+        }
+    }
+    EXPECT_TRUE(PaintedPart::paintedRect(raster(QSize(50, 30), {}), 2).isEmpty());
+    EXPECT_EQ(PaintedPart::paintedRect(raster(QSize(50, 30), {{25, 15}}), 2), QRect(QPoint(14, 4), QPoint(35, 25)));
 }
 
 // ---- Sea of clouds ----

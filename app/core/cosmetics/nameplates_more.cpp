@@ -1,6 +1,7 @@
 #include "core/cosmetics/nameplates_more.h"
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include <QPainter>
 #include <QPainterPath>
@@ -326,7 +327,104 @@ inline __m128i blendFour(__m128i left, __m128i right, __m128i w, __m128i iw, __m
     return overFour(_mm_packus_epi16(srcLo, srcHi), dst);
 }
 
+// Four pixels of a row from `dst` on: the run's texels from `run` on mixed by w / 256, at the
+// coverage `m` (taken twice with `twice`), laid source-over.
+inline void blendFourAt(quint32* dst, const quint32* run, const uchar* m, __m128i w, __m128i iw, bool twice) {
+    quint32 covs;
+    std::memcpy(&covs, m, 4);
+    if (covs == 0) {
+        return;
+    }
+    auto* out = reinterpret_cast<__m128i*>(dst);
+    const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run));
+    const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + 1));
+    // Inside the rectangle (nearly every pixel) the coverage leaves the mix as it is, and over
+    // the clear frame so does the blend: the mix is the pixel.
+    if (covs == 0xFFFFFFFFu) {
+        __m128i lo;
+        __m128i hi;
+        mixFour(left, right, w, iw, lo, hi);
+        const __m128i src = _mm_packus_epi16(lo, hi);
+        const __m128i under = _mm_loadu_si128(out);
+        const bool clear = _mm_movemask_epi8(_mm_cmpeq_epi32(under, _mm_setzero_si128())) == 0xFFFF;
+        _mm_storeu_si128(out, clear ? src : overFour(src, under));
+        return;
+    }
+    const __m128i cov32 = _mm_unpacklo_epi16(
+        _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(covs)), _mm_setzero_si128()), _mm_setzero_si128());
+    _mm_storeu_si128(out, blendFour(left, right, w, iw, cov32, twice, _mm_loadu_si128(out)));
+}
+
+// byteMul16 in AVX2 lanes.
+__attribute__((target("avx2"))) inline __m256i byteMulEight(__m256i x, __m256i k) {
+    const __m256i t = _mm256_mullo_epi16(x, k);
+    return _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(0x80)), 8);
+}
+
+// Each pixel's alpha (16-bit channels) spread over its four channels.
+__attribute__((target("avx2"))) inline __m256i alphasEight(__m256i v) {
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)),
+                                  _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+// `blendFourAt` eight pixels at a time while eight remain (the same integer steps, so the same bytes),
+// those inside the rectangle in AVX2 lanes; returns where it stopped.
+__attribute__((target("avx2"))) int blendRowWide(quint32* dst, const quint32* run, const uchar* m, int width,
+                                                 quint32 wx, bool twice) {
+    const __m256i w = _mm256_set1_epi16(short(wx));
+    const __m256i iw = _mm256_set1_epi16(short(256 - wx));
+    const __m256i half = _mm256_set1_epi16(0x80);
+    const __m256i full = _mm256_set1_epi16(255);
+    const __m256i zero = _mm256_setzero_si256();
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        quint64 covs;
+        std::memcpy(&covs, m + x, 8);
+        if (covs == 0) {
+            continue;
+        }
+        if (covs != ~quint64(0)) {
+            const __m128i w4 = _mm256_castsi256_si128(w);
+            const __m128i iw4 = _mm256_castsi256_si128(iw);
+            blendFourAt(dst + x, run + x, m + x, w4, iw4, twice);
+            blendFourAt(dst + x + 4, run + x + 4, m + x + 4, w4, iw4, twice);
+            continue;
+        }
+        auto* out = reinterpret_cast<__m256i*>(dst + x);
+        const __m256i left = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(run + x));
+        const __m256i right = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(run + x + 1));
+        const __m256i lo = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(left, zero), iw),
+                                              _mm256_mullo_epi16(_mm256_unpacklo_epi8(right, zero), w)),
+                             half),
+            8);
+        const __m256i hi = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(left, zero), iw),
+                                              _mm256_mullo_epi16(_mm256_unpackhi_epi8(right, zero), w)),
+                             half),
+            8);
+        const __m256i src = _mm256_packus_epi16(lo, hi);
+        const __m256i under = _mm256_loadu_si256(out);
+        if (_mm256_testz_si256(under, under)) {
+            _mm256_storeu_si256(out, src);
+            continue;
+        }
+        const __m256i keepLo = _mm256_sub_epi16(full, alphasEight(lo));
+        const __m256i keepHi = _mm256_sub_epi16(full, alphasEight(hi));
+        const __m256i kept = _mm256_packus_epi16(byteMulEight(_mm256_unpacklo_epi8(under, zero), keepLo),
+                                                 byteMulEight(_mm256_unpackhi_epi8(under, zero), keepHi));
+        _mm256_storeu_si256(out, _mm256_add_epi8(src, kept));
+    }
+    return x;
+}
+
 }  // namespace
+
+bool& TiledBand::wideRows() {
+    static bool wide = __builtin_cpu_supports("avx2");
+    return wide;
+}
 
 void TiledBand::blendOneToOne(QImage& frame, QPoint origin, const QRect& region, const QTransform& toShader,
                               const QImage& mask, const QRect& maskRect, bool twice) const {
@@ -370,33 +468,12 @@ void TiledBand::blendOneToOne(QImage& frame, QPoint origin, const QRect& region,
             }
             run = run_.data();
         }
+        const bool wide = wideRows();
+        int x = wide ? blendRowWide(dst, run, m, width, wx, twice) : 0;
         const __m128i w = _mm_set1_epi16(short(wx));
         const __m128i iw = _mm_set1_epi16(short(256 - wx));
-        int x = 0;
         for (; x + 4 <= width; x += 4) {
-            quint32 covs;
-            std::memcpy(&covs, m + x, 4);
-            if (covs == 0) {
-                continue;
-            }
-            auto* out = reinterpret_cast<__m128i*>(dst + x);
-            const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + x));
-            const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + x + 1));
-            // Inside the rectangle (nearly every pixel) the coverage leaves the mix as it is, and over
-            // the clear frame so does the blend: the mix is the pixel.
-            if (covs == 0xFFFFFFFFu) {
-                __m128i lo;
-                __m128i hi;
-                mixFour(left, right, w, iw, lo, hi);
-                const __m128i src = _mm_packus_epi16(lo, hi);
-                const __m128i under = _mm_loadu_si128(out);
-                const bool clear = _mm_movemask_epi8(_mm_cmpeq_epi32(under, _mm_setzero_si128())) == 0xFFFF;
-                _mm_storeu_si128(out, clear ? src : overFour(src, under));
-                continue;
-            }
-            const __m128i cov32 = _mm_unpacklo_epi16(
-                _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(covs)), _mm_setzero_si128()), _mm_setzero_si128());
-            _mm_storeu_si128(out, blendFour(left, right, w, iw, cov32, twice, _mm_loadu_si128(out)));
+            blendFourAt(dst + x, run + x, m + x, w, iw, twice);
         }
         for (; x < width; ++x) {
             const quint32 cov = m[x];

@@ -107,6 +107,11 @@ public:
                    const PlateShape& shape, const Tile& tile, const QRectF& rect, double period,
                    double offset);
 
+    // Whether the bands blend the rows they lay one texel a device pixel eight pixels at a time (on
+    // by default where the processor has AVX2; the bytes are those of four at a time either way).
+    // Tests switch it to compare the two.
+    static bool& wideRows();
+
     const QString& name() const { return name_; }
     // The image whose pattern the band's paint carries (null before the first ready frame).
     const std::shared_ptr<const ShaderImage>& boundImage() const { return bound_; }

@@ -318,7 +318,8 @@ TEST(PaintedPart, LaysTheBytesOfTheWholeRaster) {
         }
     }
     EXPECT_TRUE(PaintedPart::paintedRect(raster(QSize(50, 30), {}), 2).isEmpty());
-    EXPECT_EQ(PaintedPart::paintedRect(raster(QSize(50, 30), {{25, 15}}), 2), QRect(QPoint(14, 4), QPoint(35, 25)));
+    EXPECT_EQ(PaintedPart::paintedRect(raster(QSize(50, 30), {{25, 15}}), 2),
+              QRect(QPoint(14, 4), QPoint(35, 25)));
 }
 
 // ---- Sea of clouds ----
@@ -385,6 +386,36 @@ TEST(SeaOfClouds, KeptTintAndFadeLayTheirDraws) {
     }
     review::drainSprites();
     zt::testing::expectLaidAsDrawn<SeaOfCloudsPlate>(cases, 3);
+}
+
+// The banks' rows blended eight pixels at a time lay the bytes of four at a time: on a clear frame and
+// over the farther bank, inside the band and on its edges, at whole and sub-pixel places.
+TEST(SeaOfClouds, WideAndNarrowRowsLayTheSameBytes) {
+    if (!__builtin_cpu_supports("avx2")) {
+        GTEST_SKIP() << "no AVX2";
+    }
+    const std::vector<zt::testing::LayerCase> cases = {{600, 64, 2, {0, 0}, 1.3},
+                                                       {300, 64, 2, {0.37, 0.61}, 7.9},
+                                                       {600, 64, 1.25, {0.5, 0.25}, 3.4},
+                                                       {240, 48, 1, {0, 0.5}, 40.2}};
+    for (const zt::testing::LayerCase& c : cases) {
+        SeaOfCloudsPlate art;
+        zt::testing::movingLayer(art, PlateShape{QSizeF(c.w, c.h), 14, c.ratio}, c.t, c.place, false);
+    }
+    review::drainSprites();
+    bool& wide = TiledBand::wideRows();
+    for (const zt::testing::LayerCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.w << "@" << c.ratio << " +" << c.place.x());
+        const PlateShape shape{QSizeF(c.w, c.h), 14, c.ratio};
+        SeaOfCloudsPlate art;
+        wide = true;
+        const QImage eight = zt::testing::movingLayer(art, shape, c.t, c.place, false);
+        wide = false;
+        const QImage four = zt::testing::movingLayer(art, shape, c.t, c.place, false);
+        wide = true;
+        EXPECT_FALSE(isBlank(four));
+        EXPECT_TRUE(canvas::testing::sameBytes(eight, four));
+    }
 }
 
 TEST(SeaOfClouds, TheBandsArriveAfterTheirRasterAndComeBackToTheirStart) {

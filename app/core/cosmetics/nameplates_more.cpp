@@ -165,6 +165,13 @@ void TiledBand::bind(const std::shared_ptr<const ShaderImage>& image, const Plat
         pattern_.shader =
             image->shader(canvas::FilterQuality::Medium, canvas::toMatrix4(QTransform::fromScale(k, k)),
                           canvas::TileMode::Repeat);
+        const QImage& texture = image->image();
+        paintedRows_.assign(size_t(std::max(texture.height(), 0)), 0);
+        for (int y = 0; y < texture.height(); ++y) {
+            const auto* row = reinterpret_cast<const quint32*>(texture.constScanLine(y));
+            paintedRows_[size_t(y)] =
+                std::any_of(row, row + texture.width(), [](quint32 p) { return p != 0; });
+        }
     }
 }
 
@@ -178,6 +185,8 @@ struct Texels {
     int x1;
     const QRgb* row0;
     const QRgb* row1;
+    int y0;  // the rows' indices
+    int y1;
     float wx;
     float wy;
 };
@@ -196,38 +205,40 @@ std::optional<Texels> texelsAt(const QImage& texture, QPointF p) {
     if (x0 < 0) {
         x0 += tw;
     }
-    const int y0 = int(fly);
+    const int y0 = std::clamp(int(fly), 0, th - 1);
+    const int y1 = std::clamp(int(fly) + 1, 0, th - 1);
     return Texels{x0,
                   x0 + 1 == tw ? 0 : x0 + 1,
-                  reinterpret_cast<const QRgb*>(texture.constScanLine(std::clamp(y0, 0, th - 1))),
-                  reinterpret_cast<const QRgb*>(texture.constScanLine(std::clamp(y0 + 1, 0, th - 1))),
+                  reinterpret_cast<const QRgb*>(texture.constScanLine(y0)),
+                  reinterpret_cast<const QRgb*>(texture.constScanLine(y1)),
+                  y0,
+                  y1,
                   float(fx - flx),
                   float(fy - fly)};
 }
 
 }  // namespace
 
-void TiledBand::blendInto(QImage& frame, QPoint origin, const QRect& region, const QTransform& device,
-                          const QImage& mask, const QRect& maskRect, double o, bool twice) const {
+QRect TiledBand::blendInto(QImage& frame, QPoint origin, const QRect& region, const QTransform& device,
+                           const QImage& mask, const QRect& maskRect, double o, bool twice) const {
     using canvas::Premul;
     const canvas::Shader& shader = *pattern_.shader;
     const QImage& texture = bound_->image();
     if (texture.width() <= 0 || texture.height() <= 0) {
-        return;
+        return {};
     }
     // The map the canvas samples the pattern through: device pixel centre to texel, as its
     // software fill composes it (the band's own move, the canvas's device map, the shader's).
     bool invertible = false;
     const QTransform toLocal = (QTransform::fromTranslate(o, 0) * device).inverted(&invertible);
     if (!invertible) {
-        return;
+        return {};
     }
     const QTransform toShader = toLocal * shader.inverseMatrix();
     const float alpha = float(pattern_.color.opacity());
     const QPointF step(toShader.m11(), toShader.m12());
     if (std::abs(step.x() - 1) < 1e-9 && step.y() == 0 && alpha >= 1.0f) {
-        blendOneToOne(frame, origin, region, toShader, mask, maskRect, twice);
-        return;
+        return blendOneToOne(frame, origin, region, toShader, mask, maskRect, twice);
     }
     const auto lerp = [](const Premul& a, const Premul& b, float t) {
         return Premul{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
@@ -261,6 +272,7 @@ void TiledBand::blendInto(QImage& frame, QPoint origin, const QRect& region, con
             dst[x] = out.toRgb();
         }
     }
+    return region;
 }
 
 namespace {
@@ -426,14 +438,19 @@ bool& TiledBand::wideRows() {
     return wide;
 }
 
-void TiledBand::blendOneToOne(QImage& frame, QPoint origin, const QRect& region, const QTransform& toShader,
-                              const QImage& mask, const QRect& maskRect, bool twice) const {
+QRect TiledBand::blendOneToOne(QImage& frame, QPoint origin, const QRect& region, const QTransform& toShader,
+                               const QImage& mask, const QRect& maskRect, bool twice) const {
     // One texel a device pixel: every pixel of a row mixes the same two neighbours by the same weight,
     // so the row is a run of fixed-point mixes (within a step of the canvas's float sampling), made
     // four pixels at a time.
     const QImage& texture = bound_->image();
     const int tw = texture.width();
     const int width = region.width();
+    const auto painted = [&](int y) {
+        return size_t(y) >= paintedRows_.size() || paintedRows_[size_t(y)] != 0;
+    };
+    int first = region.bottom() + 1;
+    int last = region.top() - 1;
     for (int dy = region.top(); dy <= region.bottom(); ++dy) {
         const uchar* m = mask.constScanLine(dy - maskRect.top()) - maskRect.left() + region.left();
         auto* dst =
@@ -448,6 +465,12 @@ void TiledBand::blendOneToOne(QImage& frame, QPoint origin, const QRect& region,
         const QRgb* r0 = at->row0;
         const QRgb* r1 = at->row1;
         const bool oneRow = wy == 0 || r0 == r1;
+        // A row whose texels are all clear blends nothing.
+        if (!painted(at->y0) && (oneRow || !painted(at->y1))) {
+            continue;
+        }
+        first = std::min(first, dy);
+        last = dy;
         // The row's texels from the first one on, one more than the pixels: straight from the
         // texture where they neither wrap nor mix two rows.
         const quint32* run = r0 + at->x0;
@@ -490,6 +513,7 @@ void TiledBand::blendOneToOne(QImage& frame, QPoint origin, const QRect& region,
             }
         }
     }
+    return last < first ? QRect() : QRect(QPoint(region.left(), first), QPoint(region.right(), last));
 }
 
 void TiledBand::cover(const QTransform& device, const QRectF& rect) {
@@ -512,7 +536,7 @@ void TiledBand::cover(const QTransform& device, const QRectF& rect) {
 
 bool TiledBand::blendOnto(QImage& frame, QPoint origin, const QTransform& device, const NameplateArt& art,
                           const PlateShape& shape, const Tile& tile, const QRectF& rect, double period,
-                          double offset) {
+                          double offset, QRect& changed) {
     const std::shared_ptr<const ShaderImage> image = band(art, shape, tile, period);
     if (!image) {
         return false;
@@ -524,7 +548,8 @@ bool TiledBand::blendOnto(QImage& frame, QPoint origin, const QTransform& device
     cover(device, rect);
     const QRect region = maskRect_.intersected(QRect(origin, frame.size()));
     if (!region.isEmpty() && !mask_.isNull()) {
-        blendInto(frame, origin, region, device, mask_, maskRect_, remainder(offset, period), true);
+        changed |=
+            blendInto(frame, origin, region, device, mask_, maskRect_, remainder(offset, period), true);
     }
     return true;
 }
@@ -559,8 +584,13 @@ void TiledBand::paint(canvas::Canvas& canvas, const NameplateArt& art, const Pla
         frame_ = QImage(maskRect_.size(), QImage::Format_ARGB32_Premultiplied);
     }
     frame_.fill(0);
-    blendInto(frame_, maskRect_.topLeft(), maskRect_, device, mask_, maskRect_, o, false);
-    canvas.drawImageRect(frame_, QRectF(frame_.rect()), back.mapRect(QRectF(maskRect_)), canvas::Paint());
+    // Only the rows the pattern paints are drawn: the others hold nothing.
+    const QRect changed =
+        blendInto(frame_, maskRect_.topLeft(), maskRect_, device, mask_, maskRect_, o, false);
+    if (!changed.isEmpty()) {
+        canvas.drawImageRect(frame_, QRectF(changed.translated(-maskRect_.topLeft())),
+                             back.mapRect(QRectF(changed)), canvas::Paint());
+    }
 }
 
 // ---- Sea of clouds ----
@@ -833,14 +863,14 @@ void SeaOfCloudsPlate::paintMoving(canvas::Canvas& canvas, const PlateShape& sha
             frame_ = QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);
         }
         frame_.fill(0);
-        bool any = false;
+        QRect changed;
         for (int i = 0; i < 2; ++i) {
-            any = bands_[i].blendOnto(frame_, pixels.topLeft(), *device, *this, shape, tiles[size_t(i)], R, p,
-                                      offset(i)) ||
-                  any;
+            bands_[i].blendOnto(frame_, pixels.topLeft(), *device, *this, shape, tiles[size_t(i)], R, p,
+                                offset(i), changed);
         }
-        if (any) {
-            canvas.drawImageRect(frame_, QRectF(frame_.rect()), whole, Paint());
+        if (!changed.isEmpty()) {
+            canvas.drawImageRect(frame_, QRectF(changed.translated(-pixels.topLeft())),
+                                 device->inverted().mapRect(QRectF(changed)), Paint());
         }
         canvas.save();
         canvas.clipRect(R);

@@ -102,10 +102,11 @@ public:
     // plate's units to device pixels) into a layer clipped to `rect` (which weighs the rectangle's
     // edge pixels by their coverage once more), blended source-over into `frame`, an image of the
     // device pixels from `origin` on: for a plate that lays several bands in a layer of their own as
-    // one image. False, and nothing blended, while the band's raster is not ready.
+    // one image (`changed` grows by the device pixels it may have changed). False, and nothing
+    // blended, while the band's raster is not ready.
     bool blendOnto(QImage& frame, QPoint origin, const QTransform& device, const NameplateArt& art,
                    const PlateShape& shape, const Tile& tile, const QRectF& rect, double period,
-                   double offset);
+                   double offset, QRect& changed);
 
     // Whether the bands blend the rows they lay one texel a device pixel eight pixels at a time (on
     // by default where the processor has AVX2; the bytes are those of four at a time either way).
@@ -124,12 +125,13 @@ private:
     void cover(const QTransform& device, const QRectF& rect);
     // Blends the band's pattern, moved right by `o`, over `region` of the frame (device pixels; the
     // frame's first pixel is device pixel `origin`, `device` maps the plate's units there), at the
-    // coverage of `mask` over `maskRect` (taken twice with `twice`).
-    void blendInto(QImage& frame, QPoint origin, const QRect& region, const QTransform& device,
-                   const QImage& mask, const QRect& maskRect, double o, bool twice) const;
+    // coverage of `mask` over `maskRect` (taken twice with `twice`). Returns the device pixels it may
+    // have changed: one to one, rows whose texels are all clear are left as they are.
+    QRect blendInto(QImage& frame, QPoint origin, const QRect& region, const QTransform& device,
+                    const QImage& mask, const QRect& maskRect, double o, bool twice) const;
     // `blendInto` where one texel spans one device pixel across (the plate drawn at its own ratio).
-    void blendOneToOne(QImage& frame, QPoint origin, const QRect& region, const QTransform& toShader,
-                       const QImage& mask, const QRect& maskRect, bool twice) const;
+    QRect blendOneToOne(QImage& frame, QPoint origin, const QRect& region, const QTransform& toShader,
+                        const QImage& mask, const QRect& maskRect, bool twice) const;
 
     QString name_;
     canvas::Paint pattern_;
@@ -139,6 +141,8 @@ private:
     QImage mask_;
     // One row's texels, gathered where they wrap or mix two rows (as long as the band is wide).
     mutable std::vector<quint32> run_;
+    // Which rows of the bound image hold a texel that is not clear.
+    std::vector<char> paintedRows_;
     QRectF maskFor_;
     QRect maskRect_;
 };

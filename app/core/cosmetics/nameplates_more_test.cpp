@@ -256,6 +256,55 @@ TEST_F(BandTest, ItsOwnImageHasThePixelsOfDrawingThePattern) {
     }
 }
 
+// A pattern that paints a soft strip across the middle rows only: the rows above and below are left
+// alone, on clear and coloured ground, and what the band lays there is what drawing the pattern lays.
+TEST_F(BandTest, RowsThePatternLeavesClearAreLeftAlone) {
+    const TiledBand::Tile strip = [](canvas::Canvas& c, double margin) {
+        c.drawRect(QRectF(-margin, 0.4 * kBandH, 300 + 2 * margin, 0.2 * kBandH),
+                   canvas::Paint::fill(0xB0306090u));
+        c.drawOval(QRectF(40, 0.3 * kBandH, 60, 0.15 * kBandH), canvas::Paint::fill(0x80FFC040u));
+    };
+    const struct {
+        double ratio;
+        QPointF place;
+        QRgb ground;
+    } cases[] = {
+        {2, {0, 0}, 0}, {2, {0, 0}, 0xFF102030u}, {1.25, {0.5, 0.25}, 0x80402010u}, {1, {0.3, 0.7}, 0}};
+    const auto paint = [&](TiledBand& band, const PlateShape& shape, QPointF place, QRgb ground,
+                           bool recorded) {
+        QImage image = canvas::testing::blank(int(std::ceil(300 * shape.pixelRatio)) + 2,
+                                              int(std::ceil(kBandH * shape.pixelRatio)) + 2, ground);
+        canvas::RasterCanvas canvas(image);
+        canvas.translate(place.x(), place.y());
+        canvas.scale(shape.pixelRatio);
+        const QRectF rect(20, 0, 280, kBandH);
+        if (recorded) {
+            canvas::PictureRecorder recorder;
+            band.paint(recorder.beginRecording(), art, shape, strip, rect, 300, 41.5);
+            recorder.endRecording().playback(canvas);
+        } else {
+            band.paint(canvas, art, shape, strip, rect, 300, 41.5);
+        }
+        canvas.end();
+        return image;
+    };
+    for (const auto& c : cases) {
+        TiledBand band(QStringLiteral("rows"));
+        const PlateShape shape{QSizeF(300, kBandH), 0, c.ratio};
+        paint(band, shape, c.place, c.ground, false);
+    }
+    review::drainSprites();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "@" << c.ratio << " +" << c.place.x());
+        TiledBand band(QStringLiteral("rows"));
+        const PlateShape shape{QSizeF(300, kBandH), 0, c.ratio};
+        const QImage laid = paint(band, shape, c.place, c.ground, false);
+        EXPECT_EQ(canvas::testing::px(laid, laid.width() / 2, 0), c.ground);
+        EXPECT_EQ(canvas::testing::px(laid, laid.width() / 2, laid.height() - 1), c.ground);
+        EXPECT_LE(canvas::testing::maxDifference(laid, paint(band, shape, c.place, c.ground, true)), 3);
+    }
+}
+
 // ---- Painted part ----
 
 // A raster clear but for a few soft spots, drawn through its painted part, has the bytes of the whole

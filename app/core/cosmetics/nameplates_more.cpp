@@ -854,11 +854,9 @@ void SeaOfCloudsPlate::paintMoving(canvas::Canvas& canvas, const PlateShape& sha
     const std::optional<QTransform> device = plainDevice(canvas);
     const QRect pixels = device ? device->mapRect(R).toAlignedRect() : QRect();
     const bool byHand = !pixels.isEmpty() && pixels.width() <= 16384 && pixels.height() <= 16384;
+    // The layer's pixels the banks leave clear stay clear under the tint and the fade.
+    QRectF shown = R;
     if (byHand) {
-        // The layer over the band's whole pixels, which leaves its edges to the bands' own coverage
-        // (taken as a layer over the band's rectangle takes it) and to the clip below.
-        const QRectF whole = device->inverted().mapRect(QRectF(pixels));
-        canvas.saveLayer(whole, Paint());
         if (frame_.size() != pixels.size()) {
             frame_ = QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);
         }
@@ -868,10 +866,14 @@ void SeaOfCloudsPlate::paintMoving(canvas::Canvas& canvas, const PlateShape& sha
             bands_[i].blendOnto(frame_, pixels.topLeft(), *device, *this, shape, tiles[size_t(i)], R, p,
                                 offset(i), changed);
         }
-        if (!changed.isEmpty()) {
-            canvas.drawImageRect(frame_, QRectF(changed.translated(-pixels.topLeft())),
-                                 device->inverted().mapRect(QRectF(changed)), Paint());
+        if (changed.isEmpty()) {
+            return;
         }
+        // The layer over the whole pixels the banks paint, which leaves its edges to the bands' own
+        // coverage (taken as a layer over the band's rectangle takes it) and to the clip below.
+        shown = device->inverted().mapRect(QRectF(changed));
+        canvas.saveLayer(shown, Paint());
+        canvas.drawImageRect(frame_, QRectF(changed.translated(-pixels.topLeft())), shown, Paint());
         canvas.save();
         canvas.clipRect(R);
     } else {
@@ -888,8 +890,9 @@ void SeaOfCloudsPlate::paintMoving(canvas::Canvas& canvas, const PlateShape& sha
     // tint is clear outside its square and the fade opaque right of its end, where laying either
     // changes nothing: each is kept and laid only where it tells.
     const QSizeF reach(shape.width() + 2, shape.height() + 2);
-    const bool tintLaid =
-        tintPixels_.lay(canvas, QPointF(), reach, tinted, 1, BlendMode::SrcATop, 0, [&](canvas::Canvas& on) {
+    const bool tintLaid = tintPixels_.lay(
+        canvas, QPointF(), reach, tinted.intersected(shown), 1, BlendMode::SrcATop, 0,
+        [&](canvas::Canvas& on) {
             on.drawRect(tinted,
                         gradientPaint(radial(c, {0x73FFD08Cu, 0x2EFFB8A0u, 0x00FFB8A0u}, rho, {0, 0.5, 1})));
         });
@@ -899,7 +902,8 @@ void SeaOfCloudsPlate::paintMoving(canvas::Canvas& canvas, const PlateShape& sha
     }
     const double from = artFrom(shape);
     const double to = fadeEnd(shape);
-    const QRectF fading(R.topLeft(), QPointF(std::min(R.right(), to), R.bottom()));
+    const QRectF fading =
+        QRectF(R.topLeft(), QPointF(std::min(R.right(), to), R.bottom())).intersected(shown);
     if (fadePixels_.lay(canvas, QPointF(), reach, fading, 1, BlendMode::DstIn, 0, [&](canvas::Canvas& on) {
             on.drawRect(shape.rect().adjusted(-2, -2, 2, 2),
                         gradientPaint(linear(QPointF(from, 0), QPointF(to, 0),

@@ -1,6 +1,7 @@
 #include "core/cosmetics/nameplates_more.h"
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include <QPainter>
 #include <QPainterPath>
@@ -57,6 +58,67 @@ bool nearButtons(const PlateShape& shape, const QRectF& rect, double margin) {
            k.bottom() > rect.top();
 }
 
+// ---- Painted part ----
+
+QRect PaintedPart::paintedRect(const QImage& image, int margin) {
+    if (image.format() != QImage::Format_ARGB32_Premultiplied) {
+        return image.rect();
+    }
+    int left = image.width();
+    int right = -1;
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const quint32*>(image.constScanLine(y));
+        int first = 0;
+        while (first < image.width() && row[first] == 0) {
+            ++first;
+        }
+        if (first == image.width()) {
+            continue;
+        }
+        int last = image.width() - 1;
+        while (row[last] == 0) {
+            --last;
+        }
+        left = std::min(left, first);
+        right = std::max(right, last);
+        top = top < 0 ? y : top;
+        bottom = y;
+    }
+    if (top < 0) {
+        return {};
+    }
+    return QRect(QPoint(left, top), QPoint(right, bottom))
+        .adjusted(-margin, -margin, margin, margin)
+        .intersected(image.rect());
+}
+
+void PaintedPart::draw(canvas::Canvas& canvas, const QImage& image, const QRectF& target,
+                       const canvas::Paint* paint) {
+    const std::optional<QTransform> device = plainDevice(canvas);
+    if (image.isNull() || !device || std::abs(device->m11() * target.width() - image.width()) > 1e-6 ||
+        std::abs(device->m22() * target.height() - image.height()) > 1e-6) {
+        drawImageOver(canvas, image, target, paint);
+        return;
+    }
+    if (image.cacheKey() != key_) {
+        key_ = image.cacheKey();
+        part_ = paintedRect(image, 2);
+    }
+    if (part_.isEmpty()) {
+        return;
+    }
+    canvas::Paint medium;
+    medium.filterQuality = canvas::FilterQuality::Medium;
+    const double kx = target.width() / image.width();
+    const double ky = target.height() / image.height();
+    canvas.drawImageRect(image, QRectF(part_),
+                         QRectF(target.left() + part_.left() * kx, target.top() + part_.top() * ky,
+                                part_.width() * kx, part_.height() * ky),
+                         paint != nullptr ? *paint : medium);
+}
+
 // ---- Tiled band ----
 
 TiledBand::TiledBand(QString name) : name_(std::move(name)) {
@@ -103,6 +165,13 @@ void TiledBand::bind(const std::shared_ptr<const ShaderImage>& image, const Plat
         pattern_.shader =
             image->shader(canvas::FilterQuality::Medium, canvas::toMatrix4(QTransform::fromScale(k, k)),
                           canvas::TileMode::Repeat);
+        const QImage& texture = image->image();
+        paintedRows_.assign(size_t(std::max(texture.height(), 0)), 0);
+        for (int y = 0; y < texture.height(); ++y) {
+            const auto* row = reinterpret_cast<const quint32*>(texture.constScanLine(y));
+            paintedRows_[size_t(y)] =
+                std::any_of(row, row + texture.width(), [](quint32 p) { return p != 0; });
+        }
     }
 }
 
@@ -116,6 +185,8 @@ struct Texels {
     int x1;
     const QRgb* row0;
     const QRgb* row1;
+    int y0;  // the rows' indices
+    int y1;
     float wx;
     float wy;
 };
@@ -134,38 +205,40 @@ std::optional<Texels> texelsAt(const QImage& texture, QPointF p) {
     if (x0 < 0) {
         x0 += tw;
     }
-    const int y0 = int(fly);
+    const int y0 = std::clamp(int(fly), 0, th - 1);
+    const int y1 = std::clamp(int(fly) + 1, 0, th - 1);
     return Texels{x0,
                   x0 + 1 == tw ? 0 : x0 + 1,
-                  reinterpret_cast<const QRgb*>(texture.constScanLine(std::clamp(y0, 0, th - 1))),
-                  reinterpret_cast<const QRgb*>(texture.constScanLine(std::clamp(y0 + 1, 0, th - 1))),
+                  reinterpret_cast<const QRgb*>(texture.constScanLine(y0)),
+                  reinterpret_cast<const QRgb*>(texture.constScanLine(y1)),
+                  y0,
+                  y1,
                   float(fx - flx),
                   float(fy - fly)};
 }
 
 }  // namespace
 
-void TiledBand::blendInto(QImage& frame, const QRect& region, const QTransform& device, const QImage& mask,
-                          const QRect& maskRect, double o) const {
+QRect TiledBand::blendInto(QImage& frame, QPoint origin, const QRect& region, const QTransform& device,
+                           const QImage& mask, const QRect& maskRect, double o, bool twice) const {
     using canvas::Premul;
     const canvas::Shader& shader = *pattern_.shader;
     const QImage& texture = bound_->image();
     if (texture.width() <= 0 || texture.height() <= 0) {
-        return;
+        return {};
     }
     // The map the canvas samples the pattern through: device pixel centre to texel, as its
     // software fill composes it (the band's own move, the canvas's device map, the shader's).
     bool invertible = false;
     const QTransform toLocal = (QTransform::fromTranslate(o, 0) * device).inverted(&invertible);
     if (!invertible) {
-        return;
+        return {};
     }
     const QTransform toShader = toLocal * shader.inverseMatrix();
     const float alpha = float(pattern_.color.opacity());
     const QPointF step(toShader.m11(), toShader.m12());
     if (std::abs(step.x() - 1) < 1e-9 && step.y() == 0 && alpha >= 1.0f) {
-        blendOneToOne(frame, region, toShader, mask, maskRect);
-        return;
+        return blendOneToOne(frame, origin, region, toShader, mask, maskRect, twice);
     }
     const auto lerp = [](const Premul& a, const Premul& b, float t) {
         return Premul{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
@@ -173,7 +246,7 @@ void TiledBand::blendInto(QImage& frame, const QRect& region, const QTransform& 
     };
     for (int dy = region.top(); dy <= region.bottom(); ++dy) {
         const uchar* m = mask.constScanLine(dy - maskRect.top()) - maskRect.left();
-        QRgb* dst = reinterpret_cast<QRgb*>(frame.scanLine(dy - region.top()));
+        QRgb* dst = reinterpret_cast<QRgb*>(frame.scanLine(dy - origin.y())) + (region.left() - origin.x());
         const QPointF rowStart = toShader.map(QPointF(region.left() + 0.5, dy + 0.5));
         for (int x = 0; x < region.width(); ++x) {
             const uchar cov = m[region.left() + x];
@@ -190,7 +263,7 @@ void TiledBand::blendInto(QImage& frame, const QRect& region, const QTransform& 
                 lerp(Premul::fromRgb(at->row1[at->x0]), Premul::fromRgb(at->row1[at->x1]), at->wx);
             const Premul s = lerp(top, bottom, at->wy).scaled(alpha);
             const Premul d = Premul::fromRgb(dst[x]);
-            const float c = cov / 255.0f;
+            const float c = twice ? (cov / 255.0f) * (cov / 255.0f) : cov / 255.0f;
             const Premul full{s.r + d.r * (1 - s.a), s.g + d.g * (1 - s.a), s.b + d.b * (1 - s.a),
                               s.a + d.a * (1 - s.a)};
             const Premul out = c >= 1.0f ? full
@@ -199,6 +272,7 @@ void TiledBand::blendInto(QImage& frame, const QRect& region, const QTransform& 
             dst[x] = out.toRgb();
         }
     }
+    return region;
 }
 
 namespace {
@@ -248,31 +322,139 @@ inline __m128i overFour(__m128i src, __m128i dst) {
 
 // `left` and `right` mixed four at a time (mixFour), then scaled by the coverage and laid source-over
 // onto `dst`, with the same integer steps as one pixel at a time.
-inline __m128i blendFour(__m128i left, __m128i right, __m128i w, __m128i iw, __m128i cov32, __m128i dst) {
+inline __m128i blendFour(__m128i left, __m128i right, __m128i w, __m128i iw, __m128i cov32, bool twice,
+                         __m128i dst) {
     __m128i lo;
     __m128i hi;
     mixFour(left, right, w, iw, lo, hi);
     __m128i covLo;
     __m128i covHi;
     perChannel(cov32, covLo, covHi);
-    const __m128i srcLo = byteMul16(lo, covLo);
-    const __m128i srcHi = byteMul16(hi, covHi);
+    __m128i srcLo = byteMul16(lo, covLo);
+    __m128i srcHi = byteMul16(hi, covHi);
+    if (twice) {
+        srcLo = byteMul16(srcLo, covLo);
+        srcHi = byteMul16(srcHi, covHi);
+    }
     return overFour(_mm_packus_epi16(srcLo, srcHi), dst);
+}
+
+// Four pixels of a row from `dst` on: the run's texels from `run` on mixed by w / 256, at the
+// coverage `m` (taken twice with `twice`), laid source-over.
+inline void blendFourAt(quint32* dst, const quint32* run, const uchar* m, __m128i w, __m128i iw, bool twice) {
+    quint32 covs;
+    std::memcpy(&covs, m, 4);
+    if (covs == 0) {
+        return;
+    }
+    auto* out = reinterpret_cast<__m128i*>(dst);
+    const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run));
+    const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + 1));
+    // Inside the rectangle (nearly every pixel) the coverage leaves the mix as it is, and over
+    // the clear frame so does the blend: the mix is the pixel.
+    if (covs == 0xFFFFFFFFu) {
+        __m128i lo;
+        __m128i hi;
+        mixFour(left, right, w, iw, lo, hi);
+        const __m128i src = _mm_packus_epi16(lo, hi);
+        const __m128i under = _mm_loadu_si128(out);
+        const bool clear = _mm_movemask_epi8(_mm_cmpeq_epi32(under, _mm_setzero_si128())) == 0xFFFF;
+        _mm_storeu_si128(out, clear ? src : overFour(src, under));
+        return;
+    }
+    const __m128i cov32 = _mm_unpacklo_epi16(
+        _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(covs)), _mm_setzero_si128()), _mm_setzero_si128());
+    _mm_storeu_si128(out, blendFour(left, right, w, iw, cov32, twice, _mm_loadu_si128(out)));
+}
+
+// byteMul16 in AVX2 lanes.
+__attribute__((target("avx2"))) inline __m256i byteMulEight(__m256i x, __m256i k) {
+    const __m256i t = _mm256_mullo_epi16(x, k);
+    return _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(0x80)), 8);
+}
+
+// Each pixel's alpha (16-bit channels) spread over its four channels.
+__attribute__((target("avx2"))) inline __m256i alphasEight(__m256i v) {
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)),
+                                  _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+// `blendFourAt` eight pixels at a time while eight remain (the same integer steps, so the same bytes),
+// those inside the rectangle in AVX2 lanes; returns where it stopped.
+__attribute__((target("avx2"))) int blendRowWide(quint32* dst, const quint32* run, const uchar* m, int width,
+                                                 quint32 wx, bool twice) {
+    const __m256i w = _mm256_set1_epi16(short(wx));
+    const __m256i iw = _mm256_set1_epi16(short(256 - wx));
+    const __m256i half = _mm256_set1_epi16(0x80);
+    const __m256i full = _mm256_set1_epi16(255);
+    const __m256i zero = _mm256_setzero_si256();
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        quint64 covs;
+        std::memcpy(&covs, m + x, 8);
+        if (covs == 0) {
+            continue;
+        }
+        if (covs != ~quint64(0)) {
+            const __m128i w4 = _mm256_castsi256_si128(w);
+            const __m128i iw4 = _mm256_castsi256_si128(iw);
+            blendFourAt(dst + x, run + x, m + x, w4, iw4, twice);
+            blendFourAt(dst + x + 4, run + x + 4, m + x + 4, w4, iw4, twice);
+            continue;
+        }
+        auto* out = reinterpret_cast<__m256i*>(dst + x);
+        const __m256i left = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(run + x));
+        const __m256i right = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(run + x + 1));
+        const __m256i lo = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(left, zero), iw),
+                                              _mm256_mullo_epi16(_mm256_unpacklo_epi8(right, zero), w)),
+                             half),
+            8);
+        const __m256i hi = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(left, zero), iw),
+                                              _mm256_mullo_epi16(_mm256_unpackhi_epi8(right, zero), w)),
+                             half),
+            8);
+        const __m256i src = _mm256_packus_epi16(lo, hi);
+        const __m256i under = _mm256_loadu_si256(out);
+        if (_mm256_testz_si256(under, under)) {
+            _mm256_storeu_si256(out, src);
+            continue;
+        }
+        const __m256i keepLo = _mm256_sub_epi16(full, alphasEight(lo));
+        const __m256i keepHi = _mm256_sub_epi16(full, alphasEight(hi));
+        const __m256i kept = _mm256_packus_epi16(byteMulEight(_mm256_unpacklo_epi8(under, zero), keepLo),
+                                                 byteMulEight(_mm256_unpackhi_epi8(under, zero), keepHi));
+        _mm256_storeu_si256(out, _mm256_add_epi8(src, kept));
+    }
+    return x;
 }
 
 }  // namespace
 
-void TiledBand::blendOneToOne(QImage& frame, const QRect& region, const QTransform& toShader,
-                              const QImage& mask, const QRect& maskRect) const {
+bool& TiledBand::wideRows() {
+    static bool wide = __builtin_cpu_supports("avx2");
+    return wide;
+}
+
+QRect TiledBand::blendOneToOne(QImage& frame, QPoint origin, const QRect& region, const QTransform& toShader,
+                               const QImage& mask, const QRect& maskRect, bool twice) const {
     // One texel a device pixel: every pixel of a row mixes the same two neighbours by the same weight,
     // so the row is a run of fixed-point mixes (within a step of the canvas's float sampling), made
     // four pixels at a time.
     const QImage& texture = bound_->image();
     const int tw = texture.width();
     const int width = region.width();
+    const auto painted = [&](int y) {
+        return size_t(y) >= paintedRows_.size() || paintedRows_[size_t(y)] != 0;
+    };
+    int first = region.bottom() + 1;
+    int last = region.top() - 1;
     for (int dy = region.top(); dy <= region.bottom(); ++dy) {
         const uchar* m = mask.constScanLine(dy - maskRect.top()) - maskRect.left() + region.left();
-        auto* dst = reinterpret_cast<quint32*>(frame.scanLine(dy - region.top()));
+        auto* dst =
+            reinterpret_cast<quint32*>(frame.scanLine(dy - origin.y())) + (region.left() - origin.x());
         const std::optional<Texels> at =
             texelsAt(texture, toShader.map(QPointF(region.left() + 0.5, dy + 0.5)));
         if (!at) {
@@ -283,6 +465,12 @@ void TiledBand::blendOneToOne(QImage& frame, const QRect& region, const QTransfo
         const QRgb* r0 = at->row0;
         const QRgb* r1 = at->row1;
         const bool oneRow = wy == 0 || r0 == r1;
+        // A row whose texels are all clear blends nothing.
+        if (!painted(at->y0) && (oneRow || !painted(at->y1))) {
+            continue;
+        }
+        first = std::min(first, dy);
+        last = dy;
         // The row's texels from the first one on, one more than the pixels: straight from the
         // texture where they neither wrap nor mix two rows.
         const quint32* run = r0 + at->x0;
@@ -303,33 +491,12 @@ void TiledBand::blendOneToOne(QImage& frame, const QRect& region, const QTransfo
             }
             run = run_.data();
         }
+        const bool wide = wideRows();
+        int x = wide ? blendRowWide(dst, run, m, width, wx, twice) : 0;
         const __m128i w = _mm_set1_epi16(short(wx));
         const __m128i iw = _mm_set1_epi16(short(256 - wx));
-        int x = 0;
         for (; x + 4 <= width; x += 4) {
-            quint32 covs;
-            std::memcpy(&covs, m + x, 4);
-            if (covs == 0) {
-                continue;
-            }
-            auto* out = reinterpret_cast<__m128i*>(dst + x);
-            const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + x));
-            const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + x + 1));
-            // Inside the rectangle (nearly every pixel) the coverage leaves the mix as it is, and over
-            // the clear frame so does the blend: the mix is the pixel.
-            if (covs == 0xFFFFFFFFu) {
-                __m128i lo;
-                __m128i hi;
-                mixFour(left, right, w, iw, lo, hi);
-                const __m128i src = _mm_packus_epi16(lo, hi);
-                const __m128i under = _mm_loadu_si128(out);
-                const bool clear = _mm_movemask_epi8(_mm_cmpeq_epi32(under, _mm_setzero_si128())) == 0xFFFF;
-                _mm_storeu_si128(out, clear ? src : overFour(src, under));
-                continue;
-            }
-            const __m128i cov32 = _mm_unpacklo_epi16(
-                _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(covs)), _mm_setzero_si128()), _mm_setzero_si128());
-            _mm_storeu_si128(out, blendFour(left, right, w, iw, cov32, _mm_loadu_si128(out)));
+            blendFourAt(dst + x, run + x, m + x, w, iw, twice);
         }
         for (; x < width; ++x) {
             const quint32 cov = m[x];
@@ -337,12 +504,54 @@ void TiledBand::blendOneToOne(QImage& frame, const QRect& region, const QTransfo
                 quint32 s = mixPixels(run[x], run[x + 1], wx);
                 if (cov != 255) {
                     s = canvas::byteMul(s, cov);
+                    if (twice) {
+                        s = canvas::byteMul(s, cov);
+                    }
                 }
                 const quint32 d = dst[x];
                 dst[x] = d == 0 ? s : s + canvas::byteMul(d, 255 - (s >> 24));
             }
         }
     }
+    return last < first ? QRect() : QRect(QPoint(region.left(), first), QPoint(region.right(), last));
+}
+
+void TiledBand::cover(const QTransform& device, const QRectF& rect) {
+    // The rectangle's coverage, as the canvas rasterises a filled shape: the device outline filled
+    // anti-aliased into an alpha mask (moved by whole pixels only, which leaves its coverage as is).
+    const QRectF onDevice = device.mapRect(rect);
+    if (onDevice != maskFor_ || mask_.isNull()) {
+        maskFor_ = onDevice;
+        maskRect_ = onDevice.toAlignedRect();
+        mask_ = QImage(maskRect_.size(), QImage::Format_Alpha8);
+        mask_.fill(0);
+        QPainter mp(&mask_);
+        mp.setRenderHint(QPainter::Antialiasing, pattern_.antiAlias);
+        mp.translate(-maskRect_.left(), -maskRect_.top());
+        QPainterPath outline;
+        outline.addRect(onDevice);
+        mp.fillPath(outline, Qt::white);
+    }
+}
+
+bool TiledBand::blendOnto(QImage& frame, QPoint origin, const QTransform& device, const NameplateArt& art,
+                          const PlateShape& shape, const Tile& tile, const QRectF& rect, double period,
+                          double offset, QRect& changed) {
+    const std::shared_ptr<const ShaderImage> image = band(art, shape, tile, period);
+    if (!image) {
+        return false;
+    }
+    bind(image, shape);
+    if (rect.isEmpty()) {
+        return true;
+    }
+    cover(device, rect);
+    const QRect region = maskRect_.intersected(QRect(origin, frame.size()));
+    if (!region.isEmpty() && !mask_.isNull()) {
+        changed |=
+            blendInto(frame, origin, region, device, mask_, maskRect_, remainder(offset, period), true);
+    }
+    return true;
 }
 
 void TiledBand::paint(canvas::Canvas& canvas, const NameplateArt& art, const PlateShape& shape,
@@ -365,21 +574,7 @@ void TiledBand::paint(canvas::Canvas& canvas, const NameplateArt& art, const Pla
         canvas.restore();
         return;
     }
-    // The rectangle's coverage, as the canvas rasterises a filled shape: the device outline filled
-    // anti-aliased into an alpha mask (moved by whole pixels only, which leaves its coverage as is).
-    const QRectF onDevice = device.mapRect(rect);
-    if (onDevice != maskFor_ || mask_.isNull()) {
-        maskFor_ = onDevice;
-        maskRect_ = onDevice.toAlignedRect();
-        mask_ = QImage(maskRect_.size(), QImage::Format_Alpha8);
-        mask_.fill(0);
-        QPainter mp(&mask_);
-        mp.setRenderHint(QPainter::Antialiasing, pattern_.antiAlias);
-        mp.translate(-maskRect_.left(), -maskRect_.top());
-        QPainterPath outline;
-        outline.addRect(onDevice);
-        mp.fillPath(outline, Qt::white);
-    }
+    cover(device, rect);
     bool invertible = false;
     const QTransform back = device.inverted(&invertible);
     if (maskRect_.isEmpty() || mask_.isNull() || !invertible) {
@@ -389,8 +584,13 @@ void TiledBand::paint(canvas::Canvas& canvas, const NameplateArt& art, const Pla
         frame_ = QImage(maskRect_.size(), QImage::Format_ARGB32_Premultiplied);
     }
     frame_.fill(0);
-    blendInto(frame_, maskRect_, device, mask_, maskRect_, o);
-    canvas.drawImageRect(frame_, QRectF(frame_.rect()), back.mapRect(QRectF(maskRect_)), canvas::Paint());
+    // Only the rows the pattern paints are drawn: the others hold nothing.
+    const QRect changed =
+        blendInto(frame_, maskRect_.topLeft(), maskRect_, device, mask_, maskRect_, o, false);
+    if (!changed.isEmpty()) {
+        canvas.drawImageRect(frame_, QRectF(changed.translated(-maskRect_.topLeft())),
+                             back.mapRect(QRectF(changed)), canvas::Paint());
+    }
 }
 
 // ---- Sea of clouds ----
@@ -641,22 +841,58 @@ void SeaOfCloudsPlate::paintStill(canvas::Canvas& canvas, const PlateShape& shap
 void SeaOfCloudsPlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shape, double t) {
     const double p = period(shape);
     const QRectF R = bandRect(shape);
-    canvas.saveLayer(R, Paint());
-    for (int i = 0; i < 2; ++i) {
-        const CloudLayer& row = kMovingLayers[i];
-        const TiledBand::Tile tile = [&shape, &row, p](canvas::Canvas& c, double margin) {
-            paintLayer(c, shape, row, p, -margin, p + margin);
-        };
-        bands_[i].paint(canvas, *this, shape, tile, R, p, row.speed * t * shape.scale());
+    const std::array<TiledBand::Tile, 2> tiles = {
+        [&shape, p](canvas::Canvas& c, double margin) {
+            paintLayer(c, shape, kMovingLayers[0], p, -margin, p + margin);
+        },
+        [&shape, p](canvas::Canvas& c, double margin) {
+            paintLayer(c, shape, kMovingLayers[1], p, -margin, p + margin);
+        }};
+    const auto offset = [&](int i) { return kMovingLayers[i].speed * t * shape.scale(); };
+    // On pixels both banks are blended into one image of the band's device pixels, the nearer over the
+    // farther, and laid into the layer with one draw.
+    const std::optional<QTransform> device = plainDevice(canvas);
+    const QRect pixels = device ? device->mapRect(R).toAlignedRect() : QRect();
+    const bool byHand = !pixels.isEmpty() && pixels.width() <= 16384 && pixels.height() <= 16384;
+    // The layer's pixels the banks leave clear stay clear under the tint and the fade.
+    QRectF shown = R;
+    if (byHand) {
+        if (frame_.size() != pixels.size()) {
+            frame_ = QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+        }
+        frame_.fill(0);
+        QRect changed;
+        for (int i = 0; i < 2; ++i) {
+            bands_[i].blendOnto(frame_, pixels.topLeft(), *device, *this, shape, tiles[size_t(i)], R, p,
+                                offset(i), changed);
+        }
+        if (changed.isEmpty()) {
+            return;
+        }
+        // The layer over the whole pixels the banks paint, which leaves its edges to the bands' own
+        // coverage (taken as a layer over the band's rectangle takes it) and to the clip below.
+        shown = device->inverted().mapRect(QRectF(changed));
+        canvas.saveLayer(shown, Paint());
+        canvas.drawImageRect(frame_, QRectF(changed.translated(-pixels.topLeft())), shown, Paint());
+        canvas.save();
+        canvas.clipRect(R);
+    } else {
+        canvas.saveLayer(R, Paint());
+        for (int i = 0; i < 2; ++i) {
+            bands_[i].paint(canvas, *this, shape, tiles[size_t(i)], R, p, offset(i));
+        }
     }
     const QPointF c = tintCentre(shape);
     const double rho = tintRadius(shape);
     const QRectF tinted = QRectF(c.x() - rho, c.y() - rho, 2 * rho, 2 * rho).intersected(R);
     // Both are drawn about the plate's origin, over the banks' rows and columns (a pixel of either
-    // drawn over a clear image holds its colour and cover, which laid in the mode gives the draw).
+    // drawn over a clear image holds its colour and cover, which laid in the mode gives the draw). The
+    // tint is clear outside its square and the fade opaque right of its end, where laying either
+    // changes nothing: each is kept and laid only where it tells.
     const QSizeF reach(shape.width() + 2, shape.height() + 2);
-    const bool tintLaid =
-        tintPixels_.lay(canvas, QPointF(), reach, R, 1, BlendMode::SrcATop, 0, [&](canvas::Canvas& on) {
+    const bool tintLaid = tintPixels_.lay(
+        canvas, QPointF(), reach, tinted.intersected(shown), 1, BlendMode::SrcATop, 0,
+        [&](canvas::Canvas& on) {
             on.drawRect(tinted,
                         gradientPaint(radial(c, {0x73FFD08Cu, 0x2EFFB8A0u, 0x00FFB8A0u}, rho, {0, 0.5, 1})));
         });
@@ -666,13 +902,21 @@ void SeaOfCloudsPlate::paintMoving(canvas::Canvas& canvas, const PlateShape& sha
     }
     const double from = artFrom(shape);
     const double to = fadeEnd(shape);
-    if (fadePixels_.lay(canvas, QPointF(), reach, R, 1, BlendMode::DstIn, 0, [&](canvas::Canvas& on) {
+    const QRectF fading =
+        QRectF(R.topLeft(), QPointF(std::min(R.right(), to), R.bottom())).intersected(shown);
+    if (fadePixels_.lay(canvas, QPointF(), reach, fading, 1, BlendMode::DstIn, 0, [&](canvas::Canvas& on) {
             on.drawRect(shape.rect().adjusted(-2, -2, 2, 2),
                         gradientPaint(linear(QPointF(from, 0), QPointF(to, 0),
                                              {0x00000000u, 0x59000000u, 0xFF000000u}, {0, 0.45, 1})));
         })) {
+        if (byHand) {
+            canvas.restore();
+        }
         canvas.restore();
         return;
+    }
+    if (byHand) {
+        canvas.restore();
     }
     fadeInLayer(canvas, shape, from, to);
 }
@@ -859,9 +1103,27 @@ void DragonhidePlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shap
     }
     const double h = shape.height();
     const QRectF plate = shape.rect();
+    // The sweep's ramp is clear at both ends, so the gloss shows only where it runs from 1.5 h
+    // before its centre to 1.5 h after (along its slant): on a plate that covers whole device pixels
+    // the layer takes those columns (on whole pixels too) and no more, none once the sweep has left.
+    // (Where the plate's edges cover pixels in part, the sweep leaves a trace of the gloss in them all
+    // along, so the layer is the plate's.)
+    QRectF lit = plate;
+    if (const std::optional<QTransform> device = plainDevice(canvas)) {
+        const QRectF onDevice = device->mapRect(plate);
+        const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+        if (whole(onDevice.left()) && whole(onDevice.top()) && whole(onDevice.right()) &&
+            whole(onDevice.bottom())) {
+            const QRect columns =
+                device->mapRect(QRectF(QPointF(*xc - 2 * h - 1, 0), QPointF(*xc + 5 * h / 3 + 1, h)))
+                    .toAlignedRect()
+                    .intersected(onDevice.toAlignedRect());
+            lit = columns.isEmpty() ? QRectF() : device->inverted().mapRect(QRectF(columns));
+        }
+    }
     Paint plus;
     plus.blendMode = BlendMode::Plus;
-    canvas.saveLayer(plate, plus);
+    canvas.saveLayer(lit, plus);
     drawImageOver(canvas, gloss(shape), plate);
     sweep_.blendMode = BlendMode::SrcIn;
     sweep_.shader =

@@ -53,6 +53,27 @@ double buttonsRoom(const PlateShape& shape, double x);
 // Always false on plates narrower than 200: they keep every detail.
 bool nearButtons(const PlateShape& shape, const QRectF& rect, double margin = 6);
 
+// ---- Painted part ----
+
+// A kept plate raster laid every frame in a mode where a clear pixel changes nothing (source-over,
+// plus) that is clear over much of the plate: on a raster canvas that only scales and moves and
+// lays its pixels one to one, only the rectangle round the pixels that are not clear is drawn (found
+// once per image, two clear pixels kept round it, so filtered samples at its edges read what the
+// whole image holds there). One object per drawn raster and painter.
+class PaintedPart {
+public:
+    // `image` over `target` as drawImageOver draws it.
+    void draw(canvas::Canvas& canvas, const QImage& image, const QRectF& target,
+              const canvas::Paint* paint = nullptr);
+    // The rectangle round the pixels of `image` that are not clear, grown by `margin` and cut to the
+    // image; empty for a clear image.
+    static QRect paintedRect(const QImage& image, int margin);
+
+private:
+    qint64 key_ = 0;
+    QRect part_;
+};
+
 // ---- Tiled band ----
 
 // A horizontally repeating strip of plate scenery, scrolled by sliding its image pattern. One band
@@ -77,6 +98,20 @@ public:
     // ((period + 48) × h) so that blurs across the seam join; null while pending or after a failure.
     std::shared_ptr<const ShaderImage> band(const NameplateArt& art, const PlateShape& shape,
                                             const Tile& tile, double period) const;
+    // What `paint` lays on a raster canvas that only scales and moves (`device`: its map from the
+    // plate's units to device pixels) into a layer clipped to `rect` (which weighs the rectangle's
+    // edge pixels by their coverage once more), blended source-over into `frame`, an image of the
+    // device pixels from `origin` on: for a plate that lays several bands in a layer of their own as
+    // one image (`changed` grows by the device pixels it may have changed). False, and nothing
+    // blended, while the band's raster is not ready.
+    bool blendOnto(QImage& frame, QPoint origin, const QTransform& device, const NameplateArt& art,
+                   const PlateShape& shape, const Tile& tile, const QRectF& rect, double period,
+                   double offset, QRect& changed);
+
+    // Whether the bands blend the rows they lay one texel a device pixel eight pixels at a time (on
+    // by default where the processor has AVX2; the bytes are those of four at a time either way).
+    // Tests switch it to compare the two.
+    static bool& wideRows();
 
     const QString& name() const { return name_; }
     // The image whose pattern the band's paint carries (null before the first ready frame).
@@ -86,13 +121,17 @@ private:
     // The pattern's remainder of `offset` in 0..period.
     static double remainder(double offset, double period);
     void bind(const std::shared_ptr<const ShaderImage>& image, const PlateShape& shape);
-    // Blends the band's pattern, moved right by `o`, over `region` of the frame (device pixels;
-    // `device` maps the plate's units there), at the coverage of `mask` over `maskRect`.
-    void blendInto(QImage& frame, const QRect& region, const QTransform& device, const QImage& mask,
-                   const QRect& maskRect, double o) const;
+    // The coverage of `rect` on the device pixels of `device`, kept in mask_ over maskRect_.
+    void cover(const QTransform& device, const QRectF& rect);
+    // Blends the band's pattern, moved right by `o`, over `region` of the frame (device pixels; the
+    // frame's first pixel is device pixel `origin`, `device` maps the plate's units there), at the
+    // coverage of `mask` over `maskRect` (taken twice with `twice`). Returns the device pixels it may
+    // have changed: one to one, rows whose texels are all clear are left as they are.
+    QRect blendInto(QImage& frame, QPoint origin, const QRect& region, const QTransform& device,
+                    const QImage& mask, const QRect& maskRect, double o, bool twice) const;
     // `blendInto` where one texel spans one device pixel across (the plate drawn at its own ratio).
-    void blendOneToOne(QImage& frame, const QRect& region, const QTransform& toShader, const QImage& mask,
-                       const QRect& maskRect) const;
+    QRect blendOneToOne(QImage& frame, QPoint origin, const QRect& region, const QTransform& toShader,
+                        const QImage& mask, const QRect& maskRect, bool twice) const;
 
     QString name_;
     canvas::Paint pattern_;
@@ -102,6 +141,8 @@ private:
     QImage mask_;
     // One row's texels, gathered where they wrap or mix two rows (as long as the band is wide).
     mutable std::vector<quint32> run_;
+    // Which rows of the bound image hold a texel that is not clear.
+    std::vector<char> paintedRows_;
     QRectF maskFor_;
     QRect maskRect_;
 };
@@ -165,6 +206,8 @@ private:
     // laid at every frame (source-atop and destination-in) instead of shading both gradients anew.
     FadingPixels tintPixels_;
     FadingPixels fadePixels_;
+    // Both banks' pixels over the band, kept across frames.
+    QImage frame_;
 };
 
 // ---- Dragonhide ----

@@ -480,10 +480,10 @@ void InkPeaksPlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shape,
         mist(c, shape, 1070, w, 0.7, 0.16);
     };
     high_.paint(canvas, *this, shape, high, QRectF(QPointF(from, 0.4 * h), QPointF(w, h)), w, 1.6 * t * s);
-    drawImageOver(canvas,
-                  texture(shape, QStringLiteral("near"), shape.size,
-                          [&shape](canvas::Canvas& c) { range(c, shape, kNearest, true); }),
-                  shape.rect());
+    near_.draw(canvas,
+               texture(shape, QStringLiteral("near"), shape.size,
+                       [&shape](canvas::Canvas& c) { range(c, shape, kNearest, true); }),
+               shape.rect());
     const TiledBand::Tile low = [&shape, w](canvas::Canvas& c, double) {
         mist(c, shape, 1080, w, 0.95, 0.2);
     };

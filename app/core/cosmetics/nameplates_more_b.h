@@ -61,6 +61,7 @@ public:
 private:
     TiledBand high_;
     TiledBand low_;
+    PaintedPart near_;
 };
 
 std::unique_ptr<NameplateArt> makeInkPeaksPlate();

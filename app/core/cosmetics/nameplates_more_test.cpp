@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
+#include <QRadialGradient>
 #include <cmath>
 
 #include "core/cosmetics/nameplate_test_support.h"
@@ -254,6 +256,121 @@ TEST_F(BandTest, ItsOwnImageHasThePixelsOfDrawingThePattern) {
     }
 }
 
+// A pattern that paints a soft strip across the middle rows only: the rows above and below are left
+// alone, on clear and coloured ground, and what the band lays there is what drawing the pattern lays.
+TEST_F(BandTest, RowsThePatternLeavesClearAreLeftAlone) {
+    const TiledBand::Tile strip = [](canvas::Canvas& c, double margin) {
+        c.drawRect(QRectF(-margin, 0.4 * kBandH, 300 + 2 * margin, 0.2 * kBandH),
+                   canvas::Paint::fill(0xB0306090u));
+        c.drawOval(QRectF(40, 0.3 * kBandH, 60, 0.15 * kBandH), canvas::Paint::fill(0x80FFC040u));
+    };
+    const struct {
+        double ratio;
+        QPointF place;
+        QRgb ground;
+    } cases[] = {
+        {2, {0, 0}, 0}, {2, {0, 0}, 0xFF102030u}, {1.25, {0.5, 0.25}, 0x80402010u}, {1, {0.3, 0.7}, 0}};
+    const auto paint = [&](TiledBand& band, const PlateShape& shape, QPointF place, QRgb ground,
+                           bool recorded) {
+        QImage image = canvas::testing::blank(int(std::ceil(300 * shape.pixelRatio)) + 2,
+                                              int(std::ceil(kBandH * shape.pixelRatio)) + 2, ground);
+        canvas::RasterCanvas canvas(image);
+        canvas.translate(place.x(), place.y());
+        canvas.scale(shape.pixelRatio);
+        const QRectF rect(20, 0, 280, kBandH);
+        if (recorded) {
+            canvas::PictureRecorder recorder;
+            band.paint(recorder.beginRecording(), art, shape, strip, rect, 300, 41.5);
+            recorder.endRecording().playback(canvas);
+        } else {
+            band.paint(canvas, art, shape, strip, rect, 300, 41.5);
+        }
+        canvas.end();
+        return image;
+    };
+    for (const auto& c : cases) {
+        TiledBand band(QStringLiteral("rows"));
+        const PlateShape shape{QSizeF(300, kBandH), 0, c.ratio};
+        paint(band, shape, c.place, c.ground, false);
+    }
+    review::drainSprites();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "@" << c.ratio << " +" << c.place.x());
+        TiledBand band(QStringLiteral("rows"));
+        const PlateShape shape{QSizeF(300, kBandH), 0, c.ratio};
+        const QImage laid = paint(band, shape, c.place, c.ground, false);
+        EXPECT_EQ(canvas::testing::px(laid, laid.width() / 2, 0), c.ground);
+        EXPECT_EQ(canvas::testing::px(laid, laid.width() / 2, laid.height() - 1), c.ground);
+        EXPECT_LE(canvas::testing::maxDifference(laid, paint(band, shape, c.place, c.ground, true)), 3);
+    }
+}
+
+// ---- Painted part ----
+
+// A raster clear but for a few soft spots, drawn through its painted part, has the bytes of the whole
+// raster drawn, in either mode, on clear and coloured ground, at whole and fractional ratios and on
+// whole and sub-pixel places; one part object handed a new raster finds its new part.
+TEST(PaintedPart, LaysTheBytesOfTheWholeRaster) {
+    const auto raster = [](QSize size, const std::vector<QPoint>& spots) {
+        QImage image = canvas::testing::blank(size.width(), size.height());
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        for (const QPoint& at : spots) {
+            QRadialGradient g(at, 9);
+            g.setColorAt(0, QColor(255, 200, 90, 230));
+            g.setColorAt(1, QColor(255, 200, 90, 0));
+            p.setBrush(g);
+            p.setPen(Qt::NoPen);
+            p.drawEllipse(QPointF(at), 9.0, 9.0);
+        }
+        return image;
+    };
+    const struct Case {
+        double ratio;
+        QPointF place;
+        canvas::BlendMode mode;
+        QRgb ground;
+    } cases[] = {{2, {0, 0}, canvas::BlendMode::Plus, 0},
+                 {2, {0, 0}, canvas::BlendMode::SrcOver, 0xFF203040u},
+                 {1.25, {0.5, 0.25}, canvas::BlendMode::SrcOver, 0},
+                 {1, {0.37, 0.61}, canvas::BlendMode::Plus, 0x80402010u},
+                 {1.5, {3, 1}, canvas::BlendMode::SrcOver, 0}};
+    const QSizeF size(120, 40);
+    PaintedPart kept;
+    for (const Case& c : cases) {
+        const QSize pixels(int(std::lround(size.width() * c.ratio)),
+                           int(std::lround(size.height() * c.ratio)));
+        for (const std::vector<QPoint>& spots :
+             {std::vector<QPoint>{{30, 20}},
+              std::vector<QPoint>{{2, 2}, {pixels.width() - 3, pixels.height() - 1}}, std::vector<QPoint>{},
+              std::vector<QPoint>{{pixels.width() / 2, 12}, {pixels.width() - 20, 30}}}) {
+            SCOPED_TRACE(::testing::Message()
+                         << "@" << c.ratio << " +" << c.place.x() << " spots " << spots.size());
+            const QImage image = raster(pixels, spots);
+            canvas::Paint paint;
+            paint.blendMode = c.mode;
+            paint.filterQuality = canvas::FilterQuality::Medium;
+            const auto draw = [&](bool part) {
+                QImage out = canvas::testing::blank(pixels.width() + 4, pixels.height() + 4, c.ground);
+                canvas::RasterCanvas canvas(out);
+                canvas.translate(c.place.x(), c.place.y());
+                canvas.scale(c.ratio);
+                if (part) {
+                    kept.draw(canvas, image, QRectF(QPointF(), size), &paint);
+                } else {
+                    drawImageOver(canvas, image, QRectF(QPointF(), size), &paint);
+                }
+                canvas.end();
+                return out;
+            };
+            EXPECT_TRUE(canvas::testing::sameBytes(draw(true), draw(false)));
+        }
+    }
+    EXPECT_TRUE(PaintedPart::paintedRect(raster(QSize(50, 30), {}), 2).isEmpty());
+    EXPECT_EQ(PaintedPart::paintedRect(raster(QSize(50, 30), {{25, 15}}), 2),
+              QRect(QPoint(14, 4), QPoint(35, 25)));
+}
+
 // ---- Sea of clouds ----
 
 TEST(SeaOfClouds, LaysItsMovingLayerOutAsItsSizeSays) {
@@ -318,6 +435,36 @@ TEST(SeaOfClouds, KeptTintAndFadeLayTheirDraws) {
     }
     review::drainSprites();
     zt::testing::expectLaidAsDrawn<SeaOfCloudsPlate>(cases, 3);
+}
+
+// The banks' rows blended eight pixels at a time lay the bytes of four at a time: on a clear frame and
+// over the farther bank, inside the band and on its edges, at whole and sub-pixel places.
+TEST(SeaOfClouds, WideAndNarrowRowsLayTheSameBytes) {
+    if (!__builtin_cpu_supports("avx2")) {
+        GTEST_SKIP() << "no AVX2";
+    }
+    const std::vector<zt::testing::LayerCase> cases = {{600, 64, 2, {0, 0}, 1.3},
+                                                       {300, 64, 2, {0.37, 0.61}, 7.9},
+                                                       {600, 64, 1.25, {0.5, 0.25}, 3.4},
+                                                       {240, 48, 1, {0, 0.5}, 40.2}};
+    for (const zt::testing::LayerCase& c : cases) {
+        SeaOfCloudsPlate art;
+        zt::testing::movingLayer(art, PlateShape{QSizeF(c.w, c.h), 14, c.ratio}, c.t, c.place, false);
+    }
+    review::drainSprites();
+    bool& wide = TiledBand::wideRows();
+    for (const zt::testing::LayerCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.w << "@" << c.ratio << " +" << c.place.x());
+        const PlateShape shape{QSizeF(c.w, c.h), 14, c.ratio};
+        SeaOfCloudsPlate art;
+        wide = true;
+        const QImage eight = zt::testing::movingLayer(art, shape, c.t, c.place, false);
+        wide = false;
+        const QImage four = zt::testing::movingLayer(art, shape, c.t, c.place, false);
+        wide = true;
+        EXPECT_FALSE(isBlank(four));
+        EXPECT_TRUE(canvas::testing::sameBytes(eight, four));
+    }
 }
 
 TEST(SeaOfClouds, TheBandsArriveAfterTheirRasterAndComeBackToTheirStart) {
@@ -521,6 +668,17 @@ TEST(Dragonhide, TheSweepCrossesInFiveSecondsThenRests) {
             EXPECT_EQ(log.named(QStringLiteral("drawRect")).back().blendMode, canvas::BlendMode::SrcIn);
         }
     }
+}
+
+// On a raster canvas the sweep's layer covers only the columns its ramp reaches: the layer it lays
+// has the pixels of the whole plate's layer as a recording draws it, as the sweep enters, crosses and
+// leaves, at whole and fractional ratios and on whole and sub-pixel places.
+TEST(Dragonhide, TheSweepsLayerKeepsThePixelsOfTheWholePlates) {
+    const std::vector<zt::testing::LayerCase> cases = {
+        {600, 64, 2, {0, 0}, 0.1},    {600, 64, 2, {0, 0}, 2.7},       {600, 64, 1.25, {0, 0}, 1.4},
+        {300, 64, 1, {0, 0}, 4.9},    {300, 64, 2, {0.37, 0.61}, 2.2}, {600, 64, 1.25, {0.5, 0.25}, 3.3},
+        {240, 48, 1.5, {0, 0}, 5.15}, {600, 64, 2, {0, 0}, 9.6}};
+    zt::testing::expectLaidAsDrawn<DragonhidePlate>(cases, 2);
 }
 
 TEST(Dragonhide, TheGlossIsEmptyLeftOfCalmToAndFullPastFullAt) {

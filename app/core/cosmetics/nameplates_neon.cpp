@@ -560,11 +560,11 @@ void NeonAlleyPlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shape
     const bool together = b == 1 && plainDevice(canvas).has_value();
     glow_.color = 0xFFFFFFFFu;
     if (together) {
-        drawImageOver(canvas, litTogether(shape), plate, &glow_);
+        litParts_[2].draw(canvas, litTogether(shape), plate, &glow_);
     } else {
-        drawImageOver(canvas, lit(shape, false), plate, &glow_);
+        litParts_[0].draw(canvas, lit(shape, false), plate, &glow_);
         glow_.color = Color(0xFFFFFFFFu).withOpacity(b);
-        drawImageOver(canvas, lit(shape, true), plate, &glow_);
+        litParts_[1].draw(canvas, lit(shape, true), plate, &glow_);
     }
 
     // On a raster canvas that only scales and moves each pass is laid by hand and drawn as one image

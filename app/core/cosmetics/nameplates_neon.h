@@ -116,6 +116,8 @@ private:
     int layouts_ = 0;
     std::vector<Neon> tubes_;
     canvas::Paint glow_;
+    // The lit layers' painted parts: the steady tubes, the buzzing ones, both as one.
+    PaintedPart litParts_[3];
     canvas::Paint reflectionPaints_[2];
     // The street's reflection laid by hand (an image of the street's device pixels) and the mesh's
     // vertex lists, kept so a frame allocates nothing.

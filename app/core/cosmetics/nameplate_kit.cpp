@@ -1,6 +1,7 @@
 #include "core/cosmetics/nameplate_kit.h"
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include <QPainter>
 #include <algorithm>
@@ -1045,6 +1046,104 @@ void laySegment(quint32* out, int xa, int xb, const quint32* upper, const quint3
 
 }  // namespace
 
+namespace {
+
+// Two pixels' texel pairs of one sprite row (at texels a and b) weighed by `weights` (256 − w four
+// times, then w four times, for pixel a in the low 128 bits and pixel b in the high), in 16-bit
+// channels: `rowSamples`' products, not yet summed.
+__attribute__((target("avx2"))) inline __m256i weighedPairs(const quint32* row, int a, int b,
+                                                            __m256i weights) {
+    const __m128i texels = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + a)),
+                                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + b)));
+    return _mm256_mullo_epi16(_mm256_cvtepu8_epi16(texels), weights);
+}
+
+// Eight pixels' samples of one sprite row as `rowSamples` sums them: pixels 0, 2, 4, 6 in `even` (0
+// and 2 in the low 128 bits, 4 and 6 in the high), 1, 3, 5, 7 in `odd`, 16-bit channels.
+__attribute__((target("avx2"))) inline void rowSamplesEight(const quint32* row, const int* t,
+                                                            const __m256i* w, __m256i& even, __m256i& odd) {
+    const __m256i m04 = weighedPairs(row, t[0], t[4], w[0]);
+    const __m256i m15 = weighedPairs(row, t[1], t[5], w[1]);
+    const __m256i m26 = weighedPairs(row, t[2], t[6], w[2]);
+    const __m256i m37 = weighedPairs(row, t[3], t[7], w[3]);
+    const __m256i round = _mm256_set1_epi16(0x80);
+    even = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_add_epi16(_mm256_unpacklo_epi64(m04, m26), _mm256_unpackhi_epi64(m04, m26)),
+                         round),
+        8);
+    odd = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_add_epi16(_mm256_unpacklo_epi64(m15, m37), _mm256_unpackhi_epi64(m15, m37)),
+                         round),
+        8);
+}
+
+// `laySegment` eight pixels at a time, with the same sums (the last one to seven pixels by it).
+__attribute__((target("avx2"))) void laySegmentWide(quint32* out, int xa, int xb, const quint32* upper,
+                                                    const quint32* lower, quint32 wy, const qint32* ats,
+                                                    bool roomPast) {
+    int x = xa;
+    for (; x + 7 <= xb; x += 8) {
+        const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ats + x));
+        alignas(32) int t[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(t), _mm256_srai_epi32(at, 16));
+        const __m256i wx = _mm256_and_si256(_mm256_srli_epi32(at, 8), _mm256_set1_epi32(0xFF));
+        const __m256i pairs =
+            _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(256), wx), _mm256_slli_epi32(wx, 16));
+        // Within each half: pixels 0 and 1 (4 and 5) from `low`, 2 and 3 (6 and 7) from `high`.
+        const __m256i low = _mm256_unpacklo_epi16(pairs, pairs);
+        const __m256i high = _mm256_unpackhi_epi16(pairs, pairs);
+        const __m256i w[4] = {_mm256_unpacklo_epi32(low, low), _mm256_unpackhi_epi32(low, low),
+                              _mm256_unpacklo_epi32(high, high), _mm256_unpackhi_epi32(high, high)};
+        __m256i even;
+        __m256i odd;
+        rowSamplesEight(upper, t, w, even, odd);
+        if (wy != 0) {
+            __m256i lowerEven;
+            __m256i lowerOdd;
+            rowSamplesEight(lower, t, w, lowerEven, lowerOdd);
+            const __m256i vy = _mm256_set1_epi16(short(wy));
+            const __m256i uy = _mm256_set1_epi16(short(256 - wy));
+            const __m256i round = _mm256_set1_epi16(0x80);
+            even = _mm256_srli_epi16(
+                _mm256_add_epi16(
+                    _mm256_add_epi16(_mm256_mullo_epi16(even, uy), _mm256_mullo_epi16(lowerEven, vy)), round),
+                8);
+            odd = _mm256_srli_epi16(
+                _mm256_add_epi16(
+                    _mm256_add_epi16(_mm256_mullo_epi16(odd, uy), _mm256_mullo_epi16(lowerOdd, vy)), round),
+                8);
+        }
+        // Packed, each half holds its pixels 0, 2, 1, 3: put back in order.
+        const __m256i src = _mm256_shuffle_epi32(_mm256_packus_epi16(even, odd), 0xD8);
+        auto* at8 = reinterpret_cast<__m256i*>(out + x);
+        const __m256i dst = _mm256_loadu_si256(at8);
+        if (_mm256_testz_si256(dst, dst)) {
+            _mm256_storeu_si256(at8, src);
+            continue;
+        }
+        __m128i halves[2] = {_mm256_castsi256_si128(src), _mm256_extracti128_si256(src, 1)};
+        const __m128i dsts[2] = {_mm256_castsi256_si128(dst), _mm256_extracti128_si256(dst, 1)};
+        for (int h = 0; h < 2; ++h) {
+            const __m128i inverse = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(halves[h], 24));
+            halves[h] =
+                _mm_add_epi32(halves[h], byteMulLanes(dsts[h], spread(_mm_unpacklo_epi32(inverse, inverse)),
+                                                      spread(_mm_unpackhi_epi32(inverse, inverse))));
+        }
+        _mm256_storeu_si256(at8, _mm256_set_m128i(halves[1], halves[0]));
+    }
+    if (x <= xb) {
+        laySegment(out, x, xb, upper, lower, wy, ats, roomPast);
+    }
+}
+
+thread_local bool fourAtATime = false;
+
+}  // namespace
+
+void RowMeshPixels::layFourAtATime(bool four) {
+    fourAtATime = four;
+}
+
 bool RowMeshPixels::begin(canvas::Canvas& canvas, const QRectF& area) {
     const std::optional<QTransform> device = plainDevice(canvas);
     if (!device) {
@@ -1213,6 +1312,8 @@ bool RowMeshPixels::add(const QImage& sprite, const std::vector<QPointF>& positi
     const quint32* segmentUpper = nullptr;
     const quint32* segmentLower = nullptr;
     quint32 segmentWy = 0;
+    static const bool wideLanes = __builtin_cpu_supports("avx2");
+    const bool wide = wideLanes && !fourAtATime;
     // The sprite rows of the last run's height.
     std::int64_t runDown = std::numeric_limits<std::int64_t>::min();
     const quint32* runUpper = nullptr;
@@ -1222,8 +1323,8 @@ bool RowMeshPixels::add(const QImage& sprite, const std::vector<QPointF>& positi
             return;
         }
         ats[segmentTo + 1] = ats[segmentTo + 2] = ats[segmentTo + 3] = ats[segmentTo];
-        laySegment(out, segmentFrom, segmentTo, segmentUpper, segmentLower, segmentWy, ats,
-                   segmentTo + 3 <= rect.right());
+        (wide ? laySegmentWide : laySegment)(out, segmentFrom, segmentTo, segmentUpper, segmentLower,
+                                             segmentWy, ats, segmentTo + 3 <= rect.right());
         segmentTo = segmentFrom - 1;
     };
     // A run whose texels reach past the sprite's sides, clamped there, a pixel at a time.

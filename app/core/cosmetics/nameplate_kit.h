@@ -209,6 +209,10 @@ public:
 
     qsizetype bytes() const { return image_.sizeInBytes(); }
 
+    // Where the processor has the wider lanes, runs are laid eight pixels at a time, else four: the
+    // same bytes either way. Tests lay them four at a time on this thread to compare.
+    static void layFourAtATime(bool four);
+
 private:
     struct MeshTriangle {
         canvas::TriangleRows rows;

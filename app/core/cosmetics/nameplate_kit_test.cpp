@@ -197,6 +197,7 @@ TEST(NameplateKit, StarfieldKeepsStarsAwayFromTheAvoidedArea) {
 // rows fall between the canvas's and two rows are mixed). Over a sprite with clear stretches (whole
 // blocks of columns and rows, which are passed over, beside faint texels) the samples are as close. A
 // mesh of hundreds of triangles folded over itself shows its later triangles over its earlier ones.
+// Laid eight pixels at a time or four, the bytes are the same.
 TEST(NameplateKit, MeshesLaidByHandCoverWhatTheCanvasTrianglesCover) {
     QImage opaque(41, 30, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < opaque.height(); ++y) {
@@ -335,6 +336,11 @@ TEST(NameplateKit, MeshesLaidByHandCoverWhatTheCanvasTrianglesCover) {
         const QImage laid = onCanvas(true);
         const QImage drawn = onCanvas(false);
         EXPECT_LE(canvas::testing::maxDifference(laid, drawn), 2);
+        // Eight pixels at a time (where the processor has the lanes for it) lays the bytes of four.
+        RowMeshPixels::layFourAtATime(true);
+        const QImage four = onCanvas(true);
+        RowMeshPixels::layFourAtATime(false);
+        EXPECT_EQ(canvas::testing::maxDifference(laid, four), 0);
         if (c.sprite == &holed) {
             continue;
         }

@@ -1,12 +1,14 @@
 #include "core/cosmetics/nameplate_kit.h"
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -1122,6 +1124,104 @@ void laySegment(quint32* out, int xa, int xb, const quint32* upper, const quint3
 
 }  // namespace
 
+namespace {
+
+// Two pixels' texel pairs of one sprite row (at texels a and b) weighed by `weights` (256 − w four
+// times, then w four times, for pixel a in the low 128 bits and pixel b in the high), in 16-bit
+// channels: `rowSamples`' products, not yet summed.
+__attribute__((target("avx2"))) inline __m256i weighedPairs(const quint32* row, int a, int b,
+                                                            __m256i weights) {
+    const __m128i texels = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + a)),
+                                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + b)));
+    return _mm256_mullo_epi16(_mm256_cvtepu8_epi16(texels), weights);
+}
+
+// Eight pixels' samples of one sprite row as `rowSamples` sums them: pixels 0, 2, 4, 6 in `even` (0
+// and 2 in the low 128 bits, 4 and 6 in the high), 1, 3, 5, 7 in `odd`, 16-bit channels.
+__attribute__((target("avx2"))) inline void rowSamplesEight(const quint32* row, const int* t,
+                                                            const __m256i* w, __m256i& even, __m256i& odd) {
+    const __m256i m04 = weighedPairs(row, t[0], t[4], w[0]);
+    const __m256i m15 = weighedPairs(row, t[1], t[5], w[1]);
+    const __m256i m26 = weighedPairs(row, t[2], t[6], w[2]);
+    const __m256i m37 = weighedPairs(row, t[3], t[7], w[3]);
+    const __m256i round = _mm256_set1_epi16(0x80);
+    even = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_add_epi16(_mm256_unpacklo_epi64(m04, m26), _mm256_unpackhi_epi64(m04, m26)),
+                         round),
+        8);
+    odd = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_add_epi16(_mm256_unpacklo_epi64(m15, m37), _mm256_unpackhi_epi64(m15, m37)),
+                         round),
+        8);
+}
+
+// `laySegment` eight pixels at a time, with the same sums (the last one to seven pixels by it).
+__attribute__((target("avx2"))) void laySegmentWide(quint32* out, int xa, int xb, const quint32* upper,
+                                                    const quint32* lower, quint32 wy, const qint32* ats,
+                                                    bool roomPast) {
+    int x = xa;
+    for (; x + 7 <= xb; x += 8) {
+        const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ats + x));
+        alignas(32) int t[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(t), _mm256_srai_epi32(at, 16));
+        const __m256i wx = _mm256_and_si256(_mm256_srli_epi32(at, 8), _mm256_set1_epi32(0xFF));
+        const __m256i pairs =
+            _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(256), wx), _mm256_slli_epi32(wx, 16));
+        // Within each half: pixels 0 and 1 (4 and 5) from `low`, 2 and 3 (6 and 7) from `high`.
+        const __m256i low = _mm256_unpacklo_epi16(pairs, pairs);
+        const __m256i high = _mm256_unpackhi_epi16(pairs, pairs);
+        const __m256i w[4] = {_mm256_unpacklo_epi32(low, low), _mm256_unpackhi_epi32(low, low),
+                              _mm256_unpacklo_epi32(high, high), _mm256_unpackhi_epi32(high, high)};
+        __m256i even;
+        __m256i odd;
+        rowSamplesEight(upper, t, w, even, odd);
+        if (wy != 0) {
+            __m256i lowerEven;
+            __m256i lowerOdd;
+            rowSamplesEight(lower, t, w, lowerEven, lowerOdd);
+            const __m256i vy = _mm256_set1_epi16(short(wy));
+            const __m256i uy = _mm256_set1_epi16(short(256 - wy));
+            const __m256i round = _mm256_set1_epi16(0x80);
+            even = _mm256_srli_epi16(
+                _mm256_add_epi16(
+                    _mm256_add_epi16(_mm256_mullo_epi16(even, uy), _mm256_mullo_epi16(lowerEven, vy)), round),
+                8);
+            odd = _mm256_srli_epi16(
+                _mm256_add_epi16(
+                    _mm256_add_epi16(_mm256_mullo_epi16(odd, uy), _mm256_mullo_epi16(lowerOdd, vy)), round),
+                8);
+        }
+        // Packed, each half holds its pixels 0, 2, 1, 3: put back in order.
+        const __m256i src = _mm256_shuffle_epi32(_mm256_packus_epi16(even, odd), 0xD8);
+        auto* at8 = reinterpret_cast<__m256i*>(out + x);
+        const __m256i dst = _mm256_loadu_si256(at8);
+        if (_mm256_testz_si256(dst, dst)) {
+            _mm256_storeu_si256(at8, src);
+            continue;
+        }
+        __m128i halves[2] = {_mm256_castsi256_si128(src), _mm256_extracti128_si256(src, 1)};
+        const __m128i dsts[2] = {_mm256_castsi256_si128(dst), _mm256_extracti128_si256(dst, 1)};
+        for (int h = 0; h < 2; ++h) {
+            const __m128i inverse = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(halves[h], 24));
+            halves[h] =
+                _mm_add_epi32(halves[h], byteMulLanes(dsts[h], spread(_mm_unpacklo_epi32(inverse, inverse)),
+                                                      spread(_mm_unpackhi_epi32(inverse, inverse))));
+        }
+        _mm256_storeu_si256(at8, _mm256_set_m128i(halves[1], halves[0]));
+    }
+    if (x <= xb) {
+        laySegment(out, x, xb, upper, lower, wy, ats, roomPast);
+    }
+}
+
+thread_local bool fourAtATime = false;
+
+}  // namespace
+
+void RowMeshPixels::layFourAtATime(bool four) {
+    fourAtATime = four;
+}
+
 bool RowMeshPixels::begin(canvas::Canvas& canvas, const QRectF& area) {
     const std::optional<QTransform> device = plainDevice(canvas);
     if (!device) {
@@ -1256,25 +1356,26 @@ bool RowMeshPixels::add(const QImage& sprite, const std::vector<QPointF>& positi
         const double toX = std::max({texture[v[0]].x(), texture[v[1]].x(), texture[v[2]].x()});
         t.texelFrom = int(std::clamp(std::floor(fromX - 0.5) - 1, 0.0, double(spriteWidth - 1)));
         t.texelTo = int(std::clamp(std::floor(toX - 0.5) + 2, 0.0, double(spriteWidth - 1)));
+        t.blockWord = SpriteBlocks::wordOf(t.texelFrom, t.texelTo);
+        t.blockMask = SpriteBlocks::maskOf(t.texelFrom, t.texelTo);
+        // A triangle whose texels are clear on every sprite row any of its rows may read lays none of
+        // its runs: it is left out (its rows read from between those of its box's corners).
+        const std::int64_t alongRow = t.up[1] * (t.rows.width - 1);
+        const std::int64_t below = t.up[2] * (t.rows.bottom - t.rows.top);
+        const std::int64_t lowest =
+            t.up[0] + std::min<std::int64_t>(alongRow, 0) + std::min<std::int64_t>(below, 0);
+        const std::int64_t highest =
+            t.up[0] + std::max<std::int64_t>(alongRow, 0) + std::max<std::int64_t>(below, 0);
+        const std::int64_t half = std::int64_t(1) << 23;
+        if (blocks.clear((lowest + half) >> 32, ((highest + half) >> 32) + 1, t.texelFrom, t.texelTo)) {
+            continue;
+        }
         triangles_.push_back(t);
     }
     if (triangles_.empty()) {
         return true;
     }
-    // The triangles by their first row (counted into place, so each row keeps the mesh's order).
-    const int rows = rect.height();
-    rowStarts_.assign(size_t(rows) + 1, 0);
-    for (const MeshTriangle& t : triangles_) {
-        ++rowStarts_[size_t(t.rows.top - rect.top()) + 1];
-    }
-    for (int r = 0; r < rows; ++r) {
-        rowStarts_[size_t(r) + 1] += rowStarts_[size_t(r)];
-    }
-    byTop_.resize(triangles_.size());
-    for (quint32 k = 0; k < quint32(triangles_.size()); ++k) {
-        byTop_[size_t(rowStarts_[size_t(triangles_[k].rows.top - rect.top())]++)] = k;
-    }
-    ats_.resize(size_t(rect.width()) + 3);
+    ats_.resize(size_t(rect.width()) + 16);
     qint32* const ats = ats_.data() - rect.left();
 
     int left = rect.right() + 1;
@@ -1289,13 +1390,19 @@ bool RowMeshPixels::add(const QImage& sprite, const std::vector<QPointF>& positi
     const quint32* segmentUpper = nullptr;
     const quint32* segmentLower = nullptr;
     quint32 segmentWy = 0;
+    static const bool wideLanes = __builtin_cpu_supports("avx2");
+    const bool wide = wideLanes && !fourAtATime;
+    // The sprite rows of the last run's height.
+    std::int64_t runDown = std::numeric_limits<std::int64_t>::min();
+    const quint32* runUpper = nullptr;
+    const quint32* runLower = nullptr;
     const auto flush = [&] {
         if (segmentTo < segmentFrom) {
             return;
         }
         ats[segmentTo + 1] = ats[segmentTo + 2] = ats[segmentTo + 3] = ats[segmentTo];
-        laySegment(out, segmentFrom, segmentTo, segmentUpper, segmentLower, segmentWy, ats,
-                   segmentTo + 3 <= rect.right());
+        (wide ? laySegmentWide : laySegment)(out, segmentFrom, segmentTo, segmentUpper, segmentLower,
+                                             segmentWy, ats, segmentTo + 3 <= rect.right());
         segmentTo = segmentFrom - 1;
     };
     // A run whose texels reach past the sprite's sides, clamped there, a pixel at a time.
@@ -1323,109 +1430,147 @@ bool RowMeshPixels::add(const QImage& sprite, const std::vector<QPointF>& positi
         }
     };
 
-    // The rows top down, each through the triangles that cross it in the mesh's order: the runs are the
-    // canvas's rasteriser's, a pixel under two triangles gets them in the same order, and the sprite and
-    // the image are read along their rows (a triangle at a time, a column of the mesh walked down its
-    // rows, leaves the caches' reach on a wide plate).
-    active_.clear();
-    size_t next = 0;
-    int y = triangles_[byTop_[0]].rows.top;
-    while (next < byTop_.size() || !active_.empty()) {
-        if (active_.empty()) {
-            y = triangles_[byTop_[next]].rows.top;
+    // The triangles a group of neighbours in the mesh's order at a time, each group's rows top down and
+    // each row through the group's triangles that cross it in the mesh's order: the runs are the
+    // canvas's rasteriser's, a pixel under two triangles gets them in the same order (the groups follow
+    // each other in that order), and the sprite and the image are read along their rows (a triangle at
+    // a time, a column of the mesh walked down its rows, leaves the caches' reach on a wide plate, and
+    // so do the triangles of a row across a whole wide mesh).
+    constexpr size_t kGroup = 64;
+    const int rows = rect.height();
+    for (size_t group = 0; group < triangles_.size(); group += kGroup) {
+        const size_t groupEnd = std::min(group + kGroup, triangles_.size());
+        // The group's triangles by their first row (counted into place, so each row keeps the mesh's order).
+        rowStarts_.assign(size_t(rows) + 1, 0);
+        for (size_t k = group; k < groupEnd; ++k) {
+            ++rowStarts_[size_t(triangles_[k].rows.top - rect.top()) + 1];
         }
-        // The row's new triangles come in the mesh's order, as the active ones stand: the two merged
-        // from the back in one pass (a mesh's columns start their bands on the same row, so putting each
-        // in its place alone would walk the active ones once for every one of them).
-        const size_t first = next;
-        while (next < byTop_.size() && triangles_[byTop_[next]].rows.top == y) {
-            ++next;
+        for (int r = 0; r < rows; ++r) {
+            rowStarts_[size_t(r) + 1] += rowStarts_[size_t(r)];
         }
-        if (next > first) {
-            size_t from = active_.size();
-            size_t added = next - first;
-            active_.resize(from + added);
-            for (size_t to = active_.size(); added > 0;) {
-                const quint32 k = byTop_[first + added - 1];
-                if (from > 0 && active_[from - 1] > k) {
-                    active_[--to] = active_[--from];
-                } else {
-                    active_[--to] = k;
-                    --added;
+        byTop_.resize(groupEnd - group);
+        for (auto k = quint32(group); k < quint32(groupEnd); ++k) {
+            byTop_[size_t(rowStarts_[size_t(triangles_[k].rows.top - rect.top())]++)] = k;
+        }
+        active_.clear();
+        size_t next = 0;
+        int y = triangles_[byTop_[0]].rows.top;
+        while (next < byTop_.size() || !active_.empty()) {
+            if (active_.empty()) {
+                y = triangles_[byTop_[next]].rows.top;
+            }
+            // The row's new triangles come in the mesh's order, as the active ones stand: the two merged
+            // from the back in one pass (a mesh's columns start their bands on the same row, so putting each
+            // in its place alone would walk the active ones once for every one of them).
+            const size_t first = next;
+            while (next < byTop_.size() && triangles_[byTop_[next]].rows.top == y) {
+                ++next;
+            }
+            if (next > first) {
+                size_t from = active_.size();
+                size_t added = next - first;
+                active_.resize(from + added);
+                for (size_t to = active_.size(); added > 0;) {
+                    const quint32 k = byTop_[first + added - 1];
+                    if (from > 0 && active_[from - 1] > k) {
+                        active_[--to] = active_[--from];
+                    } else {
+                        active_[--to] = k;
+                        --added;
+                    }
                 }
             }
+            out = reinterpret_cast<quint32*>(bits + stride * (y - rect.top())) - rect.left();
+            size_t kept = 0;
+            bool rowLaid = false;
+            for (const quint32 k : active_) {
+                MeshTriangle& t = triangles_[k];
+                const std::int64_t acrossRow = t.across[0];
+                const std::int64_t upRow = t.up[0];
+                // Where every texel the triangle may read on the sprite rows of this row is clear, its run
+                // leaves its pixels as they are.
+                const std::int64_t upEnd = upRow + t.up[1] * (t.rows.width - 1);
+                const std::int64_t half = std::int64_t(1) << 23;
+                int lo = 0;
+                int hi = 0;
+                const std::int64_t fromRow = (std::min(upRow, upEnd) + half) >> 32;
+                const std::int64_t toRow = ((std::max(upRow, upEnd) + half) >> 32) + 1;
+                const bool laid =
+                    !(t.blockWord >= 0 ? blocks.clearIn(fromRow, toRow, t.blockWord, t.blockMask)
+                                       : blocks.clear(fromRow, toRow, t.texelFrom, t.texelTo)) &&
+                    t.rows.runOfRow(lo, hi);
+                t.across[0] += t.across[2];
+                t.up[0] += t.up[2];
+                t.rows.nextRow();
+                if (y < t.rows.bottom) {
+                    active_[kept++] = k;
+                }
+                if (!laid) {
+                    continue;
+                }
+                const int xa = t.rows.left + lo;
+                const int xb = t.rows.left + hi - 1;
+                // The sprite's rows follow the canvas's: a run keeps to one height of the sprite, in 256ths
+                // (a weight rounding up to a whole row moves to the next, weighing 0). Its rows' centres
+                // fall on the canvas's, a hair either side, so this is not branched on.
+                const std::int64_t down = (upRow + t.up[1] * lo + (std::int64_t(1) << 23)) >> 24;
+                if (down != runDown) {
+                    // The runs of a row mostly share their height: their rows are looked up once.
+                    runDown = down;
+                    runUpper = spriteRow(down >> 8);
+                    runLower = spriteRow((down >> 8) + 1);
+                }
+                const auto wy = quint32(down & 0xFF);
+                const quint32* const upper = runUpper;
+                const quint32* const lower = runLower;
+                // Across, half a 256th added, so texel x0 is the top 16 bits and the weight of x0 + 1 the 8
+                // below (a weight rounding up to a whole texel moves to the next, weighing 0).
+                std::int64_t at = ((acrossRow + t.across[1] * lo + 0x8000) >> 16) + 128;
+                const std::int64_t by = t.by;
+                const std::int64_t last = at + std::int64_t(xb - xa) * by;
+                left = std::min(left, xa);
+                right = std::max(right, xb);
+                rowLaid = true;
+                if (spriteWidth >= 32768 || std::min(at, last) < 0 ||
+                    (std::max(at, last) >> 16) + 1 >= spriteWidth) {
+                    flush();
+                    layClamped(xa, xb, at, by, upper, lower, wy);
+                    continue;
+                }
+                if (xa != segmentTo + 1 || upper != segmentUpper || wy != segmentWy) {
+                    flush();
+                    segmentFrom = xa;
+                    segmentUpper = upper;
+                    segmentLower = lower;
+                    segmentWy = wy;
+                }
+                // Four at a time and sixteen at least, past xb too: those are the next run's, or left
+                // unread. A mesh's runs are a few pixels to a dozen long at random, so the first sixteen are
+                // stored whatever the length (a loop of one to four steps at random mispredicts its end).
+                const __m128i step4 = _mm_set1_epi32(int(4 * quint32(by)));
+                const auto at32 = quint32(at);
+                const auto by32 = quint32(by);
+                __m128i lanes =
+                    _mm_set_epi32(int(at32 + 3 * by32), int(at32 + 2 * by32), int(at32 + by32), int(at32));
+                auto* const runAts = reinterpret_cast<__m128i*>(ats + xa);
+                _mm_storeu_si128(runAts, lanes);
+                _mm_storeu_si128(runAts + 1, lanes = _mm_add_epi32(lanes, step4));
+                _mm_storeu_si128(runAts + 2, lanes = _mm_add_epi32(lanes, step4));
+                _mm_storeu_si128(runAts + 3, lanes = _mm_add_epi32(lanes, step4));
+                for (int x = xa + 16; x <= xb; x += 4) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(ats + x),
+                                     lanes = _mm_add_epi32(lanes, step4));
+                }
+                segmentTo = xb;
+            }
+            flush();
+            if (rowLaid) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+            active_.resize(kept);
+            ++y;
         }
-        out = reinterpret_cast<quint32*>(bits + stride * (y - rect.top())) - rect.left();
-        size_t kept = 0;
-        for (const quint32 k : active_) {
-            MeshTriangle& t = triangles_[k];
-            const std::int64_t acrossRow = t.across[0];
-            const std::int64_t upRow = t.up[0];
-            // Where every texel the triangle may read on the sprite rows of this row is clear, its run
-            // leaves its pixels as they are.
-            const std::int64_t upEnd = upRow + t.up[1] * (t.rows.width - 1);
-            const std::int64_t half = std::int64_t(1) << 23;
-            int lo = 0;
-            int hi = 0;
-            const bool laid =
-                !blocks.clear((std::min(upRow, upEnd) + half) >> 32,
-                              ((std::max(upRow, upEnd) + half) >> 32) + 1, t.texelFrom, t.texelTo) &&
-                t.rows.runOfRow(lo, hi);
-            t.across[0] += t.across[2];
-            t.up[0] += t.up[2];
-            t.rows.nextRow();
-            if (y < t.rows.bottom) {
-                active_[kept++] = k;
-            }
-            if (!laid) {
-                continue;
-            }
-            const int xa = t.rows.left + lo;
-            const int xb = t.rows.left + hi - 1;
-            // The sprite's rows follow the canvas's: a run keeps to one height of the sprite, in 256ths
-            // (a weight rounding up to a whole row moves to the next, weighing 0). Its rows' centres
-            // fall on the canvas's, a hair either side, so this is not branched on.
-            const std::int64_t down = (upRow + t.up[1] * lo + (std::int64_t(1) << 23)) >> 24;
-            const std::int64_t y0 = down >> 8;
-            const auto wy = quint32(down & 0xFF);
-            const quint32* upper = spriteRow(y0);
-            const quint32* lower = spriteRow(y0 + 1);
-            // Across, half a 256th added, so texel x0 is the top 16 bits and the weight of x0 + 1 the 8
-            // below (a weight rounding up to a whole texel moves to the next, weighing 0).
-            std::int64_t at = ((acrossRow + t.across[1] * lo + 0x8000) >> 16) + 128;
-            const std::int64_t by = t.by;
-            const std::int64_t last = at + std::int64_t(xb - xa) * by;
-            left = std::min(left, xa);
-            right = std::max(right, xb);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
-            if (spriteWidth >= 32768 || std::min(at, last) < 0 ||
-                (std::max(at, last) >> 16) + 1 >= spriteWidth) {
-                flush();
-                layClamped(xa, xb, at, by, upper, lower, wy);
-                continue;
-            }
-            if (xa != segmentTo + 1 || upper != segmentUpper || wy != segmentWy) {
-                flush();
-                segmentFrom = xa;
-                segmentUpper = upper;
-                segmentLower = lower;
-                segmentWy = wy;
-            }
-            // Four at a time, up to three past xb: those are the next run's, or left unread.
-            const __m128i step4 = _mm_set1_epi32(int(4 * quint32(by)));
-            const auto at32 = quint32(at);
-            const auto by32 = quint32(by);
-            __m128i lanes =
-                _mm_set_epi32(int(at32 + 3 * by32), int(at32 + 2 * by32), int(at32 + by32), int(at32));
-            for (int x = xa; x <= xb; x += 4, lanes = _mm_add_epi32(lanes, step4)) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(ats + x), lanes);
-            }
-            segmentTo = xb;
-        }
-        flush();
-        active_.resize(kept);
-        ++y;
     }
     if (left <= right && top <= bottom) {
         dirty_ = dirty_.united(QRect(QPoint(left, top), QPoint(right, bottom)));

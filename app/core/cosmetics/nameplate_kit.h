@@ -209,6 +209,10 @@ public:
 
     qsizetype bytes() const { return image_.sizeInBytes(); }
 
+    // Where the processor has the wider lanes, runs are laid eight pixels at a time, else four: the
+    // same bytes either way. Tests lay them four at a time on this thread to compare.
+    static void layFourAtATime(bool four);
+
 private:
     struct MeshTriangle {
         canvas::TriangleRows rows;
@@ -219,6 +223,8 @@ private:
         std::int64_t by;  // across a pixel right in 65536ths of a texel, rounded
         int texelFrom;    // the columns of the sprite its samples may read
         int texelTo;
+        int blockWord;  // their blocks' word in a row of SpriteBlocks (−1 across two) and mask there
+        quint64 blockMask;
     };
     // Which blocks of 16 texels of each row of a sprite hold a texel that is not clear.
     struct SpriteBlocks {
@@ -229,16 +235,26 @@ private:
         std::vector<quint64> bits;
         // Whether texels from..to of rows fromRow..toRow (clamped to the sprite's) are all clear.
         bool clear(std::int64_t fromRow, std::int64_t toRow, int from, int to) const {
-            fromRow = std::clamp<std::int64_t>(fromRow, 0, rows - 1);
-            toRow = std::clamp<std::int64_t>(toRow, 0, rows - 1);
+            const int word = wordOf(from, to);
+            return word >= 0 ? clearIn(fromRow, toRow, word, maskOf(from, to))
+                             : clearAcross(std::clamp<std::int64_t>(fromRow, 0, rows - 1),
+                                           std::clamp<std::int64_t>(toRow, 0, rows - 1), from, to);
+        }
+        // The word of each row that holds the blocks of texels from..to (0 ≤ from ≤ to), −1 where they
+        // lie in two, and their mask in it.
+        static int wordOf(int from, int to) {
             const int word = from / (64 * kBlock);
-            if (word != to / (64 * kBlock)) {
-                return clearAcross(fromRow, toRow, from, to);
-            }
+            return word == to / (64 * kBlock) ? word : -1;
+        }
+        static quint64 maskOf(int from, int to) {
             const int lo = from / kBlock % 64;
             const int hi = to / kBlock % 64;
-            const quint64 mask =
-                ((hi == 63 ? ~quint64(0) : (quint64(2) << hi) - 1)) & ~((quint64(1) << lo) - 1);
+            return ((hi == 63 ? ~quint64(0) : (quint64(2) << hi) - 1)) & ~((quint64(1) << lo) - 1);
+        }
+        // `clear` with the word and mask of its texels.
+        bool clearIn(std::int64_t fromRow, std::int64_t toRow, int word, quint64 mask) const {
+            fromRow = std::clamp<std::int64_t>(fromRow, 0, rows - 1);
+            toRow = std::clamp<std::int64_t>(toRow, 0, rows - 1);
             for (std::int64_t r = fromRow; r <= toRow; ++r) {
                 if ((bits[size_t(r * words + word)] & mask) != 0) {
                     return false;

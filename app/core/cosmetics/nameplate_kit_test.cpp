@@ -195,7 +195,9 @@ TEST(NameplateKit, StarfieldKeepsStarsAwayFromTheAvoidedArea) {
 // centres, a sliver, either winding, two meshes laid over each other, parts past the canvas, texels at
 // and past the sprite's last column, at scales 1, 1.5 and 2 and part-pixel places (where the sprite's
 // rows fall between the canvas's and two rows are mixed). Over a sprite with clear stretches (whole
-// blocks of columns and rows, which are passed over, beside faint texels) the samples are as close.
+// blocks of columns and rows, which are passed over, beside faint texels) the samples are as close. A
+// mesh of hundreds of triangles folded over itself shows its later triangles over its earlier ones.
+// Laid eight pixels at a time or four, the bytes are the same.
 TEST(NameplateKit, MeshesLaidByHandCoverWhatTheCanvasTrianglesCover) {
     QImage opaque(41, 30, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < opaque.height(); ++y) {
@@ -219,6 +221,7 @@ TEST(NameplateKit, MeshesLaidByHandCoverWhatTheCanvasTrianglesCover) {
     struct Mesh {
         std::vector<QPointF> positions;
         std::vector<quint16> indices;
+        size_t shiftedFrom = std::numeric_limits<size_t>::max();  // vertices sampling 7 texels further
     };
     // A grid of two rows of quads whose upper rows lean, as swaying grass does.
     Mesh grid;
@@ -250,6 +253,28 @@ TEST(NameplateKit, MeshesLaidByHandCoverWhatTheCanvasTrianglesCover) {
                           {8, 16},
                           {40, 10}},  // past both sides of the canvas
                          {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}};
+    // A mesh of many narrow columns, folded over itself: a second copy, half a column across, comes
+    // after the first in the mesh's order and lies over it, so a pixel under both shows the second.
+    Mesh folded;
+    for (int copy = 0; copy < 2; ++copy) {
+        const auto base = quint16(folded.positions.size());
+        if (copy == 1) {
+            folded.shiftedFrom = base;
+        }
+        for (int j = 0; j <= 30; ++j) {
+            for (int k = 0; k <= 3; ++k) {
+                folded.positions.emplace_back(1 + 0.5 * copy + j + (3 - k) * 0.3 * std::sin(0.7 * j),
+                                              1 + 5 * k);
+            }
+        }
+        for (int j = 0; j < 30; ++j) {
+            for (int k = 0; k < 3; ++k) {
+                const auto v = quint16(base + 4 * j + k);
+                folded.indices.insert(folded.indices.end(), {v, quint16(v + 4), quint16(v + 1),
+                                                             quint16(v + 1), quint16(v + 4), quint16(v + 5)});
+            }
+        }
+    }
     struct Case {
         double scale;
         QPointF place;
@@ -263,7 +288,9 @@ TEST(NameplateKit, MeshesLaidByHandCoverWhatTheCanvasTrianglesCover) {
                           {1, {0.5, 0.5}, {shapes, grid}, &opaque},
                           {1, {0, 0}, {grid, shapes}, &holed},
                           {2, {0, 0}, {shapes, grid}, &holed},
-                          {1.5, {0.25, 0.6}, {shapes, grid}, &holed}};
+                          {1.5, {0.25, 0.6}, {shapes, grid}, &holed},
+                          {1, {0, 0}, {folded}, &opaque},
+                          {2, {0.3, 0.4}, {folded}, &holed}};
     // Beyond the canvas on every side, so only the canvas's edges cut the meshes.
     const QRectF area(-2, -2, 40, 24);
     for (const Case& c : cases) {
@@ -274,8 +301,10 @@ TEST(NameplateKit, MeshesLaidByHandCoverWhatTheCanvasTrianglesCover) {
             // Across, the sprite is stretched and runs past its last column; down, its rows follow the
             // canvas's.
             std::vector<QPointF> texture;
-            for (const QPointF& p : mesh.positions) {
-                texture.emplace_back(1.45 * c.scale * p.x() - 3, c.scale * p.y());
+            for (size_t i = 0; i < mesh.positions.size(); ++i) {
+                const QPointF& p = mesh.positions[i];
+                texture.emplace_back(1.45 * c.scale * p.x() - 3 + (i >= mesh.shiftedFrom ? 7 : 0),
+                                     c.scale * p.y());
             }
             return texture;
         };
@@ -307,6 +336,11 @@ TEST(NameplateKit, MeshesLaidByHandCoverWhatTheCanvasTrianglesCover) {
         const QImage laid = onCanvas(true);
         const QImage drawn = onCanvas(false);
         EXPECT_LE(canvas::testing::maxDifference(laid, drawn), 2);
+        // Eight pixels at a time (where the processor has the lanes for it) lays the bytes of four.
+        RowMeshPixels::layFourAtATime(true);
+        const QImage four = onCanvas(true);
+        RowMeshPixels::layFourAtATime(false);
+        EXPECT_EQ(canvas::testing::maxDifference(laid, four), 0);
         if (c.sprite == &holed) {
             continue;
         }

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <optional>
 
 #include "core/cosmetics/appearance_service.h"
 #include "core/cosmetics/cosmetics_catalog.h"
@@ -284,7 +285,12 @@ TEST_F(AppearanceServiceTest, BannerAttachWaitsWhileThePictureIsProcessed) {
     const auto attaches = [&] { return stub_.log().count(u"PUT"_s, attach); };
     ASSERT_TRUE(testing::spinUntil([&] { return attaches() == 1; }));
     for (int n = 0; n < 5; ++n) {
-        testing::settleFor(30);
+        // The stub has the attach when it logs it, the service only when its answer arrives: the wait
+        // starts then, so the clock moves once that wait is armed, however slow the answer.
+        ASSERT_TRUE(testing::spinUntil([&] {
+            const std::optional<qint64> next = clock_.msUntilNextTimer();
+            return next && *next == waits[n];
+        })) << n;
         clock_.advance(waits[n] - 1);
         testing::settleFor(30);
         EXPECT_EQ(attaches(), n + 1) << n;  // not a millisecond early

@@ -140,7 +140,7 @@ TEST(ComposerMediaTest, PickedTypesComeFromTheNameElseTheBytes) {
 class FakeVideoBackend : public VideoBackend {
 public:
     int compressions = 0;
-    bool cancelled = false;
+    int* cancels = nullptr;  // the fixture's count: the composer's send may free this backend at once
     std::optional<QString> posterPath;
     async::Completer<std::optional<CompressedClip>> pending;
     QString clipPath;
@@ -164,7 +164,9 @@ public:
     }
     QCoro::Task<std::optional<QSize>> imageSize(QString) override { co_return QSize(640, 360); }
     QCoro::Task<void> cancel() override {
-        cancelled = true;
+        if (cancels != nullptr) {
+            ++*cancels;
+        }
         pending.complete(std::nullopt);
         co_return;
     }
@@ -256,6 +258,7 @@ protected:
             auto backend = std::make_unique<FakeVideoBackend>();
             backend_ = backend.get();
             backend_->posterPath = posterPath_;
+            backend_->cancels = &cancels_;
             return std::make_unique<VideoPreparer>(std::move(backend), 52428800, std::chrono::seconds(120),
                                                    VideoPreparer::HevcTest(), VideoHost::computer);
         };
@@ -331,6 +334,7 @@ protected:
     async::Completer<bool> upload_;
     int preparers_ = 0;
     FakeVideoBackend* backend_ = nullptr;
+    int cancels_ = 0;
     std::optional<QString> posterPath_;
     QList<ChatCharacter> chatCharacters_;
     QList<ChatParticipant> participants_;
@@ -485,16 +489,40 @@ TEST_F(ComposerPartsTest, CancellingDuringTheUploadSendsNothingAndSaysNothing) {
     EXPECT_FALSE(bar_->uploading());
 }
 
+// Counts the enabled changes of the widgets it watches.
+class EnabledChanges : public QObject {
+public:
+    explicit EnabledChanges(const QList<QWidget*>& watched) {
+        for (QWidget* widget : watched) {
+            widget->installEventFilter(this);
+        }
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::EnabledChange) {
+            ++count;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 TEST_F(ComposerPartsTest, ClosingTheChatDuringAVideoSendCancelsIt) {
     holdUploads_ = true;
     const QString clip = file(u"clip.mp4"_s, 4000);
     async::detach(bar_->sendPickedVideo(PickedFile(clip)), u"test"_s);
     settle();
-    FakeVideoBackend* backend = backend_;
+    ASSERT_TRUE(bar_->uploading());
+    ASSERT_FALSE(bar_->micButton()->isEnabled());
+    // The fake's cancel completes the compression at once, so the send resumes inside the
+    // destructor: it must leave the composer's controls alone from then on.
+    EnabledChanges changes({bar_->micButton(), bar_->plusButton()});
     delete bar_;
     bar_ = nullptr;
+    EXPECT_EQ(changes.count, 0);
     settle();
-    EXPECT_TRUE(backend->cancelled);
+    EXPECT_EQ(cancels_, 1);
     EXPECT_TRUE(sent_.isEmpty());
     EXPECT_TRUE(requests_.isEmpty());
 }

@@ -188,6 +188,7 @@ MessageInputBarState::MessageInputBarState(MessageInputBar view, ComposerContext
 }
 
 MessageInputBarState::~MessageInputBarState() {
+    closing_ = true;
     // A running video send is cancelled: nothing is sent after the chat closed.
     if (videoProgress_) {
         cancelVideo();

@@ -436,6 +436,9 @@ private:
     std::shared_ptr<VideoPreparer> videoPreparer_;
     QPointer<QNetworkAccessManager> uploadClient_;
     bool videoCancelled_ = false;
+    // Set first thing in the destructor: a send resumed by the cancel there (which may complete the
+    // compression at once) must not touch a composer whose QPointer is still set but that is going away.
+    bool closing_ = false;
     // Voice: the recorder shown instead of the input row, starting, the input row's height (voice part).
     bool recording_ = false;
     bool startingVoice_ = false;

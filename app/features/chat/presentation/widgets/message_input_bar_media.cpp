@@ -50,6 +50,13 @@ void abortAll(QNetworkAccessManager* client) {
     }
 }
 
+// Runs one step of the preparer to its end with the preparer kept alive: the send that owns it may
+// finish, and drop it, while the step still runs (a cancel completes the compression at once).
+QCoro::Task<void> keeping(std::shared_ptr<VideoPreparer> preparer, QCoro::Task<void> step) {
+    Q_UNUSED(preparer);
+    co_await std::move(step);
+}
+
 }  // namespace
 
 QCoro::Task<ChatImageUploadInfo> MessageInputBarState::uploadVideoPart(
@@ -83,8 +90,8 @@ QCoro::Task<ChatImageUploadInfo> MessageInputBarState::uploadVideoPart(
 
 void MessageInputBarState::cancelVideo() {
     videoCancelled_ = true;
-    if (videoPreparer_) {
-        async::detach(videoPreparer_->cancel(), u"[Composer] video cancel"_s);
+    if (const std::shared_ptr<VideoPreparer> preparer = videoPreparer_) {
+        async::detach(keeping(preparer, preparer->cancel()), u"[Composer] video cancel"_s);
     }
     abortAll(uploadClient_);
 }
@@ -96,6 +103,8 @@ QCoro::Task<> MessageInputBarState::sendPickedVideo(PickedFile file) {
     }
     const QString failedText = l10n.attachmentUploadFailed();
     const QPointer<MessageInputBarState> self(this);
+    // Whether the composer may still be touched: neither gone nor being destroyed.
+    const auto here = [this, &self] { return self && !closing_; };
     std::shared_ptr<VideoPreparer> preparer(context_.videoPreparer());
     videoPreparer_ = preparer;
     videoCancelled_ = false;
@@ -106,13 +115,13 @@ QCoro::Task<> MessageInputBarState::sendPickedVideo(PickedFile file) {
     try {
         const QString path = file.path();
         QCoro::Task<PreparedVideo> preparing = preparer->prepare(path, [self](double fraction) {
-            if (self && self->videoProgress_) {
+            if (self && !self->closing_ && self->videoProgress_) {
                 self->videoProgress_ = std::make_pair(true, fraction);
                 self->refreshProgressRow();
             }
         });
         const PreparedVideo video = co_await std::move(preparing);
-        if (self && !videoCancelled_) {
+        if (here() && !videoCancelled_) {
             videoProgress_ = std::make_pair(false, 0.0);
             refreshProgressRow();
             const AttachmentCheck check = AttachmentLimits::check(u"video/mp4"_s, video.sizeBytes);
@@ -134,16 +143,16 @@ QCoro::Task<> MessageInputBarState::sendPickedVideo(PickedFile file) {
                                    FileUtils::withoutQueries(caughtFailureText());
                     }
                 }
-                if (self && !videoCancelled_) {
+                if (here() && !videoCancelled_) {
                     QCoro::Task<ChatImageUploadInfo> videoUpload = uploadVideoPart(
                         PickedFile(video.file), u"video/mp4"_s, video.sizeBytes, [self](double f) {
-                            if (self && self->videoProgress_) {
+                            if (self && !self->closing_ && self->videoProgress_) {
                                 self->videoProgress_ = std::make_pair(false, f);
                                 self->refreshProgressRow();
                             }
                         });
                     const ChatImageUploadInfo slot = co_await std::move(videoUpload);
-                    if (self && !videoCancelled_) {
+                    if (here() && !videoCancelled_) {
                         Attachment attachment;
                         attachment.id = slot.imageId;
                         attachment.url = slot.cdnUrl;
@@ -174,8 +183,8 @@ QCoro::Task<> MessageInputBarState::sendPickedVideo(PickedFile file) {
         }
     }
     // Cleanup, whatever happened.
-    async::detach(preparer->clean(), u"[Composer] video clean"_s);
-    if (!self) {
+    async::detach(keeping(preparer, preparer->clean()), u"[Composer] video clean"_s);
+    if (!here()) {
         co_return;
     }
     if (videoPreparer_ == preparer) {

@@ -616,10 +616,8 @@ void CloudNineBorder::Coverage::clear() {
 }
 
 void CloudNineBorder::Coverage::touch(int y, int x0, int x1) {
-    std::uint8_t* flags = chunks.data() + qsizetype(y) * chunksPerRow;
-    for (int c = x0 / kChunk; c <= x1 / kChunk; ++c) {
-        flags[c] = 1;
-    }
+    std::memset(chunks.data() + qsizetype(y) * chunksPerRow + x0 / kChunk, 1,
+                size_t(x1 / kChunk - x0 / kChunk + 1));
 }
 
 CloudNineBorder::PassLook CloudNineBorder::look(Pass pass) const {
@@ -1058,7 +1056,8 @@ void CloudNineBorder::composeLayer(int layer, QPointF centre) {
         std::array<const std::uint8_t*, kPasses> disc{};
         std::array<const std::uint8_t*, kPasses> band{};
         std::uint8_t* rowFlags = flags.data() + qsizetype(y) * chunks;
-        std::array<std::uint8_t, 256> touched{};
+        std::array<std::uint8_t, 256> touched;
+        std::memset(touched.data(), 0, size_t(chunks));
         bool any = false;
         for (int p = 0; p < kPasses; ++p) {
             disc[size_t(p)] = zeroRow_.data();
@@ -1121,8 +1120,11 @@ void CloudNineBorder::composeLayer(int layer, QPointF centre) {
                     }
                 }
                 const float c = unit[clipByte];
-                Px f = unpack(out[x]);
-                if (shadow) {
+                // A whole body under a whole clip covers the frame whole (the layer's alpha is exactly
+                // 1): what lay there and the shadow atop it do not show.
+                const bool covers = clipByte == 255 && (disc[kBody][x] == 255 || band[kBody][x] == 255);
+                Px f = covers ? Px{} : unpack(out[x]);
+                if (shadow && !covers) {
                     // The shadow layer (its discs, then its band, over clear) laid atop the frame.
                     const float us = unit[disc[kShadow][x]] * c;
                     const float bs = unit[band[kShadow][x]] * c;
@@ -1156,8 +1158,7 @@ void CloudNineBorder::composeLayer(int layer, QPointF centre) {
                     }
                 }
                 // The layer over the frame under the clip.
-                f = l * c + f * (1 - la * c);
-                out[x] = pack(f);
+                out[x] = pack(covers ? l : l * c + f * (1 - la * c));
             }
         }
     }

@@ -1,5 +1,7 @@
 #include "core/cosmetics/butterflies/butterflies_scene.h"
 
+#include <QRectF>
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
 
@@ -279,19 +281,49 @@ void ButterfliesScene::drawBody(canvas::Canvas& canvas, const Species& species, 
         antennaPath_.moveTo(o);
         antennaPath_.quadraticBezierTo(control.x(), control.y(), o.x() + a.x(), o.y() + a.y());
         canvas.drawPath(antennaPath_, linePaint_);
+        // The last knob has only the body's ovals over it: it is composed with them where it can be.
+        if (w < 0 && pixels_.open()) {
+            bodyPath_.reset();
+            bodyPath_.addCircle(o + a, 0.034 * s);
+            if (pixels_.solid(bodyPath_, QTransform(), bodyPaint_.color)) {
+                continue;
+            }
+        }
         canvas.drawCircle(o + a, 0.034 * s, bodyPaint_);
     }
+    // The body's ovals are composed with the wings by hand where the canvas takes it (the antennae,
+    // strokes under them, and the first knob go through the canvas); one that cannot be lays what was
+    // composed and it and the rest are drawn through the canvas, so that they stay in order.
+    const double turn = std::atan2(f.hy, f.hx);
+    const QTransform local = QTransform::fromTranslate(centre.x(), centre.y()).rotateRadians(turn);
+    bool composed = pixels_.open();
     canvas.save();
     canvas.translate(centre.x(), centre.y());
-    canvas.rotate(std::atan2(f.hy, f.hx));
-    canvas.drawOval(QRectF(QPointF(-0.64 * s, -0.052 * s), QPointF(-0.04 * s, 0.052 * s)), bodyPaint_);
-    canvas.drawOval(QRectF(QPointF(-0.15 * s, -0.078 * s), QPointF(0.14 * s, 0.078 * s)), bodyPaint_);
-    canvas.drawCircle(QPointF(0.19 * s, 0), 0.058 * s, bodyPaint_);
+    canvas.rotate(turn);
+    // An oval over `rect`, or with a `radius` a circle round its top-left corner.
+    const auto oval = [&](const QRectF& rect, double radius) {
+        bodyPath_.reset();
+        if (radius > 0) {
+            bodyPath_.addCircle(rect.topLeft(), radius);
+        } else {
+            bodyPath_.addOval(rect);
+        }
+        if (composed && pixels_.solid(bodyPath_, local, bodyPaint_.color)) {
+            return;
+        }
+        if (composed) {
+            pixels_.lay(canvas);
+            composed = false;
+        }
+        canvas.drawPath(bodyPath_, bodyPaint_);
+    };
+    oval(QRectF(QPointF(-0.64 * s, -0.052 * s), QPointF(-0.04 * s, 0.052 * s)), 0);
+    oval(QRectF(QPointF(-0.15 * s, -0.078 * s), QPointF(0.14 * s, 0.078 * s)), 0);
+    oval(QRectF(QPointF(0.19 * s, 0), QSizeF()), 0.058 * s);  // the head
     const double q = -f.dx * f.hy + f.dy * f.hx >= 0 ? 1 : -1;
     bodyPaint_.color = species.fur;
-    canvas.drawOval(
-        QRectF(QPointF(-0.1 * s, q * 0.055 * s - 0.022 * s), QPointF(0.1 * s, q * 0.055 * s + 0.012 * s)),
-        bodyPaint_);
+    oval(QRectF(QPointF(-0.1 * s, q * 0.055 * s - 0.022 * s), QPointF(0.1 * s, q * 0.055 * s + 0.012 * s)),
+         0);
     canvas.restore();
 }
 

@@ -14,11 +14,11 @@
 // replayed under a 4 × 4 transform (column-major, handed to
 // the canvas as it is) that maps wing space onto the tilted wing, then shaded and lit by filling
 // its outline; a wing seen nearly edge-on is skipped. The scene's own frames, and a butterfly of the
-// flattened species from `paintOne`, on a plain raster canvas compose those fills by hand instead
-// (`WingPixels`, within a few levels of the replayed pictures). The frame of the butterfly in hand, the matrix,
-// three paints and the antenna path are scratch fields rewritten for every butterfly, so one
-// instance paints one frame at a time. A frame is a function of the card area, the size and t.
-// UI thread only.
+// flattened species from `paintOne`, on a plain raster canvas compose those fills and the body's
+// ovals by hand instead (`WingPixels`, within a few levels of the replayed pictures). The frame of the
+// butterfly in hand, the matrix, three paints and the antenna and body paths are scratch fields
+// rewritten for every butterfly, so one instance paints one frame at a time. A frame is a function of
+// the card area, the size and t. UI thread only.
 
 #include <QPointF>
 #include <utility>
@@ -102,6 +102,7 @@ private:
     canvas::Paint linePaint_;
     canvas::Matrix4 matrix_{};
     canvas::Path antennaPath_;
+    canvas::Path bodyPath_;
     Frame frame_;
     // The scene's frames on a raster canvas compose their wings by hand (open during `paint`).
     butterflies::WingPixels pixels_;

@@ -269,9 +269,10 @@ TEST(ButterfliesScene, WingsComposedByHandAreTheReplayedPictures) {
     EXPECT_GT(log.count(QStringLiteral("drawPicture")), 0);
 }
 
-// One flattened monarch, as the monarch effect draws it, composed by hand on a raster canvas and
-// replayed when recorded: flying and resting attitudes, both ways round, at whole and fractional
-// ratios and sub-pixel centres, over a clear and a coloured ground.
+// One flattened monarch, as the monarch effect draws it, its wings and body composed by hand on a
+// raster canvas and drawn through the canvas when recorded: flying and resting attitudes, both ways
+// round, at whole and fractional ratios and sub-pixel centres, over a clear and a coloured ground, and
+// across the canvas's right side (where what reaches it is drawn through the canvas, in order).
 TEST(ButterfliesScene, OneButterflyComposedByHandIsTheReplayedPictures) {
     const struct {
         double ratio;
@@ -281,7 +282,9 @@ TEST(ButterfliesScene, OneButterflyComposedByHandIsTheReplayedPictures) {
     } places[] = {{1, QPointF(40, 40), 12.5, 0},
                   {1.25, QPointF(40.3, 39.6), 22.7, 0xFF203048},
                   {2, QPointF(41.5, 40.25), 9, 0},
-                  {1.5, QPointF(39.8, 40.1), 30, 0xFFF0E8D8}};
+                  {1.5, QPointF(39.8, 40.1), 30, 0xFFF0E8D8},
+                  {1.25, QPointF(74.6, 40.3), 24, 0xFF203048},
+                  {2, QPointF(79.2, 39.7), 16, 0}};
     const struct {
         double facing, fore, heading, hind, bank;
     } attitudes[] = {{1, 1.2, 0.1, 1.1, 0.78},

@@ -1,9 +1,10 @@
 #include "core/cosmetics/butterflies/wing_pixels.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <emmintrin.h>
 
 #include "libs/canvas/canvas.h"
 #include "libs/canvas/pixel_arithmetic.h"
@@ -78,7 +79,7 @@ void blendRow(const quint8* row, const quint8* mask, quint32* line, int from, in
 }
 
 using RowBlend = void (*)(const quint8*, const quint8*, quint32*, int, int, quint32, const quint32*, quint32,
-                         double, double, double, double);
+                          double, double, double, double);
 
 // One walk per kind of fill, so that the pixel loop tests nothing but coverage.
 RowBlend rowBlendFor(bool masked, bool solid, int kind) {
@@ -110,7 +111,8 @@ bool WingPixels::begin(canvas::Canvas& canvas, const QRectF& bounds) {
     // Wings reach past the card area as they come in: everything the canvas shows of them.
     const double reach = std::max(bounds.width(), bounds.height()) * 0.3;
     const QRect shown = static_cast<canvas::RasterCanvas&>(canvas).deviceClipBounds().toAlignedRect();
-    const QRect box = m.mapRect(bounds.adjusted(-reach, -reach, reach, reach)).toAlignedRect().intersected(shown);
+    const QRect box =
+        m.mapRect(bounds.adjusted(-reach, -reach, reach, reach)).toAlignedRect().intersected(shown);
     if (box.isEmpty() || box.width() > 4096 || box.height() > 4096) {
         return false;
     }
@@ -166,12 +168,14 @@ void WingPixels::clipTo(const canvas::Path& outline, const QTransform& toDevice)
     clip_.resize(size_t(clipRect_.width()) * size_t(clipRect_.height()));
     clipReach_.resize(size_t(clipRect_.height()));
     for (int y = 0; y < clipRect_.height(); ++y) {
-        clipReach_[size_t(y)] = takeReached(coverage_, y, clip_.data() + size_t(y) * size_t(clipRect_.width()),
-                                            canvas::FillType::EvenOdd == outline.fillType());
+        clipReach_[size_t(y)] =
+            takeReached(coverage_, y, clip_.data() + size_t(y) * size_t(clipRect_.width()),
+                        canvas::FillType::EvenOdd == outline.fillType());
     }
 }
 
-WingPixels::Shade WingPixels::shadeOf(const GradientSpec& gradient, const QTransform& toDevice, double opacity) const {
+WingPixels::Shade WingPixels::shadeOf(const GradientSpec& gradient, const QTransform& toDevice,
+                                      double opacity) const {
     Shade s;
     s.table = PassPixels::gradientTable(gradient.colours, gradient.stops);
     s.radial = gradient.radial;
@@ -216,8 +220,8 @@ void WingPixels::fill(const std::vector<std::vector<QPointF>>& polygons, const Q
     auto* out = reinterpret_cast<double*>(mapped_.data());
     for (const std::vector<QPointF>& polygon : polygons) {
         for (const QPointF& p : polygon) {
-            const __m128d q =
-                _mm_add_pd(_mm_add_pd(_mm_mul_pd(a, _mm_set1_pd(p.x())), _mm_mul_pd(b, _mm_set1_pd(p.y()))), shift);
+            const __m128d q = _mm_add_pd(
+                _mm_add_pd(_mm_mul_pd(a, _mm_set1_pd(p.x())), _mm_mul_pd(b, _mm_set1_pd(p.y()))), shift);
             low = _mm_min_pd(q, low);
             high = _mm_max_pd(q, high);
             _mm_storeu_pd(out, q);
@@ -297,8 +301,8 @@ void WingPixels::fill(const std::vector<std::vector<QPointF>>& polygons, const Q
     }
 }
 
-void WingPixels::wing(const Species& species, bool hind, bool top, const QTransform& local, canvas::Color shade,
-                      const GradientSpec* sheen, double sheenOpacity) {
+void WingPixels::wing(const Species& species, bool hind, bool top, const QTransform& local,
+                      canvas::Color shade, const GradientSpec* sheen, double sheenOpacity) {
     if (!open_) {
         return;
     }
@@ -314,7 +318,8 @@ void WingPixels::wing(const Species& species, bool hind, bool top, const QTransf
             const Shade s = shadeOf(*shape.gradient, toDevice, shape.colour.opacity());
             fill(shape.polygons, toDevice, limit, shape.clipped, shape.evenOdd, 0, &s);
         } else if (shape.colour.premultiplied() != 0) {
-            fill(shape.polygons, toDevice, limit, shape.clipped, shape.evenOdd, shape.colour.premultiplied(), nullptr);
+            fill(shape.polygons, toDevice, limit, shape.clipped, shape.evenOdd, shape.colour.premultiplied(),
+                 nullptr);
         }
     }
     // The shade and then the sheen over the outline, blended in one walk of its coverage.
@@ -324,6 +329,32 @@ void WingPixels::wing(const Species& species, bool hind, bool top, const QTransf
     if (shaded != 0 || lit.table) {
         fill(outline, toDevice, area_, false, false, shaded, lit.table ? &lit : nullptr);
     }
+}
+
+bool WingPixels::solid(const canvas::Path& path, const QTransform& local, canvas::Color colour) {
+    if (!open_) {
+        return false;
+    }
+    const QTransform toDevice = local * device_;
+    flat_.clear();
+    starts_.clear();
+    flattenAsFilled(path, toDevice, false, flat_, starts_);
+    // The anti-aliasing reaches a pixel past the outline.
+    for (const QPointF& p : flat_) {
+        if (toDevice.m11() * p.x() + toDevice.m21() * p.y() + toDevice.dx() + 1 >= rightSide_) {
+            return false;
+        }
+    }
+    contours_.resize(starts_.size());
+    for (size_t k = 0; k < starts_.size(); ++k) {
+        const size_t from = starts_[k], to = k + 1 < starts_.size() ? starts_[k + 1] : flat_.size();
+        contours_[k].assign(flat_.begin() + std::ptrdiff_t(from), flat_.begin() + std::ptrdiff_t(to));
+    }
+    if (colour.premultiplied() != 0) {
+        fill(contours_, toDevice, area_, false, path.fillType() == canvas::FillType::EvenOdd,
+             colour.premultiplied(), nullptr);
+    }
+    return true;
 }
 
 bool WingPixels::reachesRightSide(const Species& species, bool hind, const QTransform& local) const {

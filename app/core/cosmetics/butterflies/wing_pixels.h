@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "core/cosmetics/bubble_pixels.h"
-#include "libs/canvas/polygon_coverage.h"
 #include "core/cosmetics/butterflies/butterfly_species.h"
+#include "libs/canvas/polygon_coverage.h"
 
 namespace zt::canvas {
 class Canvas;
@@ -47,6 +47,10 @@ public:
     // (premultiplied by its alpha; skipped when clear) and in `sheen` at `sheenOpacity` (skipped at 0).
     void wing(const Species& species, bool hind, bool top, const QTransform& local, canvas::Color shade,
               const GradientSpec* sheen, double sheenOpacity);
+    // A shape of one solid colour, filled as the canvas fills `path` (its own units) under `local` (to
+    // canvas units), composed in turn with the wings. False, with nothing composed, where it reaches the
+    // canvas's last device column (see `reachesRightSide`): the caller lays and draws it through the canvas.
+    bool solid(const canvas::Path& path, const QTransform& local, canvas::Color colour);
     // Whether the wing under `local` reaches the canvas's last device column: the raster engine folds
     // what lies beyond it into that column, so such a wing is replayed (after `lay`).
     bool reachesRightSide(const Species& species, bool hind, const QTransform& local) const;
@@ -75,8 +79,8 @@ private:
         double ux = 0, uy = 0, u0 = 0, vx = 0, vy = 0, v0 = 0;
         quint32 opacity = 255;
     };
-    void fill(const std::vector<std::vector<QPointF>>& polygons, const QTransform& toDevice, const QRect& limit,
-              bool clip, bool evenOdd, quint32 solid, const Shade* shade);
+    void fill(const std::vector<std::vector<QPointF>>& polygons, const QTransform& toDevice,
+              const QRect& limit, bool clip, bool evenOdd, quint32 solid, const Shade* shade);
     Shade shadeOf(const GradientSpec& gradient, const QTransform& toDevice, double opacity) const;
     void clipTo(const canvas::Path& outline, const QTransform& toDevice);
 
@@ -92,9 +96,10 @@ private:
     std::vector<QPointF> mapped_;
     std::vector<QPointF> flat_;
     std::vector<size_t> starts_;
-    QRect clipRect_;             // the clip mask's rows and the outline's whole width (image pixels)
-    QRect clipBox_;              // the part of it within the image
-    std::vector<quint8> clip_;   // the wing outline's coverage over clipRect_
+    std::vector<std::vector<QPointF>> contours_;  // a solid shape's flattened contours
+    QRect clipRect_;            // the clip mask's rows and the outline's whole width (image pixels)
+    QRect clipBox_;             // the part of it within the image
+    std::vector<quint8> clip_;  // the wing outline's coverage over clipRect_
     std::vector<std::pair<int, int>> clipReach_;  // per row of clipRect_, the columns it covers
 };
 

@@ -670,12 +670,25 @@ inline void layGlowPixel(quint32& dst, quint32 s, quint32 cover, bool plus) {
     }
 }
 
+// int(std::floor(v)) and int(std::ceil(v)) for the pixel coordinates of a glow (well inside int's
+// range): a truncation and a compare, where the library's rounding would take a few dozen
+// instructions on a processor without SSE4.1's, several times in every row.
+inline int floorInt(double v) {
+    const int i = int(v);
+    return i - (double(i) > v ? 1 : 0);
+}
+
+inline int ceilInt(double v) {
+    const int i = int(v);
+    return i + (double(i) < v ? 1 : 0);
+}
+
 template <typename Lanes>
 QRect walkGlow(QPointF c, double Rx, double Ry, double inside, int width, int height, Lanes&& lanes) {
     const bool shrunk = inside < 1;
     const double reachY = Ry * std::min(inside, 1.0);
-    const int top = std::max(0, int(std::floor(c.y() - reachY)) - (shrunk ? 1 : 0));
-    const int bottom = std::min(height - 1, int(std::ceil(c.y() + reachY)) + (shrunk ? 1 : 0));
+    const int top = std::max(0, floorInt(c.y() - reachY) - (shrunk ? 1 : 0));
+    const int bottom = std::min(height - 1, ceilInt(c.y() + reachY) + (shrunk ? 1 : 0));
     // The distance to the centre in units of the radius, four pixels at a time: x runs by 1 / Rx.
     const __m128 step = _mm_set1_ps(float(4 / Rx));
     const __m128 scale = _mm_set1_ps(1023.0f);
@@ -683,8 +696,8 @@ QRect walkGlow(QPointF c, double Rx, double Ry, double inside, int width, int he
     const double rim = std::min(Rx, Ry);
     const __m128d rims = _mm_set1_pd(rim);
     const __m128d one = _mm_set1_pd(1.0);
-    const int left = std::max(0, int(std::floor(c.x() - Rx)));
-    const int right = std::min(width - 1, int(std::ceil(c.x() + Rx)));
+    const int left = std::max(0, floorInt(c.x() - Rx));
+    const int right = std::min(width - 1, ceilInt(c.x() + Rx));
     // The ellipse's half height over eight columns of each pixel column, made where first needed.
     thread_local std::vector<double> talls;
     talls.clear();
@@ -699,8 +712,8 @@ QRect walkGlow(QPointF c, double Rx, double Ry, double inside, int width, int he
             continue;
         }
         const double reach = Rx * std::sqrt(across);
-        const int from = std::max(0, int(std::ceil(c.x() - reach - 0.5)));
-        int to = std::min(width - 1, int(std::floor(c.x() + reach - 0.5)));
+        const int from = std::max(0, ceilInt(c.x() - reach - 0.5));
+        int to = std::min(width - 1, floorInt(c.x() + reach - 0.5));
         if (from > to) {
             continue;
         }
@@ -713,8 +726,8 @@ QRect walkGlow(QPointF c, double Rx, double Ry, double inside, int width, int he
                 continue;
             }
             const double span = Rx * std::sqrt(visible);
-            skip = std::max(0, int(std::floor(c.x() - span - 0.5)) - 1 - from) / 4;
-            to = std::min(to, int(std::ceil(c.x() + span - 0.5)) + 1);
+            skip = std::max(0, floorInt(c.x() - span - 0.5) - 1 - from) / 4;
+            to = std::min(to, ceilInt(c.x() + span - 0.5) + 1);
             if (from + 4 * skip > to) {
                 continue;
             }
@@ -732,8 +745,8 @@ QRect walkGlow(QPointF c, double Rx, double Ry, double inside, int width, int he
         int safeTo = 0;
         if (const double safe = 1 - 1 / rim - 1e-3; safe > 0 && safe * safe > v * v) {
             const double span = Rx * std::sqrt(safe * safe - v * v);
-            safeFrom = int(std::ceil(c.x() - span - 0.5)) + 1;
-            safeTo = int(std::floor(c.x() + span - 0.5)) - 1;
+            safeFrom = ceilInt(c.x() - span - 0.5) + 1;
+            safeTo = floorInt(c.x() + span - 0.5) - 1;
         }
         // Two columns at a time, each the same IEEE operations as one at a time:
         // Ry · sqrt(max(0, 1 − su²)) for su = (col + (j + 0.5) / 8 − cx) / Rx; then the eight columns'

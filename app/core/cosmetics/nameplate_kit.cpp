@@ -838,6 +838,34 @@ void GlowPixels::add(const std::shared_ptr<const canvas::Shader>& unit, double o
     const double Ry = ry * device_.m22();
     const double rim = std::min(Rx, Ry);
     const bool plus = mode_ == canvas::BlendMode::Plus;
+    // A faint glow whose visible ellipse holds more pixels than twice its visible entries has those
+    // entries weighed by the opacity once, each pixel then taking its weighed entry (every entry past
+    // `last` weighs to nothing, so `cap` stands for them all, and a pixel whose weighed entry is clear
+    // is left as laying it would leave it); else each four pixels' entries are weighed as they are laid.
+    const std::array<quint32, 1024>* entries = &ramp;
+    bool weighEach = alpha256 < 256;
+    int cap = 1023;
+    if (const double seen = std::min(inside, 1.0);
+        weighEach && 3.14159 * Rx * Ry * seen * seen > 2 * (last + 1)) {
+        thread_local std::array<quint32, 1024> weighed;
+        const __m128i a16 = _mm_set1_epi16(short(alpha));
+        int i = 0;
+        for (; i <= last && i + 3 < 1024; i += 4) {
+            _mm_storeu_si128(
+                reinterpret_cast<__m128i*>(weighed.data() + i),
+                byteMulLanes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ramp.data() + i)), a16, a16));
+        }
+        for (; i <= last; ++i) {
+            weighed[size_t(i)] = canvas::byteMul(ramp[size_t(i)], alpha);
+        }
+        cap = std::min(last + 1, 1023);
+        if (cap > last) {
+            weighed[size_t(cap)] = 0;
+        }
+        entries = &weighed;
+        weighEach = false;
+    }
+    const std::array<quint32, 1024>& table = *entries;
     uchar* bits = image_.bits();
     const qsizetype stride = image_.bytesPerLine();
     const auto lanes = [&](int y, int x, int n, const qint32* at, const float* dist, int rimMask,
@@ -848,10 +876,10 @@ void GlowPixels::add(const std::shared_ptr<const canvas::Shader>& unit, double o
         const bool anyRim = n < 4 || rimMask != 0;
         if (n == 4) {
             const auto entry = [&](int k) {
-                return (rimMask >> k) & 1 ? 0 : int(ramp[size_t(std::min(at[k], 1023))]);
+                return (rimMask >> k) & 1 ? 0 : int(table[size_t(std::min(at[k], cap))]);
             };
             __m128i src = _mm_set_epi32(entry(3), entry(2), entry(1), entry(0));
-            if (alpha256 < 256) {
+            if (weighEach) {
                 src = byteMulLanes(src, _mm_set1_epi16(short(alpha)), _mm_set1_epi16(short(alpha)));
             }
             auto* at4 = reinterpret_cast<__m128i*>(row + x);
@@ -872,11 +900,11 @@ void GlowPixels::add(const std::shared_ptr<const canvas::Shader>& unit, double o
             if (n == 4 && ((rimMask >> k) & 1) == 0) {
                 continue;
             }
-            quint32 s = ramp[size_t(std::min(at[k], 1023))];
+            quint32 s = table[size_t(std::min(at[k], cap))];
             if (s == 0) {
                 continue;
             }
-            if (alpha256 < 256) {
+            if (weighEach) {
                 s = canvas::byteMul(s, alpha);
             }
             // Within a pixel of the rim the engine covers the pixel in part. Where that shows (the

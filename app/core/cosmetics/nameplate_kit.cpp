@@ -670,12 +670,25 @@ inline void layGlowPixel(quint32& dst, quint32 s, quint32 cover, bool plus) {
     }
 }
 
+// int(std::floor(v)) and int(std::ceil(v)) for the pixel coordinates of a glow (well inside int's
+// range): a truncation and a compare, where the library's rounding would take a few dozen
+// instructions on a processor without SSE4.1's, several times in every row.
+inline int floorInt(double v) {
+    const int i = int(v);
+    return i - (double(i) > v ? 1 : 0);
+}
+
+inline int ceilInt(double v) {
+    const int i = int(v);
+    return i + (double(i) < v ? 1 : 0);
+}
+
 template <typename Lanes>
 QRect walkGlow(QPointF c, double Rx, double Ry, double inside, int width, int height, Lanes&& lanes) {
     const bool shrunk = inside < 1;
     const double reachY = Ry * std::min(inside, 1.0);
-    const int top = std::max(0, int(std::floor(c.y() - reachY)) - (shrunk ? 1 : 0));
-    const int bottom = std::min(height - 1, int(std::ceil(c.y() + reachY)) + (shrunk ? 1 : 0));
+    const int top = std::max(0, floorInt(c.y() - reachY) - (shrunk ? 1 : 0));
+    const int bottom = std::min(height - 1, ceilInt(c.y() + reachY) + (shrunk ? 1 : 0));
     // The distance to the centre in units of the radius, four pixels at a time: x runs by 1 / Rx.
     const __m128 step = _mm_set1_ps(float(4 / Rx));
     const __m128 scale = _mm_set1_ps(1023.0f);
@@ -683,8 +696,8 @@ QRect walkGlow(QPointF c, double Rx, double Ry, double inside, int width, int he
     const double rim = std::min(Rx, Ry);
     const __m128d rims = _mm_set1_pd(rim);
     const __m128d one = _mm_set1_pd(1.0);
-    const int left = std::max(0, int(std::floor(c.x() - Rx)));
-    const int right = std::min(width - 1, int(std::ceil(c.x() + Rx)));
+    const int left = std::max(0, floorInt(c.x() - Rx));
+    const int right = std::min(width - 1, ceilInt(c.x() + Rx));
     // The ellipse's half height over eight columns of each pixel column, made where first needed.
     thread_local std::vector<double> talls;
     talls.clear();
@@ -699,8 +712,8 @@ QRect walkGlow(QPointF c, double Rx, double Ry, double inside, int width, int he
             continue;
         }
         const double reach = Rx * std::sqrt(across);
-        const int from = std::max(0, int(std::ceil(c.x() - reach - 0.5)));
-        int to = std::min(width - 1, int(std::floor(c.x() + reach - 0.5)));
+        const int from = std::max(0, ceilInt(c.x() - reach - 0.5));
+        int to = std::min(width - 1, floorInt(c.x() + reach - 0.5));
         if (from > to) {
             continue;
         }
@@ -713,8 +726,8 @@ QRect walkGlow(QPointF c, double Rx, double Ry, double inside, int width, int he
                 continue;
             }
             const double span = Rx * std::sqrt(visible);
-            skip = std::max(0, int(std::floor(c.x() - span - 0.5)) - 1 - from) / 4;
-            to = std::min(to, int(std::ceil(c.x() + span - 0.5)) + 1);
+            skip = std::max(0, floorInt(c.x() - span - 0.5) - 1 - from) / 4;
+            to = std::min(to, ceilInt(c.x() + span - 0.5) + 1);
             if (from + 4 * skip > to) {
                 continue;
             }
@@ -732,8 +745,8 @@ QRect walkGlow(QPointF c, double Rx, double Ry, double inside, int width, int he
         int safeTo = 0;
         if (const double safe = 1 - 1 / rim - 1e-3; safe > 0 && safe * safe > v * v) {
             const double span = Rx * std::sqrt(safe * safe - v * v);
-            safeFrom = int(std::ceil(c.x() - span - 0.5)) + 1;
-            safeTo = int(std::floor(c.x() + span - 0.5)) - 1;
+            safeFrom = ceilInt(c.x() - span - 0.5) + 1;
+            safeTo = floorInt(c.x() + span - 0.5) - 1;
         }
         // Two columns at a time, each the same IEEE operations as one at a time:
         // Ry · sqrt(max(0, 1 − su²)) for su = (col + (j + 0.5) / 8 − cx) / Rx; then the eight columns'
@@ -825,6 +838,34 @@ void GlowPixels::add(const std::shared_ptr<const canvas::Shader>& unit, double o
     const double Ry = ry * device_.m22();
     const double rim = std::min(Rx, Ry);
     const bool plus = mode_ == canvas::BlendMode::Plus;
+    // A faint glow whose visible ellipse holds more pixels than twice its visible entries has those
+    // entries weighed by the opacity once, each pixel then taking its weighed entry (every entry past
+    // `last` weighs to nothing, so `cap` stands for them all, and a pixel whose weighed entry is clear
+    // is left as laying it would leave it); else each four pixels' entries are weighed as they are laid.
+    const std::array<quint32, 1024>* entries = &ramp;
+    bool weighEach = alpha256 < 256;
+    int cap = 1023;
+    if (const double seen = std::min(inside, 1.0);
+        weighEach && 3.14159 * Rx * Ry * seen * seen > 2 * (last + 1)) {
+        thread_local std::array<quint32, 1024> weighed;
+        const __m128i a16 = _mm_set1_epi16(short(alpha));
+        int i = 0;
+        for (; i <= last && i + 3 < 1024; i += 4) {
+            _mm_storeu_si128(
+                reinterpret_cast<__m128i*>(weighed.data() + i),
+                byteMulLanes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ramp.data() + i)), a16, a16));
+        }
+        for (; i <= last; ++i) {
+            weighed[size_t(i)] = canvas::byteMul(ramp[size_t(i)], alpha);
+        }
+        cap = std::min(last + 1, 1023);
+        if (cap > last) {
+            weighed[size_t(cap)] = 0;
+        }
+        entries = &weighed;
+        weighEach = false;
+    }
+    const std::array<quint32, 1024>& table = *entries;
     uchar* bits = image_.bits();
     const qsizetype stride = image_.bytesPerLine();
     const auto lanes = [&](int y, int x, int n, const qint32* at, const float* dist, int rimMask,
@@ -835,10 +876,10 @@ void GlowPixels::add(const std::shared_ptr<const canvas::Shader>& unit, double o
         const bool anyRim = n < 4 || rimMask != 0;
         if (n == 4) {
             const auto entry = [&](int k) {
-                return (rimMask >> k) & 1 ? 0 : int(ramp[size_t(std::min(at[k], 1023))]);
+                return (rimMask >> k) & 1 ? 0 : int(table[size_t(std::min(at[k], cap))]);
             };
             __m128i src = _mm_set_epi32(entry(3), entry(2), entry(1), entry(0));
-            if (alpha256 < 256) {
+            if (weighEach) {
                 src = byteMulLanes(src, _mm_set1_epi16(short(alpha)), _mm_set1_epi16(short(alpha)));
             }
             auto* at4 = reinterpret_cast<__m128i*>(row + x);
@@ -859,11 +900,11 @@ void GlowPixels::add(const std::shared_ptr<const canvas::Shader>& unit, double o
             if (n == 4 && ((rimMask >> k) & 1) == 0) {
                 continue;
             }
-            quint32 s = ramp[size_t(std::min(at[k], 1023))];
+            quint32 s = table[size_t(std::min(at[k], cap))];
             if (s == 0) {
                 continue;
             }
-            if (alpha256 < 256) {
+            if (weighEach) {
                 s = canvas::byteMul(s, alpha);
             }
             // Within a pixel of the rim the engine covers the pixel in part. Where that shows (the

@@ -587,8 +587,12 @@ TEST(NameplateKit, StillGlowsLayTheBytesOfGlowsAddedAfresh) {
         double rx;
         double ry;
     };
-    const Glow glows[] = {
-        {{20, 12}, 9, 9}, {{19.6, 12.3}, 14, 8}, {{23.3, 11.1}, 15, 1.9}, {{12.8, 14.6}, 2.2, 2.2}};
+    const Glow glows[] = {{{20, 12}, 9, 9},
+                          {{19.6, 12.3}, 14, 8},
+                          {{23.3, 11.1}, 15, 1.9},
+                          {{12.8, 14.6}, 2.2, 2.2},
+                          // Wide enough that a faint one weighs its ramp once before laying its pixels.
+                          {{20.4, 11.8}, 19, 11}};
     const double opacities[] = {0.02, 0.6, 1, 0.1, 1.4, 0.006, 0.35};
     GlowPixels kept;
     for (const double scale : {2.0, 1.25, 1.0}) {

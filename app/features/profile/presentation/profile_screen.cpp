@@ -350,16 +350,16 @@ void ProfileScreen::arrange() {
         refresh_ = new RefreshableColumn(onRefresh, row);
         refresh_->setObjectName(QStringLiteral("profile-refresh"));
         refresh_->addWidget(rest_);
-        refresh_->column()->addStretch(1);
         columns->addWidget(refresh_, 1);
         body_ = new ContentBox(kLargeCap, row, this);
     } else {
         refresh_ = new RefreshableColumn(onRefresh);
         refresh_->setObjectName(QStringLiteral("profile-refresh"));
+        // The column ends in its own stretch: the gap goes before it, so a tall window's spare height
+        // gathers under the rest instead of splitting between the card and the credits.
         refresh_->addWidget(card_);
-        refresh_->column()->addSpacing(24);
+        refresh_->column()->insertSpacing(refresh_->column()->count() - 1, 24);
         refresh_->addWidget(rest_);
-        refresh_->column()->addStretch(1);
         body_ = new ContentBox(kCompactCap, refresh_, this);
     }
     card_->show();

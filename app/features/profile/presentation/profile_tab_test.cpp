@@ -314,6 +314,24 @@ TEST_F(ProfileScreenTest, NarrowWindowsScrollTheCardWithTheRestAndLargeOnesGiveI
     EXPECT_TRUE(screen->refreshColumn()->isAncestorOf(screen->profileCard()));
 }
 
+TEST_F(ProfileScreenTest, ATallNarrowWindowKeepsTheCreditsJustUnderTheCard) {
+    ProfileScreen* screen = open();
+    const auto gapAt = [&](int height) {
+        window_.window()->resize(700, height);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(screen->isLarge());
+        auto* credits = screen->findChild<QWidget*>(u"profile-credits-card"_s);
+        EXPECT_TRUE(credits);
+        QWidget* card = screen->profileCard();
+        const int cardBottom = card->mapTo(screen, QPoint(0, card->height())).y();
+        return credits ? credits->mapTo(screen, QPoint(0, 0)).y() - cardBottom : -1;
+    };
+    const int gap = gapAt(900);
+    EXPECT_GE(gap, 24);
+    // The spare height of a tall window goes under the page, never between the card and the rest.
+    EXPECT_EQ(gapAt(2400), gap);
+}
+
 TEST(ProfileLanguageName, NativeNamesAndUnknownCodes) {
     EXPECT_EQ(ProfileScreen::languageName(u"de"_s), u"Deutsch"_s);
     EXPECT_EQ(ProfileScreen::languageName(u"ja"_s), u"日本語"_s);

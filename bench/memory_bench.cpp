@@ -5,8 +5,16 @@
 //  - a chat of 10,000 messages at 600 px, scrolled from the newest to the oldest a viewport at a
 //    time, painting every step.
 // The floor is the process's resident memory with the application object made and nothing else.
+// The program first starts itself again with its own files dropped from the page cache (see
+// restartFromDisk), so its figures are those of the client started from disk, not of one just linked;
+// with ZT_MEMORY_BENCH_FROM_DISK set (to anything) it is measured as it starts, for a tool that does
+// not follow the restart (a heap profiler run without following children).
 // Prints, for each, "<name> mib=<resident MiB>" with the caches' bytes beside it, "<name> ratio=" of
 // its resident memory to the floor, and last "ratio=" of the chat.
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QFile>
@@ -14,6 +22,11 @@
 #include <QPainter>
 #include <QVBoxLayout>
 #include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "bench/message_list_bench_support.h"
 #include "core/cosmetics/borders_sets/still_art.h"
@@ -32,6 +45,68 @@ namespace {
 
 constexpr int kCrowd = 2000;
 constexpr int kMessages = 10000;
+
+constexpr const char* kFromDisk = "ZT_MEMORY_BENCH_FROM_DISK";
+
+// A file just written (a library the linker has just made) sits in the page cache in the large folios
+// its writer made, and the kernel maps the whole folio on a fault: one call into a cold function then
+// counts up to 2 MiB of code in the resident size, where the same program read from disk counts the
+// pages it reads. Which of the two a run meets depends on how long ago the build wrote the libraries
+// and on what else the machine did since, which moved the figures by 10 to 20 MiB between runs of one
+// binary. So the program pages out and drops from the page cache its own files (the executable and the
+// libraries in its folder and below, not the system's) and starts itself again, which reads them anew.
+// Returns only when that cannot be done (the program is then measured as it is).
+void restartFromDisk(char** argv) {
+    char exe[4096];
+    const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    FILE* maps = std::fopen("/proc/self/maps", "r");
+    if (length <= 0 || maps == nullptr) {
+        if (maps != nullptr) {
+            std::fclose(maps);
+        }
+        return;
+    }
+    exe[length] = '\0';
+    std::string folder(exe);
+    folder.resize(folder.rfind('/') + 1);
+    std::set<std::string> files;
+    std::vector<std::pair<unsigned long long, unsigned long long>> ranges;
+    char line[4608];
+    while (std::fgets(line, sizeof line, maps) != nullptr) {
+        unsigned long long from = 0;
+        unsigned long long to = 0;
+        char path[4096] = "";
+        if (std::sscanf(line, "%llx-%llx %*s %*s %*s %*s %4095s", &from, &to, path) == 3 &&
+            std::string(path).starts_with(folder)) {
+            ranges.emplace_back(from, to);
+            files.insert(path);
+        }
+    }
+    std::fclose(maps);
+    // A library linked a moment ago is still dirty in the page cache, which neither drops: it is
+    // written out first.
+    for (const std::string& file : files) {
+        const int fd = open(file.c_str(), O_RDONLY);
+        if (fd >= 0) {
+            fdatasync(fd);
+            close(fd);
+        }
+    }
+    // Folios mapped only here are freed; those another process maps stay, as they would.
+    for (const auto& [from, to] : ranges) {
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_PAGEOUT);
+    }
+    for (const std::string& file : files) {
+        const int fd = open(file.c_str(), O_RDONLY);
+        if (fd >= 0) {
+            posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+            close(fd);
+        }
+    }
+    setenv(kFromDisk, "1", 1);
+    execv(exe, argv);
+    std::fprintf(stderr, "could not start again from disk; measuring the program as it is\n");
+}
 
 // VmRSS of this process in KiB (-1 when it cannot be read).
 long residentKb() {
@@ -143,6 +218,9 @@ struct CrowdList {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (std::getenv(kFromDisk) == nullptr) {
+        restartFromDisk(argv);
+    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const long floorKb = residentKb();

@@ -7,6 +7,7 @@
 #include "core/cosmetics/bubble_pixels.h"
 #include "core/cosmetics/cat/cat_ink.h"
 #include "core/cosmetics/cosmetic_art.h"
+#include "core/cosmetics/nameplate_kit.h"
 
 namespace zt::cosmetics {
 
@@ -15,6 +16,8 @@ using canvas::Paint;
 using canvas::Path;
 
 namespace {
+
+static_assert(CoverageStack::kRamp == 1024, "the glow's ramp is kept in an array of that size");
 
 const std::vector<Color>& wingColours() {
     static const std::vector<Color> colours = {0xFF120A19u, 0xFF2E1A45u, 0xFF4A2A6Eu};
@@ -186,6 +189,7 @@ void BatPainter::draw(canvas::Canvas& canvas, QPointF centre, double size, doubl
     if (alpha <= 0.01 || size <= 0.3) {
         return;
     }
+    bool glowLaid = false;
     if (composed_) {
         // The glow reaches 1.42 sizes from the centre, the wings less; a hairline rim a pixel beyond.
         const double reach = 1.5 * size + 2;
@@ -196,6 +200,8 @@ void BatPainter::draw(canvas::Canvas& canvas, QPointF centre, double size, doubl
         if (whole && drawByHand(canvas, square, centre, size, angle, phase, alpha, glow, rim)) {
             return;
         }
+        // The glow, lowest of all and alone, is laid by hand under the clip all the same.
+        glowLaid = !whole && glowByHand(canvas, square, centre, size, angle, alpha * glow, clip, clipOffset);
     }
     if (clip != nullptr) {
         canvas.save();
@@ -205,7 +211,9 @@ void BatPainter::draw(canvas::Canvas& canvas, QPointF centre, double size, doubl
     }
     // Rims are composed only where the canvas as given only moves and scales.
     const bool composed = composedRims_ && handLaidDevice(canvas).has_value();
-    ramp_.draw(canvas, glowPaint_, centre, 1.05 * size, 1, glow * alpha, angle, 1.35);
+    if (!glowLaid) {
+        ramp_.draw(canvas, glowPaint_, centre, 1.05 * size, 1, glow * alpha, angle, 1.35);
+    }
     shapes(canvas, centre, size, angle, phase, alpha, rim, composed);
     if (clip != nullptr) {
         canvas.restore();
@@ -251,6 +259,37 @@ bool BatPainter::drawByHand(canvas::Canvas& canvas, const QRectF& square, QPoint
     }
     std::swap(wingPaint_.shader, inkWing_);
     ink.finish();
+    return true;
+}
+
+bool BatPainter::glowByHand(canvas::Canvas& canvas, const QRectF& square, QPointF centre, double size,
+                            double angle, double strength, const canvas::Path* clip, QPointF clipOffset) {
+    const double radius = 1.05 * size;
+    if (!(strength > 0.004) || !(radius > 0.05)) {
+        return true;  // as the ramp, nothing to draw
+    }
+    if (!clipHolds(canvas, square)) {
+        return false;
+    }
+    if (!pass_) {
+        pass_ = std::make_unique<PassPixels>();
+    }
+    if (!pass_->begin(canvas, square)) {
+        return false;
+    }
+    if (clip != nullptr) {
+        pass_->clipFills(clip, QTransform::fromTranslate(clipOffset.x(), clipOffset.y()));
+    }
+    // The unit circle under the moves the ramp makes, its shader clear at the rim.
+    const Color opacity = Color(0xFFFFFFFFu).withOpacity(std::clamp(strength, 0.0, 1.0));
+    CoverageStack::scaled(GlowPixels::rampOf(ramp_.shaderAt(1)), opacity.opacity(), glowRamp_);
+    QTransform unit = QTransform::fromTranslate(centre.x(), centre.y());
+    if (angle != 0) {
+        unit.rotateRadians(angle);
+    }
+    unit.scale(1.35 * radius, radius);
+    pass_->radialGlow(glowRamp_.data(), unit);
+    pass_->end(canvas);
     return true;
 }
 

@@ -7,7 +7,8 @@
 // canvas, from their outlines kept per width and frame (the last 12 widths), each laid in one draw.
 // A painter told to compose the whole bat lays all of it by hand into one image there instead (its
 // glow a ramp looked up per pixel, its shapes and strokes through a `cat::Ink`) where a lent clip
-// leaves it whole; one the clip's edge crosses is drawn under the canvas's clip.
+// leaves it whole; one the clip's edge crosses is drawn under the canvas's clip but for its glow, laid by
+// hand under the lent clip first.
 //
 //     BatPainter bat;                                        // one per cosmetic, any number of bats
 //     bat.draw(canvas, centre, 9, -0.2, 12 * t, 1, 0.15, 0.3);
@@ -74,6 +75,10 @@ private:
     // The rim of wing `frame` under the canvas's transform, composed; false (nothing drawn) where it
     // is to be stroked instead.
     bool composeRim(canvas::Canvas& canvas, int frame);
+    // The glow at `strength` alone laid by hand, cut by `clip` moved by `clipOffset` (when given) as a
+    // clip on the canvas would cut it; false (nothing drawn) where the canvas cannot take it.
+    bool glowByHand(canvas::Canvas& canvas, const QRectF& square, QPointF centre, double size, double angle,
+                    double strength, const canvas::Path* clip, QPointF clipOffset);
     // The wings, bones, body and eyes under the canvas's units (the glow drawn before them).
     void shapes(canvas::Canvas& canvas, QPointF centre, double size, double angle, double phase, double alpha,
                 double rim, bool composedRims);
@@ -94,6 +99,7 @@ private:
     std::unique_ptr<PassPixels> pass_;
     std::unique_ptr<cat::Ink> ink_;
     std::shared_ptr<const canvas::Shader> inkWing_;  // the wing shader as the ink knows it
+    std::array<quint32, 1024> glowRamp_{};           // the glow's ramp at its opacity
     std::vector<Rims> rims_;                         // the most recently drawn width last
 };
 

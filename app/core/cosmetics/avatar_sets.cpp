@@ -417,7 +417,8 @@ void BatSwarmEffect::pass(canvas::Canvas& canvas, QPointF c, bool front, double 
         const QPointF ahead = at(c, i, r, t + 0.12).at;
         const double k = 0.5 * q + 0.5;
         const double phase = kTau * t * (2 + 0.4 * hash01(i, 72)) + 1.3 * i;
-        bat_.draw(canvas, p, sizeOf(i, r, q), bodyAngle(p, ahead), phase, 0.62 + 0.38 * k);
+        bat_.draw(canvas, p, sizeOf(i, r, q), bodyAngle(p, ahead), phase, 0.62 + 0.38 * k, 0.42, 0.8,
+                  backClip.path, backClip.offset);
     }
 }
 

@@ -209,10 +209,16 @@ protected:
     std::vector<std::pair<double, int>> list_;
 };
 
-// "avatar.bats": two or four bats flapping round the avatar on tilted, breathing orbits.
+// "avatar.bats": two or four bats flapping round the avatar on tilted, breathing orbits. Each bat is
+// composed by hand where the canvas allows it. A back is lent the clip of its side of the rim: a bat
+// that lies wholly on that side is drawn unclipped and only one the rim runs across is clipped (worn
+// with a border the back is drawn twice a frame, once per side, and a path clip on the canvas for
+// each would cost more than the bats).
 class BatSwarmEffect final : public CirclingEffect {
 public:
-    BatSwarmEffect() = default;
+    BatSwarmEffect() { bat_.setComposed(true); }
+
+    bool takesBackClip() const override { return true; }
 
     double stillTime() const override { return 0.76; }
 

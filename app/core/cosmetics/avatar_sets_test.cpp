@@ -232,9 +232,10 @@ int pixelsOff(const QImage& a, const QImage& b, int levels) {
 
 // On a raster canvas the ears are filled from lines cut once per scale within a 256th of a pixel of
 // their curves and blended by hand, the moon's two back glows are blended by hand, and so is the
-// fairies' layer, each ghost and the orbit's lines, dots and glows where its lines are filled; QPainter
-// drawing the same backs recorded as vectors (the ears' own far finer cut) gives their pixels within six
-// levels on a few edge pixels, within two on the rest. Under a clip a pass lends (the disc, or what lies
+// fairies' layer, each ghost, each bat the clip leaves whole and the orbit's lines, dots and glows where
+// its lines are filled (of a bat the rim runs across only the glow: the rest is drawn under the canvas's
+// clip); QPainter drawing the same backs recorded as vectors (the ears' own far finer cut) gives their
+// pixels within six levels on a few edge pixels, within two on the rest. Under a clip a pass lends (the disc, or what lies
 // outside it, as the decoration pass lends them) each shape is cut by the clip's coverage as the canvas's
 // clip cuts it: shapes stacked across the rim blend there as under the clip, on clear and coloured ground
 // alike. The fairies' layer, opened under the clip, is laid through it again, so its pixels on the rim take
@@ -254,6 +255,8 @@ TEST(CatEarsEffect, BacksLaidByHandUnderALentClipMatchTheirVectorDrawing) {
         {"orbit", [] { return std::make_unique<OrbitEffect>(); }, {0.7, 1.35, 2.35, 4.1}},
         // A ghost behind the head at each of these times, across the rim.
         {"ghosts", [] { return std::make_unique<GhostsEffect>(); }, {4.0, 5.0, 6.5}},
+        // A bat behind the head at each of these times, across the rim.
+        {"bats", [] { return std::make_unique<BatSwarmEffect>(); }, {2.8, 3.9, 6.6}},
     };
     for (const auto& [name, make, times] : arts) {
         for (const double r : {16.0, 24.0, 54.0}) {

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "core/cosmetics/bubble_pixels.h"
+#include "core/cosmetics/cat/cat_ink.h"
 #include "core/cosmetics/cosmetic_art.h"
+#include "core/cosmetics/nameplate_kit.h"
 
 namespace zt::cosmetics {
 
@@ -14,6 +16,18 @@ using canvas::Paint;
 using canvas::Path;
 
 namespace {
+
+static_assert(CoverageStack::kRamp == 1024, "the glow's ramp is kept in an array of that size");
+
+const std::vector<Color>& wingColours() {
+    static const std::vector<Color> colours = {0xFF120A19u, 0xFF2E1A45u, 0xFF4A2A6Eu};
+    return colours;
+}
+
+const std::vector<double>& wingStops() {
+    static const std::vector<double> stops = {0, 0.6, 1};
+    return stops;
+}
 
 QPointF rotated(QPointF v, double a) {
     return {v.x() * std::cos(a) - v.y() * std::sin(a), v.x() * std::sin(a) + v.y() * std::cos(a)};
@@ -121,8 +135,7 @@ BatPainter::BatPainter()
       glowPaint_(fillPaint()),
       eyePaint_(fillPaint()),
       ramp_({0x008A4FD6u, 0xFF8A4FD6u}, 0.22, 2) {
-    wingPaint_.shader = canvas::Shader::linear(QPointF(0, 0), QPointF(1, 0),
-                                               {0xFF120A19u, 0xFF2E1A45u, 0xFF4A2A6Eu}, {0, 0.6, 1});
+    wingPaint_.shader = canvas::Shader::linear(QPointF(0, 0), QPointF(1, 0), wingColours(), wingStops());
     bonePaint_.strokeCap = canvas::StrokeCap::Round;
     rimPaint_.strokeJoin = canvas::StrokeJoin::Round;
 }
@@ -146,7 +159,8 @@ bool BatPainter::composeRim(canvas::Canvas& canvas, int frame) {
         canvas.restore();
         return false;
     }
-    auto kept = std::find_if(rims_.begin(), rims_.end(), [&](const Rims& r) { return r.width == rimPaint_.strokeWidth; });
+    auto kept = std::find_if(rims_.begin(), rims_.end(),
+                             [&](const Rims& r) { return r.width == rimPaint_.strokeWidth; });
     if (kept == rims_.end()) {
         if (rims_.size() >= 12) {
             rims_.erase(rims_.begin());
@@ -171,14 +185,117 @@ bool BatPainter::composeRim(canvas::Canvas& canvas, int frame) {
 }
 
 void BatPainter::draw(canvas::Canvas& canvas, QPointF centre, double size, double angle, double phase,
-                      double alpha, double glow, double rim) {
+                      double alpha, double glow, double rim, const canvas::Path* clip, QPointF clipOffset) {
     if (alpha <= 0.01 || size <= 0.3) {
         return;
     }
-    const auto [lift, frame] = BatShape::beat(phase);
+    bool glowLaid = false;
+    if (composed_) {
+        // The glow reaches 1.42 sizes from the centre, the wings less; a hairline rim a pixel beyond.
+        const double reach = 1.5 * size + 2;
+        const QRectF square(centre.x() - reach, centre.y() - reach, 2 * reach, 2 * reach);
+        // A bat the clip's edge runs across is drawn under the canvas's clip: a clip's coverage laid
+        // by hand on each of its stacked translucent shapes strays from the engine's by their sum.
+        const bool whole = clip == nullptr || clip->qpath().contains(square.translated(-clipOffset));
+        if (whole && drawByHand(canvas, square, centre, size, angle, phase, alpha, glow, rim)) {
+            return;
+        }
+        // The glow, lowest of all and alone, is laid by hand under the clip all the same.
+        glowLaid = !whole && glowByHand(canvas, square, centre, size, angle, alpha * glow, clip, clipOffset);
+    }
+    if (clip != nullptr) {
+        canvas.save();
+        canvas.translate(clipOffset.x(), clipOffset.y());
+        canvas.clipPath(*clip);
+        canvas.translate(-clipOffset.x(), -clipOffset.y());
+    }
     // Rims are composed only where the canvas as given only moves and scales.
     const bool composed = composedRims_ && handLaidDevice(canvas).has_value();
-    ramp_.draw(canvas, glowPaint_, centre, 1.05 * size, 1, glow * alpha, angle, 1.35);
+    if (!glowLaid) {
+        ramp_.draw(canvas, glowPaint_, centre, 1.05 * size, 1, glow * alpha, angle, 1.35);
+    }
+    shapes(canvas, centre, size, angle, phase, alpha, rim, composed);
+    if (clip != nullptr) {
+        canvas.restore();
+    }
+}
+
+bool BatPainter::drawByHand(canvas::Canvas& canvas, const QRectF& square, QPointF centre, double size,
+                            double angle, double phase, double alpha, double glow, double rim) {
+    if (!clipHolds(canvas, square)) {
+        return false;
+    }
+    if (!ink_) {
+        ink_ = std::make_unique<cat::Ink>();
+    }
+    cat::Ink& ink = ink_->on(canvas);
+    if (!ink.compose(square)) {
+        return false;
+    }
+    if (!inkWing_) {
+        inkWing_ = ink.linear(QPointF(0, 0), QPointF(1, 0), wingColours(), wingStops());
+    }
+    // The glow as the ramp draws it: the unit circle under the same moves, its shader clear at the rim.
+    const double radius = 1.05 * size;
+    const double strength = glow * alpha;
+    if (strength > 0.004 && radius > 0.05) {
+        glowPaint_.shader = ramp_.shaderAt(1);
+        glowPaint_.color = Color(0xFFFFFFFFu).withOpacity(std::clamp(strength, 0.0, 1.0));
+        ink.save();
+        ink.translate(centre.x(), centre.y());
+        if (angle != 0) {
+            ink.rotate(angle);
+        }
+        ink.scale(1.35 * radius, radius);
+        ink.drawUnitGlow(glowPaint_);
+        ink.restore();
+    }
+    std::swap(wingPaint_.shader, inkWing_);
+    try {
+        shapes(ink, centre, size, angle, phase, alpha, rim, false);
+    } catch (...) {
+        std::swap(wingPaint_.shader, inkWing_);
+        throw;
+    }
+    std::swap(wingPaint_.shader, inkWing_);
+    ink.finish();
+    return true;
+}
+
+bool BatPainter::glowByHand(canvas::Canvas& canvas, const QRectF& square, QPointF centre, double size,
+                            double angle, double strength, const canvas::Path* clip, QPointF clipOffset) {
+    const double radius = 1.05 * size;
+    if (!(strength > 0.004) || !(radius > 0.05)) {
+        return true;  // as the ramp, nothing to draw
+    }
+    if (!clipHolds(canvas, square)) {
+        return false;
+    }
+    if (!pass_) {
+        pass_ = std::make_unique<PassPixels>();
+    }
+    if (!pass_->begin(canvas, square)) {
+        return false;
+    }
+    if (clip != nullptr) {
+        pass_->clipFills(clip, QTransform::fromTranslate(clipOffset.x(), clipOffset.y()));
+    }
+    // The unit circle under the moves the ramp makes, its shader clear at the rim.
+    const Color opacity = Color(0xFFFFFFFFu).withOpacity(std::clamp(strength, 0.0, 1.0));
+    CoverageStack::scaled(GlowPixels::rampOf(ramp_.shaderAt(1)), opacity.opacity(), glowRamp_);
+    QTransform unit = QTransform::fromTranslate(centre.x(), centre.y());
+    if (angle != 0) {
+        unit.rotateRadians(angle);
+    }
+    unit.scale(1.35 * radius, radius);
+    pass_->radialGlow(glowRamp_.data(), unit);
+    pass_->end(canvas);
+    return true;
+}
+
+void BatPainter::shapes(canvas::Canvas& canvas, QPointF centre, double size, double angle, double phase,
+                        double alpha, double rim, bool composedRims) {
+    const auto [lift, frame] = BatShape::beat(phase);
     const double lw = std::max(0.035, 0.55 / size);
     canvas.save();
     canvas.translate(centre.x(), centre.y());
@@ -194,7 +311,7 @@ void BatPainter::draw(canvas::Canvas& canvas, QPointF centre, double size, doubl
         canvas.translate(0.06 * s, -0.07 + 0.06 * lift);
         canvas.scale(s, 1);
         canvas.rotate(-0.75 * lift);
-        if (!composed || !composeRim(canvas, frame)) {
+        if (!composedRims || !composeRim(canvas, frame)) {
             canvas.drawPath(BatShape::wing(frame), rimPaint_);
         }
         canvas.drawPath(BatShape::wing(frame), wingPaint_);

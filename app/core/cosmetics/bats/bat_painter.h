@@ -5,6 +5,10 @@
 // to folded); the painter has no time of its own, callers animate it through `draw`. A painter
 // told to compose its rims fills the wing rims wider than a device pixel by hand on a raster
 // canvas, from their outlines kept per width and frame (the last 12 widths), each laid in one draw.
+// A painter told to compose the whole bat lays all of it by hand into one image there instead (its
+// glow a ramp looked up per pixel, its shapes and strokes through a `cat::Ink`) where a lent clip
+// leaves it whole; one the clip's edge crosses is drawn under the canvas's clip but for its glow, laid by
+// hand under the lent clip first.
 //
 //     BatPainter bat;                                        // one per cosmetic, any number of bats
 //     bat.draw(canvas, centre, 9, -0.2, 12 * t, 1, 0.15, 0.3);
@@ -35,6 +39,9 @@ public:
 
 class FlatShape;
 class PassPixels;
+namespace cat {
+class Ink;
+}
 
 class BatPainter {
 public:
@@ -47,11 +54,17 @@ public:
     // levels of the engine's strokes) on a raster canvas that only moves and scales; off (the
     // default), or on any other canvas, they are stroked.
     void setComposedRims(bool composed) { composedRims_ = composed; }
+    // The whole bat composed by hand (within a few levels of drawing it) on a raster canvas that only
+    // moves and scales and whose clip, and the lent `clip` of `draw`, leave the bat whole; off (the
+    // default), or elsewhere, it is drawn through the canvas.
+    void setComposed(bool composed) { composed_ = composed; }
 
     // Nothing when alpha ≤ 0.01 or size ≤ 0.3. The spread wings span about 1.96·size; the head is
-    // up at angle 0 and the glow reaches 1.42·size along the angle.
+    // up at angle 0 and the glow reaches 1.42·size along the angle. `clip`, when given, cuts the bat
+    // as a clip to it moved by `clipOffset` would.
     void draw(canvas::Canvas& canvas, QPointF centre, double size, double angle, double phase, double alpha,
-              double glow = 0.42, double rim = 0.8);
+              double glow = 0.42, double rim = 0.8, const canvas::Path* clip = nullptr,
+              QPointF clipOffset = QPointF());
 
 private:
     // The outlines of one rim width, by wing frame, made on first use.
@@ -62,6 +75,17 @@ private:
     // The rim of wing `frame` under the canvas's transform, composed; false (nothing drawn) where it
     // is to be stroked instead.
     bool composeRim(canvas::Canvas& canvas, int frame);
+    // The glow at `strength` alone laid by hand, cut by `clip` moved by `clipOffset` (when given) as a
+    // clip on the canvas would cut it; false (nothing drawn) where the canvas cannot take it.
+    bool glowByHand(canvas::Canvas& canvas, const QRectF& square, QPointF centre, double size, double angle,
+                    double strength, const canvas::Path* clip, QPointF clipOffset);
+    // The wings, bones, body and eyes under the canvas's units (the glow drawn before them).
+    void shapes(canvas::Canvas& canvas, QPointF centre, double size, double angle, double phase, double alpha,
+                double rim, bool composedRims);
+    // The bat, all of it within `square`, composed by hand; false (nothing drawn) where the canvas
+    // cannot take it.
+    bool drawByHand(canvas::Canvas& canvas, const QRectF& square, QPointF centre, double size, double angle,
+                    double phase, double alpha, double glow, double rim);
 
     canvas::Paint wingPaint_;
     canvas::Paint bodyPaint_;
@@ -71,8 +95,12 @@ private:
     canvas::Paint eyePaint_;
     GlowRamp ramp_;
     bool composedRims_ = false;
+    bool composed_ = false;
     std::unique_ptr<PassPixels> pass_;
-    std::vector<Rims> rims_;  // the most recently drawn width last
+    std::unique_ptr<cat::Ink> ink_;
+    std::shared_ptr<const canvas::Shader> inkWing_;  // the wing shader as the ink knows it
+    std::array<quint32, 1024> glowRamp_{};           // the glow's ramp at its opacity
+    std::vector<Rims> rims_;                         // the most recently drawn width last
 };
 
 }  // namespace zt::cosmetics

@@ -2,13 +2,30 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
+#include "core/cosmetics/decoration_pass.h"
 #include "libs/canvas/call_log_canvas.h"
 #include "libs/canvas/canvas_test_support.h"
 
 namespace zt::cosmetics {
 namespace {
+
+// How many pixels of `a` differ from `b` by more than `levels` in some channel.
+int pixelsOff(const QImage& a, const QImage& b, int levels) {
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = canvas::testing::px(a, x, y);
+            const QRgb q = canvas::testing::px(b, x, y);
+            count += std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                               std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))}) > levels;
+        }
+    }
+    return count;
+}
 
 TEST(BatPainter, BeatPoses) {
     const struct {
@@ -61,8 +78,10 @@ TEST(BatPainter, ComposedRimsMatchTheStrokedOnes) {
     const struct {
         double ratio, size, angle, phase, alpha;
         QPointF at;
-    } cases[] = {{2, 9, 0.2, 0.3, 1, {40, 40}},     {2, 14, -0.35, 1.9, 0.6, {40.3, 39.7}},
-                 {1.5, 12, 0.1, M_PI, 1, {41.5, 40}}, {1, 30, 0.35, 2.6, 1, {40.2, 40.6}},
+    } cases[] = {{2, 9, 0.2, 0.3, 1, {40, 40}},
+                 {2, 14, -0.35, 1.9, 0.6, {40.3, 39.7}},
+                 {1.5, 12, 0.1, M_PI, 1, {41.5, 40}},
+                 {1, 30, 0.35, 2.6, 1, {40.2, 40.6}},
                  {1, 9, 0, 0, 1, {40, 40}}};
     for (const QRgb ground : {0xFFEDE8F4u, 0xFF1A1626u}) {
         BatPainter composed;
@@ -91,6 +110,62 @@ TEST(BatPainter, ComposedRimsMatchTheStrokedOnes) {
             });
         };
         EXPECT_TRUE(canvas::testing::sameBytes(turned(composed), turned(stroked)));
+    }
+}
+
+// A bat composed by hand against one drawn through the canvas: at every pose, a fraction of a pixel
+// off, turned, at pixel ratios 1, 1.25 and 2, faint and full, over a clear, a light and a dark ground,
+// whole and cut by a disc or by the outside of one (the lent clip against the canvas's clip): within
+// six levels on a few edge pixels, within two on the rest. On a turned canvas the composing painter
+// draws as the other.
+TEST(BatPainter, ComposedBatMatchesTheDrawnOne) {
+    const struct {
+        double ratio, size, angle, phase, alpha;
+        QPointF at;
+    } cases[] = {{1, 15, 0.2, 0.3, 1, {40, 40}},        {1, 6.5, -0.35, 1.9, 0.62, {40.3, 39.7}},
+                 {1.25, 12, 0.1, M_PI, 1, {41.5, 40}},  {2, 9, 0.35, 2.6, 0.8, {40.2, 40.6}},
+                 {2, 16.6, 0, 0, 1, {39.75, 40.25}},    {1, 4.6, 0.4, 4.1, 0.7, {40.5, 40.5}},
+                 {1.25, 20, -0.4, 5.2, 1, {40.1, 39.9}}};
+    canvas::Path disc;
+    disc.addCircle(QPointF(46, 36), 8);  // its rim runs across every bat
+    const struct {
+        const canvas::Path* path;
+        QPointF offset;
+    } clips[] = {{nullptr, {}}, {&disc, {}}, {&outsideOf(8), {46, 36}}};
+    BatPainter composed;
+    composed.setComposed(true);
+    BatPainter drawn;
+    for (const QRgb ground : {0x00000000u, 0xFFEDE8F4u, 0xFF1A1626u}) {
+        for (const auto& clip : clips) {
+            for (const auto& c : cases) {
+                QImage base = canvas::testing::blank(int(80 * c.ratio), int(80 * c.ratio), ground);
+                base.setDevicePixelRatio(c.ratio);
+                const auto paint = [&](BatPainter& bat) {
+                    return canvas::testing::paintedOn(base, false, [&](canvas::Canvas& canvas) {
+                        bat.draw(canvas, c.at, c.size, c.angle, c.phase, c.alpha, 0.42, 0.8, clip.path,
+                                 clip.offset);
+                    });
+                };
+                const QImage laid = paint(composed);
+                const QImage vector = paint(drawn);
+                SCOPED_TRACE(::testing::Message()
+                             << "ratio " << c.ratio << " size " << c.size << " ground " << std::hex << ground
+                             << " clip " << (clip.path != nullptr));
+                ASSERT_FALSE(canvas::testing::sameBytes(vector, base));
+                EXPECT_LE(canvas::testing::maxDifference(laid, vector), 6);
+                EXPECT_LE(pixelsOff(laid, vector, 2), pixelsOff(vector, base, 0) / 16);
+            }
+        }
+        const QImage base = canvas::testing::blank(80, 80, ground);
+        const auto turned = [&](BatPainter& bat) {
+            return canvas::testing::paintedOn(base, false, [&](canvas::Canvas& canvas) {
+                canvas.translate(40, 40);
+                canvas.rotate(0.4);
+                canvas.scale(2, 2);
+                bat.draw(canvas, QPointF(), 12, 0.1, 1.2, 1);
+            });
+        };
+        EXPECT_TRUE(canvas::testing::sameBytes(turned(composed), turned(drawn)));
     }
 }
 

@@ -20,6 +20,19 @@ QRectF squareAround(QPointF centre, double radius) {
     return {centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius};
 }
 
+// From centre + from, round through centre + ahead, to centre − from (`from` and `ahead` of one length,
+// at right angles): the half circle as two quarter cubics.
+void halfTurn(canvas::Path& path, QPointF centre, QPointF from, QPointF ahead) {
+    constexpr double k = 0.5522847498307936;  // a quarter circle's control arm, in radii
+    const QPointF a = centre + from;
+    const QPointF b = centre + ahead;
+    const QPointF c = centre - from;
+    path.cubicTo(a.x() + k * ahead.x(), a.y() + k * ahead.y(), b.x() + k * from.x(), b.y() + k * from.y(),
+                 b.x(), b.y());
+    path.cubicTo(b.x() - k * from.x(), b.y() - k * from.y(), c.x() + k * ahead.x(), c.y() + k * ahead.y(),
+                 c.x(), c.y());
+}
+
 }  // namespace
 
 Ink::Ink() = default;
@@ -352,14 +365,16 @@ void Ink::drawLine(QPointF p1, QPointF p2, const canvas::Paint& paint) {
             batch_.addOval(squareAround(p1, w));
             return;
         }
-        const QPointF n = QPointF(-d.y(), d.x()) * (w / length);
+        const QPointF u = d * (w / length);
+        const QPointF n(-u.y(), u.x());
         // Clockwise: out along one side, round the far end, back along the other, round the near end.
-        const double side = std::atan2(-n.y(), -n.x());
+        // Each end is two quarter cubics of the oval's kind laid along the line (an arc of the
+        // library's would cut a half turn at the oval's axes, into three curves to flatten).
         batch_.moveTo(p1 - n);
         batch_.lineTo(p2 - n);
-        batch_.arcTo(squareAround(p2, w), side, M_PI);
+        halfTurn(batch_, p2, -n, u);
         batch_.lineTo(p1 + n);
-        batch_.arcTo(squareAround(p1, w), side + M_PI, M_PI);
+        halfTurn(batch_, p1, n, -u);
         batch_.close();
         return;
     }

@@ -365,6 +365,44 @@ TEST(CatInk, ACapsuleFillsTheRoundCappedLine) {
     EXPECT_GT(qAlpha(a.pixel(12 - 5, 14)), 200);  // the round end
 }
 
+// A round-capped line laid by hand as the ink's capsule against the same capsule filled by the canvas,
+// in units of a cat's size (as small as at radius 24 and as large as at 54): thin and wide, along an
+// axis, slanted and steep, on and off the pixel grid, short and long, at pixel ratios 1 and 2: within
+// three levels.
+TEST(CatInk, CapsulesLaidByHandMatchTheCanvasFill) {
+    const struct {
+        QPointF from, to;
+        double width;
+    } lines[] = {{{-0.6, 0}, {0.6, 0}, 0.19},        {{-0.5, -0.31}, {0.42, 0.2}, 0.085},
+                 {{0.03, -0.7}, {0.11, 0.6}, 0.05},  {{0.02, 0.01}, {0.05, 0.03}, 0.07},
+                 {{0.5, 0.4}, {-0.45, -0.33}, 0.06}, {{0, -0.5}, {0, 0.5}, 0.022}};
+    for (const double ratio : {1.0, 2.0}) {
+        for (const double unit : {17.76, 39.96}) {
+            for (const auto& line : lines) {
+                SCOPED_TRACE(::testing::Message()
+                             << "ratio " << ratio << " unit " << unit << " width " << line.width);
+                QImage base = canvas::testing::blank(int(90 * ratio), int(90 * ratio), 0xFF203040);
+                base.setDevicePixelRatio(ratio);
+                const canvas::Paint paint = roundLine(line.width, 0xFFE0C080);
+                const auto drawn = [&](bool recorded) {
+                    return canvas::testing::paintedOn(base, recorded, [&](canvas::Canvas& c) {
+                        Ink ink;
+                        ink.on(c);
+                        ink.translate(45.3, 44.6);
+                        ink.scale(unit, unit);
+                        EXPECT_EQ(ink.compose(QRectF(-1, -1, 2, 2)), !recorded);
+                        ink.drawLine(line.from, line.to, paint);
+                        ink.finish();
+                    });
+                };
+                const QImage filled = drawn(true);
+                EXPECT_FALSE(canvas::testing::sameBytes(filled, base));
+                EXPECT_LE(canvas::testing::maxDifference(drawn(false), filled), 3);
+            }
+        }
+    }
+}
+
 TEST(CatInk, RefusesWhatTheCatNeverDraws) {
     canvas::CallLogCanvas log;
     Ink ink;

@@ -591,6 +591,173 @@ const std::array<float, 256>& byteUnits() {
 constexpr std::uint32_t kShadowColour = 0xFF8FA6C8;
 constexpr std::uint32_t kBodyColour = 0xFFC7D6EA;
 
+// What every pixel of a layer blends with: the passes' colours as channels 0..1 (in the order of a
+// pixel's bytes), the light's colours along its axis (per channel, 257 steps) and as pixels, and the
+// axis position of the row's first pixel centre and its step per pixel.
+struct ComposeLook {
+    float shadow[4]{}, body[4]{}, white[4]{};
+    QRgb bodyPixel = 0;
+    const QRgb* lightPixels = nullptr;
+    const float* light[4]{};
+    double s0 = 0, ds = 0;
+    bool shadowed = false, rimmed = false;
+};
+// One row of a layer: the clip, each pass's disc and band coverages, the rim light and the frame.
+struct ComposeRow {
+    const std::uint8_t* clip = nullptr;
+    std::array<const std::uint8_t*, 5> disc{}, band{};
+    const QRgb* rim = nullptr;
+    QRgb* out = nullptr;
+};
+
+__attribute__((target("avx2"))) inline __m256i bytesAt(const std::uint8_t* row, int x) {
+    return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + x)));
+}
+// Bytes as 0..1, as `byteUnits` holds them.
+__attribute__((target("avx2"))) inline __m256 unitsOf(__m256i bytes) {
+    return _mm256_mul_ps(_mm256_cvtepi32_ps(bytes), _mm256_set1_ps(1.0f / 255));
+}
+// Channel `shift` (0, 8, 16, 24) of eight pixels as 0..1, as `unpack` gives it.
+__attribute__((target("avx2"))) inline __m256 channelOf(__m256i pixels, int shift) {
+    return unitsOf(_mm256_and_si256(_mm256_srli_epi32(pixels, shift), _mm256_set1_epi32(0xFF)));
+}
+// A channel rounded to a byte as `pack` rounds it (before colours are capped at alpha).
+__attribute__((target("avx2"))) inline __m256i levelOf(__m256 v) {
+    const __m256 clamped = _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
+    return _mm256_cvttps_epi32(
+        _mm256_add_ps(_mm256_mul_ps(clamped, _mm256_set1_ps(255.0f)), _mm256_set1_ps(0.5f)));
+}
+__attribute__((target("avx2"))) inline __m256 one(__m256 v) {
+    return _mm256_sub_ps(_mm256_set1_ps(1.0f), v);
+}
+__attribute__((target("avx2"))) inline __m256 lerpBy(__m256 a, __m256 q, __m256 b) {
+    // a × q + b × (1 − q), as the scalar blend writes it.
+    return _mm256_add_ps(_mm256_mul_ps(a, q), _mm256_mul_ps(b, one(q)));
+}
+
+// The light's steps at pixels x..x + 3 of the row: clamp(s0 + ds x, 0, 1) × 256 + 0.5, truncated.
+__attribute__((target("avx2"))) inline __m128i lightSteps(const ComposeLook& k, int x) {
+    const __m256d xs = _mm256_add_pd(_mm256_set1_pd(double(x)), _mm256_setr_pd(0, 1, 2, 3));
+    const __m256d s = _mm256_add_pd(_mm256_set1_pd(k.s0), _mm256_mul_pd(_mm256_set1_pd(k.ds), xs));
+    const __m256d clamped = _mm256_min_pd(_mm256_max_pd(s, _mm256_setzero_pd()), _mm256_set1_pd(1.0));
+    return _mm256_cvttpd_epi32(
+        _mm256_add_pd(_mm256_mul_pd(clamped, _mm256_set1_pd(256.0)), _mm256_set1_pd(0.5)));
+}
+
+// Pixels [x, end) of a layer row blended as `composeLayer` blends them one by one, eight at a time
+// with AVX2: every lane goes through the same float operations in the same order, so the bytes are the
+// same. Returns the first pixel it left (fewer than eight before `end`).
+__attribute__((target("avx2"))) int composeWide(const ComposeLook& k, const ComposeRow& r, int x, int end) {
+    enum { S = 0, B = 1, L = 2, R = 3, C = 4 };  // the passes, as `CloudNineBorder::Pass` orders them
+    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi32(255);
+    const __m256 none = _mm256_setzero_ps();
+    for (; x + 8 <= end; x += 8) {
+        const __m256i clip = bytesAt(r.clip, x);
+        const __m256i dB = bytesAt(r.disc[B], x), bB = bytesAt(r.band[B], x);
+        const __m256i dS = bytesAt(r.disc[S], x), bS = bytesAt(r.band[S], x);
+        const __m256i under = _mm256_or_si256(_mm256_or_si256(dB, bB), _mm256_or_si256(dS, bS));
+        const __m256i skip = _mm256_or_si256(_mm256_cmpeq_epi32(clip, zero), _mm256_cmpeq_epi32(under, zero));
+        if (_mm256_movemask_ps(_mm256_castsi256_ps(skip)) == 0xFF) {
+            continue;
+        }
+        const __m256i dL = bytesAt(r.disc[L], x), bL = bytesAt(r.band[L], x);
+        const __m256i dR = bytesAt(r.disc[R], x), bR = bytesAt(r.band[R], x);
+        const __m256i dC = bytesAt(r.disc[C], x), bC = bytesAt(r.band[C], x);
+        const __m256i covers =
+            _mm256_and_si256(_mm256_cmpeq_epi32(clip, full),
+                             _mm256_or_si256(_mm256_cmpeq_epi32(dB, full), _mm256_cmpeq_epi32(bB, full)));
+        __m256i unlit = _mm256_cmpeq_epi32(_mm256_or_si256(dR, bR), zero);
+        if (!k.rimmed) {
+            unlit = _mm256_set1_epi32(-1);
+        }
+        const __m256i plain = _mm256_and_si256(
+            covers, _mm256_or_si256(
+                        unlit, _mm256_or_si256(_mm256_cmpeq_epi32(dC, full), _mm256_cmpeq_epi32(bC, full))));
+        const __m256i litNone = _mm256_cmpeq_epi32(_mm256_or_si256(dL, bL), zero);
+        const __m256i litWhole = _mm256_or_si256(_mm256_cmpeq_epi32(dL, full), _mm256_cmpeq_epi32(bL, full));
+        const __m256i bodyOnly = _mm256_andnot_si256(skip, _mm256_and_si256(plain, litNone));
+        const __m256i lightOnly =
+            _mm256_andnot_si256(skip, _mm256_andnot_si256(litNone, _mm256_and_si256(plain, litWhole)));
+        const __m256i blended = _mm256_andnot_si256(
+            _mm256_or_si256(skip, _mm256_or_si256(bodyOnly, lightOnly)), _mm256_set1_epi32(-1));
+        const __m256i li = _mm256_set_m128i(lightSteps(k, x + 4), lightSteps(k, x));
+        const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.out + x));
+        __m256i result = _mm256_blendv_epi8(old, _mm256_set1_epi32(int(k.bodyPixel)), bodyOnly);
+        result = _mm256_blendv_epi8(
+            result, _mm256_i32gather_epi32(reinterpret_cast<const int*>(k.lightPixels), li, 4), lightOnly);
+        if (_mm256_movemask_ps(_mm256_castsi256_ps(blended)) != 0) {
+            const __m256 c = unitsOf(clip);
+            const __m256 coversF = _mm256_castsi256_ps(covers);
+            __m256 f[4];
+            for (int ch = 0; ch < 4; ++ch) {
+                f[ch] = _mm256_andnot_ps(coversF, channelOf(old, 8 * ch));
+            }
+            if (k.shadowed) {
+                const __m256 us = _mm256_mul_ps(unitsOf(dS), c), bs = _mm256_mul_ps(unitsOf(bS), c);
+                const __m256 a = _mm256_mul_ps(_mm256_mul_ps(_mm256_add_ps(bs, _mm256_mul_ps(us, one(bs))),
+                                                             _mm256_set1_ps(float(0x99) / 255)),
+                                               c);
+                const __m256 af = _mm256_mul_ps(a, f[3]);
+                for (int ch = 0; ch < 4; ++ch) {
+                    const __m256 shaded = _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(k.shadow[ch]), af),
+                                                        _mm256_mul_ps(f[ch], one(a)));
+                    f[ch] = _mm256_blendv_ps(shaded, f[ch], coversF);
+                }
+            }
+            const __m256 ub = _mm256_mul_ps(unitsOf(dB), c), bb = _mm256_mul_ps(unitsOf(bB), c);
+            const __m256 la = _mm256_add_ps(bb, _mm256_mul_ps(ub, one(bb)));
+            const __m256 q0 = _mm256_mul_ps(unitsOf(dL), c), q1 = _mm256_mul_ps(unitsOf(bL), c);
+            __m256 l[4];
+            for (int ch = 0; ch < 4; ++ch) {
+                l[ch] = _mm256_mul_ps(_mm256_set1_ps(k.body[ch]), la);
+                // Unlit pixels take q 0: lc × 0 + l × 1 is l exactly.
+                const __m256 lc = _mm256_mul_ps(_mm256_i32gather_ps(k.light[ch], li, 4), la);
+                l[ch] = lerpBy(lc, q0, l[ch]);
+                l[ch] = lerpBy(lc, q1, l[ch]);
+            }
+            if (k.rimmed) {
+                const __m256 uw = _mm256_mul_ps(unitsOf(dR), c), bw = _mm256_mul_ps(unitsOf(bR), c);
+                __m256 ia = _mm256_add_ps(bw, _mm256_mul_ps(uw, one(bw)));
+                ia = _mm256_mul_ps(ia, one(_mm256_mul_ps(unitsOf(dC), c)));
+                ia = _mm256_mul_ps(ia, one(_mm256_mul_ps(unitsOf(bC), c)));
+                const __m256 lit = _mm256_cmp_ps(ia, none, _CMP_GT_OQ);
+                if (_mm256_movemask_ps(lit) != 0) {
+                    const __m256i rim = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.rim + x));
+                    const __m256 wa = _mm256_mul_ps(ia, one(c)), ra = _mm256_mul_ps(ia, c);
+                    __m256 inner[4];
+                    for (int ch = 0; ch < 4; ++ch) {
+                        inner[ch] =
+                            _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(k.white[ch]), wa),
+                                                        _mm256_mul_ps(channelOf(rim, 8 * ch), ra)),
+                                          c);
+                    }
+                    const __m256 kept = one(inner[3]);
+                    for (int ch = 0; ch < 4; ++ch) {
+                        const __m256 over =
+                            _mm256_add_ps(_mm256_mul_ps(inner[ch], la), _mm256_mul_ps(l[ch], kept));
+                        l[ch] = _mm256_blendv_ps(l[ch], over, lit);
+                    }
+                }
+            }
+            const __m256 left = one(_mm256_mul_ps(la, c));
+            __m256i level[4];
+            for (int ch = 0; ch < 4; ++ch) {
+                const __m256 laid = _mm256_add_ps(_mm256_mul_ps(l[ch], c), _mm256_mul_ps(f[ch], left));
+                level[ch] = levelOf(_mm256_blendv_ps(laid, l[ch], coversF));
+            }
+            // Colours capped at alpha, as `pack` caps them.
+            const __m256i packed =
+                _mm256_or_si256(_mm256_or_si256(_mm256_min_epi32(level[0], level[3]),
+                                                _mm256_slli_epi32(_mm256_min_epi32(level[1], level[3]), 8)),
+                                _mm256_or_si256(_mm256_slli_epi32(_mm256_min_epi32(level[2], level[3]), 16),
+                                                _mm256_slli_epi32(level[3], 24)));
+            result = _mm256_blendv_epi8(result, packed, blended);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(r.out + x), result);
+    }
+    return x;
+}
+
 }  // namespace
 
 void CloudNineBorder::Coverage::fit(QSize size) {
@@ -1047,6 +1214,25 @@ void CloudNineBorder::composeLayer(int layer, QPointF centre) {
     const Px white = opaque(0xFFFFFFFF);
     constexpr float shadowOpacity = float(0x99) / 255;
     const std::array<float, 256>& unit = byteUnits();
+    const bool wide = testing::wideCloudBlends();
+    ComposeLook look8;
+    std::array<std::array<float, 257>, 4> lightChannels{};
+    if (wide) {
+        for (int ch = 0; ch < 4; ++ch) {
+            look8.shadow[ch] = cs[ch];
+            look8.body[ch] = cb[ch];
+            look8.white[ch] = white[ch];
+            for (int i = 0; i <= 256; ++i) {
+                lightChannels[size_t(ch)][size_t(i)] = light[size_t(i)][ch];
+            }
+            look8.light[ch] = lightChannels[size_t(ch)].data();
+        }
+        look8.bodyPixel = bodyPixel;
+        look8.lightPixels = lightPixels.data();
+        look8.shadowed = shadow;
+        look8.rimmed = rim;
+        look8.ds = ds;
+    }
     const int width = layerRect_.width();
     const int chunks = outChunks_;
     std::vector<std::uint8_t>& flags = outFlags_;
@@ -1091,13 +1277,23 @@ void CloudNineBorder::composeLayer(int layer, QPointF centre) {
         const double s0 = (q0.x() * axis.x() + q0.y() * axis.y()) / axis2;
         QRgb* out = reinterpret_cast<QRgb*>(out_.scanLine(y));
         const QRgb* rimRow = rim ? reinterpret_cast<const QRgb*>(rimLight_.constScanLine(y)) : nullptr;
+        ComposeRow row8;
+        if (wide) {
+            look8.s0 = s0;
+            row8 = {clip, {}, {}, rimRow, out};
+            for (int p = 0; p < kPasses; ++p) {
+                row8.disc[size_t(p)] = disc[size_t(p)];
+                row8.band[size_t(p)] = band[size_t(p)];
+            }
+        }
         for (int k = 0; k < chunks; ++k) {
             if (touched[size_t(k)] == 0) {
                 continue;
             }
             rowFlags[k] = 1;
             const int x1 = std::min(width, (k + 1) * kChunk);
-            for (int x = k * kChunk; x < x1; ++x) {
+            const int x0 = wide ? composeWide(look8, row8, k * kChunk, x1) : k * kChunk;
+            for (int x = x0; x < x1; ++x) {
                 const unsigned clipByte = clip[x];
                 if (clipByte == 0 ||
                     (disc[kBody][x] | band[kBody][x] | disc[kShadow][x] | band[kShadow][x]) == 0) {
@@ -1323,6 +1519,11 @@ void CloudNineBorder::frontPaths(canvas::Canvas& canvas, QPointF centre, double 
 namespace testing {
 
 bool& wideCloudStamps() {
+    static bool wide = __builtin_cpu_supports("avx2");
+    return wide;
+}
+
+bool& wideCloudBlends() {
     static bool wide = __builtin_cpu_supports("avx2");
     return wide;
 }

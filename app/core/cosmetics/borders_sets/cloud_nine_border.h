@@ -252,6 +252,9 @@ namespace testing {
 // processor has AVX2; the bytes are those of eight at a time either way). Tests switch it to compare
 // the two.
 bool& wideCloudStamps();
+// Whether cloud nine blends its layers' passes eight pixels at a time (on by default where the processor
+// has AVX2; the bytes are those of one at a time either way).
+bool& wideCloudBlends();
 }  // namespace testing
 
 }  // namespace zt::cosmetics

@@ -510,6 +510,76 @@ __attribute__((target("avx2"))) inline __m256i profileEight(float start, __m128 
                             _mm256_set1_epi32(0xFF));
 }
 
+// A row of a disc's stamp: its run [x0, x1], the whole pixels [wa, wb] inside it (none: wa > wb) and
+// its part of the table step, 4 ty² + 0.5.
+struct StampSpan {
+    int y, x0, x1, wa, wb;
+    float rowPart;
+};
+// What a disc's rows are found from: its centre, the texels per pixel down and across (as pixels per
+// texel), the squared reach, the squared whole reach ((whole steps − 1.5) / 4) and the last column.
+struct StampRows {
+    double atX, atY, ky, reach2, perTexelX, whole2;
+    int right;
+};
+
+// The spans of rows [first, last] `stampDiscs` finds row by row, four rows at a time with AVX2: the
+// same operations on doubles in the same order, so the same spans. Returns how many rows hold one.
+__attribute__((target("avx2"))) int stampSpansWide(int first, int last, const StampRows& g,
+                                                   StampSpan* spans) {
+    const __m256d half = _mm256_set1_pd(0.5), zero = _mm256_setzero_pd();
+    const __m256d atX = _mm256_set1_pd(g.atX), atY = _mm256_set1_pd(g.atY), ky = _mm256_set1_pd(g.ky);
+    const __m256d reach2 = _mm256_set1_pd(g.reach2), perTexelX = _mm256_set1_pd(g.perTexelX);
+    const __m256d whole2 = _mm256_set1_pd(g.whole2), innerX = _mm256_set1_pd(g.atX - 0.5);
+    const __m128i right = _mm_set1_epi32(g.right), one = _mm_set1_epi32(1);
+    int count = 0;
+    for (int y = first; y <= last; y += 4) {
+        const __m256d rows = _mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(y), _mm_setr_epi32(0, 1, 2, 3)));
+        const __m256d ty = _mm256_mul_pd(_mm256_sub_pd(_mm256_add_pd(rows, half), atY), ky);
+        const __m256d ty2 = _mm256_mul_pd(ty, ty);
+        const int inside = _mm256_movemask_pd(_mm256_cmp_pd(ty2, reach2, _CMP_LT_OQ));
+        if (inside == 0) {
+            continue;
+        }
+        const __m256d ex =
+            _mm256_mul_pd(_mm256_sqrt_pd(_mm256_max_pd(_mm256_sub_pd(reach2, ty2), zero)), perTexelX);
+        const __m128i x0 =
+            _mm_max_epi32(_mm_setzero_si128(),
+                          _mm256_cvttpd_epi32(_mm256_ceil_pd(_mm256_sub_pd(_mm256_sub_pd(atX, ex), half))));
+        const __m128i x1 = _mm_min_epi32(
+            right, _mm256_cvttpd_epi32(_mm256_floor_pd(_mm256_sub_pd(_mm256_add_pd(atX, ex), half))));
+        const __m256d inner = _mm256_sub_pd(whole2, ty2);
+        const __m256d ew = _mm256_mul_pd(_mm256_sqrt_pd(_mm256_max_pd(inner, zero)), perTexelX);
+        const __m128i innerWide = _mm256_castsi256_si128(
+            _mm256_permutevar8x32_epi32(_mm256_castpd_si256(_mm256_cmp_pd(inner, zero, _CMP_GT_OQ)),
+                                        _mm256_setr_epi32(0, 2, 4, 6, 0, 0, 0, 0)));
+        const __m128i wa = _mm_blendv_epi8(
+            _mm_add_epi32(x1, one),
+            _mm_max_epi32(
+                x0, _mm_add_epi32(_mm256_cvttpd_epi32(_mm256_floor_pd(_mm256_sub_pd(innerX, ew))), one)),
+            innerWide);
+        const __m128i wb = _mm_blendv_epi8(
+            x1,
+            _mm_min_epi32(x1,
+                          _mm_sub_epi32(_mm256_cvttpd_epi32(_mm256_ceil_pd(_mm256_add_pd(innerX, ew))), one)),
+            innerWide);
+        const __m128 rowPart = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(ty2, _mm256_set1_pd(4.0)), half));
+        alignas(16) std::int32_t a0[4], a1[4], aa[4], ab[4];
+        alignas(16) float parts[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(a0), x0);
+        _mm_store_si128(reinterpret_cast<__m128i*>(a1), x1);
+        _mm_store_si128(reinterpret_cast<__m128i*>(aa), wa);
+        _mm_store_si128(reinterpret_cast<__m128i*>(ab), wb);
+        _mm_store_ps(parts, rowPart);
+        for (int j = 0; j < 4 && y + j <= last; ++j) {
+            if (((inside >> j) & 1) != 0 && a0[j] <= a1[j]) {
+                spans[count++] = {y + j, a0[j], a1[j], aa[j], ab[j], parts[j]};
+            }
+        }
+    }
+    return count;
+}
+
 // Pixels x0..x1 of a coverage row stamped from a disc's profile as the eight-at-a-time stamp in
 // `stampDiscs` stamps them (the same texel offsets, eight pixels from one start, and the same union),
 // sixteen at a time with AVX2: the bytes are the same. The row may be read and written up to 15
@@ -901,15 +971,15 @@ void CloudNineBorder::stampDiscs(Pass pass, QPointF centre, const std::uint8_t* 
         // Each row's run and whole middle, found for a band of rows before any of them is stamped: the
         // rows do not depend on one another, so their square roots overlap instead of each waiting on
         // the row before it to be stamped.
-        struct Span {
-            int y, x0, x1, wa, wb;
-            float rowPart;
-        };
         constexpr int kBand = 64;
-        std::array<Span, kBand> spans;
+        std::array<StampSpan, kBand> spans;
+        const StampRows rows{at.x(), at.y(), ky, reach2, perTexelX, (wholeSteps - 1.5) / 4, into.width - 1};
         for (int band = y0; band <= y1; band += kBand) {
             int count = 0;
-            for (int y = band; y <= std::min(y1, band + kBand - 1); ++y) {
+            if (wide) {
+                count = stampSpansWide(band, std::min(y1, band + kBand - 1), rows, spans.data());
+            }
+            for (int y = wide ? y1 + 1 : band; y <= std::min(y1, band + kBand - 1); ++y) {
                 const double ty = (y + 0.5 - at.y()) * ky;
                 const double ty2 = ty * ty;
                 if (ty2 >= reach2) {

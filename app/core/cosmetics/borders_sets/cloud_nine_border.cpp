@@ -840,21 +840,42 @@ void CloudNineBorder::Coverage::fit(QSize size) {
 }
 
 void CloudNineBorder::Coverage::clear() {
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* flags = chunks.data() + qsizetype(y) * chunksPerRow;
-        for (int c = 0; c < chunksPerRow; ++c) {
-            if (flags[c] != 0) {
-                const int x0 = c * kChunk;
-                std::memset(row(y) + x0, 0, size_t(std::min(kChunk, width - x0)));
-                flags[c] = 0;
+    // The flags eight at a time (most are clear). A flagged chunk is cleared as sixteen bytes even at
+    // a row's end: what that runs into is the next row's first chunk, clear unless flagged itself, or
+    // the room past the last row.
+    const size_t count = chunks.size();
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, chunks.data() + i, 8);
+        if (word == 0) {
+            continue;
+        }
+        for (size_t j = i; j < i + 8; ++j) {
+            if (chunks[j] != 0) {
+                std::memset(px.data() + (j / size_t(chunksPerRow)) * size_t(width) +
+                                (j % size_t(chunksPerRow)) * size_t(kChunk),
+                            0, size_t(kChunk));
             }
+        }
+        std::memset(chunks.data() + i, 0, 8);
+    }
+    for (; i < count; ++i) {
+        if (chunks[i] != 0) {
+            std::memset(px.data() + (i / size_t(chunksPerRow)) * size_t(width) +
+                            (i % size_t(chunksPerRow)) * size_t(kChunk),
+                        0, size_t(kChunk));
+            chunks[i] = 0;
         }
     }
 }
 
 void CloudNineBorder::Coverage::touch(int y, int x0, int x1) {
-    std::memset(chunks.data() + qsizetype(y) * chunksPerRow + x0 / kChunk, 1,
-                size_t(x1 / kChunk - x0 / kChunk + 1));
+    // A few flags a run: set one by one rather than through a call.
+    std::uint8_t* flags = chunks.data() + qsizetype(y) * chunksPerRow;
+    for (int c = x0 / kChunk; c <= x1 / kChunk; ++c) {
+        flags[c] = 1;
+    }
 }
 
 CloudNineBorder::PassLook CloudNineBorder::look(Pass pass) const {

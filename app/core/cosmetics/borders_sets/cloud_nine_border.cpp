@@ -705,6 +705,42 @@ __attribute__((target("avx2"))) inline __m256 lerpBy(__m256 a, __m256 q, __m256 
     return _mm256_add_ps(_mm256_mul_ps(a, q), _mm256_mul_ps(b, one(q)));
 }
 
+// Eight pixels' four channels rounded as `pack` rounds them, colours capped at alpha, as pixels.
+__attribute__((target("avx2"))) inline __m256i packedOf(const __m256* channels) {
+    const __m256i a = levelOf(channels[3]);
+    return _mm256_or_si256(_mm256_or_si256(_mm256_min_epi32(levelOf(channels[0]), a),
+                                           _mm256_slli_epi32(_mm256_min_epi32(levelOf(channels[1]), a), 8)),
+                           _mm256_or_si256(_mm256_slli_epi32(_mm256_min_epi32(levelOf(channels[2]), a), 16),
+                                           _mm256_slli_epi32(a, 24)));
+}
+
+// Pixels [x, end) of a row with the sun wash laid atop under the clip as `composeSunWash` lays them one
+// by one, eight at a time with AVX2, with the same bytes. Returns the first pixel it left.
+__attribute__((target("avx2"))) int washWide(QRgb* out, const QRgb* wash, const std::uint8_t* clip, int x,
+                                             int end) {
+    const __m256i zero = _mm256_setzero_si256();
+    for (; x + 8 <= end; x += 8) {
+        const __m256i o = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + x));
+        const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(wash + x));
+        const __m256i clear = _mm256_or_si256(_mm256_cmpeq_epi32(_mm256_srli_epi32(o, 24), zero),
+                                              _mm256_cmpeq_epi32(_mm256_srli_epi32(w, 24), zero));
+        if (_mm256_movemask_ps(_mm256_castsi256_ps(clear)) == 0xFF) {
+            continue;
+        }
+        const __m256 c = _mm256_div_ps(_mm256_cvtepi32_ps(bytesAt(clip, x)), _mm256_set1_ps(255.0f));
+        const __m256 fa = channelOf(o, 24);
+        const __m256 kept = one(_mm256_mul_ps(channelOf(w, 24), c));
+        __m256 laid[4];
+        for (int ch = 0; ch < 4; ++ch) {
+            laid[ch] = _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(channelOf(w, 8 * ch), c), fa),
+                                     _mm256_mul_ps(channelOf(o, 8 * ch), kept));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
+                            _mm256_blendv_epi8(packedOf(laid), o, clear));
+    }
+    return x;
+}
+
 // The light's steps at pixels x..x + 3 of the row: clamp(s0 + ds x, 0, 1) × 256 + 0.5, truncated.
 __attribute__((target("avx2"))) inline __m128i lightSteps(const ComposeLook& k, int x) {
     const __m256d xs = _mm256_add_pd(_mm256_set1_pd(double(x)), _mm256_setr_pd(0, 1, 2, 3));
@@ -810,18 +846,12 @@ __attribute__((target("avx2"))) int composeWide(const ComposeLook& k, const Comp
                 }
             }
             const __m256 left = one(_mm256_mul_ps(la, c));
-            __m256i level[4];
+            __m256 laid[4];
             for (int ch = 0; ch < 4; ++ch) {
-                const __m256 laid = _mm256_add_ps(_mm256_mul_ps(l[ch], c), _mm256_mul_ps(f[ch], left));
-                level[ch] = levelOf(_mm256_blendv_ps(laid, l[ch], coversF));
+                laid[ch] = _mm256_blendv_ps(
+                    _mm256_add_ps(_mm256_mul_ps(l[ch], c), _mm256_mul_ps(f[ch], left)), l[ch], coversF);
             }
-            // Colours capped at alpha, as `pack` caps them.
-            const __m256i packed =
-                _mm256_or_si256(_mm256_or_si256(_mm256_min_epi32(level[0], level[3]),
-                                                _mm256_slli_epi32(_mm256_min_epi32(level[1], level[3]), 8)),
-                                _mm256_or_si256(_mm256_slli_epi32(_mm256_min_epi32(level[2], level[3]), 16),
-                                                _mm256_slli_epi32(level[3], 24)));
-            result = _mm256_blendv_epi8(result, packed, blended);
+            result = _mm256_blendv_epi8(result, packedOf(laid), blended);
         }
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(r.out + x), result);
     }
@@ -1452,6 +1482,7 @@ void CloudNineBorder::composeLayer(int layer, QPointF centre) {
 }
 
 void CloudNineBorder::composeSunWash() {
+    const bool wide = testing::wideCloudBlends();
     const int width = layerRect_.width();
     const int chunks = outChunks_;
     for (int y = 0; y < layerRect_.height(); ++y) {
@@ -1464,7 +1495,7 @@ void CloudNineBorder::composeSunWash() {
                 continue;
             }
             const int x1 = std::min(width, (k + 1) * kChunk);
-            for (int x = k * kChunk; x < x1; ++x) {
+            for (int x = wide ? washWide(out, wash, clip, k * kChunk, x1) : k * kChunk; x < x1; ++x) {
                 if (qAlpha(out[x]) == 0 || qAlpha(wash[x]) == 0) {
                     continue;
                 }

@@ -675,6 +675,14 @@ void SakuraBorder::build(const RingMetrics& m) {
     glowLayer_.reset(SoftRing::reachOf(m.ring(), glowPaint_.strokeWidth, glowSigma_));
     lineLayer_.reset(m.ring() + 0.28 * w + linePaint_.strokeWidth + 1);
     ring_.reset(ringPaint_, m.ring());
+    Paint coverage = ringPaint_;
+    coverage.shader.reset();
+    coverage.color = 0xFFFFFFFFu;
+    const double ring = m.ring();
+    rings_.reset(ring + 0.5 * ringPaint_.strokeWidth + 2,
+                 {SpunRingPixels::Layer::turningStroke(
+                     [coverage, ring](canvas::Canvas& c) { c.drawCircle(QPointF(0, 0), ring, coverage); },
+                     ringPaint_.shader, ring, ringPaint_)});
 }
 
 void SakuraBorder::back(canvas::Canvas& canvas, QPointF centre, double) {
@@ -686,7 +694,9 @@ void SakuraBorder::back(canvas::Canvas& canvas, QPointF centre, double) {
 }
 
 void SakuraBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
-    if (!ring_.draw(canvas, centre, kTwoPi * t / 30)) {
+    const double turns[] = {t / 30};
+    const float alphas[] = {1};
+    if (!rings_.draw(canvas, centre, turns, alphas) && !ring_.draw(canvas, centre, kTwoPi * t / 30)) {
         spunRing(canvas, centre, ringPaint_, m().ring(), kTwoPi * t / 30);
     }
     // The branch line over the turning ring never moves.

@@ -15,9 +15,10 @@
 // pure function of t. The fairy lights' breathing glow and wires, and the sweetheart's and
 // sakura's glows and fixed lines, the sweetheart's hearts while the running light is away from them,
 // and the prism's rims, are painted once per radius and place into device-pixel images
-// (`PixelLayer`); the sweetheart's and sakura's turning rings are coloured per pixel over their
-// turned coverage (`ringpx::SweptRing`), and the sakura's blossoms filled by hand into one image laid
-// once (`PassPixels`); the prism's spinning glow and spectrum are looked up per
+// (`PixelLayer`); the sweetheart's turning ring is coloured per pixel over its turned coverage
+// (`ringpx::SweptRing`), the sakura's too where it is a hairline, else its coverage is filled from its
+// kept outline and coloured per pixel (`SpunRingPixels`), and the sakura's blossoms filled by hand into
+// one image laid once (`PassPixels`); the prism's spinning glow and spectrum are looked up per
 // pixel (`SpunRingPixels`); the fairy halos are one glow image per bulb colour, scaled, and each
 // bulb's glass is blended by hand over its socket, kept per place, into one small image; where the
 // halos reach at most 40 device pixels they (sampled from the glow image as the raster engine samples
@@ -209,7 +210,8 @@ private:
     PassPixels blossoms_;
     PixelLayer glowLayer_;
     PixelLayer lineLayer_;
-    ringpx::SweptRing ring_;
+    SpunRingPixels rings_;    // the turning ring, its coverage filled from its kept outline
+    ringpx::SweptRing ring_;  // the same through the canvas's stroke, where the ring is a hairline
 };
 
 class PrismBorder final : public Border {

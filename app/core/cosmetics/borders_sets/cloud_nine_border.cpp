@@ -510,6 +510,76 @@ __attribute__((target("avx2"))) inline __m256i profileEight(float start, __m128 
                             _mm256_set1_epi32(0xFF));
 }
 
+// A row of a disc's stamp: its run [x0, x1], the whole pixels [wa, wb] inside it (none: wa > wb) and
+// its part of the table step, 4 ty² + 0.5.
+struct StampSpan {
+    int y, x0, x1, wa, wb;
+    float rowPart;
+};
+// What a disc's rows are found from: its centre, the texels per pixel down and across (as pixels per
+// texel), the squared reach, the squared whole reach ((whole steps − 1.5) / 4) and the last column.
+struct StampRows {
+    double atX, atY, ky, reach2, perTexelX, whole2;
+    int right;
+};
+
+// The spans of rows [first, last] `stampDiscs` finds row by row, four rows at a time with AVX2: the
+// same operations on doubles in the same order, so the same spans. Returns how many rows hold one.
+__attribute__((target("avx2"))) int stampSpansWide(int first, int last, const StampRows& g,
+                                                   StampSpan* spans) {
+    const __m256d half = _mm256_set1_pd(0.5), zero = _mm256_setzero_pd();
+    const __m256d atX = _mm256_set1_pd(g.atX), atY = _mm256_set1_pd(g.atY), ky = _mm256_set1_pd(g.ky);
+    const __m256d reach2 = _mm256_set1_pd(g.reach2), perTexelX = _mm256_set1_pd(g.perTexelX);
+    const __m256d whole2 = _mm256_set1_pd(g.whole2), innerX = _mm256_set1_pd(g.atX - 0.5);
+    const __m128i right = _mm_set1_epi32(g.right), one = _mm_set1_epi32(1);
+    int count = 0;
+    for (int y = first; y <= last; y += 4) {
+        const __m256d rows = _mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(y), _mm_setr_epi32(0, 1, 2, 3)));
+        const __m256d ty = _mm256_mul_pd(_mm256_sub_pd(_mm256_add_pd(rows, half), atY), ky);
+        const __m256d ty2 = _mm256_mul_pd(ty, ty);
+        const int inside = _mm256_movemask_pd(_mm256_cmp_pd(ty2, reach2, _CMP_LT_OQ));
+        if (inside == 0) {
+            continue;
+        }
+        const __m256d ex =
+            _mm256_mul_pd(_mm256_sqrt_pd(_mm256_max_pd(_mm256_sub_pd(reach2, ty2), zero)), perTexelX);
+        const __m128i x0 =
+            _mm_max_epi32(_mm_setzero_si128(),
+                          _mm256_cvttpd_epi32(_mm256_ceil_pd(_mm256_sub_pd(_mm256_sub_pd(atX, ex), half))));
+        const __m128i x1 = _mm_min_epi32(
+            right, _mm256_cvttpd_epi32(_mm256_floor_pd(_mm256_sub_pd(_mm256_add_pd(atX, ex), half))));
+        const __m256d inner = _mm256_sub_pd(whole2, ty2);
+        const __m256d ew = _mm256_mul_pd(_mm256_sqrt_pd(_mm256_max_pd(inner, zero)), perTexelX);
+        const __m128i innerWide = _mm256_castsi256_si128(
+            _mm256_permutevar8x32_epi32(_mm256_castpd_si256(_mm256_cmp_pd(inner, zero, _CMP_GT_OQ)),
+                                        _mm256_setr_epi32(0, 2, 4, 6, 0, 0, 0, 0)));
+        const __m128i wa = _mm_blendv_epi8(
+            _mm_add_epi32(x1, one),
+            _mm_max_epi32(
+                x0, _mm_add_epi32(_mm256_cvttpd_epi32(_mm256_floor_pd(_mm256_sub_pd(innerX, ew))), one)),
+            innerWide);
+        const __m128i wb = _mm_blendv_epi8(
+            x1,
+            _mm_min_epi32(x1,
+                          _mm_sub_epi32(_mm256_cvttpd_epi32(_mm256_ceil_pd(_mm256_add_pd(innerX, ew))), one)),
+            innerWide);
+        const __m128 rowPart = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(ty2, _mm256_set1_pd(4.0)), half));
+        alignas(16) std::int32_t a0[4], a1[4], aa[4], ab[4];
+        alignas(16) float parts[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(a0), x0);
+        _mm_store_si128(reinterpret_cast<__m128i*>(a1), x1);
+        _mm_store_si128(reinterpret_cast<__m128i*>(aa), wa);
+        _mm_store_si128(reinterpret_cast<__m128i*>(ab), wb);
+        _mm_store_ps(parts, rowPart);
+        for (int j = 0; j < 4 && y + j <= last; ++j) {
+            if (((inside >> j) & 1) != 0 && a0[j] <= a1[j]) {
+                spans[count++] = {y + j, a0[j], a1[j], aa[j], ab[j], parts[j]};
+            }
+        }
+    }
+    return count;
+}
+
 // Pixels x0..x1 of a coverage row stamped from a disc's profile as the eight-at-a-time stamp in
 // `stampDiscs` stamps them (the same texel offsets, eight pixels from one start, and the same union),
 // sixteen at a time with AVX2: the bytes are the same. The row may be read and written up to 15
@@ -591,6 +661,203 @@ const std::array<float, 256>& byteUnits() {
 constexpr std::uint32_t kShadowColour = 0xFF8FA6C8;
 constexpr std::uint32_t kBodyColour = 0xFFC7D6EA;
 
+// What every pixel of a layer blends with: the passes' colours as channels 0..1 (in the order of a
+// pixel's bytes), the light's colours along its axis (per channel, 257 steps) and as pixels, and the
+// axis position of the row's first pixel centre and its step per pixel.
+struct ComposeLook {
+    float shadow[4]{}, body[4]{}, white[4]{};
+    QRgb bodyPixel = 0;
+    const QRgb* lightPixels = nullptr;
+    const float* light[4]{};
+    double s0 = 0, ds = 0;
+    bool shadowed = false, rimmed = false;
+};
+// One row of a layer: the clip, each pass's disc and band coverages, the rim light and the frame.
+struct ComposeRow {
+    const std::uint8_t* clip = nullptr;
+    std::array<const std::uint8_t*, 5> disc{}, band{};
+    const QRgb* rim = nullptr;
+    QRgb* out = nullptr;
+};
+
+__attribute__((target("avx2"))) inline __m256i bytesAt(const std::uint8_t* row, int x) {
+    return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + x)));
+}
+// Bytes as 0..1, as `byteUnits` holds them.
+__attribute__((target("avx2"))) inline __m256 unitsOf(__m256i bytes) {
+    return _mm256_mul_ps(_mm256_cvtepi32_ps(bytes), _mm256_set1_ps(1.0f / 255));
+}
+// Channel `shift` (0, 8, 16, 24) of eight pixels as 0..1, as `unpack` gives it.
+__attribute__((target("avx2"))) inline __m256 channelOf(__m256i pixels, int shift) {
+    return unitsOf(_mm256_and_si256(_mm256_srli_epi32(pixels, shift), _mm256_set1_epi32(0xFF)));
+}
+// A channel rounded to a byte as `pack` rounds it (before colours are capped at alpha).
+__attribute__((target("avx2"))) inline __m256i levelOf(__m256 v) {
+    const __m256 clamped = _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
+    return _mm256_cvttps_epi32(
+        _mm256_add_ps(_mm256_mul_ps(clamped, _mm256_set1_ps(255.0f)), _mm256_set1_ps(0.5f)));
+}
+__attribute__((target("avx2"))) inline __m256 one(__m256 v) {
+    return _mm256_sub_ps(_mm256_set1_ps(1.0f), v);
+}
+__attribute__((target("avx2"))) inline __m256 lerpBy(__m256 a, __m256 q, __m256 b) {
+    // a × q + b × (1 − q), as the scalar blend writes it.
+    return _mm256_add_ps(_mm256_mul_ps(a, q), _mm256_mul_ps(b, one(q)));
+}
+
+// Eight pixels' four channels rounded as `pack` rounds them, colours capped at alpha, as pixels.
+__attribute__((target("avx2"))) inline __m256i packedOf(const __m256* channels) {
+    const __m256i a = levelOf(channels[3]);
+    return _mm256_or_si256(_mm256_or_si256(_mm256_min_epi32(levelOf(channels[0]), a),
+                                           _mm256_slli_epi32(_mm256_min_epi32(levelOf(channels[1]), a), 8)),
+                           _mm256_or_si256(_mm256_slli_epi32(_mm256_min_epi32(levelOf(channels[2]), a), 16),
+                                           _mm256_slli_epi32(a, 24)));
+}
+
+// Pixels [x, end) of a row with the sun wash laid atop under the clip as `composeSunWash` lays them one
+// by one, eight at a time with AVX2, with the same bytes. Returns the first pixel it left.
+__attribute__((target("avx2"))) int washWide(QRgb* out, const QRgb* wash, const std::uint8_t* clip, int x,
+                                             int end) {
+    const __m256i zero = _mm256_setzero_si256();
+    for (; x + 8 <= end; x += 8) {
+        const __m256i o = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + x));
+        const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(wash + x));
+        const __m256i clear = _mm256_or_si256(_mm256_cmpeq_epi32(_mm256_srli_epi32(o, 24), zero),
+                                              _mm256_cmpeq_epi32(_mm256_srli_epi32(w, 24), zero));
+        if (_mm256_movemask_ps(_mm256_castsi256_ps(clear)) == 0xFF) {
+            continue;
+        }
+        const __m256 c = _mm256_div_ps(_mm256_cvtepi32_ps(bytesAt(clip, x)), _mm256_set1_ps(255.0f));
+        const __m256 fa = channelOf(o, 24);
+        const __m256 kept = one(_mm256_mul_ps(channelOf(w, 24), c));
+        __m256 laid[4];
+        for (int ch = 0; ch < 4; ++ch) {
+            laid[ch] = _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(channelOf(w, 8 * ch), c), fa),
+                                     _mm256_mul_ps(channelOf(o, 8 * ch), kept));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
+                            _mm256_blendv_epi8(packedOf(laid), o, clear));
+    }
+    return x;
+}
+
+// The light's steps at pixels x..x + 3 of the row: clamp(s0 + ds x, 0, 1) × 256 + 0.5, truncated.
+__attribute__((target("avx2"))) inline __m128i lightSteps(const ComposeLook& k, int x) {
+    const __m256d xs = _mm256_add_pd(_mm256_set1_pd(double(x)), _mm256_setr_pd(0, 1, 2, 3));
+    const __m256d s = _mm256_add_pd(_mm256_set1_pd(k.s0), _mm256_mul_pd(_mm256_set1_pd(k.ds), xs));
+    const __m256d clamped = _mm256_min_pd(_mm256_max_pd(s, _mm256_setzero_pd()), _mm256_set1_pd(1.0));
+    return _mm256_cvttpd_epi32(
+        _mm256_add_pd(_mm256_mul_pd(clamped, _mm256_set1_pd(256.0)), _mm256_set1_pd(0.5)));
+}
+
+// Pixels [x, end) of a layer row blended as `composeLayer` blends them one by one, eight at a time
+// with AVX2: every lane goes through the same float operations in the same order, so the bytes are the
+// same. Returns the first pixel it left (fewer than eight before `end`).
+__attribute__((target("avx2"))) int composeWide(const ComposeLook& k, const ComposeRow& r, int x, int end) {
+    enum { S = 0, B = 1, L = 2, R = 3, C = 4 };  // the passes, as `CloudNineBorder::Pass` orders them
+    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi32(255);
+    const __m256 none = _mm256_setzero_ps();
+    for (; x + 8 <= end; x += 8) {
+        const __m256i clip = bytesAt(r.clip, x);
+        const __m256i dB = bytesAt(r.disc[B], x), bB = bytesAt(r.band[B], x);
+        const __m256i dS = bytesAt(r.disc[S], x), bS = bytesAt(r.band[S], x);
+        const __m256i under = _mm256_or_si256(_mm256_or_si256(dB, bB), _mm256_or_si256(dS, bS));
+        const __m256i skip = _mm256_or_si256(_mm256_cmpeq_epi32(clip, zero), _mm256_cmpeq_epi32(under, zero));
+        if (_mm256_movemask_ps(_mm256_castsi256_ps(skip)) == 0xFF) {
+            continue;
+        }
+        const __m256i dL = bytesAt(r.disc[L], x), bL = bytesAt(r.band[L], x);
+        const __m256i dR = bytesAt(r.disc[R], x), bR = bytesAt(r.band[R], x);
+        const __m256i dC = bytesAt(r.disc[C], x), bC = bytesAt(r.band[C], x);
+        const __m256i covers =
+            _mm256_and_si256(_mm256_cmpeq_epi32(clip, full),
+                             _mm256_or_si256(_mm256_cmpeq_epi32(dB, full), _mm256_cmpeq_epi32(bB, full)));
+        __m256i unlit = _mm256_cmpeq_epi32(_mm256_or_si256(dR, bR), zero);
+        if (!k.rimmed) {
+            unlit = _mm256_set1_epi32(-1);
+        }
+        const __m256i plain = _mm256_and_si256(
+            covers, _mm256_or_si256(
+                        unlit, _mm256_or_si256(_mm256_cmpeq_epi32(dC, full), _mm256_cmpeq_epi32(bC, full))));
+        const __m256i litNone = _mm256_cmpeq_epi32(_mm256_or_si256(dL, bL), zero);
+        const __m256i litWhole = _mm256_or_si256(_mm256_cmpeq_epi32(dL, full), _mm256_cmpeq_epi32(bL, full));
+        const __m256i bodyOnly = _mm256_andnot_si256(skip, _mm256_and_si256(plain, litNone));
+        const __m256i lightOnly =
+            _mm256_andnot_si256(skip, _mm256_andnot_si256(litNone, _mm256_and_si256(plain, litWhole)));
+        const __m256i blended = _mm256_andnot_si256(
+            _mm256_or_si256(skip, _mm256_or_si256(bodyOnly, lightOnly)), _mm256_set1_epi32(-1));
+        const __m256i li = _mm256_set_m128i(lightSteps(k, x + 4), lightSteps(k, x));
+        const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.out + x));
+        __m256i result = _mm256_blendv_epi8(old, _mm256_set1_epi32(int(k.bodyPixel)), bodyOnly);
+        result = _mm256_blendv_epi8(
+            result, _mm256_i32gather_epi32(reinterpret_cast<const int*>(k.lightPixels), li, 4), lightOnly);
+        if (_mm256_movemask_ps(_mm256_castsi256_ps(blended)) != 0) {
+            const __m256 c = unitsOf(clip);
+            const __m256 coversF = _mm256_castsi256_ps(covers);
+            __m256 f[4];
+            for (int ch = 0; ch < 4; ++ch) {
+                f[ch] = _mm256_andnot_ps(coversF, channelOf(old, 8 * ch));
+            }
+            if (k.shadowed) {
+                const __m256 us = _mm256_mul_ps(unitsOf(dS), c), bs = _mm256_mul_ps(unitsOf(bS), c);
+                const __m256 a = _mm256_mul_ps(_mm256_mul_ps(_mm256_add_ps(bs, _mm256_mul_ps(us, one(bs))),
+                                                             _mm256_set1_ps(float(0x99) / 255)),
+                                               c);
+                const __m256 af = _mm256_mul_ps(a, f[3]);
+                for (int ch = 0; ch < 4; ++ch) {
+                    const __m256 shaded = _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(k.shadow[ch]), af),
+                                                        _mm256_mul_ps(f[ch], one(a)));
+                    f[ch] = _mm256_blendv_ps(shaded, f[ch], coversF);
+                }
+            }
+            const __m256 ub = _mm256_mul_ps(unitsOf(dB), c), bb = _mm256_mul_ps(unitsOf(bB), c);
+            const __m256 la = _mm256_add_ps(bb, _mm256_mul_ps(ub, one(bb)));
+            const __m256 q0 = _mm256_mul_ps(unitsOf(dL), c), q1 = _mm256_mul_ps(unitsOf(bL), c);
+            __m256 l[4];
+            for (int ch = 0; ch < 4; ++ch) {
+                l[ch] = _mm256_mul_ps(_mm256_set1_ps(k.body[ch]), la);
+                // Unlit pixels take q 0: lc × 0 + l × 1 is l exactly.
+                const __m256 lc = _mm256_mul_ps(_mm256_i32gather_ps(k.light[ch], li, 4), la);
+                l[ch] = lerpBy(lc, q0, l[ch]);
+                l[ch] = lerpBy(lc, q1, l[ch]);
+            }
+            if (k.rimmed) {
+                const __m256 uw = _mm256_mul_ps(unitsOf(dR), c), bw = _mm256_mul_ps(unitsOf(bR), c);
+                __m256 ia = _mm256_add_ps(bw, _mm256_mul_ps(uw, one(bw)));
+                ia = _mm256_mul_ps(ia, one(_mm256_mul_ps(unitsOf(dC), c)));
+                ia = _mm256_mul_ps(ia, one(_mm256_mul_ps(unitsOf(bC), c)));
+                const __m256 lit = _mm256_cmp_ps(ia, none, _CMP_GT_OQ);
+                if (_mm256_movemask_ps(lit) != 0) {
+                    const __m256i rim = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.rim + x));
+                    const __m256 wa = _mm256_mul_ps(ia, one(c)), ra = _mm256_mul_ps(ia, c);
+                    __m256 inner[4];
+                    for (int ch = 0; ch < 4; ++ch) {
+                        inner[ch] =
+                            _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(k.white[ch]), wa),
+                                                        _mm256_mul_ps(channelOf(rim, 8 * ch), ra)),
+                                          c);
+                    }
+                    const __m256 kept = one(inner[3]);
+                    for (int ch = 0; ch < 4; ++ch) {
+                        const __m256 over =
+                            _mm256_add_ps(_mm256_mul_ps(inner[ch], la), _mm256_mul_ps(l[ch], kept));
+                        l[ch] = _mm256_blendv_ps(l[ch], over, lit);
+                    }
+                }
+            }
+            const __m256 left = one(_mm256_mul_ps(la, c));
+            __m256 laid[4];
+            for (int ch = 0; ch < 4; ++ch) {
+                laid[ch] = _mm256_blendv_ps(
+                    _mm256_add_ps(_mm256_mul_ps(l[ch], c), _mm256_mul_ps(f[ch], left)), l[ch], coversF);
+            }
+            result = _mm256_blendv_epi8(result, packedOf(laid), blended);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(r.out + x), result);
+    }
+    return x;
+}
+
 }  // namespace
 
 void CloudNineBorder::Coverage::fit(QSize size) {
@@ -603,21 +870,42 @@ void CloudNineBorder::Coverage::fit(QSize size) {
 }
 
 void CloudNineBorder::Coverage::clear() {
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* flags = chunks.data() + qsizetype(y) * chunksPerRow;
-        for (int c = 0; c < chunksPerRow; ++c) {
-            if (flags[c] != 0) {
-                const int x0 = c * kChunk;
-                std::memset(row(y) + x0, 0, size_t(std::min(kChunk, width - x0)));
-                flags[c] = 0;
+    // The flags eight at a time (most are clear). A flagged chunk is cleared as sixteen bytes even at
+    // a row's end: what that runs into is the next row's first chunk, clear unless flagged itself, or
+    // the room past the last row.
+    const size_t count = chunks.size();
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, chunks.data() + i, 8);
+        if (word == 0) {
+            continue;
+        }
+        for (size_t j = i; j < i + 8; ++j) {
+            if (chunks[j] != 0) {
+                std::memset(px.data() + (j / size_t(chunksPerRow)) * size_t(width) +
+                                (j % size_t(chunksPerRow)) * size_t(kChunk),
+                            0, size_t(kChunk));
             }
+        }
+        std::memset(chunks.data() + i, 0, 8);
+    }
+    for (; i < count; ++i) {
+        if (chunks[i] != 0) {
+            std::memset(px.data() + (i / size_t(chunksPerRow)) * size_t(width) +
+                            (i % size_t(chunksPerRow)) * size_t(kChunk),
+                        0, size_t(kChunk));
+            chunks[i] = 0;
         }
     }
 }
 
 void CloudNineBorder::Coverage::touch(int y, int x0, int x1) {
-    std::memset(chunks.data() + qsizetype(y) * chunksPerRow + x0 / kChunk, 1,
-                size_t(x1 / kChunk - x0 / kChunk + 1));
+    // A few flags a run: set one by one rather than through a call.
+    std::uint8_t* flags = chunks.data() + qsizetype(y) * chunksPerRow;
+    for (int c = x0 / kChunk; c <= x1 / kChunk; ++c) {
+        flags[c] = 1;
+    }
 }
 
 CloudNineBorder::PassLook CloudNineBorder::look(Pass pass) const {
@@ -734,15 +1022,15 @@ void CloudNineBorder::stampDiscs(Pass pass, QPointF centre, const std::uint8_t* 
         // Each row's run and whole middle, found for a band of rows before any of them is stamped: the
         // rows do not depend on one another, so their square roots overlap instead of each waiting on
         // the row before it to be stamped.
-        struct Span {
-            int y, x0, x1, wa, wb;
-            float rowPart;
-        };
         constexpr int kBand = 64;
-        std::array<Span, kBand> spans;
+        std::array<StampSpan, kBand> spans;
+        const StampRows rows{at.x(), at.y(), ky, reach2, perTexelX, (wholeSteps - 1.5) / 4, into.width - 1};
         for (int band = y0; band <= y1; band += kBand) {
             int count = 0;
-            for (int y = band; y <= std::min(y1, band + kBand - 1); ++y) {
+            if (wide) {
+                count = stampSpansWide(band, std::min(y1, band + kBand - 1), rows, spans.data());
+            }
+            for (int y = wide ? y1 + 1 : band; y <= std::min(y1, band + kBand - 1); ++y) {
                 const double ty = (y + 0.5 - at.y()) * ky;
                 const double ty2 = ty * ty;
                 if (ty2 >= reach2) {
@@ -1047,6 +1335,25 @@ void CloudNineBorder::composeLayer(int layer, QPointF centre) {
     const Px white = opaque(0xFFFFFFFF);
     constexpr float shadowOpacity = float(0x99) / 255;
     const std::array<float, 256>& unit = byteUnits();
+    const bool wide = testing::wideCloudBlends();
+    ComposeLook look8;
+    std::array<std::array<float, 257>, 4> lightChannels{};
+    if (wide) {
+        for (int ch = 0; ch < 4; ++ch) {
+            look8.shadow[ch] = cs[ch];
+            look8.body[ch] = cb[ch];
+            look8.white[ch] = white[ch];
+            for (int i = 0; i <= 256; ++i) {
+                lightChannels[size_t(ch)][size_t(i)] = light[size_t(i)][ch];
+            }
+            look8.light[ch] = lightChannels[size_t(ch)].data();
+        }
+        look8.bodyPixel = bodyPixel;
+        look8.lightPixels = lightPixels.data();
+        look8.shadowed = shadow;
+        look8.rimmed = rim;
+        look8.ds = ds;
+    }
     const int width = layerRect_.width();
     const int chunks = outChunks_;
     std::vector<std::uint8_t>& flags = outFlags_;
@@ -1091,13 +1398,23 @@ void CloudNineBorder::composeLayer(int layer, QPointF centre) {
         const double s0 = (q0.x() * axis.x() + q0.y() * axis.y()) / axis2;
         QRgb* out = reinterpret_cast<QRgb*>(out_.scanLine(y));
         const QRgb* rimRow = rim ? reinterpret_cast<const QRgb*>(rimLight_.constScanLine(y)) : nullptr;
+        ComposeRow row8;
+        if (wide) {
+            look8.s0 = s0;
+            row8 = {clip, {}, {}, rimRow, out};
+            for (int p = 0; p < kPasses; ++p) {
+                row8.disc[size_t(p)] = disc[size_t(p)];
+                row8.band[size_t(p)] = band[size_t(p)];
+            }
+        }
         for (int k = 0; k < chunks; ++k) {
             if (touched[size_t(k)] == 0) {
                 continue;
             }
             rowFlags[k] = 1;
             const int x1 = std::min(width, (k + 1) * kChunk);
-            for (int x = k * kChunk; x < x1; ++x) {
+            const int x0 = wide ? composeWide(look8, row8, k * kChunk, x1) : k * kChunk;
+            for (int x = x0; x < x1; ++x) {
                 const unsigned clipByte = clip[x];
                 if (clipByte == 0 ||
                     (disc[kBody][x] | band[kBody][x] | disc[kShadow][x] | band[kShadow][x]) == 0) {
@@ -1165,6 +1482,7 @@ void CloudNineBorder::composeLayer(int layer, QPointF centre) {
 }
 
 void CloudNineBorder::composeSunWash() {
+    const bool wide = testing::wideCloudBlends();
     const int width = layerRect_.width();
     const int chunks = outChunks_;
     for (int y = 0; y < layerRect_.height(); ++y) {
@@ -1177,7 +1495,7 @@ void CloudNineBorder::composeSunWash() {
                 continue;
             }
             const int x1 = std::min(width, (k + 1) * kChunk);
-            for (int x = k * kChunk; x < x1; ++x) {
+            for (int x = wide ? washWide(out, wash, clip, k * kChunk, x1) : k * kChunk; x < x1; ++x) {
                 if (qAlpha(out[x]) == 0 || qAlpha(wash[x]) == 0) {
                     continue;
                 }
@@ -1323,6 +1641,11 @@ void CloudNineBorder::frontPaths(canvas::Canvas& canvas, QPointF centre, double 
 namespace testing {
 
 bool& wideCloudStamps() {
+    static bool wide = __builtin_cpu_supports("avx2");
+    return wide;
+}
+
+bool& wideCloudBlends() {
     static bool wide = __builtin_cpu_supports("avx2");
     return wide;
 }

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QTransform>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 #include "core/cosmetics/borders/border_registry.h"
@@ -228,9 +229,10 @@ TEST(CloudNineBorder, ComposedFrontMatchesTheVectorDrawing) {
     }
 }
 
-// The discs' coverages stamped sixteen pixels at a time lay the bytes of eight at a time: both sizes,
-// whole and fractional ratios, centres off the grid, runs ending anywhere in a sixteen.
-TEST(CloudNineBorder, WideStampsLayTheBytesOfNarrowOnes) {
+// The discs' coverages stamped sixteen pixels at a time lay the bytes of eight at a time, and the
+// layers blended eight pixels at a time those of one at a time: both sizes, whole and fractional
+// ratios, centres off the grid, runs ending anywhere in a sixteen.
+TEST(CloudNineBorder, WideStampsAndBlendsLayTheBytesOfNarrowOnes) {
     struct Case {
         double radius;
         double ratio;
@@ -238,22 +240,23 @@ TEST(CloudNineBorder, WideStampsLayTheBytesOfNarrowOnes) {
         double t;
     };
     const Case cases[] = {
-        {54, 1, {0, 0}, 3.0},
-        {54, 1.25, {0.37, 0.61}, 9.1},
-        {24, 2, {0.2, 0.8}, 1.5},
-        {40, 1.5, {0.9, 0.1}, 40.6},
+        {54, 1, {0, 0}, 3.0},        {54, 1.25, {0.37, 0.61}, 9.1}, {24, 2, {0.2, 0.8}, 1.5},
+        {40, 1.5, {0.9, 0.1}, 40.6}, {30, 1, {0.5, 0.25}, 17.3},
     };
-    const bool was = testing::wideCloudStamps();
-    for (const Case& c : cases) {
-        CloudNineBorder cloud;
-        testing::drawUntilSpritesReady(cloud);
-        testing::wideCloudStamps() = false;
-        const QImage narrow = testing::borderFrame(cloud, c.radius, c.ratio, c.offset, c.t);
-        testing::wideCloudStamps() = was;
-        const QImage wide = testing::borderFrame(cloud, c.radius, c.ratio, c.offset, c.t);
-        EXPECT_EQ(wide, narrow) << "r " << c.radius << " ratio " << c.ratio << " t " << c.t;
+    for (bool& wide : {std::ref(testing::wideCloudStamps()), std::ref(testing::wideCloudBlends())}) {
+        const bool was = wide;
+        for (const Case& c : cases) {
+            CloudNineBorder cloud;
+            testing::drawUntilSpritesReady(cloud);
+            wide = false;
+            const QImage narrow = testing::borderFrame(cloud, c.radius, c.ratio, c.offset, c.t);
+            wide = was;
+            const QImage eight = testing::borderFrame(cloud, c.radius, c.ratio, c.offset, c.t);
+            EXPECT_EQ(eight, narrow) << "stamps " << (&wide == &testing::wideCloudStamps()) << " r "
+                                     << c.radius << " ratio " << c.ratio << " t " << c.t;
+        }
+        wide = was;
     }
-    testing::wideCloudStamps() = was;
 }
 
 TEST(CloudNineBorder, BackDrawsTheLiftAndTheSunStill) {

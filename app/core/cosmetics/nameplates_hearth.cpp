@@ -12,6 +12,7 @@
 #include <limits>
 #include <vector>
 
+#include "core/cosmetics/borders/ring_pixels.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/nameplate_kit.h"
 #include "core/cosmetics/nameplates_earth.h"
@@ -443,6 +444,30 @@ public:
         return qsizetype(sum_.size() * sizeof(quint16) + cover_.size() + row_.size() * 4);
     }
 
+    // The arch of a plate of `size`, made once for it (a frame builds no path).
+    const Path& arch(const PlateShape& shape) {
+        if (archSize_ != shape.size || arch_.isEmpty()) {
+            arch_ = archPath(shape);
+            archSize_ = shape.size;
+        }
+        return arch_;
+    }
+
+    // The smallest rectangle of the texels `within` of `image` holding every one of them that is not
+    // clear, found once for each image (by its cache key) and rectangle.
+    QRect paintedTexels(const QImage& image, const QRect& within) {
+        if (paintedKey_ != image.cacheKey() || paintedWithin_ != within) {
+            const QRect part = within.intersected(image.rect());
+            // The part's texels where they are, without a copy.
+            const QImage view(image.constScanLine(part.top()) + size_t(part.left()) * 4, part.width(),
+                              part.height(), image.bytesPerLine(), image.format());
+            painted_ = part.isEmpty() ? QRect() : ringpx::usedBounds(view).translated(part.topLeft());
+            paintedKey_ = image.cacheKey();
+            paintedWithin_ = within;
+        }
+        return painted_;
+    }
+
 private:
     // The alpha of a white ramp about the origin, radius 1 (the one a GlowRamp draws its sprite
     // from, or the soft glow's), as the engine shades it.
@@ -480,6 +505,11 @@ private:
     canvas::RasterCanvas* raster_ = nullptr;  // the canvas of the last begin
     QPoint shift_;                            // its composed pixels from the device's
     bool composed_ = false;
+    Path arch_;
+    QSizeF archSize_;
+    QRect painted_;  // of the image of key paintedKey_ within paintedWithin_
+    qint64 paintedKey_ = 0;
+    QRect paintedWithin_;
 };
 
 HearthfirePlate::~HearthfirePlate() = default;
@@ -717,9 +747,12 @@ void HearthfirePlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shap
         if (colour.opacity() <= 0.003) {
             return;
         }
-        const bool laid = kept.lay(
-            canvas, centre, QSizeF(rx, ry), canvas.localClipBounds(), colour.opacity(), BlendMode::Plus, 0,
-            [&](canvas::Canvas& on) { ellipseGlow(on, QPointF(), colour.opaque(), rx, ry, &glowPaint_); });
+        // By reference: the closure would otherwise be copied onto the heap at every frame.
+        const auto draw = [&](canvas::Canvas& on) {
+            ellipseGlow(on, QPointF(), colour.opaque(), rx, ry, &glowPaint_);
+        };
+        const bool laid = kept.lay(canvas, centre, QSizeF(rx, ry), canvas.localClipBounds(), colour.opacity(),
+                                   BlendMode::Plus, 0, std::ref(draw));
         if (!laid) {
             ellipseGlow(canvas, centre, colour, rx, ry, &glowPaint_);
         }
@@ -730,7 +763,7 @@ void HearthfirePlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shap
     // The bed's glow, the flames and then (over the logs) the sparks light the arch only. On a raster
     // canvas they are summed by hand and laid through the arch's coverage; elsewhere drawn through
     // its clip.
-    const Path arch = archPath(shape);
+    const Path& arch = light_->arch(shape);
     const Color bed = rgbo(255, 170, 70, 0.3 + 0.12 * noise1(578, 3 * t));
     const QPointF bedAt = F + QPointF(0, 0.02 * h);
     const bool byHand = light_->begin(canvas, arch);
@@ -798,23 +831,28 @@ void HearthfirePlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shap
         flames_.flush();
         canvas.restore();
     }
-    // The logs' raster is clear but for the opening and the reach of its blurs (3 s at most): only
-    // that part of it is laid, a texel of clear margin round it, mapped as the whole would be.
-    const QImage logs = texture(shape, QStringLiteral("logs"), shape.size,
-                                [shape](canvas::Canvas& c) { paintLogs(c, shape); });
+    // The logs' raster is clear but for the opening and the reach of its blurs (3 s at most), and
+    // there but for the logs and their glow low in it: only its painted texels are laid, with two
+    // texels of clear margin round them, mapped as the whole would be.
+    const auto drawLogs = [&shape](canvas::Canvas& c) { paintLogs(c, shape); };
+    const QImage logs = texture(shape, QStringLiteral("logs"), shape.size, std::ref(drawLogs));
     if (!logs.isNull()) {
         const double kx = shape.width() / logs.width();
         const double ky = shape.height() / logs.height();
         const QRectF used = opening(shape).adjusted(-3 * s, -3 * s, 3 * s, 3 * s);
-        const QRect texels = QRectF(used.left() / kx, used.top() / ky, used.width() / kx, used.height() / ky)
+        const QRect opened = QRectF(used.left() / kx, used.top() / ky, used.width() / kx, used.height() / ky)
                                  .toAlignedRect()
                                  .adjusted(-2, -2, 2, 2)
                                  .intersected(logs.rect());
-        Paint medium;
-        medium.filterQuality = canvas::FilterQuality::Medium;
-        canvas.drawImageRect(
-            logs, QRectF(texels),
-            QRectF(texels.x() * kx, texels.y() * ky, texels.width() * kx, texels.height() * ky), medium);
+        const QRect painted = light_->paintedTexels(logs, opened);
+        if (!painted.isEmpty()) {
+            const QRect texels = painted.adjusted(-2, -2, 2, 2).intersected(opened);
+            Paint medium;
+            medium.filterQuality = canvas::FilterQuality::Medium;
+            canvas.drawImageRect(
+                logs, QRectF(texels),
+                QRectF(texels.x() * kx, texels.y() * ky, texels.width() * kx, texels.height() * ky), medium);
+        }
     }
     const bool sparksByHand = light_->begin(canvas, arch);
     if (!sparksByHand) {

@@ -49,8 +49,8 @@ constexpr double kLogs[3][5] = {
 // arch filled on a clear image of the same pixels.
 //
 // Keeps, for one map to device pixels and arch, 9 bytes a pixel of the arch's device rectangle, its
-// rows rounded up to eight pixels (the sums and the coverage), a row of laid pixels, and the three
-// ramps (2.5 KB each).
+// rows rounded up to eight pixels (the sums and the coverage), the span of blocks summed on each row,
+// a row of laid pixels, and the three ramps (2.5 KB each).
 class HearthfirePlate::PuffLight {
 public:
     // A ramp's alpha byte at round(1023 d), clear past the rim to d = 1.25, and a clear entry more:
@@ -114,6 +114,7 @@ public:
             blocks_ = (rect.width() + 7) / 8;
             sum_.assign(size_t(blocks_) * size_t(rect.height()) * 32, 0);
             row_.assign(size_t(blocks_) * 8, 0);
+            spans_.assign(size_t(rect.height()), Span{});
             device_ = *device;
             area_ = area;
             rect_ = rect;
@@ -243,6 +244,7 @@ public:
                 continue;
             }
             quint16* block = blocksOfRow(y, first);
+            spans_[size_t(y - rect_.top())].add(first, first + count - 1);
             for (int k = 0; k < count; ++k, block += 32) {
                 // The entries of the block's first four pixels and its last four.
                 const __m128i at =
@@ -293,6 +295,7 @@ public:
                 continue;
             }
             quint16* block = blocksOfRow(y, first);
+            spans_[size_t(y - rect_.top())].add(first, first + count - 1);
             for (int k = 0; k < count; ++k, block += 32) {
                 const __m256 du = _mm256_setr_m128(u, _mm_add_ps(u, el.halfU));
                 const __m256 dv = _mm256_setr_m128(v, _mm_add_ps(v, el.halfV));
@@ -327,16 +330,20 @@ public:
             // The region's pixels, maybe cut to the clip, in the sums' columns and rows.
             const QRect part(topLeft - rect_.topLeft() - shift_, pixels.size());
             composed_ = true;
-            const int firstBlock = dirty.left() >> 3;
-            const int lastBlock = dirty.right() >> 3;
             for (int y = dirty.top(); y <= dirty.bottom(); ++y) {
+                // Only the blocks summed on the row; past them the sums are clear and add nothing.
+                Span& span = spans_[size_t(y)];
+                if (span.first > span.last) {
+                    continue;
+                }
                 const bool shown = y >= part.top() && y <= part.bottom();
-                bytesOfRow(y, firstBlock, lastBlock, shown);
+                bytesOfRow(y, span.first, span.last, shown);
+                const int from = std::max({part.left(), dirty.left(), 8 * span.first});
+                const int to = std::min({part.right(), dirty.right(), 8 * span.last + 7});
+                span = Span{};
                 if (!shown) {
                     continue;
                 }
-                const int from = std::max(part.left(), dirty.left());
-                const int to = std::min(part.right(), dirty.right());
                 auto* out = reinterpret_cast<quint32*>(pixels.scanLine(y - part.top())) - part.left();
                 plusThrough(out, row_.data(), cover_.data() + size_t(y) * size_t(width), from, to);
             }
@@ -346,9 +353,12 @@ public:
         raster_->composePixels(region, std::ref(compose));
         if (!composed_) {  // nothing of it inside the canvas's clip
             for (int y = dirty.top(); y <= dirty.bottom(); ++y) {
-                quint16* block = sum_.data() + (size_t(y) * size_t(blocks_) + size_t(dirty.left() >> 3)) * 32;
-                std::fill(block, block + size_t((dirty.right() >> 3) - (dirty.left() >> 3) + 1) * 32,
-                          quint16(0));
+                Span& span = spans_[size_t(y)];
+                if (span.first <= span.last) {
+                    quint16* block = sum_.data() + (size_t(y) * size_t(blocks_) + size_t(span.first)) * 32;
+                    std::fill(block, block + size_t(span.last - span.first + 1) * 32, quint16(0));
+                }
+                span = Span{};
             }
         }
         clearDirty();
@@ -500,8 +510,18 @@ private:
     // (b, g, r, a): a block's eight pixels take one multiply and one add a channel.
     int blocks_ = 0;
     std::vector<quint16> sum_;
-    std::vector<quint8> cover_;               // the arch's coverage of each pixel of the rectangle
-    std::vector<quint32> row_;                // one row's laid pixels
+    std::vector<quint8> cover_;  // the arch's coverage of each pixel of the rectangle
+    std::vector<quint32> row_;   // one row's laid pixels
+    // The blocks of a row summed since the last lay.
+    struct Span {
+        int first = std::numeric_limits<int>::max();
+        int last = std::numeric_limits<int>::min();
+        void add(int from, int to) {
+            first = std::min(first, from);
+            last = std::max(last, to);
+        }
+    };
+    std::vector<Span> spans_;                 // one a row of the rectangle
     canvas::RasterCanvas* raster_ = nullptr;  // the canvas of the last begin
     QPoint shift_;                            // its composed pixels from the device's
     bool composed_ = false;

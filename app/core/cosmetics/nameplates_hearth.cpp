@@ -67,10 +67,10 @@ public:
     // The soft glow's (`ellipseGlow`'s).
     const Profile& bed() const { return bed_; }
 
-    // Starts over the arch (units of the canvas): false where the canvas is not a raster canvas that
-    // only scales and moves by whole pixels from the pixels it composes, or the arch's box has too
-    // many pixels to keep (draw the batch through the arch's clip then).
-    bool begin(canvas::Canvas& canvas, const Path& arch) {
+    // Starts over the arch of `shape` (units of the canvas): false where the canvas is not a raster canvas
+    // that only scales and moves by whole pixels from the pixels it composes, or the arch's box has too many
+    // pixels to keep (draw the batch through the arch's clip then).
+    bool begin(canvas::Canvas& canvas, const PlateShape& shape) {
         const std::optional<QTransform> device = plainDevice(canvas);
         auto* raster = dynamic_cast<canvas::RasterCanvas*>(&canvas);
         if (!device || raster == nullptr) {
@@ -86,7 +86,8 @@ public:
         }
         raster_ = raster;
         shift_ = shift.toPoint();
-        const QRectF area = arch.bounds();
+        const Path& arch = this->arch(shape);
+        const QRectF area = archBounds_;
         if (device_ != *device || area_ != area || cover_.empty()) {
             const QRect rect = device->mapRect(area).toAlignedRect();
             sum_.clear();
@@ -149,8 +150,10 @@ public:
         el.centre = c;
         el.cx = c.x() - rect_.left() - 0.5;
         el.rectLeft = rect_.left();
-        const double reachY = sy * std::hypot(along * uy, radius * ux);
-        const double reachX = sx * std::hypot(along * ux, radius * uy);
+        // Square roots rather than the library's slower hypot: the box only bounds the rows and
+        // columns summed, whose pixels at its edges lie past the rim, where the profile is clear.
+        const double reachY = sy * std::sqrt(along * along * uy * uy + radius * radius * ux * ux);
+        const double reachX = sx * std::sqrt(along * along * ux * ux + radius * radius * uy * uy);
         el.top = std::max(rect_.top(), floorOf(c.y() - reachY - 0.5) + 1);
         el.bottom = std::min(rect_.bottom(), floorOf(c.y() + reachY - 0.5));
         el.left = std::max(rect_.left(), floorOf(c.x() - reachX - 0.5) + 1) - rect_.left();
@@ -458,6 +461,7 @@ public:
     const Path& arch(const PlateShape& shape) {
         if (archSize_ != shape.size || arch_.isEmpty()) {
             arch_ = archPath(shape);
+            archBounds_ = arch_.bounds();
             archSize_ = shape.size;
         }
         return arch_;
@@ -526,6 +530,7 @@ private:
     QPoint shift_;                            // its composed pixels from the device's
     bool composed_ = false;
     Path arch_;
+    QRectF archBounds_;
     QSizeF archSize_;
     QRect painted_;  // of the image of key paintedKey_ within paintedWithin_
     qint64 paintedKey_ = 0;
@@ -786,7 +791,7 @@ void HearthfirePlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shap
     const Path& arch = light_->arch(shape);
     const Color bed = rgbo(255, 170, 70, 0.3 + 0.12 * noise1(578, 3 * t));
     const QPointF bedAt = F + QPointF(0, 0.02 * h);
-    const bool byHand = light_->begin(canvas, arch);
+    const bool byHand = light_->begin(canvas, shape);
     if (byHand) {
         // The glow as the kept pixels lay it: its ramp in the colour at the frame's opacity.
         if (bed.opacity() > 0.003) {
@@ -834,7 +839,7 @@ void HearthfirePlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shap
             const QPointF next = at(std::min(a + 0.04, 1.0));
             const QPointF dir = next - p;
             const double angle =
-                std::hypot(dir.x(), dir.y()) < 1e-6 ? -kPi / 2 : std::atan2(dir.y(), dir.x());
+                dir.x() * dir.x() + dir.y() * dir.y() < 1e-12 ? -kPi / 2 : std::atan2(dir.y(), dir.x());
             const double young = std::min(a / 0.06, 1.0);
             const double fading = std::log(1 - a);
             const double r =
@@ -874,7 +879,7 @@ void HearthfirePlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shap
                 QRectF(texels.x() * kx, texels.y() * ky, texels.width() * kx, texels.height() * ky), medium);
         }
     }
-    const bool sparksByHand = light_->begin(canvas, arch);
+    const bool sparksByHand = light_->begin(canvas, shape);
     if (!sparksByHand) {
         canvas.save();
         canvas.clipPath(arch);

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <cmath>
 
+#include "core/cosmetics/borders/ring_pixels.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/nameplate_test_support.h"
 #include "libs/canvas/call_log_canvas.h"
@@ -240,6 +241,33 @@ TEST(Hearthfire, InsideALayerTheSummedLightLandsOnTheSamePixels) {
     EXPECT_GT(qRed(canvas::testing::px(image, int(2 * HearthfirePlate::fire(shape).x()),
                                        int(2 * (HearthfirePlate::fire(shape).y() - 0.2 * shape.height())))),
               200);
+}
+
+// The logs' raster is laid only over its painted texels: wherever it is, at whole and fractional
+// ratios, every texel that is not clear, and one clear texel round it, lies inside the one image draw.
+TEST(Hearthfire, TheLogsAreLaidOverEveryTexelTheyPaint) {
+    for (const PlateShape& shape :
+         {plate(300, 64, 2), plate(600, 64, 1), plate(233.3, 57, 1.25), plate(800, 100, 1.5)}) {
+        SCOPED_TRACE(shape.width() * shape.pixelRatio);
+        HearthfirePlate art;
+        canvas::CallLogCanvas log;
+        art.paintMoving(log, shape, 2.4);
+        const std::vector<canvas::CanvasCall> draws = log.named(QStringLiteral("drawImageRect"));
+        ASSERT_EQ(draws.size(), 1u);
+        const QImage logs = art.texture(shape, QStringLiteral("logs"), shape.size,
+                                        [&](canvas::Canvas& c) { HearthfirePlate::paintLogs(c, shape); });
+        const QRect painted = ringpx::usedBounds(logs);
+        ASSERT_FALSE(painted.isEmpty());
+        const double kx = shape.width() / logs.width();
+        const double ky = shape.height() / logs.height();
+        const QRectF reach = QRectF(painted.adjusted(-1, -1, 1, 1).intersected(logs.rect()));
+        const QRectF needed(reach.x() * kx, reach.y() * ky, reach.width() * kx, reach.height() * ky);
+        EXPECT_TRUE(draws[0].bounds.adjusted(-1e-9, -1e-9, 1e-9, 1e-9).contains(needed))
+            << draws[0].bounds.x() << "," << draws[0].bounds.y() << " " << draws[0].bounds.width() << "x"
+            << draws[0].bounds.height();
+        // And the fire's upper opening, where the raster is clear, is not laid.
+        EXPECT_LT(draws[0].bounds.height(), 0.6 * HearthfirePlate::opening(shape).height());
+    }
 }
 
 TEST(Hearthfire, TonguesAndLogs) {

@@ -12,6 +12,7 @@
 #include <limits>
 #include <vector>
 
+#include "core/cosmetics/borders/ring_pixels.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/nameplate_kit.h"
 #include "core/cosmetics/nameplates_earth.h"
@@ -48,8 +49,8 @@ constexpr double kLogs[3][5] = {
 // arch filled on a clear image of the same pixels.
 //
 // Keeps, for one map to device pixels and arch, 9 bytes a pixel of the arch's device rectangle, its
-// rows rounded up to eight pixels (the sums and the coverage), a row of laid pixels, and the three
-// ramps (2.5 KB each).
+// rows rounded up to eight pixels (the sums and the coverage), the span of blocks summed on each row,
+// a row of laid pixels, and the three ramps (2.5 KB each).
 class HearthfirePlate::PuffLight {
 public:
     // A ramp's alpha byte at round(1023 d), clear past the rim to d = 1.25, and a clear entry more:
@@ -66,10 +67,10 @@ public:
     // The soft glow's (`ellipseGlow`'s).
     const Profile& bed() const { return bed_; }
 
-    // Starts over the arch (units of the canvas): false where the canvas is not a raster canvas that
-    // only scales and moves by whole pixels from the pixels it composes, or the arch's box has too
-    // many pixels to keep (draw the batch through the arch's clip then).
-    bool begin(canvas::Canvas& canvas, const Path& arch) {
+    // Starts over the arch of `shape` (units of the canvas): false where the canvas is not a raster canvas
+    // that only scales and moves by whole pixels from the pixels it composes, or the arch's box has too many
+    // pixels to keep (draw the batch through the arch's clip then).
+    bool begin(canvas::Canvas& canvas, const PlateShape& shape) {
         const std::optional<QTransform> device = plainDevice(canvas);
         auto* raster = dynamic_cast<canvas::RasterCanvas*>(&canvas);
         if (!device || raster == nullptr) {
@@ -85,7 +86,8 @@ public:
         }
         raster_ = raster;
         shift_ = shift.toPoint();
-        const QRectF area = arch.bounds();
+        const Path& arch = this->arch(shape);
+        const QRectF area = archBounds_;
         if (device_ != *device || area_ != area || cover_.empty()) {
             const QRect rect = device->mapRect(area).toAlignedRect();
             sum_.clear();
@@ -113,6 +115,7 @@ public:
             blocks_ = (rect.width() + 7) / 8;
             sum_.assign(size_t(blocks_) * size_t(rect.height()) * 32, 0);
             row_.assign(size_t(blocks_) * 8, 0);
+            spans_.assign(size_t(rect.height()), Span{});
             device_ = *device;
             area_ = area;
             rect_ = rect;
@@ -129,86 +132,128 @@ public:
         if (qAlpha(pm) == 0) {
             return;
         }
-        // A pixel's channels in byte order (b, g, r, a), one per plane of a block.
-        const __m128i kb = _mm_set1_epi16(short(qBlue(pm)));
-        const __m128i kg = _mm_set1_epi16(short(qGreen(pm)));
-        const __m128i kr = _mm_set1_epi16(short(qRed(pm)));
-        const __m128i ka = _mm_set1_epi16(short(qAlpha(pm)));
         const double ux = angle != 0 ? std::cos(angle) : 1.0;
         const double uy = angle != 0 ? std::sin(angle) : 0.0;
         const double sx = device_.m11();
         const double sy = device_.m22();
         const QPointF c = device_.map(centre);
         const double along = stretch * radius;
-        // The ellipse's coordinates (1 on its rim) of a device offset (X, Y) from its centre:
-        // U = a X + b Y along the turned axis, V = e X + f Y across it.
-        const double a = ux / (sx * along);
-        const double b = uy / (sy * along);
-        const double e = -uy / (sx * radius);
-        const double f = ux / (sy * radius);
-        const double A = a * a + e * e;
-        const double invA = 1 / A;
-        const double AB = a * b + e * f;
-        const double BB = b * b + f * f;
-        const double reachY = sy * std::hypot(along * uy, radius * ux);
-        const double reachX = sx * std::hypot(along * ux, radius * uy);
-        const int top = std::max(rect_.top(), floorOf(c.y() - reachY - 0.5) + 1);
-        const int bottom = std::min(rect_.bottom(), floorOf(c.y() + reachY - 0.5));
-        const int left = std::max(rect_.left(), floorOf(c.x() - reachX - 0.5) + 1) - rect_.left();
-        const int right = std::min(rect_.right(), floorOf(c.x() + reachX - 0.5)) - rect_.left();
-        if (top > bottom || left > right) {
+        Ellipse el;
+        el.a = ux / (sx * along);
+        el.b = uy / (sy * along);
+        el.e = -uy / (sx * radius);
+        el.f = ux / (sy * radius);
+        el.A = el.a * el.a + el.e * el.e;
+        el.invA = 1 / el.A;
+        el.AB = el.a * el.b + el.e * el.f;
+        el.BB = el.b * el.b + el.f * el.f;
+        el.centre = c;
+        el.cx = c.x() - rect_.left() - 0.5;
+        el.rectLeft = rect_.left();
+        // Square roots rather than the library's slower hypot: the box only bounds the rows and
+        // columns summed, whose pixels at its edges lie past the rim, where the profile is clear.
+        const double reachY = sy * std::sqrt(along * along * uy * uy + radius * radius * ux * ux);
+        const double reachX = sx * std::sqrt(along * along * ux * ux + radius * radius * uy * uy);
+        el.top = std::max(rect_.top(), floorOf(c.y() - reachY - 0.5) + 1);
+        el.bottom = std::min(rect_.bottom(), floorOf(c.y() + reachY - 0.5));
+        el.left = std::max(rect_.left(), floorOf(c.x() - reachX - 0.5) + 1) - rect_.left();
+        el.right = std::min(rect_.right(), floorOf(c.x() + reachX - 0.5)) - rect_.left();
+        if (el.top > el.bottom || el.left > el.right) {
             return;
         }
         const __m128 lanes = _mm_set_ps(3, 2, 1, 0);
-        const __m128 laneU = _mm_mul_ps(lanes, _mm_set1_ps(float(a)));
-        const __m128 laneV = _mm_mul_ps(lanes, _mm_set1_ps(float(e)));
-        const __m128 stepU = _mm_set1_ps(float(8 * a));
-        const __m128 stepV = _mm_set1_ps(float(8 * e));
-        const __m128 halfU = _mm_set1_ps(float(4 * a));
-        const __m128 halfV = _mm_set1_ps(float(4 * e));
-        const quint16* table = profile.data();
+        el.laneU = _mm_mul_ps(lanes, _mm_set1_ps(float(el.a)));
+        el.laneV = _mm_mul_ps(lanes, _mm_set1_ps(float(el.e)));
+        el.stepU = _mm_set1_ps(float(8 * el.a));
+        el.stepV = _mm_set1_ps(float(8 * el.e));
+        el.halfU = _mm_set1_ps(float(4 * el.a));
+        el.halfV = _mm_set1_ps(float(4 * el.e));
         static const bool wide = __builtin_cpu_supports("avx2");
-        const double cx = c.x() - rect_.left() - 0.5;
-        for (int y = top; y <= bottom; ++y) {
-            const double Y = y + 0.5 - c.y();
-            // The row's run inside the ellipse, A X² + 2 B X + C ≤ 1, widened by a pixel each way
-            // against rounding: past the rim the distance is over 1, where the profile is clear, so
-            // whole blocks are summed and the pixels of a block outside the ellipse add an exact 0.
-            const double B = AB * Y;
-            const double disc = B * B - A * (BB * Y * Y - 1);
-            if (!(disc > 0)) {
+        if (wide) {
+            sumWide(el, profile.data(), pm);
+        } else {
+            sumNarrow(el, profile.data(), pm);
+        }
+        // Every block summed lies in the ellipse's box.
+        dirtyTop_ = std::min(dirtyTop_, el.top);
+        dirtyBottom_ = std::max(dirtyBottom_, el.bottom);
+        dirtyLeft_ = std::min(dirtyLeft_, el.left);
+        dirtyRight_ = std::max(dirtyRight_, el.right);
+    }
+
+    // A sprite's ellipse over the sums' pixels.
+    struct Ellipse {
+        // Its coordinates (1 on its rim) of a device offset (X, Y) from its centre: U = a X + b Y along
+        // the turned axis, V = e X + f Y across it; A X² + 2 B X + C ≤ 1 inside, B = AB Y, C = BB Y².
+        double a, b, e, f, A, invA, AB, BB;
+        QPointF centre;                // device pixels
+        double cx;                     // the centre's column from the first pixel centre of the sums' rows
+        int rectLeft;                  // the sums' first device column
+        int top, bottom, left, right;  // its box: device rows, columns from the sums' left
+        // U and V across a block's first four lanes, their steps by a block and by half a block.
+        __m128 laneU, laneV, stepU, stepV, halfU, halfV;
+    };
+
+    // Row y's run of blocks inside the ellipse (the first, and their count) and U and V at the first
+    // block's first four pixels; false where the row misses it.
+    __attribute__((always_inline)) static inline bool runOf(const Ellipse& el, int y, int& first, int& count,
+                                                            __m128& u, __m128& v) {
+        const double Y = y + 0.5 - el.centre.y();
+        // The row's run inside the ellipse, A X² + 2 B X + C ≤ 1, widened by a pixel each way against
+        // rounding: past the rim the distance is over 1, where the profile is clear, so whole blocks
+        // are summed and the pixels of a block outside the ellipse add an exact 0.
+        const double B = el.AB * Y;
+        const double disc = B * B - el.A * (el.BB * Y * Y - 1);
+        if (!(disc > 0)) {
+            return false;
+        }
+        const double root = std::sqrt(disc);
+        const int from = std::max(el.left, floorOf(el.cx + (-B - root) * el.invA));
+        const int to = std::min(el.right, floorOf(el.cx + (-B + root) * el.invA) + 1);
+        if (from > to) {
+            return false;
+        }
+        first = from >> 3;
+        count = (to >> 3) - first + 1;
+        const double X = 8 * first + el.rectLeft + 0.5 - el.centre.x();
+        u = _mm_add_ps(_mm_set1_ps(float(el.a * X + el.b * Y)), el.laneU);
+        v = _mm_add_ps(_mm_set1_ps(float(el.e * X + el.f * Y)), el.laneV);
+        return true;
+    }
+
+    quint16* blocksOfRow(int y, int first) {
+        return sum_.data() + (size_t(y - rect_.top()) * size_t(blocks_) + size_t(first)) * 32;
+    }
+
+    // The ellipse's rows summed four lanes at a time: a block's distances capped past the rim, where
+    // the profile is clear, their entries of `table` times the colour `pm` added to its planes.
+    void sumNarrow(const Ellipse& el, const quint16* table, QRgb pm) {
+        // A pixel's channels in byte order (b, g, r, a), one per plane of a block.
+        const __m128i kb = _mm_set1_epi16(short(qBlue(pm)));
+        const __m128i kg = _mm_set1_epi16(short(qGreen(pm)));
+        const __m128i kr = _mm_set1_epi16(short(qRed(pm)));
+        const __m128i ka = _mm_set1_epi16(short(qAlpha(pm)));
+        const auto entries = [](__m128 du, __m128 dv) {
+            const __m128 d = _mm_min_ps(_mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(du, du), _mm_mul_ps(dv, dv))),
+                                        _mm_set1_ps(1.25f));
+            return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(d, _mm_set1_ps(1023.0f)), _mm_set1_ps(0.5f)));
+        };
+        for (int y = el.top; y <= el.bottom; ++y) {
+            int first = 0;
+            int count = 0;
+            __m128 u;
+            __m128 v;
+            if (!runOf(el, y, first, count, u, v)) {
                 continue;
             }
-            const double root = std::sqrt(disc);
-            const int from = std::max(left, floorOf(cx + (-B - root) * invA));
-            const int to = std::min(right, floorOf(cx + (-B + root) * invA) + 1);
-            if (from > to) {
-                continue;
-            }
-            const int firstBlock = from >> 3;
-            const int lastBlock = to >> 3;
-            const double X = 8 * firstBlock + rect_.left() + 0.5 - c.x();
-            __m128 u = _mm_add_ps(_mm_set1_ps(float(a * X + b * Y)), laneU);
-            __m128 v = _mm_add_ps(_mm_set1_ps(float(e * X + f * Y)), laneV);
-            quint16* block =
-                sum_.data() + (size_t(y - rect_.top()) * size_t(blocks_) + size_t(firstBlock)) * 32;
-            if (wide) {
-                sumBlocksWide(block, lastBlock - firstBlock + 1, u, v, stepU, stepV, halfU, halfV, table, pm);
-                continue;
-            }
-            for (int k = firstBlock; k <= lastBlock; ++k, block += 32) {
-                // The distance capped past the rim, where the profile is clear, and its entry of the
-                // profile, for the block's first four pixels and its last four.
-                const auto entries = [](__m128 du, __m128 dv) {
-                    const __m128 d = _mm_min_ps(
-                        _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(du, du), _mm_mul_ps(dv, dv))), _mm_set1_ps(1.25f));
-                    return _mm_cvttps_epi32(
-                        _mm_add_ps(_mm_mul_ps(d, _mm_set1_ps(1023.0f)), _mm_set1_ps(0.5f)));
-                };
+            quint16* block = blocksOfRow(y, first);
+            spans_[size_t(y - rect_.top())].add(first, first + count - 1);
+            for (int k = 0; k < count; ++k, block += 32) {
+                // The entries of the block's first four pixels and its last four.
                 const __m128i at =
-                    _mm_packs_epi32(entries(u, v), entries(_mm_add_ps(u, halfU), _mm_add_ps(v, halfV)));
-                u = _mm_add_ps(u, stepU);
-                v = _mm_add_ps(v, stepV);
+                    _mm_packs_epi32(entries(u, v), entries(_mm_add_ps(u, el.halfU), _mm_add_ps(v, el.halfV)));
+                u = _mm_add_ps(u, el.stepU);
+                v = _mm_add_ps(v, el.stepV);
                 __m128i p = _mm_cvtsi32_si128(table[_mm_extract_epi16(at, 0)]);
                 p = _mm_insert_epi16(p, table[_mm_extract_epi16(at, 1)], 1);
                 p = _mm_insert_epi16(p, table[_mm_extract_epi16(at, 2)], 2);
@@ -228,19 +273,12 @@ public:
                                  _mm_adds_epu16(_mm_loadu_si128(planes + 3), _mm_mullo_epi16(p, ka)));
             }
         }
-        // Every block summed lies in the ellipse's box.
-        dirtyTop_ = std::min(dirtyTop_, top);
-        dirtyBottom_ = std::max(dirtyBottom_, bottom);
-        dirtyLeft_ = std::min(dirtyLeft_, left);
-        dirtyRight_ = std::max(dirtyRight_, right);
     }
 
-    // `count` blocks from `block` on summed as `add`'s loop sums them, eight lanes at a time: the same
-    // distances (a block's halves worked out from u and v as there) and the profile's eight entries
-    // read in one gather.
-    __attribute__((target("avx2"))) static void sumBlocksWide(quint16* block, int count, __m128 u, __m128 v,
-                                                              __m128 stepU, __m128 stepV, __m128 halfU,
-                                                              __m128 halfV, const quint16* table, QRgb pm) {
+    // As `sumNarrow`, eight lanes at a time: the same distances (a block's halves worked out from u and
+    // v as there) and the profile's eight entries read in one gather. All the rows in one call, so that
+    // a row's gathers overlap the next row's work.
+    __attribute__((target("avx2"))) void sumWide(const Ellipse& el, const quint16* table, QRgb pm) {
         // Planes b and g of a block in one register, r and a in the other.
         const __m256i kbg =
             _mm256_setr_m128i(_mm_set1_epi16(short(qBlue(pm))), _mm_set1_epi16(short(qGreen(pm))));
@@ -251,22 +289,33 @@ public:
         const __m256 round = _mm256_set1_ps(0.5f);
         const __m256i entry = _mm256_set1_epi32(0xFFFF);
         const auto* words = reinterpret_cast<const int*>(table);
-        for (int k = 0; k < count; ++k, block += 32) {
-            const __m256 du = _mm256_setr_m128(u, _mm_add_ps(u, halfU));
-            const __m256 dv = _mm256_setr_m128(v, _mm_add_ps(v, halfV));
-            u = _mm_add_ps(u, stepU);
-            v = _mm_add_ps(v, stepV);
-            const __m256 d = _mm256_min_ps(
-                _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(du, du), _mm256_mul_ps(dv, dv))), cap);
-            const __m256i at = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(d, steps), round));
-            const __m256i p8 = _mm256_and_si256(_mm256_i32gather_epi32(words, at, 2), entry);
-            const __m256i p = _mm256_broadcastsi128_si256(
-                _mm_packus_epi32(_mm256_castsi256_si128(p8), _mm256_extracti128_si256(p8, 1)));
-            auto* planes = reinterpret_cast<__m256i*>(block);
-            _mm256_storeu_si256(planes,
-                                _mm256_adds_epu16(_mm256_loadu_si256(planes), _mm256_mullo_epi16(p, kbg)));
-            _mm256_storeu_si256(
-                planes + 1, _mm256_adds_epu16(_mm256_loadu_si256(planes + 1), _mm256_mullo_epi16(p, kra)));
+        for (int y = el.top; y <= el.bottom; ++y) {
+            int first = 0;
+            int count = 0;
+            __m128 u;
+            __m128 v;
+            if (!runOf(el, y, first, count, u, v)) {
+                continue;
+            }
+            quint16* block = blocksOfRow(y, first);
+            spans_[size_t(y - rect_.top())].add(first, first + count - 1);
+            for (int k = 0; k < count; ++k, block += 32) {
+                const __m256 du = _mm256_setr_m128(u, _mm_add_ps(u, el.halfU));
+                const __m256 dv = _mm256_setr_m128(v, _mm_add_ps(v, el.halfV));
+                u = _mm_add_ps(u, el.stepU);
+                v = _mm_add_ps(v, el.stepV);
+                const __m256 d = _mm256_min_ps(
+                    _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(du, du), _mm256_mul_ps(dv, dv))), cap);
+                const __m256i at = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(d, steps), round));
+                const __m256i p8 = _mm256_and_si256(_mm256_i32gather_epi32(words, at, 2), entry);
+                const __m256i p = _mm256_broadcastsi128_si256(
+                    _mm_packus_epi32(_mm256_castsi256_si128(p8), _mm256_extracti128_si256(p8, 1)));
+                auto* planes = reinterpret_cast<__m256i*>(block);
+                _mm256_storeu_si256(
+                    planes, _mm256_adds_epu16(_mm256_loadu_si256(planes), _mm256_mullo_epi16(p, kbg)));
+                _mm256_storeu_si256(planes + 1, _mm256_adds_epu16(_mm256_loadu_si256(planes + 1),
+                                                                  _mm256_mullo_epi16(p, kra)));
+            }
         }
     }
 
@@ -284,16 +333,20 @@ public:
             // The region's pixels, maybe cut to the clip, in the sums' columns and rows.
             const QRect part(topLeft - rect_.topLeft() - shift_, pixels.size());
             composed_ = true;
-            const int firstBlock = dirty.left() >> 3;
-            const int lastBlock = dirty.right() >> 3;
             for (int y = dirty.top(); y <= dirty.bottom(); ++y) {
+                // Only the blocks summed on the row; past them the sums are clear and add nothing.
+                Span& span = spans_[size_t(y)];
+                if (span.first > span.last) {
+                    continue;
+                }
                 const bool shown = y >= part.top() && y <= part.bottom();
-                bytesOfRow(y, firstBlock, lastBlock, shown);
+                bytesOfRow(y, span.first, span.last, shown);
+                const int from = std::max({part.left(), dirty.left(), 8 * span.first});
+                const int to = std::min({part.right(), dirty.right(), 8 * span.last + 7});
+                span = Span{};
                 if (!shown) {
                     continue;
                 }
-                const int from = std::max(part.left(), dirty.left());
-                const int to = std::min(part.right(), dirty.right());
                 auto* out = reinterpret_cast<quint32*>(pixels.scanLine(y - part.top())) - part.left();
                 plusThrough(out, row_.data(), cover_.data() + size_t(y) * size_t(width), from, to);
             }
@@ -303,9 +356,12 @@ public:
         raster_->composePixels(region, std::ref(compose));
         if (!composed_) {  // nothing of it inside the canvas's clip
             for (int y = dirty.top(); y <= dirty.bottom(); ++y) {
-                quint16* block = sum_.data() + (size_t(y) * size_t(blocks_) + size_t(dirty.left() >> 3)) * 32;
-                std::fill(block, block + size_t((dirty.right() >> 3) - (dirty.left() >> 3) + 1) * 32,
-                          quint16(0));
+                Span& span = spans_[size_t(y)];
+                if (span.first <= span.last) {
+                    quint16* block = sum_.data() + (size_t(y) * size_t(blocks_) + size_t(span.first)) * 32;
+                    std::fill(block, block + size_t(span.last - span.first + 1) * 32, quint16(0));
+                }
+                span = Span{};
             }
         }
         clearDirty();
@@ -401,6 +457,31 @@ public:
         return qsizetype(sum_.size() * sizeof(quint16) + cover_.size() + row_.size() * 4);
     }
 
+    // The arch of a plate of `size`, made once for it (a frame builds no path).
+    const Path& arch(const PlateShape& shape) {
+        if (archSize_ != shape.size || arch_.isEmpty()) {
+            arch_ = archPath(shape);
+            archBounds_ = arch_.bounds();
+            archSize_ = shape.size;
+        }
+        return arch_;
+    }
+
+    // The smallest rectangle of the texels `within` of `image` holding every one of them that is not
+    // clear, found once for each image (by its cache key) and rectangle.
+    QRect paintedTexels(const QImage& image, const QRect& within) {
+        if (paintedKey_ != image.cacheKey() || paintedWithin_ != within) {
+            const QRect part = within.intersected(image.rect());
+            // The part's texels where they are, without a copy.
+            const QImage view(image.constScanLine(part.top()) + size_t(part.left()) * 4, part.width(),
+                              part.height(), image.bytesPerLine(), image.format());
+            painted_ = part.isEmpty() ? QRect() : ringpx::usedBounds(view).translated(part.topLeft());
+            paintedKey_ = image.cacheKey();
+            paintedWithin_ = within;
+        }
+        return painted_;
+    }
+
 private:
     // The alpha of a white ramp about the origin, radius 1 (the one a GlowRamp draws its sprite
     // from, or the soft glow's), as the engine shades it.
@@ -433,11 +514,27 @@ private:
     // (b, g, r, a): a block's eight pixels take one multiply and one add a channel.
     int blocks_ = 0;
     std::vector<quint16> sum_;
-    std::vector<quint8> cover_;               // the arch's coverage of each pixel of the rectangle
-    std::vector<quint32> row_;                // one row's laid pixels
+    std::vector<quint8> cover_;  // the arch's coverage of each pixel of the rectangle
+    std::vector<quint32> row_;   // one row's laid pixels
+    // The blocks of a row summed since the last lay.
+    struct Span {
+        int first = std::numeric_limits<int>::max();
+        int last = std::numeric_limits<int>::min();
+        void add(int from, int to) {
+            first = std::min(first, from);
+            last = std::max(last, to);
+        }
+    };
+    std::vector<Span> spans_;                 // one a row of the rectangle
     canvas::RasterCanvas* raster_ = nullptr;  // the canvas of the last begin
     QPoint shift_;                            // its composed pixels from the device's
     bool composed_ = false;
+    Path arch_;
+    QRectF archBounds_;
+    QSizeF archSize_;
+    QRect painted_;  // of the image of key paintedKey_ within paintedWithin_
+    qint64 paintedKey_ = 0;
+    QRect paintedWithin_;
 };
 
 HearthfirePlate::~HearthfirePlate() = default;
@@ -675,9 +772,12 @@ void HearthfirePlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shap
         if (colour.opacity() <= 0.003) {
             return;
         }
-        const bool laid = kept.lay(
-            canvas, centre, QSizeF(rx, ry), canvas.localClipBounds(), colour.opacity(), BlendMode::Plus, 0,
-            [&](canvas::Canvas& on) { ellipseGlow(on, QPointF(), colour.opaque(), rx, ry, &glowPaint_); });
+        // By reference: the closure would otherwise be copied onto the heap at every frame.
+        const auto draw = [&](canvas::Canvas& on) {
+            ellipseGlow(on, QPointF(), colour.opaque(), rx, ry, &glowPaint_);
+        };
+        const bool laid = kept.lay(canvas, centre, QSizeF(rx, ry), canvas.localClipBounds(), colour.opacity(),
+                                   BlendMode::Plus, 0, std::ref(draw));
         if (!laid) {
             ellipseGlow(canvas, centre, colour, rx, ry, &glowPaint_);
         }
@@ -688,10 +788,10 @@ void HearthfirePlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shap
     // The bed's glow, the flames and then (over the logs) the sparks light the arch only. On a raster
     // canvas they are summed by hand and laid through the arch's coverage; elsewhere drawn through
     // its clip.
-    const Path arch = archPath(shape);
+    const Path& arch = light_->arch(shape);
     const Color bed = rgbo(255, 170, 70, 0.3 + 0.12 * noise1(578, 3 * t));
     const QPointF bedAt = F + QPointF(0, 0.02 * h);
-    const bool byHand = light_->begin(canvas, arch);
+    const bool byHand = light_->begin(canvas, shape);
     if (byHand) {
         // The glow as the kept pixels lay it: its ramp in the colour at the frame's opacity.
         if (bed.opacity() > 0.003) {
@@ -739,7 +839,7 @@ void HearthfirePlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shap
             const QPointF next = at(std::min(a + 0.04, 1.0));
             const QPointF dir = next - p;
             const double angle =
-                std::hypot(dir.x(), dir.y()) < 1e-6 ? -kPi / 2 : std::atan2(dir.y(), dir.x());
+                dir.x() * dir.x() + dir.y() * dir.y() < 1e-12 ? -kPi / 2 : std::atan2(dir.y(), dir.x());
             const double young = std::min(a / 0.06, 1.0);
             const double fading = std::log(1 - a);
             const double r =
@@ -756,25 +856,30 @@ void HearthfirePlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shap
         flames_.flush();
         canvas.restore();
     }
-    // The logs' raster is clear but for the opening and the reach of its blurs (3 s at most): only
-    // that part of it is laid, a texel of clear margin round it, mapped as the whole would be.
-    const QImage logs = texture(shape, QStringLiteral("logs"), shape.size,
-                                [shape](canvas::Canvas& c) { paintLogs(c, shape); });
+    // The logs' raster is clear but for the opening and the reach of its blurs (3 s at most), and
+    // there but for the logs and their glow low in it: only its painted texels are laid, with two
+    // texels of clear margin round them, mapped as the whole would be.
+    const auto drawLogs = [&shape](canvas::Canvas& c) { paintLogs(c, shape); };
+    const QImage logs = texture(shape, QStringLiteral("logs"), shape.size, std::ref(drawLogs));
     if (!logs.isNull()) {
         const double kx = shape.width() / logs.width();
         const double ky = shape.height() / logs.height();
         const QRectF used = opening(shape).adjusted(-3 * s, -3 * s, 3 * s, 3 * s);
-        const QRect texels = QRectF(used.left() / kx, used.top() / ky, used.width() / kx, used.height() / ky)
+        const QRect opened = QRectF(used.left() / kx, used.top() / ky, used.width() / kx, used.height() / ky)
                                  .toAlignedRect()
                                  .adjusted(-2, -2, 2, 2)
                                  .intersected(logs.rect());
-        Paint medium;
-        medium.filterQuality = canvas::FilterQuality::Medium;
-        canvas.drawImageRect(
-            logs, QRectF(texels),
-            QRectF(texels.x() * kx, texels.y() * ky, texels.width() * kx, texels.height() * ky), medium);
+        const QRect painted = light_->paintedTexels(logs, opened);
+        if (!painted.isEmpty()) {
+            const QRect texels = painted.adjusted(-2, -2, 2, 2).intersected(opened);
+            Paint medium;
+            medium.filterQuality = canvas::FilterQuality::Medium;
+            canvas.drawImageRect(
+                logs, QRectF(texels),
+                QRectF(texels.x() * kx, texels.y() * ky, texels.width() * kx, texels.height() * ky), medium);
+        }
     }
-    const bool sparksByHand = light_->begin(canvas, arch);
+    const bool sparksByHand = light_->begin(canvas, shape);
     if (!sparksByHand) {
         canvas.save();
         canvas.clipPath(arch);

@@ -928,14 +928,20 @@ double MoonlitTidePlate::beamReach(const PlateShape& shape, double t) {
     return g > 1 && sigma < 0 ? g : 0;
 }
 
-bool MoonlitTidePlate::layBeam(canvas::Canvas& canvas, std::span<const QPointF> wedge,
-                               const canvas::Paint& paint, BeamPixels& kept) {
+bool MoonlitTidePlate::layBeam(canvas::Canvas& canvas, std::span<const QPointF> wedge, QPointF from,
+                               QPointF to, const canvas::Paint& paint, BeamPixels& kept) {
     auto* raster = dynamic_cast<canvas::RasterCanvas*>(&canvas);
     const std::optional<QTransform> device = plainDevice(canvas);
     const canvas::Shader* shader = paint.shader.get();
     if (raster == nullptr || !device || wedge.size() < 3 || !paint.maskFilter ||
         paint.maskFilter->style != canvas::BlurStyle::Normal || paint.colorFilter || paint.imageFilter ||
-        paint.style != canvas::PaintStyle::Fill || shader == nullptr || !shader->isValid()) {
+        paint.style != canvas::PaintStyle::Fill || shader == nullptr || !shader->isValid() ||
+        shader->kind() != canvas::Shader::Kind::Linear || !shader->inverseMatrix().isIdentity()) {
+        return false;
+    }
+    const QPointF axis = to - from;
+    const double length2 = QPointF::dotProduct(axis, axis);
+    if (!(length2 > 0)) {
         return false;
     }
     // The pixels the canvas composes into, as it maps them (an open layer's own).
@@ -994,24 +1000,43 @@ bool MoonlitTidePlate::layBeam(canvas::Canvas& canvas, std::span<const QPointF> 
     if (rx > 0 || ry > 0) {
         canvas::blurMask(cover, sx, sy);
     }
+    // The gradient's colours along its axis as the shader looks them up (at 1024 places), at the
+    // paint's opacity: a pixel takes the one at its place along the axis, which runs by a constant
+    // step along a row.
     const float alpha = float(paint.color.opacity());
+    for (size_t i = 0; i < kept.ramp.size(); ++i) {
+        kept.ramp[i] = shader->sampleShaderSpace(from + axis * (double(i) / 1023), nullptr).scaled(alpha);
+    }
     const canvas::BlendMode mode = paint.blendMode;
     raster->composePixels(box, [&](QImage& pixels, QPoint topLeft) {
-        const QPointF step(toShader.m11(), toShader.m12());
+        const double along = QPointF::dotProduct(QPointF(toShader.m11(), toShader.m12()), axis) / length2;
         for (int y = 0; y < pixels.height(); ++y) {
             const int dy = topLeft.y() + y;
             const uchar* m = cover.constScanLine(dy - box.top()) + (topLeft.x() - box.left());
             auto* dst = reinterpret_cast<QRgb*>(pixels.scanLine(y));
-            const QPointF rowStart = toShader.map(QPointF(topLeft.x() + 0.5, dy + 0.5));
+            const double start =
+                QPointF::dotProduct(toShader.map(QPointF(topLeft.x() + 0.5, dy + 0.5)) - from, axis) /
+                length2;
             for (int x = 0; x < pixels.width(); ++x) {
                 const uchar c = m[x];
                 if (c == 0) {
                     continue;
                 }
-                const canvas::Premul src =
-                    shader->sampleShaderSpace(rowStart + step * x, nullptr).scaled(alpha);
-                dst[x] =
-                    canvas::blendCoverage(mode, src, canvas::Premul::fromRgb(dst[x]), c / 255.0f).toRgb();
+                const double t = std::clamp(start + along * x, 0.0, 1.0);
+                const canvas::Premul& s = kept.ramp[size_t(t * 1023 + 0.5)];
+                const canvas::Premul d = canvas::Premul::fromRgb(dst[x]);
+                const float k = c / 255.0f;
+                if (mode != canvas::BlendMode::Plus) {
+                    dst[x] = canvas::blendCoverage(mode, s, d, k).toRgb();
+                    continue;
+                }
+                // blendCoverage's sums for an added colour, without the call.
+                const canvas::Premul full{std::min(1.0f, s.r + d.r), std::min(1.0f, s.g + d.g),
+                                          std::min(1.0f, s.b + d.b), std::min(1.0f, s.a + d.a)};
+                dst[x] = (k >= 1.0f ? full
+                                    : canvas::Premul{d.r + (full.r - d.r) * k, d.g + (full.g - d.g) * k,
+                                                     d.b + (full.b - d.b) * k, d.a + (full.a - d.a) * k})
+                             .toRgb();
             }
         }
     });
@@ -1221,7 +1246,7 @@ void MoonlitTidePlate::paintMoving(canvas::Canvas& canvas, const PlateShape& sha
                                              QPointF(E.x(), E.y() - 0.1 * h), QPointF(E.x(), E.y() + 0.1 * h),
                                              QPointF(L.x(), L.y() + 0.012 * h)};
         beamPaint_.shader = linear(L, E, {rgbo(255, 214, 140, 0.4 * std::abs(sigma)), 0x00FFC878u});
-        if (!layBeam(canvas, corners, beamPaint_, beam_)) {
+        if (!layBeam(canvas, corners, L, E, beamPaint_, beam_)) {
             Path wedge;
             wedge.addPolygon(std::vector<QPointF>(corners.begin(), corners.end()), true);
             canvas.drawPath(wedge, beamPaint_);

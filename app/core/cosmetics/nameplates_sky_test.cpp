@@ -283,7 +283,7 @@ TEST(MoonlitTide, TheBeamLaidByHandHasThePixelsOfDrawingIt) {
             }
             MoonlitTidePlate::BeamPixels kept;
             if (byHand) {
-                EXPECT_TRUE(MoonlitTidePlate::layBeam(canvas, corners, paint, kept));
+                EXPECT_TRUE(MoonlitTidePlate::layBeam(canvas, corners, L, E, paint, kept));
             } else {
                 canvas.drawPath(wedge, paint);
             }
@@ -303,7 +303,8 @@ TEST(MoonlitTide, TheBeamLaidByHandHasThePixelsOfDrawingIt) {
     paint.maskFilter = canvas::MaskFilter::blur(canvas::BlurStyle::Normal, 2.5);
     paint.shader = linear(QPointF(0, 0), QPointF(10, 0), {0xFFFFFFFFu, 0x00FFFFFFu});
     const std::vector<QPointF> square{{0, 0}, {10, 0}, {10, 4}, {0, 4}};
-    EXPECT_FALSE(MoonlitTidePlate::layBeam(recorder.beginRecording(), square, paint, kept));
+    EXPECT_FALSE(MoonlitTidePlate::layBeam(recorder.beginRecording(), square, QPointF(0, 0), QPointF(10, 0),
+                                           paint, kept));
 }
 
 TEST(AuroraVeil, NoTreeOnTheNameSide) {

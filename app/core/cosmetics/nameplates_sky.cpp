@@ -935,8 +935,9 @@ bool MoonlitTidePlate::layBeam(canvas::Canvas& canvas, std::span<const QPointF> 
     const canvas::Shader* shader = paint.shader.get();
     if (raster == nullptr || !device || wedge.size() < 3 || !paint.maskFilter ||
         paint.maskFilter->style != canvas::BlurStyle::Normal || paint.colorFilter || paint.imageFilter ||
-        paint.style != canvas::PaintStyle::Fill || shader == nullptr || !shader->isValid() ||
-        shader->kind() != canvas::Shader::Kind::Linear || !shader->inverseMatrix().isIdentity()) {
+        paint.style != canvas::PaintStyle::Fill || !paint.antiAlias || shader == nullptr ||
+        !shader->isValid() || shader->kind() != canvas::Shader::Kind::Linear ||
+        !shader->inverseMatrix().isIdentity()) {
         return false;
     }
     const QPointF axis = to - from;

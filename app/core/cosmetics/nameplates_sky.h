@@ -176,9 +176,9 @@ public:
         QImage mask;
         std::array<canvas::Premul, 1024> ramp;
     };
-    // The closed polygon `wedge` filled with `paint` (a linear gradient from `from` to `to` of the
-    // canvas's units under a blur mask filter, no colour filter) on a raster canvas that only scales
-    // and moves, its pixels laid by hand: its area coverage laid into a mask, blurred as the canvas
+    // The closed polygon `wedge` filled with `paint` (an anti-aliased linear gradient from `from` to
+    // `to` of the canvas's units under a blur mask filter, no colour filter) on a raster canvas that only
+    // scales and moves, its pixels laid by hand: its area coverage laid into a mask, blurred as the canvas
     // blurs it, and each covered pixel shaded and blended as the canvas's masked draw does it, without
     // QPainter's fill or its threads: within a level of drawing it (the coverage is the exact area's,
     // not the engine's rounding of it). At most eight corners. False, and nothing drawn, anywhere else.

@@ -683,8 +683,68 @@ inline int ceilInt(double v) {
     return i + (double(i) < v ? 1 : 0);
 }
 
-template <typename Lanes>
-QRect walkGlow(QPointF c, double Rx, double Ry, double inside, int width, int height, Lanes&& lanes) {
+// Eight pixels' `canvas::byteMul` at once, as `byteMulLanes` rounds it: within each half of 128 bits
+// the channels of its pixels 0 and 1 times the 16-bit lanes of `low`, those of 2 and 3 times `high`.
+__attribute__((target("avx2"))) inline __m256i byteMulEight(__m256i pixels, __m256i low, __m256i high) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i round = _mm256_set1_epi16(0x80);
+    __m256i lo = _mm256_mullo_epi16(_mm256_unpacklo_epi8(pixels, zero), low);
+    __m256i hi = _mm256_mullo_epi16(_mm256_unpackhi_epi8(pixels, zero), high);
+    lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(lo, _mm256_srli_epi16(lo, 8)), round), 8);
+    hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(hi, _mm256_srli_epi16(hi, 8)), round), 8);
+    return _mm256_packus_epi16(lo, hi);
+}
+
+// `groups` runs of eight pixels of a glow's row from `row`, all well inside its rim, laid as the walk
+// lays them four at a time: each four's distances those of the four before plus `step` (`u` holds
+// the first four's), the same entries looked up and the same sums. Returns `u` of the four after.
+__attribute__((target("avx2"))) __m128 layGlowEights(quint32* row, int groups, __m128 u, __m128 vv,
+                                                     __m128 step, const quint32* table, int cap,
+                                                     bool weighEach, quint32 alpha, bool plus) {
+    const __m256 scale = _mm256_set1_ps(1023.0f);
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256 vv8 = _mm256_set_m128(vv, vv);
+    const __m256i caps = _mm256_set1_epi32(cap);
+    const __m256i a16 = _mm256_set1_epi16(short(alpha));
+    const __m256i opaque = _mm256_set1_epi32(255);
+    for (int g = 0; g < groups; ++g, row += 8) {
+        const __m128 next = _mm_add_ps(u, step);
+        const __m256 u8 = _mm256_set_m128(next, u);
+        u = _mm_add_ps(next, step);
+        const __m256 d = _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(u8, u8), vv8));
+        const __m256i at =
+            _mm256_min_epi32(_mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(d, scale), half)), caps);
+        __m256i src = _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), at, 4);
+        if (weighEach) {
+            src = byteMulEight(src, a16, a16);
+        }
+        auto* at8 = reinterpret_cast<__m256i*>(row);
+        const __m256i dst = _mm256_loadu_si256(at8);
+        if (plus) {
+            _mm256_storeu_si256(at8, _mm256_adds_epu8(dst, src));
+        } else {
+            const __m256i inverse = _mm256_sub_epi32(opaque, _mm256_srli_epi32(src, 24));
+            const __m256i low = _mm256_unpacklo_epi32(inverse, inverse);
+            const __m256i high = _mm256_unpackhi_epi32(inverse, inverse);
+            _mm256_storeu_si256(
+                at8,
+                _mm256_add_epi32(
+                    src, byteMulEight(dst, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(low, 0x00), 0x00),
+                                      _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(high, 0x00), 0x00))));
+        }
+    }
+    return u;
+}
+
+// Whether glows' rows are laid eight pixels at a time where they can be (tests lay them four at a
+// time to compare).
+thread_local bool glowsFourAtATime = false;
+
+// For each row, `eights(y, x, groups, u, vv, step)` (where `wide`) lays the runs of eight pixels
+// well inside the rim that `lanes` would take four at a time, and returns the next four's `u`.
+template <typename Lanes, typename Eights>
+QRect walkGlow(QPointF c, double Rx, double Ry, double inside, int width, int height, Lanes&& lanes,
+               bool wide, Eights&& eights) {
     const bool shrunk = inside < 1;
     const double reachY = Ry * std::min(inside, 1.0);
     const int top = std::max(0, floorInt(c.y() - reachY) - (shrunk ? 1 : 0));
@@ -788,6 +848,12 @@ QRect walkGlow(QPointF c, double Rx, double Ry, double inside, int width, int he
             return area;
         };
         for (int x = from + 4 * skip; x <= to; x += 4) {
+            if (const int end = std::min(safeTo, to); wide && x >= safeFrom && x + 7 <= end) {
+                const int groups = (end - x + 1) / 8;
+                u = eights(y, x, groups, u, vv, step);
+                x += 8 * groups - 4;
+                continue;
+            }
             const __m128 d = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(u, u), vv));
             alignas(16) qint32 at[4];
             alignas(16) float dist[4];
@@ -815,6 +881,10 @@ QRect walkGlow(QPointF c, double Rx, double Ry, double inside, int width, int he
 }
 
 }  // namespace
+
+void GlowPixels::layFourAtATime(bool four) {
+    glowsFourAtATime = four;
+}
 
 void GlowPixels::add(const std::shared_ptr<const canvas::Shader>& unit, double opacity, QPointF centre,
                      double rx, double ry) {
@@ -922,7 +992,13 @@ void GlowPixels::add(const std::shared_ptr<const canvas::Shader>& unit, double o
             layGlowPixel(row[x + k], s, cover, plus);
         }
     };
-    const QRect box = walkGlow(c, Rx, Ry, inside, image_.width(), image_.height(), lanes);
+    static const bool wideLanes = __builtin_cpu_supports("avx2");
+    const auto eights = [&](int y, int x, int groups, __m128 u, __m128 vv, __m128 step) {
+        return layGlowEights(reinterpret_cast<quint32*>(bits + stride * y) + x, groups, u, vv, step,
+                             table.data(), cap, weighEach, alpha, plus);
+    };
+    const QRect box = walkGlow(c, Rx, Ry, inside, image_.width(), image_.height(), lanes,
+                               wideLanes && !glowsFourAtATime, eights);
     if (!box.isEmpty()) {
         dirty_ = dirty_.united(box);
     }
@@ -958,7 +1034,8 @@ void GlowPixels::record(const std::array<quint32, 1024>& ramp, int last, QPointF
             glow.pixels.push_back(pixel);
         }
     };
-    glow.box = walkGlow(c, Rx, Ry, inside, image_.width(), image_.height(), lanes);
+    glow.box = walkGlow(c, Rx, Ry, inside, image_.width(), image_.height(), lanes, false,
+                        [](int, int, int, __m128 u, __m128, __m128) { return u; });
 }
 
 void GlowPixels::addStill(const std::shared_ptr<const canvas::Shader>& unit, double opacity, QPointF centre,

@@ -145,6 +145,11 @@ public:
     // The ramp the engine shades `unit` with: 1024 premultiplied colours from distance 0 to 1.
     static const std::array<quint32, 1024>& rampOf(const std::shared_ptr<const canvas::Shader>& unit);
 
+    // Where the processor has the wider lanes, the pixels well inside a glow's rim are laid eight at
+    // a time, else four: the same bytes either way. Tests lay them four at a time on this thread to
+    // compare.
+    static void layFourAtATime(bool four);
+
 private:
     // A pixel of a still glow: where it is in the image (in pixels from its first), the unscaled ramp
     // entry at its distance, whether it lies within a pixel of the rim, and its two rim covers (the

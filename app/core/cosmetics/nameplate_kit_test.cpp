@@ -638,5 +638,54 @@ TEST(NameplateKit, StillGlowsLayTheBytesOfGlowsAddedAfresh) {
     }
 }
 
+// Glows laid eight pixels at a time where the processor allows against the same glows laid four at a
+// time: byte for byte, wide and thin, overlapping, at sub-pixel centres and whole and fractional
+// scales, at opacities that weigh each pixel, weigh the ramp once or leave it unscaled, over a
+// coloured ground and added on a part-lit one.
+TEST(NameplateKit, GlowsLaidEightAtATimeLayTheBytesOfFourAtATime) {
+    struct Glow {
+        QPointF centre;
+        double rx;
+        double ry;
+        double opacity;
+    };
+    const Glow glows[] = {{{30.3, 18.6}, 26, 15, 0.012},  // wide and faint: its ramp weighed once
+                          {{22.7, 20.2}, 17, 17, 0.45},
+                          {{41.1, 15.4}, 21, 6, 1},      // its ramp unscaled
+                          {{12.6, 24.9}, 30, 2.5, 0.3},  // thin: most of it near the rim
+                          {{50.2, 9.8}, 9, 13, 0.08}};
+    for (const double scale : {1.0, 1.25, 2.0}) {
+        for (const canvas::BlendMode mode : {canvas::BlendMode::SrcOver, canvas::BlendMode::Plus}) {
+            SCOPED_TRACE(::testing::Message()
+                         << "scale " << scale << " plus " << (mode == canvas::BlendMode::Plus));
+            const QRgb ground = mode == canvas::BlendMode::Plus ? 0x10204030u : 0xFF203040u;
+            const auto paint = [&](bool four) {
+                GlowPixels::layFourAtATime(four);
+                QImage image =
+                    canvas::testing::blank(int(std::ceil(64 * scale)), int(std::ceil(40 * scale)), ground);
+                canvas::RasterCanvas canvas(image);
+                canvas.scale(scale);
+                GlowPixels glowPixels;
+                EXPECT_TRUE(glowPixels.begin(canvas, QSizeF(64, 40), mode));
+                for (size_t i = 0; i < std::size(glows); ++i) {
+                    const Glow& g = glows[i];
+                    glowPixels.addSoft(g.centre, i % 2 == 0 ? 0xFFFFC890u : 0xCC90E0FFu, g.rx, g.ry,
+                                       g.opacity);
+                }
+                glowPixels.lay(canvas);
+                canvas.end();
+                GlowPixels::layFourAtATime(false);
+                return image;
+            };
+            const QImage eights = paint(false);
+            const QImage fours = paint(true);
+            EXPECT_TRUE(canvas::testing::sameBytes(eights, fours));
+            EXPECT_GT(canvas::testing::maxDifference(
+                          eights, canvas::testing::blank(eights.width(), eights.height(), ground)),
+                      16);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zt::cosmetics

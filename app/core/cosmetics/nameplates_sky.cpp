@@ -12,6 +12,8 @@
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/nameplate_kit.h"
 #include "core/cosmetics/shader_images.h"
+#include "libs/canvas/blend.h"
+#include "libs/canvas/blur.h"
 #include "libs/canvas/pixel_arithmetic.h"
 #include "libs/canvas/raster_canvas.h"
 #include "libs/canvas/rasterizer.h"
@@ -926,6 +928,122 @@ double MoonlitTidePlate::beamReach(const PlateShape& shape, double t) {
     return g > 1 && sigma < 0 ? g : 0;
 }
 
+bool MoonlitTidePlate::layBeam(canvas::Canvas& canvas, std::span<const QPointF> wedge, QPointF from,
+                               QPointF to, const canvas::Paint& paint, BeamPixels& kept) {
+    auto* raster = dynamic_cast<canvas::RasterCanvas*>(&canvas);
+    const std::optional<QTransform> device = plainDevice(canvas);
+    const canvas::Shader* shader = paint.shader.get();
+    if (raster == nullptr || !device || wedge.size() < 3 || !paint.maskFilter ||
+        paint.maskFilter->style != canvas::BlurStyle::Normal || paint.colorFilter || paint.imageFilter ||
+        paint.style != canvas::PaintStyle::Fill || !paint.antiAlias || shader == nullptr ||
+        !shader->isValid() || shader->kind() != canvas::Shader::Kind::Linear ||
+        !shader->inverseMatrix().isIdentity()) {
+        return false;
+    }
+    const QPointF axis = to - from;
+    const double length2 = QPointF::dotProduct(axis, axis);
+    if (!(length2 > 0)) {
+        return false;
+    }
+    // The pixels the canvas composes into, as it maps them (an open layer's own).
+    const QTransform toPixels = raster->pixelMatrix();
+    bool invertible = false;
+    const QTransform toShader = toPixels.inverted(&invertible) * shader->inverseMatrix();
+    if (toPixels.type() > QTransform::TxScale || !invertible || toShader.type() > QTransform::TxShear) {
+        return false;
+    }
+    // The canvas's reach of the blur and box of the blurred shape, the mask over all of that box.
+    const double sx = paint.maskFilter->sigma * std::hypot(toPixels.m11(), toPixels.m21());
+    const double sy = paint.maskFilter->sigma * std::hypot(toPixels.m12(), toPixels.m22());
+    const int rx = canvas::blurReach(sx);
+    const int ry = canvas::blurReach(sy);
+    double left = std::numeric_limits<double>::max();
+    double top = left;
+    double right = -left;
+    double bottom = -left;
+    for (const QPointF& p : wedge) {
+        const QPointF d = toPixels.map(p);
+        if (!(std::abs(d.x()) < 16384) || !(std::abs(d.y()) < 16384)) {
+            return false;
+        }
+        left = std::min(left, d.x());
+        right = std::max(right, d.x());
+        top = std::min(top, d.y());
+        bottom = std::max(bottom, d.y());
+    }
+    const QRectF bounds(QPointF(left, top), QPointF(right, bottom));
+    const QRect box = bounds.toAlignedRect().adjusted(-rx, -ry, rx, ry);
+    if (box.isEmpty()) {
+        return false;
+    }
+    if (kept.mask.width() < box.width() || kept.mask.height() < box.height()) {
+        kept.mask = QImage(std::max(kept.mask.width(), box.width()),
+                           std::max(kept.mask.height(), box.height()), QImage::Format_Alpha8);
+        if (kept.mask.isNull()) {
+            return false;
+        }
+    }
+    // A view of the kept image the box's size, its rows the kept image's.
+    QImage cover(kept.mask.bits(), box.width(), box.height(), kept.mask.bytesPerLine(),
+                 QImage::Format_Alpha8);
+    std::array<QPointF, 8> corners;
+    if (wedge.size() > corners.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < wedge.size(); ++i) {
+        corners[i] = toPixels.map(wedge[i]) - QPointF(box.topLeft());
+    }
+    kept.coverage.reset(box.size());
+    kept.coverage.add(std::span<const QPointF>(corners.data(), wedge.size()));
+    for (int y = 0; y < box.height(); ++y) {
+        kept.coverage.takeRow(y, cover.scanLine(y));
+    }
+    if (rx > 0 || ry > 0) {
+        canvas::blurMask(cover, sx, sy);
+    }
+    // The gradient's colours along its axis as the shader looks them up (at 1024 places), at the
+    // paint's opacity: a pixel takes the one at its place along the axis, which runs by a constant
+    // step along a row.
+    const float alpha = float(paint.color.opacity());
+    for (size_t i = 0; i < kept.ramp.size(); ++i) {
+        kept.ramp[i] = shader->sampleShaderSpace(from + axis * (double(i) / 1023), nullptr).scaled(alpha);
+    }
+    const canvas::BlendMode mode = paint.blendMode;
+    raster->composePixels(box, [&](QImage& pixels, QPoint topLeft) {
+        const double along = QPointF::dotProduct(QPointF(toShader.m11(), toShader.m12()), axis) / length2;
+        for (int y = 0; y < pixels.height(); ++y) {
+            const int dy = topLeft.y() + y;
+            const uchar* m = cover.constScanLine(dy - box.top()) + (topLeft.x() - box.left());
+            auto* dst = reinterpret_cast<QRgb*>(pixels.scanLine(y));
+            const double start =
+                QPointF::dotProduct(toShader.map(QPointF(topLeft.x() + 0.5, dy + 0.5)) - from, axis) /
+                length2;
+            for (int x = 0; x < pixels.width(); ++x) {
+                const uchar c = m[x];
+                if (c == 0) {
+                    continue;
+                }
+                const double t = std::clamp(start + along * x, 0.0, 1.0);
+                const canvas::Premul& s = kept.ramp[size_t(t * 1023 + 0.5)];
+                const canvas::Premul d = canvas::Premul::fromRgb(dst[x]);
+                const float k = c / 255.0f;
+                if (mode != canvas::BlendMode::Plus) {
+                    dst[x] = canvas::blendCoverage(mode, s, d, k).toRgb();
+                    continue;
+                }
+                // blendCoverage's sums for an added colour, without the call.
+                const canvas::Premul full{std::min(1.0f, s.r + d.r), std::min(1.0f, s.g + d.g),
+                                          std::min(1.0f, s.b + d.b), std::min(1.0f, s.a + d.a)};
+                dst[x] = (k >= 1.0f ? full
+                                    : canvas::Premul{d.r + (full.r - d.r) * k, d.g + (full.g - d.g) * k,
+                                                     d.b + (full.b - d.b) * k, d.a + (full.a - d.a) * k})
+                             .toRgb();
+            }
+        }
+    });
+    return true;
+}
+
 std::pair<double, double> MoonlitTidePlate::lampGlow(const PlateShape& shape, double t) {
     const double f = std::pow(std::max(0.0, std::cos(0.8 * t)), 6);
     return {shape.height() * (0.08 + 0.25 * f), 0.5 + 0.5 * f};
@@ -1125,14 +1243,15 @@ void MoonlitTidePlate::paintMoving(canvas::Canvas& canvas, const PlateShape& sha
     if (g > 0) {
         const double sigma = std::sin(0.8 * t);
         const QPointF E = L + QPointF(-g, -0.03 * h);
-        Path wedge;
-        wedge.addPolygon(std::vector<QPointF>{{L.x(), L.y() - 0.012 * h},
-                                              {E.x(), E.y() - 0.1 * h},
-                                              {E.x(), E.y() + 0.1 * h},
-                                              {L.x(), L.y() + 0.012 * h}},
-                         true);
+        const std::array<QPointF, 4> corners{QPointF(L.x(), L.y() - 0.012 * h),
+                                             QPointF(E.x(), E.y() - 0.1 * h), QPointF(E.x(), E.y() + 0.1 * h),
+                                             QPointF(L.x(), L.y() + 0.012 * h)};
         beamPaint_.shader = linear(L, E, {rgbo(255, 214, 140, 0.4 * std::abs(sigma)), 0x00FFC878u});
-        canvas.drawPath(wedge, beamPaint_);
+        if (!layBeam(canvas, corners, L, E, beamPaint_, beam_)) {
+            Path wedge;
+            wedge.addPolygon(std::vector<QPointF>(corners.begin(), corners.end()), true);
+            canvas.drawPath(wedge, beamPaint_);
+        }
     }
     const auto [radius, opacity] = lampGlow(shape, t);
     if (byHand) {

@@ -13,12 +13,16 @@
 // them. UI thread only; a plate's paints are its own and are changed while it paints.
 
 #include <QTransform>
+#include <array>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "core/cosmetics/borders/pixel_layer.h"
 #include "core/cosmetics/nameplate_art.h"
 #include "core/cosmetics/nameplate_kit.h"
+#include "libs/canvas/blend.h"
+#include "libs/canvas/polygon_coverage.h"
 
 namespace zt::cosmetics {
 
@@ -166,12 +170,27 @@ public:
     static double beamReach(const PlateShape& shape, double t);
     // The lamp's glow radius and opacity at t.
     static std::pair<double, double> lampGlow(const PlateShape& shape, double t);
+    // What the beam keeps from frame to frame: its coverage, mask and colours.
+    struct BeamPixels {
+        canvas::PolygonCoverage coverage;
+        QImage mask;
+        std::array<canvas::Premul, 1024> ramp;
+    };
+    // The closed polygon `wedge` filled with `paint` (an anti-aliased linear gradient from `from` to
+    // `to` of the canvas's units under a blur mask filter, no colour filter) on a raster canvas that only
+    // scales and moves, its pixels laid by hand: its area coverage laid into a mask, blurred as the canvas
+    // blurs it, and each covered pixel shaded and blended as the canvas's masked draw does it, without
+    // QPainter's fill or its threads: within a level of drawing it (the coverage is the exact area's,
+    // not the engine's rounding of it). At most eight corners. False, and nothing drawn, anywhere else.
+    static bool layBeam(canvas::Canvas& canvas, std::span<const QPointF> wedge, QPointF from, QPointF to,
+                        const canvas::Paint& paint, BeamPixels& kept);
 
 private:
     Twinkles twinkles_;
     canvas::Paint glitterPaint_;
     canvas::Paint beamPaint_;
     canvas::Paint lampPaint_;
+    BeamPixels beam_;
     // On raster canvases the glitter and the lamp's glow, blended by hand (every part of the layer
     // is added, so in any order).
     GlowPixels glows_;

@@ -11,6 +11,7 @@
 #include "core/cosmetics/shader_images.h"
 #include "libs/canvas/call_log_canvas.h"
 #include "libs/canvas/canvas_test_support.h"
+#include "libs/canvas/picture.h"
 #include "libs/canvas/raster_canvas.h"
 #include "tools/cosmetics_gallery/cosmetic_review.h"
 
@@ -238,6 +239,72 @@ TEST(MoonlitTide, GlowsLaidByHandHaveThePixelsOfDrawingThem) {
                                                       {300, 64, 1.5, {0.3, 0.7}, 2.4},
                                                       {800, 100, 1, {0, 0}, 0}},
                                                      3);
+}
+
+// The lighthouse's blurred beam laid by hand against the same wedge drawn on the canvas: within a
+// level at whole and fractional scales and sub-pixel places, wide and narrow, on clear and coloured
+// ground, through a rounded clip and one that cuts the beam's blur; a recording canvas draws it.
+TEST(MoonlitTide, TheBeamLaidByHandHasThePixelsOfDrawingIt) {
+    struct Case {
+        double scale;
+        QPointF shift;
+        double reach;
+        double strength;
+        QRgb ground;
+        int clip;  // 0: none, 1: the plate's rounded outline, 2: a rectangle across the beam
+    };
+    const Case cases[] = {{2, {0, 0}, 60, 1, 0u, 1},
+                          {1, {0.5, 0.25}, 25, 0.6, 0xFF102040u, 0},
+                          {1.25, {0.3, 0.7}, 80, 0.2, 0u, 2},
+                          {1.5, {0.1, 0.4}, 4, 0.9, 0xFF203040u, 1},
+                          {2, {0.75, 0.5}, 45, 0.35, 0x80402010u, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "scale " << c.scale << " reach " << c.reach << " clip " << c.clip);
+        const QPointF L(150.3, 15.4);
+        const QPointF E = L + QPointF(-c.reach, -1.9);
+        const std::vector<QPointF> corners{
+            {L.x(), L.y() - 0.8}, {E.x(), E.y() - 6.4}, {E.x(), E.y() + 6.4}, {L.x(), L.y() + 0.8}};
+        canvas::Path wedge;
+        wedge.addPolygon(corners, true);
+        canvas::Paint paint = lightPaint();
+        paint.maskFilter = canvas::MaskFilter::blur(canvas::BlurStyle::Normal, 2.5);
+        paint.shader = linear(L, E, {rgbo(255, 214, 140, 0.4 * c.strength), 0x00FFC878u});
+        const auto paintBeam = [&](bool byHand) {
+            QImage image =
+                canvas::testing::blank(int(std::ceil(180 * c.scale)), int(std::ceil(40 * c.scale)), c.ground);
+            canvas::RasterCanvas canvas(image);
+            canvas.translate(c.shift.x(), c.shift.y());
+            canvas.scale(c.scale);
+            if (c.clip == 1) {
+                canvas.clipRRect(canvas::RRect::fromRectAndRadius(QRectF(0, 0, 170, 34), 14));
+            } else if (c.clip == 2) {
+                canvas.clipRect(QRectF(100.4, 0, 70, 12.3));
+            }
+            MoonlitTidePlate::BeamPixels kept;
+            if (byHand) {
+                EXPECT_TRUE(MoonlitTidePlate::layBeam(canvas, corners, L, E, paint, kept));
+            } else {
+                canvas.drawPath(wedge, paint);
+            }
+            canvas.end();
+            return image;
+        };
+        const QImage laid = paintBeam(true);
+        const QImage drawn = paintBeam(false);
+        EXPECT_LE(canvas::testing::maxDifference(laid, drawn), 1);
+        EXPECT_GT(canvas::testing::maxDifference(
+                      drawn, canvas::testing::blank(drawn.width(), drawn.height(), c.ground)),
+                  4);
+    }
+    canvas::PictureRecorder recorder;
+    MoonlitTidePlate::BeamPixels kept;
+    canvas::Paint paint = lightPaint();
+    paint.maskFilter = canvas::MaskFilter::blur(canvas::BlurStyle::Normal, 2.5);
+    paint.shader = linear(QPointF(0, 0), QPointF(10, 0), {0xFFFFFFFFu, 0x00FFFFFFu});
+    const std::vector<QPointF> square{{0, 0}, {10, 0}, {10, 4}, {0, 4}};
+    EXPECT_FALSE(MoonlitTidePlate::layBeam(recorder.beginRecording(), square, QPointF(0, 0), QPointF(10, 0),
+                                           paint, kept));
 }
 
 TEST(AuroraVeil, NoTreeOnTheNameSide) {

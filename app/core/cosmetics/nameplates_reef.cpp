@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #include "core/cosmetics/cosmetic_art.h"
@@ -522,6 +523,34 @@ __attribute__((target("avx2"))) void fillWide(float* to, size_t count, float val
     }
 }
 
+// `count` pixels of `out` each added (saturated, as Plus adds) to its `light` scaled by its `cover`
+// (`byteMul`'s rounding), four at a time: a clear light adds nothing.
+void addCovered(quint32* out, const quint32* light, const quint8* cover, int count) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i rounding = _mm_set1_epi16(0x80);
+    const auto scaled = [&](__m128i channels, __m128i by) {
+        const __m128i t = _mm_mullo_epi16(channels, by);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), rounding), 8);
+    };
+    int x = 0;
+    for (; x + 4 <= count; x += 4) {
+        const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(light + x));
+        quint32 four;
+        std::memcpy(&four, cover + x, 4);
+        // Each pixel's cover spread over its four channels.
+        const __m128i c = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(four)), zero);
+        const __m128i spread = _mm_unpacklo_epi16(c, c);
+        const __m128i low = scaled(_mm_unpacklo_epi8(l, zero), _mm_unpacklo_epi32(spread, spread));
+        const __m128i high = scaled(_mm_unpackhi_epi8(l, zero), _mm_unpackhi_epi32(spread, spread));
+        auto* at = reinterpret_cast<__m128i*>(out + x);
+        _mm_storeu_si128(at, _mm_adds_epu8(_mm_loadu_si128(at), _mm_packus_epi16(low, high)));
+    }
+    for (; x < count; ++x) {
+        out[x] = quint32(_mm_cvtsi128_si32(_mm_adds_epu8(
+            _mm_cvtsi32_si128(int(out[x])), _mm_cvtsi32_si128(int(canvas::byteMul(light[x], cover[x]))))));
+    }
+}
+
 }  // namespace
 
 void SunkenReefPlate::strokeLoop(SandBand& band, const QTransform& toImage,
@@ -592,6 +621,7 @@ void SunkenReefPlate::strokeLoop(SandBand& band, const QTransform& toImage,
     float* nearY = nearX + plane;
     const Nearest planes{nearDist, nearX, nearY, stride, left, top};
     const QRect bounds(QPoint(left, top), QPoint(right, bottom));
+    band.dirty |= bounds;
     if (wide) {
         measurePiecesWide(planes, line, bounds, reach);
     } else {
@@ -816,6 +846,7 @@ void SunkenReefPlate::caustics(canvas::Canvas& canvas, const PlateShape& shape, 
             kept = SandBand();
             return;
         }
+        kept.image.fill(0);
         kept.at = QPoint(pixels.left(), pixels.top() + top);
         kept.cover.resize(size_t(kept.image.width()) * size_t(kept.image.height()));
         for (int y = 0; y < kept.image.height(); ++y) {
@@ -828,7 +859,12 @@ void SunkenReefPlate::caustics(canvas::Canvas& canvas, const PlateShape& shape, 
     if (kept.image.isNull()) {
         return;
     }
-    kept.image.fill(0);
+    // Only what the last frame drew is cleared: the rest of the band is clear already.
+    for (int y = kept.dirty.top(); y <= kept.dirty.bottom(); ++y) {
+        std::memset(reinterpret_cast<quint32*>(kept.image.scanLine(y)) + kept.dirty.left(), 0,
+                    size_t(kept.dirty.width()) * sizeof(quint32));
+    }
+    kept.dirty = QRect();
     const QTransform back = device->inverted();
     const double above = back.map(QPointF(0, kept.at.y() - 1)).y();  // a pixel of smoothing above the band
     // At two device pixels a unit and more the strokes are laid by hand, as the engine fills a stroke
@@ -842,9 +878,13 @@ void SunkenReefPlate::caustics(canvas::Canvas& canvas, const PlateShape& shape, 
             strokeLoop(kept, toImage, cell, width * device->m11(), colour);
         });
     } else {
+        kept.dirty = kept.image.rect();
         canvas::RasterCanvas on(kept.image);
         on.transform(*device * QTransform::fromTranslate(-kept.at.x(), -kept.at.y()));
         drawCells(on, above);
+    }
+    if (kept.dirty.isEmpty()) {
+        return;
     }
     // Where the canvas composes the device's pixels moved by whole pixels (in a layer, by its corner),
     // the band is scaled by the sand's coverage and added (saturated, as Plus adds) as it is laid.
@@ -858,23 +898,15 @@ void SunkenReefPlate::caustics(canvas::Canvas& canvas, const PlateShape& shape, 
         const int width = kept.image.width();
         const auto lay = [&](QImage& pixels, QPoint topLeft) {
             const QPoint from = topLeft - origin;
-            const int across = pixels.width();
             for (int y = 0; y < pixels.height(); ++y) {
                 const int row = from.y() + y;
-                const auto* light =
-                    reinterpret_cast<const quint32*>(kept.image.constScanLine(row)) + from.x();
-                const quint8* cover = kept.cover.data() + size_t(row) * size_t(width) + size_t(from.x());
-                auto* out = reinterpret_cast<quint32*>(pixels.scanLine(y));
-                for (int x = 0; x < across; ++x) {
-                    if (light[x] != 0) {
-                        out[x] = quint32(_mm_cvtsi128_si32(
-                            _mm_adds_epu8(_mm_cvtsi32_si128(int(out[x])),
-                                          _mm_cvtsi32_si128(int(canvas::byteMul(light[x], cover[x]))))));
-                    }
-                }
+                addCovered(reinterpret_cast<quint32*>(pixels.scanLine(y)),
+                           reinterpret_cast<const quint32*>(kept.image.constScanLine(row)) + from.x(),
+                           kept.cover.data() + size_t(row) * size_t(width) + size_t(from.x()),
+                           pixels.width());
             }
         };
-        raster->composePixels(QRect(origin, kept.image.size()), std::ref(lay));
+        raster->composePixels(kept.dirty.translated(origin), std::ref(lay));
         return;
     }
     auto* bits = reinterpret_cast<quint32*>(kept.image.bits());

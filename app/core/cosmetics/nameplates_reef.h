@@ -115,7 +115,8 @@ private:
         QTransform device;
         QSizeF size;
         QImage image;
-        QPoint at;  // the device pixel under the image's top-left
+        QPoint at;    // the device pixel under the image's top-left
+        QRect dirty;  // the image's pixels drawn on this frame (the rest are clear)
         std::vector<quint8> cover;
         std::vector<QPointF> corners;  // a cell's corners on the image, reused cell after cell
         std::vector<QPointF> line;     // its outline flattened

@@ -1185,7 +1185,6 @@ void SunkenReefPlate::kelp(canvas::Canvas& canvas, const PlateShape& shape, doub
 void SunkenReefPlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shape, double t) {
     const double h = shape.height();
     const double u = shape.unit();
-    const double scale = shape.scale();
     const double from = artFrom(shape);
     const double to = artTo(shape);
     for (int i = 0; i < 4; ++i) {
@@ -1232,22 +1231,67 @@ void SunkenReefPlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shap
     }
 
     kelp(canvas, shape, t);
+    bubbles(canvas, shape, t);
+}
 
-    bubbleRim_.strokeWidth = 0.45 * scale;
+void SunkenReefPlate::bubbles(canvas::Canvas& canvas, const PlateShape& shape, double t) {
+    bubbleRim_.strokeWidth = 0.45 * shape.scale();
     bubbleRim_.color = 0x99D8FFFAu;
+    std::array<Bubble, 4> shown;
+    int count = 0;
+    QRectF box;
     for (int vent = 0; vent < 2; ++vent) {
         for (int j = 0; j < 2; ++j) {
-            const std::optional<Bubble> b = bubble(shape, vent, j, t);
-            if (!b) {
-                continue;
+            if (const std::optional<Bubble> b = bubble(shape, vent, j, t)) {
+                shown[size_t(count++)] = *b;
+                const double reach = b->radius + bubbleRim_.strokeWidth;
+                box |= QRectF(b->centre - QPointF(reach, reach), b->centre + QPointF(reach, reach));
             }
-            bubble_.color = 0x33BFF6F0u;
-            canvas.drawCircle(b->centre, b->radius, bubble_);
-            canvas.drawCircle(b->centre, b->radius, bubbleRim_);
-            bubble_.color = 0xD9FFFFFFu;
-            canvas.drawCircle(b->centre - QPointF(0.35, 0.35) * b->radius, 0.26 * b->radius, bubble_);
         }
     }
+    if (count == 0) {
+        return;
+    }
+    const Color kBody = 0x33BFF6F0u;
+    const Color kGleam = 0xD9FFFFFFu;
+    // Each small disc filled on the canvas costs far more than its pixels: on pixels the bubbles are
+    // filled by hand into one pass, laid at once where the clip leaves their box whole (their pieces
+    // blend over one another there as the engine blends them). Risen past the plate's top they are cut
+    // there, where that edge falls between device rows: a row the clip covers in part would take it
+    // once for the pass instead of once for each piece.
+    const std::optional<QTransform> device = handLaidDevice(canvas);
+    const double topRow = device ? device->map(QPointF(0, 0)).y() : 0.5;
+    if (box.top() < 0 && std::abs(topRow - std::round(topRow)) < 1e-6) {
+        box.setTop(0);
+    }
+    if (!device || !clipHolds(canvas, box) || !bubblePass_.begin(canvas, box)) {
+        for (int k = 0; k < count; ++k) {
+            const Bubble& b = shown[size_t(k)];
+            bubble_.color = kBody;
+            canvas.drawCircle(b.centre, b.radius, bubble_);
+            canvas.drawCircle(b.centre, b.radius, bubbleRim_);
+            bubble_.color = kGleam;
+            canvas.drawCircle(b.centre - QPointF(0.35, 0.35) * b.radius, 0.26 * b.radius, bubble_);
+        }
+        return;
+    }
+    const QTransform& onCanvas = bubblePass_.canvasTransform();
+    const bool hairline = bubblePass_.hairline(onCanvas, bubbleRim_.strokeWidth);
+    for (int k = 0; k < count; ++k) {
+        const Bubble& b = shown[size_t(k)];
+        disc_.reset();
+        disc_.addCircle(b.centre, b.radius);
+        bubblePass_.fillPath(disc_, QTransform(), kBody, false, PassPixels::Curves::Close);
+        if (hairline) {
+            bubblePass_.hairline(disc_, onCanvas, bubbleRim_.color, bubbleRim_.strokeWidth, false);
+        } else {
+            bubblePass_.fillPath(strokeOutlineOf(disc_, bubbleRim_), QTransform(), bubbleRim_.color, false);
+        }
+        disc_.reset();
+        disc_.addCircle(b.centre - QPointF(0.35, 0.35) * b.radius, 0.26 * b.radius);
+        bubblePass_.fillPath(disc_, QTransform(), kGleam, false, PassPixels::Curves::Close);
+    }
+    bubblePass_.end(canvas);
 }
 
 std::unique_ptr<NameplateArt> makeSunkenReefPlate() {

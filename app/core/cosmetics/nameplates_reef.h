@@ -101,6 +101,9 @@ public:
                double lean, double t, double fade);
     // Every clump's blades at t. On a raster canvas that only scales and moves, filled by hand.
     void kelp(canvas::Canvas& canvas, const PlateShape& shape, double t);
+    // The bubbles rising from the vents at t. On a raster canvas that only scales and moves, whose clip
+    // leaves their box whole, filled by hand in one pass.
+    void bubbles(canvas::Canvas& canvas, const PlateShape& shape, double t);
     static void anemone(canvas::Canvas& canvas, QPointF base, double size, double t);
     // A box round every piece of the anemone of `size` standing at `base`.
     static QRectF anemoneBounds(QPointF base, double size);
@@ -131,6 +134,8 @@ private:
     FadingPixels shafts_[4];
     PassPixels kelp_;  // the kelp blades, on pixels
     PassPixels anemone_;
+    PassPixels bubblePass_;
+    canvas::Path disc_;                     // a bubble's disc, reused
     const quint32* anemoneTables_[3] = {};  // its stalk's, back ring's and front ring's gradients
     SandBand sand_;
     canvas::Paint shaft_;

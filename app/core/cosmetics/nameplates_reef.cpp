@@ -686,8 +686,8 @@ void SunkenReefPlate::caustics(canvas::Canvas& canvas, const PlateShape& shape, 
         silhouette(curve([&](double x) { return floor(shape, x); }, -2, w + 2, 4), h + 2);
     // Every cell's outline (its corners on the screen, a closed run of quadratics from edge middle to
     // edge middle round them), handed to `stroke` with its width and colour; cells whose strokes end
-    // above `above` are left out.
-    const auto eachCell = [&](double above, const auto& stroke) {
+    // above `above` or start below `below`, and clear ones, are left out.
+    const auto eachCell = [&](double above, double below, const auto& stroke) {
         std::vector<QPointF> cell;
         std::vector<QPointF> next;
         std::vector<double> sides;
@@ -763,24 +763,30 @@ void SunkenReefPlate::caustics(canvas::Canvas& canvas, const PlateShape& shape, 
                 const double width = (0.45 + 0.5 * flicker) * s;
                 // The outline keeps within the hull of the cell's corners, its stroke within half a
                 // width (and a pixel of smoothing) of that.
+                double highest = 1e300;
                 double lowest = -1e300;
                 for (QPointF& v : cell) {
                     v = screen(v);
+                    highest = std::min(highest, v.y());
                     lowest = std::max(lowest, v.y());
                 }
-                if (lowest + width / 2 < above) {
+                if (lowest + width / 2 < above || highest - width / 2 > below) {
                     continue;
                 }
                 const double band =
                     std::clamp((noise1(957, p.x() / (0.9 * u) + 0.12 * t) - 0.4) / 0.4, 0.0, 1.0);
-                stroke(cell, width,
-                       Color(0xFFCDFFF0u)
-                           .withOpacity(f * 0.2 * (0.15 + 0.85 * s01(band)) * (0.4 + 0.6 * flicker)));
+                const Color colour =
+                    Color(0xFFCDFFF0u)
+                        .withOpacity(f * 0.2 * (0.15 + 0.85 * s01(band)) * (0.4 + 0.6 * flicker));
+                if (colour.alpha() == 0) {
+                    continue;  // adds nothing
+                }
+                stroke(cell, width, colour);
             }
         }
     };
-    const auto drawCells = [&](canvas::Canvas& on, double above) {
-        eachCell(above, [&](const std::vector<QPointF>& cell, double width, Color colour) {
+    const auto drawCells = [&](canvas::Canvas& on, double above, double below) {
+        eachCell(above, below, [&](const std::vector<QPointF>& cell, double width, Color colour) {
             const int r = int(cell.size());
             const auto midOf = [&](int k) { return (cell[size_t(k)] + cell[size_t((k + 1) % r)]) / 2; };
             Path outline;
@@ -803,7 +809,7 @@ void SunkenReefPlate::caustics(canvas::Canvas& canvas, const PlateShape& shape, 
     if (!device || !whole(exact.right()) || !whole(exact.bottom())) {
         canvas.save();
         canvas.clipPath(sand);
-        drawCells(canvas, -1e300);
+        drawCells(canvas, -1e300, 1e300);
         canvas.restore();
         return;
     }
@@ -866,7 +872,9 @@ void SunkenReefPlate::caustics(canvas::Canvas& canvas, const PlateShape& shape, 
     }
     kept.dirty = QRect();
     const QTransform back = device->inverted();
-    const double above = back.map(QPointF(0, kept.at.y() - 1)).y();  // a pixel of smoothing above the band
+    // The band's rows, with a pixel of smoothing above and below.
+    const double above = back.map(QPointF(0, kept.at.y() - 1)).y();
+    const double below = back.map(QPointF(0, kept.at.y() + kept.image.height() + 1)).y();
     // At two device pixels a unit and more the strokes are laid by hand, as the engine fills a stroke
     // of round joins: each pixel covered by its share of the band the outline sweeps, seen across the
     // band's edge at the nearest point of the flattened outline (within 10/255 of the engine's, whose
@@ -874,14 +882,14 @@ void SunkenReefPlate::caustics(canvas::Canvas& canvas, const PlateShape& shape, 
     // scales) are drawn by the engine: there that share strays further from its exact cover.
     if (std::abs(device->m11() - device->m22()) < 1e-9 && device->m11() > 2 - 1e-9) {
         const QTransform toImage = *device * QTransform::fromTranslate(-kept.at.x(), -kept.at.y());
-        eachCell(above, [&](const std::vector<QPointF>& cell, double width, Color colour) {
+        eachCell(above, below, [&](const std::vector<QPointF>& cell, double width, Color colour) {
             strokeLoop(kept, toImage, cell, width * device->m11(), colour);
         });
     } else {
         kept.dirty = kept.image.rect();
         canvas::RasterCanvas on(kept.image);
         on.transform(*device * QTransform::fromTranslate(-kept.at.x(), -kept.at.y()));
-        drawCells(on, above);
+        drawCells(on, above, below);
     }
     if (kept.dirty.isEmpty()) {
         return;

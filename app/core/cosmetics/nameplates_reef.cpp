@@ -381,11 +381,12 @@ __attribute__((always_inline)) inline void measurePieces(const std::vector<QPoin
         if (!(length2 > 0)) {
             continue;
         }
+        // The pixels whose centres (half a pixel in) lie within reach of the piece's box.
         const QRect box(
-            QPoint(std::max(bounds.left(), int(std::floor(std::min(a.x(), a.x() + d.x()) - reach))),
-                   std::max(bounds.top(), int(std::floor(std::min(a.y(), a.y() + d.y()) - reach)))),
-            QPoint(std::min(bounds.right(), int(std::ceil(std::max(a.x(), a.x() + d.x()) + reach))),
-                   std::min(bounds.bottom(), int(std::ceil(std::max(a.y(), a.y() + d.y()) + reach)))));
+            QPoint(std::max(bounds.left(), int(std::ceil(std::min(a.x(), a.x() + d.x()) - reach - 0.5))),
+                   std::max(bounds.top(), int(std::ceil(std::min(a.y(), a.y() + d.y()) - reach - 0.5)))),
+            QPoint(std::min(bounds.right(), int(std::floor(std::max(a.x(), a.x() + d.x()) + reach - 0.5))),
+                   std::min(bounds.bottom(), int(std::floor(std::max(a.y(), a.y() + d.y()) + reach - 0.5)))));
         measure(box, a, d, 1 / length2);
     }
 }
@@ -582,8 +583,8 @@ void SunkenReefPlate::strokeLoop(SandBand& band, const QTransform& toImage,
     }
     const double half = width / 2;
     // A pixel's square reaches at most √2 / 2 across any edge from its centre: past half a width and
-    // that from the outline no pixel is covered, so none further is measured.
-    const double reach = half + 0.75;
+    // that (rounded up) from the outline no pixel is covered, so none further is measured.
+    const double reach = half + 0.7072;
     double x0 = 1e300;
     double y0 = 1e300;
     double x1 = -1e300;
@@ -594,10 +595,10 @@ void SunkenReefPlate::strokeLoop(SandBand& band, const QTransform& toImage,
         x1 = std::max(x1, v.x());
         y1 = std::max(y1, v.y());
     }
-    const int left = std::max(0, int(std::floor(x0 - reach)));
-    const int top = std::max(0, int(std::floor(y0 - reach)));
-    const int right = std::min(band.image.width() - 1, int(std::ceil(x1 + reach)));
-    const int bottom = std::min(band.image.height() - 1, int(std::ceil(y1 + reach)));
+    const int left = std::max(0, int(std::ceil(x0 - reach - 0.5)));
+    const int top = std::max(0, int(std::ceil(y0 - reach - 0.5)));
+    const int right = std::min(band.image.width() - 1, int(std::floor(x1 + reach - 0.5)));
+    const int bottom = std::min(band.image.height() - 1, int(std::floor(y1 + reach - 0.5)));
     if (left > right || top > bottom) {
         return;
     }

@@ -554,8 +554,8 @@ void addCovered(quint32* out, const quint32* light, const quint8* cover, int cou
 
 }  // namespace
 
-void SunkenReefPlate::strokeLoop(SandBand& band, const QTransform& toImage,
-                                 const std::vector<QPointF>& corners, double width, Color colour) {
+void SunkenReefPlate::strokeLoop(SandBand& band, const QTransform& toImage, std::span<const QPointF> corners,
+                                 double width, Color colour) {
     // The outline flattened on the image's pixels: each quadratic in as few chords as keep within a
     // twentieth of a pixel of it (a chord of a quadratic strays |P0 − 2 P1 + P2| / (4 n²) from it),
     // which moves a pixel's share by as much and its light (a fifth opaque at most) by 3/255.
@@ -683,15 +683,20 @@ void SunkenReefPlate::caustics(canvas::Canvas& canvas, const PlateShape& shape, 
         }
     }
     const auto screen = [](QPointF p) { return QPointF(p.x(), 0.3 * p.y()); };
-    const canvas::Path sand =
-        silhouette(curve([&](double x) { return floor(shape, x); }, -2, w + 2, 4), h + 2);
+    // The sand's outline, made only where it is drawn or clips (the kept band holds its coverage).
+    const auto sand = [&] {
+        return silhouette(curve([&](double x) { return floor(shape, x); }, -2, w + 2, 4), h + 2);
+    };
     // Every cell's outline (its corners on the screen, a closed run of quadratics from edge middle to
     // edge middle round them), handed to `stroke` with its width and colour; cells whose strokes end
     // above `above` or start below `below`, and clear ones, are left out.
     const auto eachCell = [&](double above, double below, const auto& stroke) {
-        std::vector<QPointF> cell;
-        std::vector<QPointF> next;
-        std::vector<double> sides;
+        // A square cut by 14 bisectors, each adding at most one corner.
+        std::array<std::array<QPointF, 20>, 2> buffers;
+        QPointF* cell = buffers[0].data();
+        QPointF* next = buffers[1].data();
+        std::array<double, 20> sides;
+        int corners = 0;
         for (int i = 1; i <= n; ++i) {
             for (int j = 1; j <= cols + 1; ++j) {
                 const QPointF p = grid[size_t(i * colsAll + j)];
@@ -700,8 +705,11 @@ void SunkenReefPlate::caustics(canvas::Canvas& canvas, const PlateShape& shape, 
                     continue;
                 }
                 const double r0 = 1.5 * e;
-                cell = {p + QPointF(-r0, -r0), p + QPointF(r0, -r0), p + QPointF(r0, r0),
-                        p + QPointF(-r0, r0)};
+                cell[0] = p + QPointF(-r0, -r0);
+                cell[1] = p + QPointF(r0, -r0);
+                cell[2] = p + QPointF(r0, r0);
+                cell[3] = p + QPointF(-r0, r0);
+                corners = 4;
                 // The squared distance from p of the cell's farthest corner.
                 double farthest = 2 * r0 * r0;
                 // The neighbours nearest first (the rows above and below sit half a cell across), so
@@ -728,36 +736,37 @@ void SunkenReefPlate::caustics(canvas::Canvas& canvas, const PlateShape& shape, 
                         continue;
                     }
                     // Each corner's side of the bisector, once; a cell wholly inside it is left.
-                    sides.resize(cell.size());
                     bool inside = true;
-                    for (size_t c = 0; c < cell.size(); ++c) {
-                        sides[c] = QPointF::dotProduct(cell[c] - m, dir);
-                        inside = inside && sides[c] < 0;
+                    for (int c = 0; c < corners; ++c) {
+                        sides[size_t(c)] = QPointF::dotProduct(cell[size_t(c)] - m, dir);
+                        inside = inside && sides[size_t(c)] < 0;
                     }
                     if (inside) {
                         continue;
                     }
-                    next.clear();
-                    for (size_t c = 0; c < cell.size(); ++c) {
-                        const size_t after = (c + 1) % cell.size();
-                        const QPointF v = cell[c];
-                        const QPointF nv = cell[after];
-                        const double dv = sides[c];
-                        const double dn = sides[after];
+                    int kept = 0;
+                    for (int c = 0; c < corners; ++c) {
+                        const int after = c + 1 == corners ? 0 : c + 1;
+                        const QPointF v = cell[size_t(c)];
+                        const QPointF nv = cell[size_t(after)];
+                        const double dv = sides[size_t(c)];
+                        const double dn = sides[size_t(after)];
                         if (dv <= 0) {
-                            next.push_back(v);
+                            next[size_t(kept++)] = v;
                         }
                         if ((dv < 0) != (dn < 0)) {
-                            next.push_back(v + (nv - v) * (dv / (dv - dn)));
+                            next[size_t(kept++)] = v + (nv - v) * (dv / (dv - dn));
                         }
                     }
                     std::swap(cell, next);
+                    corners = kept;
                     farthest = 0;
-                    for (const QPointF& v : cell) {
+                    for (int c = 0; c < corners; ++c) {
+                        const QPointF v = cell[size_t(c)];
                         farthest = std::max(farthest, QPointF::dotProduct(v - p, v - p));
                     }
                 }
-                if (cell.size() < 3) {
+                if (corners < 3) {
                     continue;
                 }
                 const double flicker = noise1(956, 0.7 * j + 0.6 * t + 1.9 * i);
@@ -766,7 +775,8 @@ void SunkenReefPlate::caustics(canvas::Canvas& canvas, const PlateShape& shape, 
                 // width (and a pixel of smoothing) of that.
                 double highest = 1e300;
                 double lowest = -1e300;
-                for (QPointF& v : cell) {
+                for (int c = 0; c < corners; ++c) {
+                    QPointF& v = cell[size_t(c)];
                     v = screen(v);
                     highest = std::min(highest, v.y());
                     lowest = std::max(lowest, v.y());
@@ -782,12 +792,12 @@ void SunkenReefPlate::caustics(canvas::Canvas& canvas, const PlateShape& shape, 
                 if (colour.alpha() == 0) {
                     continue;  // adds nothing
                 }
-                stroke(cell, width, colour);
+                stroke(std::span<const QPointF>(cell, size_t(corners)), width, colour);
             }
         }
     };
     const auto drawCells = [&](canvas::Canvas& on, double above, double below) {
-        eachCell(above, below, [&](const std::vector<QPointF>& cell, double width, Color colour) {
+        eachCell(above, below, [&](std::span<const QPointF> cell, double width, Color colour) {
             const int r = int(cell.size());
             const auto midOf = [&](int k) { return (cell[size_t(k)] + cell[size_t((k + 1) % r)]) / 2; };
             Path outline;
@@ -809,7 +819,7 @@ void SunkenReefPlate::caustics(canvas::Canvas& canvas, const PlateShape& shape, 
     const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
     if (!device || !whole(exact.right()) || !whole(exact.bottom())) {
         canvas.save();
-        canvas.clipPath(sand);
+        canvas.clipPath(sand());
         drawCells(canvas, -1e300, 1e300);
         canvas.restore();
         return;
@@ -833,7 +843,7 @@ void SunkenReefPlate::caustics(canvas::Canvas& canvas, const PlateShape& shape, 
         {
             canvas::RasterCanvas on(coverage);
             on.transform(*device * QTransform::fromTranslate(-pixels.left(), -pixels.top()));
-            on.drawPath(sand, paintOf(0xFFFFFFFFu));
+            on.drawPath(sand(), paintOf(0xFFFFFFFFu));
         }
         int top = coverage.height();
         int bottom = -1;
@@ -883,7 +893,7 @@ void SunkenReefPlate::caustics(canvas::Canvas& canvas, const PlateShape& shape, 
     // scales) are drawn by the engine: there that share strays further from its exact cover.
     if (std::abs(device->m11() - device->m22()) < 1e-9 && device->m11() > 2 - 1e-9) {
         const QTransform toImage = *device * QTransform::fromTranslate(-kept.at.x(), -kept.at.y());
-        eachCell(above, below, [&](const std::vector<QPointF>& cell, double width, Color colour) {
+        eachCell(above, below, [&](std::span<const QPointF> cell, double width, Color colour) {
             strokeLoop(kept, toImage, cell, width * device->m11(), colour);
         });
     } else {

@@ -22,6 +22,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "core/cosmetics/bubble_pixels.h"
@@ -127,7 +128,7 @@ private:
     };
     // Adds the stroke of round joins of `width` (image pixels) along a cell's outline (its corners
     // on the screen, mapped to the image by `toImage`) to the band's image, Plus-blended in `colour`.
-    static void strokeLoop(SandBand& band, const QTransform& toImage, const std::vector<QPointF>& corners,
+    static void strokeLoop(SandBand& band, const QTransform& toImage, std::span<const QPointF> corners,
                            double width, canvas::Color colour);
     // Each light shaft drawn once at full opacity on pixels and laid at the frame's opacity, at the
     // nearest of four places across a device pixel: about 45 KB a place at 64 px tall and ratio 2.

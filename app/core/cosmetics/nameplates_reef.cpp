@@ -341,7 +341,42 @@ __attribute__((target("avx2"))) void nearestWide(const Nearest& planes, const QR
     const __m256 zero = _mm256_setzero_ps();
     const __m256 one = _mm256_set1_ps(1.0f);
     const __m256 sizeMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
-    for (int y = box.top(); y <= box.bottom(); ++y) {
+    if (box.isEmpty()) {
+        return;  // (a piece beyond the band's edge)
+    }
+    int y = box.top();
+    if (box.width() <= 4) {
+        // A narrow box two rows at a time, four pixels of each: every lane's position and sums as a
+        // run of eight along one row works them out.
+        const __m128 px4 = _mm_add_ps(_mm_set1_ps(float(box.left() + 0.5 - a.x())), lanes);
+        const __m256 px = _mm256_setr_m128(px4, px4);
+        const __m256 pxd = _mm256_mul_ps(px, dx);
+        const size_t column = size_t(box.left() - planes.left);
+        for (; y + 1 <= box.bottom(); y += 2) {
+            const __m256 py = _mm256_setr_m128(_mm_set1_ps(float(y + 0.5 - a.y())),
+                                               _mm_set1_ps(float(y + 1 + 0.5 - a.y())));
+            const __m256 along = _mm256_min_ps(
+                _mm256_max_ps(_mm256_mul_ps(_mm256_add_ps(pxd, _mm256_mul_ps(py, dy)), inv), zero), one);
+            const __m256 ex = _mm256_sub_ps(px, _mm256_mul_ps(along, dx));
+            const __m256 ey = _mm256_sub_ps(py, _mm256_mul_ps(along, dy));
+            const __m256 dist = _mm256_add_ps(_mm256_mul_ps(ex, ex), _mm256_mul_ps(ey, ey));
+            const size_t i = size_t(y - planes.top) * planes.stride + column;
+            const size_t j = i + planes.stride;
+            const __m256 old = _mm256_loadu2_m128(planes.dist + j, planes.dist + i);
+            const __m256 closer = _mm256_cmp_ps(dist, old, _CMP_LT_OQ);
+            if (_mm256_movemask_ps(closer) == 0) {
+                continue;
+            }
+            _mm256_storeu2_m128(planes.dist + j, planes.dist + i, _mm256_min_ps(dist, old));
+            _mm256_storeu2_m128(planes.x + j, planes.x + i,
+                                _mm256_blendv_ps(_mm256_loadu2_m128(planes.x + j, planes.x + i),
+                                                 _mm256_and_ps(ex, sizeMask), closer));
+            _mm256_storeu2_m128(planes.y + j, planes.y + i,
+                                _mm256_blendv_ps(_mm256_loadu2_m128(planes.y + j, planes.y + i),
+                                                 _mm256_and_ps(ey, sizeMask), closer));
+        }
+    }
+    for (; y <= box.bottom(); ++y) {
         const __m256 py = _mm256_set1_ps(float(y + 0.5 - a.y()));
         const __m256 pyd = _mm256_mul_ps(py, dy);
         const size_t row = size_t(y - planes.top) * planes.stride;

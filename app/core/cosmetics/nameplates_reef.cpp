@@ -1032,13 +1032,18 @@ SunkenReefPlate::BladeShape SunkenReefPlate::bladeShape(const PlateShape& shape,
     const auto normal = [&](int i) {
         return normalOf(spine[std::min(i + 1, 14)] - spine[std::max(i - 1, 0)]);
     };
+    // Each side's offset once: both edges use it.
+    QPointF side[15];
+    for (int i = 0; i < 15; ++i) {
+        side[i] = normal(i) * half(i);
+    }
     BladeShape blade;
-    blade.outline.moveTo(spine[0] + normal(0) * half(0));
+    blade.outline.moveTo(spine[0] + side[0]);
     for (int i = 1; i < 15; ++i) {
-        blade.outline.lineTo(spine[i] + normal(i) * half(i));
+        blade.outline.lineTo(spine[i] + side[i]);
     }
     for (int i = 14; i >= 0; --i) {
-        blade.outline.lineTo(spine[i] - normal(i) * half(i));
+        blade.outline.lineTo(spine[i] - side[i]);
     }
     blade.outline.close();
     const double tone = hash01(963, seed);

@@ -1225,8 +1225,12 @@ void SunkenReefPlate::kelp(canvas::Canvas& canvas, const PlateShape& shape, doub
         if (kelp_.begin(canvas, shape.rect())) {
             for (int k = first; k < end; ++k) {
                 const BladeShape& b = blades[size_t(k)];
-                kelp_.fillPathLinear(b.outline, QTransform(),
-                                     PassPixels::gradientTable(b.colours, kBladeStops), b.from, b.to);
+                // The kit keeps each list's table; the blade keeps where it found it for its colours.
+                BladeTable& table = bladeTables_[size_t(k)];
+                if (table.table == nullptr || table.colours != b.colours) {
+                    table = {b.colours, PassPixels::gradientTable(b.colours, kBladeStops)};
+                }
+                kelp_.fillPathLinear(b.outline, QTransform(), table.table, b.from, b.to);
             }
             kelp_.end(canvas);
         } else {

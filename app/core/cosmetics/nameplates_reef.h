@@ -134,6 +134,12 @@ private:
     // nearest of four places across a device pixel: about 45 KB a place at 64 px tall and ratio 2.
     FadingPixels shafts_[4];
     PassPixels kelp_;  // the kelp blades, on pixels
+    // Each blade's gradient table, with the colours it was found for (they change with the width).
+    struct BladeTable {
+        std::array<canvas::Color, 3> colours;
+        const quint32* table = nullptr;
+    };
+    std::array<BladeTable, 9> bladeTables_;
     PassPixels anemone_;
     PassPixels bubblePass_;
     canvas::Path disc_;                     // a bubble's disc, reused

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #include "core/cosmetics/cosmetic_art.h"
@@ -340,7 +341,42 @@ __attribute__((target("avx2"))) void nearestWide(const Nearest& planes, const QR
     const __m256 zero = _mm256_setzero_ps();
     const __m256 one = _mm256_set1_ps(1.0f);
     const __m256 sizeMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
-    for (int y = box.top(); y <= box.bottom(); ++y) {
+    if (box.isEmpty()) {
+        return;  // (a piece beyond the band's edge)
+    }
+    int y = box.top();
+    if (box.width() <= 4) {
+        // A narrow box two rows at a time, four pixels of each: every lane's position and sums as a
+        // run of eight along one row works them out.
+        const __m128 px4 = _mm_add_ps(_mm_set1_ps(float(box.left() + 0.5 - a.x())), lanes);
+        const __m256 px = _mm256_setr_m128(px4, px4);
+        const __m256 pxd = _mm256_mul_ps(px, dx);
+        const size_t column = size_t(box.left() - planes.left);
+        for (; y + 1 <= box.bottom(); y += 2) {
+            const __m256 py = _mm256_setr_m128(_mm_set1_ps(float(y + 0.5 - a.y())),
+                                               _mm_set1_ps(float(y + 1 + 0.5 - a.y())));
+            const __m256 along = _mm256_min_ps(
+                _mm256_max_ps(_mm256_mul_ps(_mm256_add_ps(pxd, _mm256_mul_ps(py, dy)), inv), zero), one);
+            const __m256 ex = _mm256_sub_ps(px, _mm256_mul_ps(along, dx));
+            const __m256 ey = _mm256_sub_ps(py, _mm256_mul_ps(along, dy));
+            const __m256 dist = _mm256_add_ps(_mm256_mul_ps(ex, ex), _mm256_mul_ps(ey, ey));
+            const size_t i = size_t(y - planes.top) * planes.stride + column;
+            const size_t j = i + planes.stride;
+            const __m256 old = _mm256_loadu2_m128(planes.dist + j, planes.dist + i);
+            const __m256 closer = _mm256_cmp_ps(dist, old, _CMP_LT_OQ);
+            if (_mm256_movemask_ps(closer) == 0) {
+                continue;
+            }
+            _mm256_storeu2_m128(planes.dist + j, planes.dist + i, _mm256_min_ps(dist, old));
+            _mm256_storeu2_m128(planes.x + j, planes.x + i,
+                                _mm256_blendv_ps(_mm256_loadu2_m128(planes.x + j, planes.x + i),
+                                                 _mm256_and_ps(ex, sizeMask), closer));
+            _mm256_storeu2_m128(planes.y + j, planes.y + i,
+                                _mm256_blendv_ps(_mm256_loadu2_m128(planes.y + j, planes.y + i),
+                                                 _mm256_and_ps(ey, sizeMask), closer));
+        }
+    }
+    for (; y <= box.bottom(); ++y) {
         const __m256 py = _mm256_set1_ps(float(y + 0.5 - a.y()));
         const __m256 pyd = _mm256_mul_ps(py, dy);
         const size_t row = size_t(y - planes.top) * planes.stride;
@@ -380,11 +416,12 @@ __attribute__((always_inline)) inline void measurePieces(const std::vector<QPoin
         if (!(length2 > 0)) {
             continue;
         }
+        // The pixels whose centres (half a pixel in) lie within reach of the piece's box.
         const QRect box(
-            QPoint(std::max(bounds.left(), int(std::floor(std::min(a.x(), a.x() + d.x()) - reach))),
-                   std::max(bounds.top(), int(std::floor(std::min(a.y(), a.y() + d.y()) - reach)))),
-            QPoint(std::min(bounds.right(), int(std::ceil(std::max(a.x(), a.x() + d.x()) + reach))),
-                   std::min(bounds.bottom(), int(std::ceil(std::max(a.y(), a.y() + d.y()) + reach)))));
+            QPoint(std::max(bounds.left(), int(std::ceil(std::min(a.x(), a.x() + d.x()) - reach - 0.5))),
+                   std::max(bounds.top(), int(std::ceil(std::min(a.y(), a.y() + d.y()) - reach - 0.5)))),
+            QPoint(std::min(bounds.right(), int(std::floor(std::max(a.x(), a.x() + d.x()) + reach - 0.5))),
+                   std::min(bounds.bottom(), int(std::floor(std::max(a.y(), a.y() + d.y()) + reach - 0.5)))));
         measure(box, a, d, 1 / length2);
     }
 }
@@ -522,10 +559,38 @@ __attribute__((target("avx2"))) void fillWide(float* to, size_t count, float val
     }
 }
 
+// `count` pixels of `out` each added (saturated, as Plus adds) to its `light` scaled by its `cover`
+// (`byteMul`'s rounding), four at a time: a clear light adds nothing.
+void addCovered(quint32* out, const quint32* light, const quint8* cover, int count) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i rounding = _mm_set1_epi16(0x80);
+    const auto scaled = [&](__m128i channels, __m128i by) {
+        const __m128i t = _mm_mullo_epi16(channels, by);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), rounding), 8);
+    };
+    int x = 0;
+    for (; x + 4 <= count; x += 4) {
+        const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(light + x));
+        quint32 four;
+        std::memcpy(&four, cover + x, 4);
+        // Each pixel's cover spread over its four channels.
+        const __m128i c = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(four)), zero);
+        const __m128i spread = _mm_unpacklo_epi16(c, c);
+        const __m128i low = scaled(_mm_unpacklo_epi8(l, zero), _mm_unpacklo_epi32(spread, spread));
+        const __m128i high = scaled(_mm_unpackhi_epi8(l, zero), _mm_unpackhi_epi32(spread, spread));
+        auto* at = reinterpret_cast<__m128i*>(out + x);
+        _mm_storeu_si128(at, _mm_adds_epu8(_mm_loadu_si128(at), _mm_packus_epi16(low, high)));
+    }
+    for (; x < count; ++x) {
+        out[x] = quint32(_mm_cvtsi128_si32(_mm_adds_epu8(
+            _mm_cvtsi32_si128(int(out[x])), _mm_cvtsi32_si128(int(canvas::byteMul(light[x], cover[x]))))));
+    }
+}
+
 }  // namespace
 
-void SunkenReefPlate::strokeLoop(SandBand& band, const QTransform& toImage,
-                                 const std::vector<QPointF>& corners, double width, Color colour) {
+void SunkenReefPlate::strokeLoop(SandBand& band, const QTransform& toImage, std::span<const QPointF> corners,
+                                 double width, Color colour) {
     // The outline flattened on the image's pixels: each quadratic in as few chords as keep within a
     // twentieth of a pixel of it (a chord of a quadratic strays |P0 − 2 P1 + P2| / (4 n²) from it),
     // which moves a pixel's share by as much and its light (a fifth opaque at most) by 3/255.
@@ -553,8 +618,8 @@ void SunkenReefPlate::strokeLoop(SandBand& band, const QTransform& toImage,
     }
     const double half = width / 2;
     // A pixel's square reaches at most √2 / 2 across any edge from its centre: past half a width and
-    // that from the outline no pixel is covered, so none further is measured.
-    const double reach = half + 0.75;
+    // that (rounded up) from the outline no pixel is covered, so none further is measured.
+    const double reach = half + 0.7072;
     double x0 = 1e300;
     double y0 = 1e300;
     double x1 = -1e300;
@@ -565,10 +630,10 @@ void SunkenReefPlate::strokeLoop(SandBand& band, const QTransform& toImage,
         x1 = std::max(x1, v.x());
         y1 = std::max(y1, v.y());
     }
-    const int left = std::max(0, int(std::floor(x0 - reach)));
-    const int top = std::max(0, int(std::floor(y0 - reach)));
-    const int right = std::min(band.image.width() - 1, int(std::ceil(x1 + reach)));
-    const int bottom = std::min(band.image.height() - 1, int(std::ceil(y1 + reach)));
+    const int left = std::max(0, int(std::ceil(x0 - reach - 0.5)));
+    const int top = std::max(0, int(std::ceil(y0 - reach - 0.5)));
+    const int right = std::min(band.image.width() - 1, int(std::floor(x1 + reach - 0.5)));
+    const int bottom = std::min(band.image.height() - 1, int(std::floor(y1 + reach - 0.5)));
     if (left > right || top > bottom) {
         return;
     }
@@ -592,6 +657,7 @@ void SunkenReefPlate::strokeLoop(SandBand& band, const QTransform& toImage,
     float* nearY = nearX + plane;
     const Nearest planes{nearDist, nearX, nearY, stride, left, top};
     const QRect bounds(QPoint(left, top), QPoint(right, bottom));
+    band.dirty |= bounds;
     if (wide) {
         measurePiecesWide(planes, line, bounds, reach);
     } else {
@@ -652,15 +718,20 @@ void SunkenReefPlate::caustics(canvas::Canvas& canvas, const PlateShape& shape, 
         }
     }
     const auto screen = [](QPointF p) { return QPointF(p.x(), 0.3 * p.y()); };
-    const canvas::Path sand =
-        silhouette(curve([&](double x) { return floor(shape, x); }, -2, w + 2, 4), h + 2);
+    // The sand's outline, made only where it is drawn or clips (the kept band holds its coverage).
+    const auto sand = [&] {
+        return silhouette(curve([&](double x) { return floor(shape, x); }, -2, w + 2, 4), h + 2);
+    };
     // Every cell's outline (its corners on the screen, a closed run of quadratics from edge middle to
     // edge middle round them), handed to `stroke` with its width and colour; cells whose strokes end
-    // above `above` are left out.
-    const auto eachCell = [&](double above, const auto& stroke) {
-        std::vector<QPointF> cell;
-        std::vector<QPointF> next;
-        std::vector<double> sides;
+    // above `above` or start below `below`, and clear ones, are left out.
+    const auto eachCell = [&](double above, double below, const auto& stroke) {
+        // A square cut by 14 bisectors, each adding at most one corner.
+        std::array<std::array<QPointF, 20>, 2> buffers;
+        QPointF* cell = buffers[0].data();
+        QPointF* next = buffers[1].data();
+        std::array<double, 20> sides;
+        int corners = 0;
         for (int i = 1; i <= n; ++i) {
             for (int j = 1; j <= cols + 1; ++j) {
                 const QPointF p = grid[size_t(i * colsAll + j)];
@@ -669,8 +740,11 @@ void SunkenReefPlate::caustics(canvas::Canvas& canvas, const PlateShape& shape, 
                     continue;
                 }
                 const double r0 = 1.5 * e;
-                cell = {p + QPointF(-r0, -r0), p + QPointF(r0, -r0), p + QPointF(r0, r0),
-                        p + QPointF(-r0, r0)};
+                cell[0] = p + QPointF(-r0, -r0);
+                cell[1] = p + QPointF(r0, -r0);
+                cell[2] = p + QPointF(r0, r0);
+                cell[3] = p + QPointF(-r0, r0);
+                corners = 4;
                 // The squared distance from p of the cell's farthest corner.
                 double farthest = 2 * r0 * r0;
                 // The neighbours nearest first (the rows above and below sit half a cell across), so
@@ -697,60 +771,68 @@ void SunkenReefPlate::caustics(canvas::Canvas& canvas, const PlateShape& shape, 
                         continue;
                     }
                     // Each corner's side of the bisector, once; a cell wholly inside it is left.
-                    sides.resize(cell.size());
                     bool inside = true;
-                    for (size_t c = 0; c < cell.size(); ++c) {
-                        sides[c] = QPointF::dotProduct(cell[c] - m, dir);
-                        inside = inside && sides[c] < 0;
+                    for (int c = 0; c < corners; ++c) {
+                        sides[size_t(c)] = QPointF::dotProduct(cell[size_t(c)] - m, dir);
+                        inside = inside && sides[size_t(c)] < 0;
                     }
                     if (inside) {
                         continue;
                     }
-                    next.clear();
-                    for (size_t c = 0; c < cell.size(); ++c) {
-                        const size_t after = (c + 1) % cell.size();
-                        const QPointF v = cell[c];
-                        const QPointF nv = cell[after];
-                        const double dv = sides[c];
-                        const double dn = sides[after];
+                    int kept = 0;
+                    for (int c = 0; c < corners; ++c) {
+                        const int after = c + 1 == corners ? 0 : c + 1;
+                        const QPointF v = cell[size_t(c)];
+                        const QPointF nv = cell[size_t(after)];
+                        const double dv = sides[size_t(c)];
+                        const double dn = sides[size_t(after)];
                         if (dv <= 0) {
-                            next.push_back(v);
+                            next[size_t(kept++)] = v;
                         }
                         if ((dv < 0) != (dn < 0)) {
-                            next.push_back(v + (nv - v) * (dv / (dv - dn)));
+                            next[size_t(kept++)] = v + (nv - v) * (dv / (dv - dn));
                         }
                     }
                     std::swap(cell, next);
+                    corners = kept;
                     farthest = 0;
-                    for (const QPointF& v : cell) {
+                    for (int c = 0; c < corners; ++c) {
+                        const QPointF v = cell[size_t(c)];
                         farthest = std::max(farthest, QPointF::dotProduct(v - p, v - p));
                     }
                 }
-                if (cell.size() < 3) {
+                if (corners < 3) {
                     continue;
                 }
                 const double flicker = noise1(956, 0.7 * j + 0.6 * t + 1.9 * i);
                 const double width = (0.45 + 0.5 * flicker) * s;
                 // The outline keeps within the hull of the cell's corners, its stroke within half a
                 // width (and a pixel of smoothing) of that.
+                double highest = 1e300;
                 double lowest = -1e300;
-                for (QPointF& v : cell) {
+                for (int c = 0; c < corners; ++c) {
+                    QPointF& v = cell[size_t(c)];
                     v = screen(v);
+                    highest = std::min(highest, v.y());
                     lowest = std::max(lowest, v.y());
                 }
-                if (lowest + width / 2 < above) {
+                if (lowest + width / 2 < above || highest - width / 2 > below) {
                     continue;
                 }
                 const double band =
                     std::clamp((noise1(957, p.x() / (0.9 * u) + 0.12 * t) - 0.4) / 0.4, 0.0, 1.0);
-                stroke(cell, width,
-                       Color(0xFFCDFFF0u)
-                           .withOpacity(f * 0.2 * (0.15 + 0.85 * s01(band)) * (0.4 + 0.6 * flicker)));
+                const Color colour =
+                    Color(0xFFCDFFF0u)
+                        .withOpacity(f * 0.2 * (0.15 + 0.85 * s01(band)) * (0.4 + 0.6 * flicker));
+                if (colour.alpha() == 0) {
+                    continue;  // adds nothing
+                }
+                stroke(std::span<const QPointF>(cell, size_t(corners)), width, colour);
             }
         }
     };
-    const auto drawCells = [&](canvas::Canvas& on, double above) {
-        eachCell(above, [&](const std::vector<QPointF>& cell, double width, Color colour) {
+    const auto drawCells = [&](canvas::Canvas& on, double above, double below) {
+        eachCell(above, below, [&](std::span<const QPointF> cell, double width, Color colour) {
             const int r = int(cell.size());
             const auto midOf = [&](int k) { return (cell[size_t(k)] + cell[size_t((k + 1) % r)]) / 2; };
             Path outline;
@@ -772,8 +854,8 @@ void SunkenReefPlate::caustics(canvas::Canvas& canvas, const PlateShape& shape, 
     const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
     if (!device || !whole(exact.right()) || !whole(exact.bottom())) {
         canvas.save();
-        canvas.clipPath(sand);
-        drawCells(canvas, -1e300);
+        canvas.clipPath(sand());
+        drawCells(canvas, -1e300, 1e300);
         canvas.restore();
         return;
     }
@@ -796,7 +878,7 @@ void SunkenReefPlate::caustics(canvas::Canvas& canvas, const PlateShape& shape, 
         {
             canvas::RasterCanvas on(coverage);
             on.transform(*device * QTransform::fromTranslate(-pixels.left(), -pixels.top()));
-            on.drawPath(sand, paintOf(0xFFFFFFFFu));
+            on.drawPath(sand(), paintOf(0xFFFFFFFFu));
         }
         int top = coverage.height();
         int bottom = -1;
@@ -816,6 +898,7 @@ void SunkenReefPlate::caustics(canvas::Canvas& canvas, const PlateShape& shape, 
             kept = SandBand();
             return;
         }
+        kept.image.fill(0);
         kept.at = QPoint(pixels.left(), pixels.top() + top);
         kept.cover.resize(size_t(kept.image.width()) * size_t(kept.image.height()));
         for (int y = 0; y < kept.image.height(); ++y) {
@@ -828,9 +911,16 @@ void SunkenReefPlate::caustics(canvas::Canvas& canvas, const PlateShape& shape, 
     if (kept.image.isNull()) {
         return;
     }
-    kept.image.fill(0);
+    // Only what the last frame drew is cleared: the rest of the band is clear already.
+    for (int y = kept.dirty.top(); y <= kept.dirty.bottom(); ++y) {
+        std::memset(reinterpret_cast<quint32*>(kept.image.scanLine(y)) + kept.dirty.left(), 0,
+                    size_t(kept.dirty.width()) * sizeof(quint32));
+    }
+    kept.dirty = QRect();
     const QTransform back = device->inverted();
-    const double above = back.map(QPointF(0, kept.at.y() - 1)).y();  // a pixel of smoothing above the band
+    // The band's rows, with a pixel of smoothing above and below.
+    const double above = back.map(QPointF(0, kept.at.y() - 1)).y();
+    const double below = back.map(QPointF(0, kept.at.y() + kept.image.height() + 1)).y();
     // At two device pixels a unit and more the strokes are laid by hand, as the engine fills a stroke
     // of round joins: each pixel covered by its share of the band the outline sweeps, seen across the
     // band's edge at the nearest point of the flattened outline (within 10/255 of the engine's, whose
@@ -838,13 +928,17 @@ void SunkenReefPlate::caustics(canvas::Canvas& canvas, const PlateShape& shape, 
     // scales) are drawn by the engine: there that share strays further from its exact cover.
     if (std::abs(device->m11() - device->m22()) < 1e-9 && device->m11() > 2 - 1e-9) {
         const QTransform toImage = *device * QTransform::fromTranslate(-kept.at.x(), -kept.at.y());
-        eachCell(above, [&](const std::vector<QPointF>& cell, double width, Color colour) {
+        eachCell(above, below, [&](std::span<const QPointF> cell, double width, Color colour) {
             strokeLoop(kept, toImage, cell, width * device->m11(), colour);
         });
     } else {
+        kept.dirty = kept.image.rect();
         canvas::RasterCanvas on(kept.image);
         on.transform(*device * QTransform::fromTranslate(-kept.at.x(), -kept.at.y()));
-        drawCells(on, above);
+        drawCells(on, above, below);
+    }
+    if (kept.dirty.isEmpty()) {
+        return;
     }
     // Where the canvas composes the device's pixels moved by whole pixels (in a layer, by its corner),
     // the band is scaled by the sand's coverage and added (saturated, as Plus adds) as it is laid.
@@ -858,23 +952,15 @@ void SunkenReefPlate::caustics(canvas::Canvas& canvas, const PlateShape& shape, 
         const int width = kept.image.width();
         const auto lay = [&](QImage& pixels, QPoint topLeft) {
             const QPoint from = topLeft - origin;
-            const int across = pixels.width();
             for (int y = 0; y < pixels.height(); ++y) {
                 const int row = from.y() + y;
-                const auto* light =
-                    reinterpret_cast<const quint32*>(kept.image.constScanLine(row)) + from.x();
-                const quint8* cover = kept.cover.data() + size_t(row) * size_t(width) + size_t(from.x());
-                auto* out = reinterpret_cast<quint32*>(pixels.scanLine(y));
-                for (int x = 0; x < across; ++x) {
-                    if (light[x] != 0) {
-                        out[x] = quint32(_mm_cvtsi128_si32(
-                            _mm_adds_epu8(_mm_cvtsi32_si128(int(out[x])),
-                                          _mm_cvtsi32_si128(int(canvas::byteMul(light[x], cover[x]))))));
-                    }
-                }
+                addCovered(reinterpret_cast<quint32*>(pixels.scanLine(y)),
+                           reinterpret_cast<const quint32*>(kept.image.constScanLine(row)) + from.x(),
+                           kept.cover.data() + size_t(row) * size_t(width) + size_t(from.x()),
+                           pixels.width());
             }
         };
-        raster->composePixels(QRect(origin, kept.image.size()), std::ref(lay));
+        raster->composePixels(kept.dirty.translated(origin), std::ref(lay));
         return;
     }
     auto* bits = reinterpret_cast<quint32*>(kept.image.bits());
@@ -946,13 +1032,18 @@ SunkenReefPlate::BladeShape SunkenReefPlate::bladeShape(const PlateShape& shape,
     const auto normal = [&](int i) {
         return normalOf(spine[std::min(i + 1, 14)] - spine[std::max(i - 1, 0)]);
     };
+    // Each side's offset once: both edges use it.
+    QPointF side[15];
+    for (int i = 0; i < 15; ++i) {
+        side[i] = normal(i) * half(i);
+    }
     BladeShape blade;
-    blade.outline.moveTo(spine[0] + normal(0) * half(0));
+    blade.outline.moveTo(spine[0] + side[0]);
     for (int i = 1; i < 15; ++i) {
-        blade.outline.lineTo(spine[i] + normal(i) * half(i));
+        blade.outline.lineTo(spine[i] + side[i]);
     }
     for (int i = 14; i >= 0; --i) {
-        blade.outline.lineTo(spine[i] - normal(i) * half(i));
+        blade.outline.lineTo(spine[i] - side[i]);
     }
     blade.outline.close();
     const double tone = hash01(963, seed);
@@ -1134,8 +1225,12 @@ void SunkenReefPlate::kelp(canvas::Canvas& canvas, const PlateShape& shape, doub
         if (kelp_.begin(canvas, shape.rect())) {
             for (int k = first; k < end; ++k) {
                 const BladeShape& b = blades[size_t(k)];
-                kelp_.fillPathLinear(b.outline, QTransform(),
-                                     PassPixels::gradientTable(b.colours, kBladeStops), b.from, b.to);
+                // The kit keeps each list's table; the blade keeps where it found it for its colours.
+                BladeTable& table = bladeTables_[size_t(k)];
+                if (table.table == nullptr || table.colours != b.colours) {
+                    table = {b.colours, PassPixels::gradientTable(b.colours, kBladeStops)};
+                }
+                kelp_.fillPathLinear(b.outline, QTransform(), table.table, b.from, b.to);
             }
             kelp_.end(canvas);
         } else {
@@ -1153,7 +1248,6 @@ void SunkenReefPlate::kelp(canvas::Canvas& canvas, const PlateShape& shape, doub
 void SunkenReefPlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shape, double t) {
     const double h = shape.height();
     const double u = shape.unit();
-    const double scale = shape.scale();
     const double from = artFrom(shape);
     const double to = artTo(shape);
     for (int i = 0; i < 4; ++i) {
@@ -1200,22 +1294,67 @@ void SunkenReefPlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shap
     }
 
     kelp(canvas, shape, t);
+    bubbles(canvas, shape, t);
+}
 
-    bubbleRim_.strokeWidth = 0.45 * scale;
+void SunkenReefPlate::bubbles(canvas::Canvas& canvas, const PlateShape& shape, double t) {
+    bubbleRim_.strokeWidth = 0.45 * shape.scale();
     bubbleRim_.color = 0x99D8FFFAu;
+    std::array<Bubble, 4> shown;
+    int count = 0;
+    QRectF box;
     for (int vent = 0; vent < 2; ++vent) {
         for (int j = 0; j < 2; ++j) {
-            const std::optional<Bubble> b = bubble(shape, vent, j, t);
-            if (!b) {
-                continue;
+            if (const std::optional<Bubble> b = bubble(shape, vent, j, t)) {
+                shown[size_t(count++)] = *b;
+                const double reach = b->radius + bubbleRim_.strokeWidth;
+                box |= QRectF(b->centre - QPointF(reach, reach), b->centre + QPointF(reach, reach));
             }
-            bubble_.color = 0x33BFF6F0u;
-            canvas.drawCircle(b->centre, b->radius, bubble_);
-            canvas.drawCircle(b->centre, b->radius, bubbleRim_);
-            bubble_.color = 0xD9FFFFFFu;
-            canvas.drawCircle(b->centre - QPointF(0.35, 0.35) * b->radius, 0.26 * b->radius, bubble_);
         }
     }
+    if (count == 0) {
+        return;
+    }
+    const Color kBody = 0x33BFF6F0u;
+    const Color kGleam = 0xD9FFFFFFu;
+    // Each small disc filled on the canvas costs far more than its pixels: on pixels the bubbles are
+    // filled by hand into one pass, laid at once where the clip leaves their box whole (their pieces
+    // blend over one another there as the engine blends them). Risen past the plate's top they are cut
+    // there, where that edge falls between device rows: a row the clip covers in part would take it
+    // once for the pass instead of once for each piece.
+    const std::optional<QTransform> device = handLaidDevice(canvas);
+    const double topRow = device ? device->map(QPointF(0, 0)).y() : 0.5;
+    if (box.top() < 0 && std::abs(topRow - std::round(topRow)) < 1e-6) {
+        box.setTop(0);
+    }
+    if (!device || !clipHolds(canvas, box) || !bubblePass_.begin(canvas, box)) {
+        for (int k = 0; k < count; ++k) {
+            const Bubble& b = shown[size_t(k)];
+            bubble_.color = kBody;
+            canvas.drawCircle(b.centre, b.radius, bubble_);
+            canvas.drawCircle(b.centre, b.radius, bubbleRim_);
+            bubble_.color = kGleam;
+            canvas.drawCircle(b.centre - QPointF(0.35, 0.35) * b.radius, 0.26 * b.radius, bubble_);
+        }
+        return;
+    }
+    const QTransform& onCanvas = bubblePass_.canvasTransform();
+    const bool hairline = bubblePass_.hairline(onCanvas, bubbleRim_.strokeWidth);
+    for (int k = 0; k < count; ++k) {
+        const Bubble& b = shown[size_t(k)];
+        disc_.reset();
+        disc_.addCircle(b.centre, b.radius);
+        bubblePass_.fillPath(disc_, QTransform(), kBody, false, PassPixels::Curves::Close);
+        if (hairline) {
+            bubblePass_.hairline(disc_, onCanvas, bubbleRim_.color, bubbleRim_.strokeWidth, false);
+        } else {
+            bubblePass_.fillPath(strokeOutlineOf(disc_, bubbleRim_), QTransform(), bubbleRim_.color, false);
+        }
+        disc_.reset();
+        disc_.addCircle(b.centre - QPointF(0.35, 0.35) * b.radius, 0.26 * b.radius);
+        bubblePass_.fillPath(disc_, QTransform(), kGleam, false, PassPixels::Curves::Close);
+    }
+    bubblePass_.end(canvas);
 }
 
 std::unique_ptr<NameplateArt> makeSunkenReefPlate() {

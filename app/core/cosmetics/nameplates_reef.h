@@ -22,6 +22,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "core/cosmetics/bubble_pixels.h"
@@ -101,6 +102,9 @@ public:
                double lean, double t, double fade);
     // Every clump's blades at t. On a raster canvas that only scales and moves, filled by hand.
     void kelp(canvas::Canvas& canvas, const PlateShape& shape, double t);
+    // The bubbles rising from the vents at t. On a raster canvas that only scales and moves, whose clip
+    // leaves their box whole, filled by hand in one pass.
+    void bubbles(canvas::Canvas& canvas, const PlateShape& shape, double t);
     static void anemone(canvas::Canvas& canvas, QPointF base, double size, double t);
     // A box round every piece of the anemone of `size` standing at `base`.
     static QRectF anemoneBounds(QPointF base, double size);
@@ -115,7 +119,8 @@ private:
         QTransform device;
         QSizeF size;
         QImage image;
-        QPoint at;  // the device pixel under the image's top-left
+        QPoint at;    // the device pixel under the image's top-left
+        QRect dirty;  // the image's pixels drawn on this frame (the rest are clear)
         std::vector<quint8> cover;
         std::vector<QPointF> corners;  // a cell's corners on the image, reused cell after cell
         std::vector<QPointF> line;     // its outline flattened
@@ -123,13 +128,21 @@ private:
     };
     // Adds the stroke of round joins of `width` (image pixels) along a cell's outline (its corners
     // on the screen, mapped to the image by `toImage`) to the band's image, Plus-blended in `colour`.
-    static void strokeLoop(SandBand& band, const QTransform& toImage, const std::vector<QPointF>& corners,
+    static void strokeLoop(SandBand& band, const QTransform& toImage, std::span<const QPointF> corners,
                            double width, canvas::Color colour);
     // Each light shaft drawn once at full opacity on pixels and laid at the frame's opacity, at the
     // nearest of four places across a device pixel: about 45 KB a place at 64 px tall and ratio 2.
     FadingPixels shafts_[4];
     PassPixels kelp_;  // the kelp blades, on pixels
+    // Each blade's gradient table, with the colours it was found for (they change with the width).
+    struct BladeTable {
+        std::array<canvas::Color, 3> colours;
+        const quint32* table = nullptr;
+    };
+    std::array<BladeTable, 9> bladeTables_;
     PassPixels anemone_;
+    PassPixels bubblePass_;
+    canvas::Path disc_;                     // a bubble's disc, reused
     const quint32* anemoneTables_[3] = {};  // its stalk's, back ring's and front ring's gradients
     SandBand sand_;
     canvas::Paint shaft_;

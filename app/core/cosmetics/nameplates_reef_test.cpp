@@ -223,6 +223,62 @@ TEST(SunkenReefPlate, KelpFilledByHandHasThePixelsOfItsFills) {
     }
 }
 
+// The bubbles alone at t, as `kelpAt` draws the kelp.
+QImage bubblesAt(SunkenReefPlate& art, const PlateShape& shape, double t, QPointF place, bool recorded,
+                 QRgb ground) {
+    QImage image = zt::testing::clearPlateImage(shape);
+    image.fill(ground);
+    canvas::RasterCanvas canvas(image);
+    canvas.translate(place.x(), place.y());
+    canvas.scale(shape.pixelRatio);
+    canvas.drawRect(QRectF(), canvas::Paint::fill(0x00000000u));
+    canvas.clipRRect(canvas::RRect::fromRectAndRadius(shape.rect(), shape.radius), canvas::ClipOp::Intersect,
+                     true);
+    canvas.clipRect(shape.rect());
+    zt::testing::paintOrPlay(canvas, recorded, [&](canvas::Canvas& c) { art.bubbles(c, shape, t); });
+    canvas.end();
+    return image;
+}
+
+// The first time after `from` at which a bubble reaches past the plate's top edge.
+double risenPastTop(const PlateShape& shape, double from) {
+    for (double t = from;; t += 0.05) {
+        for (int vent = 0; vent < 2; ++vent) {
+            for (int j = 0; j < 2; ++j) {
+                const auto b = SunkenReefPlate::bubble(shape, vent, j, t);
+                if (b && b->centre.y() - b->radius < 0) {
+                    return t;
+                }
+            }
+        }
+    }
+}
+
+// On pixels the bubbles' discs, rims and gleams are filled by hand into one pass: within a few levels
+// of drawing each through the canvas at whole and fractional ratios and sub-pixel places, on a clear
+// and a coloured ground, also where a bubble rises out past the plate's top (cut there on whole device
+// rows, drawn through the canvas where that edge falls inside a row).
+TEST(SunkenReefPlate, BubblesFilledByHandHaveThePixelsOfTheirDiscs) {
+    const zt::testing::LayerCase cases[] = {{300, 64, 2, {0, 0}, 1.0},         {300, 64, 2, {0.5, 0.25}, 2.4},
+                                            {240, 48, 1.5, {0.5, 0.25}, 0.7},  {600, 64, 2, {0, 0}, 13.3},
+                                            {300, 64, 1.25, {0.3, 0.6}, 40.2}, {800, 100, 1, {0, 0}, 2.4}};
+    SunkenReefPlate art;
+    for (const zt::testing::LayerCase& c : cases) {
+        const PlateShape shape{QSizeF(c.w, c.h), 14, c.ratio};
+        for (const double t : {c.t, risenPastTop(shape, c.t)}) {
+            SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << "@" << c.ratio << " t " << t);
+            for (const QRgb ground : {0x00000000u, 0xFF30405Cu}) {
+                const QImage laid = bubblesAt(art, shape, t, c.place, false, ground);
+                const QImage drawn = bubblesAt(art, shape, t, c.place, true, ground);
+                EXPECT_LE(canvas::testing::maxDifference(laid, drawn), 3);
+                EXPECT_GT(canvas::testing::maxDifference(
+                              drawn, canvas::testing::blank(drawn.width(), drawn.height(), ground)),
+                          60);
+            }
+        }
+    }
+}
+
 // The anemone alone at t standing on the rock, as `kelpAt` draws the kelp, on `ground` at `opacity`:
 // in one pass of pixels, or recorded (each piece drawn through the canvas, in a layer when it fades).
 // `cut` clips the canvas further to the plate's left half.

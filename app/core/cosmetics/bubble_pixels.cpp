@@ -200,6 +200,20 @@ void CoverageStack::draw(canvas::Canvas& canvas, std::span<const Source> sources
         const double shift = std::isfinite(source.shift) ? source.shift - std::floor(source.shift) : 0;
         const quint32* ramp = source.ramp;
         const float* position = positions_.data();
+        if (layer == 0) {
+            // Over the clear pixels the first layer's blend is its source at its coverage (added or
+            // laid over, the clear share adds nothing).
+            for (int e = from; e < end; ++e) {
+                double u = double(position[e]) + shift;
+                if (u >= 1) {
+                    u -= 1;
+                }
+                const quint32 s = ramp[std::min(int(u * (kRamp - 1) + 0.5), kRamp - 1)];
+                const quint32 c = cover[e];
+                out[at[e]] = c == 255 ? s : byteMul(s, c);
+            }
+            continue;
+        }
         for (int e = from; e < end; ++e) {
             double u = double(position[e]) + shift;
             if (u >= 1) {

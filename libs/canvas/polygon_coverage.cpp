@@ -61,60 +61,73 @@ void spanAcross(float* row, double xa, double xb, int ia, int ib, double d) {
 
 // Inline: most pieces of the short edges of small shapes lie within one column, which takes two adds.
 inline void PolygonCoverage::span(int y, float* row, double xa, double xb, double d) {
+    spanInRow(reach_[size_t(y)], row, xa, xb, d);
+}
+
+Q_ALWAYS_INLINE void PolygonCoverage::spanInRow(std::pair<int, int>& reach, float* row, double xa, double xb,
+                                                double d) {
     if (xa > xb) {
         std::swap(xa, xb);
     }
     const int ia = int(xa);
     const int ib = ceilInt(xb);
     // The cells ia .. max(ib, ia + 1) take a share.
-    std::pair<int, int>& reach = reach_[size_t(y)];
     reach.first = std::min(reach.first, ia);
-    reach.second = std::max(reach.second, std::max(ib, ia + 1) + 1);
     if (ib <= ia + 1) {
+        reach.second = std::max(reach.second, ia + 2);
         // Within one column: the part right of the edge's middle is covered.
         const double middle = 0.5 * (xa + xb) - double(ia);
         row[ia] += float(d - d * middle);
         row[ia + 1] += float(d * middle);
         return;
     }
+    reach.second = std::max(reach.second, ib + 1);
     spanAcross(row, xa, xb, ia, ib, d);
 }
 
+// An edge wholly inside the box, walked row by row without clamps. The cells, the rows' reaches and
+// the stride are the caller's locals: stores to the cells and reaches then leave them in registers.
+Q_ALWAYS_INLINE void PolygonCoverage::lineInside(float* cells, std::pair<int, int>* reaches, int stride,
+                                                 double x0, double y0, double x1, double y1) {
+    if (y0 == y1) {
+        return;
+    }
+    double d = 1;
+    if (y0 > y1) {
+        std::swap(x0, x1);
+        std::swap(y0, y1);
+        d = -1;
+    }
+    int y = int(y0);
+    float* row = cells + size_t(y) * size_t(stride);
+    if (y1 <= double(y + 1)) {
+        spanInRow(reaches[y], row, x0, x1, (y1 - y0) * d);
+        return;
+    }
+    const double dxdy = (x1 - x0) / (y1 - y0);
+    double ya = y0, xa = x0;
+    for (;;) {
+        const double yb = double(y + 1);
+        if (y1 <= yb) {
+            spanInRow(reaches[y], row, xa, x1, (y1 - ya) * d);
+            return;
+        }
+        const double xb = x0 + (yb - y0) * dxdy;
+        spanInRow(reaches[y], row, xa, xb, (yb - ya) * d);
+        ya = yb;
+        xa = xb;
+        ++y;
+        row += stride;
+    }
+}
+
 inline void PolygonCoverage::line(QPointF from, QPointF to) {
-    double x0 = from.x(), y0 = from.y(), x1 = to.x(), y1 = to.y();
-    // Most edges lie wholly inside the box: walked row by row without clamps (NaNs fail the tests).
+    const double x0 = from.x(), y0 = from.y(), x1 = to.x(), y1 = to.y();
+    // Most edges lie wholly inside the box (NaNs fail the tests).
     if (y0 >= 0 && y1 >= 0 && x0 >= 0 && x1 >= 0 && y0 <= box_.height() && y1 <= box_.height() &&
         x0 < box_.width() && x1 < box_.width()) {
-        if (y0 == y1) {
-            return;
-        }
-        double d = 1;
-        if (y0 > y1) {
-            std::swap(x0, x1);
-            std::swap(y0, y1);
-            d = -1;
-        }
-        int y = int(y0);
-        float* row = cells_.data() + size_t(y) * size_t(stride_);
-        if (y1 <= double(y + 1)) {
-            span(y, row, x0, x1, (y1 - y0) * d);
-            return;
-        }
-        const double dxdy = (x1 - x0) / (y1 - y0);
-        double ya = y0, xa = x0;
-        for (;;) {
-            const double yb = double(y + 1);
-            if (y1 <= yb) {
-                span(y, row, xa, x1, (y1 - ya) * d);
-                return;
-            }
-            const double xb = x0 + (yb - y0) * dxdy;
-            span(y, row, xa, xb, (yb - ya) * d);
-            ya = yb;
-            xa = xb;
-            ++y;
-            row += stride_;
-        }
+        lineInside(cells_.data(), reach_.data(), stride_, x0, y0, x1, y1);
+        return;
     }
     lineClamped(from, to);
 }
@@ -122,6 +135,27 @@ inline void PolygonCoverage::line(QPointF from, QPointF to) {
 void PolygonCoverage::add(std::span<const QPointF> points) {
     const size_t n = points.size();
     if (n < 3) {
+        return;
+    }
+    // A polygon wholly inside the box (the usual case: boxes are made round their shapes) has its
+    // edges walked without a test each; the same walk as an edge found inside one by one.
+    const double w = box_.width(), h = box_.height();
+    bool inside = true;
+    for (const QPointF& p : points) {
+        inside &= (p.x() >= 0) & (p.x() < w) & (p.y() >= 0) & (p.y() <= h);
+    }
+    if (inside) {
+        float* const cells = cells_.data();
+        std::pair<int, int>* const reaches = reach_.data();
+        const int stride = stride_;
+        double x0 = points[0].x(), y0 = points[0].y();
+        for (size_t i = 1; i < n; ++i) {
+            const double x1 = points[i].x(), y1 = points[i].y();
+            lineInside(cells, reaches, stride, x0, y0, x1, y1);
+            x0 = x1;
+            y0 = y1;
+        }
+        lineInside(cells, reaches, stride, x0, y0, points[0].x(), points[0].y());
         return;
     }
     for (size_t i = 0; i + 1 < n; ++i) {

@@ -44,6 +44,10 @@ private:
     void lineClamped(QPointF from, QPointF to);
     // Adds a piece of edge within row y, from xa to xb (inside the box), over a height d (signed).
     void span(int y, float* row, double xa, double xb, double d);
+    static void spanInRow(std::pair<int, int>& reach, float* row, double xa, double xb, double d);
+    // An edge whose ends lie inside the box.
+    static void lineInside(float* cells, std::pair<int, int>* reaches, int stride, double x0, double y0,
+                           double x1, double y1);
 
     QSize box_;
     int stride_ = 0;

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <random>
 
 #include "core/cosmetics/bubble_painters.h"
 #include "core/cosmetics/bubble_painters_more.h"
@@ -954,6 +956,43 @@ TEST(PassPixelsTest, PassesOnOneThreadTakeTurnsWithTheImageItLends) {
         next.end(raster);
         raster.end();
         EXPECT_EQ(canvas::testing::maxDifference(image, expected({{&square, green}})), 0);
+    }
+}
+
+TEST(PassPixelsTest, PointsOnTheEnginesGridRoundAlikeBothWays) {
+    // Halves either side of zero and of whole pixels, values just short of them, shifts that move a
+    // point across zero, and the far end of the range the two-at-a-time path takes.
+    std::vector<QPointF> points = {
+        {0, 0},
+        {-0.0, 0.25},
+        {1.0 / 128, -1.0 / 128},
+        {3.0 / 128, -3.0 / 128},
+        {0.0078125, -0.0078124},
+        {7.5 / 64, -7.5 / 64},
+        {12.34567, 98.7654321},
+        {-0.3, 0.7},
+        {16777215.99, -16777215.99},
+        {5 + 1.0 / 128, 5 - 1.0 / 128},
+    };
+    std::mt19937 random(7);
+    for (int i = 0; i < 2000; ++i) {
+        // Half of them on the 128ths of a pixel, where the halves of the 64ths lie.
+        const double x = (int(random() % 200000) - 100000) / (i % 2 == 0 ? 128.0 : 997.0);
+        const double y = (int(random() % 200000) - 100000) / (i % 2 == 0 ? 128.0 : 1013.0);
+        points.emplace_back(x, y);
+    }
+    for (const QPointF shift : {QPointF(0, 0), QPointF(3, -2), QPointF(-700, 41)}) {
+        SCOPED_TRACE(shift.x());
+        std::vector<QPointF> wide = points, narrow = points;
+        roundTo64ths(wide.data(), wide.size(), shift, true);
+        roundTo64ths(narrow.data(), narrow.size(), shift, false);
+        EXPECT_EQ(std::memcmp(wide.data(), narrow.data(), wide.size() * sizeof(QPointF)), 0);
+        // And they are the 64ths std::round gives.
+        for (size_t i = 0; i < points.size(); ++i) {
+            const QPointF q = points[i] - shift;
+            ASSERT_EQ(narrow[i].x(), std::round(q.x() * 64) / 64) << i;
+            ASSERT_EQ(narrow[i].y(), std::round(q.y() * 64) / 64) << i;
+        }
     }
 }
 

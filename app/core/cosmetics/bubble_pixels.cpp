@@ -11,6 +11,9 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/cosmetics/bubble_decorations.h"
 #include "core/cosmetics/cosmetic_art.h"
@@ -197,6 +200,20 @@ void CoverageStack::draw(canvas::Canvas& canvas, std::span<const Source> sources
         const double shift = std::isfinite(source.shift) ? source.shift - std::floor(source.shift) : 0;
         const quint32* ramp = source.ramp;
         const float* position = positions_.data();
+        if (layer == 0) {
+            // Over the clear pixels the first layer's blend is its source at its coverage (added or
+            // laid over, the clear share adds nothing).
+            for (int e = from; e < end; ++e) {
+                double u = double(position[e]) + shift;
+                if (u >= 1) {
+                    u -= 1;
+                }
+                const quint32 s = ramp[std::min(int(u * (kRamp - 1) + 0.5), kRamp - 1)];
+                const quint32 c = cover[e];
+                out[at[e]] = c == 255 ? s : byteMul(s, c);
+            }
+            continue;
+        }
         for (int e = from; e < end; ++e) {
             double u = double(position[e]) + shift;
             if (u >= 1) {
@@ -280,6 +297,35 @@ inline double roundHalfAway(double v) {
 }
 
 }  // namespace
+
+// Two coordinates at a time where the scaled values are known to lie within ±2^30, whose whole
+// parts the 32-bit truncation then gives exactly as the 64-bit one does: the same steps, the same
+// doubles.
+void roundTo64ths(QPointF* points, size_t n, QPointF shift, bool withinInt32) {
+#if defined(__SSE2__)
+    if (withinInt32) {
+        const __m128d by = _mm_set_pd(shift.y(), shift.x());
+        const __m128d k64 = _mm_set1_pd(64), inverse = _mm_set1_pd(1.0 / 64);
+        const __m128d half = _mm_set1_pd(0.5), minusHalf = _mm_set1_pd(-0.5), one = _mm_set1_pd(1);
+        auto* d = reinterpret_cast<double*>(points);
+        static_assert(sizeof(QPointF) == 2 * sizeof(double));
+        for (size_t i = 0; i < n; ++i, d += 2) {
+            const __m128d v = _mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(d), by), k64);
+            const __m128d whole = _mm_cvtepi32_pd(_mm_cvttpd_epi32(v));
+            const __m128d part = _mm_sub_pd(v, whole);
+            const __m128d up = _mm_and_pd(_mm_cmpge_pd(part, half), one);
+            const __m128d down = _mm_and_pd(_mm_cmple_pd(part, minusHalf), one);
+            _mm_storeu_pd(d, _mm_mul_pd(_mm_sub_pd(_mm_add_pd(whole, up), down), inverse));
+        }
+        return;
+    }
+#endif
+    (void)withinInt32;
+    for (size_t i = 0; i < n; ++i) {
+        const QPointF q = points[i] - shift;
+        points[i] = QPointF(roundHalfAway(q.x() * 64) * (1.0 / 64), roundHalfAway(q.y() * 64) * (1.0 / 64));
+    }
+}
 
 // ---- FlatShape ----
 
@@ -696,15 +742,14 @@ void PassPixels::fillViews(const QTransform& local, canvas::Color colour, Lay la
     dirty_ |= box;
     coverage_.reset(box.size());
     const QPointF shift(box.x(), box.y());
+    // On the 64ths of a pixel the engine's rasteriser holds an outline's points in (times a 64th is
+    // the division by 64 to the bit, without a division's wait). Every point less the shift lies
+    // between the bounds less it.
+    const double farthest = std::max({std::abs(left - shift.x()), std::abs(right - shift.x()),
+                                      std::abs(top - shift.y()), std::abs(bottom - shift.y())});
+    roundTo64ths(mapped_.data(), mapped_.size(), shift, 64 * farthest < 1073741824.0);
     size_t at = 0;
     for (const std::span<const QPointF>& polygon : views_) {
-        for (size_t i = 0; i < polygon.size(); ++i) {
-            // On the 64ths of a pixel the engine's rasteriser holds an outline's points in (times a
-            // 64th is the division by 64 to the bit, without a division's wait).
-            const QPointF q = mapped_[at + i] - shift;
-            mapped_[at + i] =
-                QPointF(roundHalfAway(q.x() * 64) * (1.0 / 64), roundHalfAway(q.y() * 64) * (1.0 / 64));
-        }
         coverage_.add(std::span<const QPointF>(mapped_.data() + at, polygon.size()));
         at += polygon.size();
     }

@@ -184,6 +184,11 @@ class GlowRamp;
 // painter, drawn by one thread at a time. While a pass runs it composes into an image its thread
 // lends to one pass at a time: a screen of painters drawn in turn then works in one image the cache
 // holds, not one cold image a painter (a pass begun inside another's keeps an image of its own).
+// Points less `shift` put on the 64ths of a pixel the raster engine's rasteriser holds an outline's
+// points in: each coordinate v becomes round(64 v) / 64, halves away from zero. `withinInt32`: the
+// caller knows every 64 v lies within ±2^30 (a faster path giving the same doubles).
+void roundTo64ths(QPointF* points, size_t n, QPointF shift, bool withinInt32);
+
 struct PassScratch;
 class PassPixels {
 public:

@@ -1713,6 +1713,13 @@ bool RowMeshPixels::addGrid(const QImage& sprite, const std::vector<QPointF>& po
     crossings_.resize(size_t(2 * columns + 1));
     static const bool wideLanes = __builtin_cpu_supports("avx2");
     const auto laySpan = (wideLanes && !fourAtATime) ? laySegmentWide : laySegment;
+    // The nearest whole number (halves up) of a sample point or step in 65536ths of a texel, shifted to
+    // be positive so truncating floors it: exact within ±2^30 (a sprite narrower than 16384 texels);
+    // points further out are clamped to the sprite's sides anyway.
+    const auto nearest = [](double v) {
+        constexpr double kShift = 1073741824.0;
+        return std::int64_t(std::clamp(v, -kShift, kShift) + (kShift + 0.5)) - std::int64_t(kShift);
+    };
     // The first pixel whose centre lies at or past x (device pixels), for the crossings within a
     // plate's reach.
     const auto firstAtOrPast = [](double x) {
@@ -1751,8 +1758,10 @@ bool RowMeshPixels::addGrid(const QImage& sprite, const std::vector<QPointF>& po
         };
         const std::int64_t from = crossing(size_t(k));
         const std::int64_t to = crossing(size_t(columns) * size_t(per) + size_t(k));
-        const int first = int(std::max<std::int64_t>(floorDivide(from - 128 + 255, 256), rect.left()));
-        const int last = int(std::min<std::int64_t>(floorDivide(to - 1 - 128, 256), rect.right()));
+        const int first =
+            int(std::clamp<std::int64_t>(floorDivide(from - 128 + 255, 256), rect.left(), rect.right() + 1));
+        const int last =
+            int(std::clamp<std::int64_t>(floorDivide(to - 1 - 128, 256), rect.left() - 1, rect.right()));
         if (first > last) {
             continue;
         }
@@ -1782,8 +1791,12 @@ bool RowMeshPixels::addGrid(const QImage& sprite, const std::vector<QPointF>& po
         // Neighbouring cells whose texels lie inside the sprite are laid as one stretch.
         int spanFrom = first;
         int spanTo = first - 1;
+        int laidFrom = rect.right() + 1;
+        int laidTo = rect.left() - 1;
         const auto flush = [&] {
             if (spanTo >= spanFrom) {
+                laidFrom = std::min(laidFrom, spanFrom);
+                laidTo = std::max(laidTo, spanTo);
                 // The lanes past the stretch sample its last point.
                 ats[spanTo + 1] = ats[spanTo + 2] = ats[spanTo + 3] = ats[spanTo];
                 laySpan(out, spanFrom, spanTo, upper, lower, wy, ats, spanTo + 3 <= rect.right());
@@ -1824,9 +1837,8 @@ bool RowMeshPixels::addGrid(const QImage& sprite, const std::vector<QPointF>& po
                 }
                 const double slope = b.x > a.x ? (b.t - a.t) / (b.x - a.x) : 0.0;
                 // Less half a texel, in 65536ths, and half a 256th added (as `add` lays a run).
-                const auto at =
-                    quint32(canvas::roundToFixed((a.t + slope * (x + 0.5 - a.x) - 0.5) * 65536.0) + 128);
-                const auto by = quint32(canvas::roundToFixed(slope * 65536.0));
+                const auto at = quint32(nearest((a.t + slope * (x + 0.5 - a.x) - 0.5) * 65536.0) + 128);
+                const auto by = quint32(nearest(slope * 65536.0));
                 // Four at a time, past `end` too: those are the next segment's, or left unread.
                 const __m128i step4 = _mm_set1_epi32(int(4 * by));
                 __m128i lanes = _mm_set_epi32(int(at + 3 * by), int(at + 2 * by), int(at + by), int(at));
@@ -1841,6 +1853,8 @@ bool RowMeshPixels::addGrid(const QImage& sprite, const std::vector<QPointF>& po
                 continue;
             }
             // Texels past the sprite's sides are clamped, a pixel at a time.
+            laidFrom = std::min(laidFrom, cellFrom);
+            laidTo = std::max(laidTo, cellEnd);
             for (int p = cellFrom; p <= cellEnd; ++p) {
                 layClampedPixel(out[p], ats[p], upper, lower, wy, spriteWidth);
             }
@@ -1848,10 +1862,13 @@ bool RowMeshPixels::addGrid(const QImage& sprite, const std::vector<QPointF>& po
             spanTo = cellEnd;
         }
         flush();
-        left = std::min(left, first);
-        right = std::max(right, last);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
+        // Only what was laid is drawn: cells over clear texels leave their pixels clear.
+        if (laidFrom <= laidTo) {
+            left = std::min(left, laidFrom);
+            right = std::max(right, laidTo);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
     }
     if (left <= right && top <= bottom) {
         dirty_ = dirty_.united(QRect(QPoint(left, top), QPoint(right, bottom)));

@@ -1649,7 +1649,7 @@ bool RowMeshPixels::addGrid(const QImage& sprite, const std::vector<QPointF>& po
     double offset = 0;
     for (size_t i = 0; i < count; ++i) {
         const QPointF d = device_.map(positions[i]);
-        if (!canvas::snapToFixed(d, snapped_[i])) {
+        if (!canvas::snapToFixed(d, snapped_[i]) || !std::isfinite(texture[i].x())) {
             return false;
         }
         const double off = texture[i].y() - d.y();

@@ -1332,6 +1332,34 @@ __attribute__((target("avx2"))) void laySegmentWide(quint32* out, int xa, int xb
     }
 }
 
+// ⌊a / b⌋ for b > 0.
+inline std::int64_t floorDivide(std::int64_t a, std::int64_t b) {
+    const std::int64_t q = a / b;
+    return q - std::int64_t(a % b < 0);
+}
+
+// A pixel whose texels reach past the sprite's sides, clamped there (`at` as `laySegment` takes it).
+inline void layClampedPixel(quint32& px, std::int64_t at, const quint32* upper, const quint32* lower,
+                            quint32 wy, std::int64_t spriteWidth) {
+    const std::int64_t x0 = std::clamp<std::int64_t>(at >> 16, 0, spriteWidth - 1);
+    const std::int64_t x1 = std::clamp<std::int64_t>((at >> 16) + 1, 0, spriteWidth - 1);
+    const auto wx = quint32((at >> 8) & 0xFF);
+    const quint32 q00 = upper[x0];
+    const quint32 q10 = upper[x1];
+    const quint32 q01 = lower[x0];
+    const quint32 q11 = lower[x1];
+    // Premultiplied: four clear texels sample clear, which leaves the pixel.
+    if (((q00 | q10 | (wy != 0 ? q01 | q11 : 0u)) >> 24) == 0) {
+        return;
+    }
+    quint32 s = wx != 0 ? mixPixels(q00, q10, wx) : q00;
+    if (wy != 0) {
+        s = mixPixels(s, wx != 0 ? mixPixels(q01, q11, wx) : q01, wy);
+    }
+    // Over a clear pixel (every pixel of a lone mesh) the sample is the result.
+    px = px == 0 || (s >> 24) == 255 ? s : s + canvas::byteMul(px, 255 - (s >> 24));
+}
+
 thread_local bool fourAtATime = false;
 
 }  // namespace
@@ -1527,24 +1555,7 @@ bool RowMeshPixels::add(const QImage& sprite, const std::vector<QPointF>& positi
     const auto layClamped = [&](int xa, int xb, std::int64_t at, std::int64_t by, const quint32* upper,
                                 const quint32* lower, quint32 wy) {
         for (int x = xa; x <= xb; ++x, at += by) {
-            const std::int64_t x0 = std::clamp<std::int64_t>(at >> 16, 0, spriteWidth - 1);
-            const std::int64_t x1 = std::clamp<std::int64_t>((at >> 16) + 1, 0, spriteWidth - 1);
-            const auto wx = quint32((at >> 8) & 0xFF);
-            const quint32 q00 = upper[x0];
-            const quint32 q10 = upper[x1];
-            const quint32 q01 = lower[x0];
-            const quint32 q11 = lower[x1];
-            // Premultiplied: four clear texels sample clear, which leaves the pixel.
-            if (((q00 | q10 | (wy != 0 ? q01 | q11 : 0u)) >> 24) == 0) {
-                continue;
-            }
-            quint32 s = wx != 0 ? mixPixels(q00, q10, wx) : q00;
-            if (wy != 0) {
-                s = mixPixels(s, wx != 0 ? mixPixels(q01, q11, wx) : q01, wy);
-            }
-            quint32& px = out[x];
-            // Over a clear pixel (every pixel of a lone mesh) the sample is the result.
-            px = px == 0 || (s >> 24) == 255 ? s : s + canvas::byteMul(px, 255 - (s >> 24));
+            layClampedPixel(out[x], at, upper, lower, wy, spriteWidth);
         }
     };
 
@@ -1688,6 +1699,252 @@ bool RowMeshPixels::add(const QImage& sprite, const std::vector<QPointF>& positi
             }
             active_.resize(kept);
             ++y;
+        }
+    }
+    if (left <= right && top <= bottom) {
+        dirty_ = dirty_.united(QRect(QPoint(left, top), QPoint(right, bottom)));
+    }
+    return true;
+}
+
+bool RowMeshPixels::addGrid(const QImage& sprite, const std::vector<QPointF>& positions,
+                            const std::vector<QPointF>& texture, int columns, int rows) {
+    if (image_.isNull() || sprite.isNull() || sprite.format() != QImage::Format_ARGB32_Premultiplied ||
+        sprite.width() >= 16384 || columns < 1 || rows < 1) {
+        return false;
+    }
+    const int per = rows + 1;
+    const size_t count = size_t(columns + 1) * size_t(per);
+    if (positions.size() < count || texture.size() < count) {
+        return false;
+    }
+    // The vertices on the device, snapped as the canvas's rasteriser snaps them, and how far the
+    // sprite's rows lie from the canvas's (the same for every vertex, or this is not such a grid).
+    snapped_.resize(count);
+    gridPoints_.resize(count);
+    gridRows_.resize(size_t(per));
+    double offset = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const QPointF d = device_.map(positions[i]);
+        if (!canvas::snapToFixed(d, snapped_[i]) || !std::isfinite(texture[i].x())) {
+            return false;
+        }
+        const double off = texture[i].y() - d.y();
+        if (i == 0) {
+            offset = off;
+        } else if (!(std::abs(off - offset) <= 1e-6)) {
+            return false;
+        }
+        // Across and down on the snapped vertices, as the canvas's triangles weigh their texture points.
+        gridPoints_[i] = {double(snapped_[i].x) / 256.0, texture[i].x()};
+        if (int(i) < per) {
+            gridRows_[i] = double(snapped_[i].y) / 256.0;
+        }
+    }
+    // Each row of vertices a height of its own, below the last, and its columns left to right.
+    for (int k = 0; k < per; ++k) {
+        if (k > 0 && snapped_[size_t(k)].y <= snapped_[size_t(k) - 1].y) {
+            return false;
+        }
+        for (int j = 1; j <= columns; ++j) {
+            const size_t i = size_t(j) * size_t(per) + size_t(k);
+            if (snapped_[i].y != snapped_[size_t(k)].y || snapped_[i].x <= snapped_[i - size_t(per)].x) {
+                return false;
+            }
+        }
+    }
+    const SpriteBlocks& blocks = blocksOf(sprite);
+    const uchar* spriteBits = sprite.constBits();
+    const qsizetype spriteStride = sprite.bytesPerLine();
+    const std::int64_t spriteWidth = sprite.width();
+    const std::int64_t spriteHeight = sprite.height();
+    const auto spriteRow = [&](std::int64_t y) {
+        return reinterpret_cast<const quint32*>(
+            spriteBits + spriteStride * std::clamp<std::int64_t>(y, 0, spriteHeight - 1));
+    };
+    // Each cell's texels: those of its corners' texture points and either side, their blocks, and
+    // whether they all lie inside the sprite.
+    gridCells_.resize(size_t(columns) * size_t(rows));
+    for (int j = 0; j < columns; ++j) {
+        for (int k = 0; k < rows; ++k) {
+            const size_t v = size_t(j) * size_t(per) + size_t(k);
+            const double lo = std::min({gridPoints_[v].t, gridPoints_[v + 1].t,
+                                        gridPoints_[v + size_t(per)].t, gridPoints_[v + size_t(per) + 1].t});
+            const double hi = std::max({gridPoints_[v].t, gridPoints_[v + 1].t,
+                                        gridPoints_[v + size_t(per)].t, gridPoints_[v + size_t(per) + 1].t});
+            GridCell& cell = gridCells_[size_t(k) * size_t(columns) + size_t(j)];
+            const double from = std::floor(lo - 0.5) - 1;
+            const double to = std::floor(hi - 0.5) + 2;
+            cell.inside = from >= 0 && to <= double(spriteWidth - 1);
+            cell.texelFrom = int(std::clamp(from, 0.0, double(spriteWidth - 1)));
+            cell.texelTo = int(std::clamp(to, 0.0, double(spriteWidth - 1)));
+            cell.blockWord = SpriteBlocks::wordOf(cell.texelFrom, cell.texelTo);
+            cell.blockMask = SpriteBlocks::maskOf(cell.texelFrom, cell.texelTo);
+        }
+    }
+    uchar* bits = image_.bits();
+    const qsizetype stride = image_.bytesPerLine();
+    const QRect& rect = rect_;
+    ats_.resize(size_t(rect.width()) + 16);
+    qint32* const ats = ats_.data() - rect.left();
+    crossings_.resize(size_t(2 * columns + 1));
+    static const bool wideLanes = __builtin_cpu_supports("avx2");
+    const auto laySpan = (wideLanes && !fourAtATime) ? laySegmentWide : laySegment;
+    // The nearest whole number (halves up) of a sample point or step in 65536ths of a texel, shifted to
+    // be positive so truncating floors it: exact within ±2^30 (a sprite narrower than 16384 texels);
+    // points further out are clamped to the sprite's sides anyway.
+    const auto nearest = [](double v) {
+        constexpr double kShift = 1073741824.0;
+        return std::int64_t(std::clamp(v, -kShift, kShift) + (kShift + 0.5)) - std::int64_t(kShift);
+    };
+    // The first pixel whose centre lies at or past x (device pixels), for the crossings within a
+    // plate's reach.
+    const auto firstAtOrPast = [](double x) {
+        const double v = x - 0.5;
+        const auto t = int(v);
+        return t + int(v > double(t));
+    };
+
+    int left = rect.right() + 1;
+    int right = rect.left() - 1;
+    int top = rect.bottom() + 1;
+    int bottom = rect.top() - 1;
+    const canvas::FixedPoint* const snapped = snapped_.data();
+    int k = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        // The band of the grid holding the row's centres: from its top row's height (a top edge) to
+        // the next one's.
+        const std::int64_t centreY = std::int64_t(y) * 256 + 128;
+        if (centreY < snapped[0].y) {
+            continue;
+        }
+        if (centreY >= snapped[rows].y) {
+            break;
+        }
+        while (centreY >= snapped[k + 1].y) {
+            ++k;
+        }
+        // The row's first pixel right of the grid's left edge (centres on it are inside) and its last
+        // left of the right edge (centres on it are outside), as the edge tests find them.
+        const auto crossing = [&](size_t upper) {
+            const canvas::FixedPoint& a = snapped[upper];
+            const canvas::FixedPoint& b = snapped[upper + 1];
+            const std::int64_t dy = b.y - a.y;
+            const std::int64_t across = (b.x - a.x) * (centreY - a.y);
+            return a.x + floorDivide(across + dy - 1, dy);
+        };
+        const std::int64_t from = crossing(size_t(k));
+        const std::int64_t to = crossing(size_t(columns) * size_t(per) + size_t(k));
+        const int first =
+            int(std::clamp<std::int64_t>(floorDivide(from - 128 + 255, 256), rect.left(), rect.right() + 1));
+        const int last =
+            int(std::clamp<std::int64_t>(floorDivide(to - 1 - 128, 256), rect.left() - 1, rect.right()));
+        if (first > last) {
+            continue;
+        }
+        // Across the row the texture point runs straight between where the row crosses each column's
+        // edge and each cell's diagonal (top right to bottom left): the triangles' planes meet there.
+        const double f = (y + 0.5 - gridRows_[size_t(k)]) / (gridRows_[size_t(k) + 1] - gridRows_[size_t(k)]);
+        for (int j = 0; j <= columns; ++j) {
+            const GridPoint& a = gridPoints_[size_t(j) * size_t(per) + size_t(k)];
+            const GridPoint& b = gridPoints_[size_t(j) * size_t(per) + size_t(k) + 1];
+            crossings_[size_t(2 * j)] = {a.x + (b.x - a.x) * f, a.t + (b.t - a.t) * f};
+            if (j < columns) {
+                const GridPoint& c = gridPoints_[size_t(j + 1) * size_t(per) + size_t(k)];
+                crossings_[size_t(2 * j + 1)] = {c.x + (b.x - c.x) * f, c.t + (b.t - c.t) * f};
+            }
+        }
+        // The sprite's rows follow the canvas's, `offset` from them, in 256ths as the triangles round them.
+        const std::int64_t down = canvas::roundToFixed(std::floor((y + offset) * 256 + 0.5));
+        const std::int64_t spriteY = std::clamp<std::int64_t>(down >> 8, 0, spriteHeight - 1);
+        const std::int64_t nextY = std::clamp<std::int64_t>((down >> 8) + 1, 0, spriteHeight - 1);
+        const quint32* const upper = spriteRow(down >> 8);
+        const quint32* const lower = spriteRow((down >> 8) + 1);
+        const auto wy = quint32(down & 0xFF);
+        const quint64* const upperBlocks = blocks.bits.data() + spriteY * blocks.words;
+        const quint64* const lowerBlocks = blocks.bits.data() + nextY * blocks.words;
+        auto* const out = reinterpret_cast<quint32*>(bits + stride * (y - rect.top())) - rect.left();
+        const GridCell* const cells = gridCells_.data() + size_t(k) * size_t(columns);
+        // Neighbouring cells whose texels lie inside the sprite are laid as one stretch.
+        int spanFrom = first;
+        int spanTo = first - 1;
+        int laidFrom = rect.right() + 1;
+        int laidTo = rect.left() - 1;
+        const auto flush = [&] {
+            if (spanTo >= spanFrom) {
+                laidFrom = std::min(laidFrom, spanFrom);
+                laidTo = std::max(laidTo, spanTo);
+                // The lanes past the stretch sample its last point.
+                ats[spanTo + 1] = ats[spanTo + 2] = ats[spanTo + 3] = ats[spanTo];
+                laySpan(out, spanFrom, spanTo, upper, lower, wy, ats, spanTo + 3 <= rect.right());
+            }
+        };
+        int x = first;
+        for (int c = 0; c < columns && x <= last; ++c) {
+            // The cell's pixels: those whose centres lie before its right edge's crossing (all the rest
+            // in the last cell).
+            const int cellEnd =
+                c + 1 == columns ? last : std::min(last, firstAtOrPast(crossings_[size_t(2 * c + 2)].x) - 1);
+            if (cellEnd < x) {
+                continue;
+            }
+            // A cell whose texels on the row's sprite rows are clear lays nothing.
+            const GridCell& cell = cells[c];
+            const bool clear =
+                cell.blockWord >= 0
+                    ? ((upperBlocks[cell.blockWord] | lowerBlocks[cell.blockWord]) & cell.blockMask) == 0
+                    : blocks.clear(spriteY, nextY, cell.texelFrom, cell.texelTo);
+            if (clear) {
+                flush();
+                x = cellEnd + 1;
+                spanFrom = x;
+                spanTo = x - 1;
+                continue;
+            }
+            const int cellFrom = x;
+            if (!cell.inside) {
+                flush();
+            }
+            for (int segment = 2 * c; segment < 2 * c + 2 && x <= cellEnd; ++segment) {
+                const Crossing& a = crossings_[size_t(segment)];
+                const Crossing& b = crossings_[size_t(segment) + 1];
+                const int end = segment == 2 * c + 1 ? cellEnd : std::min(cellEnd, firstAtOrPast(b.x) - 1);
+                if (end < x) {
+                    continue;
+                }
+                const double slope = b.x > a.x ? (b.t - a.t) / (b.x - a.x) : 0.0;
+                // Less half a texel, in 65536ths, and half a 256th added (as `add` lays a run).
+                const auto at = quint32(nearest((a.t + slope * (x + 0.5 - a.x) - 0.5) * 65536.0) + 128);
+                const auto by = quint32(nearest(slope * 65536.0));
+                // Four at a time, past `end` too: those are the next segment's, or left unread.
+                const __m128i step4 = _mm_set1_epi32(int(4 * by));
+                __m128i lanes = _mm_set_epi32(int(at + 3 * by), int(at + 2 * by), int(at + by), int(at));
+                for (; x <= end; x += 4) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(ats + x), lanes);
+                    lanes = _mm_add_epi32(lanes, step4);
+                }
+                x = end + 1;
+            }
+            if (cell.inside) {
+                spanTo = cellEnd;
+                continue;
+            }
+            // Texels past the sprite's sides are clamped, a pixel at a time.
+            laidFrom = std::min(laidFrom, cellFrom);
+            laidTo = std::max(laidTo, cellEnd);
+            for (int p = cellFrom; p <= cellEnd; ++p) {
+                layClampedPixel(out[p], ats[p], upper, lower, wy, spriteWidth);
+            }
+            spanFrom = cellEnd + 1;
+            spanTo = cellEnd;
+        }
+        flush();
+        // Only what was laid is drawn: cells over clear texels leave their pixels clear.
+        if (laidFrom <= laidTo) {
+            left = std::min(left, laidFrom);
+            right = std::max(right, laidTo);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
         }
     }
     if (left <= right && top <= bottom) {

@@ -209,6 +209,16 @@ public:
     // premultiplied ARGB32.
     bool add(const QImage& sprite, const std::vector<QPointF>& positions, const std::vector<QPointF>& texture,
              const std::vector<quint16>& indices);
+    // A mesh of columns + 1 columns of rows + 1 vertices each (column by column, top down), each cell cut
+    // across from its top right to its bottom left (the triangles v, v + rows + 1, v + 1 and v + 1,
+    // v + rows + 1, v + rows + 2), whose every row of vertices shares one height and whose texture
+    // rows follow the canvas's rows (the texture point's height less the device height the same at every
+    // vertex), as swaying grass is: laid a row at a time from where the row crosses the cells' edges,
+    // with `add`'s pixels (the grid's outer edges found as the edge tests find them) and samples within
+    // a 256th of a texel of its. False, and nothing added, for any other mesh (or a sprite that is not
+    // premultiplied ARGB32): `add` it.
+    bool addGrid(const QImage& sprite, const std::vector<QPointF>& positions,
+                 const std::vector<QPointF>& texture, int columns, int rows);
     // Draws what was added with `paint` and clears the image.
     void lay(canvas::Canvas& canvas, const canvas::Paint& paint);
 
@@ -286,6 +296,25 @@ private:
     std::vector<quint32> active_;
     std::vector<qint32> ats_;             // a row's sample points across
     std::array<SpriteBlocks, 4> blocks_;  // of the last sprites seen
+    // A grid's vertices on the device (across, and their texture point across), its rows' heights and
+    // a row's crossings of its edges.
+    struct GridPoint {
+        double x;
+        double t;
+    };
+    using Crossing = GridPoint;
+    // A cell's texels (as a triangle's), per band of the grid.
+    struct GridCell {
+        int texelFrom;
+        int texelTo;
+        int blockWord;
+        quint64 blockMask;
+        bool inside;  // every texel its samples may read lies inside the sprite
+    };
+    std::vector<GridPoint> gridPoints_;
+    std::vector<GridCell> gridCells_;
+    std::vector<double> gridRows_;
+    std::vector<Crossing> crossings_;
     int nextBlocks_ = 0;
 };
 

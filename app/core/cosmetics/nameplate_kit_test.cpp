@@ -356,6 +356,132 @@ TEST(NameplateKit, MeshesLaidByHandCoverWhatTheCanvasTrianglesCover) {
     }
 }
 
+// A grid whose rows of vertices share a height and whose texture rows follow the canvas's, laid a row
+// at a time, lays the pixels its triangles lay and within a rounding step of their samples: over a
+// sprite with clear stretches and one laid opaque, at whole and part scales and part-pixel places, with
+// texels past the sprite's sides and the grid past the canvas's left edge. Meshes of any other shape
+// are left to the triangles.
+TEST(NameplateKit, AGridLaidRowByRowLaysWhatItsTrianglesLay) {
+    QImage opaque(48, 30, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < opaque.height(); ++y) {
+        for (int x = 0; x < opaque.width(); ++x) {
+            opaque.setPixel(x, y, qRgb((37 * x + 11 * y) % 256, (5 * x * y) % 256, 9 * y % 256));
+        }
+    }
+    QImage holed = opaque;
+    for (int y = 0; y < holed.height(); ++y) {
+        for (int x = 0; x < holed.width(); ++x) {
+            const bool clear = (x >= 16 && x < 32 && y < 9) || (y >= 14 && y < 17) || x < 4;
+            const bool faint = x == 15 || x == 32 || y == 17 || (x + y) % 7 == 0;
+            holed.setPixel(x, y,
+                           clear   ? 0u
+                           : faint ? qPremultiply(qRgba(200, 90, 40, 60))
+                                   : opaque.pixel(x, y));
+        }
+    }
+    // Columns 5.5 apart over five rows of vertices, the upper rows swaying each column its own way.
+    constexpr int kColumns = 6;
+    constexpr int kRows = 4;
+    const auto gridAt = [](double sway) {
+        std::vector<QPointF> positions;
+        for (int j = 0; j <= kColumns; ++j) {
+            for (int k = 0; k <= kRows; ++k) {
+                const double lean = (kRows - k) / double(kRows);
+                positions.emplace_back(-1.5 + 5.5 * j + sway * lean * lean * std::sin(1.7 * j + 0.4),
+                                       0.75 + 4.1 * k);
+            }
+        }
+        return positions;
+    };
+    std::vector<quint16> indices;
+    for (int j = 0; j < kColumns; ++j) {
+        for (int k = 0; k < kRows; ++k) {
+            const auto v = quint16((kRows + 1) * j + k);
+            indices.insert(indices.end(), {v, quint16(v + kRows + 1), quint16(v + 1), quint16(v + 1),
+                                           quint16(v + kRows + 1), quint16(v + kRows + 2)});
+        }
+    }
+    struct Case {
+        double scale;
+        QPointF place;
+        double sway;
+    };
+    const Case cases[] = {{1, {0, 0}, 1.3},        {2, {0, 0}, 2.1},      {1.25, {0.3, 0.4}, 1.7},
+                          {1.5, {0.25, 0.6}, 0.9}, {2, {0.5, 0.5}, -2.4}, {1, {0.7, 0.1}, 2.75}};
+    const QRectF area(-4, -2, 40, 24);
+    for (const Case& c : cases) {
+        for (const QImage* sprite : {&opaque, &holed}) {
+            SCOPED_TRACE(::testing::Message()
+                         << "scale " << c.scale << " at " << c.place.x() << "," << c.place.y() << " sway "
+                         << c.sway << (sprite == &holed ? " holed" : ""));
+            const std::vector<QPointF> positions = gridAt(c.sway);
+            // Across, the sprite is stretched and runs past both its sides; down, its rows follow the
+            // canvas's.
+            std::vector<QPointF> texture;
+            for (int j = 0; j <= kColumns; ++j) {
+                for (int k = 0; k <= kRows; ++k) {
+                    texture.emplace_back(1.3 * c.scale * (-1.5 + 5.5 * j) + 1, c.scale * (0.75 + 4.1 * k));
+                }
+            }
+            const auto laid = [&](bool rows) {
+                QImage image = canvas::testing::blank(int(std::ceil(32 * c.scale)) + 2,
+                                                      int(std::ceil(18 * c.scale)) + 2);
+                canvas::RasterCanvas canvas(image);
+                canvas.translate(c.place.x(), c.place.y());
+                canvas.scale(c.scale);
+                RowMeshPixels meshes;
+                EXPECT_TRUE(meshes.begin(canvas, area));
+                EXPECT_TRUE(rows ? meshes.addGrid(*sprite, positions, texture, kColumns, kRows)
+                                 : meshes.add(*sprite, positions, texture, indices));
+                meshes.lay(canvas, canvas::Paint());
+                canvas.end();
+                return image;
+            };
+            const QImage byRows = laid(true);
+            const QImage byTriangles = laid(false);
+            EXPECT_LE(canvas::testing::maxDifference(byRows, byTriangles), 1);
+            if (sprite == &holed) {
+                continue;
+            }
+            // Over the opaque sprite, the very pixels.
+            int covered = 0;
+            for (int y = 0; y < byRows.height(); ++y) {
+                for (int x = 0; x < byRows.width(); ++x) {
+                    ASSERT_EQ(qAlpha(byRows.pixel(x, y)), qAlpha(byTriangles.pixel(x, y))) << x << "," << y;
+                    covered += qAlpha(byRows.pixel(x, y)) == 255 ? 1 : 0;
+                }
+            }
+            EXPECT_GT(covered, 300);
+        }
+    }
+    // Not such a grid: a vertex off its row's height, texture rows that do not follow the canvas's,
+    // columns out of order, fewer vertices than the grid has.
+    QImage image = canvas::testing::blank(40, 24);
+    canvas::RasterCanvas canvas(image);
+    RowMeshPixels meshes;
+    ASSERT_TRUE(meshes.begin(canvas, area));
+    const std::vector<QPointF> grid = gridAt(1);
+    std::vector<QPointF> texture(grid.size());
+    for (size_t i = 0; i < grid.size(); ++i) {
+        texture[i] = {grid[i].x() + 3, grid[i].y()};
+    }
+    std::vector<QPointF> offRow = grid;
+    offRow[7].ry() += 0.1;
+    std::vector<QPointF> stretched = texture;
+    for (QPointF& p : stretched) {
+        p.ry() *= 1.5;
+    }
+    std::vector<QPointF> crossed = grid;
+    std::swap(crossed[6], crossed[11]);
+    EXPECT_FALSE(meshes.addGrid(opaque, offRow, texture, kColumns, kRows));
+    EXPECT_FALSE(meshes.addGrid(opaque, grid, stretched, kColumns, kRows));
+    EXPECT_FALSE(meshes.addGrid(opaque, crossed, texture, kColumns, kRows));
+    EXPECT_FALSE(meshes.addGrid(opaque, grid, texture, kColumns + 1, kRows));
+    meshes.lay(canvas, canvas::Paint());
+    canvas.end();
+    EXPECT_EQ(canvas::testing::maxDifference(image, canvas::testing::blank(40, 24)), 0);
+}
+
 // A glow kept on pixels and laid at a frame's opacity: at full opacity within a rounding step of
 // drawing it on the canvas where it stands still (at sub-pixel places, scales and past the canvas's
 // edge), within a few 255ths where it slides to the nearest of four places across a pixel; laid

@@ -257,8 +257,8 @@ int SummerMeadowPlate::meshColumns(const PlateShape& shape) {
     return int(std::ceil((shape.width() - artFrom(shape)) / 8));
 }
 
-void SummerMeadowPlate::meshPoints(const PlateShape& shape, int layer, double t, std::vector<QPointF>& positions,
-                                   std::vector<QPointF>& texture) {
+void SummerMeadowPlate::meshPoints(const PlateShape& shape, int layer, double t,
+                                   std::vector<QPointF>& positions, std::vector<QPointF>& texture) {
     const GrassLayer& L = kGrass[layer];
     const double w = shape.width();
     const double h = shape.height();
@@ -307,7 +307,8 @@ bool SummerMeadowPlate::layGrass(canvas::Canvas& canvas, const PlateShape& shape
         meshPoints(shape, layer, t, positions_, texture_);
         // Each mesh is laid through the canvas's clip by itself, as each is drawn through it, which
         // matters where the clip covers a pixel in part.
-        if (sway_.add(grass->image(), positions_, texture_, triangles)) {
+        if (sway_.addGrid(grass->image(), positions_, texture_, meshColumns(shape), 4) ||
+            sway_.add(grass->image(), positions_, texture_, triangles)) {
             sway_.lay(canvas, Paint());
         }
     }

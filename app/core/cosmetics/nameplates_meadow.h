@@ -9,8 +9,9 @@
 // layer bends the middle and near grass in the wind: each is painted once into a sprite ("grass1",
 // "grass2") and drawn through a mesh whose upper rows sway while its rows at and below the grass's
 // base line stay put. A grass sprite that is not ready yet leaves only its layer out of the frame.
-// On a raster canvas that only scales and moves, each mesh is laid by hand (RowMeshPixels) and drawn
-// as one image. A pure function of its shape and t; UI thread only.
+// On a raster canvas that only scales and moves, each mesh is laid by hand a row at a time (its rows
+// of vertices share their heights: RowMeshPixels::addGrid) and drawn as one image. A pure function of its
+// shape and t; UI thread only.
 
 #include <QPointF>
 #include <map>

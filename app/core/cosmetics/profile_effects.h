@@ -476,7 +476,8 @@ private:
 
 // "profile.fireworks": three lanes staggered by 1.5 s each fire a shell every 4.5 s: a rocket climbs
 // for a second, then bursts into 64 sparks with tapered trails, of a kind and colours per shell.
-// On a raster canvas the glows are blended by hand (`GlowPixels`), each laid as it comes.
+// On a raster canvas the glows are blended by hand (`GlowPixels`), each laid as it comes; on a faded
+// frame's image the trails are composed there by hand too, in drawing order.
 class FireworksScene final : public SceneArt {
 public:
     FireworksScene();
@@ -502,6 +503,8 @@ private:
     // `ramp.draw` with the glow paint, by hand where it can be.
     void glow(canvas::Canvas& canvas, const GlowRamp& ramp, QPointF centre, double radius, double t,
               double alpha);
+    // The streak built last, added in `colour`; `fromCentre`: its tail is its burst's centre.
+    void trail(canvas::Canvas& canvas, canvas::Color colour, bool fromCentre);
 
     std::vector<GlowRamp> ramps_;
     canvas::Paint glow_;
@@ -510,6 +513,8 @@ private:
     std::array<QPointF, 11> points_{};
     std::unique_ptr<GlowPixels> glows_;
     GlowPixels* byHand_ = nullptr;  // glows_ while a frame on a raster canvas is drawn
+    PassPixels pass_;
+    bool hand_ = false;  // while a faded frame is drawn: the trails composed on its image
 };
 
 // "profile.aurora": three curtains of northern light (green, teal, pink) rippling in the card's

@@ -283,6 +283,38 @@ constexpr BurstKind kBurstKinds[] = {{0.26, 0.11, 0.028, 1.8, 1.6, 1},
                                      {0.26, 0.11, 0.028, 1.8, 1.6, 1},
                                      {0.26, 0.11, 0.028, 1.8, 1.6, 1}};
 
+// Whether the closed outline of lines `path` crosses itself: a trail folded over on the inside of a
+// turn tighter than its width. The engine fills the fold by the non-zero rule; coverage summed by hand
+// would let its opposite turns cancel in the pixels they share.
+bool foldsOver(const QPainterPath& path) {
+    const int n = path.elementCount();
+    const auto at = [&](int i) { return QPointF(path.elementAt(i % n).x, path.elementAt(i % n).y); };
+    const auto turn = [](QPointF a, QPointF b, QPointF c) {
+        const double z = (b.x() - a.x()) * (c.y() - a.y()) - (b.y() - a.y()) * (c.x() - a.x());
+        return (z > 0) - (z < 0);
+    };
+    for (int i = 0; i < n; ++i) {
+        const QPointF a = at(i);
+        const QPointF b = at(i + 1);
+        // Only crossings count: edges that share a point (neighbours, the first and the last, the two
+        // ends of the pointed tail) meet there by right.
+        for (int j = i + 2; j < n - (i == 0 ? 1 : 0); ++j) {
+            const QPointF c = at(j);
+            const QPointF d = at(j + 1);
+            if (std::max(a.x(), b.x()) < std::min(c.x(), d.x()) ||
+                std::max(c.x(), d.x()) < std::min(a.x(), b.x()) ||
+                std::max(a.y(), b.y()) < std::min(c.y(), d.y()) ||
+                std::max(c.y(), d.y()) < std::min(a.y(), b.y())) {
+                continue;
+            }
+            if (turn(a, b, c) * turn(a, b, d) < 0 && turn(c, d, a) * turn(c, d, b) < 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 std::vector<GlowRamp> fireworkRamps() {
     constexpr quint32 kRamps[6][3] = {
         {0xFFB0101E, 0xFFFF4040, 0xFFFFC0B0}, {0xFF0E8A2E, 0xFF3CFF6C, 0xFFCCFFD8},
@@ -324,6 +356,8 @@ void FireworksScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
     const double w = card.width();
     const double h = card.height();
     byHand_ = glows_->begin(canvas, size, canvas::BlendMode::Plus) ? glows_.get() : nullptr;
+    // Filled by the raster engine, the 128 soft trails of a burst are most of a frame.
+    hand_ = faded.drawing && pass_.begin(canvas, canvas.localClipBounds(), faded.image);
     for (int i = 0; i < 3; ++i) {
         const double u = t + 1.5 * i;
         const double c = std::floor(u / 4.5);
@@ -346,6 +380,23 @@ void FireworksScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
         }
     }
     byHand_ = nullptr;
+    if (hand_) {
+        pass_.end(canvas);
+        hand_ = false;
+    }
+}
+
+void FireworksScene::trail(canvas::Canvas& canvas, canvas::Color colour, bool fromCentre) {
+    // The pointed tails of a fresh burst's trails all meet at its centre, where each adds a sliver:
+    // coverage summed by hand rounds those slivers a level apart from the engine's, and over some
+    // sixty of them that shows. Those trails, and any that fold over, are the engine's.
+    if (hand_ && !fromCentre && !foldsOver(streak_.path().qpath())) {
+        pass_.fillPath(streak_.path(), QTransform(), colour, true);
+        return;
+    }
+    trail_.color = colour;
+    // In bands: a trail's soft edges would hand its fill to the raster engine's threads.
+    canvas::drawPathInBands(canvas, streak_.path(), trail_);
 }
 
 void FireworksScene::glow(canvas::Canvas& canvas, const GlowRamp& ramp, QPointF centre, double radius,
@@ -373,8 +424,7 @@ void FireworksScene::rocket(canvas::Canvas& canvas, QPointF from, QPointF to, st
         points_[size_t(n++)] = pos(x);
     }
     if (streak_.build(points_, n, 1.6 * s, 1, 0.7)) {
-        trail_.color = gold.colorAt(0.6).withOpacity(0.8);
-        canvas::drawPathInBands(canvas, streak_.path(), trail_);
+        trail(canvas, gold.colorAt(0.6).withOpacity(0.8), false);
     }
     for (int j = 0; j < 8; ++j) {
         const double x = progress - 0.05 * j - hash01(id * 16 + j, 914) * 0.05;
@@ -430,10 +480,12 @@ void FireworksScene::burst(canvas::Canvas& canvas, const QRectF& card, const She
                    QPointF(dx * reach * out, dy * reach * out + g * (x - 0.7 * (1 - std::exp(-x / 0.7))));
         };
         int n = 0;
+        bool fromCentre = false;
         for (int m = 0; m <= 10; ++m) {
             const double x = age - m * kind.step;
             if (x < 0) {
                 points_[size_t(n++)] = centre;
+                fromCentre = true;
                 break;
             }
             points_[size_t(n++)] = pos(x);
@@ -452,13 +504,11 @@ void FireworksScene::burst(canvas::Canvas& canvas, const QRectF& card, const She
         const double q = age < 0.12 ? 1 - 0.45 * age / 0.12 : 0.55 - 0.3 * a;
         const GlowRamp& ramp = ramps_[size_t(shell.kind == 0 && a > 0.55 ? shell.second : shell.ramp)];
         if (streak_.build(points_, n, kind.width * s, 1, 0.8)) {
-            trail_.color = ramp.colorAt(q - 0.15).withOpacity(std::clamp(0.55 * beta, 0.0, 1.0));
-            // In bands: a trail's soft edges would hand its fill to the raster engine's threads.
-            canvas::drawPathInBands(canvas, streak_.path(), trail_);
+            trail(canvas, ramp.colorAt(q - 0.15).withOpacity(std::clamp(0.55 * beta, 0.0, 1.0)), fromCentre);
         }
         if (streak_.build(points_, std::min(n, 4), 0.8 * kind.width * s, 1, 1)) {
-            trail_.color = ramp.colorAt(q + 0.15).withOpacity(std::clamp(0.8 * beta, 0.0, 1.0));
-            canvas::drawPathInBands(canvas, streak_.path(), trail_);
+            trail(canvas, ramp.colorAt(q + 0.15).withOpacity(std::clamp(0.8 * beta, 0.0, 1.0)),
+                  fromCentre && n <= 4);
         }
         const double glowRadius = (shell.kind == 3 ? 3.2 : 4.2) * s * (1 - 0.3 * a);
         glow(canvas, ramp, points_[0], glowRadius, q + 0.15, std::clamp(beta, 0.0, 1.0));

@@ -110,10 +110,12 @@ TEST(SnowScene, FilledCrystalLinesLayTheStrokesPixels) {
     };
     SnowScene filled;
     SnowScene stroked;
-    for (const Case& c : {Case{1, {340, 480}, {0, 0}}, Case{1.5, {340, 480}, {0, 0}}, Case{2, {340, 480}, {0, 0}},
-                          Case{2, {120, 90}, {0, 0}}, Case{2, {340, 480}, {0.3, 0.45}}}) {
+    for (const Case& c :
+         {Case{1, {340, 480}, {0, 0}}, Case{1.5, {340, 480}, {0, 0}}, Case{2, {340, 480}, {0, 0}},
+          Case{2, {120, 90}, {0, 0}}, Case{2, {340, 480}, {0.3, 0.45}}}) {
         for (double t : {0.0, 4.1, 17.5}) {
-            SCOPED_TRACE(::testing::Message() << "ratio " << c.ratio << " width " << c.size.width() << " t " << t);
+            SCOPED_TRACE(::testing::Message()
+                         << "ratio " << c.ratio << " width " << c.size.width() << " t " << t);
             QImage ground(int(std::ceil(c.size.width() * c.ratio)), int(std::ceil(c.size.height() * c.ratio)),
                           QImage::Format_ARGB32_Premultiplied);
             ground.fill(0xFF141218);
@@ -253,7 +255,8 @@ TEST(BubblesScene, FilledRingsLookAsTheStrokes) {
         BubblesScene filled;
         BubblesScene stroked;
         for (double t : {0.0, 4.1, 17.5, 3.3}) {
-            SCOPED_TRACE(::testing::Message() << "ratio " << c.ratio << " shift " << c.shift.x() << " t " << t);
+            SCOPED_TRACE(::testing::Message()
+                         << "ratio " << c.ratio << " shift " << c.shift.x() << " t " << t);
             QImage ground(int(c.size.width() * c.ratio), int(c.size.height() * c.ratio),
                           QImage::Format_ARGB32_Premultiplied);
             ground.fill(0);
@@ -540,6 +543,51 @@ TEST(FireworksScene, AtBurstAgeZeroOnlyTheFlashAndTheWhiteCoreShow) {
     }
 }
 
+TEST(FireworksScene, TrailsComposedOnTheFadedFrameAreTheVectorOnes) {
+    // A faded frame's canvas draws on the scene's own image, where the trails are composed by hand
+    // between the glows laid over them (added light saturating where a trail's soft edge meets a
+    // glow's white core); any other canvas fills them as paths. Whole and fractional ratios, light and
+    // dark, times with rockets climbing, fresh flashes, spreading, crackling and fading bursts (at
+    // 31.7 a slow spark's trail folds over itself on the inside of its turn).
+    const QSizeF size(340, 480);
+    struct Case {
+        bool dark;
+        double ratio;
+    };
+    for (const Case c : {Case{true, 2}, Case{true, 1}, Case{true, 1.25}, Case{false, 2}, Case{false, 1.5}}) {
+        FireworksScene hand;
+        FireworksScene vector;
+        for (FireworksScene* scene : {&hand, &vector}) {
+            scene->surface = c.dark ? canvas::Color(0xFF16181C) : canvas::Color(0xFFF4F2EE);
+            scene->pixelRatio = c.ratio;
+        }
+        int drawn = 0;
+        for (double t : {0.5, 1.05, 1.6, 2.3, 3.4, 8.3, 12.9, 31.7, 47.2, 2.0}) {
+            SCOPED_TRACE(testing::Message()
+                         << (c.dark ? "dark" : "light") << " ratio " << c.ratio << " t " << t);
+            const auto frame = [&](FireworksScene& scene, bool onFaded) {
+                QImage& image = scene.faded.image;
+                image = QImage(int(size.width() * c.ratio), int(size.height() * c.ratio),
+                               QImage::Format_ARGB32_Premultiplied);
+                image.fill(0);
+                image.setDevicePixelRatio(c.ratio);
+                canvas::RasterCanvas canvas(image);
+                scene.faded.drawing = onFaded;
+                scene.paint(canvas, size, t);
+                scene.faded.drawing = false;
+                canvas.end();
+                return image;
+            };
+            const QImage vectorFrame = frame(vector, false);
+            if (vectorFrame != canvas::testing::blank(vectorFrame.width(), vectorFrame.height())) {
+                ++drawn;
+            }
+            EXPECT_LE(canvas::testing::maxDifference(frame(hand, true), vectorFrame), 4);
+        }
+        EXPECT_GE(drawn, 8);
+    }
+}
+
 TEST(LanternsScene, LanternsAreDrawnFarToNearFromTheirStartingSlots) {
     LanternsScene scene;
     const QSizeF size(340, 480);
@@ -791,10 +839,10 @@ TEST(StarfallScene, HalosLaidByHandLookAsTheDrawnOnes) {
             QImage ground(int(340 * ratio), int(480 * ratio), QImage::Format_ARGB32_Premultiplied);
             ground.fill(0xFF141218);
             ground.setDevicePixelRatio(ratio);
-            const QImage direct =
-                canvas::testing::paintedOn(ground, false, [&](canvas::Canvas& c) { byHand.paint(c, size, t); });
-            const QImage played =
-                canvas::testing::paintedOn(ground, true, [&](canvas::Canvas& c) { vector.paint(c, size, t); });
+            const QImage direct = canvas::testing::paintedOn(
+                ground, false, [&](canvas::Canvas& c) { byHand.paint(c, size, t); });
+            const QImage played = canvas::testing::paintedOn(
+                ground, true, [&](canvas::Canvas& c) { vector.paint(c, size, t); });
             EXPECT_LE(canvas::testing::maxDifference(direct, played), 3);
         }
     }
@@ -979,7 +1027,8 @@ TEST(SceneStill, AMovingStillIsBakedOncePerSizeAndLaidOnTheNearestPixels) {
                 const int fx = x - move.dx;
                 const int fy = y - move.dy;
                 if (fx >= 0 && fy >= 0 && fx < ground.width() && fy < ground.height()) {
-                    ASSERT_EQ(canvas::testing::px(moved, x, y), canvas::testing::px(first, fx, fy)) << x << ", " << y;
+                    ASSERT_EQ(canvas::testing::px(moved, x, y), canvas::testing::px(first, fx, fy))
+                        << x << ", " << y;
                 }
             }
         }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/cosmetics/borders/arc_stroke.h"
 #include "core/cosmetics/borders/ring_pixels.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/soft_ring.h"
@@ -427,13 +428,19 @@ bool HorizonBorder::movingByHand(canvas::Canvas& canvas, QImage& pixels, QPointF
     }
     // Each piece is added over the disk and the pieces before it, as the canvas adds it: a stroke at
     // most a device pixel wide by the hairline stroker's steps, a wider one filled from its outline.
+    // The arcs' curves and outlines are written straight into one kept path: through the path's arcs
+    // and the stroker they cost more than their few pixels.
     eachStreamArc(centre, t, [&](const QRectF& oval, double start, double sweep) {
-        arc_.reset();
-        arc_.arcTo(oval, start, sweep, true);
+        const ArcCurves curves = arcCurves(oval, start, sweep);
         if (pass_.hairline(pass_.canvasTransform(), streamPaint_.strokeWidth)) {
+            arc_.reset();
+            curves.appendTo(arc_);
             pass_.hairline(arc_, pass_.canvasTransform(), streamPaint_.color, streamPaint_.strokeWidth, true,
                            true);
+        } else if (roundCappedOutline(curves, streamPaint_.strokeWidth, arc_)) {
+            pass_.fillPath(arc_, QTransform(), streamPaint_.color, true);
         } else {
+            curves.appendTo(arc_);
             pass_.fillPath(strokeOutlineOf(arc_, streamPaint_), QTransform(), streamPaint_.color, true);
         }
     });

@@ -1149,6 +1149,25 @@ void PassPixels::fillPath(const canvas::Path& path, const QTransform& local, can
               path.fillType() == canvas::FillType::EvenOdd);
 }
 
+void PassPixels::fillCurves(QPointF start, std::span<const QPointF> curves, const QTransform& local,
+                            canvas::Color colour, bool plus) {
+    if (!open_) {
+        return;
+    }
+    // As `flatten` flattens a path's curves in its own units.
+    double scale = 1;
+    scaleOf(local * target_, &scale);
+    const double threshold = scale == 0 ? 0.25 : 0.25 / scale;
+    flat_.clear();
+    flat_.push_back(start);
+    for (size_t i = 0; i + 2 < curves.size(); i += 3) {
+        flattenCubic(flat_.back(), curves[i], curves[i + 1], curves[i + 2], threshold, flat_);
+    }
+    views_.clear();
+    views_.emplace_back(flat_.data(), flat_.size());
+    fillViews(local, colour, plus ? Lay::Plus : Lay::Over);
+}
+
 void PassPixels::fillPath(const canvas::Path& path, const QTransform& local, canvas::Color colour, Lay lay,
                           Curves curves) {
     if (!open_) {

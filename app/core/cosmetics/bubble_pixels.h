@@ -234,6 +234,11 @@ public:
     // by the path's fill rule.
     void fillPath(const canvas::Path& path, const QTransform& local, canvas::Color colour, bool plus,
                   Curves curves = Curves::Own);
+    // One closed contour of cubic curves, from `start` through each curve's two control points and end
+    // in `curves` (three points a curve), filled as `fillPath` fills a path of those curves in its own
+    // units (non-zero), without a path built for it.
+    void fillCurves(QPointF start, std::span<const QPointF> curves, const QTransform& local,
+                    canvas::Color colour, bool plus);
     // The same path filled source-over (or added, `plus`) with the linear gradient of `table` from
     // `from` to `to` (bubble coordinates).
     void fillPathLinear(const canvas::Path& path, const QTransform& local, const quint32* table, QPointF from,

@@ -9,6 +9,9 @@ namespace zt::cosmetics {
 
 namespace {
 
+// The most quadrants an arc of at most a turn crosses.
+constexpr int kMostPieces = 5;
+
 // The quarter circle's control arm, a share of the radius: the value the paths' arcs are made with.
 constexpr double kKappa = 0.5522847498;
 
@@ -155,24 +158,31 @@ bool shift(const Bezier& b, double offset, Bezier& out) {
     return goodOffset(b, out, offset, 0.25);
 }
 
-// The round cap the stroker lays round `focal` from `from` (the side just stroked, which ran along
-// `tangent`) to `to`: two quarter circles of radius `offset` through the tip ahead of the focal point.
-void roundCap(canvas::Path& out, QPointF focal, QPointF tangent, QPointF to, double offset) {
+void curveTo(CurveContour& out, QPointF c1, QPointF c2, QPointF end) {
+    QPointF* p = out.points.data() + 3 * out.curves++;
+    p[0] = c1;
+    p[1] = c2;
+    p[2] = end;
+}
+
+// The round cap the stroker lays round `focal` from the side just stroked (which ran along `tangent`)
+// to `to`: two quarter circles of radius `offset` through the tip ahead of the focal point.
+void roundCap(CurveContour& out, QPointF focal, QPointF tangent, QPointF to, double offset) {
     const QPointF u = unit(tangent);
     const QPointF n(u.y(), -u.x());
     const double arm = kKappa * offset;
     const QPointF tip = focal + offset * u;
     const QPointF from = focal + offset * n;
     const QPointF c1 = from + arm * u, c2 = tip + arm * n;
-    out.cubicTo(c1.x(), c1.y(), c2.x(), c2.y(), tip.x(), tip.y());
+    curveTo(out, c1, c2, tip);
     const QPointF c3 = tip - arm * n, c4 = to + arm * u;
-    out.cubicTo(c3.x(), c3.y(), c4.x(), c4.y(), to.x(), to.y());
+    curveTo(out, c3, c4, to);
 }
 
 }  // namespace
 
-ArcCurves arcCurves(const QRectF& oval, double start, double sweep) {
-    ArcCurves arc;
+CurveContour arcCurves(const QRectF& oval, double start, double sweep) {
+    CurveContour arc;
     const QRectF rect = oval.normalized();
     if (rect.isNull()) {
         return arc;
@@ -194,7 +204,7 @@ ArcCurves arcCurves(const QRectF& oval, double start, double sweep) {
             arc.points[size_t(i)] = quarters[size_t(sweepLength > 0 ? 11 - i : i + 1)];
         }
         arc.start = quarters[sweepLength > 0 ? 12 : 0];
-        arc.pieces = 4;
+        arc.curves = 4;
         return arc;
     }
     int startSegment = int(std::floor(startAngle / 90));
@@ -223,7 +233,7 @@ ArcCurves arcCurves(const QRectF& oval, double start, double sweep) {
         // No curve: the path keeps the start point alone.
         return arc;
     }
-    for (int i = startSegment; i != end && arc.pieces < ArcCurves::kMostPieces; i += delta) {
+    for (int i = startSegment; i != end && arc.curves < kMostPieces; i += delta) {
         const size_t j = size_t(3 * (3 - ((i % 4) + 4) % 4));
         Bezier b = delta > 0 ? Bezier{quarters[j + 3], quarters[j + 2], quarters[j + 1], quarters[j]}
                              : Bezier{quarters[j], quarters[j + 1], quarters[j + 2], quarters[j + 3]};
@@ -236,41 +246,38 @@ ArcCurves arcCurves(const QRectF& oval, double start, double sweep) {
         } else if (i == endSegment && splitAtEnd) {
             b = onInterval(b, 0, endT);
         }
-        const size_t k = size_t(3 * arc.pieces++);
-        arc.points[k] = b.p2;
-        arc.points[k + 1] = b.p3;
-        arc.points[k + 2] = b.p4;
+        curveTo(arc, b.p2, b.p3, b.p4);
     }
-    arc.points[size_t(3 * arc.pieces - 1)] = ovalPoint(rect, startAngle + sweepLength);
+    arc.points[size_t(3 * arc.curves - 1)] = ovalPoint(rect, startAngle + sweepLength);
     return arc;
 }
 
-void ArcCurves::appendTo(canvas::Path& path) const {
-    if (pieces == 0) {
+void CurveContour::appendTo(canvas::Path& path) const {
+    if (curves == 0) {
         return;
     }
     path.moveTo(start);
-    for (int i = 0; i < pieces; ++i) {
+    for (int i = 0; i < curves; ++i) {
         const QPointF* p = points.data() + 3 * i;
         path.cubicTo(p[0].x(), p[0].y(), p[1].x(), p[1].y(), p[2].x(), p[2].y());
     }
 }
 
-bool roundCappedOutline(const ArcCurves& arc, double width, canvas::Path& out) {
-    out.reset();
-    if (arc.pieces == 0 || !(width > 0)) {
+bool roundCappedOutline(const CurveContour& arc, double width, CurveContour& out) {
+    out.curves = 0;
+    if (arc.curves == 0 || arc.curves > kMostPieces || !(width > 0)) {
         return false;
     }
     const double offset = width / 2;
-    std::array<Bezier, ArcCurves::kMostPieces> pieces;
+    std::array<Bezier, kMostPieces> pieces;
     QPointF from = arc.start;
-    for (int i = 0; i < arc.pieces; ++i) {
+    for (int i = 0; i < arc.curves; ++i) {
         const QPointF* p = arc.points.data() + 3 * i;
         pieces[size_t(i)] = {from, p[0], p[1], p[2]};
         from = p[2];
     }
-    std::array<Bezier, ArcCurves::kMostPieces> forward, backward;
-    for (int i = 0; i < arc.pieces; ++i) {
+    std::array<Bezier, kMostPieces> forward, backward;
+    for (int i = 0; i < arc.curves; ++i) {
         const Bezier& b = pieces[size_t(i)];
         if (!shift(b, offset, forward[size_t(i)]) ||
             !shift({b.p4, b.p3, b.p2, b.p1}, offset, backward[size_t(i)])) {
@@ -282,17 +289,15 @@ bool roundCappedOutline(const ArcCurves& arc, double width, canvas::Path& out) {
             return false;
         }
     }
-    const auto curveTo = [&out](const Bezier& b) {
-        out.cubicTo(b.p2.x(), b.p2.y(), b.p3.x(), b.p3.y(), b.p4.x(), b.p4.y());
-    };
-    out.moveTo(forward[0].p1);
-    for (int i = 0; i < arc.pieces; ++i) {
-        curveTo(forward[size_t(i)]);
+    const auto along = [&out](const Bezier& b) { curveTo(out, b.p2, b.p3, b.p4); };
+    out.start = forward[0].p1;
+    for (int i = 0; i < arc.curves; ++i) {
+        along(forward[size_t(i)]);
     }
-    const Bezier& last = pieces[size_t(arc.pieces - 1)];
-    roundCap(out, last.p4, last.p4 - last.p3, backward[size_t(arc.pieces - 1)].p1, offset);
-    for (int i = arc.pieces - 1; i >= 0; --i) {
-        curveTo(backward[size_t(i)]);
+    const Bezier& last = pieces[size_t(arc.curves - 1)];
+    roundCap(out, last.p4, last.p4 - last.p3, backward[size_t(arc.curves - 1)].p1, offset);
+    for (int i = arc.curves - 1; i >= 0; --i) {
+        along(backward[size_t(i)]);
     }
     roundCap(out, pieces[0].p1, pieces[0].p1 - pieces[0].p2, forward[0].p1, offset);
     return true;

@@ -8,29 +8,34 @@
 #include <QPointF>
 #include <QRectF>
 #include <array>
+#include <span>
 
 #include "libs/canvas/path.h"
 
 namespace zt::cosmetics {
 
-// The curves of the arc of the circle inscribed in a square `oval` from `start` over `sweep` (radians,
-// clockwise on screen, as `canvas::Path::arcTo` takes them), one per quadrant it crosses.
-struct ArcCurves {
-    static constexpr int kMostPieces = 6;
+// A contour of cubic curves: its start, then each curve's two control points and end.
+struct CurveContour {
+    static constexpr int kMostCurves = 16;
     QPointF start;
-    // Each piece's two control points and end, the first piece starting at `start`.
-    std::array<QPointF, 3 * kMostPieces> points{};
-    int pieces = 0;
+    std::array<QPointF, 3 * kMostCurves> points{};
+    int curves = 0;
 
-    // The arc as a new contour of `path`: the elements `arcTo(oval, start, sweep, true)` appends.
+    std::span<const QPointF> curvePoints() const { return {points.data(), size_t(3 * curves)}; }
+    // The contour as a new subpath of `path` (nothing without curves).
     void appendTo(canvas::Path& path) const;
 };
-ArcCurves arcCurves(const QRectF& oval, double start, double sweep);
+
+// The curves of the arc of the circle inscribed in a square `oval` from `start` over `sweep` (radians,
+// clockwise on screen, as `canvas::Path::arcTo` takes them), one per quadrant it crosses (at most
+// five): `appendTo` appends the elements `arcTo(oval, start, sweep, true)` appends, or none for an
+// empty arc.
+CurveContour arcCurves(const QRectF& oval, double start, double sweep);
 
 // The outline (winding) `strokeOutlineOf` gives the stroke of `arc` at `width` with round caps, as one
-// contour in `out` (reset first). False, with `out` left empty, where the stroker would not offset
-// each piece by one curve (a piece too short against the width, or one whose offset strays): the
-// caller strokes the arc's path then.
-bool roundCappedOutline(const ArcCurves& arc, double width, canvas::Path& out);
+// closed contour in `out`. False, with no curves in `out`, where the stroker would not offset each
+// piece by one curve (a piece too short against the width, or one whose offset strays): the caller
+// strokes the arc's path then.
+bool roundCappedOutline(const CurveContour& arc, double width, CurveContour& out);
 
 }  // namespace zt::cosmetics

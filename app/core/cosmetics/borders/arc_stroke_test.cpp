@@ -48,25 +48,27 @@ TEST(ArcStroke, ArcsAndTheirRoundCappedOutlinesAreThePathsAndTheStrokers) {
         const QRectF oval(c.centre.x() - c.radius, c.centre.y() - c.radius, 2 * c.radius, 2 * c.radius);
         canvas::Path reference;
         reference.arcTo(oval, c.start, c.sweep, true);
-        const ArcCurves curves = arcCurves(oval, c.start, c.sweep);
+        const CurveContour curves = arcCurves(oval, c.start, c.sweep);
         canvas::Path arc;
         curves.appendTo(arc);
         expectSameElements(reference.qpath(), arc.qpath());
 
         canvas::Paint paint = strokePaint(c.width);
         paint.strokeCap = canvas::StrokeCap::Round;
-        canvas::Path outline;
+        CurveContour outline;
         ASSERT_TRUE(roundCappedOutline(curves, c.width, outline));
-        expectSameElements(strokeOutlineOf(reference, paint).qpath(), outline.qpath());
+        canvas::Path outlinePath;
+        outline.appendTo(outlinePath);
+        expectSameElements(strokeOutlineOf(reference, paint).qpath(), outlinePath.qpath());
     }
 }
 
 TEST(ArcStroke, OutlinesTheStrokerLaysOtherwiseAreHandedBack) {
-    canvas::Path outline;
+    CurveContour outline;
     const QRectF oval(-20, -20, 40, 40);
     // A sliver of an arc far thinner than its stroke is wide: the stroker rounds it off as a dot.
     EXPECT_FALSE(roundCappedOutline(arcCurves(oval, 0.3, 1e-4), 3, outline));
-    EXPECT_TRUE(outline.isEmpty());
+    EXPECT_EQ(outline.curves, 0);
     EXPECT_FALSE(roundCappedOutline(arcCurves(oval, 0.3, 0.2), 0, outline));
     EXPECT_FALSE(roundCappedOutline(arcCurves(QRectF(), 0.3, 0.2), 1, outline));
 }

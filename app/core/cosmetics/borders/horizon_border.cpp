@@ -428,18 +428,20 @@ bool HorizonBorder::movingByHand(canvas::Canvas& canvas, QImage& pixels, QPointF
     }
     // Each piece is added over the disk and the pieces before it, as the canvas adds it: a stroke at
     // most a device pixel wide by the hairline stroker's steps, a wider one filled from its outline.
-    // The arcs' curves and outlines are written straight into one kept path: through the path's arcs
-    // and the stroker they cost more than their few pixels.
+    // The arcs' curves and outlines are written straight as curves: through the path's arcs and the
+    // stroker they cost more than their few pixels.
     eachStreamArc(centre, t, [&](const QRectF& oval, double start, double sweep) {
-        const ArcCurves curves = arcCurves(oval, start, sweep);
+        const CurveContour curves = arcCurves(oval, start, sweep);
+        CurveContour outline;
         if (pass_.hairline(pass_.canvasTransform(), streamPaint_.strokeWidth)) {
             arc_.reset();
             curves.appendTo(arc_);
             pass_.hairline(arc_, pass_.canvasTransform(), streamPaint_.color, streamPaint_.strokeWidth, true,
                            true);
-        } else if (roundCappedOutline(curves, streamPaint_.strokeWidth, arc_)) {
-            pass_.fillPath(arc_, QTransform(), streamPaint_.color, true);
+        } else if (roundCappedOutline(curves, streamPaint_.strokeWidth, outline)) {
+            pass_.fillCurves(outline.start, outline.curvePoints(), QTransform(), streamPaint_.color, true);
         } else {
+            arc_.reset();
             curves.appendTo(arc_);
             pass_.fillPath(strokeOutlineOf(arc_, streamPaint_), QTransform(), streamPaint_.color, true);
         }

@@ -1239,16 +1239,16 @@ bool PassPixels::hairline(const QTransform& onCanvas, double width) const {
     return open_ && strokedAsHairline(onCanvas, deviceScale_, width);
 }
 
-void PassPixels::hairline(const canvas::Path& path, const QTransform& onCanvas, canvas::Color colour,
-                          double width, bool capped, bool plus) {
+bool PassPixels::beginHairline(const QTransform& onCanvas, canvas::Color colour, double width, bool plus,
+                               QTransform& m) {
     if (!open_ || colour.alpha() == 0 || targetClip_.isEmpty()) {
-        return;
+        return false;
     }
     // The engine's matrix, product by product as the canvas and its painter make it: the canvas's
     // transform, its device scale and the device's origin, then the painter's ratio taken off and put
     // back.
-    QTransform m = onCanvas * QTransform::fromScale(deviceScale_, deviceScale_) *
-                   QTransform::fromTranslate(-strokeOrigin_.x(), -strokeOrigin_.y());
+    m = onCanvas * QTransform::fromScale(deviceScale_, deviceScale_) *
+        QTransform::fromTranslate(-strokeOrigin_.x(), -strokeOrigin_.y());
     int exponent = 0;
     if (std::frexp(strokeRatio_, &exponent) != 0.5) {  // a power of two scales off and back exactly
         m = m * QTransform::fromScale(1 / strokeRatio_, 1 / strokeRatio_);
@@ -1262,6 +1262,15 @@ void PassPixels::hairline(const canvas::Path& path, const QTransform& onCanvas, 
     hairBox_ = targetClip_.translated(-origin_).intersected(area_);
     bits_ = reinterpret_cast<quint32*>(pixels().bits());
     stride_ = int(pixels().bytesPerLine() / 4);
+    return true;
+}
+
+void PassPixels::hairline(const canvas::Path& path, const QTransform& onCanvas, canvas::Color colour,
+                          double width, bool capped, bool plus) {
+    QTransform m;
+    if (!beginHairline(onCanvas, colour, width, plus, m)) {
+        return;
+    }
     const QPainterPath& q = path.qpath();
     const int n = q.elementCount();
     hairPoints_.resize(size_t(n));
@@ -1271,6 +1280,36 @@ void PassPixels::hairline(const canvas::Path& path, const QTransform& onCanvas, 
         hairPoints_[size_t(k)] = m.map(QPointF(e.x, e.y));
         hairTypes_[size_t(k)] = quint8(e.type);
     }
+    strokeHair(n, capped, [&q](int first, int last) {
+        const QPainterPath::Element& a = q.elementAt(first);
+        const QPainterPath::Element& b = q.elementAt(last);
+        return a.x == b.x && a.y == b.y;
+    });
+}
+
+void PassPixels::hairlineCurves(QPointF start, std::span<const QPointF> curves, const QTransform& onCanvas,
+                                canvas::Color colour, double width, bool capped, bool plus) {
+    QTransform m;
+    if (curves.size() < 3 || !beginHairline(onCanvas, colour, width, plus, m)) {
+        return;
+    }
+    const int n = 1 + int(curves.size() / 3) * 3;
+    hairPoints_.resize(size_t(n));
+    hairTypes_.resize(size_t(n));
+    hairPoints_[0] = m.map(start);
+    hairTypes_[0] = quint8(QPainterPath::MoveToElement);
+    for (int k = 1; k < n; ++k) {
+        hairPoints_[size_t(k)] = m.map(curves[size_t(k - 1)]);
+        hairTypes_[size_t(k)] =
+            quint8((k - 1) % 3 == 0 ? QPainterPath::CurveToElement : QPainterPath::CurveToDataElement);
+    }
+    const QPointF end = curves[size_t(n - 2)];
+    const bool closed = start.x() == end.x() && start.y() == end.y();
+    strokeHair(n, capped, [closed](int, int) { return closed; });
+}
+
+template <typename Closed>
+void PassPixels::strokeHair(int n, bool capped, const Closed& closedFrom) {
     // The control points hold the curves; caps and the two pixels across reach a pixel or two more.
     double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
     for (const QPointF& p : hairPoints_) {
@@ -1295,10 +1334,8 @@ void PassPixels::hairline(const canvas::Path& path, const QTransform& onCanvas, 
         while (end < n && hairTypes_[size_t(end)] != QPainterPath::MoveToElement) {
             ++end;
         }
-        const QPainterPath::Element& first = q.elementAt(i);
-        const QPainterPath::Element& last = q.elementAt(end - 1);
         // A subpath that comes back to its start is closed and has no caps.
-        const bool closed = first.x == last.x && first.y == last.y;
+        const bool closed = closedFrom(i, end - 1);
         int caps = !closed && capped ? kCapBegin : 0;
         QPointF at = hairPoints_[size_t(i)];
         ++i;

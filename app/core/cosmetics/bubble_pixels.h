@@ -300,6 +300,10 @@ public:
     // axis or the other by a sixty-fourth: points on that grid must round as the engine's do.)
     void hairline(const canvas::Path& path, const QTransform& onCanvas, canvas::Color colour, double width,
                   bool capped, bool plus = false);
+    // The same hairline along one open contour of cubic curves, from `start` through each curve's two
+    // control points and end in `curves` (three points a curve), without a path built for it.
+    void hairlineCurves(QPointF start, std::span<const QPointF> curves, const QTransform& onCanvas,
+                        canvas::Color colour, double width, bool capped, bool plus = false);
     // The same hairline (uncapped and source-over unless asked) coloured at each pixel it steps on by
     // the linear gradient of `table` from `from` to `to` (bubble coordinates), as the engine colours a
     // hairline drawn with a gradient pen.
@@ -351,6 +355,14 @@ private:
     // Flattens `path` into `flat_` and points `views_` at its subpaths: the mapping left for the fill
     // to apply (`local`, or none when the points were mapped before flattening).
     QTransform flatten(const canvas::Path& path, const QTransform& local, Curves curves);
+    // Sets up a hairline's colour, opacity and pixels and gives the matrix its points map by; false where
+    // nothing is to be drawn.
+    bool beginHairline(const QTransform& onCanvas, canvas::Color colour, double width, bool plus,
+                       QTransform& m);
+    // Steps the `n` mapped points and element types in `hairPoints_` and `hairTypes_` as a hairline;
+    // `closed(first, last)` says whether the subpath from element first to last comes back to its start.
+    template <typename Closed>
+    void strokeHair(int n, bool capped, const Closed& closed);
     void hairlineTo(double x1, double y1, double x2, double y2, int caps);
     void hairlineCubic(QPointF* points, int level, int caps);
     void hairPixel(int x, int y, int coverage);

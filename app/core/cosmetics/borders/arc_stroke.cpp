@@ -3,6 +3,7 @@
 #include <QtGlobal>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace zt::cosmetics {
@@ -23,40 +24,61 @@ bool samePoint(QPointF a, QPointF b) {
     return qFuzzyCompare(a.x(), b.x()) && qFuzzyCompare(a.y(), b.y());
 }
 
+// An angle within a quadrant (degrees) with its cosine and sine; no angle before they are taken.
+struct Sines {
+    double angle = std::numeric_limits<double>::quiet_NaN();
+    double cos = 0, sin = 0;
+};
+
+// The cosine and sine of `angle`, taken from `known` where `angle` is its angle or that angle's
+// complement (an arc's end seen from either end of its quadrant): half the trigonometry of an arc.
+Sines sinesOf(double angle, const Sines& known) {
+    if (std::abs(angle - known.angle) < 1e-10) {
+        return {angle, known.cos, known.sin};
+    }
+    if (std::abs(90 - angle - known.angle) < 1e-10) {
+        return {angle, known.sin, known.cos};
+    }
+    const double radians = angle * (std::numbers::pi / 180);
+    return {angle, std::cos(radians), std::sin(radians)};
+}
+
 // The parameter of the quarter-circle curve (from 0 to 90 degrees) at `angle` degrees along it: two
 // Newton steps fitting its x to the cosine and two fitting its y to the sine, averaged, as the paths'
-// arcs find it.
-double arcParameter(double angle) {
+// arcs find it. `taken` gets the angle's cosine and sine where they were needed.
+double arcParameter(double angle, const Sines& known, Sines* taken = nullptr) {
     if (qFuzzyIsNull(angle)) {
         return 0;
     }
     if (qFuzzyCompare(angle, 90.0)) {
         return 1;
     }
-    const double radians = angle * std::numbers::pi / 180;
-    const double cosAngle = std::cos(radians), sinAngle = std::sin(radians);
+    const Sines sines = sinesOf(angle, known);
+    if (taken) {
+        *taken = sines;
+    }
     const double k = kKappa;
     double tc = angle / 90;
     for (int i = 0; i < 2; ++i) {
-        tc -= ((((2 - 3 * k) * tc + 3 * (k - 1)) * tc) * tc + 1 - cosAngle) /
+        tc -= ((((2 - 3 * k) * tc + 3 * (k - 1)) * tc) * tc + 1 - sines.cos) /
               (((6 - 9 * k) * tc + 6 * (k - 1)) * tc);
     }
     double ts = tc;
     for (int i = 0; i < 2; ++i) {
-        ts -= ((((3 * k - 2) * ts - 6 * k + 3) * ts + 3 * k) * ts - sinAngle) /
+        ts -= ((((3 * k - 2) * ts - 6 * k + 3) * ts + 3 * k) * ts - sines.sin) /
               (((9 * k - 6) * ts + 12 * k - 6) * ts + 3 * k);
     }
     return 0.5 * (tc + ts);
 }
 
 // The point of the oval's kappa quarter circles at `angle` (degrees, counter-clockwise from +x with y
-// up, as the paths' arcs take them).
-QPointF ovalPoint(const QRectF& r, double angle) {
+// up, as the paths' arcs take them); `taken` gets the cosine and sine of its angle within its quadrant.
+QPointF ovalPoint(const QRectF& r, double angle, Sines& taken) {
     const double theta = angle - 360 * std::floor(angle / 360);
     double t = theta / 90;
     const int quadrant = int(t);
     t -= quadrant;
-    t = arcParameter(90 * t);
+    t = arcParameter(90 * t, Sines(), &taken);
     if (quadrant & 1) {
         t = 1 - t;
     }
@@ -198,7 +220,8 @@ CurveContour arcCurves(const QRectF& oval, double start, double sweep) {
         QPointF(x, y + h2),     QPointF(x, y + h2 - h2k),     QPointF(x + w2 - w2k, y),
         QPointF(x + w2, y),     QPointF(x + w2 + w2k, y),     QPointF(x + w, y + h2 - h2k),
         QPointF(x + w, y + h2)};
-    arc.start = ovalPoint(rect, startAngle);
+    Sines startSines, endSines;
+    arc.start = ovalPoint(rect, startAngle, startSines);
     if (startAngle == 0.0 && std::abs(sweepLength) == 360.0) {
         for (int i = 0; i < 12; ++i) {
             arc.points[size_t(i)] = quarters[size_t(sweepLength > 0 ? 11 - i : i + 1)];
@@ -225,8 +248,9 @@ CurveContour arcCurves(const QRectF& oval, double start, double sweep) {
         endT = 1;
         endSegment -= delta;
     }
-    startT = arcParameter(startT * 90);
-    endT = arcParameter(endT * 90);
+    const QPointF endPoint = ovalPoint(rect, startAngle + sweepLength, endSines);
+    startT = arcParameter(startT * 90, startSines);
+    endT = arcParameter(endT * 90, endSines);
     const bool splitAtStart = !qFuzzyIsNull(startT), splitAtEnd = !qFuzzyIsNull(endT - 1);
     const int end = endSegment + delta;
     if (startSegment == end || (startSegment == endSegment && qFuzzyCompare(startT, endT))) {
@@ -248,7 +272,7 @@ CurveContour arcCurves(const QRectF& oval, double start, double sweep) {
         }
         curveTo(arc, b.p2, b.p3, b.p4);
     }
-    arc.points[size_t(3 * arc.curves - 1)] = ovalPoint(rect, startAngle + sweepLength);
+    arc.points[size_t(3 * arc.curves - 1)] = endPoint;
     return arc;
 }
 

@@ -434,10 +434,8 @@ bool HorizonBorder::movingByHand(canvas::Canvas& canvas, QImage& pixels, QPointF
         const CurveContour curves = arcCurves(oval, start, sweep);
         CurveContour outline;
         if (pass_.hairline(pass_.canvasTransform(), streamPaint_.strokeWidth)) {
-            arc_.reset();
-            curves.appendTo(arc_);
-            pass_.hairline(arc_, pass_.canvasTransform(), streamPaint_.color, streamPaint_.strokeWidth, true,
-                           true);
+            pass_.hairlineCurves(curves.start, curves.curvePoints(), pass_.canvasTransform(),
+                                 streamPaint_.color, streamPaint_.strokeWidth, true, true);
         } else if (roundCappedOutline(curves, streamPaint_.strokeWidth, outline)) {
             pass_.fillCurves(outline.start, outline.curvePoints(), QTransform(), streamPaint_.color, true);
         } else {

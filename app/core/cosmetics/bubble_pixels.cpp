@@ -559,6 +559,7 @@ bool PassPixels::open(canvas::Canvas& canvas, const QRectF& bounds, QImage* pixe
     // A layer's first pixel is its clip's; the canvas's own image starts at 0 and keeps its ratio.
     strokeOrigin_ = clip.isEmpty() ? QPoint() : clip.toAlignedRect().topLeft();
     strokeRatio_ = strokeOrigin_.isNull() ? ds : 1;
+    hairKept_ = false;
     area_ = pixels ? box : QRect(QPoint(0, 0), box.size());
     dirty_ = QRect();
     fillsClipped_ = false;
@@ -1244,18 +1245,31 @@ bool PassPixels::beginHairline(const QTransform& onCanvas, canvas::Color colour,
     if (!open_ || colour.alpha() == 0 || targetClip_.isEmpty()) {
         return false;
     }
-    // The engine's matrix, product by product as the canvas and its painter make it: the canvas's
-    // transform, its device scale and the device's origin, then the painter's ratio taken off and put
-    // back.
-    m = onCanvas * QTransform::fromScale(deviceScale_, deviceScale_) *
-        QTransform::fromTranslate(-strokeOrigin_.x(), -strokeOrigin_.y());
-    int exponent = 0;
-    if (std::frexp(strokeRatio_, &exponent) != 0.5) {  // a power of two scales off and back exactly
-        m = m * QTransform::fromScale(1 / strokeRatio_, 1 / strokeRatio_);
-        m *= QTransform::fromScale(strokeRatio_, strokeRatio_);
+    // Many hairlines of a pass are drawn under one canvas transform: its matrix is made once.
+    const bool same = hairKept_ && onCanvas.m11() == hairFor_.m11() && onCanvas.m12() == hairFor_.m12() &&
+                      onCanvas.m13() == hairFor_.m13() && onCanvas.m21() == hairFor_.m21() &&
+                      onCanvas.m22() == hairFor_.m22() && onCanvas.m23() == hairFor_.m23() &&
+                      onCanvas.m31() == hairFor_.m31() && onCanvas.m32() == hairFor_.m32() &&
+                      onCanvas.m33() == hairFor_.m33();
+    if (!same) {
+        // The engine's matrix, product by product as the canvas and its painter make it: the canvas's
+        // transform, its device scale and the device's origin, then the painter's ratio taken off and
+        // put back.
+        QTransform k = onCanvas * QTransform::fromScale(deviceScale_, deviceScale_) *
+                       QTransform::fromTranslate(-strokeOrigin_.x(), -strokeOrigin_.y());
+        int exponent = 0;
+        if (std::frexp(strokeRatio_, &exponent) != 0.5) {  // a power of two scales off and back exactly
+            k = k * QTransform::fromScale(1 / strokeRatio_, 1 / strokeRatio_);
+            k *= QTransform::fromScale(strokeRatio_, strokeRatio_);
+        }
+        hairScale_ = 1;
+        scaleOf(k, &hairScale_);
+        hairMatrix_ = k;
+        hairFor_ = onCanvas;
+        hairKept_ = true;
     }
-    double scale = 1;
-    scaleOf(m, &scale);
+    m = hairMatrix_;
+    const double scale = hairScale_;
     hairOpacity_ = width == 0 ? 256 : std::clamp(int(256 * width * scale), 0, 256);
     hairColour_ = QColor::fromRgba(colour.argb).rgba64().premultiplied().toArgb32();
     hairPlus_ = plus;

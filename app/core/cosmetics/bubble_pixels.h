@@ -419,6 +419,11 @@ private:
     QRect hairBox_;
     QPoint hairShift_;  // the stroker's device pixels to the image's
     // A hairline path's points on the stroker's device and their element types, mapped once each.
+    // The last hairline's canvas transform and the matrix and scale made of it: kept through a pass.
+    QTransform hairFor_;
+    QTransform hairMatrix_;
+    double hairScale_ = 1;
+    bool hairKept_ = false;
     std::vector<QPointF> hairPoints_;
     std::vector<quint8> hairTypes_;
     quint32* bits_ = nullptr;

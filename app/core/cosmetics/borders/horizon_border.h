@@ -11,10 +11,11 @@
 // On a raster canvas under a plain scale and shift the frame is drawn straight into device pixels
 // (`ring_pixels.h`): the back halo, the coverage of the two disk rings and of the photon ring's glow
 // and line are baked once per place (device scale and sub-pixel position, two kept); each frame looks
-// the turning disk colours up per pixel (in bytes, from the sweeps' tables), draws the streams and
-// sparks through the canvas into an image the painter keeps, adds the photon ring with its flicker
-// there and lays it on with one draw, without a layer. One painter object draws on one thread at a
-// time.
+// the turning disk colours up per pixel (in bytes, from the sweeps' tables), adds the streams and
+// sparks by hand into an image the painter keeps (each stream segment from its arc's curves, stepped
+// as a hairline or filled from its round-capped outline, `arc_stroke.h`), adds the photon ring with
+// its flicker there and lays it on with one draw, without a layer. One painter object draws on one
+// thread at a time.
 
 #include <array>
 #include <memory>

@@ -398,8 +398,10 @@ void pumpkin(canvas::Canvas& canvas, QPointF P, double S) {
 HauntedHollowPlate::HauntedHollowPlate()
     : TablePlate("nameplate.hollow"), fogPaint_(paintOf(0xFFFFFFFFu)), flickerPaint_(paintOf(0xFFFFFFFFu)) {
     fogPaint_.filterQuality = canvas::FilterQuality::Medium;
-    // Stroking the wing rims was most of a frame: on pixels they are filled from kept outlines.
+    // Drawing the bats shape by shape was most of a frame: on pixels each bat the clip leaves whole is
+    // composed by hand in one pass, and the others fill their wing rims from kept outlines.
     bat_.setComposedRims(true);
+    bat_.setComposed(true);
 }
 
 QPointF HauntedHollowPlate::moon(const PlateShape& shape) {

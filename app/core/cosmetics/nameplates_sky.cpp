@@ -430,6 +430,31 @@ bool AuroraVeilPlate::layCurtains(canvas::Canvas& canvas, const PlateShape& shap
     // by `shift`; down, from the wave's straight piece over the quad.
     const int rows = c.rect.height();
     const int n = int(wave.size()) - 1;
+    const int tw = texels.width();
+    const int th = texels.height();
+    const uchar* source = texels.constBits();
+    const qsizetype sourceStride = texels.bytesPerLine();
+    // Much of the sprite is clear (below the curtains' hems above all): each column's rows are cut to
+    // those whose texels are not all clear, whose samples alone are not clear.
+    if (c.spriteKey != texels.cacheKey() || c.litFrom.size() != size_t(tw)) {
+        c.spriteKey = texels.cacheKey();
+        c.litFrom.assign(size_t(tw), th);
+        c.litTo.assign(size_t(tw), 0);
+        for (int y = 0; y < th; ++y) {
+            const auto* row = reinterpret_cast<const quint32*>(source + sourceStride * y);
+            for (int x = 0; x < tw; ++x) {
+                if (row[x] != 0) {
+                    c.litFrom[size_t(x)] = std::min(c.litFrom[size_t(x)], y);
+                    c.litTo[size_t(x)] = y + 1;
+                }
+            }
+        }
+        for (int x = 0; x < tw; ++x) {
+            if (c.litTo[size_t(x)] == 0) {
+                c.litFrom[size_t(x)] = 0;
+            }
+        }
+    }
     // The mesh's corners as its rasteriser snaps them (to 1/256 pixel): a pixel is the mesh's where its
     // centre lies between the snapped top and bottom edges of its quad.
     const auto snap = [](double v) { return double(canvas::roundToFixed(v * 256.0)); };
@@ -511,11 +536,24 @@ bool AuroraVeilPlate::layCurtains(canvas::Canvas& canvas, const PlateShape& shap
         const double base = 256.0 * c.rect.top() + 128;
         col.top = std::clamp(int(std::ceil((edge(0) - base) / 256)), 0, rows);
         col.bottom = std::clamp(int(std::ceil((edge(1) - base) / 256)), 0, rows);
+        // Row y reads sprite rows row + y and row + y + 1 (clamped to the sprite) of its two texel
+        // columns: where none of those texels is lit its sample is clear.
+        const size_t t0 = size_t(std::clamp(col.texel, 0, tw - 1));
+        const size_t t1 = size_t(std::clamp(col.texel + 1, 0, tw - 1));
+        const int from = std::min(c.litFrom[t0], c.litFrom[t1]);
+        const int to = std::max(c.litTo[t0], c.litTo[t1]);
+        if (to <= from) {
+            col.bottom = col.top;
+            continue;
+        }
+        if (from > 0) {
+            col.top = std::max(col.top, std::min(from - 1 - col.row, rows));
+        }
+        if (to < th) {
+            col.bottom = std::min(col.bottom, std::max(to - col.row, 0));
+        }
+        col.bottom = std::max(col.bottom, col.top);
     }
-    const int tw = texels.width();
-    const int th = texels.height();
-    const uchar* source = texels.constBits();
-    const qsizetype sourceStride = texels.bytesPerLine();
     uchar* frame = c.frame.bits();
     const qsizetype frameStride = c.frame.bytesPerLine();
     const int width = c.rect.width();

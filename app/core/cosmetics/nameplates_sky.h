@@ -128,6 +128,11 @@ private:
         std::vector<double> edges;   // each corner's snapped top and bottom y at the frame
         std::vector<CurtainGroup> groups;
         QImage frame;
+        // Of each texel column of the sprite the pixels were last laid from: its first row that is not
+        // clear and the row after its last (both 0 where all of it is clear).
+        qint64 spriteKey = 0;
+        std::vector<int> litFrom;
+        std::vector<int> litTo;
     };
 
     Twinkles twinkles_;

@@ -402,6 +402,7 @@ HauntedHollowPlate::HauntedHollowPlate()
     // composed by hand in one pass, and the others fill their wing rims from kept outlines.
     bat_.setComposedRims(true);
     bat_.setComposed(true);
+    bat_.setFitted(true);  // the upper bat flies beside the plate's top edge
 }
 
 QPointF HauntedHollowPlate::moon(const PlateShape& shape) {

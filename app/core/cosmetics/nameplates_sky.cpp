@@ -297,6 +297,22 @@ inline __attribute__((always_inline)) __m128i gatherTexels(const Group& group, i
     return _mm_set_epi32(at(3), at(2), at(1), at(0));
 }
 
+// Both texels of each of a group's columns on sprite row `r`, where they are neighbours on the sprite
+// and no row of the group is clamped: one wide load a pair, then their own texels (`out[0]`) and the
+// next ones (`out[1]`), one column to a lane, as `gatherTexels` gives them.
+template <class Group>
+inline __attribute__((always_inline)) void gatherPairs(const Group& group, int r, const uchar* source,
+                                                       qsizetype sourceStride, __m128i (&out)[2]) {
+    const uchar* line = source + sourceStride * r;
+    const auto pair = [&](int j) __attribute__((always_inline)) {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(line + group.offsets[0][j]));
+    };
+    const __m128 p01 = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(0), pair(1)));  // t0 n0 t1 n1
+    const __m128 p23 = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(2), pair(3)));  // t2 n2 t3 n3
+    out[0] = _mm_castps_si128(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(2, 0, 2, 0)));
+    out[1] = _mm_castps_si128(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
 // The texels row y of a group blends: its upper pairs (sprite row y, kept from the row before but on
 // the group's first row) and its lower ones (row y + 1), which are kept for the next row. Stored whole:
 // four narrow stores read back as one wide load would stall.
@@ -305,14 +321,22 @@ inline __attribute__((always_inline)) void rowTexels(Group& group, int y, const 
                                                      qsizetype sourceStride, int th, __m128i (&upper)[2],
                                                      __m128i (&lower)[2]) {
     if (y == group.top) {
-        upper[0] = gatherTexels(group, y, 0, source, sourceStride, th);
-        upper[1] = gatherTexels(group, y, 1, source, sourceStride, th);
+        if (group.adjacent) {
+            gatherPairs(group, y, source, sourceStride, upper);
+        } else {
+            upper[0] = gatherTexels(group, y, 0, source, sourceStride, th);
+            upper[1] = gatherTexels(group, y, 1, source, sourceStride, th);
+        }
     } else {
         upper[0] = _mm_load_si128(reinterpret_cast<const __m128i*>(group.pairs[y % 2][0]));
         upper[1] = _mm_load_si128(reinterpret_cast<const __m128i*>(group.pairs[y % 2][1]));
     }
-    lower[0] = gatherTexels(group, y + 1, 0, source, sourceStride, th);
-    lower[1] = gatherTexels(group, y + 1, 1, source, sourceStride, th);
+    if (group.adjacent) {
+        gatherPairs(group, y + 1, source, sourceStride, lower);
+    } else {
+        lower[0] = gatherTexels(group, y + 1, 0, source, sourceStride, th);
+        lower[1] = gatherTexels(group, y + 1, 1, source, sourceStride, th);
+    }
     quint32(&kept)[2][4] = group.pairs[(y + 1) % 2];
     _mm_store_si128(reinterpret_cast<__m128i*>(kept[0]), lower[0]);
     _mm_store_si128(reinterpret_cast<__m128i*>(kept[1]), lower[1]);
@@ -594,6 +618,10 @@ bool AuroraVeilPlate::layCurtains(canvas::Canvas& canvas, const PlateShape& shap
             group.direct = group.direct && group.row[j] + group.top >= 0 && group.row[j] + group.bottom < th;
             group.offsets[0][j] = sourceStride * group.row[j] + qsizetype(sizeof(quint32)) * group.texel[j];
             group.offsets[1][j] = sourceStride * group.row[j] + qsizetype(sizeof(quint32)) * group.next[j];
+        }
+        group.adjacent = group.direct;
+        for (int j = 0; j < 4; ++j) {
+            group.adjacent = group.adjacent && group.next[j] == group.texel[j] + 1;
         }
     }
     static const bool wide = __builtin_cpu_supports("avx2");

@@ -114,6 +114,7 @@ private:
         // only where `direct`: no row the group reads is clamped to the sprite).
         qsizetype offsets[2][4];
         bool direct = false;
+        bool adjacent = false;  // direct, and each column's two texels neighbours on the sprite
     };
     // The mask's alpha on the plate's device pixels and the frame the curtains are composed in.
     struct CurtainPixels {

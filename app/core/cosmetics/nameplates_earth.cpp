@@ -398,8 +398,11 @@ void pumpkin(canvas::Canvas& canvas, QPointF P, double S) {
 HauntedHollowPlate::HauntedHollowPlate()
     : TablePlate("nameplate.hollow"), fogPaint_(paintOf(0xFFFFFFFFu)), flickerPaint_(paintOf(0xFFFFFFFFu)) {
     fogPaint_.filterQuality = canvas::FilterQuality::Medium;
-    // Stroking the wing rims was most of a frame: on pixels they are filled from kept outlines.
+    // Drawing the bats shape by shape was most of a frame: on pixels each bat the clip leaves whole is
+    // composed by hand in one pass, and the others fill their wing rims from kept outlines.
     bat_.setComposedRims(true);
+    bat_.setComposed(true);
+    bat_.setFitted(true);  // the upper bat flies beside the plate's top edge
 }
 
 QPointF HauntedHollowPlate::moon(const PlateShape& shape) {
@@ -608,11 +611,17 @@ void HauntedHollowPlate::paintMoving(canvas::Canvas& canvas, const PlateShape& s
         const double phi = frac(j / 3.0 + t / 9);
         const double theta = 2 * kPi * 2.5 * phi + 2 * j;
         const double z = (0.12 - 0.015 * j) * h;
+        const double angle = -0.25 * std::cos(theta);
+        const double beat = (12 + j) * t + 1.7 * j;
+        // A bat still beyond the right edge, outside the clip, would draw nothing that shows.
+        if (!canvas.localClipBounds().intersects(BatPainter::poseBounds(p, z, angle, beat))) {
+            continue;
+        }
         if (fade < 1) {
             canvas.saveLayer(QRectF(p.x() - 2.5 * z, p.y() - 2.5 * z, 5 * z, 5 * z),
                              Paint::fill(Color(0xFF000000u).withOpacity(fade)));
         }
-        bat_.draw(canvas, p, z, -0.25 * std::cos(theta), (12 + j) * t + 1.7 * j, 1, 0.15, 0.3);
+        bat_.draw(canvas, p, z, angle, beat, 1, 0.15, 0.3);
         if (fade < 1) {
             canvas.restore();
         }

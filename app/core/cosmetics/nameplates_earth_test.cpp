@@ -147,17 +147,19 @@ TEST(HauntedHollow, BatsFadeThroughALayerAndAreGoneOnTheNameSide) {
     }
 }
 
-// The fog's passes slide: laid from their kept pixels at the nearest half pixel, the plate is what
-// the canvas draws of it (a recording) within a few steps, at whole and fractional ratios and
-// places: 5 on a clear layer (where the lanterns' hand-laid glows alone differ by 4) and 3 as the
-// plate shows on a coloured ground through its rounded clip.
-TEST(HauntedHollow, TheSlidingFogIsLaidAsItIsDrawn) {
+// The fog's passes slide: laid from their kept pixels at the nearest half pixel, and the bats the
+// clip leaves whole composed by hand (faded ones in their layers), the plate is what the canvas draws
+// of it (a recording) within a few steps, at whole and fractional ratios and places: 5 on a clear
+// layer (where the lanterns' hand-laid glows alone differ by 4) and 4 as the plate shows on a
+// coloured ground through its rounded clip (where a composed bat's edge alone differs by 4; the bat
+// painter holds its composed bats to 6).
+TEST(HauntedHollow, TheSlidingFogAndTheBatsAreLaidAsTheyAreDrawn) {
     const std::vector<zt::testing::LayerCase> cases = {
         {600, 64, 2, {0, 0}, 1.0},        {600, 64, 2, {0, 0}, 7.3},  {600, 64, 2, {0.5, 0.25}, 7.3},
         {300, 64, 1.25, {0.3, 0.6}, 4.1}, {300, 64, 1, {0, 0}, 12.9}, {260, 40, 2, {0.75, 0}, 30.2},
     };
     zt::testing::expectLaidAsDrawn<HauntedHollowPlate>(cases, 5);
-    zt::testing::expectClippedAsDrawn<HauntedHollowPlate>(cases, 3);
+    zt::testing::expectClippedAsDrawn<HauntedHollowPlate>(cases, 4);
 }
 
 TEST(HauntedHollow, StonesLeanByTheRoundedPlace) {

@@ -297,6 +297,22 @@ inline __attribute__((always_inline)) __m128i gatherTexels(const Group& group, i
     return _mm_set_epi32(at(3), at(2), at(1), at(0));
 }
 
+// Both texels of each of a group's columns on sprite row `r`, where they are neighbours on the sprite
+// and no row of the group is clamped: one wide load a pair, then their own texels (`out[0]`) and the
+// next ones (`out[1]`), one column to a lane, as `gatherTexels` gives them.
+template <class Group>
+inline __attribute__((always_inline)) void gatherPairs(const Group& group, int r, const uchar* source,
+                                                       qsizetype sourceStride, __m128i (&out)[2]) {
+    const uchar* line = source + sourceStride * r;
+    const auto pair = [&](int j) __attribute__((always_inline)) {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(line + group.offsets[0][j]));
+    };
+    const __m128 p01 = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(0), pair(1)));  // t0 n0 t1 n1
+    const __m128 p23 = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(2), pair(3)));  // t2 n2 t3 n3
+    out[0] = _mm_castps_si128(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(2, 0, 2, 0)));
+    out[1] = _mm_castps_si128(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
 // The texels row y of a group blends: its upper pairs (sprite row y, kept from the row before but on
 // the group's first row) and its lower ones (row y + 1), which are kept for the next row. Stored whole:
 // four narrow stores read back as one wide load would stall.
@@ -305,14 +321,22 @@ inline __attribute__((always_inline)) void rowTexels(Group& group, int y, const 
                                                      qsizetype sourceStride, int th, __m128i (&upper)[2],
                                                      __m128i (&lower)[2]) {
     if (y == group.top) {
-        upper[0] = gatherTexels(group, y, 0, source, sourceStride, th);
-        upper[1] = gatherTexels(group, y, 1, source, sourceStride, th);
+        if (group.adjacent) {
+            gatherPairs(group, y, source, sourceStride, upper);
+        } else {
+            upper[0] = gatherTexels(group, y, 0, source, sourceStride, th);
+            upper[1] = gatherTexels(group, y, 1, source, sourceStride, th);
+        }
     } else {
         upper[0] = _mm_load_si128(reinterpret_cast<const __m128i*>(group.pairs[y % 2][0]));
         upper[1] = _mm_load_si128(reinterpret_cast<const __m128i*>(group.pairs[y % 2][1]));
     }
-    lower[0] = gatherTexels(group, y + 1, 0, source, sourceStride, th);
-    lower[1] = gatherTexels(group, y + 1, 1, source, sourceStride, th);
+    if (group.adjacent) {
+        gatherPairs(group, y + 1, source, sourceStride, lower);
+    } else {
+        lower[0] = gatherTexels(group, y + 1, 0, source, sourceStride, th);
+        lower[1] = gatherTexels(group, y + 1, 1, source, sourceStride, th);
+    }
     quint32(&kept)[2][4] = group.pairs[(y + 1) % 2];
     _mm_store_si128(reinterpret_cast<__m128i*>(kept[0]), lower[0]);
     _mm_store_si128(reinterpret_cast<__m128i*>(kept[1]), lower[1]);
@@ -430,6 +454,31 @@ bool AuroraVeilPlate::layCurtains(canvas::Canvas& canvas, const PlateShape& shap
     // by `shift`; down, from the wave's straight piece over the quad.
     const int rows = c.rect.height();
     const int n = int(wave.size()) - 1;
+    const int tw = texels.width();
+    const int th = texels.height();
+    const uchar* source = texels.constBits();
+    const qsizetype sourceStride = texels.bytesPerLine();
+    // Much of the sprite is clear (below the curtains' hems above all): each column's rows are cut to
+    // those whose texels are not all clear, whose samples alone are not clear.
+    if (c.spriteKey != texels.cacheKey() || c.litFrom.size() != size_t(tw)) {
+        c.spriteKey = texels.cacheKey();
+        c.litFrom.assign(size_t(tw), th);
+        c.litTo.assign(size_t(tw), 0);
+        for (int y = 0; y < th; ++y) {
+            const auto* row = reinterpret_cast<const quint32*>(source + sourceStride * y);
+            for (int x = 0; x < tw; ++x) {
+                if (row[x] != 0) {
+                    c.litFrom[size_t(x)] = std::min(c.litFrom[size_t(x)], y);
+                    c.litTo[size_t(x)] = y + 1;
+                }
+            }
+        }
+        for (int x = 0; x < tw; ++x) {
+            if (c.litTo[size_t(x)] == 0) {
+                c.litFrom[size_t(x)] = 0;
+            }
+        }
+    }
     // The mesh's corners as its rasteriser snaps them (to 1/256 pixel): a pixel is the mesh's where its
     // centre lies between the snapped top and bottom edges of its quad.
     const auto snap = [](double v) { return double(canvas::roundToFixed(v * 256.0)); };
@@ -511,11 +560,24 @@ bool AuroraVeilPlate::layCurtains(canvas::Canvas& canvas, const PlateShape& shap
         const double base = 256.0 * c.rect.top() + 128;
         col.top = std::clamp(int(std::ceil((edge(0) - base) / 256)), 0, rows);
         col.bottom = std::clamp(int(std::ceil((edge(1) - base) / 256)), 0, rows);
+        // Row y reads sprite rows row + y and row + y + 1 (clamped to the sprite) of its two texel
+        // columns: where none of those texels is lit its sample is clear.
+        const size_t t0 = size_t(std::clamp(col.texel, 0, tw - 1));
+        const size_t t1 = size_t(std::clamp(col.texel + 1, 0, tw - 1));
+        const int from = std::min(c.litFrom[t0], c.litFrom[t1]);
+        const int to = std::max(c.litTo[t0], c.litTo[t1]);
+        if (to <= from) {
+            col.bottom = col.top;
+            continue;
+        }
+        if (from > 0) {
+            col.top = std::max(col.top, std::min(from - 1 - col.row, rows));
+        }
+        if (to < th) {
+            col.bottom = std::min(col.bottom, std::max(to - col.row, 0));
+        }
+        col.bottom = std::max(col.bottom, col.top);
     }
-    const int tw = texels.width();
-    const int th = texels.height();
-    const uchar* source = texels.constBits();
-    const qsizetype sourceStride = texels.bytesPerLine();
     uchar* frame = c.frame.bits();
     const qsizetype frameStride = c.frame.bytesPerLine();
     const int width = c.rect.width();
@@ -556,6 +618,10 @@ bool AuroraVeilPlate::layCurtains(canvas::Canvas& canvas, const PlateShape& shap
             group.direct = group.direct && group.row[j] + group.top >= 0 && group.row[j] + group.bottom < th;
             group.offsets[0][j] = sourceStride * group.row[j] + qsizetype(sizeof(quint32)) * group.texel[j];
             group.offsets[1][j] = sourceStride * group.row[j] + qsizetype(sizeof(quint32)) * group.next[j];
+        }
+        group.adjacent = group.direct;
+        for (int j = 0; j < 4; ++j) {
+            group.adjacent = group.adjacent && group.next[j] == group.texel[j] + 1;
         }
     }
     static const bool wide = __builtin_cpu_supports("avx2");

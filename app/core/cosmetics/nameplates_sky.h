@@ -114,6 +114,7 @@ private:
         // only where `direct`: no row the group reads is clamped to the sprite).
         qsizetype offsets[2][4];
         bool direct = false;
+        bool adjacent = false;  // direct, and each column's two texels neighbours on the sprite
     };
     // The mask's alpha on the plate's device pixels and the frame the curtains are composed in.
     struct CurtainPixels {
@@ -128,6 +129,11 @@ private:
         std::vector<double> edges;   // each corner's snapped top and bottom y at the frame
         std::vector<CurtainGroup> groups;
         QImage frame;
+        // Of each texel column of the sprite the pixels were last laid from: its first row that is not
+        // clear and the row after its last (both 0 where all of it is clear).
+        qint64 spriteKey = 0;
+        std::vector<int> litFrom;
+        std::vector<int> litTo;
     };
 
     Twinkles twinkles_;

@@ -1,5 +1,6 @@
 #include "core/cosmetics/bats/bat_painter.h"
 
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -184,6 +185,36 @@ bool BatPainter::composeRim(canvas::Canvas& canvas, int frame) {
     return true;
 }
 
+QRectF BatPainter::poseBounds(QPointF centre, double size, double angle, double phase) {
+    const auto [lift, frame] = BatShape::beat(phase);
+    const double lw = std::max(0.035, 0.55 / size);  // as `shapes` strokes: the widest stroke, whole
+    // The glow: the ellipse of radii 1.35 · 1.05 and 1.05 sizes, turned by the angle.
+    const double a = 1.35 * 1.05 * size;
+    const double b = 1.05 * size;
+    const double c = std::cos(angle);
+    const double s = std::sin(angle);
+    const double gx = std::hypot(a * c, b * s);
+    const double gy = std::hypot(a * s, b * c);
+    QRectF box(centre.x() - gx, centre.y() - gy, 2 * gx, 2 * gy);
+    QTransform bat = QTransform::fromTranslate(centre.x(), centre.y());
+    bat.rotateRadians(angle);
+    bat.scale(size, size);
+    const auto grown = [lw](const QRectF& r) { return r.adjusted(-lw, -lw, lw, lw); };
+    for (const double side : {-1.0, 1.0}) {
+        QTransform wing = bat;
+        wing.translate(0.06 * side, -0.07 + 0.06 * lift);
+        wing.scale(side, 1);
+        wing.rotateRadians(-0.75 * lift);
+        box |= wing.mapRect(grown(BatShape::wing(frame).bounds()));
+        box |= wing.mapRect(grown(BatShape::bones(frame).bounds()));
+    }
+    QTransform body = bat;
+    body.translate(0, 0.06 * lift);
+    box |= body.mapRect(grown(BatShape::body().bounds()));  // the eyes lie on the head
+    // Anti-aliased edges a device pixel beyond, as the widest reach allows.
+    return box.adjusted(-2, -2, 2, 2);
+}
+
 void BatPainter::draw(canvas::Canvas& canvas, QPointF centre, double size, double angle, double phase,
                       double alpha, double glow, double rim, const canvas::Path* clip, QPointF clipOffset) {
     if (alpha <= 0.01 || size <= 0.3) {
@@ -193,7 +224,8 @@ void BatPainter::draw(canvas::Canvas& canvas, QPointF centre, double size, doubl
     if (composed_) {
         // The glow reaches 1.42 sizes from the centre, the wings less; a hairline rim a pixel beyond.
         const double reach = 1.5 * size + 2;
-        const QRectF square(centre.x() - reach, centre.y() - reach, 2 * reach, 2 * reach);
+        const QRectF square = fitted_ ? poseBounds(centre, size, angle, phase)
+                                      : QRectF(centre.x() - reach, centre.y() - reach, 2 * reach, 2 * reach);
         // A bat the clip's edge runs across is drawn under the canvas's clip: a clip's coverage laid
         // by hand on each of its stacked translucent shapes strays from the engine's by their sum.
         const bool whole = clip == nullptr || clip->qpath().contains(square.translated(-clipOffset));

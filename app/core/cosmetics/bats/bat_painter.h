@@ -16,6 +16,7 @@
 // UI thread only.
 
 #include <QPointF>
+#include <QRectF>
 #include <array>
 #include <memory>
 #include <optional>
@@ -58,6 +59,12 @@ public:
     // moves and scales and whose clip, and the lent `clip` of `draw`, leave the bat whole; off (the
     // default), or elsewhere, it is drawn through the canvas.
     void setComposed(bool composed) { composed_ = composed; }
+    // A composing painter asks the clip to leave whole only the bounds of the bat's pose (its glow,
+    // wings, bones and body as they stand, with their strokes and a pixel of edge) instead of the
+    // square of its widest reach, so a bat beside the clip's edge is composed too; off by default.
+    void setFitted(bool fitted) { fitted_ = fitted; }
+    // The bounds `draw` fills at a pose, its glow's included (fitted).
+    static QRectF poseBounds(QPointF centre, double size, double angle, double phase);
 
     // Nothing when alpha ≤ 0.01 or size ≤ 0.3. The spread wings span about 1.96·size; the head is
     // up at angle 0 and the glow reaches 1.42·size along the angle. `clip`, when given, cuts the bat
@@ -96,6 +103,7 @@ private:
     GlowRamp ramp_;
     bool composedRims_ = false;
     bool composed_ = false;
+    bool fitted_ = false;
     std::unique_ptr<PassPixels> pass_;
     std::unique_ptr<cat::Ink> ink_;
     std::shared_ptr<const canvas::Shader> inkWing_;  // the wing shader as the ink knows it

@@ -169,5 +169,72 @@ TEST(BatPainter, ComposedBatMatchesTheDrawnOne) {
     }
 }
 
+// A fitted composing painter asks the clip to hold only its pose's bounds: those hold every pixel the
+// drawn bat touches at every pose, and bats beside the canvas's edge (where the widest reach would run
+// past it) come out as drawn, within six levels on a few edge pixels and two on the rest, at pixel
+// ratios 1, 1.25 and 2, faint and full, over a clear, a light and a dark ground, on a canvas clipped
+// to whole pixels or not at all.
+TEST(BatPainter, FittedBatBesideTheEdgeMatchesTheDrawnOne) {
+    const struct {
+        double ratio, size, angle, phase, alpha;
+    } cases[] = {{1, 15, 0.2, 0.3, 1},   {1, 6.5, -0.25, 1.9, 0.62}, {1.25, 12, 0.1, M_PI, 1},
+                 {2, 9, 0.25, 2.6, 0.8}, {2, 16.6, 0, 0, 1},         {1.25, 7.7, -0.2, 4.1, 0.7},
+                 {1, 8, 0.15, 5.2, 1}};
+    BatPainter drawn;
+    for (const auto& c : cases) {
+        // Every pixel the drawn bat touches lies within its pose's bounds.
+        const QPointF mid(40.3, 39.6);
+        QImage clear = canvas::testing::blank(int(80 * c.ratio), int(80 * c.ratio), 0x00000000u);
+        clear.setDevicePixelRatio(c.ratio);
+        const QImage alone = canvas::testing::paintedOn(clear, false, [&](canvas::Canvas& canvas) {
+            drawn.draw(canvas, mid, c.size, c.angle, c.phase, c.alpha, 0.42, 0.8);
+        });
+        const QRectF bounds = BatPainter::poseBounds(mid, c.size, c.angle, c.phase);
+        const QRectF device(bounds.topLeft() * c.ratio, bounds.size() * c.ratio);
+        int touched = 0;
+        for (int y = 0; y < alone.height(); ++y) {
+            for (int x = 0; x < alone.width(); ++x) {
+                if (canvas::testing::px(alone, x, y) != 0) {
+                    ++touched;
+                    ASSERT_TRUE(device.contains(QRectF(x, y, 1, 1)))
+                        << "ratio " << c.ratio << " size " << c.size << " at " << x << "," << y;
+                }
+            }
+        }
+        ASSERT_GT(touched, 0);
+    }
+    BatPainter fitted;
+    fitted.setComposed(true);
+    fitted.setFitted(true);
+    for (const QRgb ground : {0x00000000u, 0xFFEDE8F4u, 0xFF1A1626u}) {
+        for (const bool clipped : {false, true}) {
+            for (const auto& c : cases) {
+                // Just below the top edge: its pose's bounds inside, its widest reach beyond.
+                const double top =
+                    40 - BatPainter::poseBounds(QPointF(40, 40), c.size, c.angle, c.phase).top();
+                const QPointF at(40.3, top + 0.4);
+                ASSERT_LT(at.y(), 1.5 * c.size + 2);
+                QImage base = canvas::testing::blank(int(80 * c.ratio), int(80 * c.ratio), ground);
+                base.setDevicePixelRatio(c.ratio);
+                const auto paint = [&](BatPainter& bat) {
+                    return canvas::testing::paintedOn(base, false, [&](canvas::Canvas& canvas) {
+                        if (clipped) {
+                            canvas.clipRect(QRectF(0, 0, 64, 80));
+                        }
+                        bat.draw(canvas, at, c.size, c.angle, c.phase, c.alpha, 0.42, 0.8);
+                    });
+                };
+                const QImage laid = paint(fitted);
+                const QImage vector = paint(drawn);
+                SCOPED_TRACE(::testing::Message() << "ratio " << c.ratio << " size " << c.size << " ground "
+                                                  << std::hex << ground << " clipped " << clipped);
+                ASSERT_FALSE(canvas::testing::sameBytes(vector, base));
+                EXPECT_LE(canvas::testing::maxDifference(laid, vector), 6);
+                EXPECT_LE(pixelsOff(laid, vector, 2), pixelsOff(vector, base, 0) / 16);
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zt::cosmetics

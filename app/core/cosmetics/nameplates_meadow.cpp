@@ -332,7 +332,8 @@ double SummerMeadowPlate::seedSize(const PlateShape& shape, int i, double t) {
     return (0.6 * hash01(988, i) + 2) * shape.scale() * std::min(5 * l, 1.0);
 }
 
-void SummerMeadowPlate::dandelion(canvas::Canvas& canvas, QPointF p, double a, double spin, double alpha) {
+void SummerMeadowPlate::dandelion(canvas::Canvas& canvas, const PlateShape& shape, QPointF p, double a,
+                                  double spin, double alpha) {
     const double tilt = 0.35 * std::sin(spin);
     const QPointF dir(std::sin(tilt), std::cos(tilt));
     seedStroke_.strokeWidth = 0.225 * a;
@@ -347,7 +348,16 @@ void SummerMeadowPlate::dandelion(canvas::Canvas& canvas, QPointF p, double a, d
         const double e = tilt - kPi / 2 + (k / 8.0 - 0.5) * 2.6;
         canvas.drawLine(p, p + QPointF(a * std::cos(e), 0.8 * a * std::sin(e)), seedStroke_);
     }
-    softGlow(canvas, p + QPointF(0, -0.4 * a), Color(0xFFFFFFF0u).withOpacity(0.35 * alpha), 1.3 * a);
+    const QPointF glow = p + QPointF(0, -0.4 * a);
+    const Color colour = Color(0xFFFFFFF0u).withOpacity(0.35 * alpha);
+    // Laid by hand where the canvas only scales and moves: the engine makes a glow's ramp anew at every
+    // opacity it fades in at, and shades each pixel of it.
+    if (seedGlow_.begin(canvas, shape.size, BlendMode::SrcOver) && seedGlow_.takes(1.3 * a, 1.3 * a)) {
+        seedGlow_.addSoft(glow, colour, 1.3 * a, 1.3 * a);
+        seedGlow_.lay(canvas);
+        return;
+    }
+    softGlow(canvas, glow, colour, 1.3 * a);
 }
 
 void SummerMeadowPlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shape, double t) {
@@ -371,7 +381,7 @@ void SummerMeadowPlate::paintMoving(canvas::Canvas& canvas, const PlateShape& sh
         if (s <= 0.02) {
             continue;
         }
-        dandelion(canvas, p, seedSize(shape, i, t), 1.7 * i + 0.6 * t, s);
+        dandelion(canvas, shape, p, seedSize(shape, i, t), 1.7 * i + 0.6 * t, s);
     }
 }
 

@@ -1887,7 +1887,8 @@ bool RowMeshPixels::addGrid(const QImage& sprite, const std::vector<QPointF>& po
     uchar* bits = image_.bits();
     const qsizetype stride = image_.bytesPerLine();
     const QRect& rect = rect_;
-    ats_.resize(size_t(rect.width()) + 16);
+    // Room for the lanes a row's last segment writes past its end.
+    ats_.resize(size_t(rect.width()) + 20);
     qint32* const ats = ats_.data() - rect.left();
     static const bool wideLanes = __builtin_cpu_supports("avx2");
     const auto laySpan = (wideLanes && !fourAtATime) ? laySegmentWide : laySegment;
@@ -2036,12 +2037,24 @@ bool RowMeshPixels::addGrid(const QImage& sprite, const std::vector<QPointF>& po
                                               65536.0) +
                                   128);
                 const auto by = quint32(row.by[segment]);
-                // Four at a time, past `end` too: those are the next segment's, or left unread.
+                // Four at a time, past `end` too: those are the next segment's, or left unread. Sixteen
+                // at once (a cell's width at twice the density) whatever the segment's length, but
+                // for a longer one: its end would stop a loop at a different count each time.
                 const __m128i step4 = _mm_set1_epi32(int(4 * by));
                 __m128i lanes = _mm_set_epi32(int(at + 3 * by), int(at + 2 * by), int(at + by), int(at));
-                for (; x <= end; x += 4) {
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(ats + x), lanes);
+                auto* lane = reinterpret_cast<__m128i*>(ats + x);
+                if (end - x < 16) {
+                    _mm_storeu_si128(lane, lanes);
                     lanes = _mm_add_epi32(lanes, step4);
+                    _mm_storeu_si128(lane + 1, lanes);
+                    lanes = _mm_add_epi32(lanes, step4);
+                    _mm_storeu_si128(lane + 2, lanes);
+                    _mm_storeu_si128(lane + 3, _mm_add_epi32(lanes, step4));
+                } else {
+                    for (; x <= end; x += 4, ++lane) {
+                        _mm_storeu_si128(lane, lanes);
+                        lanes = _mm_add_epi32(lanes, step4);
+                    }
                 }
                 x = end + 1;
             }

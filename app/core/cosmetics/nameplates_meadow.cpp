@@ -272,14 +272,19 @@ void SummerMeadowPlate::meshPoints(const PlateShape& shape, int layer, double t,
     texture.clear();
     positions.reserve(size_t(5 * (columns + 1)));
     texture.reserve(positions.capacity());
+    // How far each row of vertices leans with the wind: the same in every column.
+    double rowY[5];
+    double lean[5];
+    for (int k = 0; k <= 4; ++k) {
+        rowY[k] = top + k * (h - top) / 4;
+        lean[k] = std::pow(std::clamp((baseY - rowY[k]) / H, 0.0, 1.2), 1.6);
+    }
     for (int j = 0; j <= columns; ++j) {
         const double x = std::min(from + 8 * j, w);
         const double sigma = wind(shape, layer, x, t);
         for (int k = 0; k <= 4; ++k) {
-            const double y = top + k * (h - top) / 4;
-            const double E = std::clamp((baseY - y) / H, 0.0, 1.2);
-            positions.emplace_back(x + std::pow(E, 1.6) * sigma, y);
-            texture.emplace_back(x * ratio, y * ratio);
+            positions.emplace_back(x + lean[k] * sigma, rowY[k]);
+            texture.emplace_back(x * ratio, rowY[k] * ratio);
         }
     }
 }

@@ -1970,8 +1970,6 @@ bool RowMeshPixels::addGrid(const QImage& sprite, const std::vector<QPointF>& po
                 lineChangeT_[i] = lineChangeT_[size_t(lines) - 1];
             }
         }
-        rowOf(row, lines,
-              (y + 0.5 - gridRows_[size_t(k)]) / (gridRows_[size_t(k) + 1] - gridRows_[size_t(k)]));
         // The sprite's rows follow the canvas's, `offset` from them, in 256ths as the triangles round them.
         const std::int64_t down = canvas::roundToFixed(std::floor((y + offset) * 256 + 0.5));
         const std::int64_t spriteY = std::clamp<std::int64_t>(down >> 8, 0, spriteHeight - 1);
@@ -1983,6 +1981,22 @@ bool RowMeshPixels::addGrid(const QImage& sprite, const std::vector<QPointF>& po
         const quint64* const lowerBlocks = blocks.bits.data() + nextY * blocks.words;
         auto* const out = reinterpret_cast<quint32*>(bits + stride * (y - rect.top())) - rect.left();
         const GridCell* const cells = gridCells_.data() + size_t(k) * size_t(columns);
+        // A cell whose texels on the row's sprite rows are clear lays nothing, and a row of such cells
+        // (above the tallest blade) needs no crossings.
+        const auto clearCell = [&](const GridCell& cell) {
+            return cell.blockWord >= 0
+                       ? ((upperBlocks[cell.blockWord] | lowerBlocks[cell.blockWord]) & cell.blockMask) == 0
+                       : blocks.clear(spriteY, nextY, cell.texelFrom, cell.texelTo);
+        };
+        bool clearRow = true;
+        for (int c = 0; c < columns && clearRow; ++c) {
+            clearRow = clearCell(cells[c]);
+        }
+        if (clearRow) {
+            continue;
+        }
+        rowOf(row, lines,
+              (y + 0.5 - gridRows_[size_t(k)]) / (gridRows_[size_t(k) + 1] - gridRows_[size_t(k)]));
         // Neighbouring cells whose texels lie inside the sprite are laid as one stretch.
         int spanFrom = first;
         int spanTo = first - 1;
@@ -2005,13 +2019,8 @@ bool RowMeshPixels::addGrid(const QImage& sprite, const std::vector<QPointF>& po
             if (cellEnd < x) {
                 continue;
             }
-            // A cell whose texels on the row's sprite rows are clear lays nothing.
             const GridCell& cell = cells[c];
-            const bool clear =
-                cell.blockWord >= 0
-                    ? ((upperBlocks[cell.blockWord] | lowerBlocks[cell.blockWord]) & cell.blockMask) == 0
-                    : blocks.clear(spriteY, nextY, cell.texelFrom, cell.texelTo);
-            if (clear) {
+            if (clearCell(cell)) {
                 flush();
                 x = cellEnd + 1;
                 spanFrom = x;

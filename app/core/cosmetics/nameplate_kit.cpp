@@ -1360,6 +1360,108 @@ inline void layClampedPixel(quint32& px, std::int64_t at, const quint32* upper, 
     px = px == 0 || (s >> 24) == 255 ? s : s + canvas::byteMul(px, 255 - (s >> 24));
 }
 
+// The nearest whole number (halves up) of a sample point or step in 65536ths of a texel, shifted to be
+// positive so truncating floors it: exact within ±2^30 (a sprite narrower than 16384 texels); points
+// further out are clamped to the sprite's sides anyway.
+constexpr double kNearestShift = 1073741824.0;
+inline std::int64_t nearestStep(double v) {
+    return std::int64_t(std::clamp(v, -kNearestShift, kNearestShift) + (kNearestShift + 0.5)) -
+           std::int64_t(kNearestShift);
+}
+
+// The first pixel whose centre lies at or past x (device pixels), for the crossings within a plate's
+// reach.
+inline int firstAtOrPast(double x) {
+    const double v = x - 0.5;
+    const auto t = int(v);
+    return t + int(v > double(t));
+}
+
+// One row of a grid laid a row at a time, at fraction f of its band: where the row crosses each of the
+// band's n lines (column edges and cell diagonals, left to right; line i at base + change · f, across
+// and in texels), the first pixel at or past each crossing, and for each of the n − 1 segments
+// between neighbouring lines the texture point's slope across, its sample point at the pixel
+// `first` gives and its step a pixel right (in 65536ths of a texel, half a texel less and half a 256th
+// more, as `add` lays a run). Every array holds n rounded up to four entries and four more (the
+// lines past n − 1 repeat it).
+struct GridRow {
+    const double* baseX;
+    const double* changeX;
+    const double* baseT;
+    const double* changeT;
+    double* x;
+    double* t;
+    qint32* first;
+    double* slope;
+    qint32* at;
+    qint32* by;
+};
+
+inline void gridSegment(const GridRow& r, int s) {
+    const double slope = r.x[s + 1] > r.x[s] ? (r.t[s + 1] - r.t[s]) / (r.x[s + 1] - r.x[s]) : 0.0;
+    r.slope[s] = slope;
+    r.at[s] =
+        qint32(quint32(nearestStep((r.t[s] + slope * (r.first[s] + 0.5 - r.x[s]) - 0.5) * 65536.0) + 128));
+    r.by[s] = qint32(quint32(nearestStep(slope * 65536.0)));
+}
+
+void gridRowOneAtATime(const GridRow& r, int n, double f) {
+    for (int i = 0; i < n; ++i) {
+        r.x[i] = r.baseX[i] + r.changeX[i] * f;
+        r.t[i] = r.baseT[i] + r.changeT[i] * f;
+        r.first[i] = firstAtOrPast(r.x[i]);
+    }
+    for (int s = 0; s + 1 < n; ++s) {
+        gridSegment(r, s);
+    }
+}
+
+// `nearestStep` of four values, with the same sums.
+__attribute__((target("avx2"))) inline __m128i nearestSteps(__m256d v) {
+    const __m256d clamped =
+        _mm256_min_pd(_mm256_max_pd(v, _mm256_set1_pd(-kNearestShift)), _mm256_set1_pd(kNearestShift));
+    const __m256d shifted = _mm256_round_pd(_mm256_add_pd(clamped, _mm256_set1_pd(kNearestShift + 0.5)),
+                                            _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    return _mm256_cvttpd_epi32(_mm256_sub_pd(shifted, _mm256_set1_pd(kNearestShift)));
+}
+
+// `gridRowOneAtATime` four lines and four segments at a time, with the same sums.
+__attribute__((target("avx2"))) void gridRowFourAtATime(const GridRow& r, int n, double f) {
+    const __m256d fraction = _mm256_set1_pd(f);
+    const __m256d half = _mm256_set1_pd(0.5);
+    const __m256d one = _mm256_set1_pd(1.0);
+    const int lines = (n + 3) / 4 * 4 + 4;
+    for (int i = 0; i < lines; i += 4) {
+        const __m256d x = _mm256_add_pd(_mm256_loadu_pd(r.baseX + i),
+                                        _mm256_mul_pd(_mm256_loadu_pd(r.changeX + i), fraction));
+        _mm256_storeu_pd(r.x + i, x);
+        _mm256_storeu_pd(r.t + i, _mm256_add_pd(_mm256_loadu_pd(r.baseT + i),
+                                                _mm256_mul_pd(_mm256_loadu_pd(r.changeT + i), fraction)));
+        // firstAtOrPast: truncated, plus one where that fell short.
+        const __m256d v = _mm256_sub_pd(x, half);
+        const __m256d truncated = _mm256_round_pd(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+        const __m256d first =
+            _mm256_add_pd(truncated, _mm256_and_pd(_mm256_cmp_pd(v, truncated, _CMP_GT_OQ), one));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(r.first + i), _mm256_cvttpd_epi32(first));
+    }
+    const __m256d scale = _mm256_set1_pd(65536.0);
+    for (int s = 0; s + 1 < n; s += 4) {
+        const __m256d ax = _mm256_loadu_pd(r.x + s);
+        const __m256d bx = _mm256_loadu_pd(r.x + s + 1);
+        const __m256d at = _mm256_loadu_pd(r.t + s);
+        const __m256d bt = _mm256_loadu_pd(r.t + s + 1);
+        const __m256d slope = _mm256_and_pd(_mm256_cmp_pd(bx, ax, _CMP_GT_OQ),
+                                            _mm256_div_pd(_mm256_sub_pd(bt, at), _mm256_sub_pd(bx, ax)));
+        _mm256_storeu_pd(r.slope + s, slope);
+        const __m256d x = _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r.first + s)));
+        const __m256d point = _mm256_sub_pd(
+            _mm256_add_pd(at, _mm256_mul_pd(slope, _mm256_sub_pd(_mm256_add_pd(x, half), ax))), half);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(r.at + s),
+                         _mm_add_epi32(nearestSteps(_mm256_mul_pd(point, scale)), _mm_set1_epi32(128)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(r.by + s), nearestSteps(_mm256_mul_pd(slope, scale)));
+    }
+}
+
 thread_local bool fourAtATime = false;
 
 }  // namespace
@@ -1785,25 +1887,27 @@ bool RowMeshPixels::addGrid(const QImage& sprite, const std::vector<QPointF>& po
     uchar* bits = image_.bits();
     const qsizetype stride = image_.bytesPerLine();
     const QRect& rect = rect_;
-    ats_.resize(size_t(rect.width()) + 16);
+    // Room for the lanes a row's last segment writes past its end.
+    ats_.resize(size_t(rect.width()) + 20);
     qint32* const ats = ats_.data() - rect.left();
-    crossings_.resize(size_t(2 * columns + 1));
     static const bool wideLanes = __builtin_cpu_supports("avx2");
     const auto laySpan = (wideLanes && !fourAtATime) ? laySegmentWide : laySegment;
-    // The nearest whole number (halves up) of a sample point or step in 65536ths of a texel, shifted to
-    // be positive so truncating floors it: exact within ±2^30 (a sprite narrower than 16384 texels);
-    // points further out are clamped to the sprite's sides anyway.
-    const auto nearest = [](double v) {
-        constexpr double kShift = 1073741824.0;
-        return std::int64_t(std::clamp(v, -kShift, kShift) + (kShift + 0.5)) - std::int64_t(kShift);
-    };
-    // The first pixel whose centre lies at or past x (device pixels), for the crossings within a
-    // plate's reach.
-    const auto firstAtOrPast = [](double x) {
-        const double v = x - 0.5;
-        const auto t = int(v);
-        return t + int(v > double(t));
-    };
+    // A band's lines (each column's edge, then each cell's diagonal, left to right) and a row's
+    // crossings of them, four more past the last.
+    const int lines = 2 * columns + 1;
+    const auto room = size_t(lines + 8);
+    for (std::vector<double>* v :
+         {&lineX_, &lineChangeX_, &lineT_, &lineChangeT_, &rowX_, &rowT_, &rowSlopes_}) {
+        v->resize(room);
+    }
+    for (std::vector<qint32>* v : {&rowFirst_, &rowAts_, &rowSteps_}) {
+        v->resize(room);
+    }
+    const GridRow row{lineX_.data(),  lineChangeX_.data(), lineT_.data(),    lineChangeT_.data(),
+                      rowX_.data(),   rowT_.data(),        rowFirst_.data(), rowSlopes_.data(),
+                      rowAts_.data(), rowSteps_.data()};
+    const auto rowOf = (wideLanes && !fourAtATime) ? gridRowFourAtATime : gridRowOneAtATime;
+    int band = -1;
 
     int left = rect.right() + 1;
     int right = rect.left() - 1;
@@ -1844,14 +1948,26 @@ bool RowMeshPixels::addGrid(const QImage& sprite, const std::vector<QPointF>& po
         }
         // Across the row the texture point runs straight between where the row crosses each column's
         // edge and each cell's diagonal (top right to bottom left): the triangles' planes meet there.
-        const double f = (y + 0.5 - gridRows_[size_t(k)]) / (gridRows_[size_t(k) + 1] - gridRows_[size_t(k)]);
-        for (int j = 0; j <= columns; ++j) {
-            const GridPoint& a = gridPoints_[size_t(j) * size_t(per) + size_t(k)];
-            const GridPoint& b = gridPoints_[size_t(j) * size_t(per) + size_t(k) + 1];
-            crossings_[size_t(2 * j)] = {a.x + (b.x - a.x) * f, a.t + (b.t - a.t) * f};
-            if (j < columns) {
-                const GridPoint& c = gridPoints_[size_t(j + 1) * size_t(per) + size_t(k)];
-                crossings_[size_t(2 * j + 1)] = {c.x + (b.x - c.x) * f, c.t + (b.t - c.t) * f};
+        if (k != band) {
+            band = k;
+            const auto line = [&](int i, const GridPoint& a, const GridPoint& b) {
+                lineX_[size_t(i)] = a.x;
+                lineChangeX_[size_t(i)] = b.x - a.x;
+                lineT_[size_t(i)] = a.t;
+                lineChangeT_[size_t(i)] = b.t - a.t;
+            };
+            for (int j = 0; j <= columns; ++j) {
+                const GridPoint& b = gridPoints_[size_t(j) * size_t(per) + size_t(k) + 1];
+                line(2 * j, gridPoints_[size_t(j) * size_t(per) + size_t(k)], b);
+                if (j < columns) {
+                    line(2 * j + 1, gridPoints_[size_t(j + 1) * size_t(per) + size_t(k)], b);
+                }
+            }
+            for (size_t i = size_t(lines); i < room; ++i) {
+                lineX_[i] = lineX_[size_t(lines) - 1];
+                lineChangeX_[i] = lineChangeX_[size_t(lines) - 1];
+                lineT_[i] = lineT_[size_t(lines) - 1];
+                lineChangeT_[i] = lineChangeT_[size_t(lines) - 1];
             }
         }
         // The sprite's rows follow the canvas's, `offset` from them, in 256ths as the triangles round them.
@@ -1865,6 +1981,22 @@ bool RowMeshPixels::addGrid(const QImage& sprite, const std::vector<QPointF>& po
         const quint64* const lowerBlocks = blocks.bits.data() + nextY * blocks.words;
         auto* const out = reinterpret_cast<quint32*>(bits + stride * (y - rect.top())) - rect.left();
         const GridCell* const cells = gridCells_.data() + size_t(k) * size_t(columns);
+        // A cell whose texels on the row's sprite rows are clear lays nothing, and a row of such cells
+        // (above the tallest blade) needs no crossings.
+        const auto clearCell = [&](const GridCell& cell) {
+            return cell.blockWord >= 0
+                       ? ((upperBlocks[cell.blockWord] | lowerBlocks[cell.blockWord]) & cell.blockMask) == 0
+                       : blocks.clear(spriteY, nextY, cell.texelFrom, cell.texelTo);
+        };
+        bool clearRow = true;
+        for (int c = 0; c < columns && clearRow; ++c) {
+            clearRow = clearCell(cells[c]);
+        }
+        if (clearRow) {
+            continue;
+        }
+        rowOf(row, lines,
+              (y + 0.5 - gridRows_[size_t(k)]) / (gridRows_[size_t(k) + 1] - gridRows_[size_t(k)]));
         // Neighbouring cells whose texels lie inside the sprite are laid as one stretch.
         int spanFrom = first;
         int spanTo = first - 1;
@@ -1883,18 +2015,12 @@ bool RowMeshPixels::addGrid(const QImage& sprite, const std::vector<QPointF>& po
         for (int c = 0; c < columns && x <= last; ++c) {
             // The cell's pixels: those whose centres lie before its right edge's crossing (all the rest
             // in the last cell).
-            const int cellEnd =
-                c + 1 == columns ? last : std::min(last, firstAtOrPast(crossings_[size_t(2 * c + 2)].x) - 1);
+            const int cellEnd = c + 1 == columns ? last : std::min(last, row.first[2 * c + 2] - 1);
             if (cellEnd < x) {
                 continue;
             }
-            // A cell whose texels on the row's sprite rows are clear lays nothing.
             const GridCell& cell = cells[c];
-            const bool clear =
-                cell.blockWord >= 0
-                    ? ((upperBlocks[cell.blockWord] | lowerBlocks[cell.blockWord]) & cell.blockMask) == 0
-                    : blocks.clear(spriteY, nextY, cell.texelFrom, cell.texelTo);
-            if (clear) {
+            if (clearCell(cell)) {
                 flush();
                 x = cellEnd + 1;
                 spanFrom = x;
@@ -1906,22 +2032,38 @@ bool RowMeshPixels::addGrid(const QImage& sprite, const std::vector<QPointF>& po
                 flush();
             }
             for (int segment = 2 * c; segment < 2 * c + 2 && x <= cellEnd; ++segment) {
-                const Crossing& a = crossings_[size_t(segment)];
-                const Crossing& b = crossings_[size_t(segment) + 1];
-                const int end = segment == 2 * c + 1 ? cellEnd : std::min(cellEnd, firstAtOrPast(b.x) - 1);
+                const int end =
+                    segment == 2 * c + 1 ? cellEnd : std::min(cellEnd, row.first[segment + 1] - 1);
                 if (end < x) {
                     continue;
                 }
-                const double slope = b.x > a.x ? (b.t - a.t) / (b.x - a.x) : 0.0;
-                // Less half a texel, in 65536ths, and half a 256th added (as `add` lays a run).
-                const auto at = quint32(nearest((a.t + slope * (x + 0.5 - a.x) - 0.5) * 65536.0) + 128);
-                const auto by = quint32(nearest(slope * 65536.0));
-                // Four at a time, past `end` too: those are the next segment's, or left unread.
+                // A segment starts at its crossing's first pixel but where an earlier one reaches past it.
+                const auto at =
+                    x == row.first[segment]
+                        ? quint32(row.at[segment])
+                        : quint32(nearestStep((row.t[segment] +
+                                               row.slope[segment] * (x + 0.5 - row.x[segment]) - 0.5) *
+                                              65536.0) +
+                                  128);
+                const auto by = quint32(row.by[segment]);
+                // Four at a time, past `end` too: those are the next segment's, or left unread. Sixteen
+                // at once (a cell's width at twice the density) whatever the segment's length, but
+                // for a longer one: its end would stop a loop at a different count each time.
                 const __m128i step4 = _mm_set1_epi32(int(4 * by));
                 __m128i lanes = _mm_set_epi32(int(at + 3 * by), int(at + 2 * by), int(at + by), int(at));
-                for (; x <= end; x += 4) {
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(ats + x), lanes);
+                auto* lane = reinterpret_cast<__m128i*>(ats + x);
+                if (end - x < 16) {
+                    _mm_storeu_si128(lane, lanes);
                     lanes = _mm_add_epi32(lanes, step4);
+                    _mm_storeu_si128(lane + 1, lanes);
+                    lanes = _mm_add_epi32(lanes, step4);
+                    _mm_storeu_si128(lane + 2, lanes);
+                    _mm_storeu_si128(lane + 3, _mm_add_epi32(lanes, step4));
+                } else {
+                    for (; x <= end; x += 4, ++lane) {
+                        _mm_storeu_si128(lane, lanes);
+                        lanes = _mm_add_epi32(lanes, step4);
+                    }
                 }
                 x = end + 1;
             }

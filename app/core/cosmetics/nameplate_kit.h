@@ -224,8 +224,9 @@ public:
 
     qsizetype bytes() const { return image_.sizeInBytes(); }
 
-    // Where the processor has the wider lanes, runs are laid eight pixels at a time, else four: the
-    // same bytes either way. Tests lay them four at a time on this thread to compare.
+    // Where the processor has the wider lanes, runs are laid eight pixels at a time, else four, and a
+    // grid's rows find where they cross its lines four lines at a time, else one: the same bytes either
+    // way. Tests lay them four at a time on this thread to compare.
     static void layFourAtATime(bool four);
 
 private:
@@ -296,13 +297,11 @@ private:
     std::vector<quint32> active_;
     std::vector<qint32> ats_;             // a row's sample points across
     std::array<SpriteBlocks, 4> blocks_;  // of the last sprites seen
-    // A grid's vertices on the device (across, and their texture point across), its rows' heights and
-    // a row's crossings of its edges.
+    // A grid's vertices on the device (across, and their texture point across) and its rows' heights.
     struct GridPoint {
         double x;
         double t;
     };
-    using Crossing = GridPoint;
     // A cell's texels (as a triangle's), per band of the grid.
     struct GridCell {
         int texelFrom;
@@ -314,7 +313,18 @@ private:
     std::vector<GridPoint> gridPoints_;
     std::vector<GridCell> gridCells_;
     std::vector<double> gridRows_;
-    std::vector<Crossing> crossings_;
+    // A band's lines (across and texels: where its top row crosses each, and the change to its bottom
+    // row) and a row's crossings of them and its segments' slopes and sample points.
+    std::vector<double> lineX_;
+    std::vector<double> lineChangeX_;
+    std::vector<double> lineT_;
+    std::vector<double> lineChangeT_;
+    std::vector<double> rowX_;
+    std::vector<double> rowT_;
+    std::vector<double> rowSlopes_;
+    std::vector<qint32> rowFirst_;
+    std::vector<qint32> rowAts_;
+    std::vector<qint32> rowSteps_;
     int nextBlocks_ = 0;
 };
 

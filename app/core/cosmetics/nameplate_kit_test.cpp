@@ -440,6 +440,12 @@ TEST(NameplateKit, AGridLaidRowByRowLaysWhatItsTrianglesLay) {
             const QImage byRows = laid(true);
             const QImage byTriangles = laid(false);
             EXPECT_LE(canvas::testing::maxDifference(byRows, byTriangles), 1);
+            // Rows whose crossings are found four lines at a time (where the processor has the lanes
+            // for it) lay the bytes of one at a time.
+            RowMeshPixels::layFourAtATime(true);
+            const QImage oneLineAtATime = laid(true);
+            RowMeshPixels::layFourAtATime(false);
+            EXPECT_EQ(canvas::testing::maxDifference(byRows, oneLineAtATime), 0);
             if (sprite == &holed) {
                 continue;
             }

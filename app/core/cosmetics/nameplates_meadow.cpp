@@ -272,14 +272,19 @@ void SummerMeadowPlate::meshPoints(const PlateShape& shape, int layer, double t,
     texture.clear();
     positions.reserve(size_t(5 * (columns + 1)));
     texture.reserve(positions.capacity());
+    // How far each row of vertices leans with the wind: the same in every column.
+    double rowY[5];
+    double lean[5];
+    for (int k = 0; k <= 4; ++k) {
+        rowY[k] = top + k * (h - top) / 4;
+        lean[k] = std::pow(std::clamp((baseY - rowY[k]) / H, 0.0, 1.2), 1.6);
+    }
     for (int j = 0; j <= columns; ++j) {
         const double x = std::min(from + 8 * j, w);
         const double sigma = wind(shape, layer, x, t);
         for (int k = 0; k <= 4; ++k) {
-            const double y = top + k * (h - top) / 4;
-            const double E = std::clamp((baseY - y) / H, 0.0, 1.2);
-            positions.emplace_back(x + std::pow(E, 1.6) * sigma, y);
-            texture.emplace_back(x * ratio, y * ratio);
+            positions.emplace_back(x + lean[k] * sigma, rowY[k]);
+            texture.emplace_back(x * ratio, rowY[k] * ratio);
         }
     }
 }
@@ -332,7 +337,8 @@ double SummerMeadowPlate::seedSize(const PlateShape& shape, int i, double t) {
     return (0.6 * hash01(988, i) + 2) * shape.scale() * std::min(5 * l, 1.0);
 }
 
-void SummerMeadowPlate::dandelion(canvas::Canvas& canvas, QPointF p, double a, double spin, double alpha) {
+void SummerMeadowPlate::dandelion(canvas::Canvas& canvas, const PlateShape& shape, QPointF p, double a,
+                                  double spin, double alpha) {
     const double tilt = 0.35 * std::sin(spin);
     const QPointF dir(std::sin(tilt), std::cos(tilt));
     seedStroke_.strokeWidth = 0.225 * a;
@@ -347,7 +353,16 @@ void SummerMeadowPlate::dandelion(canvas::Canvas& canvas, QPointF p, double a, d
         const double e = tilt - kPi / 2 + (k / 8.0 - 0.5) * 2.6;
         canvas.drawLine(p, p + QPointF(a * std::cos(e), 0.8 * a * std::sin(e)), seedStroke_);
     }
-    softGlow(canvas, p + QPointF(0, -0.4 * a), Color(0xFFFFFFF0u).withOpacity(0.35 * alpha), 1.3 * a);
+    const QPointF glow = p + QPointF(0, -0.4 * a);
+    const Color colour = Color(0xFFFFFFF0u).withOpacity(0.35 * alpha);
+    // Laid by hand where the canvas only scales and moves: the engine makes a glow's ramp anew at every
+    // opacity it fades in at, and shades each pixel of it.
+    if (seedGlow_.begin(canvas, shape.size, BlendMode::SrcOver) && seedGlow_.takes(1.3 * a, 1.3 * a)) {
+        seedGlow_.addSoft(glow, colour, 1.3 * a, 1.3 * a);
+        seedGlow_.lay(canvas);
+        return;
+    }
+    softGlow(canvas, glow, colour, 1.3 * a);
 }
 
 void SummerMeadowPlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shape, double t) {
@@ -371,7 +386,7 @@ void SummerMeadowPlate::paintMoving(canvas::Canvas& canvas, const PlateShape& sh
         if (s <= 0.02) {
             continue;
         }
-        dandelion(canvas, p, seedSize(shape, i, t), 1.7 * i + 0.6 * t, s);
+        dandelion(canvas, shape, p, seedSize(shape, i, t), 1.7 * i + 0.6 * t, s);
     }
 }
 

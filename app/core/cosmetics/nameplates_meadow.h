@@ -70,7 +70,9 @@ public:
     // The middle of dandelion seed i at t and its size (0 at the start of its life).
     static QPointF seedAt(const PlateShape& shape, int i, double t);
     static double seedSize(const PlateShape& shape, int i, double t);
-    void dandelion(canvas::Canvas& canvas, QPointF p, double size, double spin, double alpha);
+    // A seed of `size` at p, its glow laid by hand on a raster canvas that only scales and moves.
+    void dandelion(canvas::Canvas& canvas, const PlateShape& shape, QPointF p, double size, double spin,
+                   double alpha);
 
     const std::shared_ptr<const ShaderImage>& boundGrass(int layer) const { return bound_[layer]; }
 
@@ -86,6 +88,7 @@ private:
     std::vector<QPointF> texture_;
     canvas::Paint meshPaints_[3];
     std::shared_ptr<const ShaderImage> bound_[3];
+    GlowPixels seedGlow_;
     canvas::Paint seedStroke_;
     canvas::Paint seedFill_;
     std::map<int, std::vector<quint16>> indexCache_;

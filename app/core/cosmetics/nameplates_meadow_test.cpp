@@ -174,13 +174,15 @@ TEST(SummerMeadowPlate, AGrassSpriteNotReadyLeavesOnlyItsLayerOut) {
     EXPECT_EQ(art.boundGrass(1), bound);  // bound once, reused
 }
 
-// On a raster canvas the swaying grass is laid by hand: it covers the pixels the meshes' triangles
-// cover and samples the sprites as they do, at pixel ratios 1, 1.5 and 2, whole and part-pixel places,
-// across a jump of the clock and a step back.
+// On a raster canvas the swaying grass and the seeds' glows are laid by hand: the grass covers the
+// pixels the meshes' triangles cover and samples the sprites as they do, and the glows light what
+// drawing them lights, at pixel ratios 1, 1.25, 1.5 and 2, whole and part-pixel places, across a jump
+// of the clock and a step back, with seeds just born (too small to lay by hand) and fading in.
 TEST(SummerMeadowPlate, GrassLaidByHandIsTheGrassOfItsMeshes) {
-    const std::vector<zt::testing::LayerCase> cases = {{300, 64, 2, {0, 0}, 1.0},     {600, 64, 2, {0.5, 0.25}, 2.4},
-                                                       {300, 64, 1, {0.3, 0.7}, 40.2}, {300, 48, 1.5, {0, 0.5}, 12.4},
-                                                       {240, 64, 2, {0.75, 0}, 3.3}};
+    const std::vector<zt::testing::LayerCase> cases = {
+        {300, 64, 2, {0, 0}, 1.0},      {600, 64, 2, {0.5, 0.25}, 2.4}, {300, 64, 1, {0.3, 0.7}, 40.2},
+        {300, 48, 1.5, {0, 0.5}, 12.4}, {240, 64, 2, {0.75, 0}, 3.3},   {300, 64, 1.25, {0.4, 0.1}, 9.65},
+        {140, 64, 1.25, {0, 0.3}, 6.8}};
     SummerMeadowPlate sprites;
     for (const zt::testing::LayerCase& c : cases) {
         const PlateShape shape = plate(c.w, c.h, c.ratio);

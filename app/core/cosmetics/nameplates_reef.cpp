@@ -332,8 +332,9 @@ void nearest(const Nearest& planes, const QRect& box, QPointF a, QPointF d, doub
 
 // `nearest` eight pixels at a time, each half of a run's positions worked out as there: the same
 // distances. Runs of eight may pass the box's right edge.
-__attribute__((target("avx2"))) void nearestWide(const Nearest& planes, const QRect& box, QPointF a,
-                                                 QPointF d, double inverse) {
+__attribute__((target("avx2"), always_inline)) inline void nearestWide(const Nearest& planes,
+                                                                       const QRect& box, QPointF a, QPointF d,
+                                                                       double inverse) {
     const __m128 lanes = _mm_set_ps(3, 2, 1, 0);
     const __m256 dx = _mm256_set1_ps(float(d.x()));
     const __m256 dy = _mm256_set1_ps(float(d.y()));
@@ -426,13 +427,35 @@ __attribute__((always_inline)) inline void measurePieces(const std::vector<QPoin
     }
 }
 
-// `measurePieces` into `nearestWide`, its boxes' bounds rounded by the instructions that round.
+// `measurePieces` into `nearestWide` (worked into this loop): each box's corners across and down at
+// once, by the same steps in the same order, rounded by the instructions that round.
 __attribute__((target("avx2"))) void measurePiecesWide(const Nearest& planes,
                                                        const std::vector<QPointF>& line, const QRect& bounds,
                                                        double reach) {
-    measurePieces(line, bounds, reach, [&](const QRect& box, QPointF a, QPointF d, double inverse) {
-        nearestWide(planes, box, a, d, inverse);
-    });
+    const __m128d reaches = _mm_set1_pd(reach);
+    const __m128d halves = _mm_set1_pd(0.5);
+    const __m128i lowest = _mm_setr_epi32(bounds.left(), bounds.top(), 0, 0);
+    const __m128i highest = _mm_setr_epi32(bounds.right(), bounds.bottom(), 0, 0);
+    for (size_t k = 0; k + 1 < line.size(); ++k) {
+        const QPointF a = line[k];
+        const QPointF d = line[k + 1] - a;
+        const double length2 = d.x() * d.x() + d.y() * d.y();
+        if (!(length2 > 0)) {
+            continue;
+        }
+        const __m128d from = _mm_setr_pd(a.x(), a.y());
+        const __m128d to = _mm_add_pd(from, _mm_setr_pd(d.x(), d.y()));
+        const __m128i low = _mm_max_epi32(
+            _mm_cvttpd_epi32(_mm_ceil_pd(_mm_sub_pd(_mm_sub_pd(_mm_min_pd(from, to), reaches), halves))),
+            lowest);
+        const __m128i high = _mm_min_epi32(
+            _mm_cvttpd_epi32(_mm_floor_pd(_mm_sub_pd(_mm_add_pd(_mm_max_pd(from, to), reaches), halves))),
+            highest);
+        nearestWide(planes,
+                    QRect(QPoint(_mm_cvtsi128_si32(low), _mm_extract_epi32(low, 1)),
+                          QPoint(_mm_cvtsi128_si32(high), _mm_extract_epi32(high, 1))),
+                    a, d, 1 / length2);
+    }
 }
 
 // A pixel covered by `cover` of the stroke in `solid` (premultiplied): the stroke added (saturated)
@@ -503,9 +526,12 @@ __attribute__((target("avx2"))) void strokePixelsWide(const Nearest& planes, flo
     const __m256 rounding = _mm256_set1_ps(0.5f);
     const __m256i solids = _mm256_set1_epi32(int(solid));
     const __m256i zeroes = _mm256_setzero_si256();
+    // The rows found once: a row asked of the image checks it is not shared each time.
+    uchar* const bits = image.bits();
+    const qsizetype bytesPerLine = image.bytesPerLine();
     for (int y = box.top(); y <= box.bottom(); ++y) {
         const size_t row = size_t(y - planes.top) * planes.stride;
-        auto* out = reinterpret_cast<quint32*>(image.scanLine(y));
+        auto* out = reinterpret_cast<quint32*>(bits + qsizetype(y) * bytesPerLine);
         for (int x = box.left(); x <= box.right(); x += 8) {
             const size_t i = row + size_t(x - planes.left);
             const __m256 near = _mm256_loadu_ps(planes.dist + i);
@@ -599,8 +625,13 @@ void SunkenReefPlate::strokeLoop(SandBand& band, const QTransform& toImage, std:
     const int r = int(corners.size());
     std::vector<QPointF>& mapped = band.corners;
     mapped.resize(corners.size());
+    // The map only scales and moves (as QTransform::map works it out).
+    const double sx = toImage.m11();
+    const double sy = toImage.m22();
+    const double dx = toImage.dx();
+    const double dy = toImage.dy();
     for (size_t k = 0; k < corners.size(); ++k) {
-        mapped[k] = toImage.map(corners[k]);
+        mapped[k] = QPointF(sx * corners[k].x() + dx, sy * corners[k].y() + dy);
     }
     const auto at = [&](int k) { return mapped[size_t((k + r) % r)]; };
     QPointF from = (at(r - 1) + at(0)) / 2;
@@ -609,7 +640,8 @@ void SunkenReefPlate::strokeLoop(SandBand& band, const QTransform& toImage, std:
         const QPointF c = at(k);
         const QPointF to = (c + at(k + 1)) / 2;
         const QPointF bend = from - 2 * c + to;
-        const int pieces = std::clamp(int(std::ceil(std::sqrt(std::hypot(bend.x(), bend.y()) * 5))), 1, 32);
+        const int pieces = std::clamp(
+            int(std::ceil(std::sqrt(std::sqrt(bend.x() * bend.x() + bend.y() * bend.y()) * 5))), 1, 32);
         for (int i = 1; i <= pieces; ++i) {
             const double q = double(i) / pieces;
             line.push_back((1 - q) * (1 - q) * from + 2 * (1 - q) * q * c + q * q * to);
@@ -644,7 +676,9 @@ void SunkenReefPlate::strokeLoop(SandBand& band, const QTransform& toImage, std:
     const size_t stride = size_t(boxWidth) + 8;
     const size_t plane = stride * size_t(bottom - top + 1);
     std::vector<float>& near = band.nearest;
-    near.resize(3 * plane);
+    if (near.size() < 3 * plane) {
+        near.resize(3 * plane);  // only grown: a shrink and regrowth would clear the new part each time
+    }
     const auto limit = float(reach * reach);
     static const bool wide = __builtin_cpu_supports("avx2");
     if (wide) {
@@ -739,7 +773,23 @@ void SunkenReefPlate::caustics(canvas::Canvas& canvas, const PlateShape& shape, 
                 if (f < 0.03) {
                     continue;
                 }
+                const double flicker = noise1(956, 0.7 * j + 0.6 * t + 1.9 * i);
+                const double width = (0.45 + 0.5 * flicker) * s;
+                const double band =
+                    std::clamp((noise1(957, p.x() / (0.9 * u) + 0.12 * t) - 0.4) / 0.4, 0.0, 1.0);
+                const Color colour =
+                    Color(0xFFCDFFF0u)
+                        .withOpacity(f * 0.2 * (0.15 + 0.85 * s01(band)) * (0.4 + 0.6 * flicker));
+                if (colour.alpha() == 0) {
+                    continue;  // adds nothing
+                }
                 const double r0 = 1.5 * e;
+                // The cell keeps within the square its cutting starts from: one whose stroke ends above
+                // `above` or starts below `below` there does so once cut too.
+                if (screen(p + QPointF(0, r0)).y() + width / 2 < above ||
+                    screen(p - QPointF(0, r0)).y() - width / 2 > below) {
+                    continue;
+                }
                 cell[0] = p + QPointF(-r0, -r0);
                 cell[1] = p + QPointF(r0, -r0);
                 cell[2] = p + QPointF(r0, r0);
@@ -804,8 +854,6 @@ void SunkenReefPlate::caustics(canvas::Canvas& canvas, const PlateShape& shape, 
                 if (corners < 3) {
                     continue;
                 }
-                const double flicker = noise1(956, 0.7 * j + 0.6 * t + 1.9 * i);
-                const double width = (0.45 + 0.5 * flicker) * s;
                 // The outline keeps within the hull of the cell's corners, its stroke within half a
                 // width (and a pixel of smoothing) of that.
                 double highest = 1e300;
@@ -818,14 +866,6 @@ void SunkenReefPlate::caustics(canvas::Canvas& canvas, const PlateShape& shape, 
                 }
                 if (lowest + width / 2 < above || highest - width / 2 > below) {
                     continue;
-                }
-                const double band =
-                    std::clamp((noise1(957, p.x() / (0.9 * u) + 0.12 * t) - 0.4) / 0.4, 0.0, 1.0);
-                const Color colour =
-                    Color(0xFFCDFFF0u)
-                        .withOpacity(f * 0.2 * (0.15 + 0.85 * s01(band)) * (0.4 + 0.6 * flicker));
-                if (colour.alpha() == 0) {
-                    continue;  // adds nothing
                 }
                 stroke(std::span<const QPointF>(cell, size_t(corners)), width, colour);
             }

@@ -365,9 +365,6 @@ __attribute__((target("avx2"), always_inline)) inline void nearestWide(const Nea
             const size_t j = i + planes.stride;
             const __m256 old = _mm256_loadu2_m128(planes.dist + j, planes.dist + i);
             const __m256 closer = _mm256_cmp_ps(dist, old, _CMP_LT_OQ);
-            if (_mm256_movemask_ps(closer) == 0) {
-                continue;
-            }
             _mm256_storeu2_m128(planes.dist + j, planes.dist + i, _mm256_min_ps(dist, old));
             _mm256_storeu2_m128(planes.x + j, planes.x + i,
                                 _mm256_blendv_ps(_mm256_loadu2_m128(planes.x + j, planes.x + i),
@@ -392,9 +389,6 @@ __attribute__((target("avx2"), always_inline)) inline void nearestWide(const Nea
             const size_t i = row + size_t(x - planes.left);
             const __m256 old = _mm256_loadu_ps(planes.dist + i);
             const __m256 closer = _mm256_cmp_ps(dist, old, _CMP_LT_OQ);
-            if (_mm256_movemask_ps(closer) == 0) {
-                continue;
-            }
             _mm256_storeu_ps(planes.dist + i, _mm256_min_ps(dist, old));
             _mm256_storeu_ps(planes.x + i, _mm256_blendv_ps(_mm256_loadu_ps(planes.x + i),
                                                             _mm256_and_ps(ex, sizeMask), closer));
@@ -529,10 +523,12 @@ __attribute__((target("avx2"))) void strokePixelsWide(const Nearest& planes, flo
     // The rows found once: a row asked of the image checks it is not shared each time.
     uchar* const bits = image.bits();
     const qsizetype bytesPerLine = image.bytesPerLine();
+    const int right = box.right();
+    const int rowEnd = image.width();
     for (int y = box.top(); y <= box.bottom(); ++y) {
         const size_t row = size_t(y - planes.top) * planes.stride;
         auto* out = reinterpret_cast<quint32*>(bits + qsizetype(y) * bytesPerLine);
-        for (int x = box.left(); x <= box.right(); x += 8) {
+        for (int x = box.left(); x <= right; x += 8) {
             const size_t i = row + size_t(x - planes.left);
             const __m256 near = _mm256_loadu_ps(planes.dist + i);
             const int reached = _mm256_movemask_ps(_mm256_cmp_ps(near, limits, _CMP_LT_OQ));
@@ -552,15 +548,19 @@ __attribute__((target("avx2"))) void strokePixelsWide(const Nearest& planes, flo
                                                insideShares(_mm256_sub_ps(dist, half), terms));
             const __m256 clamped = _mm256_min_ps(_mm256_max_ps(share, zero), one);
             // Each pixel the stroke added (saturated) and mixed with what was there by its cover, as
-            // `plusCovered` does one at a time (a cover of 0 leaves the pixel, one of 255 the sum);
-            // pixels past the box's right edge are neither read nor written.
-            const __m256i inBox = _mm256_cmpgt_epi32(_mm256_set1_epi32(box.right() - x + 1),
+            // `plusCovered` does one at a time (a cover of 0 leaves the pixel, one of 255 the sum).
+            // Pixels past the box's right edge take a cover of 0: inside the image's row they are
+            // read and written back as they were (masked stores are slow), past it neither.
+            const __m256i inBox = _mm256_cmpgt_epi32(_mm256_set1_epi32(right - x + 1),
                                                      _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-            const __m256i covers =
+            const __m256i covers = _mm256_and_si256(
                 _mm256_and_si256(_mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(clamped, levels), rounding)),
-                                 _mm256_castps_si256(_mm256_cmp_ps(near, limits, _CMP_LT_OQ)));
+                                 _mm256_castps_si256(_mm256_cmp_ps(near, limits, _CMP_LT_OQ))),
+                inBox);
             auto* at = reinterpret_cast<int*>(out + x);
-            const __m256i was = _mm256_maskload_epi32(at, inBox);
+            const bool inRow = x + 8 <= rowEnd;
+            const __m256i was = inRow ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at))
+                                      : _mm256_maskload_epi32(at, inBox);
             const __m256i sum = _mm256_adds_epu8(was, solids);
             const __m256i spread = _mm256_mullo_epi32(covers, _mm256_set1_epi32(0x01010101));
             const __m256i low = mixed255(_mm256_unpacklo_epi8(sum, zeroes), _mm256_unpacklo_epi8(was, zeroes),
@@ -568,7 +568,12 @@ __attribute__((target("avx2"))) void strokePixelsWide(const Nearest& planes, flo
             const __m256i high =
                 mixed255(_mm256_unpackhi_epi8(sum, zeroes), _mm256_unpackhi_epi8(was, zeroes),
                          _mm256_unpackhi_epi8(spread, zeroes));
-            _mm256_maskstore_epi32(at, inBox, _mm256_packus_epi16(low, high));
+            const __m256i mixed = _mm256_packus_epi16(low, high);
+            if (inRow) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), mixed);
+            } else {
+                _mm256_maskstore_epi32(at, inBox, mixed);
+            }
         }
     }
 }

@@ -1054,9 +1054,52 @@ std::optional<SunkenReefPlate::Bubble> SunkenReefPlate::bubble(const PlateShape&
                   r};
 }
 
+namespace {
+
+// The factors of a blade's shape that hang on its place along it and its seed alone, worked out as
+// `bladeShape` works them out: the kelp's own seeds once for every frame, any other each time.
+struct BladeFactors {
+    std::array<double, 15> jitter;  // hash01(960, 31 seed + i) − 0.5
+    std::array<double, 15> swell;   // 0.55 sin(π c) + 0.45
+    std::array<double, 15> grain;   // 0.3 noise1(962, 5 f + seed) + 0.85
+};
+
+BladeFactors bladeFactorsOf(int seed) {
+    BladeFactors k;
+    for (int i = 0; i < 15; ++i) {
+        const double f = i / 14.0;
+        const double c = std::min(0.85 * f + 0.15, 1.0);
+        k.jitter[size_t(i)] = hash01(960, 31 * seed + i) - 0.5;
+        k.swell[size_t(i)] = 0.55 * std::sin(kPi * c) + 0.45;
+        k.grain[size_t(i)] = 0.3 * noise1(962, 5 * f + seed) + 0.85;
+    }
+    return k;
+}
+
+constexpr int kKeptBladeSeeds = int(2 * std::size(SunkenReefPlate::kClumps));  // j + 2 · a clump's seed
+
+const BladeFactors& keptBladeFactors(int seed) {
+    static const std::array<BladeFactors, kKeptBladeSeeds> kept = [] {
+        std::array<BladeFactors, kKeptBladeSeeds> all;
+        for (int s = 0; s < kKeptBladeSeeds; ++s) {
+            all[size_t(s)] = bladeFactorsOf(s);
+        }
+        return all;
+    }();
+    return kept[size_t(seed)];
+}
+
+}  // namespace
+
 SunkenReefPlate::BladeShape SunkenReefPlate::bladeShape(const PlateShape& shape, QPointF base, int seed,
                                                         double length, double lean, double t, double fade) {
     const double u = shape.unit();
+    BladeFactors own;
+    const bool kept = seed >= 0 && seed < kKeptBladeSeeds;
+    if (!kept) {
+        own = bladeFactorsOf(seed);
+    }
+    const BladeFactors& k = kept ? keptBladeFactors(seed) : own;
     QPointF spine[15];
     for (int i = 0; i < 15; ++i) {
         const double f = i / 14.0;
@@ -1064,15 +1107,13 @@ SunkenReefPlate::BladeShape SunkenReefPlate::bladeShape(const PlateShape& shape,
                                (0.11 * u * std::sin(0.7 * t - 2.6 * f + 1.3 * seed) +
                                 0.03 * u * std::sin(1.3 * t - 4 * f + seed)) *
                                    f +
-                               (hash01(960, 31 * seed + i) - 0.5) * 0.022 * u,
+                               k.jitter[size_t(i)] * 0.022 * u,
                            base.y() - f * length);
     }
     const double W = u * (0.025 * hash01(961, seed) + 0.075);
     const auto half = [&](int i) {
         const double f = i / 14.0;
-        const double c = std::min(0.85 * f + 0.15, 1.0);
-        return 0.5 * W * (0.55 * std::sin(kPi * c) + 0.45) * (1 - 0.8 * f) *
-               (0.3 * noise1(962, 5 * f + seed) + 0.85);
+        return 0.5 * W * k.swell[size_t(i)] * (1 - 0.8 * f) * k.grain[size_t(i)];
     };
     const auto normal = [&](int i) {
         return normalOf(spine[std::min(i + 1, 14)] - spine[std::max(i - 1, 0)]);

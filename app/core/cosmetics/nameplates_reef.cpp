@@ -620,6 +620,33 @@ void addCovered(quint32* out, const quint32* light, const quint8* cover, int cou
 
 }  // namespace
 
+namespace {
+
+// The weights of a quadratic's ends and control point at the far end of chord i of n, each as
+// (1 − q)², 2 (1 − q) q and q² of q = i / n.
+struct ChordWeights {
+    double from;
+    double bend;
+    double to;
+};
+
+// Those of chords 1 to n (1 to 32), worked out once.
+std::span<const ChordWeights> chordWeights(int n) {
+    static const std::vector<ChordWeights> all = [] {
+        std::vector<ChordWeights> w;
+        for (int pieces = 1; pieces <= 32; ++pieces) {
+            for (int i = 1; i <= pieces; ++i) {
+                const double q = double(i) / pieces;
+                w.push_back({(1 - q) * (1 - q), 2 * (1 - q) * q, q * q});
+            }
+        }
+        return w;
+    }();
+    return std::span<const ChordWeights>(all).subspan(size_t(n * (n - 1) / 2), size_t(n));
+}
+
+}  // namespace
+
 void SunkenReefPlate::strokeLoop(SandBand& band, const QTransform& toImage, std::span<const QPointF> corners,
                                  double width, Color colour) {
     // The outline flattened on the image's pixels: each quadratic in as few chords as keep within a
@@ -647,9 +674,8 @@ void SunkenReefPlate::strokeLoop(SandBand& band, const QTransform& toImage, std:
         const QPointF bend = from - 2 * c + to;
         const int pieces = std::clamp(
             int(std::ceil(std::sqrt(std::sqrt(bend.x() * bend.x() + bend.y() * bend.y()) * 5))), 1, 32);
-        for (int i = 1; i <= pieces; ++i) {
-            const double q = double(i) / pieces;
-            line.push_back((1 - q) * (1 - q) * from + 2 * (1 - q) * q * c + q * q * to);
+        for (const ChordWeights& k : chordWeights(pieces)) {
+            line.push_back(k.from * from + k.bend * c + k.to * to);
         }
         from = to;
     }

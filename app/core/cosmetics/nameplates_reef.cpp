@@ -332,8 +332,9 @@ void nearest(const Nearest& planes, const QRect& box, QPointF a, QPointF d, doub
 
 // `nearest` eight pixels at a time, each half of a run's positions worked out as there: the same
 // distances. Runs of eight may pass the box's right edge.
-__attribute__((target("avx2"))) void nearestWide(const Nearest& planes, const QRect& box, QPointF a,
-                                                 QPointF d, double inverse) {
+__attribute__((target("avx2"), always_inline)) inline void nearestWide(const Nearest& planes,
+                                                                       const QRect& box, QPointF a, QPointF d,
+                                                                       double inverse) {
     const __m128 lanes = _mm_set_ps(3, 2, 1, 0);
     const __m256 dx = _mm256_set1_ps(float(d.x()));
     const __m256 dy = _mm256_set1_ps(float(d.y()));
@@ -364,9 +365,6 @@ __attribute__((target("avx2"))) void nearestWide(const Nearest& planes, const QR
             const size_t j = i + planes.stride;
             const __m256 old = _mm256_loadu2_m128(planes.dist + j, planes.dist + i);
             const __m256 closer = _mm256_cmp_ps(dist, old, _CMP_LT_OQ);
-            if (_mm256_movemask_ps(closer) == 0) {
-                continue;
-            }
             _mm256_storeu2_m128(planes.dist + j, planes.dist + i, _mm256_min_ps(dist, old));
             _mm256_storeu2_m128(planes.x + j, planes.x + i,
                                 _mm256_blendv_ps(_mm256_loadu2_m128(planes.x + j, planes.x + i),
@@ -391,9 +389,6 @@ __attribute__((target("avx2"))) void nearestWide(const Nearest& planes, const QR
             const size_t i = row + size_t(x - planes.left);
             const __m256 old = _mm256_loadu_ps(planes.dist + i);
             const __m256 closer = _mm256_cmp_ps(dist, old, _CMP_LT_OQ);
-            if (_mm256_movemask_ps(closer) == 0) {
-                continue;
-            }
             _mm256_storeu_ps(planes.dist + i, _mm256_min_ps(dist, old));
             _mm256_storeu_ps(planes.x + i, _mm256_blendv_ps(_mm256_loadu_ps(planes.x + i),
                                                             _mm256_and_ps(ex, sizeMask), closer));
@@ -426,13 +421,35 @@ __attribute__((always_inline)) inline void measurePieces(const std::vector<QPoin
     }
 }
 
-// `measurePieces` into `nearestWide`, its boxes' bounds rounded by the instructions that round.
+// `measurePieces` into `nearestWide` (worked into this loop): each box's corners across and down at
+// once, by the same steps in the same order, rounded by the instructions that round.
 __attribute__((target("avx2"))) void measurePiecesWide(const Nearest& planes,
                                                        const std::vector<QPointF>& line, const QRect& bounds,
                                                        double reach) {
-    measurePieces(line, bounds, reach, [&](const QRect& box, QPointF a, QPointF d, double inverse) {
-        nearestWide(planes, box, a, d, inverse);
-    });
+    const __m128d reaches = _mm_set1_pd(reach);
+    const __m128d halves = _mm_set1_pd(0.5);
+    const __m128i lowest = _mm_setr_epi32(bounds.left(), bounds.top(), 0, 0);
+    const __m128i highest = _mm_setr_epi32(bounds.right(), bounds.bottom(), 0, 0);
+    for (size_t k = 0; k + 1 < line.size(); ++k) {
+        const QPointF a = line[k];
+        const QPointF d = line[k + 1] - a;
+        const double length2 = d.x() * d.x() + d.y() * d.y();
+        if (!(length2 > 0)) {
+            continue;
+        }
+        const __m128d from = _mm_setr_pd(a.x(), a.y());
+        const __m128d to = _mm_add_pd(from, _mm_setr_pd(d.x(), d.y()));
+        const __m128i low = _mm_max_epi32(
+            _mm_cvttpd_epi32(_mm_ceil_pd(_mm_sub_pd(_mm_sub_pd(_mm_min_pd(from, to), reaches), halves))),
+            lowest);
+        const __m128i high = _mm_min_epi32(
+            _mm_cvttpd_epi32(_mm_floor_pd(_mm_sub_pd(_mm_add_pd(_mm_max_pd(from, to), reaches), halves))),
+            highest);
+        nearestWide(planes,
+                    QRect(QPoint(_mm_cvtsi128_si32(low), _mm_extract_epi32(low, 1)),
+                          QPoint(_mm_cvtsi128_si32(high), _mm_extract_epi32(high, 1))),
+                    a, d, 1 / length2);
+    }
 }
 
 // A pixel covered by `cover` of the stroke in `solid` (premultiplied): the stroke added (saturated)
@@ -503,10 +520,15 @@ __attribute__((target("avx2"))) void strokePixelsWide(const Nearest& planes, flo
     const __m256 rounding = _mm256_set1_ps(0.5f);
     const __m256i solids = _mm256_set1_epi32(int(solid));
     const __m256i zeroes = _mm256_setzero_si256();
+    // The rows found once: a row asked of the image checks it is not shared each time.
+    uchar* const bits = image.bits();
+    const qsizetype bytesPerLine = image.bytesPerLine();
+    const int right = box.right();
+    const int rowEnd = image.width();
     for (int y = box.top(); y <= box.bottom(); ++y) {
         const size_t row = size_t(y - planes.top) * planes.stride;
-        auto* out = reinterpret_cast<quint32*>(image.scanLine(y));
-        for (int x = box.left(); x <= box.right(); x += 8) {
+        auto* out = reinterpret_cast<quint32*>(bits + qsizetype(y) * bytesPerLine);
+        for (int x = box.left(); x <= right; x += 8) {
             const size_t i = row + size_t(x - planes.left);
             const __m256 near = _mm256_loadu_ps(planes.dist + i);
             const int reached = _mm256_movemask_ps(_mm256_cmp_ps(near, limits, _CMP_LT_OQ));
@@ -526,15 +548,19 @@ __attribute__((target("avx2"))) void strokePixelsWide(const Nearest& planes, flo
                                                insideShares(_mm256_sub_ps(dist, half), terms));
             const __m256 clamped = _mm256_min_ps(_mm256_max_ps(share, zero), one);
             // Each pixel the stroke added (saturated) and mixed with what was there by its cover, as
-            // `plusCovered` does one at a time (a cover of 0 leaves the pixel, one of 255 the sum);
-            // pixels past the box's right edge are neither read nor written.
-            const __m256i inBox = _mm256_cmpgt_epi32(_mm256_set1_epi32(box.right() - x + 1),
+            // `plusCovered` does one at a time (a cover of 0 leaves the pixel, one of 255 the sum).
+            // Pixels past the box's right edge take a cover of 0: inside the image's row they are
+            // read and written back as they were (masked stores are slow), past it neither.
+            const __m256i inBox = _mm256_cmpgt_epi32(_mm256_set1_epi32(right - x + 1),
                                                      _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-            const __m256i covers =
+            const __m256i covers = _mm256_and_si256(
                 _mm256_and_si256(_mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(clamped, levels), rounding)),
-                                 _mm256_castps_si256(_mm256_cmp_ps(near, limits, _CMP_LT_OQ)));
+                                 _mm256_castps_si256(_mm256_cmp_ps(near, limits, _CMP_LT_OQ))),
+                inBox);
             auto* at = reinterpret_cast<int*>(out + x);
-            const __m256i was = _mm256_maskload_epi32(at, inBox);
+            const bool inRow = x + 8 <= rowEnd;
+            const __m256i was = inRow ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at))
+                                      : _mm256_maskload_epi32(at, inBox);
             const __m256i sum = _mm256_adds_epu8(was, solids);
             const __m256i spread = _mm256_mullo_epi32(covers, _mm256_set1_epi32(0x01010101));
             const __m256i low = mixed255(_mm256_unpacklo_epi8(sum, zeroes), _mm256_unpacklo_epi8(was, zeroes),
@@ -542,7 +568,12 @@ __attribute__((target("avx2"))) void strokePixelsWide(const Nearest& planes, flo
             const __m256i high =
                 mixed255(_mm256_unpackhi_epi8(sum, zeroes), _mm256_unpackhi_epi8(was, zeroes),
                          _mm256_unpackhi_epi8(spread, zeroes));
-            _mm256_maskstore_epi32(at, inBox, _mm256_packus_epi16(low, high));
+            const __m256i mixed = _mm256_packus_epi16(low, high);
+            if (inRow) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), mixed);
+            } else {
+                _mm256_maskstore_epi32(at, inBox, mixed);
+            }
         }
     }
 }
@@ -589,6 +620,33 @@ void addCovered(quint32* out, const quint32* light, const quint8* cover, int cou
 
 }  // namespace
 
+namespace {
+
+// The weights of a quadratic's ends and control point at the far end of chord i of n, each as
+// (1 − q)², 2 (1 − q) q and q² of q = i / n.
+struct ChordWeights {
+    double from;
+    double bend;
+    double to;
+};
+
+// Those of chords 1 to n (1 to 32), worked out once.
+std::span<const ChordWeights> chordWeights(int n) {
+    static const std::vector<ChordWeights> all = [] {
+        std::vector<ChordWeights> w;
+        for (int pieces = 1; pieces <= 32; ++pieces) {
+            for (int i = 1; i <= pieces; ++i) {
+                const double q = double(i) / pieces;
+                w.push_back({(1 - q) * (1 - q), 2 * (1 - q) * q, q * q});
+            }
+        }
+        return w;
+    }();
+    return std::span<const ChordWeights>(all).subspan(size_t(n * (n - 1) / 2), size_t(n));
+}
+
+}  // namespace
+
 void SunkenReefPlate::strokeLoop(SandBand& band, const QTransform& toImage, std::span<const QPointF> corners,
                                  double width, Color colour) {
     // The outline flattened on the image's pixels: each quadratic in as few chords as keep within a
@@ -599,8 +657,13 @@ void SunkenReefPlate::strokeLoop(SandBand& band, const QTransform& toImage, std:
     const int r = int(corners.size());
     std::vector<QPointF>& mapped = band.corners;
     mapped.resize(corners.size());
+    // The map only scales and moves (as QTransform::map works it out).
+    const double sx = toImage.m11();
+    const double sy = toImage.m22();
+    const double dx = toImage.dx();
+    const double dy = toImage.dy();
     for (size_t k = 0; k < corners.size(); ++k) {
-        mapped[k] = toImage.map(corners[k]);
+        mapped[k] = QPointF(sx * corners[k].x() + dx, sy * corners[k].y() + dy);
     }
     const auto at = [&](int k) { return mapped[size_t((k + r) % r)]; };
     QPointF from = (at(r - 1) + at(0)) / 2;
@@ -609,10 +672,10 @@ void SunkenReefPlate::strokeLoop(SandBand& band, const QTransform& toImage, std:
         const QPointF c = at(k);
         const QPointF to = (c + at(k + 1)) / 2;
         const QPointF bend = from - 2 * c + to;
-        const int pieces = std::clamp(int(std::ceil(std::sqrt(std::hypot(bend.x(), bend.y()) * 5))), 1, 32);
-        for (int i = 1; i <= pieces; ++i) {
-            const double q = double(i) / pieces;
-            line.push_back((1 - q) * (1 - q) * from + 2 * (1 - q) * q * c + q * q * to);
+        const int pieces = std::clamp(
+            int(std::ceil(std::sqrt(std::sqrt(bend.x() * bend.x() + bend.y() * bend.y()) * 5))), 1, 32);
+        for (const ChordWeights& k : chordWeights(pieces)) {
+            line.push_back(k.from * from + k.bend * c + k.to * to);
         }
         from = to;
     }
@@ -644,7 +707,9 @@ void SunkenReefPlate::strokeLoop(SandBand& band, const QTransform& toImage, std:
     const size_t stride = size_t(boxWidth) + 8;
     const size_t plane = stride * size_t(bottom - top + 1);
     std::vector<float>& near = band.nearest;
-    near.resize(3 * plane);
+    if (near.size() < 3 * plane) {
+        near.resize(3 * plane);  // only grown: a shrink and regrowth would clear the new part each time
+    }
     const auto limit = float(reach * reach);
     static const bool wide = __builtin_cpu_supports("avx2");
     if (wide) {
@@ -739,7 +804,23 @@ void SunkenReefPlate::caustics(canvas::Canvas& canvas, const PlateShape& shape, 
                 if (f < 0.03) {
                     continue;
                 }
+                const double flicker = noise1(956, 0.7 * j + 0.6 * t + 1.9 * i);
+                const double width = (0.45 + 0.5 * flicker) * s;
+                const double band =
+                    std::clamp((noise1(957, p.x() / (0.9 * u) + 0.12 * t) - 0.4) / 0.4, 0.0, 1.0);
+                const Color colour =
+                    Color(0xFFCDFFF0u)
+                        .withOpacity(f * 0.2 * (0.15 + 0.85 * s01(band)) * (0.4 + 0.6 * flicker));
+                if (colour.alpha() == 0) {
+                    continue;  // adds nothing
+                }
                 const double r0 = 1.5 * e;
+                // The cell keeps within the square its cutting starts from: one whose stroke ends above
+                // `above` or starts below `below` there does so once cut too.
+                if (screen(p + QPointF(0, r0)).y() + width / 2 < above ||
+                    screen(p - QPointF(0, r0)).y() - width / 2 > below) {
+                    continue;
+                }
                 cell[0] = p + QPointF(-r0, -r0);
                 cell[1] = p + QPointF(r0, -r0);
                 cell[2] = p + QPointF(r0, r0);
@@ -804,8 +885,6 @@ void SunkenReefPlate::caustics(canvas::Canvas& canvas, const PlateShape& shape, 
                 if (corners < 3) {
                     continue;
                 }
-                const double flicker = noise1(956, 0.7 * j + 0.6 * t + 1.9 * i);
-                const double width = (0.45 + 0.5 * flicker) * s;
                 // The outline keeps within the hull of the cell's corners, its stroke within half a
                 // width (and a pixel of smoothing) of that.
                 double highest = 1e300;
@@ -818,14 +897,6 @@ void SunkenReefPlate::caustics(canvas::Canvas& canvas, const PlateShape& shape, 
                 }
                 if (lowest + width / 2 < above || highest - width / 2 > below) {
                     continue;
-                }
-                const double band =
-                    std::clamp((noise1(957, p.x() / (0.9 * u) + 0.12 * t) - 0.4) / 0.4, 0.0, 1.0);
-                const Color colour =
-                    Color(0xFFCDFFF0u)
-                        .withOpacity(f * 0.2 * (0.15 + 0.85 * s01(band)) * (0.4 + 0.6 * flicker));
-                if (colour.alpha() == 0) {
-                    continue;  // adds nothing
                 }
                 stroke(std::span<const QPointF>(cell, size_t(corners)), width, colour);
             }
@@ -1009,9 +1080,52 @@ std::optional<SunkenReefPlate::Bubble> SunkenReefPlate::bubble(const PlateShape&
                   r};
 }
 
+namespace {
+
+// The factors of a blade's shape that hang on its place along it and its seed alone, worked out as
+// `bladeShape` works them out: the kelp's own seeds once for every frame, any other each time.
+struct BladeFactors {
+    std::array<double, 15> jitter;  // hash01(960, 31 seed + i) − 0.5
+    std::array<double, 15> swell;   // 0.55 sin(π c) + 0.45
+    std::array<double, 15> grain;   // 0.3 noise1(962, 5 f + seed) + 0.85
+};
+
+BladeFactors bladeFactorsOf(int seed) {
+    BladeFactors k;
+    for (int i = 0; i < 15; ++i) {
+        const double f = i / 14.0;
+        const double c = std::min(0.85 * f + 0.15, 1.0);
+        k.jitter[size_t(i)] = hash01(960, 31 * seed + i) - 0.5;
+        k.swell[size_t(i)] = 0.55 * std::sin(kPi * c) + 0.45;
+        k.grain[size_t(i)] = 0.3 * noise1(962, 5 * f + seed) + 0.85;
+    }
+    return k;
+}
+
+constexpr int kKeptBladeSeeds = int(2 * std::size(SunkenReefPlate::kClumps));  // j + 2 · a clump's seed
+
+const BladeFactors& keptBladeFactors(int seed) {
+    static const std::array<BladeFactors, kKeptBladeSeeds> kept = [] {
+        std::array<BladeFactors, kKeptBladeSeeds> all;
+        for (int s = 0; s < kKeptBladeSeeds; ++s) {
+            all[size_t(s)] = bladeFactorsOf(s);
+        }
+        return all;
+    }();
+    return kept[size_t(seed)];
+}
+
+}  // namespace
+
 SunkenReefPlate::BladeShape SunkenReefPlate::bladeShape(const PlateShape& shape, QPointF base, int seed,
                                                         double length, double lean, double t, double fade) {
     const double u = shape.unit();
+    BladeFactors own;
+    const bool kept = seed >= 0 && seed < kKeptBladeSeeds;
+    if (!kept) {
+        own = bladeFactorsOf(seed);
+    }
+    const BladeFactors& k = kept ? keptBladeFactors(seed) : own;
     QPointF spine[15];
     for (int i = 0; i < 15; ++i) {
         const double f = i / 14.0;
@@ -1019,15 +1133,13 @@ SunkenReefPlate::BladeShape SunkenReefPlate::bladeShape(const PlateShape& shape,
                                (0.11 * u * std::sin(0.7 * t - 2.6 * f + 1.3 * seed) +
                                 0.03 * u * std::sin(1.3 * t - 4 * f + seed)) *
                                    f +
-                               (hash01(960, 31 * seed + i) - 0.5) * 0.022 * u,
+                               k.jitter[size_t(i)] * 0.022 * u,
                            base.y() - f * length);
     }
     const double W = u * (0.025 * hash01(961, seed) + 0.075);
     const auto half = [&](int i) {
         const double f = i / 14.0;
-        const double c = std::min(0.85 * f + 0.15, 1.0);
-        return 0.5 * W * (0.55 * std::sin(kPi * c) + 0.45) * (1 - 0.8 * f) *
-               (0.3 * noise1(962, 5 * f + seed) + 0.85);
+        return 0.5 * W * k.swell[size_t(i)] * (1 - 0.8 * f) * k.grain[size_t(i)];
     };
     const auto normal = [&](int i) {
         return normalOf(spine[std::min(i + 1, 14)] - spine[std::max(i - 1, 0)]);

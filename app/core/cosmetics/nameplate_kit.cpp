@@ -740,6 +740,19 @@ __attribute__((target("avx2"))) __m128 layGlowEights(quint32* row, int groups, _
 // time to compare).
 thread_local bool glowsFourAtATime = false;
 
+// A row of a glow's walk: its first four's distances across (u) and its height's square (vv), its
+// pixels from..to, the fours skipped at its start and its pixels well inside the rim.
+struct GlowRow {
+    __m128 u;
+    __m128 vv;
+    int y;
+    int from;
+    int to;
+    int skip;
+    int safeFrom;
+    int safeTo;
+};
+
 // For each row, `eights(y, x, groups, u, vv, step)` (where `wide`) lays the runs of eight pixels
 // well inside the rim that `lanes` would take four at a time, and returns the next four's `u`.
 template <typename Lanes, typename Eights>
@@ -761,10 +774,10 @@ QRect walkGlow(QPointF c, double Rx, double Ry, double inside, int width, int he
     // The ellipse's half height over eight columns of each pixel column, made where first needed.
     thread_local std::vector<double> talls;
     talls.clear();
-    int x0 = width;
-    int x1 = -1;
-    int y0 = height;
-    int y1 = -1;
+    // Every row's run is found first, and then laid: finding one is a chain of divisions and roots
+    // that the next row's need not wait for, which laying a row in between would hold up.
+    thread_local std::vector<GlowRow> runs;
+    runs.clear();
     for (int y = top; y <= bottom; ++y) {
         const double v = (y + 0.5 - c.y()) / Ry;
         const double across = 1 - v * v;
@@ -808,6 +821,21 @@ QRect walkGlow(QPointF c, double Rx, double Ry, double inside, int width, int he
             safeFrom = ceilInt(c.x() - span - 0.5) + 1;
             safeTo = floorInt(c.x() + span - 0.5) - 1;
         }
+        runs.push_back(GlowRow{u, vv, y, from, to, skip, safeFrom, safeTo});
+    }
+    int x0 = width;
+    int x1 = -1;
+    int y0 = height;
+    int y1 = -1;
+    for (const GlowRow& run : runs) {
+        const int y = run.y;
+        const int from = run.from;
+        const int to = run.to;
+        const int skip = run.skip;
+        const int safeFrom = run.safeFrom;
+        const int safeTo = run.safeTo;
+        const __m128 vv = run.vv;
+        __m128 u = run.u;
         // Two columns at a time, each the same IEEE operations as one at a time:
         // Ry · sqrt(max(0, 1 − su²)) for su = (col + (j + 0.5) / 8 − cx) / Rx; then the eight columns'
         // shares of the row, clamped two at a time, summed in order.

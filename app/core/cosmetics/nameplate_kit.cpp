@@ -740,6 +740,31 @@ __attribute__((target("avx2"))) __m128 layGlowEights(quint32* row, int groups, _
 // time to compare).
 thread_local bool glowsFourAtATime = false;
 
+// A row of a glow's walk: its first four's distances across (u) and its height's square (vv), its
+// pixels from..to, the fours skipped at its start and its pixels well inside the rim.
+struct GlowRow {
+    __m128 u;
+    __m128 vv;
+    int y;
+    int from;
+    int to;
+    int skip;
+    int safeFrom;
+    int safeTo;
+};
+
+// Two rows' heights in units of the radius, squared, and what follows from them: 1 less that, the
+// reach across, the part of the ellipse still visible and its reach, and the reach of the pixels
+// well inside the rim.
+struct GlowHeights {
+    __m128d vsq;
+    __m128d across;
+    __m128d reach;
+    __m128d visible;
+    __m128d span;
+    __m128d safeSpan;
+};
+
 // For each row, `eights(y, x, groups, u, vv, step)` (where `wide`) lays the runs of eight pixels
 // well inside the rim that `lanes` would take four at a time, and returns the next four's `u`.
 template <typename Lanes, typename Eights>
@@ -761,17 +786,49 @@ QRect walkGlow(QPointF c, double Rx, double Ry, double inside, int width, int he
     // The ellipse's half height over eight columns of each pixel column, made where first needed.
     thread_local std::vector<double> talls;
     talls.clear();
-    int x0 = width;
-    int x1 = -1;
-    int y0 = height;
-    int y1 = -1;
+    // Every row's run is found first, and then laid: finding one is a chain of divisions and roots
+    // that the next row's need not wait for, which laying a row in between would hold up.
+    thread_local std::vector<GlowRow> runs;
+    runs.clear();
+    // A row's height and reaches across depend on its height alone: worked out two rows at a time, each
+    // lane the same IEEE operations as one row at a time (a lane whose root is of a negative number is
+    // never read).
+    const double safe = 1 - 1 / rim - 1e-3;
+    thread_local std::vector<GlowHeights> heights;
+    heights.resize(size_t(std::max(0, bottom - top + 2) / 2));
+    {
+        const __m128d cy = _mm_set1_pd(c.y());
+        const __m128d radiusX = _mm_set1_pd(Rx);
+        const __m128d radiusY = _mm_set1_pd(Ry);
+        const __m128d halfPixel = _mm_set1_pd(0.5);
+        const __m128d seen = _mm_set1_pd(inside * inside);
+        const __m128d safeSquared = _mm_set1_pd(safe * safe);
+        for (size_t k = 0; k < heights.size(); ++k) {
+            const int y = top + 2 * int(k);
+            const __m128d v = _mm_div_pd(
+                _mm_sub_pd(_mm_add_pd(_mm_set_pd(double(y + 1), double(y)), halfPixel), cy), radiusY);
+            const __m128d vsq = _mm_mul_pd(v, v);
+            GlowHeights& out = heights[k];
+            out.vsq = vsq;
+            out.across = _mm_sub_pd(one, vsq);
+            out.reach = _mm_mul_pd(radiusX, _mm_sqrt_pd(out.across));
+            out.visible = _mm_sub_pd(seen, vsq);
+            out.span = _mm_mul_pd(radiusX, _mm_sqrt_pd(out.visible));
+            out.safeSpan = _mm_mul_pd(radiusX, _mm_sqrt_pd(_mm_sub_pd(safeSquared, vsq)));
+        }
+    }
+    const auto lane = [](__m128d pair, int k) {
+        return k == 0 ? _mm_cvtsd_f64(pair) : _mm_cvtsd_f64(_mm_unpackhi_pd(pair, pair));
+    };
     for (int y = top; y <= bottom; ++y) {
-        const double v = (y + 0.5 - c.y()) / Ry;
-        const double across = 1 - v * v;
+        const GlowHeights& row = heights[size_t(y - top) / 2];
+        const int k = (y - top) & 1;
+        const double vsq = lane(row.vsq, k);
+        const double across = lane(row.across, k);
         if (!(across > 0)) {
             continue;
         }
-        const double reach = Rx * std::sqrt(across);
+        const double reach = lane(row.reach, k);
         const int from = std::max(0, ceilInt(c.x() - reach - 0.5));
         int to = std::min(width - 1, floorInt(c.x() + reach - 0.5));
         if (from > to) {
@@ -781,33 +838,48 @@ QRect walkGlow(QPointF c, double Rx, double Ry, double inside, int width, int he
         // every pixel's distance is summed as from `from`) and ends past the visible part.
         int skip = 0;
         if (shrunk) {
-            const double visible = inside * inside - v * v;
+            const double visible = lane(row.visible, k);
             if (!(visible > 0)) {
                 continue;
             }
-            const double span = Rx * std::sqrt(visible);
+            const double span = lane(row.span, k);
             skip = std::max(0, floorInt(c.x() - span - 0.5) - 1 - from) / 4;
             to = std::min(to, ceilInt(c.x() + span - 0.5) + 1);
             if (from + 4 * skip > to) {
                 continue;
             }
         }
-        const __m128 vv = _mm_set1_ps(float(v * v));
+        const __m128 vv = _mm_set1_ps(float(vsq));
         const double u0 = (from + 0.5 - c.x()) / Rx;
         __m128 u = _mm_add_ps(_mm_set1_ps(float(u0)),
                               _mm_mul_ps(_mm_set_ps(3, 2, 1, 0), _mm_set1_ps(float(1 / Rx))));
-        for (int k = 0; k < skip; ++k) {
+        for (int n = 0; n < skip; ++n) {
             u = _mm_add_ps(u, step);
         }
         // The pixels of the row well inside the rim (their distance below 1 − 1/rim by far more than
         // the distances' rounding), which are never within a pixel of it.
         int safeFrom = 1;
         int safeTo = 0;
-        if (const double safe = 1 - 1 / rim - 1e-3; safe > 0 && safe * safe > v * v) {
-            const double span = Rx * std::sqrt(safe * safe - v * v);
+        if (safe > 0 && safe * safe > vsq) {
+            const double span = lane(row.safeSpan, k);
             safeFrom = ceilInt(c.x() - span - 0.5) + 1;
             safeTo = floorInt(c.x() + span - 0.5) - 1;
         }
+        runs.push_back(GlowRow{u, vv, y, from, to, skip, safeFrom, safeTo});
+    }
+    int x0 = width;
+    int x1 = -1;
+    int y0 = height;
+    int y1 = -1;
+    for (const GlowRow& run : runs) {
+        const int y = run.y;
+        const int from = run.from;
+        const int to = run.to;
+        const int skip = run.skip;
+        const int safeFrom = run.safeFrom;
+        const int safeTo = run.safeTo;
+        const __m128 vv = run.vv;
+        __m128 u = run.u;
         // Two columns at a time, each the same IEEE operations as one at a time:
         // Ry · sqrt(max(0, 1 − su²)) for su = (col + (j + 0.5) / 8 − cx) / Rx; then the eight columns'
         // shares of the row, clamped two at a time, summed in order.

@@ -84,6 +84,10 @@ public:
     static std::pair<QPointF, double> spark(const PlateShape& shape, int i, double t);
     // The three logs and their coal bed (the "logs" raster).
     static void paintLogs(canvas::Canvas& canvas, const PlateShape& shape);
+    // Whether the light summed by hand sums every pixel of the eight-pixel blocks a row of a puff
+    // touches, as it once did, rather than only the halves of them its run reaches: the two lay the
+    // same bytes, which tests hold them to.
+    static void sumWholeBlocks(bool whole);
 
 private:
     GlowRamp flameRamp_;

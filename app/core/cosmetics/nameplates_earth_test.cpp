@@ -218,6 +218,51 @@ TEST(Hearthfire, PuffsSummedByHandLandWhereTheSpriteBatchLaysThem) {
     EXPECT_GT(qRed(canvas::testing::px(laid, int(2 * core.x()), int(2 * core.y()))), 200);
 }
 
+// Summing only the halves of a row's end blocks that its run reaches lays the bytes that summing
+// the whole blocks lays: at whole and fractional ratios, places off the pixel grid (which move the
+// runs' ends within their blocks) and times from the first puffs to late ones, on a clear ground and
+// over the plate's dark still picture.
+TEST(Hearthfire, TrimmedRowsLayTheBytesOfWholeBlocks) {
+    struct Case {
+        double w, h, ratio;
+        QPointF place;
+    };
+    const Case cases[] = {{600, 64, 2, {0, 0}},      {300, 64, 1, {0.3, 0.7}},    {300, 48, 1.5, {0, 0.5}},
+                          {233.3, 57, 2, {0.75, 0}}, {300, 64, 1.5, {0.5, 0.25}}, {800, 100, 1, {0.2, 0}}};
+    const auto laid = [](const PlateShape& shape, double t, QPointF place, bool still, bool whole) {
+        HearthfirePlate::sumWholeBlocks(whole);
+        HearthfirePlate art;
+        QImage image = zt::testing::clearPlateImage(shape);
+        canvas::RasterCanvas c(image);
+        c.translate(place.x(), place.y());
+        c.scale(shape.pixelRatio);
+        if (still) {
+            art.paintStill(c, shape);
+        }
+        art.paintMoving(c, shape, t);
+        c.end();
+        HearthfirePlate::sumWholeBlocks(false);
+        return image;
+    };
+    for (const Case& k : cases) {
+        const PlateShape shape = plate(k.w, k.h, k.ratio);
+        for (const double t : {0.0, 0.37, 2.4, 7.91, 40.2}) {
+            for (const bool still : {false, true}) {
+                SCOPED_TRACE(::testing::Message()
+                             << k.w << "x" << k.h << "@" << k.ratio << " +" << k.place.x() << ","
+                             << k.place.y() << " t " << t << (still ? " still" : ""));
+                const QImage trimmed = laid(shape, t, k.place, still, false);
+                EXPECT_TRUE(canvas::testing::sameBytes(trimmed, laid(shape, t, k.place, still, true)));
+                // The fire is lit: the comparison is not between two clear images.
+                const QPointF core = HearthfirePlate::fire(shape) - QPointF(0, 0.2 * shape.height());
+                EXPECT_GT(qRed(canvas::testing::px(trimmed, int(k.ratio * core.x() + k.place.x()),
+                                                   int(k.ratio * core.y() + k.place.y()))),
+                          100);
+            }
+        }
+    }
+}
+
 // Inside a layer whose first pixel is not the image's (the canvas composes the layer's own pixels),
 // the light summed by hand lands on the pixels it lands on without the layer.
 TEST(Hearthfire, InsideALayerTheSummedLightLandsOnTheSamePixels) {

@@ -181,6 +181,10 @@ public:
         dirtyRight_ = std::max(dirtyRight_, el.right);
     }
 
+    // Every pixel of the blocks a row's run touches summed, not only the halves it reaches
+    // (`HearthfirePlate::sumWholeBlocks`).
+    static inline bool wholeBlocks_ = false;
+
     // A sprite's ellipse over the sums' pixels.
     struct Ellipse {
         // Its coordinates (1 on its rim) of a device offset (X, Y) from its centre: U = a X + b Y along
@@ -194,10 +198,11 @@ public:
         __m128 laneU, laneV, stepU, stepV, halfU, halfV;
     };
 
-    // Row y's run of blocks inside the ellipse (the first, and their count) and U and V at the first
-    // block's first four pixels; false where the row misses it.
-    __attribute__((always_inline)) static inline bool runOf(const Ellipse& el, int y, int& first, int& count,
-                                                            __m128& u, __m128& v) {
+    // Row y's run of pixels inside the ellipse (`from` to `to`, columns from the sums' left), its blocks
+    // (the first, and their count) and U and V at the first block's first four pixels; false where the
+    // row misses it.
+    __attribute__((always_inline)) static inline bool runOf(const Ellipse& el, int y, int& from, int& to,
+                                                            int& first, int& count, __m128& u, __m128& v) {
         const double Y = y + 0.5 - el.centre.y();
         // The row's run inside the ellipse, A X² + 2 B X + C ≤ 1, widened by a pixel each way against
         // rounding: past the rim the distance is over 1, where the profile is clear, so whole blocks
@@ -208,8 +213,8 @@ public:
             return false;
         }
         const double root = std::sqrt(disc);
-        const int from = std::max(el.left, floorOf(el.cx + (-B - root) * el.invA));
-        const int to = std::min(el.right, floorOf(el.cx + (-B + root) * el.invA) + 1);
+        from = std::max(el.left, floorOf(el.cx + (-B - root) * el.invA));
+        to = std::min(el.right, floorOf(el.cx + (-B + root) * el.invA) + 1);
         if (from > to) {
             return false;
         }
@@ -239,11 +244,13 @@ public:
             return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(d, _mm_set1_ps(1023.0f)), _mm_set1_ps(0.5f)));
         };
         for (int y = el.top; y <= el.bottom; ++y) {
+            int from = 0;
+            int to = 0;
             int first = 0;
             int count = 0;
             __m128 u;
             __m128 v;
-            if (!runOf(el, y, first, count, u, v)) {
+            if (!runOf(el, y, from, to, first, count, u, v)) {
                 continue;
             }
             quint16* block = blocksOfRow(y, first);
@@ -277,7 +284,9 @@ public:
 
     // As `sumNarrow`, eight lanes at a time: the same distances (a block's halves worked out from u and
     // v as there) and the profile's eight entries read in one gather. All the rows in one call, so that
-    // a row's gathers overlap the next row's work.
+    // a row's gathers overlap the next row's work. Of a row's end blocks only the halves its run reaches
+    // are summed, four lanes at a time (a small puff's rows are mostly such halves): the other half lies
+    // wholly outside the ellipse, where the profile is clear and adds an exact 0.
     __attribute__((target("avx2"))) void sumWide(const Ellipse& el, const quint16* table, QRgb pm) {
         // Planes b and g of a block in one register, r and a in the other.
         const __m256i kbg =
@@ -289,17 +298,36 @@ public:
         const __m256 round = _mm256_set1_ps(0.5f);
         const __m256i entry = _mm256_set1_epi32(0xFFFF);
         const auto* words = reinterpret_cast<const int*>(table);
+        const bool whole = wholeBlocks_;
+        // The colour's channels, in the planes' order, for half blocks.
+        const __m128i kb = _mm256_castsi256_si128(kbg);
+        const __m128i kg = _mm256_extracti128_si256(kbg, 1);
+        const __m128i kr = _mm256_castsi256_si128(kra);
+        const __m128i ka = _mm256_extracti128_si256(kra, 1);
         for (int y = el.top; y <= el.bottom; ++y) {
+            int from = 0;
+            int to = 0;
             int first = 0;
             int count = 0;
             __m128 u;
             __m128 v;
-            if (!runOf(el, y, first, count, u, v)) {
+            if (!runOf(el, y, from, to, first, count, u, v)) {
                 continue;
             }
             quint16* block = blocksOfRow(y, first);
             spans_[size_t(y - rect_.top())].add(first, first + count - 1);
-            for (int k = 0; k < count; ++k, block += 32) {
+            int k = 0;
+            if (!whole && (from & 7) >= 4) {  // the first block's upper half only
+                sumHalf(block + 4, _mm_add_ps(u, el.halfU), _mm_add_ps(v, el.halfV), words, kb, kg, kr, ka);
+                u = _mm_add_ps(u, el.stepU);
+                v = _mm_add_ps(v, el.stepV);
+                block += 32;
+                k = 1;
+            }
+            // The last block's lower half only (never the first block's upper half too: the run would
+            // be empty).
+            const int full = !whole && (to & 7) < 4 ? count - 1 : count;
+            for (; k < full; ++k, block += 32) {
                 const __m256 du = _mm256_setr_m128(u, _mm_add_ps(u, el.halfU));
                 const __m256 dv = _mm256_setr_m128(v, _mm_add_ps(v, el.halfV));
                 u = _mm_add_ps(u, el.stepU);
@@ -316,7 +344,32 @@ public:
                 _mm256_storeu_si256(planes + 1, _mm256_adds_epu16(_mm256_loadu_si256(planes + 1),
                                                                   _mm256_mullo_epi16(p, kra)));
             }
+            if (full < count) {
+                sumHalf(block, u, v, words, kb, kg, kr, ka);
+            }
         }
+    }
+
+    // Half a block (`lanes`, its first or its fifth sum) at U and V of its four pixels: their distances,
+    // entries and sums worked out as the wide lanes do.
+    __attribute__((target("avx2"), always_inline)) static inline void sumHalf(quint16* lanes, __m128 u,
+                                                                              __m128 v, const int* words,
+                                                                              __m128i kb, __m128i kg,
+                                                                              __m128i kr, __m128i ka) {
+        const __m128 d =
+            _mm_min_ps(_mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(u, u), _mm_mul_ps(v, v))), _mm_set1_ps(1.25f));
+        const __m128i at =
+            _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(d, _mm_set1_ps(1023.0f)), _mm_set1_ps(0.5f)));
+        const __m128i p4 = _mm_and_si128(_mm_i32gather_epi32(words, at, 2), _mm_set1_epi32(0xFFFF));
+        const __m128i p = _mm_packus_epi32(p4, p4);
+        const auto add = [&](quint16* plane, __m128i k) {
+            auto* at4 = reinterpret_cast<__m128i*>(plane);
+            _mm_storel_epi64(at4, _mm_adds_epu16(_mm_loadl_epi64(at4), _mm_mullo_epi16(p, k)));
+        };
+        add(lanes, kb);
+        add(lanes + 8, kg);
+        add(lanes + 16, kr);
+        add(lanes + 24, ka);
     }
 
     // Lays what was added with Plus through the arch's coverage (and the canvas's clip) and clears
@@ -548,6 +601,10 @@ HearthfirePlate::HearthfirePlate()
       flames_(flameRamp_),
       sparks_(sparkRamp_),
       light_(std::make_unique<PuffLight>(flameRamp_, sparkRamp_)) {}
+
+void HearthfirePlate::sumWholeBlocks(bool whole) {
+    PuffLight::wholeBlocks_ = whole;
+}
 
 QPointF HearthfirePlate::fire(const PlateShape& shape) {
     return {shape.width() - 1.55 * shape.unit(), 0.8 * shape.height()};

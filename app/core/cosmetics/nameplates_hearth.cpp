@@ -285,8 +285,8 @@ public:
     // As `sumNarrow`, eight lanes at a time: the same distances (a block's halves worked out from u and
     // v as there) and the profile's eight entries read in one gather. All the rows in one call, so that
     // a row's gathers overlap the next row's work. Of a row's end blocks only the halves its run reaches
-    // are summed, four lanes at a time (a small puff's rows are mostly such halves): the other half lies
-    // wholly outside the ellipse, where the profile is clear and adds an exact 0.
+    // have their distances and entries worked out, four lanes at a time (a small puff's rows are mostly
+    // such halves): the other half lies wholly outside the ellipse, where the profile is clear.
     __attribute__((target("avx2"))) void sumWide(const Ellipse& el, const quint16* table, QRgb pm) {
         // Planes b and g of a block in one register, r and a in the other.
         const __m256i kbg =
@@ -299,11 +299,6 @@ public:
         const __m256i entry = _mm256_set1_epi32(0xFFFF);
         const auto* words = reinterpret_cast<const int*>(table);
         const bool whole = wholeBlocks_;
-        // The colour's channels, in the planes' order, for half blocks.
-        const __m128i kb = _mm256_castsi256_si128(kbg);
-        const __m128i kg = _mm256_extracti128_si256(kbg, 1);
-        const __m128i kr = _mm256_castsi256_si128(kra);
-        const __m128i ka = _mm256_extracti128_si256(kra, 1);
         for (int y = el.top; y <= el.bottom; ++y) {
             int from = 0;
             int to = 0;
@@ -318,7 +313,7 @@ public:
             spans_[size_t(y - rect_.top())].add(first, first + count - 1);
             int k = 0;
             if (!whole && (from & 7) >= 4) {  // the first block's upper half only
-                sumHalf(block + 4, _mm_add_ps(u, el.halfU), _mm_add_ps(v, el.halfV), words, kb, kg, kr, ka);
+                sumHalf(block, true, _mm_add_ps(u, el.halfU), _mm_add_ps(v, el.halfV), words, kbg, kra);
                 u = _mm_add_ps(u, el.stepU);
                 v = _mm_add_ps(v, el.stepV);
                 block += 32;
@@ -345,31 +340,31 @@ public:
                                                                   _mm256_mullo_epi16(p, kra)));
             }
             if (full < count) {
-                sumHalf(block, u, v, words, kb, kg, kr, ka);
+                sumHalf(block, false, u, v, words, kbg, kra);
             }
         }
     }
 
-    // Half a block (`lanes`, its first or its fifth sum) at U and V of its four pixels: their distances,
-    // entries and sums worked out as the wide lanes do.
-    __attribute__((target("avx2"), always_inline)) static inline void sumHalf(quint16* lanes, __m128 u,
-                                                                              __m128 v, const int* words,
-                                                                              __m128i kb, __m128i kg,
-                                                                              __m128i kr, __m128i ka) {
+    // Half a block (its first four pixels, or with `upper` its last four) at U and V of its four pixels:
+    // their distances and entries worked out as the wide lanes do, the other half's entries 0, so that
+    // its sums are added to as a whole block's are, with half the square roots and gathers.
+    __attribute__((target("avx2"), always_inline)) static inline void sumHalf(quint16* block, bool upper,
+                                                                              __m128 u, __m128 v,
+                                                                              const int* words, __m256i kbg,
+                                                                              __m256i kra) {
         const __m128 d =
             _mm_min_ps(_mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(u, u), _mm_mul_ps(v, v))), _mm_set1_ps(1.25f));
         const __m128i at =
             _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(d, _mm_set1_ps(1023.0f)), _mm_set1_ps(0.5f)));
         const __m128i p4 = _mm_and_si128(_mm_i32gather_epi32(words, at, 2), _mm_set1_epi32(0xFFFF));
-        const __m128i p = _mm_packus_epi32(p4, p4);
-        const auto add = [&](quint16* plane, __m128i k) {
-            auto* at4 = reinterpret_cast<__m128i*>(plane);
-            _mm_storel_epi64(at4, _mm_adds_epu16(_mm_loadl_epi64(at4), _mm_mullo_epi16(p, k)));
-        };
-        add(lanes, kb);
-        add(lanes + 8, kg);
-        add(lanes + 16, kr);
-        add(lanes + 24, ka);
+        const __m128i zero = _mm_setzero_si128();
+        const __m256i p =
+            _mm256_broadcastsi128_si256(upper ? _mm_packus_epi32(zero, p4) : _mm_packus_epi32(p4, zero));
+        auto* planes = reinterpret_cast<__m256i*>(block);
+        _mm256_storeu_si256(planes,
+                            _mm256_adds_epu16(_mm256_loadu_si256(planes), _mm256_mullo_epi16(p, kbg)));
+        _mm256_storeu_si256(planes + 1,
+                            _mm256_adds_epu16(_mm256_loadu_si256(planes + 1), _mm256_mullo_epi16(p, kra)));
     }
 
     // Lays what was added with Plus through the arch's coverage (and the canvas's clip) and clears

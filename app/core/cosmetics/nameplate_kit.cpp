@@ -1469,11 +1469,15 @@ struct GridRow {
     qint32* by;
 };
 
+// A segment's sample point at pixel `x`, from its line's crossing (`lineX`, texel `t`) and its slope.
+inline quint32 samplePointAt(double t, double slope, double lineX, int x) {
+    return quint32(nearestStep((t + slope * (x + 0.5 - lineX) - 0.5) * 65536.0) + 128);
+}
+
 inline void gridSegment(const GridRow& r, int s) {
     const double slope = r.x[s + 1] > r.x[s] ? (r.t[s + 1] - r.t[s]) / (r.x[s + 1] - r.x[s]) : 0.0;
     r.slope[s] = slope;
-    r.at[s] =
-        qint32(quint32(nearestStep((r.t[s] + slope * (r.first[s] + 0.5 - r.x[s]) - 0.5) * 65536.0) + 128));
+    r.at[s] = qint32(samplePointAt(r.t[s], slope, r.x[s], r.first[s]));
     r.by[s] = qint32(quint32(nearestStep(slope * 65536.0)));
 }
 
@@ -2110,13 +2114,9 @@ bool RowMeshPixels::addGrid(const QImage& sprite, const std::vector<QPointF>& po
                     continue;
                 }
                 // A segment starts at its crossing's first pixel but where an earlier one reaches past it.
-                const auto at =
-                    x == row.first[segment]
-                        ? quint32(row.at[segment])
-                        : quint32(nearestStep((row.t[segment] +
-                                               row.slope[segment] * (x + 0.5 - row.x[segment]) - 0.5) *
-                                              65536.0) +
-                                  128);
+                const auto at = x == row.first[segment]
+                                    ? quint32(row.at[segment])
+                                    : samplePointAt(row.t[segment], row.slope[segment], row.x[segment], x);
                 const auto by = quint32(row.by[segment]);
                 // Four at a time, past `end` too: those are the next segment's, or left unread. Sixteen
                 // at once (a cell's width at twice the density) whatever the segment's length, but

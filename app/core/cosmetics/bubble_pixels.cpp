@@ -1246,12 +1246,8 @@ bool PassPixels::beginHairline(const QTransform& onCanvas, canvas::Color colour,
         return false;
     }
     // Many hairlines of a pass are drawn under one canvas transform: its matrix is made once.
-    const bool same = hairKept_ && onCanvas.m11() == hairFor_.m11() && onCanvas.m12() == hairFor_.m12() &&
-                      onCanvas.m13() == hairFor_.m13() && onCanvas.m21() == hairFor_.m21() &&
-                      onCanvas.m22() == hairFor_.m22() && onCanvas.m23() == hairFor_.m23() &&
-                      onCanvas.m31() == hairFor_.m31() && onCanvas.m32() == hairFor_.m32() &&
-                      onCanvas.m33() == hairFor_.m33();
-    if (!same) {
+    // QTransform's == compares its nine entries exactly.
+    if (!hairKept_ || onCanvas != hairFor_) {
         // The engine's matrix, product by product as the canvas and its painter make it: the canvas's
         // transform, its device scale and the device's origin, then the painter's ratio taken off and
         // put back.

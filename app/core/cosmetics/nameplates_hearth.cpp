@@ -331,13 +331,10 @@ public:
                     _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(du, du), _mm256_mul_ps(dv, dv))), cap);
                 const __m256i at = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(d, steps), round));
                 const __m256i p8 = _mm256_and_si256(_mm256_i32gather_epi32(words, at, 2), entry);
-                const __m256i p = _mm256_broadcastsi128_si256(
-                    _mm_packus_epi32(_mm256_castsi256_si128(p8), _mm256_extracti128_si256(p8, 1)));
-                auto* planes = reinterpret_cast<__m256i*>(block);
-                _mm256_storeu_si256(
-                    planes, _mm256_adds_epu16(_mm256_loadu_si256(planes), _mm256_mullo_epi16(p, kbg)));
-                _mm256_storeu_si256(planes + 1, _mm256_adds_epu16(_mm256_loadu_si256(planes + 1),
-                                                                  _mm256_mullo_epi16(p, kra)));
+                addToBlock(block,
+                           _mm256_broadcastsi128_si256(
+                               _mm_packus_epi32(_mm256_castsi256_si128(p8), _mm256_extracti128_si256(p8, 1))),
+                           kbg, kra);
             }
             if (full < count) {
                 sumHalf(block, false, u, v, words, kbg, kra);
@@ -358,8 +355,15 @@ public:
             _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(d, _mm_set1_ps(1023.0f)), _mm_set1_ps(0.5f)));
         const __m128i p4 = _mm_and_si128(_mm_i32gather_epi32(words, at, 2), _mm_set1_epi32(0xFFFF));
         const __m128i zero = _mm_setzero_si128();
-        const __m256i p =
-            _mm256_broadcastsi128_si256(upper ? _mm_packus_epi32(zero, p4) : _mm_packus_epi32(p4, zero));
+        addToBlock(
+            block,
+            _mm256_broadcastsi128_si256(upper ? _mm_packus_epi32(zero, p4) : _mm_packus_epi32(p4, zero)), kbg,
+            kra);
+    }
+
+    // A block's eight entries `p` (in both halves) times the colour's channels, added to its planes.
+    __attribute__((target("avx2"), always_inline)) static inline void addToBlock(quint16* block, __m256i p,
+                                                                                 __m256i kbg, __m256i kra) {
         auto* planes = reinterpret_cast<__m256i*>(block);
         _mm256_storeu_si256(planes,
                             _mm256_adds_epu16(_mm256_loadu_si256(planes), _mm256_mullo_epi16(p, kbg)));

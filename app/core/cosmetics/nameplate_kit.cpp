@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/cosmetics/cosmetic_art.h"
+#include "core/cosmetics/cpu_lanes.h"
 #include "core/cosmetics/nameplate_art.h"
 #include "libs/canvas/pixel_arithmetic.h"
 #include "libs/canvas/raster_canvas.h"
@@ -1116,7 +1117,7 @@ void GlowPixels::add(const std::shared_ptr<const canvas::Shader>& unit, double o
             layGlowPixel(row[x + k], s, cover, plus);
         }
     };
-    static const bool wideLanes = __builtin_cpu_supports("avx2");
+    const bool wideLanes = hasAvx2();
     const auto eights = [&](int y, int x, int groups, __m128 u, __m128 vv, __m128 step) {
         return layGlowEights(reinterpret_cast<quint32*>(bits + stride * y) + x, groups, u, vv, step,
                              table.data(), cap, weighEach, alpha, plus);
@@ -1766,7 +1767,7 @@ bool RowMeshPixels::add(const QImage& sprite, const std::vector<QPointF>& positi
     const quint32* segmentUpper = nullptr;
     const quint32* segmentLower = nullptr;
     quint32 segmentWy = 0;
-    static const bool wideLanes = __builtin_cpu_supports("avx2");
+    const bool wideLanes = hasAvx2();
     const bool wide = wideLanes && !fourAtATime;
     // The sprite rows of the last run's height.
     std::int64_t runDown = std::numeric_limits<std::int64_t>::min();
@@ -2018,7 +2019,7 @@ bool RowMeshPixels::addGrid(const QImage& sprite, const std::vector<QPointF>& po
     // Room for the lanes a row's last segment writes past its end.
     ats_.resize(size_t(rect.width()) + 20);
     qint32* const ats = ats_.data() - rect.left();
-    static const bool wideLanes = __builtin_cpu_supports("avx2");
+    const bool wideLanes = hasAvx2();
     const auto laySpan = (wideLanes && !fourAtATime) ? laySegmentWide : laySegment;
     // A band's lines (each column's edge, then each cell's diagonal, left to right) and a row's
     // crossings of them, four more past the last.

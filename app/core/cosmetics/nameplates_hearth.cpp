@@ -14,6 +14,7 @@
 
 #include "core/cosmetics/borders/ring_pixels.h"
 #include "core/cosmetics/cosmetic_art.h"
+#include "core/cosmetics/cpu_lanes.h"
 #include "core/cosmetics/nameplate_kit.h"
 #include "core/cosmetics/nameplates_earth.h"
 #include "libs/canvas/blend.h"
@@ -168,7 +169,7 @@ public:
         el.stepV = _mm_set1_ps(float(8 * el.e));
         el.halfU = _mm_set1_ps(float(4 * el.a));
         el.halfV = _mm_set1_ps(float(4 * el.e));
-        static const bool wide = __builtin_cpu_supports("avx2");
+        const bool wide = hasAvx2();
         if (wide) {
             sumWide(el, profile.data(), pm);
         } else {

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "core/cosmetics/cosmetic_art.h"
+#include "core/cosmetics/cpu_lanes.h"
 #include "core/cosmetics/nameplate_kit.h"
 #include "core/cosmetics/shader_images.h"
 #include "libs/canvas/blend.h"
@@ -434,7 +435,7 @@ __attribute__((target("avx2"))) int blendRowWide(quint32* dst, const quint32* ru
 }  // namespace
 
 bool& TiledBand::wideRows() {
-    static bool wide = __builtin_cpu_supports("avx2");
+    static bool wide = hasAvx2();
     return wide;
 }
 

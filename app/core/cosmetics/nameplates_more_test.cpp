@@ -7,6 +7,7 @@
 #include <QRadialGradient>
 #include <cmath>
 
+#include "core/cosmetics/cpu_lanes.h"
 #include "core/cosmetics/nameplate_test_support.h"
 #include "core/cosmetics/shader_images.h"
 #include "libs/canvas/call_log_canvas.h"
@@ -440,7 +441,7 @@ TEST(SeaOfClouds, KeptTintAndFadeLayTheirDraws) {
 // The banks' rows blended eight pixels at a time lay the bytes of four at a time: on a clear frame and
 // over the farther bank, inside the band and on its edges, at whole and sub-pixel places.
 TEST(SeaOfClouds, WideAndNarrowRowsLayTheSameBytes) {
-    if (!__builtin_cpu_supports("avx2")) {
+    if (!zt::hasAvx2()) {
         GTEST_SKIP() << "no AVX2";
     }
     const std::vector<zt::testing::LayerCase> cases = {{600, 64, 2, {0, 0}, 1.3},

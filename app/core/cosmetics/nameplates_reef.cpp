@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "core/cosmetics/cosmetic_art.h"
+#include "core/cosmetics/cpu_lanes.h"
 #include "core/cosmetics/nameplate_kit.h"
 #include "core/cosmetics/pixel_share.h"
 #include "libs/canvas/pixel_arithmetic.h"
@@ -711,7 +712,7 @@ void SunkenReefPlate::strokeLoop(SandBand& band, const QTransform& toImage, std:
         near.resize(3 * plane);  // only grown: a shrink and regrowth would clear the new part each time
     }
     const auto limit = float(reach * reach);
-    static const bool wide = __builtin_cpu_supports("avx2");
+    const bool wide = hasAvx2();
     if (wide) {
         fillWide(near.data(), plane, limit);
     } else {

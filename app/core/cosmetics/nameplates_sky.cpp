@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "core/cosmetics/cosmetic_art.h"
+#include "core/cosmetics/cpu_lanes.h"
 #include "core/cosmetics/nameplate_kit.h"
 #include "core/cosmetics/shader_images.h"
 #include "libs/canvas/blend.h"
@@ -624,7 +625,7 @@ bool AuroraVeilPlate::layCurtains(canvas::Canvas& canvas, const PlateShape& shap
             group.adjacent = group.adjacent && group.next[j] == group.texel[j] + 1;
         }
     }
-    static const bool wide = __builtin_cpu_supports("avx2");
+    const bool wide = hasAvx2();
     for (int y = 0; y < rows; ++y) {
         auto* out = reinterpret_cast<quint32*>(frame + frameStride * y) + c.firstLit;
         const quint8* mask = c.mask.data() + size_t(y) * size_t(width) + size_t(c.firstLit);

@@ -9,6 +9,7 @@
 #include "core/cosmetics/borders/arc_stroke.h"
 #include "core/cosmetics/borders/ring_pixels.h"
 #include "core/cosmetics/cosmetic_art.h"
+#include "core/cosmetics/cpu_lanes.h"
 #include "core/cosmetics/soft_ring.h"
 #include "libs/canvas/pixel_arithmetic.h"
 #include "libs/canvas/pixel_lanes.h"
@@ -218,7 +219,7 @@ __attribute__((target("avx2"))) int photonRunWide(QRgb* out, int count, const fl
 namespace testing {
 
 bool& wideHorizonRings() {
-    static bool wide = __builtin_cpu_supports("avx2");
+    static bool wide = hasAvx2();
     return wide;
 }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/cosmetics/cpu_lanes.h"
 #include "core/cosmetics/glow_batch.h"
 #include "libs/canvas/pixel_arithmetic.h"
 #include "libs/canvas/raster_canvas.h"
@@ -809,7 +810,7 @@ void addGlow(FramePixels& layer, const QImage& sprite, const std::array<QPointF,
 namespace testing {
 
 bool& wideGlowRows() {
-    static bool wide = __builtin_cpu_supports("avx2");
+    static bool wide = hasAvx2();
     return wide;
 }
 

@@ -11,6 +11,7 @@
 #include "core/cosmetics/borders_sets/still_art.h"
 #include "core/cosmetics/bubble_pixels.h"
 #include "core/cosmetics/cosmetic_art.h"
+#include "core/cosmetics/cpu_lanes.h"
 #include "core/cosmetics/shader_images.h"
 #include "libs/canvas/raster_canvas.h"
 
@@ -1641,12 +1642,12 @@ void CloudNineBorder::frontPaths(canvas::Canvas& canvas, QPointF centre, double 
 namespace testing {
 
 bool& wideCloudStamps() {
-    static bool wide = __builtin_cpu_supports("avx2");
+    static bool wide = hasAvx2();
     return wide;
 }
 
 bool& wideCloudBlends() {
-    static bool wide = __builtin_cpu_supports("avx2");
+    static bool wide = hasAvx2();
     return wide;
 }
 

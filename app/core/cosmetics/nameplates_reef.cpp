@@ -1108,8 +1108,9 @@ __attribute__((target("avx2"))) int addAtAlphaWide(quint32* out, const quint32* 
     if (alpha == 255) {
         for (; x + 8 <= count; x += 8) {
             auto* at = reinterpret_cast<__m256i*>(out + x);
-            _mm256_storeu_si256(at, _mm256_adds_epu8(_mm256_loadu_si256(at),
-                                                     _mm256_loadu_si256(reinterpret_cast<const __m256i*>(light + x))));
+            _mm256_storeu_si256(
+                at, _mm256_adds_epu8(_mm256_loadu_si256(at),
+                                     _mm256_loadu_si256(reinterpret_cast<const __m256i*>(light + x))));
         }
         return x;
     }
@@ -1148,15 +1149,16 @@ void addAtAlpha(quint32* out, const quint32* light, int count, quint32 alpha) {
         for (; x + 4 <= count; x += 4) {
             auto* at = reinterpret_cast<__m128i*>(out + x);
             const __m128i was = _mm_loadu_si128(at);
-            const __m128i sum = _mm_adds_epu8(was, _mm_loadu_si128(reinterpret_cast<const __m128i*>(light + x)));
+            const __m128i sum =
+                _mm_adds_epu8(was, _mm_loadu_si128(reinterpret_cast<const __m128i*>(light + x)));
             const __m128i low = mixed(_mm_unpacklo_epi8(sum, zero), _mm_unpacklo_epi8(was, zero));
             const __m128i high = mixed(_mm_unpackhi_epi8(sum, zero), _mm_unpackhi_epi8(was, zero));
             _mm_storeu_si128(at, _mm_packus_epi16(low, high));
         }
     }
     for (; x < count; ++x) {
-        const quint32 sum = quint32(
-            _mm_cvtsi128_si32(_mm_adds_epu8(_mm_cvtsi32_si128(int(out[x])), _mm_cvtsi32_si128(int(light[x])))));
+        const quint32 sum = quint32(_mm_cvtsi128_si32(
+            _mm_adds_epu8(_mm_cvtsi32_si128(int(out[x])), _mm_cvtsi32_si128(int(light[x])))));
         out[x] = alpha == 255 ? sum : canvas::interpolate255(sum, alpha, out[x], 255 - alpha);
     }
 }
@@ -1204,8 +1206,8 @@ void SunkenReefPlate::lightShafts(canvas::Canvas& canvas, const PlateShape& shap
         const QTransform composed = static_cast<canvas::RasterCanvas*>(&canvas)->pixelMatrix();
         const QPointF d(composed.dx() - device->dx(), composed.dy() - device->dy());
         byHand = composed.type() <= QTransform::TxScale && composed.m11() == device->m11() &&
-                 composed.m22() == device->m22() && d.x() == std::round(d.x()) && d.y() == std::round(d.y()) &&
-                 std::abs(d.x()) < 1e7 && std::abs(d.y()) < 1e7;
+                 composed.m22() == device->m22() && d.x() == std::round(d.x()) &&
+                 d.y() == std::round(d.y()) && std::abs(d.x()) < 1e7 && std::abs(d.y()) < 1e7;
         shift = QPoint(int(d.x()), int(d.y()));
     }
     struct Added {
@@ -1224,21 +1226,25 @@ void SunkenReefPlate::lightShafts(canvas::Canvas& canvas, const PlateShape& shap
         }
         const auto lay = [&](QImage& pixels, QPoint topLeft) {
             const QRect tile(topLeft, pixels.size());
+            // The rows found once: a row asked of the image checks it is not shared each time.
+            uchar* const bits = pixels.bits();
+            const qsizetype bytesPerLine = pixels.bytesPerLine();
             for (int k = 0; k < count; ++k) {
                 const Added& a = added[size_t(k)];
                 const QRect part = a.pixels.intersected(tile);
                 for (int y = part.top(); y <= part.bottom(); ++y) {
                     // A clear pixel of the image leaves the one under it as it was.
                     const auto [first, end] = (*a.lit)[size_t(y - a.pixels.top())];
-                    const int from = std::max(part.left(), a.pixels.left() + first);
-                    const int to = std::min(part.right() + 1, a.pixels.left() + end);
-                    if (from >= to) {
+                    const int x0 = std::max(part.left(), a.pixels.left() + first);
+                    const int x1 = std::min(part.right() + 1, a.pixels.left() + end);
+                    if (x0 >= x1) {
                         continue;
                     }
-                    addAtAlpha(reinterpret_cast<quint32*>(pixels.scanLine(y - topLeft.y())) + (from - topLeft.x()),
+                    addAtAlpha(reinterpret_cast<quint32*>(bits + qsizetype(y - topLeft.y()) * bytesPerLine) +
+                                   (x0 - topLeft.x()),
                                reinterpret_cast<const quint32*>(a.image->constScanLine(y - a.pixels.top())) +
-                                   (from - a.pixels.left()),
-                               to - from, a.alpha);
+                                   (x0 - a.pixels.left()),
+                               x1 - x0, a.alpha);
                 }
             }
         };
@@ -1272,7 +1278,8 @@ void SunkenReefPlate::lightShafts(canvas::Canvas& canvas, const PlateShape& shap
                 const double opacity = Color(0xFFFFFFFFu).withOpacity(o).opacity();
                 const auto alpha = quint32((255 * int(opacity * 256)) >> 8);
                 if (image != nullptr && alpha != 0) {
-                    added[size_t(count)] = {image, &litRows(i, *image), QRect(at + shift, image->size()), alpha};
+                    added[size_t(count)] = {image, &litRows(i, *image), QRect(at + shift, image->size()),
+                                            alpha};
                     all |= added[size_t(count)].pixels;
                     ++count;
                 }

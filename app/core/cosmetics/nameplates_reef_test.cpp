@@ -225,8 +225,8 @@ TEST(SunkenReefPlate, ShaftsAddedByHandHaveThePixelsOfTheirGlows) {
                 SCOPED_TRACE(::testing::Message() << std::hex << ground << (layered ? " in a layer" : ""));
                 const QImage laid = shaftsAt(kept, shape, c.t, c.place, false, ground, layered);
                 SunkenReefPlate fresh;
-                EXPECT_TRUE(
-                    canvas::testing::sameBytes(laid, shaftsAt(fresh, shape, c.t, c.place, false, ground, layered)));
+                EXPECT_TRUE(canvas::testing::sameBytes(
+                    laid, shaftsAt(fresh, shape, c.t, c.place, false, ground, layered)));
                 const QImage drawn = shaftsAt(fresh, shape, c.t, c.place, true, ground, layered);
                 // Straight onto an opaque ground the engine adds an image at an opacity as the sum
                 // (saturated) mixed back by the opacity, not the glow's light scaled first: up to 14

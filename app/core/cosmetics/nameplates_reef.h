@@ -6,10 +6,11 @@
 //     std::unique_ptr<NameplateArt> art = makeSunkenReefPlate();   // the registry does this
 //
 // The still holds the water, the far reef, the rock, the sand and the corals. The moving layer adds
-// slanting light shafts (kept on pixels once and laid at each frame's opacity), a net of caustic light
-// on the sand (each cell of a drifting jittered grid clipped to its Voronoi cell every frame; cells left
-// of the fade are skipped before any clipping; on pixels stroked into the sand's rows, by hand from two
-// device pixels a unit, and scaled by the sand's coverage there), an anemone on the rock, swaying kelp
+// slanting light shafts (kept on pixels once and added by hand at each frame's opacity), a net of
+// caustic light on the sand (each cell of a drifting jittered grid clipped to its Voronoi cell every
+// frame; cells left of the fade, and on pixels those above the sand's top, are skipped before any
+// clipping; on pixels stroked into the sand's rows, by hand from two device pixels a unit, and scaled
+// by the sand's coverage there), an anemone on the rock, swaying kelp
 // (on pixels filled by hand) and bubbles rising from two vents before the buttons. A pure function of
 // its shape and t; UI thread only.
 

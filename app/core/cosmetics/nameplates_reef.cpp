@@ -593,6 +593,30 @@ __attribute__((target("avx2"))) void fillWide(float* to, size_t count, float val
 
 // `count` pixels of `out` each added (saturated, as Plus adds) to its `light` scaled by its `cover`
 // (`byteMul`'s rounding), four at a time: a clear light adds nothing.
+// `addCovered` eight pixels at a time, each channel worked out as there; returns the pixels done.
+__attribute__((target("avx2"))) int addCoveredWide(quint32* out, const quint32* light, const quint8* cover,
+                                                   int count) {
+    const __m256i zero = _mm256_setzero_si256();
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        const __m256i l = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(light + x));
+        if (_mm256_testz_si256(l, l)) {
+            continue;  // most of the band between the strokes
+        }
+        // Each pixel's cover spread over its four channels.
+        const __m256i spread = _mm256_mullo_epi32(
+            _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cover + x))),
+            _mm256_set1_epi32(0x01010101));
+        // Mixed with nothing by the cover: the light scaled by it, rounded as `byteMul` rounds.
+        const __m256i low = mixed255(_mm256_unpacklo_epi8(l, zero), zero, _mm256_unpacklo_epi8(spread, zero));
+        const __m256i high =
+            mixed255(_mm256_unpackhi_epi8(l, zero), zero, _mm256_unpackhi_epi8(spread, zero));
+        auto* at = reinterpret_cast<__m256i*>(out + x);
+        _mm256_storeu_si256(at, _mm256_adds_epu8(_mm256_loadu_si256(at), _mm256_packus_epi16(low, high)));
+    }
+    return x;
+}
+
 void addCovered(quint32* out, const quint32* light, const quint8* cover, int count) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i rounding = _mm_set1_epi16(0x80);
@@ -600,7 +624,8 @@ void addCovered(quint32* out, const quint32* light, const quint8* cover, int cou
         const __m128i t = _mm_mullo_epi16(channels, by);
         return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), rounding), 8);
     };
-    int x = 0;
+    static const bool wide = __builtin_cpu_supports("avx2");
+    int x = wide ? addCoveredWide(out, light, cover, count) : 0;
     for (; x + 4 <= count; x += 4) {
         const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(light + x));
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(l, zero)) == 0xFFFF) {

@@ -298,6 +298,26 @@ bool FadingPixels::lay(canvas::Canvas& canvas, QPointF centre, QSizeF reach, con
     return true;
 }
 
+bool FadingPixels::placed(canvas::Canvas& canvas, QPointF centre, QSizeF reach, const QRectF& within,
+                          int phases, const std::function<void(canvas::Canvas&)>& draw, const QImage*& image,
+                          QPoint& at) {
+    image = nullptr;
+    const std::optional<QTransform> device = plainDevice(canvas);
+    if (!device) {
+        return false;
+    }
+    QPoint base;
+    const Place* kept = nullptr;
+    if (!keep(*device, centre, reach, within, phases, draw, base, kept)) {
+        return false;
+    }
+    if (kept != nullptr) {
+        image = &kept->image;
+        at = base + kept->at;
+    }
+    return true;
+}
+
 bool FadingPixels::layCut(canvas::Canvas& canvas, QPointF centre, QSizeF reach, const QRectF& within,
                           double bleed, double opacity, canvas::BlendMode mode, int phases,
                           const std::function<void(canvas::Canvas&)>& draw) {

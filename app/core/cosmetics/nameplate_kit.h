@@ -365,6 +365,12 @@ public:
                 double opacity, canvas::BlendMode mode, int phases,
                 const std::function<void(canvas::Canvas&)>& draw);
 
+    // The image `lay` lays for the drawing (null where none of it falls inside) and the device pixel
+    // its top-left goes on (of the map `plainDevice` gives), kept as `lay` keeps it: for a caller that
+    // composes it by hand. False, and nothing kept, where `lay` would be false.
+    bool placed(canvas::Canvas& canvas, QPointF centre, QSizeF reach, const QRectF& within, int phases,
+                const std::function<void(canvas::Canvas&)>& draw, const QImage*& image, QPoint& at);
+
     qsizetype bytes() const;
 
 private:

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/cpu_lanes.h"
@@ -593,6 +594,30 @@ __attribute__((target("avx2"))) void fillWide(float* to, size_t count, float val
 
 // `count` pixels of `out` each added (saturated, as Plus adds) to its `light` scaled by its `cover`
 // (`byteMul`'s rounding), four at a time: a clear light adds nothing.
+// `addCovered` eight pixels at a time, each channel worked out as there; returns the pixels done.
+__attribute__((target("avx2"))) int addCoveredWide(quint32* out, const quint32* light, const quint8* cover,
+                                                   int count) {
+    const __m256i zero = _mm256_setzero_si256();
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        const __m256i l = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(light + x));
+        if (_mm256_testz_si256(l, l)) {
+            continue;  // most of the band between the strokes
+        }
+        // Each pixel's cover spread over its four channels.
+        const __m256i spread = _mm256_mullo_epi32(
+            _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cover + x))),
+            _mm256_set1_epi32(0x01010101));
+        // Mixed with nothing by the cover: the light scaled by it, rounded as `byteMul` rounds.
+        const __m256i low = mixed255(_mm256_unpacklo_epi8(l, zero), zero, _mm256_unpacklo_epi8(spread, zero));
+        const __m256i high =
+            mixed255(_mm256_unpackhi_epi8(l, zero), zero, _mm256_unpackhi_epi8(spread, zero));
+        auto* at = reinterpret_cast<__m256i*>(out + x);
+        _mm256_storeu_si256(at, _mm256_adds_epu8(_mm256_loadu_si256(at), _mm256_packus_epi16(low, high)));
+    }
+    return x;
+}
+
 void addCovered(quint32* out, const quint32* light, const quint8* cover, int count) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i rounding = _mm_set1_epi16(0x80);
@@ -600,9 +625,13 @@ void addCovered(quint32* out, const quint32* light, const quint8* cover, int cou
         const __m128i t = _mm_mullo_epi16(channels, by);
         return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), rounding), 8);
     };
-    int x = 0;
+    static const bool wide = __builtin_cpu_supports("avx2");
+    int x = wide ? addCoveredWide(out, light, cover, count) : 0;
     for (; x + 4 <= count; x += 4) {
         const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(light + x));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(l, zero)) == 0xFFFF) {
+            continue;  // most of the band between the strokes
+        }
         quint32 four;
         std::memcpy(&four, cover + x, 4);
         // Each pixel's cover spread over its four channels.
@@ -695,11 +724,19 @@ void SunkenReefPlate::strokeLoop(SandBand& band, const QTransform& toImage, std:
         y1 = std::max(y1, v.y());
     }
     const int left = std::max(0, int(std::ceil(x0 - reach - 0.5)));
-    const int top = std::max(0, int(std::ceil(y0 - reach - 0.5)));
+    int top = std::max(0, int(std::ceil(y0 - reach - 0.5)));
     const int right = std::min(band.image.width() - 1, int(std::floor(x1 + reach - 0.5)));
     const int bottom = std::min(band.image.height() - 1, int(std::floor(y1 + reach - 0.5)));
     if (left > right || top > bottom) {
         return;
+    }
+    // Rows above the sand's top in every column of the box add nothing once the band is scaled by the
+    // sand's coverage: they are neither measured nor stroked.
+    if (band.sandTop.size() == size_t(band.image.width())) {
+        top = std::max(top, *std::min_element(band.sandTop.begin() + left, band.sandTop.begin() + right + 1));
+        if (top > bottom) {
+            return;
+        }
     }
     // Per pixel of the box: the squared distance to the nearest point of the outline and the offset
     // from it across and down (its sizes); three planes whose rows have room for a run of eight past
@@ -790,8 +827,9 @@ void SunkenReefPlate::caustics(canvas::Canvas& canvas, const PlateShape& shape, 
     };
     // Every cell's outline (its corners on the screen, a closed run of quadratics from edge middle to
     // edge middle round them), handed to `stroke` with its width and colour; cells whose strokes end
-    // above `above` or start below `below`, and clear ones, are left out.
-    const auto eachCell = [&](double above, double below, const auto& stroke) {
+    // above `above` or start below `below`, clear ones, and those `shows(left, right, bottom)` finds
+    // nothing would show of (a box round the stroke across and its bottom), are left out.
+    const auto eachCell = [&](double above, double below, const auto& shows, const auto& stroke) {
         // A square cut by 14 bisectors, each adding at most one corner.
         std::array<std::array<QPointF, 20>, 2> buffers;
         QPointF* cell = buffers[0].data();
@@ -819,7 +857,9 @@ void SunkenReefPlate::caustics(canvas::Canvas& canvas, const PlateShape& shape, 
                 // The cell keeps within the square its cutting starts from: one whose stroke ends above
                 // `above` or starts below `below` there does so once cut too.
                 if (screen(p + QPointF(0, r0)).y() + width / 2 < above ||
-                    screen(p - QPointF(0, r0)).y() - width / 2 > below) {
+                    screen(p - QPointF(0, r0)).y() - width / 2 > below ||
+                    !shows(p.x() - r0 - width / 2, p.x() + r0 + width / 2,
+                           screen(p + QPointF(0, r0)).y() + width / 2)) {
                     continue;
                 }
                 cell[0] = p + QPointF(-r0, -r0);
@@ -890,21 +930,27 @@ void SunkenReefPlate::caustics(canvas::Canvas& canvas, const PlateShape& shape, 
                 // width (and a pixel of smoothing) of that.
                 double highest = 1e300;
                 double lowest = -1e300;
+                double leftmost = 1e300;
+                double rightmost = -1e300;
                 for (int c = 0; c < corners; ++c) {
                     QPointF& v = cell[size_t(c)];
                     v = screen(v);
                     highest = std::min(highest, v.y());
                     lowest = std::max(lowest, v.y());
+                    leftmost = std::min(leftmost, v.x());
+                    rightmost = std::max(rightmost, v.x());
                 }
-                if (lowest + width / 2 < above || highest - width / 2 > below) {
+                if (lowest + width / 2 < above || highest - width / 2 > below ||
+                    !shows(leftmost - width / 2, rightmost + width / 2, lowest + width / 2)) {
                     continue;
                 }
                 stroke(std::span<const QPointF>(cell, size_t(corners)), width, colour);
             }
         }
     };
+    const auto anywhere = [](double, double, double) { return true; };
     const auto drawCells = [&](canvas::Canvas& on, double above, double below) {
-        eachCell(above, below, [&](std::span<const QPointF> cell, double width, Color colour) {
+        eachCell(above, below, anywhere, [&](std::span<const QPointF> cell, double width, Color colour) {
             const int r = int(cell.size());
             const auto midOf = [&](int k) { return (cell[size_t(k)] + cell[size_t((k + 1) % r)]) / 2; };
             Path outline;
@@ -973,10 +1019,15 @@ void SunkenReefPlate::caustics(canvas::Canvas& canvas, const PlateShape& shape, 
         kept.image.fill(0);
         kept.at = QPoint(pixels.left(), pixels.top() + top);
         kept.cover.resize(size_t(kept.image.width()) * size_t(kept.image.height()));
+        kept.sandTop.assign(size_t(kept.image.width()), std::numeric_limits<int>::max());
         for (int y = 0; y < kept.image.height(); ++y) {
             const auto* row = reinterpret_cast<const QRgb*>(coverage.constScanLine(top + y));
             for (int x = 0; x < kept.image.width(); ++x) {
-                kept.cover[size_t(y) * size_t(kept.image.width()) + size_t(x)] = quint8(qAlpha(row[x]));
+                const int a = qAlpha(row[x]);
+                kept.cover[size_t(y) * size_t(kept.image.width()) + size_t(x)] = quint8(a);
+                if (a != 0) {
+                    kept.sandTop[size_t(x)] = std::min(kept.sandTop[size_t(x)], y);
+                }
             }
         }
     }
@@ -1000,7 +1051,25 @@ void SunkenReefPlate::caustics(canvas::Canvas& canvas, const PlateShape& shape, 
     // scales) are drawn by the engine: there that share strays further from its exact cover.
     if (std::abs(device->m11() - device->m22()) < 1e-9 && device->m11() > 2 - 1e-9) {
         const QTransform toImage = *device * QTransform::fromTranslate(-kept.at.x(), -kept.at.y());
-        eachCell(above, below, [&](std::span<const QPointF> cell, double width, Color colour) {
+        // A stroke whose pixels all lie above the sand's top in their columns adds nothing once the
+        // band is scaled by the sand's coverage: such a cell is left before it is cut or stroked. Its
+        // pixels reach √2 / 2 past the stroke (and a pixel more is allowed for rounding).
+        const double sx = toImage.m11();
+        const double dx = toImage.dx();
+        const double dy = toImage.dy();
+        const int lastColumn = kept.image.width() - 1;
+        const auto onSand = [&](double left, double right, double bottom) {
+            const int from = std::max(0, int(std::ceil(sx * left + dx - 0.7072 - 0.5)) - 1);
+            const int to = std::min(lastColumn, int(std::floor(sx * right + dx + 0.7072 - 0.5)) + 1);
+            const double lowest = std::floor(sx * bottom + dy + 0.7072 - 0.5) + 1;
+            for (int x = from; x <= to; ++x) {
+                if (kept.sandTop[size_t(x)] <= lowest) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        eachCell(above, below, onSand, [&](std::span<const QPointF> cell, double width, Color colour) {
             strokeLoop(kept, toImage, cell, width * device->m11(), colour);
         });
     } else {
@@ -1051,6 +1120,209 @@ void SunkenReefPlate::caustics(canvas::Canvas& canvas, const PlateShape& shape, 
 double SunkenReefPlate::shaftX(const PlateShape& shape, int i, double t) {
     const double u = shape.unit();
     return shape.width() - (1.2 * i + 0.8) * u + 0.2 * u * std::sin(1.9 * i + 0.21 * t);
+}
+
+namespace {
+
+// `count` pixels of `out` each with `light` added (saturated) and mixed with what was there by `alpha`
+// (0..255, `interpolate255`'s rounding), four at a time: what the raster engine's Plus lays of an
+// image drawn at a constant alpha.
+// `addAtAlpha` eight pixels at a time, each channel worked out as there; returns the pixels done.
+__attribute__((target("avx2"))) int addAtAlphaWide(quint32* out, const quint32* light, int count,
+                                                   quint32 alpha) {
+    int x = 0;
+    if (alpha == 255) {
+        for (; x + 8 <= count; x += 8) {
+            auto* at = reinterpret_cast<__m256i*>(out + x);
+            _mm256_storeu_si256(
+                at, _mm256_adds_epu8(_mm256_loadu_si256(at),
+                                     _mm256_loadu_si256(reinterpret_cast<const __m256i*>(light + x))));
+        }
+        return x;
+    }
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i a = _mm256_set1_epi16(short(alpha));
+    for (; x + 8 <= count; x += 8) {
+        auto* at = reinterpret_cast<__m256i*>(out + x);
+        const __m256i was = _mm256_loadu_si256(at);
+        const __m256i sum =
+            _mm256_adds_epu8(was, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(light + x)));
+        const __m256i low = mixed255(_mm256_unpacklo_epi8(sum, zero), _mm256_unpacklo_epi8(was, zero), a);
+        const __m256i high = mixed255(_mm256_unpackhi_epi8(sum, zero), _mm256_unpackhi_epi8(was, zero), a);
+        _mm256_storeu_si256(at, _mm256_packus_epi16(low, high));
+    }
+    return x;
+}
+
+void addAtAlpha(quint32* out, const quint32* light, int count, quint32 alpha) {
+    static const bool wide = __builtin_cpu_supports("avx2");
+    int x = wide ? addAtAlphaWide(out, light, count, alpha) : 0;
+    if (alpha == 255) {
+        for (; x + 4 <= count; x += 4) {
+            auto* at = reinterpret_cast<__m128i*>(out + x);
+            _mm_storeu_si128(at, _mm_adds_epu8(_mm_loadu_si128(at),
+                                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(light + x))));
+        }
+    } else {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i rounding = _mm_set1_epi16(0x80);
+        const __m128i a = _mm_set1_epi16(short(alpha));
+        const __m128i b = _mm_set1_epi16(short(255 - alpha));
+        const auto mixed = [&](__m128i sum, __m128i was) {
+            const __m128i t = _mm_add_epi16(_mm_mullo_epi16(sum, a), _mm_mullo_epi16(was, b));
+            return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), rounding), 8);
+        };
+        for (; x + 4 <= count; x += 4) {
+            auto* at = reinterpret_cast<__m128i*>(out + x);
+            const __m128i was = _mm_loadu_si128(at);
+            const __m128i sum =
+                _mm_adds_epu8(was, _mm_loadu_si128(reinterpret_cast<const __m128i*>(light + x)));
+            const __m128i low = mixed(_mm_unpacklo_epi8(sum, zero), _mm_unpacklo_epi8(was, zero));
+            const __m128i high = mixed(_mm_unpackhi_epi8(sum, zero), _mm_unpackhi_epi8(was, zero));
+            _mm_storeu_si128(at, _mm_packus_epi16(low, high));
+        }
+    }
+    for (; x < count; ++x) {
+        const quint32 sum = quint32(_mm_cvtsi128_si32(
+            _mm_adds_epu8(_mm_cvtsi32_si128(int(out[x])), _mm_cvtsi32_si128(int(light[x])))));
+        out[x] = alpha == 255 ? sum : canvas::interpolate255(sum, alpha, out[x], 255 - alpha);
+    }
+}
+
+}  // namespace
+
+const std::vector<std::pair<int, int>>& SunkenReefPlate::litRows(int shaft, const QImage& image) {
+    std::array<LitRows, 4>& kept = shaftRows_[size_t(shaft)];
+    const qint64 key = image.cacheKey();
+    for (const LitRows& r : kept) {
+        if (r.key == key && r.rows.size() == size_t(image.height())) {
+            return r.rows;
+        }
+    }
+    LitRows& r = kept[size_t(shaftRowsNext_[size_t(shaft)])];
+    shaftRowsNext_[size_t(shaft)] = (shaftRowsNext_[size_t(shaft)] + 1) % int(kept.size());
+    r.key = key;
+    r.rows.assign(size_t(image.height()), {0, 0});
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const quint32*>(image.constScanLine(y));
+        int first = 0;
+        int end = image.width();
+        while (first < end && row[first] == 0) {
+            ++first;
+        }
+        while (end > first && row[end - 1] == 0) {
+            --end;
+        }
+        r.rows[size_t(y)] = {first, end};
+    }
+    return r.rows;
+}
+
+void SunkenReefPlate::lightShafts(canvas::Canvas& canvas, const PlateShape& shape, double t) {
+    const double h = shape.height();
+    const double u = shape.unit();
+    const double from = artFrom(shape);
+    const double to = artTo(shape);
+    // By hand where the canvas composes the device's pixels moved by whole pixels (in a layer, by its
+    // corner), as the caustics are laid.
+    const std::optional<QTransform> device = plainDevice(canvas);
+    QPoint shift;
+    bool byHand = false;
+    if (device) {
+        const QTransform composed = static_cast<canvas::RasterCanvas*>(&canvas)->pixelMatrix();
+        const QPointF d(composed.dx() - device->dx(), composed.dy() - device->dy());
+        byHand = composed.type() <= QTransform::TxScale && composed.m11() == device->m11() &&
+                 composed.m22() == device->m22() && d.x() == std::round(d.x()) &&
+                 d.y() == std::round(d.y()) && std::abs(d.x()) < 1e7 && std::abs(d.y()) < 1e7;
+        shift = QPoint(int(d.x()), int(d.y()));
+    }
+    struct Added {
+        const QImage* image;
+        const std::vector<std::pair<int, int>>* lit;
+        QRect pixels;   // where it goes on the pixels composed
+        quint32 alpha;  // the engine's constant alpha for the frame's opacity
+    };
+    std::array<Added, 4> added;
+    int count = 0;
+    QRect all;
+    // The shafts kept so far are added before one drawn otherwise: each adds in turn.
+    const auto flush = [&] {
+        if (count == 0) {
+            return;
+        }
+        const auto lay = [&](QImage& pixels, QPoint topLeft) {
+            const QRect tile(topLeft, pixels.size());
+            // The rows found once: a row asked of the image checks it is not shared each time.
+            uchar* const bits = pixels.bits();
+            const qsizetype bytesPerLine = pixels.bytesPerLine();
+            for (int k = 0; k < count; ++k) {
+                const Added& a = added[size_t(k)];
+                const QRect part = a.pixels.intersected(tile);
+                for (int y = part.top(); y <= part.bottom(); ++y) {
+                    // A clear pixel of the image leaves the one under it as it was.
+                    const auto [first, end] = (*a.lit)[size_t(y - a.pixels.top())];
+                    const int x0 = std::max(part.left(), a.pixels.left() + first);
+                    const int x1 = std::min(part.right() + 1, a.pixels.left() + end);
+                    if (x0 >= x1) {
+                        continue;
+                    }
+                    addAtAlpha(reinterpret_cast<quint32*>(bits + qsizetype(y - topLeft.y()) * bytesPerLine) +
+                                   (x0 - topLeft.x()),
+                               reinterpret_cast<const quint32*>(a.image->constScanLine(y - a.pixels.top())) +
+                                   (x0 - a.pixels.left()),
+                               x1 - x0, a.alpha);
+                }
+            }
+        };
+        static_cast<canvas::RasterCanvas*>(&canvas)->composePixels(all, std::ref(lay));
+        count = 0;
+        all = QRect();
+    };
+    for (int i = 0; i < 4; ++i) {
+        const double x = shaftX(shape, i, t);
+        const double o = (0.14 * noise1(952, 2.7 * i + 0.35 * t) + 0.1) *
+                         s01(std::clamp((x - 0.4 * u - from) / (to - from), 0.0, 1.0));
+        if (o < 0.01) {
+            continue;
+        }
+        const double rx = (0.1 * hash01(953, i) + 0.16) * u;
+        const double ry = 0.75 * h;
+        // The turned ellipse's reach across and down.
+        const QSizeF reach(std::hypot(rx * std::cos(kShaftTurn), ry * std::sin(kShaftTurn)),
+                           std::hypot(rx * std::sin(kShaftTurn), ry * std::cos(kShaftTurn)));
+        const QPointF centre(x - 0.3 * u, 0.45 * h);
+        const auto draw = [&](canvas::Canvas& on) {
+            on.rotate(kShaftTurn);
+            ellipseGlow(on, QPointF(), Color(kShaftColour), rx, ry, &shaft_);
+        };
+        if (byHand) {
+            const QImage* image = nullptr;
+            QPoint at;
+            if (shafts_[i].placed(canvas, centre, reach, canvas.localClipBounds(), 4, draw, image, at)) {
+                // The engine lays an image at the painter's opacity (the paint's alpha byte) times 256,
+                // cut to a whole number, times the span's full coverage over 256.
+                const double opacity = Color(0xFFFFFFFFu).withOpacity(o).opacity();
+                const auto alpha = quint32((255 * int(opacity * 256)) >> 8);
+                if (image != nullptr && alpha != 0) {
+                    added[size_t(count)] = {image, &litRows(i, *image), QRect(at + shift, image->size()),
+                                            alpha};
+                    all |= added[size_t(count)].pixels;
+                    ++count;
+                }
+                continue;
+            }
+        }
+        flush();
+        if (shafts_[i].lay(canvas, centre, reach, canvas.localClipBounds(), o, BlendMode::Plus, 4, draw)) {
+            continue;
+        }
+        canvas.save();
+        canvas.translate(centre.x(), centre.y());
+        canvas.rotate(kShaftTurn);
+        ellipseGlow(canvas, QPointF(), Color(kShaftColour).withOpacity(o), rx, ry, &shaft_);
+        canvas.restore();
+    }
+    flush();
 }
 
 double SunkenReefPlate::anemoneX(const PlateShape& shape) {
@@ -1360,34 +1632,9 @@ void SunkenReefPlate::kelp(canvas::Canvas& canvas, const PlateShape& shape, doub
 
 void SunkenReefPlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shape, double t) {
     const double h = shape.height();
-    const double u = shape.unit();
     const double from = artFrom(shape);
     const double to = artTo(shape);
-    for (int i = 0; i < 4; ++i) {
-        const double x = shaftX(shape, i, t);
-        const double o = (0.14 * noise1(952, 2.7 * i + 0.35 * t) + 0.1) *
-                         s01(std::clamp((x - 0.4 * u - from) / (to - from), 0.0, 1.0));
-        if (o < 0.01) {
-            continue;
-        }
-        const double rx = (0.1 * hash01(953, i) + 0.16) * u;
-        const double ry = 0.75 * h;
-        // The turned ellipse's reach across and down.
-        const QSizeF reach(std::hypot(rx * std::cos(kShaftTurn), ry * std::sin(kShaftTurn)),
-                           std::hypot(rx * std::sin(kShaftTurn), ry * std::cos(kShaftTurn)));
-        if (shafts_[i].lay(canvas, QPointF(x - 0.3 * u, 0.45 * h), reach, canvas.localClipBounds(), o,
-                           BlendMode::Plus, 4, [&](canvas::Canvas& on) {
-                               on.rotate(kShaftTurn);
-                               ellipseGlow(on, QPointF(), Color(kShaftColour), rx, ry, &shaft_);
-                           })) {
-            continue;
-        }
-        canvas.save();
-        canvas.translate(x - 0.3 * u, 0.45 * h);
-        canvas.rotate(kShaftTurn);
-        ellipseGlow(canvas, QPointF(), Color(kShaftColour).withOpacity(o), rx, ry, &shaft_);
-        canvas.restore();
-    }
+    lightShafts(canvas, shape, t);
     caustics(canvas, shape, t, from, to);
 
     const double xa = anemoneX(shape);

@@ -6,10 +6,11 @@
 //     std::unique_ptr<NameplateArt> art = makeSunkenReefPlate();   // the registry does this
 //
 // The still holds the water, the far reef, the rock, the sand and the corals. The moving layer adds
-// slanting light shafts (kept on pixels once and laid at each frame's opacity), a net of caustic light
-// on the sand (each cell of a drifting jittered grid clipped to its Voronoi cell every frame; cells left
-// of the fade are skipped before any clipping; on pixels stroked into the sand's rows, by hand from two
-// device pixels a unit, and scaled by the sand's coverage there), an anemone on the rock, swaying kelp
+// slanting light shafts (kept on pixels once and added by hand at each frame's opacity), a net of
+// caustic light on the sand (each cell of a drifting jittered grid clipped to its Voronoi cell every
+// frame; cells left of the fade, and on pixels those above the sand's top, are skipped before any
+// clipping; on pixels stroked into the sand's rows, by hand from two device pixels a unit, and scaled
+// by the sand's coverage there), an anemone on the rock, swaying kelp
 // (on pixels filled by hand) and bubbles rising from two vents before the buttons. A pure function of
 // its shape and t; UI thread only.
 
@@ -23,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "core/cosmetics/bubble_pixels.h"
@@ -78,6 +80,10 @@ public:
 
     // Where light shaft i stands at t (its sway included).
     static double shaftX(const PlateShape& shape, int i, double t);
+    // The four light shafts at t, added (Plus) at their opacities. On a raster canvas that only scales
+    // and moves, each is drawn once on pixels for its place across a device pixel and added from there
+    // by hand, all four in one composition through the clip.
+    void lightShafts(canvas::Canvas& canvas, const PlateShape& shape, double t);
     // w − 1.95 u.
     static double anemoneX(const PlateShape& shape);
     // The x of vent 0 or 1.
@@ -122,6 +128,7 @@ private:
         QPoint at;    // the device pixel under the image's top-left
         QRect dirty;  // the image's pixels drawn on this frame (the rest are clear)
         std::vector<quint8> cover;
+        std::vector<int> sandTop;      // each column's first row the sand covers (INT_MAX for none)
         std::vector<QPointF> corners;  // a cell's corners on the image, reused cell after cell
         std::vector<QPointF> line;     // its outline flattened
         std::vector<float> nearest;    // the pixels round it: 12 bytes each
@@ -133,6 +140,15 @@ private:
     // Each light shaft drawn once at full opacity on pixels and laid at the frame's opacity, at the
     // nearest of four places across a device pixel: about 45 KB a place at 64 px tall and ratio 2.
     FadingPixels shafts_[4];
+    // The columns of each row of a kept shaft image that hold any light (first, end), for the last few
+    // images of each shaft (the places it is kept at): only those are added.
+    struct LitRows {
+        qint64 key = 0;  // the image's cache key
+        std::vector<std::pair<int, int>> rows;
+    };
+    std::array<std::array<LitRows, 4>, 4> shaftRows_;
+    std::array<int, 4> shaftRowsNext_ = {};
+    const std::vector<std::pair<int, int>>& litRows(int shaft, const QImage& image);
     PassPixels kelp_;  // the kelp blades, on pixels
     // Each blade's gradient table, with the colours it was found for (they change with the width).
     struct BladeTable {

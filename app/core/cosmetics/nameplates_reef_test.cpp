@@ -183,6 +183,63 @@ TEST(SunkenReefPlate, CausticsLaidOnTheSandHaveThePixelsOfClippingThem) {
     }
 }
 
+// The light shafts alone at t, as `causticsAt` draws the caustics (in a layer whose corner lies whole
+// device pixels into the plate when `layered`), on `ground`.
+QImage shaftsAt(SunkenReefPlate& art, const PlateShape& shape, double t, QPointF place, bool recorded,
+                QRgb ground, bool layered) {
+    QImage image = zt::testing::clearPlateImage(shape);
+    image.fill(ground);
+    canvas::RasterCanvas canvas(image);
+    canvas.translate(place.x(), place.y());
+    canvas.scale(shape.pixelRatio);
+    canvas.drawRect(QRectF(), canvas::Paint::fill(0x00000000u));
+    canvas.clipRRect(canvas::RRect::fromRectAndRadius(shape.rect(), shape.radius), canvas::ClipOp::Intersect,
+                     true);
+    canvas.clipRect(shape.rect());
+    if (layered) {
+        canvas.saveLayer(QRectF(QPointF(3, 2) / shape.pixelRatio, shape.size), canvas::Paint());
+    }
+    zt::testing::paintOrPlay(canvas, recorded, [&](canvas::Canvas& c) { art.lightShafts(c, shape, t); });
+    if (layered) {
+        canvas.restore();
+    }
+    canvas.end();
+    return image;
+}
+
+// On pixels each shaft is kept once for its place across a device pixel and added by hand at the
+// frame's opacity, all four in one composition: within a few levels of each glow drawn through the
+// canvas at its opacity (the engine shades a glow drawn at an opacity from a ramp made at it), at whole
+// and fractional ratios and sub-pixel places, on a clear and a coloured ground (where Plus saturates),
+// in a layer moved by whole pixels too; one plate moved through all of them adds what a fresh one adds.
+TEST(SunkenReefPlate, ShaftsAddedByHandHaveThePixelsOfTheirGlows) {
+    const zt::testing::LayerCase cases[] = {{300, 64, 2, {0, 0}, 1.0},         {300, 64, 2, {0.5, 0.25}, 2.4},
+                                            {240, 48, 1.5, {0.5, 0.25}, 0.7},  {600, 64, 2, {0, 0}, 13.3},
+                                            {300, 64, 1.25, {0.3, 0.6}, 40.2}, {800, 100, 1, {0, 0}, 2.4}};
+    SunkenReefPlate kept;
+    for (const zt::testing::LayerCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << "@" << c.ratio << " t " << c.t);
+        const PlateShape shape{QSizeF(c.w, c.h), 14, c.ratio};
+        for (const QRgb ground : {0x00000000u, 0xFF40F8F0u}) {
+            for (const bool layered : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << std::hex << ground << (layered ? " in a layer" : ""));
+                const QImage laid = shaftsAt(kept, shape, c.t, c.place, false, ground, layered);
+                SunkenReefPlate fresh;
+                EXPECT_TRUE(canvas::testing::sameBytes(
+                    laid, shaftsAt(fresh, shape, c.t, c.place, false, ground, layered)));
+                const QImage drawn = shaftsAt(fresh, shape, c.t, c.place, true, ground, layered);
+                // Straight onto an opaque ground the engine adds an image at an opacity as the sum
+                // (saturated) mixed back by the opacity, not the glow's light scaled first: up to 14
+                // levels apart where the ground's green saturates.
+                EXPECT_LE(canvas::testing::maxDifference(laid, drawn), ground != 0 && !layered ? 15 : 3);
+                EXPECT_GT(canvas::testing::maxDifference(
+                              drawn, canvas::testing::blank(drawn.width(), drawn.height(), ground)),
+                          10);
+            }
+        }
+    }
+}
+
 // The kelp alone at t, as `causticsAt` draws the caustics, on `ground`.
 QImage kelpAt(SunkenReefPlate& art, const PlateShape& shape, double t, QPointF place, bool recorded,
               QRgb ground) {

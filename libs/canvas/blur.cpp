@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -149,7 +150,27 @@ private:
     float* gaussian(const float* __restrict src, float* __restrict dst, int len) const {
         const int r = int(kernel_.size() / 2);
         const float* kernel = kernel_.data();
-        for (int j = pad_; j < len - pad_; ++j) {
+        int j = pad_;
+        if constexpr (c == 1) {
+            // A line of single floats (a mask's rows) runs eight neighbouring samples side by side: each
+            // lane takes the same products in the same order as a sample alone, so the sums are the
+            // same to the bit.
+            using Lanes = float __attribute__((vector_size(16)));
+            for (; j + 8 <= len - pad_; j += 8) {
+                Lanes low = {}, high = {};
+                for (int t = -r; t <= r; ++t) {
+                    const float w = kernel[t + r];
+                    Lanes a, b;
+                    std::memcpy(&a, src + j + t, sizeof a);
+                    std::memcpy(&b, src + j + t + 4, sizeof b);
+                    low += w * a;
+                    high += w * b;
+                }
+                std::memcpy(dst + j, &low, sizeof low);
+                std::memcpy(dst + j + 4, &high, sizeof high);
+            }
+        }
+        for (; j < len - pad_; ++j) {
             alignas(32) float acc[c] = {};
             for (int t = j - r; t <= j + r; ++t) {
                 const float w = kernel[t - j + r];

@@ -142,6 +142,40 @@ TEST(SeafoamFrame, ShellsOnlyFromScaleSixTenthsAndTheFoamClipOnlyForLowAreas) {
     }
 }
 
+TEST(SeafoamFrame, ShellsWellInsideTheCardAreLaidBeforeItsClip) {
+    // Shells a device pixel and a bake pixel inside the card's outline are laid before the card's
+    // clip is set (which the raster engine then lays out once); a keep-clear area low on the card or a
+    // turned canvas sends them through the clips.
+    struct Case {
+        const char* name;
+        double ratio;
+        double angle;
+        KeepClear keepClear;
+        bool first;
+    };
+    const Case cases[] = {{"plain", 2, 0, nullptr, true},
+                          {"a low area", 2, 0, rects({QRectF(130, 440, 80, 28)}), false},
+                          {"turned", 2, 0.1, nullptr, false}};
+    for (const Case& c : cases) {
+        SeafoamFrame frame;
+        canvas::CallLogCanvas log(c.ratio);
+        log.rotate(c.angle);
+        frame.paintFront(log, card(QSizeF(340, 480), c.keepClear), 1);
+        const auto& calls = log.calls();
+        const auto at = [&](const char* name) {
+            return std::find_if(calls.begin(), calls.end(),
+                                [&](const canvas::CanvasCall& call) { return call.name == QLatin1String(name); }) -
+                   calls.begin();
+        };
+        ASSERT_LT(at("clipRRect"), std::ptrdiff_t(calls.size())) << c.name;
+        EXPECT_EQ(at("drawImageRect") < at("clipRRect"), c.first) << c.name;
+    }
+    SeafoamFrame frame;
+    paint(frame, card(QSizeF(340, 480)));
+    EXPECT_GT(frame.shellsInset(), 1);
+    EXPECT_LT(frame.shellsInset(), 24);
+}
+
 TEST(SeafoamFrame, FlecksOverShallowWaterOrTooSmallAreNotDrawn) {
     SeafoamFrame frame;
     const CardShape shape = card(QSizeF(340, 480));

@@ -125,6 +125,43 @@ void SeafoamFrame::build(const CardShape& shape) {
         shape, [&](canvas::Canvas& c) { paintRim(c, shape); }, 64 * s + 2, 16 * s + 2);
     clipFoam_ = clearMask_ && std::any_of(shape.keepClear().begin(), shape.keepClear().end(),
                                           [&](const QRectF& r) { return r.bottom() + 2 * s > h - 48 * s; });
+    measureShells(shape);
+}
+
+void SeafoamFrame::measureShells(const CardShape& shape) {
+    const double w = shape.w(), h = shape.h(), r = shape.radius();
+    // How far inside the outline a point lies (negative outside it).
+    const auto inset = [&](double x, double y) {
+        const double cx = std::clamp(x, r, w - r), cy = std::clamp(y, r, h - r);
+        if (cx == x && cy == y) {
+            return r + std::min(std::min(x - r, w - r - x), std::min(y - r, h - r - y));
+        }
+        return r - std::hypot(x - cx, y - cy);
+    };
+    shellsInset_ = HUGE_VAL;
+    shellPixel_ = 0;
+    for (const BandBaker::Tile& tile : shellBake_.tiles()) {
+        const QImage& image = tile.image;
+        if (image.format() != QImage::Format_ARGB32_Premultiplied) {
+            shellsInset_ = -HUGE_VAL;
+            return;
+        }
+        const double kx = tile.rect.width() / image.width(), ky = tile.rect.height() / image.height();
+        shellPixel_ = std::max(shellPixel_, std::max(kx, ky));
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            const double top = tile.rect.top() + y * ky, bottom = top + ky;
+            for (int x = 0; x < image.width(); ++x) {
+                if (line[x] == 0) {
+                    continue;
+                }
+                // The outline is convex: the point of a pixel nearest to it is one of its corners.
+                const double left = tile.rect.left() + x * kx, right = left + kx;
+                shellsInset_ = std::min({shellsInset_, inset(left, top), inset(right, top), inset(left, bottom),
+                                         inset(right, bottom)});
+            }
+        }
+    }
 }
 
 void SeafoamFrame::paintBackStill(canvas::Canvas& canvas, const CardShape& shape) {

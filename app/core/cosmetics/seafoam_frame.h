@@ -89,6 +89,8 @@ public:
     bool clipFoam() const { return clipFoam_; }
     bool hasClearMask() const { return clearMask_.has_value(); }
     int ornaments() const { return ornaments_; }
+    // How far inside the card's outline every pixel the shell bake covers lies (card units).
+    double shellsInset() const { return shellsInset_; }
     // The water mesh's index list, and how often it was made and the hole noise computed.
     const std::vector<std::uint16_t>& meshIndices() const { return meshIndices_; }
     int indexBuilds() const { return indexBuilds_; }
@@ -110,6 +112,12 @@ private:
     void softCurve(canvas::Canvas& canvas, QPointF from, QPointF control, QPointF to, canvas::Color colour,
                    double width);
     int nearest(double x, int n) const;
+    // Whether the shell bake's covered pixels lie far enough inside the card's outline on this canvas
+    // (and no keep-clear area cuts the bottom) that the card's clips change none of the pixels they reach.
+    bool shellsWithinCard(canvas::Canvas& canvas) const;
+    // How far inside the card's outline the shell bake's covered pixels all lie, and a bake pixel's
+    // size (card units).
+    void measureShells(const CardShape& shape);
     void water(canvas::Canvas& canvas, std::span<const Sample> samples);
     void foam(canvas::Canvas& canvas, std::span<const Sample> samples, double t);
     void foamLine(canvas::Canvas& canvas, std::span<const Sample> samples, double t);
@@ -182,6 +190,8 @@ private:
     bool dark_ = false;
     std::optional<canvas::Path> clearMask_;
     int ornaments_ = 0;
+    double shellsInset_ = 0;
+    double shellPixel_ = 0;
     int indexBuilds_ = 0;
     int noiseComputations_ = 0;
 };

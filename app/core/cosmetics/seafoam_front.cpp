@@ -732,19 +732,43 @@ bool SeafoamFrame::bandOnPixels(const SoftLine::Mesh& mesh, const QTransform& m)
     return true;
 }
 
+bool SeafoamFrame::shellsWithinCard(canvas::Canvas& canvas) const {
+    if (clipFoam_) {
+        return false;
+    }
+    const double ds = canvas.deviceScale();
+    const QTransform m = canvas.getTransform() * QTransform::fromScale(ds, ds);
+    if (m.type() > QTransform::TxScale || !(m.m11() > 0) || !(m.m22() > 0)) {
+        return false;
+    }
+    // A device pixel and a bake pixel inside the card's outline: every device pixel the shells reach,
+    // laid one to one or filtered, then has its centre well inside it, where the outline's clip, with
+    // or without anti-aliasing, leaves the pixel as it is.
+    return shellsInset_ >= 1 / std::min(m.m11(), m.m22()) + shellPixel_;
+}
+
 void SeafoamFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, double t) {
     ensure(shape);
     const double s = s_;
+    // The shell bake lays its tiles without anti-aliasing, every drawing after it with it on, and each
+    // switch of the hint under a clip makes the raster engine lay the clip out again. Shells that lie
+    // wholly inside the card are laid before its clip is set, and an empty fill switches the hint back
+    // while no clip of the card's holds: the card's outline is laid out once. Otherwise the shells go
+    // through the clips and the empty fill switches back once for every drawing below.
+    const bool shellsFirst = shellsWithinCard(canvas);
+    if (shellsFirst) {
+        shellBake_.draw(canvas);
+        canvas.drawRect(QRectF(), fill_);
+    }
     canvas.save();
     canvas.clipRRect(shape.rrect(), canvas::ClipOp::Intersect, true);
     if (clipFoam_ && clearMask_) {
         canvas.clipPath(*clearMask_, canvas::ClipOp::Intersect, true);
     }
-    shellBake_.draw(canvas);
-    // The bake lays its tiles without anti-aliasing; every drawing below composites its pixels back
-    // through the card's clip with it on, and each switch of the hint makes the raster engine lay the
-    // clips out again. An empty fill switches it back once for them all.
-    canvas.drawRect(QRectF(), fill_);
+    if (!shellsFirst) {
+        shellBake_.draw(canvas);
+        canvas.drawRect(QRectF(), fill_);
+    }
     const std::vector<Sample> edge = samples(t);
     water(canvas, edge);
 

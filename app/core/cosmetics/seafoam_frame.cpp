@@ -39,6 +39,58 @@ QPointF unit(double angle) {
 
 }  // namespace
 
+std::optional<canvas::Path> SeafoamFrame::lowerOutline(const canvas::RRect& rrect, double top) {
+    canvas::Path whole;
+    whole.addRRect(rrect);
+    const QPainterPath& path = whole.qpath();
+    const QRectF& r = rrect.rect;
+    if (path.elementCount() < 2 || !path.elementAt(0).isMoveTo() || path.elementAt(0).x != r.left()) {
+        return std::nullopt;
+    }
+    const double leftStart = path.elementAt(0).y;
+    // The right side's line down to the bottom-right corner.
+    int side = -1;
+    for (int i = 1; i < path.elementCount(); ++i) {
+        const QPainterPath::Element& e = path.elementAt(i);
+        if (e.isLineTo() && e.x == r.right() && e.y > top && path.elementAt(i - 1).x == r.right() &&
+            path.elementAt(i - 1).y < top) {
+            side = i;
+            break;
+        }
+    }
+    if (side < 0 || !(leftStart > top) || !(top > r.top())) {
+        return std::nullopt;
+    }
+    // Every point before the right side lies above `top`, every point after it below: the corners cut
+    // away are the top ones, and the ones kept the bottom ones.
+    for (int i = 1; i < path.elementCount(); ++i) {
+        const double y = path.elementAt(i).y;
+        if (i < side ? !(y < top) : !(y > top)) {
+            return std::nullopt;
+        }
+    }
+    QPainterPath lower;
+    lower.setFillRule(path.fillRule());
+    lower.moveTo(r.left(), leftStart);
+    lower.lineTo(r.left(), top);
+    lower.lineTo(r.right(), top);
+    for (int i = side; i < path.elementCount(); ++i) {
+        const QPainterPath::Element& e = path.elementAt(i);
+        if (e.isLineTo()) {
+            lower.lineTo(e.x, e.y);
+        } else if (e.isCurveTo() && i + 2 < path.elementCount()) {
+            const QPainterPath::Element& c2 = path.elementAt(i + 1);
+            const QPainterPath::Element& end = path.elementAt(i + 2);
+            lower.cubicTo(e.x, e.y, c2.x, c2.y, end.x, end.y);
+            i += 2;
+        } else {
+            return std::nullopt;
+        }
+    }
+    lower.closeSubpath();
+    return canvas::Path(lower);
+}
+
 SeafoamFrame::SeafoamFrame() : fill_(fillPaint()), line_(strokePaint()), meshPaint_(fillPaint()) {
     // The meshes' vertex colours modulate opaque white, which leaves them as they are: the raster
     // canvas draws such batches four channels at a time, where taking the vertex colour alone goes
@@ -123,6 +175,8 @@ void SeafoamFrame::build(const CardShape& shape) {
         shape, [&](canvas::Canvas& c) { paintBackStill(c, shape); }, 40 * s, 22 * s);
     rimBake_.bake(
         shape, [&](canvas::Canvas& c) { paintRim(c, shape); }, 64 * s + 2, 16 * s + 2);
+    // Every drawing of the front pass under the card's clip lies in its bottom 48s.
+    lowerOutline_ = lowerOutline(shape.rrect(), h - 52 * s);
     clipFoam_ = clearMask_ && std::any_of(shape.keepClear().begin(), shape.keepClear().end(),
                                           [&](const QRectF& r) { return r.bottom() + 2 * s > h - 48 * s; });
     measureShells(shape);

@@ -83,6 +83,12 @@ public:
     // Foam streak i of wave d; none where the phase is below 0.2 or its fade has dropped to 0.05.
     std::optional<Streak> streak(int i, std::int64_t wave, std::span<const Sample> samples) const;
     static std::int64_t waveOf(double t) { return std::int64_t(std::floor(t / 7.5 + 0.07)); }
+    // The outline of `rrect` below y = top: its own sides and bottom corners, element for element as
+    // the whole outline has them, closed by a line across at `top`. The raster engine lays a clip out
+    // over every row it spans, and where both reach it covers each pixel below `top` as the whole
+    // outline does (the same edges in the same directions). None unless the top corners end above
+    // `top` and the bottom ones start below it.
+    static std::optional<canvas::Path> lowerOutline(const canvas::RRect& rrect, double top);
 
     // The layout of the last build.
     const std::vector<std::vector<Hole>>& holeSets() const { return holeSets_; }
@@ -189,6 +195,8 @@ private:
     double h_ = 0;
     bool dark_ = false;
     std::optional<canvas::Path> clearMask_;
+    // The card's outline below its bottom 52s, the front pass's clip (the whole outline without it).
+    std::optional<canvas::Path> lowerOutline_;
     int ornaments_ = 0;
     double shellsInset_ = 0;
     double shellPixel_ = 0;

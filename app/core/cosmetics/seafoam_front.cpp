@@ -761,7 +761,11 @@ void SeafoamFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, do
         canvas.drawRect(QRectF(), fill_);
     }
     canvas.save();
-    canvas.clipRRect(shape.rrect(), canvas::ClipOp::Intersect, true);
+    if (lowerOutline_) {
+        canvas.clipPath(*lowerOutline_, canvas::ClipOp::Intersect, true);
+    } else {
+        canvas.clipRRect(shape.rrect(), canvas::ClipOp::Intersect, true);
+    }
     if (clipFoam_ && clearMask_) {
         canvas.clipPath(*clearMask_, canvas::ClipOp::Intersect, true);
     }

@@ -168,6 +168,8 @@ private:
     canvas::Path water_;
     canvas::Path holes_;
     std::vector<QPointF> holePoints_;
+    std::vector<QRectF> sheetPieces_;  // the foam sheet's triangles' bounds between two samples
+    std::vector<QRectF> sheetDevice_;  // the same on device pixels
     canvas::PolygonCoverage holeCover_;
     QImage holeMask_;   // the holes' coverage, grown to the largest box seen
     QImage holeImage_;  // that coverage as white pixels, laid destination-out

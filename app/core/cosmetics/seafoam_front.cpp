@@ -244,6 +244,15 @@ void SeafoamFrame::foam(canvas::Canvas& canvas, std::span<const Sample> samples,
     canvas.drawVertices(canvas::Vertices::raw(canvas::VertexMode::Triangles, positions, {}, colours, sheet),
                         canvas::BlendMode::Modulate, meshPaint_);
 
+    // What the sheet covers between each two samples (its triangles' bounds).
+    sheetPieces_.clear();
+    for (int j = 0; j + 1 < n; ++j) {
+        const double top = std::min(positions[size_t(2 * j + 1)], positions[size_t(2 * (j + 1) + 1)]);
+        const double bottom =
+            std::max(positions[size_t(2 * (2 * n + j) + 1)], positions[size_t(2 * (2 * n + j + 1) + 1)]);
+        sheetPieces_.emplace_back(QPointF(positions[size_t(2 * j)], top),
+                                  QPointF(positions[size_t(2 * (j + 1))], bottom));
+    }
     holePoints_.clear();
     for (size_t i = 0; i < holes.size(); ++i) {
         const Hole& hole = holes[i];
@@ -342,23 +351,49 @@ bool SeafoamFrame::holesOnPixels(canvas::Canvas& canvas, double sigma) {
     if (holeImage_.width() < box.width() || holeImage_.height() < box.height()) {
         holeImage_ = QImage(box.size().expandedTo(holeImage_.size()), QImage::Format_ARGB32_Premultiplied);
     }
-    for (int y = 0; y < box.height(); ++y) {
-        const uchar* c = mask.constScanLine(y);
-        auto* out = reinterpret_cast<quint32*>(holeImage_.scanLine(y));
-        for (int x = 0; x < box.width(); ++x) {
-            out[x] = quint32(c[x]) * 0x01010101u;
-        }
-    }
     static const canvas::Paint cut = [] {
         canvas::Paint p;
         p.filterQuality = canvas::FilterQuality::None;
         p.blendMode = canvas::BlendMode::DstOut;
         return p;
     }();
+    // The layer holds the sheet alone, and cutting changes none of its clear pixels: the cut is laid in
+    // stretches of columns, each over the rows the sheet's triangles reach there (and two beyond).
+    sheetDevice_.clear();
+    for (const QRectF& piece : sheetPieces_) {
+        sheetDevice_.push_back(m.mapRect(piece));
+    }
+    constexpr int kStretch = 64;
     canvas.save();
     canvas.transform(canvas.getTransform().inverted());
     canvas.scale(1 / ds, 1 / ds);
-    canvas.drawImageRect(holeImage_, QRectF(QPointF(0, 0), QSizeF(box.size())), QRectF(box), cut);
+    for (int x0 = box.left(); x0 <= box.right(); x0 += kStretch) {
+        const int x1 = std::min(box.right(), x0 + kStretch - 1);
+        double top = HUGE_VAL, bottom = -HUGE_VAL;
+        for (const QRectF& piece : sheetDevice_) {
+            if (piece.right() + 2 >= x0 && piece.left() - 2 <= x1 + 1) {
+                top = std::min(top, piece.top());
+                bottom = std::max(bottom, piece.bottom());
+            }
+        }
+        if (!(top <= bottom)) {
+            continue;
+        }
+        const QRect stretch =
+            QRect(QPoint(x0, int(std::floor(top)) - 2), QPoint(x1, int(std::ceil(bottom)) + 2)).intersected(box);
+        if (stretch.isEmpty()) {
+            continue;
+        }
+        const QRect at = stretch.translated(-box.topLeft());
+        for (int y = at.top(); y <= at.bottom(); ++y) {
+            const uchar* c = mask.constScanLine(y);
+            auto* out = reinterpret_cast<quint32*>(holeImage_.scanLine(y));
+            for (int x = at.left(); x <= at.right(); ++x) {
+                out[x] = quint32(c[x]) * 0x01010101u;
+            }
+        }
+        canvas.drawImageRect(holeImage_, QRectF(at), QRectF(stretch), cut);
+    }
     canvas.restore();
     return true;
 }

@@ -1,7 +1,10 @@
 #include "libs/canvas/blur.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -149,7 +152,27 @@ private:
     float* gaussian(const float* __restrict src, float* __restrict dst, int len) const {
         const int r = int(kernel_.size() / 2);
         const float* kernel = kernel_.data();
-        for (int j = pad_; j < len - pad_; ++j) {
+        int j = pad_;
+        if constexpr (c == 1) {
+            // A line of single floats (a mask's rows) runs eight neighbouring samples side by side: each
+            // lane takes the same products in the same order as a sample alone, so the sums are the
+            // same to the bit.
+            using Lanes = float __attribute__((vector_size(16)));
+            for (; j + 8 <= len - pad_; j += 8) {
+                Lanes low = {}, high = {};
+                for (int t = -r; t <= r; ++t) {
+                    const float w = kernel[t + r];
+                    Lanes a, b;
+                    std::memcpy(&a, src + j + t, sizeof a);
+                    std::memcpy(&b, src + j + t + 4, sizeof b);
+                    low += w * a;
+                    high += w * b;
+                }
+                std::memcpy(dst + j, &low, sizeof low);
+                std::memcpy(dst + j + 4, &high, sizeof high);
+            }
+        }
+        for (; j < len - pad_; ++j) {
             alignas(32) float acc[c] = {};
             for (int t = j - r; t <= j + r; ++t) {
                 const float w = kernel[t - j + r];
@@ -195,6 +218,36 @@ struct MaskPixels {
     static constexpr int kChannels = 1;
     static void load(Pixel p, float* f) { f[0] = float(p); }
     static Pixel store(const float* f) { return uchar(toByte(f[0])); }
+    // `n` pixels in a row, sixteen at a time: the same values as one by one (rounding as `toByte`,
+    // whose clamp the saturating packs make).
+    static void loadRun(const Pixel* p, float* f, int n) {
+        int x = 0;
+        const __m128i zero = _mm_setzero_si128();
+        for (; x + 16 <= n; x += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x));
+            const __m128i low = _mm_unpacklo_epi8(bytes, zero), high = _mm_unpackhi_epi8(bytes, zero);
+            _mm_storeu_ps(f + x, _mm_cvtepi32_ps(_mm_unpacklo_epi16(low, zero)));
+            _mm_storeu_ps(f + x + 4, _mm_cvtepi32_ps(_mm_unpackhi_epi16(low, zero)));
+            _mm_storeu_ps(f + x + 8, _mm_cvtepi32_ps(_mm_unpacklo_epi16(high, zero)));
+            _mm_storeu_ps(f + x + 12, _mm_cvtepi32_ps(_mm_unpackhi_epi16(high, zero)));
+        }
+        for (; x < n; ++x) {
+            f[x] = float(p[x]);
+        }
+    }
+    static void storeRun(const float* f, Pixel* p, int n) {
+        int x = 0;
+        const __m128 half = _mm_set1_ps(0.5f);
+        const auto ints = [&](int at) { return _mm_cvttps_epi32(_mm_add_ps(_mm_loadu_ps(f + at), half)); };
+        for (; x + 16 <= n; x += 16) {
+            const __m128i low = _mm_packs_epi32(ints(x), ints(x + 4));
+            const __m128i high = _mm_packs_epi32(ints(x + 8), ints(x + 12));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + x), _mm_packus_epi16(low, high));
+        }
+        for (; x < n; ++x) {
+            p[x] = uchar(toByte(f[x]));
+        }
+    }
 };
 
 // Beyond the kept samples, decal and clamp edges repeat nothing but the line's own ends, so a line
@@ -257,13 +310,21 @@ void blurRows(QImage& image, double sigma, TileMode mode) {
         const int len = n + 2 * pad;
         a.resize(size_t(len) * C);
         b.resize(size_t(len) * C);
-        for (int x = 0; x < n; ++x) {
-            P::load(row[x0 + x], &a[size_t(pad + x) * C]);
+        if constexpr (C == 1) {
+            P::loadRun(row + x0, &a[size_t(pad)], n);
+        } else {
+            for (int x = 0; x < n; ++x) {
+                P::load(row[x0 + x], &a[size_t(pad + x) * C]);
+            }
         }
         fillPads(n, pad, C, mode, [&](int i) { return &a[size_t(i) * C]; });
         const float* out = blur.run<C>(a.data(), b.data(), len);
-        for (int x = 0; x < n; ++x) {
-            row[x0 + x] = P::store(out + ptrdiff_t(pad + x) * C);
+        if constexpr (C == 1) {
+            P::storeRun(out + pad, row + x0, n);
+        } else {
+            for (int x = 0; x < n; ++x) {
+                row[x0 + x] = P::store(out + ptrdiff_t(pad + x) * C);
+            }
         }
     }
 }
@@ -340,8 +401,12 @@ void blurColumns(QImage& image, double sigma, TileMode mode) {
         for (int y = 0; y < n; ++y) {
             const Pixel* row = rowAt(b0 + y) + x0;
             float* line = &a[size_t(pad + y) * size_t(c)];
-            for (int x = 0; x < cols; ++x) {
-                P::load(row[x], line + x * C);
+            if constexpr (C == 1) {
+                P::loadRun(row, line, cols);
+            } else {
+                for (int x = 0; x < cols; ++x) {
+                    P::load(row[x], line + x * C);
+                }
             }
         }
         fillPads(n, pad, c, mode, [&](int i) { return &a[size_t(i) * size_t(c)]; });
@@ -349,8 +414,12 @@ void blurColumns(QImage& image, double sigma, TileMode mode) {
         for (int y = 0; y < n; ++y) {
             Pixel* row = rowAt(b0 + y) + x0;
             const float* line = out + ptrdiff_t(pad + y) * c;
-            for (int x = 0; x < cols; ++x) {
-                row[x] = P::store(line + x * C);
+            if constexpr (C == 1) {
+                P::storeRun(line, row, cols);
+            } else {
+                for (int x = 0; x < cols; ++x) {
+                    row[x] = P::store(line + x * C);
+                }
             }
         }
     }

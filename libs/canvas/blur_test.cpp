@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "libs/canvas/canvas_test_support.h"
 #include "libs/canvas/raster_canvas.h"
@@ -66,6 +68,80 @@ TEST(BlurTest, ThreeBoxesHaveTheGaussiansVariance) {
         }
         EXPECT_NEAR(std::sqrt(variance), sigma, sigma * 0.06 + 0.3);
         EXPECT_NEAR(mean, 0, 1e-12);  // the even-size variant stays centred
+    }
+}
+
+// The sampled Gaussian of one line of floats, tap by tap from the left, as a sample alone takes it;
+// samples beyond the line count as clear.
+std::vector<float> sampledLine(const std::vector<float>& in, double sigma) {
+    const int r = std::max(1, int(std::ceil(3 * sigma)));
+    std::vector<float> kernel;
+    double sum = 0;
+    for (int k = -r; k <= r; ++k) {
+        const double w = std::exp(-(k * k) / (2 * sigma * sigma));
+        kernel.push_back(float(w));
+        sum += w;
+    }
+    for (float& w : kernel) {
+        w = float(w / sum);
+    }
+    std::vector<float> out(in.size());
+    for (int j = 0; j < int(in.size()); ++j) {
+        float acc = 0;
+        for (int t = j - r; t <= j + r; ++t) {
+            acc += kernel[size_t(t - j + r)] * (t >= 0 && t < int(in.size()) ? in[size_t(t)] : 0.0f);
+        }
+        out[size_t(j)] = acc;
+    }
+    return out;
+}
+
+TEST(BlurTest, SmallMaskBlursMatchTheSampledGaussianToTheByte) {
+    // Rows and columns run many samples side by side; each stays the sum a sample alone makes, at
+    // every width (whole runs and the ones left over), rounded to bytes between the two passes.
+    const auto toByte = [](float v) { return quint8(std::clamp(int(v + 0.5f), 0, 255)); };
+    for (const QSize size : {QSize(1, 5), QSize(7, 9), QSize(8, 3), QSize(17, 33), QSize(40, 20), QSize(101, 13)}) {
+        for (const double sigma : {0.4, 0.68, 1.5}) {
+            SCOPED_TRACE(QStringLiteral("%1x%2 sigma %3").arg(size.width()).arg(size.height()).arg(sigma).toStdString());
+            QImage mask(size, QImage::Format_Alpha8);
+            quint32 seed = 12345;
+            for (int y = 0; y < size.height(); ++y) {
+                for (int x = 0; x < size.width(); ++x) {
+                    seed = seed * 1664525u + 1013904223u;
+                    // Clear stretches as well as covered ones.
+                    mask.scanLine(y)[x] = (seed >> 28) < 5 ? 0 : quint8(seed >> 24);
+                }
+            }
+            std::vector<std::vector<quint8>> expected(size_t(size.height()), std::vector<quint8>(size_t(size.width())));
+            for (int y = 0; y < size.height(); ++y) {
+                std::vector<float> row;
+                for (int x = 0; x < size.width(); ++x) {
+                    row.push_back(float(mask.constScanLine(y)[x]));
+                }
+                const std::vector<float> out = sampledLine(row, sigma);
+                for (int x = 0; x < size.width(); ++x) {
+                    expected[size_t(y)][size_t(x)] = toByte(out[size_t(x)]);
+                }
+            }
+            for (int x = 0; x < size.width(); ++x) {
+                std::vector<float> column;
+                for (int y = 0; y < size.height(); ++y) {
+                    column.push_back(float(expected[size_t(y)][size_t(x)]));
+                }
+                const std::vector<float> out = sampledLine(column, sigma);
+                for (int y = 0; y < size.height(); ++y) {
+                    expected[size_t(y)][size_t(x)] = toByte(out[size_t(y)]);
+                }
+            }
+            blurMask(mask, sigma, sigma);
+            int wrong = 0;
+            for (int y = 0; y < size.height(); ++y) {
+                for (int x = 0; x < size.width(); ++x) {
+                    wrong += mask.constScanLine(y)[x] != expected[size_t(y)][size_t(x)];
+                }
+            }
+            EXPECT_EQ(wrong, 0);
+        }
     }
 }
 

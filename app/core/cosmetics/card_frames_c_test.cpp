@@ -14,6 +14,7 @@
 #include "core/cosmetics/seafoam_frame.h"
 #include "libs/canvas/call_log_canvas.h"
 #include "libs/canvas/canvas_test_support.h"
+#include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
 namespace {
@@ -140,6 +141,91 @@ TEST(SeafoamFrame, ShellsOnlyFromScaleSixTenthsAndTheFoamClipOnlyForLowAreas) {
         EXPECT_TRUE(frame.hasClearMask());
         EXPECT_EQ(frame.clipFoam(), clipped) << bottom;
     }
+}
+
+TEST(SeafoamFrame, ShellsWellInsideTheCardAreLaidBeforeItsClip) {
+    // Shells a device pixel and a bake pixel inside the card's outline are laid before the card's
+    // clip is set (which the raster engine then lays out once); a keep-clear area low on the card or a
+    // turned canvas sends them through the clips.
+    struct Case {
+        const char* name;
+        double ratio;
+        double angle;
+        KeepClear keepClear;
+        bool first;
+    };
+    const Case cases[] = {{"plain", 2, 0, nullptr, true},
+                          {"a low area", 2, 0, rects({QRectF(130, 440, 80, 28)}), false},
+                          {"turned", 2, 0.1, nullptr, false}};
+    for (const Case& c : cases) {
+        SeafoamFrame frame;
+        canvas::CallLogCanvas log(c.ratio);
+        log.rotate(c.angle);
+        frame.paintFront(log, card(QSizeF(340, 480), c.keepClear), 1);
+        const auto& calls = log.calls();
+        const auto at = [&](std::initializer_list<const char*> names) {
+            return std::find_if(calls.begin(), calls.end(),
+                                [&](const canvas::CanvasCall& call) {
+                                    return std::any_of(names.begin(), names.end(), [&](const char* name) {
+                                        return call.name == QLatin1String(name);
+                                    });
+                                }) -
+                   calls.begin();
+        };
+        const std::ptrdiff_t clip = at({"clipRRect", "clipPath"});
+        ASSERT_LT(clip, std::ptrdiff_t(calls.size())) << c.name;
+        EXPECT_EQ(at({"drawImageRect"}) < clip, c.first) << c.name;
+    }
+    SeafoamFrame frame;
+    paint(frame, card(QSizeF(340, 480)));
+    EXPECT_GT(frame.shellsInset(), 1);
+    EXPECT_LT(frame.shellsInset(), 24);
+}
+
+TEST(SeafoamFrame, TheLowerOutlineCoversTheRowsBelowItsTopAsTheWholeOutlineDoes) {
+    // The front pass is clipped to the card's outline below its bottom 52s: where both reach, its
+    // anti-aliased clip leaves every pixel as the whole outline's does, at any ratio and offset.
+    struct Case {
+        QSizeF size;
+        double radius;
+        double ratio;
+        QPointF at;
+    };
+    const Case cases[] = {{{340, 480}, 24, 2, {10, 10}},
+                          {{340, 480}, 24, 1, {10.3, 10.45}},
+                          {{200, 260}, 24, 1.5, {0.2, 0.7}},
+                          {{544, 650}, 30, 1.25, {3.1, 0}}};
+    for (const Case& c : cases) {
+        const canvas::RRect rrect = canvas::RRect::fromRectAndRadius(QRectF(QPointF(0, 0), c.size), c.radius);
+        const double top = c.size.height() - 52 * std::clamp(std::min(c.size.width(), c.size.height()) / 340, 0.4, 1.6);
+        const std::optional<canvas::Path> lower = SeafoamFrame::lowerOutline(rrect, top);
+        ASSERT_TRUE(lower.has_value()) << c.size.width();
+        EXPECT_NEAR(lower->bounds().top(), top, 1e-9);
+        auto filled = [&](bool whole) {
+            QImage image = canvas::testing::blank(int(std::ceil((c.size.width() + 12) * c.ratio)),
+                                                  int(std::ceil((c.size.height() + 12) * c.ratio)));
+            canvas::RasterCanvas canvas(image);
+            canvas.scale(c.ratio, c.ratio);
+            canvas.translate(c.at.x(), c.at.y());
+            if (whole) {
+                canvas.clipRRect(rrect, canvas::ClipOp::Intersect, true);
+            } else {
+                canvas.clipPath(*lower, canvas::ClipOp::Intersect, true);
+            }
+            canvas.drawRect(QRectF(-5, top, c.size.width() + 10, c.size.height() + 5 - top),
+                            canvas::Paint::fill(0xFF3080C0u));
+            canvas.end();
+            // The rows wholly below the top.
+            const int first = int(std::ceil((top + c.at.y()) * c.ratio));
+            return image.copy(0, first, image.width(), image.height() - first);
+        };
+        EXPECT_TRUE(canvas::testing::sameBytes(filled(true), filled(false))) << c.size.width();
+    }
+    // Without the top corners above the top or the bottom ones below it there is none.
+    const canvas::RRect card = canvas::RRect::fromRectAndRadius(QRectF(0, 0, 340, 480), 24);
+    EXPECT_FALSE(SeafoamFrame::lowerOutline(card, 10));
+    EXPECT_FALSE(SeafoamFrame::lowerOutline(card, 470));
+    EXPECT_FALSE(SeafoamFrame::lowerOutline(canvas::RRect::fromRectAndRadius(QRectF(0, 0, 340, 480), 0), 400));
 }
 
 TEST(SeafoamFrame, FlecksOverShallowWaterOrTooSmallAreNotDrawn) {

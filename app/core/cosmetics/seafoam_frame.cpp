@@ -39,6 +39,58 @@ QPointF unit(double angle) {
 
 }  // namespace
 
+std::optional<canvas::Path> SeafoamFrame::lowerOutline(const canvas::RRect& rrect, double top) {
+    canvas::Path whole;
+    whole.addRRect(rrect);
+    const QPainterPath& path = whole.qpath();
+    const QRectF& r = rrect.rect;
+    if (path.elementCount() < 2 || !path.elementAt(0).isMoveTo() || path.elementAt(0).x != r.left()) {
+        return std::nullopt;
+    }
+    const double leftStart = path.elementAt(0).y;
+    // The right side's line down to the bottom-right corner.
+    int side = -1;
+    for (int i = 1; i < path.elementCount(); ++i) {
+        const QPainterPath::Element& e = path.elementAt(i);
+        if (e.isLineTo() && e.x == r.right() && e.y > top && path.elementAt(i - 1).x == r.right() &&
+            path.elementAt(i - 1).y < top) {
+            side = i;
+            break;
+        }
+    }
+    if (side < 0 || !(leftStart > top) || !(top > r.top())) {
+        return std::nullopt;
+    }
+    // Every point before the right side lies above `top`, every point after it below: the corners cut
+    // away are the top ones, and the ones kept the bottom ones.
+    for (int i = 1; i < path.elementCount(); ++i) {
+        const double y = path.elementAt(i).y;
+        if (i < side ? !(y < top) : !(y > top)) {
+            return std::nullopt;
+        }
+    }
+    QPainterPath lower;
+    lower.setFillRule(path.fillRule());
+    lower.moveTo(r.left(), leftStart);
+    lower.lineTo(r.left(), top);
+    lower.lineTo(r.right(), top);
+    for (int i = side; i < path.elementCount(); ++i) {
+        const QPainterPath::Element& e = path.elementAt(i);
+        if (e.isLineTo()) {
+            lower.lineTo(e.x, e.y);
+        } else if (e.isCurveTo() && i + 2 < path.elementCount()) {
+            const QPainterPath::Element& c2 = path.elementAt(i + 1);
+            const QPainterPath::Element& end = path.elementAt(i + 2);
+            lower.cubicTo(e.x, e.y, c2.x, c2.y, end.x, end.y);
+            i += 2;
+        } else {
+            return std::nullopt;
+        }
+    }
+    lower.closeSubpath();
+    return canvas::Path(lower);
+}
+
 SeafoamFrame::SeafoamFrame() : fill_(fillPaint()), line_(strokePaint()), meshPaint_(fillPaint()) {
     // The meshes' vertex colours modulate opaque white, which leaves them as they are: the raster
     // canvas draws such batches four channels at a time, where taking the vertex colour alone goes
@@ -123,8 +175,47 @@ void SeafoamFrame::build(const CardShape& shape) {
         shape, [&](canvas::Canvas& c) { paintBackStill(c, shape); }, 40 * s, 22 * s);
     rimBake_.bake(
         shape, [&](canvas::Canvas& c) { paintRim(c, shape); }, 64 * s + 2, 16 * s + 2);
+    // Every drawing of the front pass under the card's clip lies in its bottom 48s.
+    lowerOutline_ = lowerOutline(shape.rrect(), h - 52 * s);
     clipFoam_ = clearMask_ && std::any_of(shape.keepClear().begin(), shape.keepClear().end(),
                                           [&](const QRectF& r) { return r.bottom() + 2 * s > h - 48 * s; });
+    measureShells(shape);
+}
+
+void SeafoamFrame::measureShells(const CardShape& shape) {
+    const double w = shape.w(), h = shape.h(), r = shape.radius();
+    // How far inside the outline a point lies (negative outside it).
+    const auto inset = [&](double x, double y) {
+        const double cx = std::clamp(x, r, w - r), cy = std::clamp(y, r, h - r);
+        if (cx == x && cy == y) {
+            return r + std::min(std::min(x - r, w - r - x), std::min(y - r, h - r - y));
+        }
+        return r - std::hypot(x - cx, y - cy);
+    };
+    shellsInset_ = HUGE_VAL;
+    shellPixel_ = 0;
+    for (const BandBaker::Tile& tile : shellBake_.tiles()) {
+        const QImage& image = tile.image;
+        if (image.format() != QImage::Format_ARGB32_Premultiplied) {
+            shellsInset_ = -HUGE_VAL;
+            return;
+        }
+        const double kx = tile.rect.width() / image.width(), ky = tile.rect.height() / image.height();
+        shellPixel_ = std::max(shellPixel_, std::max(kx, ky));
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            const double top = tile.rect.top() + y * ky, bottom = top + ky;
+            for (int x = 0; x < image.width(); ++x) {
+                if (line[x] == 0) {
+                    continue;
+                }
+                // The outline is convex: the point of a pixel nearest to it is one of its corners.
+                const double left = tile.rect.left() + x * kx, right = left + kx;
+                shellsInset_ = std::min({shellsInset_, inset(left, top), inset(right, top), inset(left, bottom),
+                                         inset(right, bottom)});
+            }
+        }
+    }
 }
 
 void SeafoamFrame::paintBackStill(canvas::Canvas& canvas, const CardShape& shape) {

@@ -83,12 +83,20 @@ public:
     // Foam streak i of wave d; none where the phase is below 0.2 or its fade has dropped to 0.05.
     std::optional<Streak> streak(int i, std::int64_t wave, std::span<const Sample> samples) const;
     static std::int64_t waveOf(double t) { return std::int64_t(std::floor(t / 7.5 + 0.07)); }
+    // The outline of `rrect` below y = top: its own sides and bottom corners, element for element as
+    // the whole outline has them, closed by a line across at `top`. The raster engine lays a clip out
+    // over every row it spans, and where both reach it covers each pixel below `top` as the whole
+    // outline does (the same edges in the same directions). None unless the top corners end above
+    // `top` and the bottom ones start below it.
+    static std::optional<canvas::Path> lowerOutline(const canvas::RRect& rrect, double top);
 
     // The layout of the last build.
     const std::vector<std::vector<Hole>>& holeSets() const { return holeSets_; }
     bool clipFoam() const { return clipFoam_; }
     bool hasClearMask() const { return clearMask_.has_value(); }
     int ornaments() const { return ornaments_; }
+    // How far inside the card's outline every pixel the shell bake covers lies (card units).
+    double shellsInset() const { return shellsInset_; }
     // The water mesh's index list, and how often it was made and the hole noise computed.
     const std::vector<std::uint16_t>& meshIndices() const { return meshIndices_; }
     int indexBuilds() const { return indexBuilds_; }
@@ -110,6 +118,12 @@ private:
     void softCurve(canvas::Canvas& canvas, QPointF from, QPointF control, QPointF to, canvas::Color colour,
                    double width);
     int nearest(double x, int n) const;
+    // Whether the shell bake's covered pixels lie far enough inside the card's outline on this canvas
+    // (and no keep-clear area cuts the bottom) that the card's clips change none of the pixels they reach.
+    bool shellsWithinCard(canvas::Canvas& canvas) const;
+    // How far inside the card's outline the shell bake's covered pixels all lie, and a bake pixel's
+    // size (card units).
+    void measureShells(const CardShape& shape);
     void water(canvas::Canvas& canvas, std::span<const Sample> samples);
     void foam(canvas::Canvas& canvas, std::span<const Sample> samples, double t);
     void foamLine(canvas::Canvas& canvas, std::span<const Sample> samples, double t);
@@ -154,6 +168,8 @@ private:
     canvas::Path water_;
     canvas::Path holes_;
     std::vector<QPointF> holePoints_;
+    std::vector<QRectF> sheetPieces_;  // the foam sheet's triangles' bounds between two samples
+    std::vector<QRectF> sheetDevice_;  // the same on device pixels
     canvas::PolygonCoverage holeCover_;
     QImage holeMask_;   // the holes' coverage, grown to the largest box seen
     QImage holeImage_;  // that coverage as white pixels, laid destination-out
@@ -181,7 +197,11 @@ private:
     double h_ = 0;
     bool dark_ = false;
     std::optional<canvas::Path> clearMask_;
+    // The card's outline below its bottom 52s, the front pass's clip (the whole outline without it).
+    std::optional<canvas::Path> lowerOutline_;
     int ornaments_ = 0;
+    double shellsInset_ = 0;
+    double shellPixel_ = 0;
     int indexBuilds_ = 0;
     int noiseComputations_ = 0;
 };

@@ -244,6 +244,15 @@ void SeafoamFrame::foam(canvas::Canvas& canvas, std::span<const Sample> samples,
     canvas.drawVertices(canvas::Vertices::raw(canvas::VertexMode::Triangles, positions, {}, colours, sheet),
                         canvas::BlendMode::Modulate, meshPaint_);
 
+    // What the sheet covers between each two samples (its triangles' bounds).
+    sheetPieces_.clear();
+    for (int j = 0; j + 1 < n; ++j) {
+        const double top = std::min(positions[size_t(2 * j + 1)], positions[size_t(2 * (j + 1) + 1)]);
+        const double bottom =
+            std::max(positions[size_t(2 * (2 * n + j) + 1)], positions[size_t(2 * (2 * n + j + 1) + 1)]);
+        sheetPieces_.emplace_back(QPointF(positions[size_t(2 * j)], top),
+                                  QPointF(positions[size_t(2 * (j + 1))], bottom));
+    }
     holePoints_.clear();
     for (size_t i = 0; i < holes.size(); ++i) {
         const Hole& hole = holes[i];
@@ -342,23 +351,49 @@ bool SeafoamFrame::holesOnPixels(canvas::Canvas& canvas, double sigma) {
     if (holeImage_.width() < box.width() || holeImage_.height() < box.height()) {
         holeImage_ = QImage(box.size().expandedTo(holeImage_.size()), QImage::Format_ARGB32_Premultiplied);
     }
-    for (int y = 0; y < box.height(); ++y) {
-        const uchar* c = mask.constScanLine(y);
-        auto* out = reinterpret_cast<quint32*>(holeImage_.scanLine(y));
-        for (int x = 0; x < box.width(); ++x) {
-            out[x] = quint32(c[x]) * 0x01010101u;
-        }
-    }
     static const canvas::Paint cut = [] {
         canvas::Paint p;
         p.filterQuality = canvas::FilterQuality::None;
         p.blendMode = canvas::BlendMode::DstOut;
         return p;
     }();
+    // The layer holds the sheet alone, and cutting changes none of its clear pixels: the cut is laid in
+    // stretches of columns, each over the rows the sheet's triangles reach there (and two beyond).
+    sheetDevice_.clear();
+    for (const QRectF& piece : sheetPieces_) {
+        sheetDevice_.push_back(m.mapRect(piece));
+    }
+    constexpr int kStretch = 64;
     canvas.save();
     canvas.transform(canvas.getTransform().inverted());
     canvas.scale(1 / ds, 1 / ds);
-    canvas.drawImageRect(holeImage_, QRectF(QPointF(0, 0), QSizeF(box.size())), QRectF(box), cut);
+    for (int x0 = box.left(); x0 <= box.right(); x0 += kStretch) {
+        const int x1 = std::min(box.right(), x0 + kStretch - 1);
+        double top = HUGE_VAL, bottom = -HUGE_VAL;
+        for (const QRectF& piece : sheetDevice_) {
+            if (piece.right() + 2 >= x0 && piece.left() - 2 <= x1 + 1) {
+                top = std::min(top, piece.top());
+                bottom = std::max(bottom, piece.bottom());
+            }
+        }
+        if (!(top <= bottom)) {
+            continue;
+        }
+        const QRect stretch =
+            QRect(QPoint(x0, int(std::floor(top)) - 2), QPoint(x1, int(std::ceil(bottom)) + 2)).intersected(box);
+        if (stretch.isEmpty()) {
+            continue;
+        }
+        const QRect at = stretch.translated(-box.topLeft());
+        for (int y = at.top(); y <= at.bottom(); ++y) {
+            const uchar* c = mask.constScanLine(y);
+            auto* out = reinterpret_cast<quint32*>(holeImage_.scanLine(y));
+            for (int x = at.left(); x <= at.right(); ++x) {
+                out[x] = quint32(c[x]) * 0x01010101u;
+            }
+        }
+        canvas.drawImageRect(holeImage_, QRectF(at), QRectF(stretch), cut);
+    }
     canvas.restore();
     return true;
 }
@@ -732,19 +767,47 @@ bool SeafoamFrame::bandOnPixels(const SoftLine::Mesh& mesh, const QTransform& m)
     return true;
 }
 
+bool SeafoamFrame::shellsWithinCard(canvas::Canvas& canvas) const {
+    if (clipFoam_) {
+        return false;
+    }
+    const double ds = canvas.deviceScale();
+    const QTransform m = canvas.getTransform() * QTransform::fromScale(ds, ds);
+    if (m.type() > QTransform::TxScale || !(m.m11() > 0) || !(m.m22() > 0)) {
+        return false;
+    }
+    // A device pixel and a bake pixel inside the card's outline: every device pixel the shells reach,
+    // laid one to one or filtered, then has its centre well inside it, where the outline's clip, with
+    // or without anti-aliasing, leaves the pixel as it is.
+    return shellsInset_ >= 1 / std::min(m.m11(), m.m22()) + shellPixel_;
+}
+
 void SeafoamFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, double t) {
     ensure(shape);
     const double s = s_;
+    // The shell bake lays its tiles without anti-aliasing, every drawing after it with it on, and each
+    // switch of the hint under a clip makes the raster engine lay the clip out again. Shells that lie
+    // wholly inside the card are laid before its clip is set, and an empty fill switches the hint back
+    // while no clip of the card's holds: the card's outline is laid out once. Otherwise the shells go
+    // through the clips and the empty fill switches back once for every drawing below.
+    const bool shellsFirst = shellsWithinCard(canvas);
+    if (shellsFirst) {
+        shellBake_.draw(canvas);
+        canvas.drawRect(QRectF(), fill_);
+    }
     canvas.save();
-    canvas.clipRRect(shape.rrect(), canvas::ClipOp::Intersect, true);
+    if (lowerOutline_) {
+        canvas.clipPath(*lowerOutline_, canvas::ClipOp::Intersect, true);
+    } else {
+        canvas.clipRRect(shape.rrect(), canvas::ClipOp::Intersect, true);
+    }
     if (clipFoam_ && clearMask_) {
         canvas.clipPath(*clearMask_, canvas::ClipOp::Intersect, true);
     }
-    shellBake_.draw(canvas);
-    // The bake lays its tiles without anti-aliasing; every drawing below composites its pixels back
-    // through the card's clip with it on, and each switch of the hint makes the raster engine lay the
-    // clips out again. An empty fill switches it back once for them all.
-    canvas.drawRect(QRectF(), fill_);
+    if (!shellsFirst) {
+        shellBake_.draw(canvas);
+        canvas.drawRect(QRectF(), fill_);
+    }
     const std::vector<Sample> edge = samples(t);
     water(canvas, edge);
 

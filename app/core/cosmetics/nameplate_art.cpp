@@ -15,6 +15,7 @@
 
 #include "core/cosmetics/art_items.h"
 #include "core/cosmetics/cosmetic_clock.h"
+#include "core/cosmetics/cpu_lanes.h"
 #include "core/cosmetics/moon_night.h"
 #include "core/cosmetics/nameplates_earth.h"
 #include "core/cosmetics/nameplates_meadow.h"
@@ -551,7 +552,7 @@ __attribute__((target("avx2"))) void overRow(quint32* out, const quint32* const*
 // of them (all were inside the canvas's clip).
 bool composeOver(canvas::Canvas& canvas, const QTransform& device, std::span<const LaidImage> images,
                  const QImage* kept = nullptr, uchar* clear = nullptr, bool* clearedAll = nullptr) {
-    static const bool wide = __builtin_cpu_supports("avx2");
+    const bool wide = hasAvx2();
     auto* raster = dynamic_cast<canvas::RasterCanvas*>(&canvas);
     if (!wide || raster == nullptr || !raster->clipsOnWholePixels() || images.size() > 4) {
         return false;

@@ -625,7 +625,7 @@ void addCovered(quint32* out, const quint32* light, const quint8* cover, int cou
         const __m128i t = _mm_mullo_epi16(channels, by);
         return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), rounding), 8);
     };
-    static const bool wide = __builtin_cpu_supports("avx2");
+    const bool wide = hasAvx2();
     int x = wide ? addCoveredWide(out, light, cover, count) : 0;
     for (; x + 4 <= count; x += 4) {
         const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(light + x));
@@ -1155,7 +1155,7 @@ __attribute__((target("avx2"))) int addAtAlphaWide(quint32* out, const quint32* 
 }
 
 void addAtAlpha(quint32* out, const quint32* light, int count, quint32 alpha) {
-    static const bool wide = __builtin_cpu_supports("avx2");
+    const bool wide = hasAvx2();
     int x = wide ? addAtAlphaWide(out, light, count, alpha) : 0;
     if (alpha == 255) {
         for (; x + 4 <= count; x += 4) {

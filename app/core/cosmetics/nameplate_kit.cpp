@@ -1272,7 +1272,7 @@ inline __m128i rowSamples(const quint32* row, int a, int b, __m128i weightsA, __
 // and `out` three more pixels past xb where `roomPast` (else the last one to three pixels are laid
 // alone, with the same sums).
 void laySegment(quint32* out, int xa, int xb, const quint32* upper, const quint32* lower, quint32 wy,
-                const qint32* ats, bool roomPast) {
+                const qint32* ats, bool roomPast, [[maybe_unused]] int texels) {
     int x = xa;
     for (; x + 3 <= xb; x += 4) {
         auto* at4 = reinterpret_cast<__m128i*>(out + x);
@@ -1345,13 +1345,93 @@ __attribute__((target("avx2"))) inline void rowSamplesEight(const quint32* row, 
         8);
 }
 
-// `laySegment` eight pixels at a time, with the same sums (the last one to seven pixels by it).
+// Eight samples laid over the eight pixels at `out`: stored as they are over clear pixels.
+__attribute__((target("avx2"))) inline void overEight(quint32* out, __m256i src) {
+    auto* at8 = reinterpret_cast<__m256i*>(out);
+    const __m256i dst = _mm256_loadu_si256(at8);
+    if (_mm256_testz_si256(dst, dst)) {
+        _mm256_storeu_si256(at8, src);
+        return;
+    }
+    __m128i halves[2] = {_mm256_castsi256_si128(src), _mm256_extracti128_si256(src, 1)};
+    const __m128i dsts[2] = {_mm256_castsi256_si128(dst), _mm256_extracti128_si256(dst, 1)};
+    for (int h = 0; h < 2; ++h) {
+        const __m128i inverse = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(halves[h], 24));
+        halves[h] = _mm_add_epi32(halves[h], byteMulLanes(dsts[h], spread(_mm_unpacklo_epi32(inverse, inverse)),
+                                                          spread(_mm_unpackhi_epi32(inverse, inverse))));
+    }
+    _mm256_storeu_si256(at8, _mm256_set_m128i(halves[1], halves[0]));
+}
+
+// Two pixels' (or eight pixels') channels mixed as `mixPixels` mixes them, a · (256 − w) + b · w over
+// 256 rounded, w in both 16-bit halves of each pixel's lane: red and blue in the low bytes of the
+// 16-bit lanes, alpha and green in the high bytes, each summed as 256 a + (b − a) w, which the 16-bit
+// lanes wrap to the same sum.
+__attribute__((target("avx2"))) inline __m256i mixEight(__m256i a, __m256i b, __m256i w) {
+    const __m256i low = _mm256_set1_epi16(0x00FF);
+    const __m256i round = _mm256_set1_epi16(0x80);
+    const __m256i rbA = _mm256_and_si256(a, low);
+    const __m256i agA = _mm256_srli_epi16(a, 8);
+    const __m256i rb = _mm256_add_epi16(
+        _mm256_or_si256(_mm256_slli_epi16(rbA, 8), round),
+        _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_and_si256(b, low), rbA), w));
+    const __m256i ag = _mm256_add_epi16(
+        _mm256_or_si256(_mm256_slli_epi16(agA, 8), round),
+        _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_srli_epi16(b, 8), agA), w));
+    return _mm256_or_si256(_mm256_srli_epi16(rb, 8), _mm256_andnot_si256(low, ag));
+}
+
+// Eight pixels' samples of one sprite row whose texel pairs all start within the 15 texels from
+// `row`: pixel i's pair at lane i of `idx` (0 to 14; `high` where that is 8 or more), weighed by `w`
+// (`mixEight`'s). The pairs are picked from four loads of eight texels rather than loaded one by one:
+// `rowSamples`' sums.
+__attribute__((target("avx2"))) inline __m256i windowSamples(const quint32* row, __m256i idx, __m256i high,
+                                                             __m256i w) {
+    const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i_u*>(row));
+    const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i_u*>(row + 8));
+    const __m256i firstNext = _mm256_loadu_si256(reinterpret_cast<const __m256i_u*>(row + 1));
+    const __m256i secondNext = _mm256_loadu_si256(reinterpret_cast<const __m256i_u*>(row + 9));
+    // The permutes read the low three bits of each index: texel idx of the first eight or idx − 8 of
+    // the next.
+    const __m256i x0 = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(first, idx),
+                                          _mm256_permutevar8x32_epi32(second, idx), high);
+    const __m256i x1 = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(firstNext, idx),
+                                          _mm256_permutevar8x32_epi32(secondNext, idx), high);
+    return mixEight(x0, x1, w);
+}
+
+// `laySegment` eight pixels at a time, with the same sums (the last one to seven pixels by it). Eight
+// pixels whose texel pairs start within 15 texels of the first one's, all inside rows of `texels`
+// texels, take their texels from a window of them (as a sprite's rows run along the canvas's,
+// sampled about a texel a pixel).
 __attribute__((target("avx2"))) void laySegmentWide(quint32* out, int xa, int xb, const quint32* upper,
                                                     const quint32* lower, quint32 wy, const qint32* ats,
-                                                    bool roomPast) {
+                                                    bool roomPast, int texels) {
+    // The weight of each pixel's second texel (bits 8 to 15 of its lane) in both 16-bit halves.
+    const __m256i weights = _mm256_setr_epi8(1, -128, 1, -128, 5, -128, 5, -128, 9, -128, 9, -128, 13, -128, 13,
+                                             -128, 1, -128, 1, -128, 5, -128, 5, -128, 9, -128, 9, -128, 13,
+                                             -128, 13, -128);
+    const __m256i window = _mm256_set1_epi32(14);
+    const __m256i seven = _mm256_set1_epi32(7);
+    const __m256i wyBoth = _mm256_set1_epi16(short(wy));
     int x = xa;
     for (; x + 7 <= xb; x += 8) {
         const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ats + x));
+        const __m256i texel = _mm256_srai_epi32(at, 16);
+        const int t0 = _mm256_cvtsi256_si32(texel);
+        const __m256i idx = _mm256_sub_epi32(texel, _mm256_set1_epi32(t0));
+        const __m256i outside =
+            _mm256_or_si256(_mm256_cmpgt_epi32(idx, window), _mm256_cmpgt_epi32(_mm256_setzero_si256(), idx));
+        if (t0 >= 0 && t0 + 17 <= texels && _mm256_testz_si256(outside, outside)) {
+            const __m256i high = _mm256_cmpgt_epi32(idx, seven);
+            const __m256i w = _mm256_shuffle_epi8(at, weights);
+            __m256i src = windowSamples(upper + t0, idx, high, w);
+            if (wy != 0) {
+                src = mixEight(src, windowSamples(lower + t0, idx, high, w), wyBoth);
+            }
+            overEight(out + x, src);
+            continue;
+        }
         alignas(32) int t[8];
         _mm256_store_si256(reinterpret_cast<__m256i*>(t), _mm256_srai_epi32(at, 16));
         const __m256i wx = _mm256_and_si256(_mm256_srli_epi32(at, 8), _mm256_set1_epi32(0xFF));
@@ -1382,25 +1462,10 @@ __attribute__((target("avx2"))) void laySegmentWide(quint32* out, int xa, int xb
                 8);
         }
         // Packed, each half holds its pixels 0, 2, 1, 3: put back in order.
-        const __m256i src = _mm256_shuffle_epi32(_mm256_packus_epi16(even, odd), 0xD8);
-        auto* at8 = reinterpret_cast<__m256i*>(out + x);
-        const __m256i dst = _mm256_loadu_si256(at8);
-        if (_mm256_testz_si256(dst, dst)) {
-            _mm256_storeu_si256(at8, src);
-            continue;
-        }
-        __m128i halves[2] = {_mm256_castsi256_si128(src), _mm256_extracti128_si256(src, 1)};
-        const __m128i dsts[2] = {_mm256_castsi256_si128(dst), _mm256_extracti128_si256(dst, 1)};
-        for (int h = 0; h < 2; ++h) {
-            const __m128i inverse = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(halves[h], 24));
-            halves[h] =
-                _mm_add_epi32(halves[h], byteMulLanes(dsts[h], spread(_mm_unpacklo_epi32(inverse, inverse)),
-                                                      spread(_mm_unpackhi_epi32(inverse, inverse))));
-        }
-        _mm256_storeu_si256(at8, _mm256_set_m128i(halves[1], halves[0]));
+        overEight(out + x, _mm256_shuffle_epi32(_mm256_packus_epi16(even, odd), 0xD8));
     }
     if (x <= xb) {
-        laySegment(out, x, xb, upper, lower, wy, ats, roomPast);
+        laySegment(out, x, xb, upper, lower, wy, ats, roomPast, texels);
     }
 }
 
@@ -1450,12 +1515,13 @@ inline int firstAtOrPast(double x) {
 }
 
 // One row of a grid laid a row at a time, at fraction f of its band: where the row crosses each of the
-// band's n lines (column edges and cell diagonals, left to right; line i at base + change · f, across
-// and in texels), the first pixel at or past each crossing, and for each of the n − 1 segments
-// between neighbouring lines the texture point's slope across, its sample point at the pixel
-// `first` gives and its step a pixel right (in 65536ths of a texel, half a texel less and half a 256th
-// more, as `add` lays a run). Every array holds n rounded up to four entries and four more (the
-// lines past n − 1 repeat it).
+// band's lines from..n − 1 (column edges and cell diagonals, left to right; line i at base + change ·
+// f, across and in texels), the first pixel at or past each crossing, and for each of the segments
+// between neighbouring lines among them the texture point's slope across, its sample point at the
+// pixel `first` gives and its step a pixel right (in 65536ths of a texel, half a texel less and half
+// a 256th more, as `add` lays a run). Entries outside those are left as they were, or (past n − 1)
+// hold what the lines there give. Every array holds the band's lines rounded up to four entries and
+// four more (the lines past the last repeat it).
 struct GridRow {
     const double* baseX;
     const double* changeX;
@@ -1481,13 +1547,13 @@ inline void gridSegment(const GridRow& r, int s) {
     r.by[s] = qint32(quint32(nearestStep(slope * 65536.0)));
 }
 
-void gridRowOneAtATime(const GridRow& r, int n, double f) {
-    for (int i = 0; i < n; ++i) {
+void gridRowOneAtATime(const GridRow& r, int from, int n, double f) {
+    for (int i = from; i < n; ++i) {
         r.x[i] = r.baseX[i] + r.changeX[i] * f;
         r.t[i] = r.baseT[i] + r.changeT[i] * f;
         r.first[i] = firstAtOrPast(r.x[i]);
     }
-    for (int s = 0; s + 1 < n; ++s) {
+    for (int s = from; s + 1 < n; ++s) {
         gridSegment(r, s);
     }
 }
@@ -1502,12 +1568,13 @@ __attribute__((target("avx2"))) inline __m128i nearestSteps(__m256d v) {
 }
 
 // `gridRowOneAtATime` four lines and four segments at a time, with the same sums.
-__attribute__((target("avx2"))) void gridRowFourAtATime(const GridRow& r, int n, double f) {
+__attribute__((target("avx2"))) void gridRowFourAtATime(const GridRow& r, int from, int n, double f) {
     const __m256d fraction = _mm256_set1_pd(f);
     const __m256d half = _mm256_set1_pd(0.5);
     const __m256d one = _mm256_set1_pd(1.0);
-    const int lines = (n + 3) / 4 * 4 + 4;
-    for (int i = 0; i < lines; i += 4) {
+    // The segments' last four read the four lines past them.
+    const int lines = from + (n - from + 3) / 4 * 4 + 4;
+    for (int i = from; i < lines; i += 4) {
         const __m256d x = _mm256_add_pd(_mm256_loadu_pd(r.baseX + i),
                                         _mm256_mul_pd(_mm256_loadu_pd(r.changeX + i), fraction));
         _mm256_storeu_pd(r.x + i, x);
@@ -1521,7 +1588,7 @@ __attribute__((target("avx2"))) void gridRowFourAtATime(const GridRow& r, int n,
         _mm_storeu_si128(reinterpret_cast<__m128i*>(r.first + i), _mm256_cvttpd_epi32(first));
     }
     const __m256d scale = _mm256_set1_pd(65536.0);
-    for (int s = 0; s + 1 < n; s += 4) {
+    for (int s = from; s + 1 < n; s += 4) {
         const __m256d ax = _mm256_loadu_pd(r.x + s);
         const __m256d bx = _mm256_loadu_pd(r.x + s + 1);
         const __m256d at = _mm256_loadu_pd(r.t + s);
@@ -1726,7 +1793,7 @@ bool RowMeshPixels::add(const QImage& sprite, const std::vector<QPointF>& positi
         }
         ats[segmentTo + 1] = ats[segmentTo + 2] = ats[segmentTo + 3] = ats[segmentTo];
         (wide ? laySegmentWide : laySegment)(out, segmentFrom, segmentTo, segmentUpper, segmentLower,
-                                             segmentWy, ats, segmentTo + 3 <= rect.right());
+                                             segmentWy, ats, segmentTo + 3 <= rect.right(), int(spriteWidth));
         segmentTo = segmentFrom - 1;
     };
     // A run whose texels reach past the sprite's sides, clamped there, a pixel at a time.
@@ -2058,20 +2125,27 @@ bool RowMeshPixels::addGrid(const QImage& sprite, const std::vector<QPointF>& po
         auto* const out = reinterpret_cast<quint32*>(bits + stride * (y - rect.top())) - rect.left();
         const GridCell* const cells = gridCells_.data() + size_t(k) * size_t(columns);
         // A cell whose texels on the row's sprite rows are clear lays nothing, and a row of such cells
-        // (above the tallest blade) needs no crossings.
+        // (above the tallest blade) needs no crossings; nor do the clear cells before the row's first
+        // cell that is not and after its last.
         const auto clearCell = [&](const GridCell& cell) {
             return cell.blockWord >= 0
                        ? ((upperBlocks[cell.blockWord] | lowerBlocks[cell.blockWord]) & cell.blockMask) == 0
-                       : blocks.clear(spriteY, nextY, cell.texelFrom, cell.texelTo);
+                       : blocks.clearAcross(spriteY, nextY, cell.texelFrom, cell.texelTo);
         };
-        bool clearRow = true;
-        for (int c = 0; c < columns && clearRow; ++c) {
-            clearRow = clearCell(cells[c]);
+        int firstCell = 0;
+        while (firstCell < columns && clearCell(cells[firstCell])) {
+            ++firstCell;
         }
-        if (clearRow) {
+        if (firstCell == columns) {
             continue;
         }
-        rowOf(row, lines,
+        int lastCell = columns - 1;
+        while (clearCell(cells[lastCell])) {
+            --lastCell;
+        }
+        // The lines of the cells from the first to the last, and the right edge of the last.
+        const int fromLine = 2 * firstCell;
+        rowOf(row, fromLine, std::min(2 * lastCell + 3, lines),
               (y + 0.5 - gridRows_[size_t(k)]) / (gridRows_[size_t(k) + 1] - gridRows_[size_t(k)]));
         // Neighbouring cells whose texels lie inside the sprite are laid as one stretch.
         int spanFrom = first;
@@ -2084,11 +2158,15 @@ bool RowMeshPixels::addGrid(const QImage& sprite, const std::vector<QPointF>& po
                 laidTo = std::max(laidTo, spanTo);
                 // The lanes past the stretch sample its last point.
                 ats[spanTo + 1] = ats[spanTo + 2] = ats[spanTo + 3] = ats[spanTo];
-                laySpan(out, spanFrom, spanTo, upper, lower, wy, ats, spanTo + 3 <= rect.right());
+                laySpan(out, spanFrom, spanTo, upper, lower, wy, ats, spanTo + 3 <= rect.right(), int(spriteWidth));
             }
         };
-        int x = first;
-        for (int c = 0; c < columns && x <= last; ++c) {
+        // The clear cells before the first end where its left edge crosses the row (the column edges'
+        // crossings run left to right).
+        int x = firstCell == 0 ? first : std::max(first, std::min(last + 1, row.first[fromLine]));
+        spanFrom = x;
+        spanTo = x - 1;
+        for (int c = firstCell; c <= lastCell && x <= last; ++c) {
             // The cell's pixels: those whose centres lie before its right edge's crossing (all the rest
             // in the last cell).
             const int cellEnd = c + 1 == columns ? last : std::min(last, row.first[2 * c + 2] - 1);

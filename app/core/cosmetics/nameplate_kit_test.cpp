@@ -358,7 +358,8 @@ TEST(NameplateKit, MeshesLaidByHandCoverWhatTheCanvasTrianglesCover) {
 
 // A grid whose rows of vertices share a height and whose texture rows follow the canvas's, laid a row
 // at a time, lays the pixels its triangles lay and within a rounding step of their samples: over a
-// sprite with clear stretches and one laid opaque, at whole and part scales and part-pixel places, with
+// sprite with clear stretches, one clear at its left and right ends on some rows (rows whose first
+// and last cells lay nothing) and one laid opaque, at whole and part scales and part-pixel places, with
 // texels past the sprite's sides and the grid past the canvas's left edge. Meshes of any other shape
 // are left to the triangles.
 TEST(NameplateKit, AGridLaidRowByRowLaysWhatItsTrianglesLay) {
@@ -377,6 +378,14 @@ TEST(NameplateKit, AGridLaidRowByRowLaysWhatItsTrianglesLay) {
                            clear   ? 0u
                            : faint ? qPremultiply(qRgba(200, 90, 40, 60))
                                    : opaque.pixel(x, y));
+        }
+    }
+    QImage ends = opaque;
+    for (int y = 0; y < ends.height(); ++y) {
+        for (int x = 0; x < ends.width(); ++x) {
+            if ((y < 12 && x < 22) || (y >= 20 && x >= 30) || (y >= 8 && y < 11 && x >= 40)) {
+                ends.setPixel(x, y, 0u);
+            }
         }
     }
     // Columns 5.5 apart over five rows of vertices, the upper rows swaying each column its own way.
@@ -410,10 +419,10 @@ TEST(NameplateKit, AGridLaidRowByRowLaysWhatItsTrianglesLay) {
                           {1.5, {0.25, 0.6}, 0.9}, {2, {0.5, 0.5}, -2.4}, {1, {0.7, 0.1}, 2.75}};
     const QRectF area(-4, -2, 40, 24);
     for (const Case& c : cases) {
-        for (const QImage* sprite : {&opaque, &holed}) {
+        for (const QImage* sprite : {&opaque, &holed, &ends}) {
             SCOPED_TRACE(::testing::Message()
                          << "scale " << c.scale << " at " << c.place.x() << "," << c.place.y() << " sway "
-                         << c.sway << (sprite == &holed ? " holed" : ""));
+                         << c.sway << (sprite == &holed ? " holed" : sprite == &ends ? " clear ends" : ""));
             const std::vector<QPointF> positions = gridAt(c.sway);
             // Across, the sprite is stretched and runs past both its sides; down, its rows follow the
             // canvas's.
@@ -446,7 +455,7 @@ TEST(NameplateKit, AGridLaidRowByRowLaysWhatItsTrianglesLay) {
             const QImage oneLineAtATime = laid(true);
             RowMeshPixels::layFourAtATime(false);
             EXPECT_EQ(canvas::testing::maxDifference(byRows, oneLineAtATime), 0);
-            if (sprite == &holed) {
+            if (sprite != &opaque) {
                 continue;
             }
             // Over the opaque sprite, the very pixels.

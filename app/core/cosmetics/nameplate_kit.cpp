@@ -1952,6 +1952,74 @@ bool RowMeshPixels::add(const QImage& sprite, const std::vector<QPointF>& positi
     return true;
 }
 
+RowMeshPixels::GridRest& RowMeshPixels::restOf(const QImage& sprite, const std::vector<QPointF>& texture,
+                                               double offset, int columns, int rows) {
+    const int per = rows + 1;
+    const size_t count = size_t(columns + 1) * size_t(per);
+    // Exactly the same points (QPointF's == is fuzzy).
+    const auto same = [&](const GridRest& r) {
+        if (r.sprite != sprite.cacheKey() || r.spriteSize != sprite.size() || r.rect != rect_ ||
+            r.columns != columns || r.rows != rows || !(r.offset == offset) || r.texture.size() != count) {
+            return false;
+        }
+        for (int k = 0; k < per; ++k) {
+            if (r.heights[size_t(k)] != snapped_[size_t(k)].y) {
+                return false;
+            }
+        }
+        for (size_t i = 0; i < count; ++i) {
+            if (!(r.texture[i].x() == texture[i].x()) || !(r.texture[i].y() == texture[i].y())) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (GridRest& kept : rests_) {
+        if (same(kept)) {
+            return kept;
+        }
+    }
+    GridRest& rest = rests_[size_t(nextRest_)];
+    nextRest_ = (nextRest_ + 1) % int(rests_.size());
+    rest.sprite = sprite.cacheKey();
+    rest.spriteSize = sprite.size();
+    rest.rect = rect_;
+    rest.offset = offset;
+    rest.columns = columns;
+    rest.rows = rows;
+    rest.texture.assign(texture.begin(), texture.begin() + qsizetype(count));
+    rest.heights.resize(size_t(per));
+    for (int k = 0; k < per; ++k) {
+        rest.heights[size_t(k)] = snapped_[size_t(k)].y;
+    }
+    const std::int64_t spriteWidth = sprite.width();
+    // Each cell's texels: those of its corners' texture points and either side, their blocks, and
+    // whether they all lie inside the sprite.
+    rest.cells.resize(size_t(columns) * size_t(rows));
+    for (int j = 0; j < columns; ++j) {
+        for (int k = 0; k < rows; ++k) {
+            const size_t v = size_t(j) * size_t(per) + size_t(k);
+            const double lo = std::min({texture[v].x(), texture[v + 1].x(),
+                                        texture[v + size_t(per)].x(), texture[v + size_t(per) + 1].x()});
+            const double hi = std::max({texture[v].x(), texture[v + 1].x(),
+                                        texture[v + size_t(per)].x(), texture[v + size_t(per) + 1].x()});
+            GridCell& cell = rest.cells[size_t(k) * size_t(columns) + size_t(j)];
+            const double from = std::floor(lo - 0.5) - 1;
+            const double to = std::floor(hi - 0.5) + 2;
+            cell.inside = from >= 0 && to <= double(spriteWidth - 1);
+            cell.texelFrom = int(std::clamp(from, 0.0, double(spriteWidth - 1)));
+            cell.texelTo = int(std::clamp(to, 0.0, double(spriteWidth - 1)));
+            cell.blockWord = SpriteBlocks::wordOf(cell.texelFrom, cell.texelTo);
+            cell.blockMask = SpriteBlocks::maskOf(cell.texelFrom, cell.texelTo);
+        }
+    }
+    const auto height = size_t(std::max(rect_.height(), 0));
+    rest.firstCell.assign(height, GridRest::kUnseen);
+    rest.lastCell.assign(height, GridRest::kUnseen);
+    rest.clear.assign(height * size_t(columns), 0);
+    return rest;
+}
+
 bool RowMeshPixels::addGrid(const QImage& sprite, const std::vector<QPointF>& positions,
                             const std::vector<QPointF>& texture, int columns, int rows) {
     if (image_.isNull() || sprite.isNull() || sprite.format() != QImage::Format_ARGB32_Premultiplied ||
@@ -2007,26 +2075,7 @@ bool RowMeshPixels::addGrid(const QImage& sprite, const std::vector<QPointF>& po
         return reinterpret_cast<const quint32*>(
             spriteBits + spriteStride * std::clamp<std::int64_t>(y, 0, spriteHeight - 1));
     };
-    // Each cell's texels: those of its corners' texture points and either side, their blocks, and
-    // whether they all lie inside the sprite.
-    gridCells_.resize(size_t(columns) * size_t(rows));
-    for (int j = 0; j < columns; ++j) {
-        for (int k = 0; k < rows; ++k) {
-            const size_t v = size_t(j) * size_t(per) + size_t(k);
-            const double lo = std::min({gridPoints_[v].t, gridPoints_[v + 1].t,
-                                        gridPoints_[v + size_t(per)].t, gridPoints_[v + size_t(per) + 1].t});
-            const double hi = std::max({gridPoints_[v].t, gridPoints_[v + 1].t,
-                                        gridPoints_[v + size_t(per)].t, gridPoints_[v + size_t(per) + 1].t});
-            GridCell& cell = gridCells_[size_t(k) * size_t(columns) + size_t(j)];
-            const double from = std::floor(lo - 0.5) - 1;
-            const double to = std::floor(hi - 0.5) + 2;
-            cell.inside = from >= 0 && to <= double(spriteWidth - 1);
-            cell.texelFrom = int(std::clamp(from, 0.0, double(spriteWidth - 1)));
-            cell.texelTo = int(std::clamp(to, 0.0, double(spriteWidth - 1)));
-            cell.blockWord = SpriteBlocks::wordOf(cell.texelFrom, cell.texelTo);
-            cell.blockMask = SpriteBlocks::maskOf(cell.texelFrom, cell.texelTo);
-        }
-    }
+    GridRest& rest = restOf(sprite, texture, offset, columns, rows);
     uchar* bits = image_.bits();
     const qsizetype stride = image_.bytesPerLine();
     const QRect& rect = rect_;
@@ -2123,26 +2172,35 @@ bool RowMeshPixels::addGrid(const QImage& sprite, const std::vector<QPointF>& po
         const quint64* const upperBlocks = blocks.bits.data() + spriteY * blocks.words;
         const quint64* const lowerBlocks = blocks.bits.data() + nextY * blocks.words;
         auto* const out = reinterpret_cast<quint32*>(bits + stride * (y - rect.top())) - rect.left();
-        const GridCell* const cells = gridCells_.data() + size_t(k) * size_t(columns);
+        const GridCell* const cells = rest.cells.data() + size_t(k) * size_t(columns);
         // A cell whose texels on the row's sprite rows are clear lays nothing, and a row of such cells
         // (above the tallest blade) needs no crossings; nor do the clear cells before the row's first
-        // cell that is not and after its last.
-        const auto clearCell = [&](const GridCell& cell) {
-            return cell.blockWord >= 0
-                       ? ((upperBlocks[cell.blockWord] | lowerBlocks[cell.blockWord]) & cell.blockMask) == 0
-                       : blocks.clearAcross(spriteY, nextY, cell.texelFrom, cell.texelTo);
-        };
-        int firstCell = 0;
-        while (firstCell < columns && clearCell(cells[firstCell])) {
-            ++firstCell;
+        // cell that is not and after its last. Which they are the sway does not change: found once.
+        const auto image = size_t(y - rect.top());
+        quint8* const clear = rest.clear.data() + image * size_t(columns);
+        if (rest.firstCell[image] == GridRest::kUnseen) {
+            int firstCell = columns;
+            int lastCell = -1;
+            for (int c = 0; c < columns; ++c) {
+                const GridCell& cell = cells[c];
+                const bool none =
+                    cell.blockWord >= 0
+                        ? ((upperBlocks[cell.blockWord] | lowerBlocks[cell.blockWord]) & cell.blockMask) == 0
+                        : blocks.clearAcross(spriteY, nextY, cell.texelFrom, cell.texelTo);
+                clear[c] = quint8(none);
+                if (!none) {
+                    firstCell = std::min(firstCell, c);
+                    lastCell = c;
+                }
+            }
+            rest.firstCell[image] = qint16(firstCell);
+            rest.lastCell[image] = qint16(lastCell);
         }
+        const int firstCell = rest.firstCell[image];
         if (firstCell == columns) {
             continue;
         }
-        int lastCell = columns - 1;
-        while (clearCell(cells[lastCell])) {
-            --lastCell;
-        }
+        const int lastCell = rest.lastCell[image];
         // The lines of the cells from the first to the last, and the right edge of the last.
         const int fromLine = 2 * firstCell;
         rowOf(row, fromLine, std::min(2 * lastCell + 3, lines),
@@ -2174,7 +2232,7 @@ bool RowMeshPixels::addGrid(const QImage& sprite, const std::vector<QPointF>& po
                 continue;
             }
             const GridCell& cell = cells[c];
-            if (clearCell(cell)) {
+            if (clear[c] != 0) {
                 flush();
                 x = cellEnd + 1;
                 spanFrom = x;

@@ -2193,8 +2193,8 @@ bool RowMeshPixels::addGrid(const QImage& sprite, const std::vector<QPointF>& po
                     lastCell = c;
                 }
             }
-            rest.firstCell[image] = qint16(firstCell);
-            rest.lastCell[image] = qint16(lastCell);
+            rest.firstCell[image] = firstCell;
+            rest.lastCell[image] = lastCell;
         }
         const int firstCell = rest.firstCell[image];
         if (firstCell == columns) {
@@ -2205,6 +2205,11 @@ bool RowMeshPixels::addGrid(const QImage& sprite, const std::vector<QPointF>& po
         const int fromLine = 2 * firstCell;
         rowOf(row, fromLine, std::min(2 * lastCell + 3, lines),
               (y + 0.5 - gridRows_[size_t(k)]) / (gridRows_[size_t(k) + 1] - gridRows_[size_t(k)]));
+        // The last cell takes the rest of the row: its right edge's crossing is read as just past it
+        // (the crossing's sample point and slope are found by now).
+        if (lastCell == columns - 1) {
+            row.first[2 * columns] = last + 1;
+        }
         // Neighbouring cells whose texels lie inside the sprite are laid as one stretch.
         int spanFrom = first;
         int spanTo = first - 1;
@@ -2227,7 +2232,7 @@ bool RowMeshPixels::addGrid(const QImage& sprite, const std::vector<QPointF>& po
         for (int c = firstCell; c <= lastCell && x <= last; ++c) {
             // The cell's pixels: those whose centres lie before its right edge's crossing (all the rest
             // in the last cell).
-            const int cellEnd = c + 1 == columns ? last : std::min(last, row.first[2 * c + 2] - 1);
+            const int cellEnd = std::min(last, row.first[2 * c + 2] - 1);
             if (cellEnd < x) {
                 continue;
             }

@@ -318,7 +318,7 @@ private:
     // clear) and the first and last that may lay something. Kept for the last few grids (a plate's
     // layers take turns), found again by their sprite, texture points, rows' heights and image.
     struct GridRest {
-        static constexpr qint16 kUnseen = -1;
+        static constexpr int kUnseen = -1;
         qint64 sprite = 0;
         QSize spriteSize;
         QRect rect;
@@ -328,8 +328,8 @@ private:
         std::vector<QPointF> texture;
         std::vector<std::int64_t> heights;  // each row of vertices', snapped
         std::vector<GridCell> cells;        // band by band
-        std::vector<qint16> firstCell;      // per image row: kUnseen, or columns where every cell is clear
-        std::vector<qint16> lastCell;
+        std::vector<int> firstCell;         // per image row: kUnseen, or columns where every cell is clear
+        std::vector<int> lastCell;
         std::vector<quint8> clear;  // per image row, a cell at a time
     };
     GridRest& restOf(const QImage& sprite, const std::vector<QPointF>& texture, double offset, int columns,

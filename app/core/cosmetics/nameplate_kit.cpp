@@ -1345,7 +1345,7 @@ inline __m128i rowSamples(const quint32* row, int a, int b, __m128i weightsA, __
 // and `out` three more pixels past xb where `roomPast` (else the last one to three pixels are laid
 // alone, with the same sums).
 void laySegment(quint32* out, int xa, int xb, const quint32* upper, const quint32* lower, quint32 wy,
-                const qint32* ats, bool roomPast) {
+                const qint32* ats, bool roomPast, [[maybe_unused]] int texels) {
     int x = xa;
     for (; x + 3 <= xb; x += 4) {
         auto* at4 = reinterpret_cast<__m128i*>(out + x);
@@ -1418,13 +1418,93 @@ __attribute__((target("avx2"))) inline void rowSamplesEight(const quint32* row, 
         8);
 }
 
-// `laySegment` eight pixels at a time, with the same sums (the last one to seven pixels by it).
+// Eight samples laid over the eight pixels at `out`: stored as they are over clear pixels.
+__attribute__((target("avx2"))) inline void overEight(quint32* out, __m256i src) {
+    auto* at8 = reinterpret_cast<__m256i*>(out);
+    const __m256i dst = _mm256_loadu_si256(at8);
+    if (_mm256_testz_si256(dst, dst)) {
+        _mm256_storeu_si256(at8, src);
+        return;
+    }
+    __m128i halves[2] = {_mm256_castsi256_si128(src), _mm256_extracti128_si256(src, 1)};
+    const __m128i dsts[2] = {_mm256_castsi256_si128(dst), _mm256_extracti128_si256(dst, 1)};
+    for (int h = 0; h < 2; ++h) {
+        const __m128i inverse = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(halves[h], 24));
+        halves[h] = _mm_add_epi32(halves[h], byteMulLanes(dsts[h], spread(_mm_unpacklo_epi32(inverse, inverse)),
+                                                          spread(_mm_unpackhi_epi32(inverse, inverse))));
+    }
+    _mm256_storeu_si256(at8, _mm256_set_m128i(halves[1], halves[0]));
+}
+
+// Two pixels' (or eight pixels') channels mixed as `mixPixels` mixes them, a · (256 − w) + b · w over
+// 256 rounded, w in both 16-bit halves of each pixel's lane: red and blue in the low bytes of the
+// 16-bit lanes, alpha and green in the high bytes, each summed as 256 a + (b − a) w, which the 16-bit
+// lanes wrap to the same sum.
+__attribute__((target("avx2"))) inline __m256i mixEight(__m256i a, __m256i b, __m256i w) {
+    const __m256i low = _mm256_set1_epi16(0x00FF);
+    const __m256i round = _mm256_set1_epi16(0x80);
+    const __m256i rbA = _mm256_and_si256(a, low);
+    const __m256i agA = _mm256_srli_epi16(a, 8);
+    const __m256i rb = _mm256_add_epi16(
+        _mm256_or_si256(_mm256_slli_epi16(rbA, 8), round),
+        _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_and_si256(b, low), rbA), w));
+    const __m256i ag = _mm256_add_epi16(
+        _mm256_or_si256(_mm256_slli_epi16(agA, 8), round),
+        _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_srli_epi16(b, 8), agA), w));
+    return _mm256_or_si256(_mm256_srli_epi16(rb, 8), _mm256_andnot_si256(low, ag));
+}
+
+// Eight pixels' samples of one sprite row whose texel pairs all start within the 15 texels from
+// `row`: pixel i's pair at lane i of `idx` (0 to 14; `high` where that is 8 or more), weighed by `w`
+// (`mixEight`'s). The pairs are picked from four loads of eight texels rather than loaded one by one:
+// `rowSamples`' sums.
+__attribute__((target("avx2"))) inline __m256i windowSamples(const quint32* row, __m256i idx, __m256i high,
+                                                             __m256i w) {
+    const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i_u*>(row));
+    const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i_u*>(row + 8));
+    const __m256i firstNext = _mm256_loadu_si256(reinterpret_cast<const __m256i_u*>(row + 1));
+    const __m256i secondNext = _mm256_loadu_si256(reinterpret_cast<const __m256i_u*>(row + 9));
+    // The permutes read the low three bits of each index: texel idx of the first eight or idx − 8 of
+    // the next.
+    const __m256i x0 = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(first, idx),
+                                          _mm256_permutevar8x32_epi32(second, idx), high);
+    const __m256i x1 = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(firstNext, idx),
+                                          _mm256_permutevar8x32_epi32(secondNext, idx), high);
+    return mixEight(x0, x1, w);
+}
+
+// `laySegment` eight pixels at a time, with the same sums (the last one to seven pixels by it). Eight
+// pixels whose texel pairs start within 15 texels of the first one's, all inside rows of `texels`
+// texels, take their texels from a window of them (as a sprite's rows run along the canvas's,
+// sampled about a texel a pixel).
 __attribute__((target("avx2"))) void laySegmentWide(quint32* out, int xa, int xb, const quint32* upper,
                                                     const quint32* lower, quint32 wy, const qint32* ats,
-                                                    bool roomPast) {
+                                                    bool roomPast, int texels) {
+    // The weight of each pixel's second texel (bits 8 to 15 of its lane) in both 16-bit halves.
+    const __m256i weights = _mm256_setr_epi8(1, -128, 1, -128, 5, -128, 5, -128, 9, -128, 9, -128, 13, -128, 13,
+                                             -128, 1, -128, 1, -128, 5, -128, 5, -128, 9, -128, 9, -128, 13,
+                                             -128, 13, -128);
+    const __m256i window = _mm256_set1_epi32(14);
+    const __m256i seven = _mm256_set1_epi32(7);
+    const __m256i wyBoth = _mm256_set1_epi16(short(wy));
     int x = xa;
     for (; x + 7 <= xb; x += 8) {
         const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ats + x));
+        const __m256i texel = _mm256_srai_epi32(at, 16);
+        const int t0 = _mm256_cvtsi256_si32(texel);
+        const __m256i idx = _mm256_sub_epi32(texel, _mm256_set1_epi32(t0));
+        const __m256i outside =
+            _mm256_or_si256(_mm256_cmpgt_epi32(idx, window), _mm256_cmpgt_epi32(_mm256_setzero_si256(), idx));
+        if (t0 >= 0 && t0 + 17 <= texels && _mm256_testz_si256(outside, outside)) {
+            const __m256i high = _mm256_cmpgt_epi32(idx, seven);
+            const __m256i w = _mm256_shuffle_epi8(at, weights);
+            __m256i src = windowSamples(upper + t0, idx, high, w);
+            if (wy != 0) {
+                src = mixEight(src, windowSamples(lower + t0, idx, high, w), wyBoth);
+            }
+            overEight(out + x, src);
+            continue;
+        }
         alignas(32) int t[8];
         _mm256_store_si256(reinterpret_cast<__m256i*>(t), _mm256_srai_epi32(at, 16));
         const __m256i wx = _mm256_and_si256(_mm256_srli_epi32(at, 8), _mm256_set1_epi32(0xFF));
@@ -1455,25 +1535,10 @@ __attribute__((target("avx2"))) void laySegmentWide(quint32* out, int xa, int xb
                 8);
         }
         // Packed, each half holds its pixels 0, 2, 1, 3: put back in order.
-        const __m256i src = _mm256_shuffle_epi32(_mm256_packus_epi16(even, odd), 0xD8);
-        auto* at8 = reinterpret_cast<__m256i*>(out + x);
-        const __m256i dst = _mm256_loadu_si256(at8);
-        if (_mm256_testz_si256(dst, dst)) {
-            _mm256_storeu_si256(at8, src);
-            continue;
-        }
-        __m128i halves[2] = {_mm256_castsi256_si128(src), _mm256_extracti128_si256(src, 1)};
-        const __m128i dsts[2] = {_mm256_castsi256_si128(dst), _mm256_extracti128_si256(dst, 1)};
-        for (int h = 0; h < 2; ++h) {
-            const __m128i inverse = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(halves[h], 24));
-            halves[h] =
-                _mm_add_epi32(halves[h], byteMulLanes(dsts[h], spread(_mm_unpacklo_epi32(inverse, inverse)),
-                                                      spread(_mm_unpackhi_epi32(inverse, inverse))));
-        }
-        _mm256_storeu_si256(at8, _mm256_set_m128i(halves[1], halves[0]));
+        overEight(out + x, _mm256_shuffle_epi32(_mm256_packus_epi16(even, odd), 0xD8));
     }
     if (x <= xb) {
-        laySegment(out, x, xb, upper, lower, wy, ats, roomPast);
+        laySegment(out, x, xb, upper, lower, wy, ats, roomPast, texels);
     }
 }
 
@@ -1523,12 +1588,13 @@ inline int firstAtOrPast(double x) {
 }
 
 // One row of a grid laid a row at a time, at fraction f of its band: where the row crosses each of the
-// band's n lines (column edges and cell diagonals, left to right; line i at base + change · f, across
-// and in texels), the first pixel at or past each crossing, and for each of the n − 1 segments
-// between neighbouring lines the texture point's slope across, its sample point at the pixel
-// `first` gives and its step a pixel right (in 65536ths of a texel, half a texel less and half a 256th
-// more, as `add` lays a run). Every array holds n rounded up to four entries and four more (the
-// lines past n − 1 repeat it).
+// band's lines from..n − 1 (column edges and cell diagonals, left to right; line i at base + change ·
+// f, across and in texels), the first pixel at or past each crossing, and for each of the segments
+// between neighbouring lines among them the texture point's slope across, its sample point at the
+// pixel `first` gives and its step a pixel right (in 65536ths of a texel, half a texel less and half
+// a 256th more, as `add` lays a run). Entries outside those are left as they were, or (past n − 1)
+// hold what the lines there give. Every array holds the band's lines rounded up to four entries and
+// four more (the lines past the last repeat it).
 struct GridRow {
     const double* baseX;
     const double* changeX;
@@ -1554,13 +1620,13 @@ inline void gridSegment(const GridRow& r, int s) {
     r.by[s] = qint32(quint32(nearestStep(slope * 65536.0)));
 }
 
-void gridRowOneAtATime(const GridRow& r, int n, double f) {
-    for (int i = 0; i < n; ++i) {
+void gridRowOneAtATime(const GridRow& r, int from, int n, double f) {
+    for (int i = from; i < n; ++i) {
         r.x[i] = r.baseX[i] + r.changeX[i] * f;
         r.t[i] = r.baseT[i] + r.changeT[i] * f;
         r.first[i] = firstAtOrPast(r.x[i]);
     }
-    for (int s = 0; s + 1 < n; ++s) {
+    for (int s = from; s + 1 < n; ++s) {
         gridSegment(r, s);
     }
 }
@@ -1575,12 +1641,13 @@ __attribute__((target("avx2"))) inline __m128i nearestSteps(__m256d v) {
 }
 
 // `gridRowOneAtATime` four lines and four segments at a time, with the same sums.
-__attribute__((target("avx2"))) void gridRowFourAtATime(const GridRow& r, int n, double f) {
+__attribute__((target("avx2"))) void gridRowFourAtATime(const GridRow& r, int from, int n, double f) {
     const __m256d fraction = _mm256_set1_pd(f);
     const __m256d half = _mm256_set1_pd(0.5);
     const __m256d one = _mm256_set1_pd(1.0);
-    const int lines = (n + 3) / 4 * 4 + 4;
-    for (int i = 0; i < lines; i += 4) {
+    // The segments' last four read the four lines past them.
+    const int lines = from + (n - from + 3) / 4 * 4 + 4;
+    for (int i = from; i < lines; i += 4) {
         const __m256d x = _mm256_add_pd(_mm256_loadu_pd(r.baseX + i),
                                         _mm256_mul_pd(_mm256_loadu_pd(r.changeX + i), fraction));
         _mm256_storeu_pd(r.x + i, x);
@@ -1594,7 +1661,7 @@ __attribute__((target("avx2"))) void gridRowFourAtATime(const GridRow& r, int n,
         _mm_storeu_si128(reinterpret_cast<__m128i*>(r.first + i), _mm256_cvttpd_epi32(first));
     }
     const __m256d scale = _mm256_set1_pd(65536.0);
-    for (int s = 0; s + 1 < n; s += 4) {
+    for (int s = from; s + 1 < n; s += 4) {
         const __m256d ax = _mm256_loadu_pd(r.x + s);
         const __m256d bx = _mm256_loadu_pd(r.x + s + 1);
         const __m256d at = _mm256_loadu_pd(r.t + s);
@@ -1799,7 +1866,7 @@ bool RowMeshPixels::add(const QImage& sprite, const std::vector<QPointF>& positi
         }
         ats[segmentTo + 1] = ats[segmentTo + 2] = ats[segmentTo + 3] = ats[segmentTo];
         (wide ? laySegmentWide : laySegment)(out, segmentFrom, segmentTo, segmentUpper, segmentLower,
-                                             segmentWy, ats, segmentTo + 3 <= rect.right());
+                                             segmentWy, ats, segmentTo + 3 <= rect.right(), int(spriteWidth));
         segmentTo = segmentFrom - 1;
     };
     // A run whose texels reach past the sprite's sides, clamped there, a pixel at a time.
@@ -1958,6 +2025,74 @@ bool RowMeshPixels::add(const QImage& sprite, const std::vector<QPointF>& positi
     return true;
 }
 
+RowMeshPixels::GridRest& RowMeshPixels::restOf(const QImage& sprite, const std::vector<QPointF>& texture,
+                                               double offset, int columns, int rows) {
+    const int per = rows + 1;
+    const size_t count = size_t(columns + 1) * size_t(per);
+    // Exactly the same points (QPointF's == is fuzzy).
+    const auto same = [&](const GridRest& r) {
+        if (r.sprite != sprite.cacheKey() || r.spriteSize != sprite.size() || r.rect != rect_ ||
+            r.columns != columns || r.rows != rows || !(r.offset == offset) || r.texture.size() != count) {
+            return false;
+        }
+        for (int k = 0; k < per; ++k) {
+            if (r.heights[size_t(k)] != snapped_[size_t(k)].y) {
+                return false;
+            }
+        }
+        for (size_t i = 0; i < count; ++i) {
+            if (!(r.texture[i].x() == texture[i].x()) || !(r.texture[i].y() == texture[i].y())) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (GridRest& kept : rests_) {
+        if (same(kept)) {
+            return kept;
+        }
+    }
+    GridRest& rest = rests_[size_t(nextRest_)];
+    nextRest_ = (nextRest_ + 1) % int(rests_.size());
+    rest.sprite = sprite.cacheKey();
+    rest.spriteSize = sprite.size();
+    rest.rect = rect_;
+    rest.offset = offset;
+    rest.columns = columns;
+    rest.rows = rows;
+    rest.texture.assign(texture.begin(), texture.begin() + qsizetype(count));
+    rest.heights.resize(size_t(per));
+    for (int k = 0; k < per; ++k) {
+        rest.heights[size_t(k)] = snapped_[size_t(k)].y;
+    }
+    const std::int64_t spriteWidth = sprite.width();
+    // Each cell's texels: those of its corners' texture points and either side, their blocks, and
+    // whether they all lie inside the sprite.
+    rest.cells.resize(size_t(columns) * size_t(rows));
+    for (int j = 0; j < columns; ++j) {
+        for (int k = 0; k < rows; ++k) {
+            const size_t v = size_t(j) * size_t(per) + size_t(k);
+            const double lo = std::min({texture[v].x(), texture[v + 1].x(),
+                                        texture[v + size_t(per)].x(), texture[v + size_t(per) + 1].x()});
+            const double hi = std::max({texture[v].x(), texture[v + 1].x(),
+                                        texture[v + size_t(per)].x(), texture[v + size_t(per) + 1].x()});
+            GridCell& cell = rest.cells[size_t(k) * size_t(columns) + size_t(j)];
+            const double from = std::floor(lo - 0.5) - 1;
+            const double to = std::floor(hi - 0.5) + 2;
+            cell.inside = from >= 0 && to <= double(spriteWidth - 1);
+            cell.texelFrom = int(std::clamp(from, 0.0, double(spriteWidth - 1)));
+            cell.texelTo = int(std::clamp(to, 0.0, double(spriteWidth - 1)));
+            cell.blockWord = SpriteBlocks::wordOf(cell.texelFrom, cell.texelTo);
+            cell.blockMask = SpriteBlocks::maskOf(cell.texelFrom, cell.texelTo);
+        }
+    }
+    const auto height = size_t(std::max(rect_.height(), 0));
+    rest.firstCell.assign(height, GridRest::kUnseen);
+    rest.lastCell.assign(height, GridRest::kUnseen);
+    rest.clear.assign(height * size_t(columns), 0);
+    return rest;
+}
+
 bool RowMeshPixels::addGrid(const QImage& sprite, const std::vector<QPointF>& positions,
                             const std::vector<QPointF>& texture, int columns, int rows) {
     if (image_.isNull() || sprite.isNull() || sprite.format() != QImage::Format_ARGB32_Premultiplied ||
@@ -2013,26 +2148,7 @@ bool RowMeshPixels::addGrid(const QImage& sprite, const std::vector<QPointF>& po
         return reinterpret_cast<const quint32*>(
             spriteBits + spriteStride * std::clamp<std::int64_t>(y, 0, spriteHeight - 1));
     };
-    // Each cell's texels: those of its corners' texture points and either side, their blocks, and
-    // whether they all lie inside the sprite.
-    gridCells_.resize(size_t(columns) * size_t(rows));
-    for (int j = 0; j < columns; ++j) {
-        for (int k = 0; k < rows; ++k) {
-            const size_t v = size_t(j) * size_t(per) + size_t(k);
-            const double lo = std::min({gridPoints_[v].t, gridPoints_[v + 1].t,
-                                        gridPoints_[v + size_t(per)].t, gridPoints_[v + size_t(per) + 1].t});
-            const double hi = std::max({gridPoints_[v].t, gridPoints_[v + 1].t,
-                                        gridPoints_[v + size_t(per)].t, gridPoints_[v + size_t(per) + 1].t});
-            GridCell& cell = gridCells_[size_t(k) * size_t(columns) + size_t(j)];
-            const double from = std::floor(lo - 0.5) - 1;
-            const double to = std::floor(hi - 0.5) + 2;
-            cell.inside = from >= 0 && to <= double(spriteWidth - 1);
-            cell.texelFrom = int(std::clamp(from, 0.0, double(spriteWidth - 1)));
-            cell.texelTo = int(std::clamp(to, 0.0, double(spriteWidth - 1)));
-            cell.blockWord = SpriteBlocks::wordOf(cell.texelFrom, cell.texelTo);
-            cell.blockMask = SpriteBlocks::maskOf(cell.texelFrom, cell.texelTo);
-        }
-    }
+    GridRest& rest = restOf(sprite, texture, offset, columns, rows);
     uchar* bits = image_.bits();
     const qsizetype stride = image_.bytesPerLine();
     const QRect& rect = rect_;
@@ -2129,23 +2245,44 @@ bool RowMeshPixels::addGrid(const QImage& sprite, const std::vector<QPointF>& po
         const quint64* const upperBlocks = blocks.bits.data() + spriteY * blocks.words;
         const quint64* const lowerBlocks = blocks.bits.data() + nextY * blocks.words;
         auto* const out = reinterpret_cast<quint32*>(bits + stride * (y - rect.top())) - rect.left();
-        const GridCell* const cells = gridCells_.data() + size_t(k) * size_t(columns);
+        const GridCell* const cells = rest.cells.data() + size_t(k) * size_t(columns);
         // A cell whose texels on the row's sprite rows are clear lays nothing, and a row of such cells
-        // (above the tallest blade) needs no crossings.
-        const auto clearCell = [&](const GridCell& cell) {
-            return cell.blockWord >= 0
-                       ? ((upperBlocks[cell.blockWord] | lowerBlocks[cell.blockWord]) & cell.blockMask) == 0
-                       : blocks.clear(spriteY, nextY, cell.texelFrom, cell.texelTo);
-        };
-        bool clearRow = true;
-        for (int c = 0; c < columns && clearRow; ++c) {
-            clearRow = clearCell(cells[c]);
+        // (above the tallest blade) needs no crossings; nor do the clear cells before the row's first
+        // cell that is not and after its last. Which they are the sway does not change: found once.
+        const auto image = size_t(y - rect.top());
+        quint8* const clear = rest.clear.data() + image * size_t(columns);
+        if (rest.firstCell[image] == GridRest::kUnseen) {
+            int firstCell = columns;
+            int lastCell = -1;
+            for (int c = 0; c < columns; ++c) {
+                const GridCell& cell = cells[c];
+                const bool none =
+                    cell.blockWord >= 0
+                        ? ((upperBlocks[cell.blockWord] | lowerBlocks[cell.blockWord]) & cell.blockMask) == 0
+                        : blocks.clearAcross(spriteY, nextY, cell.texelFrom, cell.texelTo);
+                clear[c] = quint8(none);
+                if (!none) {
+                    firstCell = std::min(firstCell, c);
+                    lastCell = c;
+                }
+            }
+            rest.firstCell[image] = firstCell;
+            rest.lastCell[image] = lastCell;
         }
-        if (clearRow) {
+        const int firstCell = rest.firstCell[image];
+        if (firstCell == columns) {
             continue;
         }
-        rowOf(row, lines,
+        const int lastCell = rest.lastCell[image];
+        // The lines of the cells from the first to the last, and the right edge of the last.
+        const int fromLine = 2 * firstCell;
+        rowOf(row, fromLine, std::min(2 * lastCell + 3, lines),
               (y + 0.5 - gridRows_[size_t(k)]) / (gridRows_[size_t(k) + 1] - gridRows_[size_t(k)]));
+        // The last cell takes the rest of the row: its right edge's crossing is read as just past it
+        // (the crossing's sample point and slope are found by now).
+        if (lastCell == columns - 1) {
+            row.first[2 * columns] = last + 1;
+        }
         // Neighbouring cells whose texels lie inside the sprite are laid as one stretch.
         int spanFrom = first;
         int spanTo = first - 1;
@@ -2157,19 +2294,23 @@ bool RowMeshPixels::addGrid(const QImage& sprite, const std::vector<QPointF>& po
                 laidTo = std::max(laidTo, spanTo);
                 // The lanes past the stretch sample its last point.
                 ats[spanTo + 1] = ats[spanTo + 2] = ats[spanTo + 3] = ats[spanTo];
-                laySpan(out, spanFrom, spanTo, upper, lower, wy, ats, spanTo + 3 <= rect.right());
+                laySpan(out, spanFrom, spanTo, upper, lower, wy, ats, spanTo + 3 <= rect.right(), int(spriteWidth));
             }
         };
-        int x = first;
-        for (int c = 0; c < columns && x <= last; ++c) {
+        // The clear cells before the first end where its left edge crosses the row (the column edges'
+        // crossings run left to right).
+        int x = firstCell == 0 ? first : std::max(first, std::min(last + 1, row.first[fromLine]));
+        spanFrom = x;
+        spanTo = x - 1;
+        for (int c = firstCell; c <= lastCell && x <= last; ++c) {
             // The cell's pixels: those whose centres lie before its right edge's crossing (all the rest
             // in the last cell).
-            const int cellEnd = c + 1 == columns ? last : std::min(last, row.first[2 * c + 2] - 1);
+            const int cellEnd = std::min(last, row.first[2 * c + 2] - 1);
             if (cellEnd < x) {
                 continue;
             }
             const GridCell& cell = cells[c];
-            if (clearCell(cell)) {
+            if (clear[c] != 0) {
                 flush();
                 x = cellEnd + 1;
                 spanFrom = x;

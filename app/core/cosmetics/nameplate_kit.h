@@ -198,7 +198,8 @@ private:
 //     paint); }
 //
 // Keeps one image of the area's device pixels (4 bytes a pixel; dropped on a new map or area), clear
-// between lays. One object per painter and thread.
+// between lays, and for the last four grids what of them their sway leaves as it was (their cells'
+// texels, and a byte per cell and image row). One object per painter and thread.
 class RowMeshPixels {
 public:
     // Starts over `area` (units of the canvas): false where the canvas is not a raster canvas that
@@ -311,8 +312,30 @@ private:
         bool inside;  // every texel its samples may read lies inside the sprite
     };
     std::vector<GridPoint> gridPoints_;
-    std::vector<GridCell> gridCells_;
     std::vector<double> gridRows_;
+    // What of a grid stays while its sway moves only its vertices across: its cells' texels and, for
+    // each row of the image, which cells lay nothing there (their texels on the row's sprite rows all
+    // clear) and the first and last that may lay something. Kept for the last few grids (a plate's
+    // layers take turns), found again by their sprite, texture points, rows' heights and image.
+    struct GridRest {
+        static constexpr int kUnseen = -1;
+        qint64 sprite = 0;
+        QSize spriteSize;
+        QRect rect;
+        double offset = 0;
+        int columns = 0;
+        int rows = 0;
+        std::vector<QPointF> texture;
+        std::vector<std::int64_t> heights;  // each row of vertices', snapped
+        std::vector<GridCell> cells;        // band by band
+        std::vector<int> firstCell;         // per image row: kUnseen, or columns where every cell is clear
+        std::vector<int> lastCell;
+        std::vector<quint8> clear;  // per image row, a cell at a time
+    };
+    GridRest& restOf(const QImage& sprite, const std::vector<QPointF>& texture, double offset, int columns,
+                     int rows);
+    std::array<GridRest, 4> rests_;
+    int nextRest_ = 0;
     // A band's lines (across and texels: where its top row crosses each, and the change to its bottom
     // row) and a row's crossings of them and its segments' slopes and sample points.
     std::vector<double> lineX_;

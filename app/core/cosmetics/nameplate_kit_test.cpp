@@ -358,7 +358,8 @@ TEST(NameplateKit, MeshesLaidByHandCoverWhatTheCanvasTrianglesCover) {
 
 // A grid whose rows of vertices share a height and whose texture rows follow the canvas's, laid a row
 // at a time, lays the pixels its triangles lay and within a rounding step of their samples: over a
-// sprite with clear stretches and one laid opaque, at whole and part scales and part-pixel places, with
+// sprite with clear stretches, one clear at its left and right ends on some rows (rows whose first
+// and last cells lay nothing) and one laid opaque, at whole and part scales and part-pixel places, with
 // texels past the sprite's sides and the grid past the canvas's left edge. Meshes of any other shape
 // are left to the triangles.
 TEST(NameplateKit, AGridLaidRowByRowLaysWhatItsTrianglesLay) {
@@ -377,6 +378,14 @@ TEST(NameplateKit, AGridLaidRowByRowLaysWhatItsTrianglesLay) {
                            clear   ? 0u
                            : faint ? qPremultiply(qRgba(200, 90, 40, 60))
                                    : opaque.pixel(x, y));
+        }
+    }
+    QImage ends = opaque;
+    for (int y = 0; y < ends.height(); ++y) {
+        for (int x = 0; x < ends.width(); ++x) {
+            if ((y < 12 && x < 22) || (y >= 20 && x >= 30) || (y >= 8 && y < 11 && x >= 40)) {
+                ends.setPixel(x, y, 0u);
+            }
         }
     }
     // Columns 5.5 apart over five rows of vertices, the upper rows swaying each column its own way.
@@ -410,10 +419,10 @@ TEST(NameplateKit, AGridLaidRowByRowLaysWhatItsTrianglesLay) {
                           {1.5, {0.25, 0.6}, 0.9}, {2, {0.5, 0.5}, -2.4}, {1, {0.7, 0.1}, 2.75}};
     const QRectF area(-4, -2, 40, 24);
     for (const Case& c : cases) {
-        for (const QImage* sprite : {&opaque, &holed}) {
+        for (const QImage* sprite : {&opaque, &holed, &ends}) {
             SCOPED_TRACE(::testing::Message()
                          << "scale " << c.scale << " at " << c.place.x() << "," << c.place.y() << " sway "
-                         << c.sway << (sprite == &holed ? " holed" : ""));
+                         << c.sway << (sprite == &holed ? " holed" : sprite == &ends ? " clear ends" : ""));
             const std::vector<QPointF> positions = gridAt(c.sway);
             // Across, the sprite is stretched and runs past both its sides; down, its rows follow the
             // canvas's.
@@ -446,7 +455,7 @@ TEST(NameplateKit, AGridLaidRowByRowLaysWhatItsTrianglesLay) {
             const QImage oneLineAtATime = laid(true);
             RowMeshPixels::layFourAtATime(false);
             EXPECT_EQ(canvas::testing::maxDifference(byRows, oneLineAtATime), 0);
-            if (sprite == &holed) {
+            if (sprite != &opaque) {
                 continue;
             }
             // Over the opaque sprite, the very pixels.
@@ -486,6 +495,74 @@ TEST(NameplateKit, AGridLaidRowByRowLaysWhatItsTrianglesLay) {
     meshes.lay(canvas, canvas::Paint());
     canvas.end();
     EXPECT_EQ(canvas::testing::maxDifference(image, canvas::testing::blank(40, 24)), 0);
+}
+
+// One object laying grid after grid, as a plate's layers take turns frame after frame, lays the bytes
+// a new object lays for each: what it keeps of a grid is not taken for another whose sprite, texture
+// points or rows differ, nor for its sprite once that is drawn on.
+TEST(NameplateKit, AGridKeptFromFrameToFrameLaysWhatANewOneLays) {
+    constexpr int kColumns = 5;
+    constexpr int kRows = 4;
+    // Clear above its middle over 32 texels from `hole`, and across three rows lower down.
+    const auto spriteWith = [](int hole) {
+        QImage sprite(64, 26, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < sprite.height(); ++y) {
+            for (int x = 0; x < sprite.width(); ++x) {
+                const bool clear = (x >= hole && x < hole + 32 && y < 10) || (y >= 15 && y < 18);
+                sprite.setPixel(x, y, clear ? 0u : qRgb((29 * x + 7 * y) % 256, (3 * x * y) % 256, 11 * y % 256));
+            }
+        }
+        return sprite;
+    };
+    QImage left = spriteWith(0);
+    const QImage right = spriteWith(32);
+    struct Frame {
+        const QImage* sprite;
+        double sway;
+        double shift;  // of the texture points across
+        double top;    // of the grid's rows
+    };
+    const Frame frames[] = {{&left, 1.2, 0, 0.5},  {&right, 1.2, 0, 0.5},  {&left, -1.8, 0, 0.5},
+                            {&right, 2.3, 0, 0.5}, {&left, 0.4, 6, 0.5},   {&left, 0.4, 6, 2.25},
+                            {&right, 1.1, 3, 1.5}, {&left, -0.7, 0, 0.5},  {&right, 0.9, 6, 2.25},
+                            {&left, 1.6, 0, 0.5},  {&right, -1.3, 0, 0.5}, {&left, 1.6, 0, 0.5}};
+    const QRectF area(-4, -2, 34, 24);
+    const auto frameOn = [&](RowMeshPixels& meshes, const Frame& f) {
+        std::vector<QPointF> positions;
+        std::vector<QPointF> texture;
+        for (int j = 0; j <= kColumns; ++j) {
+            for (int k = 0; k <= kRows; ++k) {
+                const double lean = (kRows - k) / double(kRows);
+                const double x = -1 + 6 * j;
+                const double y = f.top + 3.9 * k;
+                positions.emplace_back(x + f.sway * lean * lean * std::cos(1.3 * j), y);
+                texture.emplace_back(2 * x + f.shift, 2 * y);
+            }
+        }
+        QImage image = canvas::testing::blank(62, 42);
+        canvas::RasterCanvas canvas(image);
+        canvas.scale(2);
+        EXPECT_TRUE(meshes.begin(canvas, area));
+        EXPECT_TRUE(meshes.addGrid(*f.sprite, positions, texture, kColumns, kRows));
+        meshes.lay(canvas, canvas::Paint());
+        canvas.end();
+        return image;
+    };
+    RowMeshPixels kept;
+    for (size_t i = 0; i < std::size(frames); ++i) {
+        SCOPED_TRACE(::testing::Message() << "frame " << i);
+        if (i == 9) {
+            // Drawn on where the kept grids found it clear.
+            for (int y = 0; y < 10; ++y) {
+                for (int x = 2; x < 14; ++x) {
+                    left.setPixel(x, y, qRgb(200, 40, 90));
+                }
+            }
+        }
+        RowMeshPixels fresh;
+        const QImage expected = frameOn(fresh, frames[i]);
+        EXPECT_EQ(canvas::testing::maxDifference(frameOn(kept, frames[i]), expected), 0);
+    }
 }
 
 // A glow kept on pixels and laid at a frame's opacity: at full opacity within a rounding step of

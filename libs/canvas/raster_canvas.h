@@ -101,6 +101,10 @@ public:
     void composePixels(const QRect& rect, const std::function<void(QImage& pixels, QPoint topLeft)>& compose);
     // Local space → pixels of the image being drawn into (see `composePixels`).
     QTransform pixelMatrix() const;
+    // Whether every clip laid is a rectangle of whole pixels (or none is laid): pixels composed by hand
+    // are then written back as they are inside it and not at all outside, as the draws they stand for
+    // would have left them.
+    bool clipsOnWholePixels() const;
 
     struct Impl;
 

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include "libs/canvas/canvas_test_support.h"
@@ -206,6 +207,58 @@ TEST(RasterCanvasTest, ClipsAreAntiAliasedAsAsked) {
         }
     }
     EXPECT_EQ(px(hard, 20, 20), 0xFF000000u);
+}
+
+// Pixels composed by hand are written back as they are only through rectangles of whole pixels: a
+// rectangle on whole device pixels (after the transform) is one, one between pixels, a rounded
+// rectangle or a path are not, whichever way they were asked for; a restore takes the clip back.
+TEST(RasterCanvasTest, OnlyWholePixelRectanglesClipOnWholePixels) {
+    struct Case {
+        const char* name;
+        std::function<void(RasterCanvas&)> clip;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"none", [](RasterCanvas&) {}, true},
+        {"whole pixels", [](RasterCanvas& c) { c.clipRect(QRectF(1, 2, 10, 8)); }, true},
+        {"whole after scaling",
+         [](RasterCanvas& c) {
+             c.scale(2);
+             c.clipRect(QRectF(0.5, 1, 5, 4));
+         },
+         true},
+        {"aliased between pixels",
+         [](RasterCanvas& c) { c.clipRect(QRectF(1.5, 2, 10, 8), ClipOp::Intersect, false); }, true},
+        {"between pixels", [](RasterCanvas& c) { c.clipRect(QRectF(1.5, 2, 10, 8)); }, false},
+        {"two, one between",
+         [](RasterCanvas& c) {
+             c.clipRect(QRectF(1, 2, 10, 8));
+             c.clipRect(QRectF(0, 0, 7.5, 7));
+         },
+         false},
+        {"difference", [](RasterCanvas& c) { c.clipRect(QRectF(1, 2, 10, 8), ClipOp::Difference); }, false},
+        {"rounded", [](RasterCanvas& c) { c.clipRRect(RRect::fromRectAndRadius(QRectF(1, 2, 10, 8), 3)); },
+         false},
+        {"path",
+         [](RasterCanvas& c) {
+             Path p;
+             p.addRect(QRectF(1, 2, 10, 8));
+             c.clipPath(p);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+        image.fill(0);
+        RasterCanvas canvas(image);
+        canvas.save();
+        c.clip(canvas);
+        EXPECT_EQ(canvas.clipsOnWholePixels(), c.whole);
+        canvas.restore();
+        EXPECT_TRUE(canvas.clipsOnWholePixels());
+        canvas.end();
+    }
 }
 
 TEST(RasterCanvasTest, DifferenceClipsAndRestoredClips) {

@@ -729,6 +729,11 @@ QTransform RasterCanvas::pixelMatrix() const {
     return d_->deviceMatrix();
 }
 
+bool RasterCanvas::clipsOnWholePixels() const {
+    const auto& clips = d_->state().clips;
+    return std::all_of(clips.begin(), clips.end(), [](const RasterClip& c) { return c.rect.has_value(); });
+}
+
 void RasterCanvas::drawVertices(const Vertices& vertices, BlendMode vertexMode, const Paint& paint) {
     if (d_->ended || d_->device().discard || !vertices.isValid() || vertices.triangleCount() == 0) {
         return;

@@ -1,12 +1,16 @@
 #include "core/cosmetics/nameplate_art.h"
 
+#include <immintrin.h>
+
 #include <QLocale>
 #include <QMutex>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <list>
 #include <optional>
+#include <span>
 #include <stdexcept>
 
 #include "core/cosmetics/art_items.h"
@@ -373,16 +377,17 @@ std::vector<QRect> usedRects(const QImage& image) {
 // rounding step); a draw through a clip is its source scaled by the clip's coverage, which the image
 // then holds. Made again for a new map, size, corner radius, clip or look (`source`: the image it
 // draws, by cache key). False where the canvas is not a raster canvas that only scales and moves;
-// the caller draws then.
+// the caller draws then. `keepOverlay` makes (or finds) the image, null there, and `drawOverlay` lays
+// it.
 template <class Draw>
-bool layOverlay(canvas::Canvas& canvas, std::unique_ptr<NameplateArt::Overlay>& cache, QSizeF size,
-                double radius, bool clipped, bool clip, canvas::Color colour, double strength, qint64 source,
-                const Draw& draw) {
+const NameplateArt::Overlay* keepOverlay(canvas::Canvas& canvas,
+                                         std::unique_ptr<NameplateArt::Overlay>& cache, QSizeF size,
+                                         double radius, bool clipped, bool clip, canvas::Color colour,
+                                         double strength, qint64 source, const Draw& draw) {
     const std::optional<QTransform> device = plainDevice(canvas);
     if (!device) {
-        return false;
+        return nullptr;
     }
-    const QTransform back = device->inverted();
     if (!cache) {
         cache = std::make_unique<NameplateArt::Overlay>();
     }
@@ -392,11 +397,11 @@ bool layOverlay(canvas::Canvas& canvas, std::unique_ptr<NameplateArt::Overlay>& 
         o.source != source) {
         const QRect pixels = device->mapRect(QRectF(QPointF(-1, -1), size + QSizeF(2, 2))).toAlignedRect();
         if (pixels.isEmpty() || pixels.width() > 16384 || pixels.height() > 16384) {
-            return false;
+            return nullptr;
         }
         o.image = QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);
         if (o.image.isNull()) {
-            return false;
+            return nullptr;
         }
         o.image.fill(0);
         o.at = pixels.topLeft();
@@ -417,9 +422,234 @@ bool layOverlay(canvas::Canvas& canvas, std::unique_ptr<NameplateArt::Overlay>& 
         onImage.end();
         o.used = usedRects(o.image);
     }
+    return &o;
+}
+
+void drawOverlay(canvas::Canvas& canvas, const NameplateArt::Overlay& o) {
+    const QTransform back = o.device.inverted();
     for (const QRect& r : o.used) {
         canvas.drawImageRect(o.image, QRectF(r), back.mapRect(QRectF(r.translated(o.at))), canvas::Paint());
     }
+}
+
+template <class Draw>
+bool layOverlay(canvas::Canvas& canvas, std::unique_ptr<NameplateArt::Overlay>& cache, QSizeF size,
+                double radius, bool clipped, bool clip, canvas::Color colour, double strength, qint64 source,
+                const Draw& draw) {
+    const NameplateArt::Overlay* o =
+        keepOverlay(canvas, cache, size, radius, clipped, clip, colour, strength, source, draw);
+    if (o == nullptr) {
+        return false;
+    }
+    drawOverlay(canvas, *o);
+    return true;
+}
+
+// An image over device pixels (`at`: the one under its top-left) to lay source-over one to one.
+struct LaidImage {
+    const QImage* image;
+    QPoint at;
+};
+
+// Pixel `s` laid source-over on `d` as the engine lays an image's pixel.
+inline quint32 overPixel(quint32 s, quint32 d) {
+    if (s >= 0xFF000000u) {
+        return s;
+    }
+    return s == 0 ? d : s + canvas::byteMul(d, 255 - (s >> 24));
+}
+
+// Eight pixels `s` laid source-over on `d`: each d's channels times 255 less s's alpha, rounded as
+// `canvas::byteMul` rounds them, plus s (an opaque s stands, a clear one leaves d).
+__attribute__((target("avx2"))) inline __m256i overEight(__m256i s, __m256i d) {
+    const __m256i inverse = _mm256_sub_epi32(_mm256_set1_epi32(255), _mm256_srli_epi32(s, 24));
+    const __m256i weights = _mm256_or_si256(inverse, _mm256_slli_epi32(inverse, 16));
+    const __m256i half = _mm256_set1_epi16(0x80);
+    __m256i rb = _mm256_mullo_epi16(_mm256_and_si256(d, _mm256_set1_epi32(0x00FF00FF)), weights);
+    __m256i ag = _mm256_mullo_epi16(_mm256_srli_epi16(d, 8), weights);
+    rb = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(rb, _mm256_srli_epi16(rb, 8)), half), 8);
+    ag = _mm256_and_si256(_mm256_add_epi16(_mm256_add_epi16(ag, _mm256_srli_epi16(ag, 8)), half),
+                          _mm256_set1_epi32(int(0xFF00FF00u)));
+    return _mm256_add_epi32(s, _mm256_or_si256(rb, ag));
+}
+
+// Row `out` (pixels from..to, device columns) with the rows `rows` of the images (indexed by device
+// column, each holding columns from..to) laid over it in their order, eight pixels at a time where
+// they can be; an image whose eight pixels are all clear is skipped, all opaque stand alone. With
+// `kept` (the row of the first image with the third laid over it where the first is opaque, clear
+// elsewhere), eight pixels where the first is opaque and the second clear take the kept ones, which is
+// what the three lay there. With `clearing`, the row of image `cleared` is left clear once read.
+__attribute__((target("avx2"))) void overRow(quint32* out, const quint32* const* rows, int count,
+                                             const quint32* kept, quint32* clearing, int cleared, int from,
+                                             int to) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
+    int x = from;
+    for (; x + 7 <= to; x += 8) {
+        auto* at = reinterpret_cast<__m256i*>(out + x);
+        int i = 0;
+        __m256i d;
+        if (kept != nullptr) {
+            // Kept pixels are opaque exactly where the first image is.
+            const __m256i laid = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kept + x));
+            const __m256i layer = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[1] + x));
+            if (_mm256_testc_si256(laid, opaque) && _mm256_testz_si256(layer, layer)) {
+                _mm256_storeu_si256(at, laid);
+                continue;
+            }
+            // The three laid in turn (laying a clear pixel leaves the one under it, an opaque one
+            // stands, as laying them one by one does), but for an opaque first, which stands, and a
+            // clear third: both hold over wide stretches, where the branches are foreseen.
+            const __m256i under = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[0] + x));
+            d = _mm256_testc_si256(laid, opaque) ? under : overEight(under, _mm256_loadu_si256(at));
+            d = overEight(layer, d);
+            const __m256i over = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[2] + x));
+            if (!_mm256_testz_si256(over, over)) {
+                d = overEight(over, d);
+            }
+            _mm256_storeu_si256(at, d);
+            if (cleared == 1) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(clearing + x), zero);
+            }
+            continue;
+        }
+        d = _mm256_loadu_si256(at);
+        for (; i < count; ++i) {
+            const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[i] + x));
+            if (_mm256_testz_si256(s, s)) {
+                continue;
+            }
+            // Every alpha 255: the eight stand as they are.
+            d = _mm256_testc_si256(s, opaque) ? s : overEight(s, d);
+            if (i == cleared) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(clearing + x), zero);
+            }
+        }
+        _mm256_storeu_si256(at, d);
+    }
+    for (; x <= to; ++x) {
+        quint32 d = out[x];
+        for (int i = 0; i < count; ++i) {
+            d = overPixel(rows[i][x], d);
+        }
+        out[x] = d;
+        if (cleared >= 0) {
+            clearing[x] = 0;
+        }
+    }
+}
+
+// The images laid source-over in their order on a raster canvas, as drawing each one to one on the
+// device pixels (`device`: the canvas's map to them) lays it, in one pass over the canvas's pixels:
+// each pixel read and written once instead of once an image, with the same sums. False, and nothing
+// laid, where the canvas is not a raster canvas whose pixels are the device's moved by whole pixels,
+// its clip is not of whole-pixel rectangles (written back through an anti-aliased clip once, the pixels
+// would not be those of each image laid through it), or the processor lacks the wide lanes.
+// With `kept` (over the pixels of the first and third images, which must then be over the same ones),
+// the first with the third laid over it (`overRow`). With `clear` (the second image's pixels, which
+// no one else holds), its pixels are left clear once laid, and `clearedAll` tells whether that is all
+// of them (all were inside the canvas's clip).
+bool composeOver(canvas::Canvas& canvas, const QTransform& device, std::span<const LaidImage> images,
+                 const QImage* kept = nullptr, uchar* clear = nullptr, bool* clearedAll = nullptr) {
+    static const bool wide = __builtin_cpu_supports("avx2");
+    auto* raster = dynamic_cast<canvas::RasterCanvas*>(&canvas);
+    if (!wide || raster == nullptr || !raster->clipsOnWholePixels() || images.size() > 4) {
+        return false;
+    }
+    const QTransform composed = raster->pixelMatrix();
+    const QPointF shift(composed.dx() - device.dx(), composed.dy() - device.dy());
+    if (composed.type() > QTransform::TxScale || composed.m11() != device.m11() ||
+        composed.m22() != device.m22() || shift.x() != std::round(shift.x()) ||
+        shift.y() != std::round(shift.y())) {
+        return false;
+    }
+    const QPoint by = shift.toPoint();
+    if ((clear != nullptr && (images.size() < 2 || clear != images[1].image->constBits())) ||
+        (kept != nullptr &&
+         (images.size() != 3 || images[0].at != images[2].at ||
+          images[0].image->size() != images[2].image->size() || kept->size() != images[0].image->size()))) {
+        return false;
+    }
+    if (clearedAll != nullptr) {
+        *clearedAll = false;
+    }
+    QRect region;
+    for (const LaidImage& laid : images) {
+        if (laid.image->format() != QImage::Format_ARGB32_Premultiplied) {
+            return false;
+        }
+        region = region.united(QRect(laid.at, laid.image->size()));
+    }
+    const auto compose = [&](QImage& pixels, QPoint topLeft) {
+        // The pixels' device columns and rows.
+        const QRect cut(topLeft - by, pixels.size());
+        const QRect clearBox = clear != nullptr ? QRect(images[1].at, images[1].image->size()) : QRect();
+        const qsizetype clearStride = clear != nullptr ? images[1].image->bytesPerLine() : 0;
+        if (clearedAll != nullptr && clear != nullptr) {
+            *clearedAll = cut.contains(clearBox);
+        }
+        for (int y = cut.top(); y <= cut.bottom(); ++y) {
+            auto* out = reinterpret_cast<quint32*>(pixels.scanLine(y - cut.top())) - cut.left();
+            // The images on the row, and the columns all of them hold; past those, each pixel takes
+            // the images that hold it.
+            const quint32* rows[4];
+            int count = 0;
+            int from = cut.left();
+            int to = cut.right();
+            // The cleared image's row (by device column) and its place among the row's images.
+            quint32* clearing = nullptr;
+            int cleared = -1;
+            for (const LaidImage& laid : images) {
+                const QRect box(laid.at, laid.image->size());
+                if (y < box.top() || y > box.bottom() || box.right() < cut.left() ||
+                    box.left() > cut.right()) {
+                    continue;
+                }
+                if (clear != nullptr && &laid == &images[1]) {
+                    clearing = reinterpret_cast<quint32*>(clear + clearStride * (y - box.top())) - box.left();
+                    cleared = count;
+                }
+                rows[count++] =
+                    reinterpret_cast<const quint32*>(laid.image->constScanLine(y - box.top())) - box.left();
+                from = std::max(from, box.left());
+                to = std::min(to, box.right());
+            }
+            if (count == 0) {
+                continue;
+            }
+            const auto single = [&](int x) {
+                quint32 d = out[x];
+                for (const LaidImage& laid : images) {
+                    const QRect box(laid.at, laid.image->size());
+                    if (box.contains(x, y)) {
+                        d = overPixel(reinterpret_cast<const quint32*>(
+                                          laid.image->constScanLine(y - box.top()))[x - box.left()],
+                                      d);
+                    }
+                }
+                out[x] = d;
+                if (clearing != nullptr && clearBox.contains(x, y)) {
+                    clearing[x] = 0;
+                }
+            };
+            for (int x = cut.left(); x < std::min(from, cut.right() + 1); ++x) {
+                single(x);
+            }
+            if (from <= to) {
+                const quint32* keptRow =
+                    kept != nullptr && count == 3
+                        ? reinterpret_cast<const quint32*>(kept->constScanLine(y - images[0].at.y())) -
+                              images[0].at.x()
+                        : nullptr;
+                overRow(out, rows, count, keptRow, clearing, cleared, from, to);
+            }
+            for (int x = std::max(to + 1, from); x <= cut.right(); ++x) {
+                single(x);
+            }
+        }
+    };
+    // By reference: the closure would otherwise be copied onto the heap at every frame.
+    raster->composePixels(region.translated(by), std::ref(compose));
     return true;
 }
 
@@ -494,9 +724,31 @@ void NameplatePainter::paintInside(canvas::Canvas& canvas, QSizeF size) {
     // through it once, and a layered moving layer is drawn into an image of the plate's own, so only
     // the moving parts are drawn through the clip at every frame (a large draw through a rounded clip
     // costs several times one laid on whole pixels, and a fresh layer more).
-    if (layOverlay(canvas, art_->stillOverlay_, size, radius_, true, clip_, 0, 0, still.cacheKey(),
-                   [&](canvas::Canvas& on) { drawImageOver(on, still, plate); })) {
-        if (!layered || !layMoving(canvas, shape, t)) {
+    // On a raster canvas the three images are laid in one pass over its pixels.
+    if (const NameplateArt::Overlay* laidStill =
+            keepOverlay(canvas, art_->stillOverlay_, size, radius_, true, clip_, 0, 0, still.cacheKey(),
+                        [&](canvas::Canvas& on) { drawImageOver(on, still, plate); })) {
+        NameplateArt::MovingLayer* layer = layered ? paintMovingLayer(canvas, shape, t) : nullptr;
+        if (layer != nullptr) {
+            const NameplateArt::Overlay* laidScrim =
+                keepOverlay(canvas, art_->scrimOverlay_, size, radius_, true, clip_, c, s, 0, scrim);
+            if (laidScrim != nullptr) {
+                const LaidImage images[] = {{&laidStill->image, laidStill->at},
+                                            {&layer->image, layer->at},
+                                            {&laidScrim->image, laidScrim->at}};
+                // The layer is left clear as it is laid, so the next frame need not clear it.
+                if (composeOver(canvas, laidStill->device, images, stillUnderScrim(*laidStill, *laidScrim),
+                                layer->image.bits(), &layer->clear)) {
+                    return;
+                }
+            }
+        }
+        drawOverlay(canvas, *laidStill);
+        if (layer != nullptr) {
+            const QTransform back = layer->device.inverted();
+            canvas.drawImageRect(layer->view, QRectF(layer->view.rect()),
+                                 back.mapRect(QRectF(QRect(layer->at, layer->view.size()))), canvas::Paint());
+        } else {
             canvas.save();
             clipPlate(canvas, size, radius_, clip_);
             moving();
@@ -518,12 +770,43 @@ void NameplatePainter::paintInside(canvas::Canvas& canvas, QSizeF size) {
     canvas.restore();
 }
 
-bool NameplatePainter::layMoving(canvas::Canvas& canvas, const PlateShape& shape, double t) {
+const QImage* NameplatePainter::stillUnderScrim(const NameplateArt::Overlay& still,
+                                                const NameplateArt::Overlay& scrim) {
+    if (still.at != scrim.at || still.image.size() != scrim.image.size()) {
+        return nullptr;
+    }
+    auto& kept = art_->stillUnderScrim_;
+    if (!kept) {
+        kept = std::make_unique<NameplateArt::StillUnderScrim>();
+    }
+    if (kept->image.isNull() || kept->still != still.image.cacheKey() ||
+        kept->scrim != scrim.image.cacheKey()) {
+        kept->image = QImage(still.image.size(), QImage::Format_ARGB32_Premultiplied);
+        if (kept->image.isNull()) {
+            return nullptr;
+        }
+        for (int y = 0; y < still.image.height(); ++y) {
+            const auto* under = reinterpret_cast<const quint32*>(still.image.constScanLine(y));
+            const auto* over = reinterpret_cast<const quint32*>(scrim.image.constScanLine(y));
+            auto* out = reinterpret_cast<quint32*>(kept->image.scanLine(y));
+            for (int x = 0; x < still.image.width(); ++x) {
+                // Laid over an opaque pixel a pixel is opaque; clear, the kept pixel marks a still
+                // pixel that is not.
+                out[x] = under[x] >= 0xFF000000u ? overPixel(over[x], under[x]) : 0;
+            }
+        }
+        kept->still = still.image.cacheKey();
+        kept->scrim = scrim.image.cacheKey();
+    }
+    return &kept->image;
+}
+
+NameplateArt::MovingLayer* NameplatePainter::paintMovingLayer(canvas::Canvas& canvas, const PlateShape& shape,
+                                                              double t) {
     const std::optional<QTransform> device = plainDevice(canvas);
     if (!device) {
-        return false;
+        return nullptr;
     }
-    const QTransform back = device->inverted();
     const QRectF plate = shape.rect();
     auto& kept = art_->movingLayer_;
     if (!kept) {
@@ -534,20 +817,21 @@ bool NameplatePainter::layMoving(canvas::Canvas& canvas, const PlateShape& shape
         m.clip != clip_) {
         const QRect pixels = device->mapRect(plate).toAlignedRect();
         if (pixels.isEmpty() || pixels.width() > 16384 || pixels.height() > 16384) {
-            return false;
+            return nullptr;
         }
         // The kept canvas paints on the image it replaces: it goes first.
         m.canvas.reset();
         m.view = QImage();
         m.image = QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);
         if (m.image.isNull()) {
-            return false;
+            return nullptr;
         }
         m.at = pixels.topLeft();
         m.device = *device;
         m.size = shape.size;
         m.radius = radius_;
         m.clip = clip_;
+        m.clear = false;
         // The clip's coverage, as it scales a draw through it: an opaque fill drawn through it.
         m.image.fill(0);
         {
@@ -578,8 +862,11 @@ bool NameplatePainter::layMoving(canvas::Canvas& canvas, const PlateShape& shape
         clipPlate(*m.canvas, shape.size, radius_, clip_);
         m.canvas->clipRect(plate);
     }
-    // The layer clear, as the canvas would open it.
-    m.image.fill(0);
+    // The layer clear, as the canvas would open it (it is where the last frame laid it in one pass).
+    if (!m.clear) {
+        m.image.fill(0);
+    }
+    m.clear = false;
     const int base = m.canvas->saveCount();
     m.canvas->save();
     art_->paintMoving(*m.canvas, shape, t);
@@ -590,9 +877,7 @@ bool NameplatePainter::layMoving(canvas::Canvas& canvas, const PlateShape& shape
     for (const auto& [i, a] : m.edge) {
         bits[i] = canvas::byteMul(bits[i], a);
     }
-    canvas.drawImageRect(m.view, QRectF(m.view.rect()), back.mapRect(QRectF(QRect(m.at, m.view.size()))),
-                         canvas::Paint());
-    return true;
+    return &m;
 }
 
 void NameplatePainter::paintPlain(canvas::Canvas& canvas, QSizeF size) {

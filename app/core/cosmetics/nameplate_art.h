@@ -147,6 +147,16 @@ public:
         double radius = 0;
         bool clip = false;
         std::vector<std::pair<qint32, quint8>> edge;  // image pixel index, coverage 1..254
+        bool clear = false;                           // every pixel already clear, as a frame starts
+    };
+
+    // The scrim's overlay laid over the still's, pixel by pixel (the two are over the same pixels),
+    // where the still is opaque, and clear elsewhere: what a pixel of the plate becomes where the still
+    // is opaque and the moving layer clear. Made from the two images, by their cache keys.
+    struct StillUnderScrim {
+        QImage image;
+        qint64 still = 0;
+        qint64 scrim = 0;
     };
 
 private:
@@ -154,6 +164,7 @@ private:
     // The plate object's own, so used by the one thread that paints it.
     std::unique_ptr<Overlay> stillOverlay_;
     std::unique_ptr<Overlay> scrimOverlay_;
+    std::unique_ptr<StillUnderScrim> stillUnderScrim_;
     std::unique_ptr<Overlay> rimOverlay_;
     std::unique_ptr<MovingLayer> movingLayer_;
 };
@@ -275,9 +286,13 @@ public:
     static double scrimEnd(double width);
 
 private:
-    // A layered plate's moving layer drawn into the plate's kept image and laid as one image, as a
-    // layer over the plate composites; false (nothing drawn) where the canvas cannot take it.
-    bool layMoving(canvas::Canvas& canvas, const PlateShape& shape, double t);
+    // A layered plate's moving layer drawn into the plate's kept image, to be laid as one image (its
+    // `view`, one to one on the device pixels), as a layer over the plate composites; null (nothing
+    // drawn) where the canvas cannot take it.
+    NameplateArt::MovingLayer* paintMovingLayer(canvas::Canvas& canvas, const PlateShape& shape, double t);
+    // The plate's still overlay with its scrim overlay laid over it (`NameplateArt::StillUnderScrim`),
+    // made where either changed; null where the two are not over the same pixels.
+    const QImage* stillUnderScrim(const NameplateArt::Overlay& still, const NameplateArt::Overlay& scrim);
 
     NameplateArt* art_;
     const CosmeticClock* clock_;

@@ -327,6 +327,84 @@ TEST_F(DebugPlates, AKeptMovingLayerStartsEveryFrameLikeAFreshOne) {
         EXPECT_TRUE(canvas::testing::sameBytes(paint(kept, f), paint(fresh, f)));
     }
 }
+// On a raster canvas whose clip is of whole pixels a layered plate's still, moving layer and scrim are
+// laid in one pass over its pixels (with the still under the scrim kept for the pixels the layer leaves
+// clear); through any other clip, as three draws. A clip of a path round every pixel covers each
+// pixel wholly, so the two must lay the same bytes: over a patterned backdrop (which shows through
+// the rounded corners and a translucent still), at several ratios and places, frame after frame as
+// the layer moves and the plate's look changes.
+TEST_F(DebugPlates, OnePassOverThePixelsLaysWhatTheThreeDrawsLay) {
+    class Drifting : public SpyPlate {
+    public:
+        void paintMoving(canvas::Canvas& canvas, const PlateShape& shape, double t) override {
+            canvas.drawRect(QRectF(t * 20 - 30, 0, 40, shape.height() / 3), canvas::Paint::fill(0xC040E0F0u));
+            canvas.drawOval(QRectF(shape.width() - 60 + 5 * t, 4, 50, shape.height() - 8),
+                            canvas::Paint::fill(0xFFFFA020u));
+            canvas.drawRect(QRectF(0, shape.height() / 2, shape.width(), 3),
+                            canvas::Paint::fill(0x30FFFFFFu));
+        }
+    };
+    struct Frame {
+        QSizeF size;
+        double ratio;
+        QPointF offset;  // device pixels
+        double t;
+        canvas::Color still;
+        canvas::Color calm;
+    };
+    const Frame frames[] = {
+        {{200, 40}, 2, {0, 0}, 0.5, 0xFF808080u, 0xFF2040A0u},
+        {{200, 40}, 2, {0, 0}, 1.5, 0xFF808080u, 0xFF2040A0u},
+        {{200, 40}, 2, {0, 0}, 2.5, 0xFF808080u, 0xFFA04020u},
+        {{200, 40}, 2, {0, 0}, 3, 0x80406080u, 0xFFA04020u},
+        {{200, 40}, 1.5, {0.3, 0.55}, 2, 0xFF808080u, 0xFF2040A0u},
+        {{200, 40}, 1.5, {0.3, 0.55}, 3, 0xC0805040u, 0xFF2040A0u},
+        {{157, 30}, 1, {0, 0}, 2.5, 0xFF808080u, 0xFFA04020u},
+        {{157, 30}, 1, {1, 2}, 4, 0xFF808080u, 0xFFA04020u},
+    };
+    const auto paint = [](NameplateArt& plate, const Frame& f, bool roundEveryPixel) {
+        const int w = int(std::ceil(f.size.width() * f.ratio)) + 4;
+        const int h = int(std::ceil(f.size.height() * f.ratio)) + 4;
+        QImage image = blank(w, h);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                reinterpret_cast<QRgb*>(image.scanLine(y))[x] = (x + y) % 3 == 0 ? 0xFF20A040u : 0x60302010u;
+            }
+        }
+        canvas::RasterCanvas canvas(image);
+        if (roundEveryPixel) {
+            canvas::Path all;
+            all.addRect(QRectF(0, 0, w, h));
+            canvas.clipPath(all);
+            EXPECT_FALSE(canvas.clipsOnWholePixels());
+        } else {
+            EXPECT_TRUE(canvas.clipsOnWholePixels());
+        }
+        canvas.translate(f.offset.x(), f.offset.y());
+        canvas.scale(f.ratio);
+        NameplatePainter(plate, f.t, 10, true, f.ratio).paint(canvas, f.size);
+        canvas.end();
+        return image;
+    };
+    const auto dress = [](SpyPlate& plate, const Frame& f) {
+        plate.layer = true;
+        plate.still = f.still;
+        plate.calm_colour = f.calm;
+        plate.strength = 0.8;
+    };
+    Drifting onePass;
+    Drifting threeDraws;
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(::testing::Message()
+                     << f.size.width() << " @" << f.ratio << " +" << f.offset.x() << " t " << f.t);
+        // The stills rasterised anew in the frame's colour (the two plates share their rasters).
+        PlateImages::clear();
+        dress(onePass, f);
+        dress(threeDraws, f);
+        EXPECT_TRUE(canvas::testing::sameBytes(paint(onePass, f, false), paint(threeDraws, f, true)));
+    }
+}
+
 TEST_F(DebugPlates, WithoutClipThePlateFillsTheSquareWhileTheRimStaysRounded) {
     for (const bool clip : {false, true}) {
         SCOPED_TRACE(clip);

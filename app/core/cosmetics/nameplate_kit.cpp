@@ -1033,35 +1033,87 @@ void GlowPixels::add(const std::shared_ptr<const canvas::Shader>& unit, double o
     const auto lanes = [&](int y, int x, int n, const qint32* at, const float* dist, int rimMask,
                            const auto& share) {
         auto* row = reinterpret_cast<quint32*>(bits + stride * y);
-        // Pixels within a pixel of the rim take the cover below one at a time; the others, four
-        // at a time, take the same sums (the engine's byte arithmetic) in one register.
-        const bool anyRim = n < 4 || rimMask != 0;
+        // Four pixels take the same sums (the engine's byte arithmetic) in one register, those within a
+        // pixel of the rim with the cover below, worked out four at a time but where it is the share.
         if (n == 4) {
-            const auto entry = [&](int k) {
-                return (rimMask >> k) & 1 ? 0 : int(table[size_t(std::min(at[k], cap))]);
-            };
+            const auto entry = [&](int k) { return int(table[size_t(std::min(at[k], cap))]); };
             __m128i src = _mm_set_epi32(entry(3), entry(2), entry(1), entry(0));
             if (weighEach) {
                 src = byteMulLanes(src, _mm_set1_epi16(short(alpha)), _mm_set1_epi16(short(alpha)));
             }
+            // Each pixel's cover in its 32-bit lane: 255 off the rim.
+            __m128i covers = _mm_set1_epi32(255);
+            if (rimMask != 0) {
+                // The cover from the distance, clamp((1 − d) · rim + 0.5, 0, 1) · 255 + 0.5 truncated,
+                // in doubles as one pixel at a time works it out.
+                const __m128 d4 = _mm_load_ps(dist);
+                const __m128d rims = _mm_set1_pd(rim);
+                const __m128d one = _mm_set1_pd(1.0);
+                const __m128d half = _mm_set1_pd(0.5);
+                const auto near = [&](__m128d d) {
+                    const __m128d inward = _mm_mul_pd(_mm_sub_pd(one, d), rims);
+                    const __m128d clamped =
+                        _mm_max_pd(_mm_min_pd(_mm_add_pd(inward, half), one), _mm_setzero_pd());
+                    return _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(clamped, _mm_set1_pd(255.0)), half));
+                };
+                const __m128i nears =
+                    _mm_unpacklo_epi64(near(_mm_cvtps_pd(d4)), near(_mm_cvtps_pd(_mm_movehl_ps(d4, d4))));
+                const __m128i rimLanes = _mm_cmpgt_epi32(
+                    _mm_and_si128(_mm_set1_epi32(rimMask), _mm_set_epi32(8, 4, 2, 1)), _mm_setzero_si128());
+                covers = _mm_or_si128(_mm_and_si128(rimLanes, nears), _mm_andnot_si128(rimLanes, covers));
+                // Where the weighed entry shows (alpha 3 or more), the pixel's share of the ellipse.
+                const int bright = _mm_movemask_ps(_mm_castsi128_ps(
+                                       _mm_cmpgt_epi32(_mm_srli_epi32(src, 24), _mm_set1_epi32(2)))) &
+                                   rimMask;
+                if (bright != 0) {
+                    alignas(16) quint32 each[4];
+                    _mm_store_si128(reinterpret_cast<__m128i*>(each), covers);
+                    for (int k = 0; k < 4; ++k) {
+                        if ((bright >> k) & 1) {
+                            each[k] = quint32(share(x + k) / 8 * 255 + 0.5);
+                        }
+                    }
+                    covers = _mm_load_si128(reinterpret_cast<const __m128i*>(each));
+                }
+            }
             auto* at4 = reinterpret_cast<__m128i*>(row + x);
             const __m128i dst = _mm_loadu_si128(at4);
+            const __m128i zero = _mm_setzero_si128();
             if (plus) {
-                _mm_storeu_si128(at4, _mm_adds_epu8(dst, src));
+                const __m128i sum = _mm_adds_epu8(dst, src);
+                if (rimMask == 0) {
+                    _mm_storeu_si128(at4, sum);
+                } else {
+                    // interpolate255(sum, cover, dst, 255 − cover) in 16-bit lanes.
+                    const __m128i pairs = _mm_unpacklo_epi32(covers, covers);
+                    const __m128i pairsHigh = _mm_unpackhi_epi32(covers, covers);
+                    const __m128i c0 = spread(pairs);
+                    const __m128i c1 = spread(pairsHigh);
+                    const __m128i full = _mm_set1_epi16(255);
+                    const auto mix = [&](__m128i a, __m128i b, __m128i c) {
+                        const __m128i t =
+                            _mm_add_epi16(_mm_mullo_epi16(a, c), _mm_mullo_epi16(b, _mm_sub_epi16(full, c)));
+                        return _mm_srli_epi16(
+                            _mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80)), 8);
+                    };
+                    _mm_storeu_si128(
+                        at4, _mm_packus_epi16(
+                                 mix(_mm_unpacklo_epi8(sum, zero), _mm_unpacklo_epi8(dst, zero), c0),
+                                 mix(_mm_unpackhi_epi8(sum, zero), _mm_unpackhi_epi8(dst, zero), c1)));
+                }
             } else {
+                if (rimMask != 0) {
+                    src = byteMulLanes(src, spread(_mm_unpacklo_epi32(covers, covers)),
+                                       spread(_mm_unpackhi_epi32(covers, covers)));
+                }
                 const __m128i inverse = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(src, 24));
                 _mm_storeu_si128(
                     at4, _mm_add_epi32(src, byteMulLanes(dst, spread(_mm_unpacklo_epi32(inverse, inverse)),
                                                          spread(_mm_unpackhi_epi32(inverse, inverse)))));
             }
-            if (!anyRim) {
-                return;
-            }
+            return;
         }
         for (int k = 0; k < n; ++k) {
-            if (n == 4 && ((rimMask >> k) & 1) == 0) {
-                continue;
-            }
             quint32 s = table[size_t(std::min(at[k], cap))];
             if (s == 0) {
                 continue;

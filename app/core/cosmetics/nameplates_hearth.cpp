@@ -226,6 +226,86 @@ public:
         return true;
     }
 
+    // A row's run of pixels and U and V at its first block's first pixel, as `runOf` finds them (an
+    // empty run where the row misses the ellipse).
+    struct Run {
+        int from;
+        int to;
+        float u;
+        float v;
+    };
+
+    // `floorOf` four at a time: the truncation of v + 2^20, less 2^20.
+    __attribute__((target("avx2"), always_inline)) static inline __m128i floors(__m256d v) {
+        return _mm_sub_epi32(_mm256_cvttpd_epi32(_mm256_add_pd(v, _mm256_set1_pd(1048576.0))),
+                             _mm_set1_epi32(1048576));
+    }
+
+    // `runOf` for every row of the ellipse into `runs_`, four rows at a time, before any is summed: each
+    // lane the same IEEE operations as one row at a time, and a row's square root no longer waits on
+    // the blocks of the row before it.
+    __attribute__((target("avx2"))) void runsOf(const Ellipse& el) {
+        const int rows = el.bottom - el.top + 1;
+        runs_.resize(size_t(rows + 3));
+        const __m256d cy = _mm256_set1_pd(el.centre.y());
+        const __m256d cxPixels = _mm256_set1_pd(el.cx);
+        const __m256d cx = _mm256_set1_pd(el.centre.x());
+        const __m256d ab = _mm256_set1_pd(el.AB);
+        const __m256d bb = _mm256_set1_pd(el.BB);
+        const __m256d a2 = _mm256_set1_pd(el.A);
+        const __m256d invA = _mm256_set1_pd(el.invA);
+        const __m256d one = _mm256_set1_pd(1.0);
+        const __m256d half = _mm256_set1_pd(0.5);
+        const __m256d ua = _mm256_set1_pd(el.a);
+        const __m256d ub = _mm256_set1_pd(el.b);
+        const __m256d ve = _mm256_set1_pd(el.e);
+        const __m256d vf = _mm256_set1_pd(el.f);
+        const __m128i left = _mm_set1_epi32(el.left);
+        const __m128i right = _mm_set1_epi32(el.right);
+        for (int k = 0; k < rows; k += 4) {
+            const int y = el.top + k;
+            const __m256d Y = _mm256_sub_pd(
+                _mm256_add_pd(
+                    _mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(y), _mm_setr_epi32(0, 1, 2, 3))), half),
+                cy);
+            const __m256d B = _mm256_mul_pd(ab, Y);
+            const __m256d disc =
+                _mm256_sub_pd(_mm256_mul_pd(B, B),
+                              _mm256_mul_pd(a2, _mm256_sub_pd(_mm256_mul_pd(_mm256_mul_pd(bb, Y), Y), one)));
+            const __m256d root = _mm256_sqrt_pd(disc);
+            const __m256d minusB = _mm256_xor_pd(B, _mm256_set1_pd(-0.0));
+            const __m128i from = _mm_max_epi32(
+                left, floors(_mm256_add_pd(cxPixels, _mm256_mul_pd(_mm256_sub_pd(minusB, root), invA))));
+            const __m128i to = _mm_min_epi32(
+                right, _mm_add_epi32(
+                           floors(_mm256_add_pd(cxPixels, _mm256_mul_pd(_mm256_add_pd(minusB, root), invA))),
+                           _mm_set1_epi32(1)));
+            // X at the first block's first pixel centre: 8 first + the sums' first column, + 0.5, less the
+            // centre.
+            const __m256d X = _mm256_sub_pd(
+                _mm256_add_pd(_mm256_cvtepi32_pd(_mm_add_epi32(_mm_slli_epi32(_mm_srai_epi32(from, 3), 3),
+                                                               _mm_set1_epi32(el.rectLeft))),
+                              half),
+                cx);
+            const __m128 u = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(ua, X), _mm256_mul_pd(ub, Y)));
+            const __m128 v = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(ve, X), _mm256_mul_pd(vf, Y)));
+            alignas(16) int froms[4];
+            alignas(16) int tos[4];
+            alignas(16) float us[4];
+            alignas(16) float vs[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(froms), from);
+            _mm_store_si128(reinterpret_cast<__m128i*>(tos), to);
+            _mm_store_ps(us, u);
+            _mm_store_ps(vs, v);
+            const int missed = _mm256_movemask_pd(_mm256_cmp_pd(disc, _mm256_setzero_pd(), _CMP_GT_OQ)) ^ 15;
+            for (int j = 0; j < 4; ++j) {
+                // A row that misses the ellipse (no root, or none of its run left in the box) runs empty.
+                runs_[size_t(k + j)] =
+                    (missed >> j) & 1 ? Run{1, 0, 0, 0} : Run{froms[j], tos[j], us[j], vs[j]};
+            }
+        }
+    }
+
     quint16* blocksOfRow(int y, int first) {
         return sum_.data() + (size_t(y - rect_.top()) * size_t(blocks_) + size_t(first)) * 32;
     }
@@ -283,10 +363,11 @@ public:
     }
 
     // As `sumNarrow`, eight lanes at a time: the same distances (a block's halves worked out from u and
-    // v as there) and the profile's eight entries read in one gather. All the rows in one call, so that
-    // a row's gathers overlap the next row's work. Of a row's end blocks only the halves its run reaches
-    // have their distances and entries worked out, four lanes at a time (a small puff's rows are mostly
-    // such halves): the other half lies wholly outside the ellipse, where the profile is clear.
+    // v as there) and the profile's eight entries read in one gather. All the rows in one call, their
+    // runs found first (`runsOf`), so that a row's gathers overlap the next row's work. Of a row's end
+    // blocks only the halves its run reaches have their distances and entries worked out, four lanes at
+    // a time (a small puff's rows are mostly such halves): the other half lies wholly outside the
+    // ellipse, where the profile is clear.
     __attribute__((target("avx2"))) void sumWide(const Ellipse& el, const quint16* table, QRgb pm) {
         // Planes b and g of a block in one register, r and a in the other.
         const __m256i kbg =
@@ -299,16 +380,18 @@ public:
         const __m256i entry = _mm256_set1_epi32(0xFFFF);
         const auto* words = reinterpret_cast<const int*>(table);
         const bool whole = wholeBlocks_;
+        runsOf(el);
         for (int y = el.top; y <= el.bottom; ++y) {
-            int from = 0;
-            int to = 0;
-            int first = 0;
-            int count = 0;
-            __m128 u;
-            __m128 v;
-            if (!runOf(el, y, from, to, first, count, u, v)) {
+            const Run& run = runs_[size_t(y - el.top)];
+            if (run.from > run.to) {
                 continue;
             }
+            const int from = run.from;
+            const int to = run.to;
+            const int first = from >> 3;
+            const int count = (to >> 3) - first + 1;
+            __m128 u = _mm_add_ps(_mm_set1_ps(run.u), el.laneU);
+            __m128 v = _mm_add_ps(_mm_set1_ps(run.v), el.laneV);
             quint16* block = blocksOfRow(y, first);
             spans_[size_t(y - rect_.top())].add(first, first + count - 1);
             int k = 0;
@@ -578,6 +661,7 @@ private:
         }
     };
     std::vector<Span> spans_;                 // one a row of the rectangle
+    std::vector<Run> runs_;                   // the rows of the ellipse being summed
     canvas::RasterCanvas* raster_ = nullptr;  // the canvas of the last begin
     QPoint shift_;                            // its composed pixels from the device's
     bool composed_ = false;

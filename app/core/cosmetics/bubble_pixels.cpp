@@ -714,13 +714,14 @@ inline __m128i byteMul16(__m128i v, __m128i a) {
     return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(p, _mm_srli_epi16(p, 8)), _mm_set1_epi16(0x80)), 8);
 }
 
-// The pixels of a row's span from `first`, four at a time while four are left, each laid over at its
-// coverage with the ramp's colour at gx X + gy Y + g0 (X its column, `gyY` the row's gy Y, the sum
-// taken in the order a single pixel takes it, and the ramp padded), as `laid` lays them one at a
-// time; returns the first pixel left. A pixel of no coverage is written back as it was: its colour
-// scaled by 0 adds nothing, and the pixel under it is kept at 255.
-int shadeOverSpan(quint32* line, const quint8* cover, int first, int end, int column, double gx, double gyY,
-                  double g0, const quint32* table) {
+// The pixels of a row's span from `first` to `end`, four at a time, each laid over at its coverage
+// with the ramp's colour at gx X + gy Y + g0 (X its column, `gyY` the row's gy Y, the sum taken in the
+// order a single pixel takes it, and the ramp padded), as `laid` lays them one at a time; returns the
+// first pixel left. A pixel of no coverage is written back as it was (its colour scaled by 0 adds
+// nothing, and the pixel under it is kept at 255): the last run of four may pass `end` while the row
+// has `room` pixels for it, its pixels past `end` taking no coverage.
+int shadeOverSpan(quint32* line, const quint8* cover, int first, int end, int room, int column, double gx,
+                  double gyY, double g0, const quint32* table) {
     constexpr int kLast = CoverageStack::kRamp - 1;
     const __m128d gxs = _mm_set1_pd(gx);
     const __m128d gyYs = _mm_set1_pd(gyY);
@@ -741,7 +742,7 @@ int shadeOverSpan(quint32* line, const quint8* cover, int first, int end, int co
     int x = first;
     __m128d X = _mm_set_pd(double(column + x + 1), double(column + x));
     const __m128d two = _mm_set1_pd(2);
-    for (; x + 4 <= end; x += 4) {
+    for (; x < end && x + 4 <= room; x += 4) {
         alignas(16) int at[8];
         _mm_store_si128(reinterpret_cast<__m128i*>(at), index(X));
         X = _mm_add_pd(X, two);
@@ -749,8 +750,8 @@ int shadeOverSpan(quint32* line, const quint8* cover, int first, int end, int co
         X = _mm_add_pd(X, two);
         const __m128i src =
             _mm_set_epi32(int(table[at[5]]), int(table[at[4]]), int(table[at[1]]), int(table[at[0]]));
-        quint32 covers;
-        std::memcpy(&covers, cover + x, sizeof covers);
+        quint32 covers = 0;
+        std::memcpy(&covers, cover + x, size_t(std::min(4, end - x)));
         const __m128i c16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(covers)), clear);
         const __m128i c32 = _mm_unpacklo_epi16(c16, c16);
         const __m128i cLo = _mm_unpacklo_epi32(c32, c32);
@@ -864,8 +865,10 @@ void PassPixels::fillViews(const QTransform& local, canvas::Color colour, Lay la
             int x = first;
 #if defined(__SSE2__)
             if (lay == Lay::Over && tile_ != canvas::TileMode::Repeat && tile_ != canvas::TileMode::Mirror) {
-                x = shadeOverSpan(line, row_.data(), first, end, box.x(), gx_, gy_ * (box.y() + y), g0_,
-                                  shade_);
+                // Only the pass's own pixels are written past the span: the canvas's may be another
+                // thread's to write beside it.
+                x = shadeOverSpan(line, row_.data(), first, end, onto_ ? end : pixels().width() - box.x(),
+                                  box.x(), gx_, gy_ * (box.y() + y), g0_, shade_);
             }
 #endif
             for (; x < end; ++x) {

@@ -880,6 +880,63 @@ TEST(PassPixelsTest, APassOnTheCanvasImageAddsSoftEdgesOverBrightPixelsAsTheEngi
     }
 }
 
+TEST(PassPixelsTest, AGradientFillLaidOverAGroundOfManyColoursKeepsEachPixelsOwnColourAndShare) {
+    // Laid over what is there, a gradient's pixels are worked out several at once: each must take its
+    // own column's colour, its own coverage and its own pixel under it. A ground that changes every
+    // pixel (translucent, some pixels clear, some opaque), slim teeth whose rows cover runs of every
+    // length, and a steep gradient with a clear end show a pixel taking a neighbour's share of any of
+    // these; the engine's own drawing is the reference. Turned with the gradient running up as well as
+    // across, and at a fraction of a pixel off the grid.
+    canvas::Path teeth;
+    for (int i = 0; i < 30; ++i) {
+        const double a = M_PI * i / 15, r = i % 2 == 0 ? 13.7 : 3.1;
+        const QPointF p(20.37 + std::cos(a) * r, 15.81 + std::sin(a) * r);
+        i == 0 ? teeth.moveTo(p.x(), p.y()) : teeth.lineTo(p.x(), p.y());
+    }
+    teeth.close();
+    const std::vector<canvas::Color> colours = {0xFF2040E0u, canvas::Color(0xFFF0C020u).withOpacity(0.6),
+                                                0x00E02060u};
+    const std::vector<double> stops = {0, 0.5, 1};
+    struct Case {
+        QPointF from, to;
+        double scale;
+    };
+    for (const Case& c :
+         {Case{{9, 15}, {21, 15}, 1.0}, Case{{30, 4}, {12, 28}, 2.0}, Case{{8, 8}, {32, 26}, 1.0}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "scale " << c.scale << " from " << c.from.x() << "," << c.from.y());
+        auto draw = [&](bool composed) {
+            QImage image(int(40 * c.scale), int(32 * c.scale), QImage::Format_ARGB32_Premultiplied);
+            for (int y = 0; y < image.height(); ++y) {
+                auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
+                for (int x = 0; x < image.width(); ++x) {
+                    const int k = (x * 7 + y * 13) % 11;
+                    const quint32 a = k == 0 ? 0 : (k == 1 ? 255 : quint32(40 + 19 * k));
+                    row[x] = (a << 24) | (quint32((x * 37) % 256) * a / 255 << 16) |
+                             (quint32((y * 53) % 256) * a / 255 << 8) | (quint32((x * y) % 256) * a / 255);
+                }
+            }
+            image.setDevicePixelRatio(c.scale);
+            canvas::RasterCanvas raster(image);
+            if (composed) {
+                PassPixels pixels;
+                EXPECT_TRUE(pixels.begin(raster, QRectF(0, 0, 40, 32), image));
+                pixels.fillPathLinear(teeth, QTransform(), PassPixels::gradientTable(colours, stops), c.from,
+                                      c.to);
+                pixels.end(raster);
+            } else {
+                canvas::Paint paint = fillPaint();
+                paint.shader = canvas::Shader::linear(c.from, c.to, colours, stops);
+                raster.drawPath(teeth, paint);
+            }
+            raster.end();
+            return image;
+        };
+        const QImage vector = draw(false);
+        EXPECT_LE(canvas::testing::maxDifference(draw(true), vector), 3);
+    }
+}
+
 TEST(PassPixelsTest, PassesOnOneThreadTakeTurnsWithTheImageItLends) {
     // Passes run one after another on a thread compose in one image it lends them in turn. A pass
     // begun inside another keeps an image of its own; a pass dropped unended, or begun again before

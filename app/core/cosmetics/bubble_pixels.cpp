@@ -707,6 +707,71 @@ inline quint32 laid(quint32 src, quint32 c, quint32 d, PassPixels::Lay lay) {
     return t + byteMul(d, 255 - (t >> 24));
 }
 
+#if defined(__SSE2__)
+// Every channel of four pixels' 16-bit lanes times `a`'s, rounded as `byteMul` rounds it.
+inline __m128i byteMul16(__m128i v, __m128i a) {
+    const __m128i p = _mm_mullo_epi16(v, a);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(p, _mm_srli_epi16(p, 8)), _mm_set1_epi16(0x80)), 8);
+}
+
+// The pixels of a row's span from `first` to `end`, four at a time, each laid over at its coverage
+// with the ramp's colour at gx X + gy Y + g0 (X its column, `gyY` the row's gy Y, the sum taken in the
+// order a single pixel takes it, and the ramp padded), as `laid` lays them one at a time; returns the
+// first pixel left. A pixel of no coverage is written back as it was (its colour scaled by 0 adds
+// nothing, and the pixel under it is kept at 255): the last run of four may pass `end` while the row
+// has `room` pixels for it, its pixels past `end` taking no coverage.
+int shadeOverSpan(quint32* line, const quint8* cover, int first, int end, int room, int column, double gx,
+                  double gyY, double g0, const quint32* table) {
+    constexpr int kLast = CoverageStack::kRamp - 1;
+    const __m128d gxs = _mm_set1_pd(gx);
+    const __m128d gyYs = _mm_set1_pd(gyY);
+    const __m128d g0s = _mm_set1_pd(g0);
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d one = _mm_set1_pd(1);
+    const __m128d last = _mm_set1_pd(kLast);
+    const __m128d half = _mm_set1_pd(0.5);
+    const __m128i clear = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(255);
+    const auto index = [&](__m128d X) {
+        const __m128d at = _mm_add_pd(_mm_add_pd(_mm_mul_pd(gxs, X), gyYs), g0s);
+        const __m128d atEnd = _mm_cmpge_pd(at, one);
+        __m128d scaled = _mm_add_pd(_mm_mul_pd(at, last), half);
+        scaled = _mm_or_pd(_mm_and_pd(atEnd, last), _mm_andnot_pd(atEnd, scaled));
+        return _mm_cvttpd_epi32(_mm_andnot_pd(_mm_cmple_pd(at, zero), scaled));
+    };
+    int x = first;
+    __m128d X = _mm_set_pd(double(column + x + 1), double(column + x));
+    const __m128d two = _mm_set1_pd(2);
+    for (; x < end && x + 4 <= room; x += 4) {
+        alignas(16) int at[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(at), index(X));
+        X = _mm_add_pd(X, two);
+        _mm_store_si128(reinterpret_cast<__m128i*>(at + 4), index(X));
+        X = _mm_add_pd(X, two);
+        const __m128i src =
+            _mm_set_epi32(int(table[at[5]]), int(table[at[4]]), int(table[at[1]]), int(table[at[0]]));
+        quint32 covers = 0;
+        std::memcpy(&covers, cover + x, size_t(std::min(4, end - x)));
+        const __m128i c16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(covers)), clear);
+        const __m128i c32 = _mm_unpacklo_epi16(c16, c16);
+        const __m128i cLo = _mm_unpacklo_epi32(c32, c32);
+        const __m128i cHi = _mm_unpackhi_epi32(c32, c32);
+        const __m128i tLo = byteMul16(_mm_unpacklo_epi8(src, clear), cLo);
+        const __m128i tHi = byteMul16(_mm_unpackhi_epi8(src, clear), cHi);
+        const auto rest = [&](__m128i t) {
+            return _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(t, 0xFF), 0xFF));
+        };
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x));
+        const __m128i dLo = byteMul16(_mm_unpacklo_epi8(d, clear), rest(tLo));
+        const __m128i dHi = byteMul16(_mm_unpackhi_epi8(d, clear), rest(tHi));
+        // Added as whole pixels, as `laid` adds them.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(line + x),
+                         _mm_add_epi32(_mm_packus_epi16(tLo, tHi), _mm_packus_epi16(dLo, dHi)));
+    }
+    return x;
+}
+#endif
+
 }  // namespace
 
 void PassPixels::fillViews(const QTransform& local, canvas::Color colour, Lay lay, bool evenOdd) {
@@ -797,7 +862,16 @@ void PassPixels::fillViews(const QTransform& local, canvas::Color colour, Lay la
         }
         if (shade_) {
             auto* line = reinterpret_cast<quint32*>(pixels().scanLine(box.y() + y)) + box.x();
-            for (int x = first; x < end; ++x) {
+            int x = first;
+#if defined(__SSE2__)
+            if (lay == Lay::Over && tile_ != canvas::TileMode::Repeat && tile_ != canvas::TileMode::Mirror) {
+                // Only the pass's own pixels are written past the span: the canvas's may be another
+                // thread's to write beside it.
+                x = shadeOverSpan(line, row_.data(), first, end, onto_ ? end : pixels().width() - box.x(),
+                                  box.x(), gx_, gy_ * (box.y() + y), g0_, shade_);
+            }
+#endif
+            for (; x < end; ++x) {
                 const quint32 c = row_[size_t(x)];
                 if (c == 0) {
                     continue;

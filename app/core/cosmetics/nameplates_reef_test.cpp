@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <cmath>
+#include <functional>
 
 #include "core/cosmetics/nameplate_kit.h"
 #include "core/cosmetics/nameplate_test_support.h"
@@ -111,11 +112,12 @@ TEST(SunkenReefPlate, CausticsStayOnTheSandAndSkipCellsBeforeTheFade) {
     EXPECT_EQ(none.count(QStringLiteral("drawPath")), 0);
 }
 
-// The caustics alone at t on a clear image of the plate's device pixels plus one each way, the plate
-// moved by `place` (device pixels) and clipped to its rectangle: on the raster canvas, or recorded and
-// played back there (each cell stroked through the sand's clip).
-QImage causticsAt(SunkenReefPlate& art, const PlateShape& shape, double t, QPointF place, bool recorded,
-                  bool rounded = true, QRgb ground = 0, bool layered = false) {
+// What `draw` paints of the plate's moving layer at t on an image of the plate's device pixels plus one
+// each way filled with `ground`, the plate moved by `place` (device pixels) and clipped to its rectangle
+// (and rounded corners when `rounded`), in a layer whose corner lies whole device pixels into the plate
+// when `layered`: on the raster canvas, or recorded and played back there.
+QImage movingPartAt(const PlateShape& shape, QPointF place, bool recorded, bool rounded, QRgb ground,
+                    bool layered, const std::function<void(canvas::Canvas&)>& draw) {
     QImage image = zt::testing::clearPlateImage(shape);
     image.fill(ground);
     canvas::RasterCanvas canvas(image);
@@ -128,17 +130,24 @@ QImage causticsAt(SunkenReefPlate& art, const PlateShape& shape, double t, QPoin
                          canvas::ClipOp::Intersect, true);
     }
     canvas.clipRect(shape.rect());
-    if (layered) {  // a layer whose corner lies whole device pixels into the plate
+    if (layered) {
         canvas.saveLayer(QRectF(QPointF(3, 2) / shape.pixelRatio, shape.size), canvas::Paint());
     }
-    zt::testing::paintOrPlay(canvas, recorded, [&](canvas::Canvas& c) {
-        art.caustics(c, shape, t, artFrom(shape), artTo(shape));
-    });
+    zt::testing::paintOrPlay(canvas, recorded, draw);
     if (layered) {
         canvas.restore();
     }
     canvas.end();
     return image;
+}
+
+// The caustics alone at t, as `movingPartAt` lays them (recorded: each cell stroked through the sand's
+// clip).
+QImage causticsAt(SunkenReefPlate& art, const PlateShape& shape, double t, QPointF place, bool recorded,
+                  bool rounded = true, QRgb ground = 0, bool layered = false) {
+    return movingPartAt(shape, place, recorded, rounded, ground, layered, [&](canvas::Canvas& c) {
+        art.caustics(c, shape, t, artFrom(shape), artTo(shape));
+    });
 }
 
 // On pixels the caustics are drawn into the rows the sand covers and scaled there by its coverage:
@@ -183,28 +192,11 @@ TEST(SunkenReefPlate, CausticsLaidOnTheSandHaveThePixelsOfClippingThem) {
     }
 }
 
-// The light shafts alone at t, as `causticsAt` draws the caustics (in a layer whose corner lies whole
-// device pixels into the plate when `layered`), on `ground`.
+// The light shafts alone at t, as `movingPartAt` lays them inside the rounded clip, on `ground`.
 QImage shaftsAt(SunkenReefPlate& art, const PlateShape& shape, double t, QPointF place, bool recorded,
                 QRgb ground, bool layered) {
-    QImage image = zt::testing::clearPlateImage(shape);
-    image.fill(ground);
-    canvas::RasterCanvas canvas(image);
-    canvas.translate(place.x(), place.y());
-    canvas.scale(shape.pixelRatio);
-    canvas.drawRect(QRectF(), canvas::Paint::fill(0x00000000u));
-    canvas.clipRRect(canvas::RRect::fromRectAndRadius(shape.rect(), shape.radius), canvas::ClipOp::Intersect,
-                     true);
-    canvas.clipRect(shape.rect());
-    if (layered) {
-        canvas.saveLayer(QRectF(QPointF(3, 2) / shape.pixelRatio, shape.size), canvas::Paint());
-    }
-    zt::testing::paintOrPlay(canvas, recorded, [&](canvas::Canvas& c) { art.lightShafts(c, shape, t); });
-    if (layered) {
-        canvas.restore();
-    }
-    canvas.end();
-    return image;
+    return movingPartAt(shape, place, recorded, true, ground, layered,
+                        [&](canvas::Canvas& c) { art.lightShafts(c, shape, t); });
 }
 
 // On pixels each shaft is kept once for its place across a device pixel and added by hand at the

@@ -1,12 +1,13 @@
 // One frame of every registered avatar art (and the kit probe), all passes, at r 24 and 54 into its
 // painted square (the avatar's box and 0.75 r + 6 round it), each against a plain QPainter fill of
-// that square. The pairs print from the fastest to the slowest; "ratio=" of the slowest is last.
+// that square. The frames print from the fastest to the slowest; "ratio=" of the slowest is last.
 // Every painter issue reruns it. The dragon coil's first frame after a radius change (its shape, the
 // still dragon recorded and rasterised anew) is timed apart, without a ratio. The first paint of the
 // horns, goggles and antlers at a radius never seen (the rig, its recordings and their rasters) is
-// timed against the same floor. The painted avatar effects are also timed worn with the fairy-lights
-// ring, through the decoration pass. The cats are also timed with their ink's merging off (every
-// shape straight to the canvas), against the merged frame.
+// timed against the same floor, and printed before the frames with the cats' merged and direct
+// pairs: neither is a frame, so neither may stand as the slowest one. The painted avatar effects are
+// also timed worn with the fairy-lights ring, through the decoration pass. The cats are also timed
+// with their ink's merging off (every shape straight to the canvas), against the merged frame.
 
 #include <benchmark/benchmark.h>
 
@@ -152,7 +153,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     std::vector<review::ReviewedArt> arts = review::avatarArts();
     arts.push_back(review::probeArt());
-    std::vector<std::pair<std::string, std::string>> pairs;
+    std::vector<std::pair<std::string, std::string>> frames;
+    std::vector<std::pair<std::string, std::string>> leading;
     for (double radius : {24.0, 54.0}) {
         const std::string fill = "plain_fill/r" + std::to_string(int(radius));
         benchmark::RegisterBenchmark(fill.c_str(), [radius](benchmark::State& s) {
@@ -163,7 +165,7 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark(name.c_str(), [entry, radius](benchmark::State& s) {
                 frame(s, entry, radius);
             })->Unit(benchmark::kMicrosecond);
-            pairs.emplace_back(name, fill);
+            frames.emplace_back(name, fill);
         }
         for (const char* effect :
              {"avatar.sparkle", "avatar.hearts", "avatar.halo", "avatar.orbit", "avatar.crown",
@@ -174,14 +176,14 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark(name.c_str(), [id, radius](benchmark::State& s) {
                 withRing(s, id, radius);
             })->Unit(benchmark::kMicrosecond);
-            pairs.emplace_back(name, fill);
+            frames.emplace_back(name, fill);
         }
         for (const char* id : {"avatar.horns", "avatar.goggles", "avatar.antlers"}) {
             const std::string name = std::string(id) + "/first_paint/r" + std::to_string(int(radius));
             benchmark::RegisterBenchmark(name.c_str(), [id, radius](benchmark::State& s) {
                 headwearFirstPaint(s, QString::fromLatin1(id), radius);
             })->Unit(benchmark::kMicrosecond);
-            pairs.emplace_back(name, fill);
+            leading.emplace_back(name, fill);
         }
         for (const auto& [skin, label] :
              {std::pair{CatSkin::midnight, "midnightcat"}, std::pair{CatSkin::ginger, "gingercat"},
@@ -197,12 +199,12 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark(direct.c_str(), [s, radius](benchmark::State& st) {
                 catFrame(st, s, radius, false);
             })->Unit(benchmark::kMicrosecond);
-            pairs.emplace_back(merged, direct);
+            leading.emplace_back(merged, direct);
         }
         const std::string first = "border.dragoncoil/first_frame/r" + std::to_string(int(radius));
         benchmark::RegisterBenchmark(first.c_str(), [radius](benchmark::State& s) {
             dragonFirstFrame(s, radius);
         })->Unit(benchmark::kMillisecond);
     }
-    return zt::bench::runWithRatiosSlowestLast(argc, argv, pairs);
+    return zt::bench::runWithRatiosRankedLast(argc, argv, leading, frames);
 }

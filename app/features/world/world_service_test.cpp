@@ -458,5 +458,30 @@ TEST_F(JoinRequestsCubitTest, ASecondEnsureReturnsBeforeTheFirstLoadEnds) {
     EXPECT_EQ(loads(), 1u);
 }
 
+TEST_F(JoinRequestsCubitTest, AnAnswerOlderThanALocalChangeIsAskedAgain) {
+    JoinRequestsCubit cubit(*world_);
+    cubit.markRequested(u"a"_s);
+    // The first answer was read while "a" still waited; it arrives after "a" was withdrawn here.
+    stub_.script(u"GET"_s, path(u"/join-requests"_s),
+                 {Step::status(200, {{"invitations"_L1, QJsonArray{row(u"a"_s, u"pending"_s)}}}).heldBy(u"old"_s)});
+    stub_.scriptAlways(u"GET"_s, path(u"/join-requests"_s),
+                       Step::status(200, {{"invitations"_L1, QJsonArray{row(u"b"_s, u"pending"_s)}}}));
+    QCoro::Task<void> loading = cubit.refresh();
+    ASSERT_TRUE(testing::spinUntil([&] { return stub_.heldCount(u"old"_s) == 1; }));
+    cubit.markCancelled(u"a"_s);
+    stub_.release(u"old"_s);
+    testing::await(std::move(loading));
+    EXPECT_EQ(loads(), 2u);
+    EXPECT_EQ(cubit.state().requestedChatIds, QStringList{u"b"_s});
+
+    // A list loaded elsewhere is taken only when nothing changed here since its load began.
+    const quint64 since = cubit.revision();
+    cubit.markRequested(u"c"_s);
+    EXPECT_FALSE(cubit.syncPending({u"a"_s}, since));
+    EXPECT_EQ(cubit.state().requestedChatIds, (QStringList{u"b"_s, u"c"_s}));
+    EXPECT_TRUE(cubit.syncPending({u"a"_s}, cubit.revision()));
+    EXPECT_EQ(cubit.state().requestedChatIds, QStringList{u"a"_s});
+}
+
 }  // namespace
 }  // namespace zt

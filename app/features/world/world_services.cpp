@@ -420,33 +420,40 @@ QCoro::Task<void> JoinRequestsCubit::ensureLoaded() {
 
 QCoro::Task<void> JoinRequestsCubit::refresh() {
     const auto alive = lifeToken();
-    QStringList pending;
-    try {
-        const QList<QJsonObject> rows = co_await world_.getMyJoinRequests();
-        for (const QJsonObject& row : rows) {
-            if (row.value("status"_L1).toString() != "pending"_L1) {
-                continue;
+    // A change made here while the answer travels is newer than the answer; ask again after it.
+    constexpr int kAttempts = 3;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const quint64 since = revision_;
+        QStringList pending;
+        try {
+            const QList<QJsonObject> rows = co_await world_.getMyJoinRequests();
+            for (const QJsonObject& row : rows) {
+                if (row.value("status"_L1).toString() != "pending"_L1) {
+                    continue;
+                }
+                const QJsonValue id = row.value("chat_id"_L1);
+                if (!id.isString()) {
+                    co_return;  // an unreadable answer changes nothing
+                }
+                if (!pending.contains(id.toString())) {
+                    pending.append(id.toString());
+                }
             }
-            const QJsonValue id = row.value("chat_id"_L1);
-            if (!id.isString()) {
-                co_return;  // an unreadable answer changes nothing
-            }
-            if (!pending.contains(id.toString())) {
-                pending.append(id.toString());
-            }
+        } catch (const std::exception& e) {
+            qCDebug(lcWorld).noquote() << u"join requests not loaded: %1"_s.arg(QString::fromUtf8(e.what()));
+            co_return;
         }
-    } catch (const std::exception& e) {
-        qCDebug(lcWorld).noquote() << u"join requests not loaded: %1"_s.arg(QString::fromUtf8(e.what()));
-        co_return;
+        if (!alive) {
+            co_return;
+        }
+        if (syncPending(pending, since)) {
+            co_return;
+        }
     }
-    if (!alive) {
-        co_return;
-    }
-    loaded_ = true;
-    emit(JoinRequestsState{pending});
 }
 
 void JoinRequestsCubit::markRequested(const QString& chatId) {
+    ++revision_;
     if (state().requestedChatIds.contains(chatId)) {
         return;
     }
@@ -456,6 +463,7 @@ void JoinRequestsCubit::markRequested(const QString& chatId) {
 }
 
 void JoinRequestsCubit::markCancelled(const QString& chatId) {
+    ++revision_;
     if (!state().requestedChatIds.contains(chatId)) {
         return;
     }
@@ -475,7 +483,16 @@ void JoinRequestsCubit::syncPending(const QStringList& chatIds) {
     emit(JoinRequestsState{ids});
 }
 
+bool JoinRequestsCubit::syncPending(const QStringList& chatIds, quint64 since) {
+    if (since != revision_) {
+        return false;
+    }
+    syncPending(chatIds);
+    return true;
+}
+
 void JoinRequestsCubit::reset() {
+    ++revision_;
     loaded_ = false;
     emit(JoinRequestsState{});
 }

@@ -12,7 +12,9 @@
 // in full ("+" included, which the service would read as a blank).
 //
 // JoinRequestsCubit is one per process: the chat ids with a pending request of the user, in the order
-// they became pending. Its loads swallow every failure. UI thread only.
+// they became pending. Its loads swallow every failure. An answer read before a local change (a
+// request made or withdrawn here) is older than that change and is not handed over: a withdrawal
+// must not come back with a list the service sent before it withdrew. UI thread only.
 
 #include <qcoro/qcorotask.h>
 
@@ -132,20 +134,27 @@ public:
 
     // Loads once: the flag is set before the load starts, so a second call returns at once.
     QCoro::Task<void> ensureLoaded();
-    // Loads now; any failure (or a pending entry without a text "chat_id") changes nothing.
+    // Loads now; any failure (or a pending entry without a text "chat_id") changes nothing. When a
+    // local change comes in while the answer is on its way, it asks again (a few times at most).
     QCoro::Task<void> refresh();
     void markRequested(const QString& chatId);
     void markCancelled(const QString& chatId);
     // Replaces the whole set (first occurrence first) and counts as loaded.
     void syncPending(const QStringList& chatIds);
+    // The same for a list loaded elsewhere: only when no local change came in since `revision()`
+    // read `since` before the load asked. Returns whether it took the list.
+    bool syncPending(const QStringList& chatIds, quint64 since);
     // Empties the set and forgets that it was loaded (sign-out).
     void reset();
 
     bool loaded() const { return loaded_; }
+    // Counts the local changes: marks and resets.
+    quint64 revision() const { return revision_; }
 
 private:
     WorldService& world_;
     bool loaded_ = false;
+    quint64 revision_ = 0;
 };
 
 }  // namespace zt

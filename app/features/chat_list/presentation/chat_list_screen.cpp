@@ -646,44 +646,54 @@ QCoro::Task<> ChatListScreen::loadInvitations() {
 QCoro::Task<> ChatListScreen::loadJoinRequests() {
     const QPointer<ChatListScreen> self(this);
     WorldService* world = context_.world;
-    JoinRequestsCubit* cubit = context_.joinRequests;
+    const QPointer<JoinRequestsCubit> cubit = context_.joinRequests;
     if (!world) {
         co_return;
     }
-    std::optional<QList<QJsonObject>> rows;
-    try {
-        rows = co_await world->getMyJoinRequests();
-    } catch (...) {
-    }
-    if (!rows) {
-        co_return;
-    }
-    QList<JoinRequest> requests;
-    QStringList pending;
-    for (const QJsonObject& row : *rows) {
+    // A request made or withdrawn while the answer travels makes the answer old: ask again then,
+    // so neither the list nor the holder shows a withdrawn request as waiting.
+    constexpr int kAttempts = 3;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const quint64 since = cubit ? cubit->revision() : 0;
+        std::optional<QList<QJsonObject>> rows;
         try {
-            const JoinRequest request = JoinRequest::fromJson(row);
-            if (request.isPending()) {
-                requests.append(request);
-                if (!pending.contains(request.chatId)) {
-                    pending.append(request.chatId);
-                }
-            }
+            rows = co_await world->getMyJoinRequests();
         } catch (...) {
         }
-    }
-    if (self) {
-        // Set first: the holder's answer to the hand-over must not load again.
-        pendingJoinIds_ = QSet<QString>(pending.cbegin(), pending.cend());
-    }
-    if (cubit) {
-        cubit->syncPending(pending);
-    }
-    if (!self) {
+        if (!rows) {
+            co_return;
+        }
+        if (cubit && cubit->revision() != since) {
+            continue;
+        }
+        QList<JoinRequest> requests;
+        QStringList pending;
+        for (const QJsonObject& row : *rows) {
+            try {
+                const JoinRequest request = JoinRequest::fromJson(row);
+                if (request.isPending()) {
+                    requests.append(request);
+                    if (!pending.contains(request.chatId)) {
+                        pending.append(request.chatId);
+                    }
+                }
+            } catch (...) {
+            }
+        }
+        if (self) {
+            // Set first: the holder's answer to the hand-over must not load again.
+            self->pendingJoinIds_ = QSet<QString>(pending.cbegin(), pending.cend());
+        }
+        if (cubit) {
+            cubit->syncPending(pending, since);
+        }
+        if (!self) {
+            co_return;
+        }
+        self->joinRequests_ = requests;
+        self->reshow();
         co_return;
     }
-    joinRequests_ = requests;
-    reshow();
 }
 
 void ChatListScreen::refreshFeatures() {

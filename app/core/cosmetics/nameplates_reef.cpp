@@ -332,6 +332,35 @@ void nearest(const Nearest& planes, const QRect& box, QPointF a, QPointF d, doub
     }
 }
 
+// The squared distances of eight pixels from the piece from a along d (across and down in `dx` and
+// `dy`, 1 / |d|² in `inv`) and their offsets from it (their sizes in `ax` and `ay`): a pixel's position
+// across in `px` (lanes 0 to 3 from a run's first pixel, 4 to 7 from its fifth, or from one pixel in
+// two rows), down in `py`, and px · dx in `pxd`, which a narrow box's rows share.
+__attribute__((target("avx2"), always_inline)) inline __m256 pieceDistances(__m256 px, __m256 pxd, __m256 py,
+                                                                          __m256 dx, __m256 dy, __m256 inv,
+                                                                          __m256& ax, __m256& ay) {
+    const __m256 sizeMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+    const __m256 along = _mm256_min_ps(
+        _mm256_max_ps(_mm256_mul_ps(_mm256_add_ps(pxd, _mm256_mul_ps(py, dy)), inv), _mm256_setzero_ps()),
+        _mm256_set1_ps(1.0f));
+    const __m256 ex = _mm256_sub_ps(px, _mm256_mul_ps(along, dx));
+    const __m256 ey = _mm256_sub_ps(py, _mm256_mul_ps(along, dy));
+    ax = _mm256_and_ps(ex, sizeMask);
+    ay = _mm256_and_ps(ey, sizeMask);
+    return _mm256_add_ps(_mm256_mul_ps(ex, ex), _mm256_mul_ps(ey, ey));
+}
+
+// Eight pixels in a row from `i` on of the planes from `dists`, `xs` and `ys` take the distances and
+// offsets where they are nearer.
+__attribute__((target("avx2"), always_inline)) inline void keepNearer(float* dists, float* xs, float* ys, size_t i,
+                                                                      __m256 dist, __m256 ax, __m256 ay) {
+    const __m256 old = _mm256_loadu_ps(dists + i);
+    const __m256 closer = _mm256_cmp_ps(dist, old, _CMP_LT_OQ);
+    _mm256_storeu_ps(dists + i, _mm256_min_ps(dist, old));
+    _mm256_storeu_ps(xs + i, _mm256_blendv_ps(_mm256_loadu_ps(xs + i), ax, closer));
+    _mm256_storeu_ps(ys + i, _mm256_blendv_ps(_mm256_loadu_ps(ys + i), ay, closer));
+}
+
 // `nearest` eight pixels at a time, each half of a run's positions worked out as there: the same
 // distances. Runs of eight may pass the box's right edge.
 __attribute__((target("avx2"), always_inline)) inline void nearestWide(const Nearest& planes,
@@ -341,61 +370,69 @@ __attribute__((target("avx2"), always_inline)) inline void nearestWide(const Nea
     const __m256 dx = _mm256_set1_ps(float(d.x()));
     const __m256 dy = _mm256_set1_ps(float(d.y()));
     const __m256 inv = _mm256_set1_ps(float(inverse));
-    const __m256 zero = _mm256_setzero_ps();
-    const __m256 one = _mm256_set1_ps(1.0f);
-    const __m256 sizeMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
     if (box.isEmpty()) {
         return;  // (a piece beyond the band's edge)
     }
+    // The planes' rows held here: a store through a vector type may alias them, which would have them
+    // read again at every run.
+    float* const dists = planes.dist;
+    float* const xs = planes.x;
+    float* const ys = planes.y;
+    const size_t stride = planes.stride;
+    const int left = box.left();
+    const int right = box.right();
+    const int bottom = box.bottom();
     int y = box.top();
-    if (box.width() <= 4) {
+    if (right - left < 4) {
         // A narrow box two rows at a time, four pixels of each: every lane's position and sums as a
         // run of eight along one row works them out.
-        const __m128 px4 = _mm_add_ps(_mm_set1_ps(float(box.left() + 0.5 - a.x())), lanes);
+        const __m128 px4 = _mm_add_ps(_mm_set1_ps(float(left + 0.5 - a.x())), lanes);
         const __m256 px = _mm256_setr_m128(px4, px4);
         const __m256 pxd = _mm256_mul_ps(px, dx);
-        const size_t column = size_t(box.left() - planes.left);
-        for (; y + 1 <= box.bottom(); y += 2) {
+        const size_t column = size_t(left - planes.left);
+        for (; y + 1 <= bottom; y += 2) {
             const __m256 py = _mm256_setr_m128(_mm_set1_ps(float(y + 0.5 - a.y())),
                                                _mm_set1_ps(float(y + 1 + 0.5 - a.y())));
-            const __m256 along = _mm256_min_ps(
-                _mm256_max_ps(_mm256_mul_ps(_mm256_add_ps(pxd, _mm256_mul_ps(py, dy)), inv), zero), one);
-            const __m256 ex = _mm256_sub_ps(px, _mm256_mul_ps(along, dx));
-            const __m256 ey = _mm256_sub_ps(py, _mm256_mul_ps(along, dy));
-            const __m256 dist = _mm256_add_ps(_mm256_mul_ps(ex, ex), _mm256_mul_ps(ey, ey));
-            const size_t i = size_t(y - planes.top) * planes.stride + column;
-            const size_t j = i + planes.stride;
-            const __m256 old = _mm256_loadu2_m128(planes.dist + j, planes.dist + i);
+            const size_t i = size_t(y - planes.top) * stride + column;
+            const size_t j = i + stride;
+            __m256 ax;
+            __m256 ay;
+            const __m256 dist = pieceDistances(px, pxd, py, dx, dy, inv, ax, ay);
+            const __m256 old = _mm256_loadu2_m128(dists + j, dists + i);
             const __m256 closer = _mm256_cmp_ps(dist, old, _CMP_LT_OQ);
-            _mm256_storeu2_m128(planes.dist + j, planes.dist + i, _mm256_min_ps(dist, old));
-            _mm256_storeu2_m128(planes.x + j, planes.x + i,
-                                _mm256_blendv_ps(_mm256_loadu2_m128(planes.x + j, planes.x + i),
-                                                 _mm256_and_ps(ex, sizeMask), closer));
-            _mm256_storeu2_m128(planes.y + j, planes.y + i,
-                                _mm256_blendv_ps(_mm256_loadu2_m128(planes.y + j, planes.y + i),
-                                                 _mm256_and_ps(ey, sizeMask), closer));
+            _mm256_storeu2_m128(dists + j, dists + i, _mm256_min_ps(dist, old));
+            _mm256_storeu2_m128(xs + j, xs + i, _mm256_blendv_ps(_mm256_loadu2_m128(xs + j, xs + i), ax, closer));
+            _mm256_storeu2_m128(ys + j, ys + i, _mm256_blendv_ps(_mm256_loadu2_m128(ys + j, ys + i), ay, closer));
         }
     }
-    for (; y <= box.bottom(); ++y) {
+    if (y > bottom) {
+        return;
+    }
+    if (right - left < 8) {
+        // A box of one run across (or a narrow one's last row): the run's positions worked out once.
+        const __m256 px = _mm256_setr_m128(_mm_add_ps(_mm_set1_ps(float(left + 0.5 - a.x())), lanes),
+                                           _mm_add_ps(_mm_set1_ps(float(left + 4 + 0.5 - a.x())), lanes));
+        const __m256 pxd = _mm256_mul_ps(px, dx);
+        const size_t column = size_t(left - planes.left);
+        for (; y <= bottom; ++y) {
+            const __m256 py = _mm256_set1_ps(float(y + 0.5 - a.y()));
+            __m256 ax;
+            __m256 ay;
+            const __m256 dist = pieceDistances(px, pxd, py, dx, dy, inv, ax, ay);
+            keepNearer(dists, xs, ys, size_t(y - planes.top) * stride + column, dist, ax, ay);
+        }
+        return;
+    }
+    for (; y <= bottom; ++y) {
         const __m256 py = _mm256_set1_ps(float(y + 0.5 - a.y()));
-        const __m256 pyd = _mm256_mul_ps(py, dy);
-        const size_t row = size_t(y - planes.top) * planes.stride;
-        for (int x = box.left(); x <= box.right(); x += 8) {
+        const size_t row = size_t(y - planes.top) * stride;
+        for (int x = left; x <= right; x += 8) {
             const __m256 px = _mm256_setr_m128(_mm_add_ps(_mm_set1_ps(float(x + 0.5 - a.x())), lanes),
                                                _mm_add_ps(_mm_set1_ps(float(x + 4 + 0.5 - a.x())), lanes));
-            const __m256 along = _mm256_min_ps(
-                _mm256_max_ps(_mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(px, dx), pyd), inv), zero), one);
-            const __m256 ex = _mm256_sub_ps(px, _mm256_mul_ps(along, dx));
-            const __m256 ey = _mm256_sub_ps(py, _mm256_mul_ps(along, dy));
-            const __m256 dist = _mm256_add_ps(_mm256_mul_ps(ex, ex), _mm256_mul_ps(ey, ey));
-            const size_t i = row + size_t(x - planes.left);
-            const __m256 old = _mm256_loadu_ps(planes.dist + i);
-            const __m256 closer = _mm256_cmp_ps(dist, old, _CMP_LT_OQ);
-            _mm256_storeu_ps(planes.dist + i, _mm256_min_ps(dist, old));
-            _mm256_storeu_ps(planes.x + i, _mm256_blendv_ps(_mm256_loadu_ps(planes.x + i),
-                                                            _mm256_and_ps(ex, sizeMask), closer));
-            _mm256_storeu_ps(planes.y + i, _mm256_blendv_ps(_mm256_loadu_ps(planes.y + i),
-                                                            _mm256_and_ps(ey, sizeMask), closer));
+            __m256 ax;
+            __m256 ay;
+            const __m256 dist = pieceDistances(px, _mm256_mul_ps(px, dx), py, dx, dy, inv, ax, ay);
+            keepNearer(dists, xs, ys, row + size_t(x - planes.left), dist, ax, ay);
         }
     }
 }
@@ -403,7 +440,7 @@ __attribute__((target("avx2"), always_inline)) inline void nearestWide(const Nea
 // Each piece of the flattened outline `line` handed to `measure` with the box (within `bounds`) of the
 // pixels within `reach` of it and 1 / its squared length; pieces of no length are left.
 template <class Measure>
-__attribute__((always_inline)) inline void measurePieces(const std::vector<QPointF>& line,
+__attribute__((always_inline)) inline void measurePieces(std::span<const QPointF> line,
                                                          const QRect& bounds, double reach,
                                                          Measure&& measure) {
     for (size_t k = 0; k + 1 < line.size(); ++k) {
@@ -426,7 +463,7 @@ __attribute__((always_inline)) inline void measurePieces(const std::vector<QPoin
 // `measurePieces` into `nearestWide` (worked into this loop): each box's corners across and down at
 // once, by the same steps in the same order, rounded by the instructions that round.
 __attribute__((target("avx2"))) void measurePiecesWide(const Nearest& planes,
-                                                       const std::vector<QPointF>& line, const QRect& bounds,
+                                                       std::span<const QPointF> line, const QRect& bounds,
                                                        double reach) {
     const __m128d reaches = _mm_set1_pd(reach);
     const __m128d halves = _mm_set1_pd(0.5);
@@ -682,47 +719,59 @@ void SunkenReefPlate::strokeLoop(SandBand& band, const QTransform& toImage, std:
     // The outline flattened on the image's pixels: each quadratic in as few chords as keep within a
     // twentieth of a pixel of it (a chord of a quadratic strays |P0 − 2 P1 + P2| / (4 n²) from it),
     // which moves a pixel's share by as much and its light (a fifth opaque at most) by 3/255.
+    const size_t r = corners.size();
+    // Every quadratic in at most 32 chords: the buffer is only grown, and filled through a pointer.
     std::vector<QPointF>& line = band.line;
-    line.clear();
-    const int r = int(corners.size());
+    if (line.size() < 32 * r + 1) {
+        line.resize(32 * r + 1);
+    }
     std::vector<QPointF>& mapped = band.corners;
-    mapped.resize(corners.size());
+    mapped.resize(r + 1);
     // The map only scales and moves (as QTransform::map works it out).
     const double sx = toImage.m11();
     const double sy = toImage.m22();
     const double dx = toImage.dx();
     const double dy = toImage.dy();
-    for (size_t k = 0; k < corners.size(); ++k) {
+    for (size_t k = 0; k < r; ++k) {
         mapped[k] = QPointF(sx * corners[k].x() + dx, sy * corners[k].y() + dy);
     }
-    const auto at = [&](int k) { return mapped[size_t((k + r) % r)]; };
-    QPointF from = (at(r - 1) + at(0)) / 2;
-    line.push_back(from);
-    for (int k = 0; k < r; ++k) {
-        const QPointF c = at(k);
-        const QPointF to = (c + at(k + 1)) / 2;
-        const QPointF bend = from - 2 * c + to;
-        const int pieces = std::clamp(
-            int(std::ceil(std::sqrt(std::sqrt(bend.x() * bend.x() + bend.y() * bend.y()) * 5))), 1, 32);
-        for (const ChordWeights& k : chordWeights(pieces)) {
-            line.push_back(k.from * from + k.bend * c + k.to * to);
+    mapped[r] = mapped[0];  // the corner after the last
+    // Each point as QPointF's operators work it out ((w0 · from + w1 · c) + w2 · to), across and down
+    // at once, and the box of them all on the way.
+    QPointF* const points = line.data();
+    __m128d from = _mm_mul_pd(_mm_add_pd(_mm_loadu_pd(&mapped[r - 1].rx()), _mm_loadu_pd(&mapped[0].rx())),
+                              _mm_set1_pd(0.5));
+    _mm_storeu_pd(&points[0].rx(), from);
+    size_t count = 1;
+    __m128d lowest = from;
+    __m128d highest = from;
+    for (size_t k = 0; k < r; ++k) {
+        const __m128d c = _mm_loadu_pd(&mapped[k].rx());
+        const __m128d to = _mm_mul_pd(_mm_add_pd(c, _mm_loadu_pd(&mapped[k + 1].rx())), _mm_set1_pd(0.5));
+        const __m128d bend = _mm_add_pd(_mm_sub_pd(from, _mm_add_pd(c, c)), to);
+        const double bendX = _mm_cvtsd_f64(bend);
+        const double bendY = _mm_cvtsd_f64(_mm_unpackhi_pd(bend, bend));
+        const int pieces =
+            std::clamp(int(std::ceil(std::sqrt(std::sqrt(bendX * bendX + bendY * bendY) * 5))), 1, 32);
+        for (const ChordWeights& w : chordWeights(pieces)) {
+            const __m128d v = _mm_add_pd(_mm_add_pd(_mm_mul_pd(from, _mm_set1_pd(w.from)),
+                                                    _mm_mul_pd(c, _mm_set1_pd(w.bend))),
+                                         _mm_mul_pd(to, _mm_set1_pd(w.to)));
+            _mm_storeu_pd(&points[count++].rx(), v);
+            lowest = _mm_min_pd(lowest, v);
+            highest = _mm_max_pd(highest, v);
         }
         from = to;
     }
+    const double x0 = _mm_cvtsd_f64(lowest);
+    const double y0 = _mm_cvtsd_f64(_mm_unpackhi_pd(lowest, lowest));
+    const double x1 = _mm_cvtsd_f64(highest);
+    const double y1 = _mm_cvtsd_f64(_mm_unpackhi_pd(highest, highest));
+    const std::span<const QPointF> outline(points, count);
     const double half = width / 2;
     // A pixel's square reaches at most √2 / 2 across any edge from its centre: past half a width and
     // that (rounded up) from the outline no pixel is covered, so none further is measured.
     const double reach = half + 0.7072;
-    double x0 = 1e300;
-    double y0 = 1e300;
-    double x1 = -1e300;
-    double y1 = -1e300;
-    for (const QPointF& v : line) {
-        x0 = std::min(x0, v.x());
-        y0 = std::min(y0, v.y());
-        x1 = std::max(x1, v.x());
-        y1 = std::max(y1, v.y());
-    }
     const int left = std::max(0, int(std::ceil(x0 - reach - 0.5)));
     int top = std::max(0, int(std::ceil(y0 - reach - 0.5)));
     const int right = std::min(band.image.width() - 1, int(std::floor(x1 + reach - 0.5)));
@@ -762,9 +811,9 @@ void SunkenReefPlate::strokeLoop(SandBand& band, const QTransform& toImage, std:
     const QRect bounds(QPoint(left, top), QPoint(right, bottom));
     band.dirty |= bounds;
     if (wide) {
-        measurePiecesWide(planes, line, bounds, reach);
+        measurePiecesWide(planes, outline, bounds, reach);
     } else {
-        measurePieces(line, bounds, reach, [&](const QRect& box, QPointF a, QPointF d, double inverse) {
+        measurePieces(outline, bounds, reach, [&](const QRect& box, QPointF a, QPointF d, double inverse) {
             nearest(planes, box, a, d, inverse);
         });
     }
@@ -867,8 +916,12 @@ void SunkenReefPlate::caustics(canvas::Canvas& canvas, const PlateShape& shape, 
                 cell[2] = p + QPointF(r0, r0);
                 cell[3] = p + QPointF(-r0, r0);
                 corners = 4;
-                // The squared distance from p of the cell's farthest corner.
+                // The squared distance from p of the cell's farthest corner, and the box of its corners.
                 double farthest = 2 * r0 * r0;
+                double boxLeft = cell[0].x();
+                double boxRight = cell[1].x();
+                double boxTop = cell[0].y();
+                double boxBottom = cell[2].y();
                 // The neighbours nearest first (the rows above and below sit half a cell across), so
                 // that the cell is near its last shape early and the far ones are left unmeasured.
                 const int k = i % 2 == 1 ? 0 : -1;  // the nearer of the two nearest across, above and below
@@ -918,9 +971,15 @@ void SunkenReefPlate::caustics(canvas::Canvas& canvas, const PlateShape& shape, 
                     std::swap(cell, next);
                     corners = kept;
                     farthest = 0;
+                    boxLeft = boxTop = 1e300;
+                    boxRight = boxBottom = -1e300;
                     for (int c = 0; c < corners; ++c) {
                         const QPointF v = cell[size_t(c)];
                         farthest = std::max(farthest, QPointF::dotProduct(v - p, v - p));
+                        boxLeft = std::min(boxLeft, v.x());
+                        boxRight = std::max(boxRight, v.x());
+                        boxTop = std::min(boxTop, v.y());
+                        boxBottom = std::max(boxBottom, v.y());
                     }
                 }
                 if (corners < 3) {

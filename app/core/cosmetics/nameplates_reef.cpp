@@ -691,10 +691,11 @@ namespace {
 
 // The weights of a quadratic's ends and control point at the far end of chord i of n, each as
 // (1 − q)², 2 (1 − q) q and q² of q = i / n.
+// (Each held twice, for the points' two coordinates at once.)
 struct ChordWeights {
-    double from;
-    double bend;
-    double to;
+    double from[2];
+    double bend[2];
+    double to[2];
 };
 
 // Those of chords 1 to n (1 to 32), worked out once.
@@ -704,7 +705,10 @@ std::span<const ChordWeights> chordWeights(int n) {
         for (int pieces = 1; pieces <= 32; ++pieces) {
             for (int i = 1; i <= pieces; ++i) {
                 const double q = double(i) / pieces;
-                w.push_back({(1 - q) * (1 - q), 2 * (1 - q) * q, q * q});
+                const double from = (1 - q) * (1 - q);
+                const double bend = 2 * (1 - q) * q;
+                const double to = q * q;
+                w.push_back({{from, from}, {bend, bend}, {to, to}});
             }
         }
         return w;
@@ -751,12 +755,14 @@ void SunkenReefPlate::strokeLoop(SandBand& band, const QTransform& toImage, std:
         const __m128d bend = _mm_add_pd(_mm_sub_pd(from, _mm_add_pd(c, c)), to);
         const double bendX = _mm_cvtsd_f64(bend);
         const double bendY = _mm_cvtsd_f64(_mm_unpackhi_pd(bend, bend));
-        const int pieces =
-            std::clamp(int(std::ceil(std::sqrt(std::sqrt(bendX * bendX + bendY * bendY) * 5))), 1, 32);
+        // (The square root rounded up as a whole number: a small one, so its whole part and a step.)
+        const double root = std::min(std::sqrt(std::sqrt(bendX * bendX + bendY * bendY) * 5), 64.0);
+        const int whole = int(root);
+        const int pieces = std::clamp(whole + (double(whole) < root ? 1 : 0), 1, 32);
         for (const ChordWeights& w : chordWeights(pieces)) {
-            const __m128d v = _mm_add_pd(_mm_add_pd(_mm_mul_pd(from, _mm_set1_pd(w.from)),
-                                                    _mm_mul_pd(c, _mm_set1_pd(w.bend))),
-                                         _mm_mul_pd(to, _mm_set1_pd(w.to)));
+            const __m128d v = _mm_add_pd(_mm_add_pd(_mm_mul_pd(from, _mm_loadu_pd(w.from)),
+                                                    _mm_mul_pd(c, _mm_loadu_pd(w.bend))),
+                                         _mm_mul_pd(to, _mm_loadu_pd(w.to)));
             _mm_storeu_pd(&points[count++].rx(), v);
             lowest = _mm_min_pd(lowest, v);
             highest = _mm_max_pd(highest, v);

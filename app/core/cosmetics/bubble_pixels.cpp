@@ -29,6 +29,7 @@ namespace zt::cosmetics {
 namespace {
 
 using canvas::byteMul;
+using canvas::sourceOver;
 using canvas::interpolate255;
 
 using canvas::addSaturated;
@@ -174,7 +175,7 @@ void CoverageStack::draw(canvas::Canvas& canvas, std::span<const Source> sources
             for (int e = from; e < end; ++e) {
                 const quint32 p = painted_[size_t(e)];
                 quint32& d = out[at[e]];
-                d = p + byteMul(d, 255 - (p >> 24));
+                d = sourceOver(p, d);
             }
             continue;
         }
@@ -191,7 +192,7 @@ void CoverageStack::draw(canvas::Canvas& canvas, std::span<const Source> sources
                         d = part == 255 ? sum : interpolate255(sum, part, d, 255 - part);
                     } else {
                         const quint32 t = part == 255 ? s : byteMul(s, part);
-                        d = t + byteMul(d, 255 - (t >> 24));
+                        d = sourceOver(t, d);
                     }
                 }
             }
@@ -229,7 +230,7 @@ void CoverageStack::draw(canvas::Canvas& canvas, std::span<const Source> sources
                 if (c != 255) {
                     s = byteMul(s, c);
                 }
-                d = s + byteMul(d, 255 - (s >> 24));
+                d = sourceOver(s, d);
             }
         }
     }
@@ -644,11 +645,11 @@ void PassPixels::radialRamp(const quint32* table, quint32 opacity, QPointF centr
                     line[x] = interpolate255(addSaturated(d, s), k, d, 255 - k);
                 } else {
                     const quint32 cut = byteMul(s, k);
-                    line[x] = cut + byteMul(d, 255 - (cut >> 24));
+                    line[x] = sourceOver(cut, d);
                 }
                 continue;
             }
-            line[x] = plus ? addSaturated(d, s) : s + byteMul(d, 255 - (s >> 24));
+            line[x] = plus ? addSaturated(d, s) : sourceOver(s, d);
         }
     }
 }
@@ -704,7 +705,7 @@ inline quint32 laid(quint32 src, quint32 c, quint32 d, PassPixels::Lay lay) {
     if (lay == PassPixels::Lay::Atop) {
         return interpolate255(t, d >> 24, d, 255 - (t >> 24));
     }
-    return t + byteMul(d, 255 - (t >> 24));
+    return sourceOver(t, d);
 }
 
 #if defined(__SSE2__)
@@ -853,10 +854,10 @@ void PassPixels::fillViews(const QTransform& local, canvas::Color colour, Lay la
                 quint32 under = line[x];
                 if (beneath_ != 0) {
                     const quint32 b = c == 255 ? beneath_ : byteMul(beneath_, c);
-                    under = b + byteMul(under, 255 - (b >> 24));
+                    under = sourceOver(b, under);
                 }
                 const quint32 t = c == 255 ? src : byteMul(src, c);
-                line[x] = t + byteMul(under, 255 - (t >> 24));
+                line[x] = sourceOver(t, under);
             }
             continue;
         }
@@ -1002,7 +1003,7 @@ void PassPixels::radialGlow(const quint32* table, const QTransform& local) {
                 s = byteMul(s, k);
             }
             if (s != 0) {
-                line[x] = s + byteMul(line[x], 255 - (s >> 24));
+                line[x] = sourceOver(s, line[x]);
             }
         }
     }
@@ -1524,7 +1525,7 @@ inline void PassPixels::hairPixel(int x, int y, int coverage) {
         return;
     }
     const quint32 s = c == 255 ? colour : byteMul(colour, c);
-    d = s + byteMul(d, 255 - (s >> 24));
+    d = sourceOver(s, d);
 }
 
 void PassPixels::hairlineTo(double x1f, double y1f, double x2f, double y2f, int caps) {

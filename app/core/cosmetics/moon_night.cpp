@@ -429,7 +429,7 @@ bool MoonbeamsScene::beamsByHand(canvas::Canvas& canvas, const QRectF& area, QPo
                     line[x] = cover == 255 ? sum : canvas::interpolate255(sum, cover, dst, 255 - cover);
                 } else {
                     const quint32 s8 = cover == 255 ? src : canvas::byteMul(src, cover);
-                    line[x] = s8 + canvas::byteMul(dst, 255 - (s8 >> 24));
+                    line[x] = canvas::sourceOver(s8, dst);
                 }
             };
             // Pixels inside every side and the clip take the colour whole; the rest are weighed.

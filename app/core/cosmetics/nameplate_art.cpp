@@ -457,7 +457,7 @@ inline quint32 overPixel(quint32 s, quint32 d) {
     if (s >= 0xFF000000u) {
         return s;
     }
-    return s == 0 ? d : s + canvas::byteMul(d, 255 - (s >> 24));
+    return s == 0 ? d : canvas::sourceOver(s, d);
 }
 
 // Eight pixels `s` laid source-over on `d`: each d's channels times 255 less s's alpha, rounded as

@@ -510,7 +510,7 @@ QRect TiledBand::blendOneToOne(QImage& frame, QPoint origin, const QRect& region
                     }
                 }
                 const quint32 d = dst[x];
-                dst[x] = d == 0 ? s : s + canvas::byteMul(d, 255 - (s >> 24));
+                dst[x] = d == 0 ? s : canvas::sourceOver(s, d);
             }
         }
     }

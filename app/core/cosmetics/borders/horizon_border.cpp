@@ -595,10 +595,8 @@ void HorizonBorder::frontOnPixels(canvas::Canvas& canvas, Place& place, QPointF 
                 d = canvas::pixelOfLanes(g + canvas::lanesOfPixel(d) * (1.0f - g[3]));
             }
             if (lines[k] != 0) {
-                const QRgb s = canvas::byteMul(line, lines[k]);
-                const QRgb kept = canvas::byteMul(d, 255 - qAlpha(s));
-                d = qRgba(qRed(s) + qRed(kept), qGreen(s) + qGreen(kept), qBlue(s) + qBlue(kept),
-                          qAlpha(s) + qAlpha(kept));
+                // No channel carries: the line's colours lie within its alpha.
+                d = canvas::sourceOver(canvas::byteMul(line, lines[k]), d);
             }
             out[k] = d;
         }

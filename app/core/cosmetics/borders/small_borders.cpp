@@ -355,7 +355,7 @@ Color shineColour(double h) {
 // A solid premultiplied colour over `d` at `coverage`, as the raster engine fills a span.
 quint32 solidOver(quint32 d, quint32 colour, quint32 coverage) {
     const quint32 s = canvas::byteMul(colour, coverage);
-    return s + canvas::byteMul(d, 255 - qAlpha(s));
+    return canvas::sourceOver(s, d);
 }
 
 // A bulb's pixel: the glass and then its highlight over the socket.
@@ -482,7 +482,7 @@ void FairyLightsBorder::haloOver(ringpx::FramePixels& frame, const QImage& sprit
             const quint32 s =
                 canvas::byteMul(interpolate256(upper, 256 - row.weight, lower, row.weight), alpha);
             if (s != 0) {
-                out[x] = s + canvas::byteMul(out[x], 255 - qAlpha(s));
+                out[x] = canvas::sourceOver(s, out[x]);
             }
         }
     }
@@ -586,7 +586,7 @@ bool FairyLightsBorder::drawLights(canvas::Canvas& canvas, QPointF centre, doubl
                 const int kx = x - shift.x() - kept->rect.left();
                 const quint32 s = bulbPixel(socket[kx], glass[kx], gleam[kx], body, shine);
                 if (s != 0) {
-                    out[x] = s + canvas::byteMul(out[x], 255 - qAlpha(s));
+                    out[x] = canvas::sourceOver(s, out[x]);
                 }
             }
         }
@@ -1063,7 +1063,7 @@ void PrismBorder::flareOnPixels(const ringpx::DevicePlace& at, QPointF centre, d
             }
             const quint32 colour = shade.sample(QPointF((x + 0.5 - c.x()) / hx, 0)).toRgb();
             const quint32 src = canvas::byteMul(canvas::byteMul(colour, opacity), cover);
-            row[x] = src + canvas::byteMul(row[x], 255u - (src >> 24));
+            row[x] = canvas::sourceOver(src, row[x]);
         }
     }
     if (!bar.isEmpty()) {

@@ -16,6 +16,7 @@
 #endif
 
 #include "core/cosmetics/bubble_decorations.h"
+#include "core/cosmetics/byte_lanes.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/glow_batch.h"
 #include "libs/canvas/paint.h"
@@ -709,12 +710,6 @@ inline quint32 laid(quint32 src, quint32 c, quint32 d, PassPixels::Lay lay) {
 }
 
 #if defined(__SSE2__)
-// Every channel of four pixels' 16-bit lanes times `a`'s, rounded as `byteMul` rounds it.
-inline __m128i byteMul16(__m128i v, __m128i a) {
-    const __m128i p = _mm_mullo_epi16(v, a);
-    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(p, _mm_srli_epi16(p, 8)), _mm_set1_epi16(0x80)), 8);
-}
-
 // The pixels of a row's span from `first` to `end`, four at a time, each laid over at its coverage
 // with the ramp's colour at gx X + gy Y + g0 (X its column, `gyY` the row's gy Y, the sum taken in the
 // order a single pixel takes it, and the ramp padded), as `laid` lays them one at a time; returns the
@@ -757,14 +752,14 @@ int shadeOverSpan(quint32* line, const quint8* cover, int first, int end, int ro
         const __m128i c32 = _mm_unpacklo_epi16(c16, c16);
         const __m128i cLo = _mm_unpacklo_epi32(c32, c32);
         const __m128i cHi = _mm_unpackhi_epi32(c32, c32);
-        const __m128i tLo = byteMul16(_mm_unpacklo_epi8(src, clear), cLo);
-        const __m128i tHi = byteMul16(_mm_unpackhi_epi8(src, clear), cHi);
+        const __m128i tLo = byteMulLanes(_mm_unpacklo_epi8(src, clear), cLo);
+        const __m128i tHi = byteMulLanes(_mm_unpackhi_epi8(src, clear), cHi);
         const auto rest = [&](__m128i t) {
             return _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(t, 0xFF), 0xFF));
         };
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x));
-        const __m128i dLo = byteMul16(_mm_unpacklo_epi8(d, clear), rest(tLo));
-        const __m128i dHi = byteMul16(_mm_unpackhi_epi8(d, clear), rest(tHi));
+        const __m128i dLo = byteMulLanes(_mm_unpacklo_epi8(d, clear), rest(tLo));
+        const __m128i dHi = byteMulLanes(_mm_unpackhi_epi8(d, clear), rest(tHi));
         // Added as whole pixels, as `laid` adds them.
         _mm_storeu_si128(reinterpret_cast<__m128i*>(line + x),
                          _mm_add_epi32(_mm_packus_epi16(tLo, tHi), _mm_packus_epi16(dLo, dHi)));

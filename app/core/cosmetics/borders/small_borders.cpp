@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/cosmetics/borders/ring_pixels.h"
+#include "core/cosmetics/byte_lanes.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/head_room.h"
 #include "core/cosmetics/soft_ring.h"
@@ -389,12 +390,6 @@ __m128i lanesOf(quint32 first, quint32 second) {
 // `interpolate256` per lane.
 __m128i interpolate256Lanes(__m128i x, __m128i a, __m128i y, __m128i b) {
     return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(x, a), _mm_mullo_epi16(y, b)), 8);
-}
-
-// `canvas::byteMul` per lane.
-__m128i byteMulLanes(__m128i x, __m128i a) {
-    const __m128i t = _mm_mullo_epi16(x, a);
-    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80)), 8);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <iterator>
 
 #include "libs/canvas/canvas_test_support.h"
 #include "libs/canvas/pixel_arithmetic.h"
@@ -82,6 +83,41 @@ TEST(BlendTest, SaturatedAddsClampEveryChannelAsTheEnginesPlusDoes) {
         }
     }
     EXPECT_EQ(wrong, 0);
+}
+
+TEST(BlendTest, SourceOverLaysAPixelAsTheEnginesImageDrawDoes) {
+    // Every source alpha, clear through the middle to opaque, its colours each a different share of it,
+    // over destinations with different bytes in every channel: a channel weighed by the wrong alpha,
+    // read from a neighbour or carried into one shows against what QPainter lays.
+    const QRgb dsts[] = {0x00000000, 0xFFFFFFFF, 0xFF336699, 0x80402010, 0xC0C08000, 0x20002010, 0xFF10E0A0};
+    constexpr int kRows = int(std::size(dsts));
+    QImage src = blank(256, kRows);
+    QImage laid = blank(256, kRows);
+    for (int y = 0; y < kRows; ++y) {
+        for (quint32 a = 0; a < 256; ++a) {
+            reinterpret_cast<QRgb*>(src.scanLine(y))[a] = a << 24 | (a * 3 / 4) << 16 | (a / 2) << 8 | a / 5;
+            reinterpret_cast<QRgb*>(laid.scanLine(y))[a] = dsts[y];
+        }
+    }
+    {
+        QPainter p(&laid);
+        p.drawImage(0, 0, src);
+    }
+    int wrong = 0;
+    for (int y = 0; y < kRows; ++y) {
+        for (int a = 0; a < 256; ++a) {
+            wrong += sourceOver(px(src, a, y), dsts[y]) != px(laid, a, y);
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    // Callers skip a clear source and stop at an opaque one before the arithmetic: both must be what
+    // it gives anyway.
+    for (const QRgb d : dsts) {
+        SCOPED_TRACE(d);
+        EXPECT_EQ(sourceOver(0, d), d);
+        EXPECT_EQ(sourceOver(0xFF336699, d), 0xFF336699u);
+        EXPECT_EQ(sourceOver(0x80402010, 0), 0x80402010u);
+    }
 }
 
 TEST(BlendTest, ModulateMultipliesEveryChannelOnTheCanvas) {

@@ -17,6 +17,13 @@ inline quint32 byteMul(quint32 x, quint32 a) {
     return x | t;
 }
 
+// Premultiplied `s` laid source-over on `d`: s plus every channel of d times 255 less s's alpha, as
+// the engine lays a pixel. Callers that skip a clear `s` or `d`, or stop at an opaque `s`, get the
+// same bytes (these add or keep nothing), so such shortcuts stay theirs.
+inline quint32 sourceOver(quint32 s, quint32 d) {
+    return s + byteMul(d, 255 - (s >> 24));
+}
+
 // Every channel of x × a + y × b (a + b = 255), rounded as the engine rounds it.
 inline quint32 interpolate255(quint32 x, quint32 a, quint32 y, quint32 b) {
     quint32 t = (x & 0xFF00FFu) * a + (y & 0xFF00FFu) * b;

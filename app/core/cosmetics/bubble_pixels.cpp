@@ -16,6 +16,7 @@
 #endif
 
 #include "core/cosmetics/bubble_decorations.h"
+#include "core/cosmetics/byte_lanes.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/glow_batch.h"
 #include "libs/canvas/paint.h"
@@ -29,6 +30,7 @@ namespace zt::cosmetics {
 namespace {
 
 using canvas::byteMul;
+using canvas::sourceOver;
 using canvas::interpolate255;
 
 using canvas::addSaturated;
@@ -174,7 +176,7 @@ void CoverageStack::draw(canvas::Canvas& canvas, std::span<const Source> sources
             for (int e = from; e < end; ++e) {
                 const quint32 p = painted_[size_t(e)];
                 quint32& d = out[at[e]];
-                d = p + byteMul(d, 255 - (p >> 24));
+                d = sourceOver(p, d);
             }
             continue;
         }
@@ -191,7 +193,7 @@ void CoverageStack::draw(canvas::Canvas& canvas, std::span<const Source> sources
                         d = part == 255 ? sum : interpolate255(sum, part, d, 255 - part);
                     } else {
                         const quint32 t = part == 255 ? s : byteMul(s, part);
-                        d = t + byteMul(d, 255 - (t >> 24));
+                        d = sourceOver(t, d);
                     }
                 }
             }
@@ -229,7 +231,7 @@ void CoverageStack::draw(canvas::Canvas& canvas, std::span<const Source> sources
                 if (c != 255) {
                     s = byteMul(s, c);
                 }
-                d = s + byteMul(d, 255 - (s >> 24));
+                d = sourceOver(s, d);
             }
         }
     }
@@ -644,11 +646,11 @@ void PassPixels::radialRamp(const quint32* table, quint32 opacity, QPointF centr
                     line[x] = interpolate255(addSaturated(d, s), k, d, 255 - k);
                 } else {
                     const quint32 cut = byteMul(s, k);
-                    line[x] = cut + byteMul(d, 255 - (cut >> 24));
+                    line[x] = sourceOver(cut, d);
                 }
                 continue;
             }
-            line[x] = plus ? addSaturated(d, s) : s + byteMul(d, 255 - (s >> 24));
+            line[x] = plus ? addSaturated(d, s) : sourceOver(s, d);
         }
     }
 }
@@ -704,16 +706,10 @@ inline quint32 laid(quint32 src, quint32 c, quint32 d, PassPixels::Lay lay) {
     if (lay == PassPixels::Lay::Atop) {
         return interpolate255(t, d >> 24, d, 255 - (t >> 24));
     }
-    return t + byteMul(d, 255 - (t >> 24));
+    return sourceOver(t, d);
 }
 
 #if defined(__SSE2__)
-// Every channel of four pixels' 16-bit lanes times `a`'s, rounded as `byteMul` rounds it.
-inline __m128i byteMul16(__m128i v, __m128i a) {
-    const __m128i p = _mm_mullo_epi16(v, a);
-    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(p, _mm_srli_epi16(p, 8)), _mm_set1_epi16(0x80)), 8);
-}
-
 // The pixels of a row's span from `first` to `end`, four at a time, each laid over at its coverage
 // with the ramp's colour at gx X + gy Y + g0 (X its column, `gyY` the row's gy Y, the sum taken in the
 // order a single pixel takes it, and the ramp padded), as `laid` lays them one at a time; returns the
@@ -756,14 +752,14 @@ int shadeOverSpan(quint32* line, const quint8* cover, int first, int end, int ro
         const __m128i c32 = _mm_unpacklo_epi16(c16, c16);
         const __m128i cLo = _mm_unpacklo_epi32(c32, c32);
         const __m128i cHi = _mm_unpackhi_epi32(c32, c32);
-        const __m128i tLo = byteMul16(_mm_unpacklo_epi8(src, clear), cLo);
-        const __m128i tHi = byteMul16(_mm_unpackhi_epi8(src, clear), cHi);
+        const __m128i tLo = byteMulLanes(_mm_unpacklo_epi8(src, clear), cLo);
+        const __m128i tHi = byteMulLanes(_mm_unpackhi_epi8(src, clear), cHi);
         const auto rest = [&](__m128i t) {
             return _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(t, 0xFF), 0xFF));
         };
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x));
-        const __m128i dLo = byteMul16(_mm_unpacklo_epi8(d, clear), rest(tLo));
-        const __m128i dHi = byteMul16(_mm_unpackhi_epi8(d, clear), rest(tHi));
+        const __m128i dLo = byteMulLanes(_mm_unpacklo_epi8(d, clear), rest(tLo));
+        const __m128i dHi = byteMulLanes(_mm_unpackhi_epi8(d, clear), rest(tHi));
         // Added as whole pixels, as `laid` adds them.
         _mm_storeu_si128(reinterpret_cast<__m128i*>(line + x),
                          _mm_add_epi32(_mm_packus_epi16(tLo, tHi), _mm_packus_epi16(dLo, dHi)));
@@ -853,10 +849,10 @@ void PassPixels::fillViews(const QTransform& local, canvas::Color colour, Lay la
                 quint32 under = line[x];
                 if (beneath_ != 0) {
                     const quint32 b = c == 255 ? beneath_ : byteMul(beneath_, c);
-                    under = b + byteMul(under, 255 - (b >> 24));
+                    under = sourceOver(b, under);
                 }
                 const quint32 t = c == 255 ? src : byteMul(src, c);
-                line[x] = t + byteMul(under, 255 - (t >> 24));
+                line[x] = sourceOver(t, under);
             }
             continue;
         }
@@ -1002,7 +998,7 @@ void PassPixels::radialGlow(const quint32* table, const QTransform& local) {
                 s = byteMul(s, k);
             }
             if (s != 0) {
-                line[x] = s + byteMul(line[x], 255 - (s >> 24));
+                line[x] = sourceOver(s, line[x]);
             }
         }
     }
@@ -1524,7 +1520,7 @@ inline void PassPixels::hairPixel(int x, int y, int coverage) {
         return;
     }
     const quint32 s = c == 255 ? colour : byteMul(colour, c);
-    d = s + byteMul(d, 255 - (s >> 24));
+    d = sourceOver(s, d);
 }
 
 void PassPixels::hairlineTo(double x1f, double y1f, double x2f, double y2f, int caps) {

@@ -142,10 +142,11 @@ void SilverLiningBubble::fill(canvas::Canvas& canvas, double dy) {
 namespace {
 
 using canvas::byteMul;
+using canvas::sourceOver;
 
 inline quint32 over(quint32 d, quint32 colour, quint32 coverage) {
     const quint32 s = coverage == 255 ? colour : byteMul(colour, coverage);
-    return s + byteMul(d, 255 - (s >> 24));
+    return sourceOver(s, d);
 }
 
 // The layers' coverages and rows. Every cell an edge adds to lies in a block a frame takes, so the

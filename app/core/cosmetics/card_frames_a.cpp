@@ -303,7 +303,7 @@ void RadialSheen::draw(canvas::Canvas& canvas, const CardShape& shape, QPointF c
                         for (const quint32 k : {(packed >> (8 * layer)) & 0xFFu, (again >> (8 * layer)) & 0xFFu}) {
                             if (k != 0) {
                                 const quint32 t = k == 255 ? src : canvas::byteMul(src, k);
-                                d = t + canvas::byteMul(d, 255 - (t >> 24));
+                                d = canvas::sourceOver(t, d);
                             }
                         }
                     }

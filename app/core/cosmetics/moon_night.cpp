@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "core/cosmetics/bubble_pixels.h"
+#include "core/cosmetics/byte_lanes.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/moon_set.h"
 #include "core/cosmetics/nameplates_more.h"
@@ -50,20 +51,6 @@ const std::vector<double> kBeamStops = {0.12, 0.35, 0.6, 0.85};
 // The beam's half-width grows by g per unit of its length.
 double beamSpread(int i) {
     return 0.035 + 0.025 * hash01(i, 432);
-}
-
-// Four pixels of `src` over `dst` as `canvas::byteMul` and the engine's source-over lay one: each
-// channel of dst times 255 − the source's alpha, rounded alike, plus the source.
-inline __m128i overFour(__m128i src, __m128i dst) {
-    const __m128i lowBytes = _mm_set1_epi32(0x00FF00FF);
-    const __m128i half = _mm_set1_epi16(0x80);
-    __m128i inverse = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(src, 24));
-    inverse = _mm_or_si128(inverse, _mm_slli_epi32(inverse, 16));
-    __m128i even = _mm_mullo_epi16(_mm_and_si128(dst, lowBytes), inverse);
-    even = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(even, _mm_srli_epi16(even, 8)), half), 8);
-    __m128i odd = _mm_mullo_epi16(_mm_and_si128(_mm_srli_epi32(dst, 8), lowBytes), inverse);
-    odd = _mm_andnot_si128(lowBytes, _mm_add_epi16(_mm_add_epi16(odd, _mm_srli_epi16(odd, 8)), half));
-    return _mm_add_epi32(src, _mm_or_si128(even, odd));
 }
 
 // The share of a pixel on the inner side of an edge whose inward unit normal is (nx, ny), the
@@ -429,7 +416,7 @@ bool MoonbeamsScene::beamsByHand(canvas::Canvas& canvas, const QRectF& area, QPo
                     line[x] = cover == 255 ? sum : canvas::interpolate255(sum, cover, dst, 255 - cover);
                 } else {
                     const quint32 s8 = cover == 255 ? src : canvas::byteMul(src, cover);
-                    line[x] = s8 + canvas::byteMul(dst, 255 - (s8 >> 24));
+                    line[x] = canvas::sourceOver(s8, dst);
                 }
             };
             // Pixels inside every side and the clip take the colour whole; the rest are weighed.
@@ -443,7 +430,7 @@ bool MoonbeamsScene::beamsByHand(canvas::Canvas& canvas, const QRectF& area, QPo
                         const __m128i src = shadeFour(x);
                         auto* at = reinterpret_cast<__m128i*>(line + x);
                         const __m128i dst = _mm_loadu_si128(at);
-                        _mm_storeu_si128(at, dark ? _mm_adds_epu8(dst, src) : overFour(src, dst));
+                        _mm_storeu_si128(at, dark ? _mm_adds_epu8(dst, src) : sourceOverPixels(src, dst));
                     }
                     for (; x <= wholeTo; ++x) {
                         if (const quint32 src = shade(x)) {

@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "core/cosmetics/art_items.h"
+#include "core/cosmetics/byte_lanes.h"
 #include "core/cosmetics/cosmetic_clock.h"
 #include "core/cosmetics/cpu_lanes.h"
 #include "core/cosmetics/moon_night.h"
@@ -457,21 +458,7 @@ inline quint32 overPixel(quint32 s, quint32 d) {
     if (s >= 0xFF000000u) {
         return s;
     }
-    return s == 0 ? d : s + canvas::byteMul(d, 255 - (s >> 24));
-}
-
-// Eight pixels `s` laid source-over on `d`: each d's channels times 255 less s's alpha, rounded as
-// `canvas::byteMul` rounds them, plus s (an opaque s stands, a clear one leaves d).
-__attribute__((target("avx2"))) inline __m256i overEight(__m256i s, __m256i d) {
-    const __m256i inverse = _mm256_sub_epi32(_mm256_set1_epi32(255), _mm256_srli_epi32(s, 24));
-    const __m256i weights = _mm256_or_si256(inverse, _mm256_slli_epi32(inverse, 16));
-    const __m256i half = _mm256_set1_epi16(0x80);
-    __m256i rb = _mm256_mullo_epi16(_mm256_and_si256(d, _mm256_set1_epi32(0x00FF00FF)), weights);
-    __m256i ag = _mm256_mullo_epi16(_mm256_srli_epi16(d, 8), weights);
-    rb = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(rb, _mm256_srli_epi16(rb, 8)), half), 8);
-    ag = _mm256_and_si256(_mm256_add_epi16(_mm256_add_epi16(ag, _mm256_srli_epi16(ag, 8)), half),
-                          _mm256_set1_epi32(int(0xFF00FF00u)));
-    return _mm256_add_epi32(s, _mm256_or_si256(rb, ag));
+    return s == 0 ? d : canvas::sourceOver(s, d);
 }
 
 // Row `out` (pixels from..to, device columns) with the rows `rows` of the images (indexed by device
@@ -502,11 +489,11 @@ __attribute__((target("avx2"))) void overRow(quint32* out, const quint32* const*
             // stands, as laying them one by one does), but for an opaque first, which stands, and a
             // clear third: both hold over wide stretches, where the branches are foreseen.
             const __m256i under = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[0] + x));
-            d = _mm256_testc_si256(laid, opaque) ? under : overEight(under, _mm256_loadu_si256(at));
-            d = overEight(layer, d);
+            d = _mm256_testc_si256(laid, opaque) ? under : sourceOverPixels(under, _mm256_loadu_si256(at));
+            d = sourceOverPixels(layer, d);
             const __m256i over = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[2] + x));
             if (!_mm256_testz_si256(over, over)) {
-                d = overEight(over, d);
+                d = sourceOverPixels(over, d);
             }
             _mm256_storeu_si256(at, d);
             if (cleared == 1) {
@@ -521,7 +508,7 @@ __attribute__((target("avx2"))) void overRow(quint32* out, const quint32* const*
                 continue;
             }
             // Every alpha 255: the eight stand as they are.
-            d = _mm256_testc_si256(s, opaque) ? s : overEight(s, d);
+            d = _mm256_testc_si256(s, opaque) ? s : sourceOverPixels(s, d);
             if (i == cleared) {
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(clearing + x), zero);
             }

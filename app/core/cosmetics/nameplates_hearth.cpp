@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/cosmetics/borders/ring_pixels.h"
+#include "core/cosmetics/byte_lanes.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/cpu_lanes.h"
 #include "core/cosmetics/nameplate_kit.h"
@@ -545,12 +546,9 @@ public:
     static void plusThrough(quint32* out, const quint32* light, const quint8* cover, int from, int to) {
         const __m128i zero = _mm_setzero_si128();
         const __m128i full = _mm_set1_epi16(255);
-        const __m128i half = _mm_set1_epi16(0x80);
-        // Two pixels' channels mixed: (x a + y (255 − a) + its 256th + 0x80) / 256 in 16-bit lanes.
+        // Two pixels' channels mixed: x a + y (255 − a) in 16-bit lanes.
         const auto mix = [&](__m128i x, __m128i y, __m128i a) {
-            const __m128i t =
-                _mm_add_epi16(_mm_mullo_epi16(x, a), _mm_mullo_epi16(y, _mm_sub_epi16(full, a)));
-            return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), half), 8);
+            return interpolate255Lanes(x, a, y, _mm_sub_epi16(full, a));
         };
         int x = from;
         for (; x + 3 <= to; x += 4) {

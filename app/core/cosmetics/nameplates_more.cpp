@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "core/cosmetics/cosmetic_art.h"
+#include "core/cosmetics/byte_lanes.h"
 #include "core/cosmetics/cpu_lanes.h"
 #include "core/cosmetics/nameplate_kit.h"
 #include "core/cosmetics/shader_images.h"
@@ -278,13 +279,6 @@ QRect TiledBand::blendInto(QImage& frame, QPoint origin, const QRect& region, co
 
 namespace {
 
-// Every channel of four pixels (two per half, as 16-bit lanes) times the 16-bit lanes of `k`, as
-// canvas::byteMul rounds it.
-inline __m128i byteMul16(__m128i x, __m128i k) {
-    const __m128i t = _mm_mullo_epi16(x, k);
-    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80)), 8);
-}
-
 // Each of four 32-bit lanes (values up to 255) spread over the four channels of its pixel: the
 // first two pixels' lanes, then the last two's.
 inline void perChannel(__m128i lanes, __m128i& first, __m128i& last) {
@@ -316,8 +310,8 @@ inline __m128i overFour(__m128i src, __m128i dst) {
     __m128i keepLo;
     __m128i keepHi;
     perChannel(_mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(src, 24)), keepLo, keepHi);
-    const __m128i under = _mm_packus_epi16(byteMul16(_mm_unpacklo_epi8(dst, zero), keepLo),
-                                           byteMul16(_mm_unpackhi_epi8(dst, zero), keepHi));
+    const __m128i under = _mm_packus_epi16(byteMulLanes(_mm_unpacklo_epi8(dst, zero), keepLo),
+                                           byteMulLanes(_mm_unpackhi_epi8(dst, zero), keepHi));
     return _mm_add_epi8(src, under);
 }
 
@@ -331,11 +325,11 @@ inline __m128i blendFour(__m128i left, __m128i right, __m128i w, __m128i iw, __m
     __m128i covLo;
     __m128i covHi;
     perChannel(cov32, covLo, covHi);
-    __m128i srcLo = byteMul16(lo, covLo);
-    __m128i srcHi = byteMul16(hi, covHi);
+    __m128i srcLo = byteMulLanes(lo, covLo);
+    __m128i srcHi = byteMulLanes(hi, covHi);
     if (twice) {
-        srcLo = byteMul16(srcLo, covLo);
-        srcHi = byteMul16(srcHi, covHi);
+        srcLo = byteMulLanes(srcLo, covLo);
+        srcHi = byteMulLanes(srcHi, covHi);
     }
     return overFour(_mm_packus_epi16(srcLo, srcHi), dst);
 }
@@ -366,13 +360,6 @@ inline void blendFourAt(quint32* dst, const quint32* run, const uchar* m, __m128
     const __m128i cov32 = _mm_unpacklo_epi16(
         _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(covs)), _mm_setzero_si128()), _mm_setzero_si128());
     _mm_storeu_si128(out, blendFour(left, right, w, iw, cov32, twice, _mm_loadu_si128(out)));
-}
-
-// byteMul16 in AVX2 lanes.
-__attribute__((target("avx2"))) inline __m256i byteMulEight(__m256i x, __m256i k) {
-    const __m256i t = _mm256_mullo_epi16(x, k);
-    return _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(0x80)), 8);
 }
 
 // Each pixel's alpha (16-bit channels) spread over its four channels.
@@ -425,8 +412,8 @@ __attribute__((target("avx2"))) int blendRowWide(quint32* dst, const quint32* ru
         }
         const __m256i keepLo = _mm256_sub_epi16(full, alphasEight(lo));
         const __m256i keepHi = _mm256_sub_epi16(full, alphasEight(hi));
-        const __m256i kept = _mm256_packus_epi16(byteMulEight(_mm256_unpacklo_epi8(under, zero), keepLo),
-                                                 byteMulEight(_mm256_unpackhi_epi8(under, zero), keepHi));
+        const __m256i kept = _mm256_packus_epi16(byteMulLanes(_mm256_unpacklo_epi8(under, zero), keepLo),
+                                                 byteMulLanes(_mm256_unpackhi_epi8(under, zero), keepHi));
         _mm256_storeu_si256(out, _mm256_add_epi8(src, kept));
     }
     return x;
@@ -510,7 +497,7 @@ QRect TiledBand::blendOneToOne(QImage& frame, QPoint origin, const QRect& region
                     }
                 }
                 const quint32 d = dst[x];
-                dst[x] = d == 0 ? s : s + canvas::byteMul(d, 255 - (s >> 24));
+                dst[x] = d == 0 ? s : canvas::sourceOver(s, d);
             }
         }
     }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <limits>
 
+#include "core/cosmetics/byte_lanes.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/cpu_lanes.h"
 #include "core/cosmetics/nameplate_kit.h"
@@ -1463,18 +1464,14 @@ void addCovered(quint32* out, const quint32* src, int n, quint32 cover) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i a = _mm_set1_epi16(short(cover));
     const __m128i b = _mm_set1_epi16(short(255 - cover));
-    const __m128i half = _mm_set1_epi16(0x80);
-    // x · a + y · b per channel, rounded as the engine rounds it: (t + (t >> 8) + 0x80) >> 8.
-    const auto mix = [&](__m128i x, __m128i y) {
-        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, a), _mm_mullo_epi16(y, b));
-        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), half), 8);
-    };
     for (; x + 4 <= n; x += 4) {
         auto* at = reinterpret_cast<__m128i*>(out + x);
         const __m128i d = _mm_loadu_si128(at);
         const __m128i sum = _mm_adds_epu8(d, _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x)));
-        _mm_storeu_si128(at, _mm_packus_epi16(mix(_mm_unpacklo_epi8(sum, zero), _mm_unpacklo_epi8(d, zero)),
-                                              mix(_mm_unpackhi_epi8(sum, zero), _mm_unpackhi_epi8(d, zero))));
+        _mm_storeu_si128(at, _mm_packus_epi16(interpolate255Lanes(_mm_unpacklo_epi8(sum, zero), a,
+                                                                  _mm_unpacklo_epi8(d, zero), b),
+                                              interpolate255Lanes(_mm_unpackhi_epi8(sum, zero), a,
+                                                                  _mm_unpackhi_epi8(d, zero), b)));
     }
     for (; x < n; ++x) {
         out[x] = canvas::interpolate255(canvas::addSaturated(out[x], src[x]), cover, out[x], 255 - cover);

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "core/cosmetics/card_ahead.h"
+#include "core/cosmetics/byte_lanes.h"
 #include "core/cosmetics/cosmetic_clock.h"
 #include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/cosmetics/cosmetic_settings.h"
@@ -33,18 +34,6 @@ using canvas::Paint;
 
 namespace {
 
-// Each channel of four pixels times its pixel's alpha (`alphas`: 32-bit lanes of a | a << 16), rounded
-// as `canvas::byteMul` rounds: every product and sum stays within 16 bits.
-inline __m128i timesFour(__m128i pixels, __m128i alphas) {
-    const __m128i lowBytes = _mm_set1_epi32(0x00FF00FF);
-    const __m128i half = _mm_set1_epi16(0x80);
-    __m128i even = _mm_mullo_epi16(_mm_and_si128(pixels, lowBytes), alphas);
-    even = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(even, _mm_srli_epi16(even, 8)), half), 8);
-    __m128i odd = _mm_mullo_epi16(_mm_and_si128(_mm_srli_epi32(pixels, 8), lowBytes), alphas);
-    odd = _mm_andnot_si128(lowBytes, _mm_add_epi16(_mm_add_epi16(odd, _mm_srli_epi16(odd, 8)), half));
-    return _mm_or_si128(even, odd);
-}
-
 // Pixels [from, to) of a row, each times its column's alpha in `alphas`.
 void timesColumns(QRgb* row, const uchar* alphas, int from, int to) {
     int x = from;
@@ -58,7 +47,7 @@ void timesColumns(QRgb* row, const uchar* alphas, int from, int to) {
         std::memcpy(&four, alphas + x, 4);
         __m128i a = _mm_unpacklo_epi8(_mm_cvtsi32_si128(four), _mm_setzero_si128());
         a = _mm_unpacklo_epi16(a, a);
-        _mm_storeu_si128(at, timesFour(p, a));
+        _mm_storeu_si128(at, byteMulPixels(p, a));
     }
     for (; x < to; ++x) {
         if (row[x] != 0) {
@@ -75,7 +64,7 @@ void timesRow(QRgb* row, uint alpha, int from, int to) {
         auto* at = reinterpret_cast<__m128i*>(row + x);
         const __m128i p = _mm_loadu_si128(at);
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(p, _mm_setzero_si128())) != 0xFFFF) {
-            _mm_storeu_si128(at, timesFour(p, a));
+            _mm_storeu_si128(at, byteMulPixels(p, a));
         }
     }
     for (; x < to; ++x) {

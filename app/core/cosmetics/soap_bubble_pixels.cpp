@@ -54,10 +54,6 @@ quint32 coverageOf(double share) {
     return quint32(std::clamp(int(share * 256), 0, 255));
 }
 
-quint32 over(quint32 dst, quint32 src) {
-    return src + canvas::byteMul(dst, 255 - qAlpha(src));
-}
-
 // The engine's conical colour table: a sweep is looked up at int((1 − angle / 2π) × 1023 + 0.5)
 // wrapped into 1024 entries, angle = atan2 at the pixel's centre in (−π, π]. Each entry is read from a
 // pixel filled with the brush moved so that its centre lies at that entry's angle.
@@ -284,7 +280,7 @@ bool SoapBubblePixels::draw(canvas::Canvas& canvas, const RingEdges& outline, co
                                           within(rho, edgeAt(outline.inner, slot), scale, a, b));
             }
             if (outlineCover > 0) {
-                pixel = over(pixel, outlineCover == 255 ? outline_ : canvas::byteMul(outline_, outlineCover));
+                pixel = canvas::sourceOver(outlineCover == 255 ? outline_ : canvas::byteMul(outline_, outlineCover), pixel);
             }
             quint32 rimCover = 0;
             if (rho > rim.least - margin && rho < rim.most + margin) {
@@ -298,7 +294,7 @@ bool SoapBubblePixels::draw(canvas::Canvas& canvas, const RingEdges& outline, co
                     at += 1024;
                 }
                 const quint32 colour = rim_[size_t(at)];
-                pixel = over(pixel, rimCover == 255 ? colour : canvas::byteMul(colour, rimCover));
+                pixel = canvas::sourceOver(rimCover == 255 ? colour : canvas::byteMul(colour, rimCover), pixel);
             }
             row[x] = pixel;
         }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/cosmetics/byte_lanes.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "libs/canvas/canvas.h"
 #include "libs/canvas/pixel_arithmetic.h"
@@ -400,12 +401,6 @@ void SunbeamsScene::rays(canvas::Canvas& canvas, const QRectF& card, double t, d
 
 namespace {
 
-// Per 16-bit channel, (x × a + y × b) / 255 as the raster engine rounds it (a + b ≤ 255).
-inline __m128i mixLanes(__m128i x, __m128i a, __m128i y, __m128i b) {
-    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, a), _mm_mullo_epi16(y, b));
-    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(128)), 8);
-}
-
 // The source alpha of each pixel, in all four of its 16-bit channels.
 inline __m128i alphaLanes(__m128i p) {
     return _mm_shufflehi_epi16(_mm_shufflelo_epi16(p, 0xFF), 0xFF);
@@ -437,11 +432,11 @@ void layShifted(const QRgb* row, QRgb* out, int count, int w0, int w1, int ca) {
             if constexpr (kAdd) {
                 // (s + d, saturated) × opacity + d × (1 − opacity)
                 const __m128i sum = _mm_min_epi16(_mm_add_epi16(s, dh), full);
-                lanes[h] = mixLanes(sum, alpha, dh, rest);
+                lanes[h] = interpolate255Lanes(sum, alpha, dh, rest);
             } else {
                 // s × opacity, then over: + d × (1 − its alpha)
-                const __m128i sa = mixLanes(s, alpha, zero, zero);
-                lanes[h] = _mm_add_epi16(sa, mixLanes(dh, _mm_sub_epi16(full, alphaLanes(sa)), zero, zero));
+                const __m128i sa = byteMulLanes(s, alpha);
+                lanes[h] = _mm_add_epi16(sa, byteMulLanes(dh, _mm_sub_epi16(full, alphaLanes(sa))));
             }
         }
         return _mm_packus_epi16(lanes[0], lanes[1]);
@@ -468,8 +463,8 @@ void scaleRow(QRgb* out, int count, int a) {
     for (; k + 4 <= count; k += 4) {
         __m128i* o = reinterpret_cast<__m128i*>(out + k);
         const __m128i d = _mm_loadu_si128(o);
-        _mm_storeu_si128(o, _mm_packus_epi16(mixLanes(_mm_unpacklo_epi8(d, zero), w, zero, zero),
-                                             mixLanes(_mm_unpackhi_epi8(d, zero), w, zero, zero)));
+        _mm_storeu_si128(o, _mm_packus_epi16(byteMulLanes(_mm_unpacklo_epi8(d, zero), w),
+                                             byteMulLanes(_mm_unpackhi_epi8(d, zero), w)));
     }
     for (; k < count; ++k) {
         out[k] = canvas::byteMul(out[k], quint32(a));

@@ -8,6 +8,7 @@
 
 #include "core/cosmetics/borders/arc_stroke.h"
 #include "core/cosmetics/borders/ring_pixels.h"
+#include "core/cosmetics/byte_lanes.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/cpu_lanes.h"
 #include "core/cosmetics/soft_ring.h"
@@ -106,13 +107,6 @@ __attribute__((target("avx2"))) inline __m256i sweepIndices(__m256i phase) {
     return _mm256_or_si256(even, odd);
 }
 
-// Each 16-bit channel times its coverage, rounded as the engine's byte multiply rounds it.
-__attribute__((target("avx2"))) inline __m256i channelsTimes(__m256i x, __m256i a) {
-    const __m256i t = _mm256_mullo_epi16(x, a);
-    return _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(0x80)), 8);
-}
-
 // Eight pixels times eight coverages (0..255, one a 32-bit lane), each pixel's four channels by its own.
 __attribute__((target("avx2"))) inline __m256i pixelsTimes(__m256i pixels, __m256i a) {
     const __m256i zero = _mm256_setzero_si256();
@@ -120,8 +114,8 @@ __attribute__((target("avx2"))) inline __m256i pixelsTimes(__m256i pixels, __m25
     // 0 1 | 4 5 low, 2 3 | 6 7 high).
     const __m256i pairs = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
     return _mm256_packus_epi16(
-        channelsTimes(_mm256_unpacklo_epi8(pixels, zero), _mm256_unpacklo_epi32(pairs, pairs)),
-        channelsTimes(_mm256_unpackhi_epi8(pixels, zero), _mm256_unpackhi_epi32(pairs, pairs)));
+        byteMulLanes(_mm256_unpacklo_epi8(pixels, zero), _mm256_unpacklo_epi32(pairs, pairs)),
+        byteMulLanes(_mm256_unpackhi_epi8(pixels, zero), _mm256_unpackhi_epi32(pairs, pairs)));
 }
 
 // Eight coverage bytes as 32-bit lanes.
@@ -595,10 +589,8 @@ void HorizonBorder::frontOnPixels(canvas::Canvas& canvas, Place& place, QPointF 
                 d = canvas::pixelOfLanes(g + canvas::lanesOfPixel(d) * (1.0f - g[3]));
             }
             if (lines[k] != 0) {
-                const QRgb s = canvas::byteMul(line, lines[k]);
-                const QRgb kept = canvas::byteMul(d, 255 - qAlpha(s));
-                d = qRgba(qRed(s) + qRed(kept), qGreen(s) + qGreen(kept), qBlue(s) + qBlue(kept),
-                          qAlpha(s) + qAlpha(kept));
+                // No channel carries: the line's colours lie within its alpha.
+                d = canvas::sourceOver(canvas::byteMul(line, lines[k]), d);
             }
             out[k] = d;
         }

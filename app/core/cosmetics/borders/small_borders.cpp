@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/cosmetics/borders/ring_pixels.h"
+#include "core/cosmetics/byte_lanes.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/head_room.h"
 #include "core/cosmetics/soft_ring.h"
@@ -355,7 +356,7 @@ Color shineColour(double h) {
 // A solid premultiplied colour over `d` at `coverage`, as the raster engine fills a span.
 quint32 solidOver(quint32 d, quint32 colour, quint32 coverage) {
     const quint32 s = canvas::byteMul(colour, coverage);
-    return s + canvas::byteMul(d, 255 - qAlpha(s));
+    return canvas::sourceOver(s, d);
 }
 
 // A bulb's pixel: the glass and then its highlight over the socket.
@@ -389,12 +390,6 @@ __m128i lanesOf(quint32 first, quint32 second) {
 // `interpolate256` per lane.
 __m128i interpolate256Lanes(__m128i x, __m128i a, __m128i y, __m128i b) {
     return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(x, a), _mm_mullo_epi16(y, b)), 8);
-}
-
-// `canvas::byteMul` per lane.
-__m128i byteMulLanes(__m128i x, __m128i a) {
-    const __m128i t = _mm_mullo_epi16(x, a);
-    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80)), 8);
 }
 
 }  // namespace
@@ -482,7 +477,7 @@ void FairyLightsBorder::haloOver(ringpx::FramePixels& frame, const QImage& sprit
             const quint32 s =
                 canvas::byteMul(interpolate256(upper, 256 - row.weight, lower, row.weight), alpha);
             if (s != 0) {
-                out[x] = s + canvas::byteMul(out[x], 255 - qAlpha(s));
+                out[x] = canvas::sourceOver(s, out[x]);
             }
         }
     }
@@ -586,7 +581,7 @@ bool FairyLightsBorder::drawLights(canvas::Canvas& canvas, QPointF centre, doubl
                 const int kx = x - shift.x() - kept->rect.left();
                 const quint32 s = bulbPixel(socket[kx], glass[kx], gleam[kx], body, shine);
                 if (s != 0) {
-                    out[x] = s + canvas::byteMul(out[x], 255 - qAlpha(s));
+                    out[x] = canvas::sourceOver(s, out[x]);
                 }
             }
         }
@@ -1063,7 +1058,7 @@ void PrismBorder::flareOnPixels(const ringpx::DevicePlace& at, QPointF centre, d
             }
             const quint32 colour = shade.sample(QPointF((x + 0.5 - c.x()) / hx, 0)).toRgb();
             const quint32 src = canvas::byteMul(canvas::byteMul(colour, opacity), cover);
-            row[x] = src + canvas::byteMul(row[x], 255u - (src >> 24));
+            row[x] = canvas::sourceOver(src, row[x]);
         }
     }
     if (!bar.isEmpty()) {

@@ -41,10 +41,6 @@ inline quint32 byteScale(quint32 x, quint32 a) {
     return (t + (t >> 8)) >> 8;
 }
 
-inline quint32 over(quint32 src, quint32 dst) {
-    return src + canvas::byteMul(dst, 255u - (src >> 24));
-}
-
 // Every channel of a + b, saturated.
 inline quint32 plus(quint32 a, quint32 b) {
     return quint32(_mm_cvtsi128_si32(_mm_adds_epu8(_mm_cvtsi32_si128(int(a)), _mm_cvtsi32_si128(int(b)))));
@@ -96,7 +92,7 @@ void colourPixels(const quint32* index, const quint16* phase, const quint8* cove
             }
             const quint32 src = canvas::byteMul(colour, a);
             if (layer.over) {
-                d = over(src, d);
+                d = canvas::sourceOver(src, d);
             } else {
                 extra = plus(extra, src);
             }

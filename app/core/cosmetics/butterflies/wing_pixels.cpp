@@ -13,6 +13,7 @@
 namespace zt::cosmetics::butterflies {
 
 using canvas::byteMul;
+using canvas::sourceOver;
 
 namespace {
 
@@ -56,7 +57,7 @@ void blendRow(const quint8* row, const quint8* mask, quint32* line, int from, in
             quint32 d = line[x];
             if constexpr (Solid) {
                 const quint32 s = c == 255 ? solid : byteMul(solid, c);
-                d = s + byteMul(d, 255 - (s >> 24));
+                d = sourceOver(s, d);
             }
             if constexpr (Kind != 0) {
                 const double t = Kind == 2 ? std::sqrt(u * u + v * v) : u;
@@ -65,7 +66,7 @@ void blendRow(const quint8* row, const quint8* mask, quint32* line, int from, in
                     src = byteMul(src, opacity);
                 }
                 const quint32 s = c == 255 ? src : byteMul(src, c);
-                d = s + byteMul(d, 255 - (s >> 24));
+                d = sourceOver(s, d);
             }
             line[x] = d;
         }

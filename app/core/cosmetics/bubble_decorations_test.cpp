@@ -886,7 +886,8 @@ TEST(PassPixelsTest, AGradientFillLaidOverAGroundOfManyColoursKeepsEachPixelsOwn
     // pixel (translucent, some pixels clear, some opaque), slim teeth whose rows cover runs of every
     // length, and a steep gradient with a clear end show a pixel taking a neighbour's share of any of
     // these; the engine's own drawing is the reference. Turned with the gradient running up as well as
-    // across, and at a fraction of a pixel off the grid.
+    // across, straight across (a colour a column) and straight down (a colour a row), and at a fraction
+    // of a pixel off the grid.
     canvas::Path teeth;
     for (int i = 0; i < 30; ++i) {
         const double a = M_PI * i / 15, r = i % 2 == 0 ? 13.7 : 3.1;
@@ -902,7 +903,8 @@ TEST(PassPixelsTest, AGradientFillLaidOverAGroundOfManyColoursKeepsEachPixelsOwn
         double scale;
     };
     for (const Case& c :
-         {Case{{9, 15}, {21, 15}, 1.0}, Case{{30, 4}, {12, 28}, 2.0}, Case{{8, 8}, {32, 26}, 1.0}}) {
+         {Case{{9, 15}, {21, 15}, 1.0}, Case{{30, 4}, {12, 28}, 2.0}, Case{{8, 8}, {32, 26}, 1.0},
+          Case{{20.3, 29}, {20.3, 5.5}, 2.0}, Case{{33, 12}, {7, 12}, 2.0}}) {
         SCOPED_TRACE(testing::Message()
                      << "scale " << c.scale << " from " << c.from.x() << "," << c.from.y());
         auto draw = [&](bool composed) {

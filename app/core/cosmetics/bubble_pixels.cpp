@@ -710,44 +710,30 @@ inline quint32 laid(quint32 src, quint32 c, quint32 d, PassPixels::Lay lay) {
 }
 
 #if defined(__SSE2__)
-// The pixels of a row's span from `first` to `end`, four at a time, each laid over at its coverage
-// with the ramp's colour at gx X + gy Y + g0 (X its column, `gyY` the row's gy Y, the sum taken in the
-// order a single pixel takes it, and the ramp padded), as `laid` lays them one at a time; returns the
-// first pixel left. A pixel of no coverage is written back as it was (its colour scaled by 0 adds
-// nothing, and the pixel under it is kept at 255): the last run of four may pass `end` while the row
-// has `room` pixels for it, its pixels past `end` taking no coverage.
-int shadeOverSpan(quint32* line, const quint8* cover, int first, int end, int room, int column, double gx,
-                  double gyY, double g0, const quint32* table) {
-    constexpr int kLast = CoverageStack::kRamp - 1;
-    const __m128d gxs = _mm_set1_pd(gx);
-    const __m128d gyYs = _mm_set1_pd(gyY);
-    const __m128d g0s = _mm_set1_pd(g0);
-    const __m128d zero = _mm_setzero_pd();
-    const __m128d one = _mm_set1_pd(1);
-    const __m128d last = _mm_set1_pd(kLast);
-    const __m128d half = _mm_set1_pd(0.5);
+// The pixels of a row's span from `first` to `end`, four at a time, each laid over at its coverage with
+// the colours `source(x)` gives for the four from x on (called for x = first, first + 4, ... in turn), as
+// `laid` lays them one at a time; returns the first pixel left. A pixel of no coverage is written back
+// as it was (its colour scaled by 0 adds nothing, and the pixel under it is kept at 255): the last run
+// of four may pass `end` while the row has `room` pixels for it, its pixels past `end` taking no
+// coverage.
+template <typename Source>
+Q_ALWAYS_INLINE int overSpan(quint32* line, const quint8* cover, int first, int end, int room,
+                             Source&& source) {
     const __m128i clear = _mm_setzero_si128();
     const __m128i full = _mm_set1_epi16(255);
-    const auto index = [&](__m128d X) {
-        const __m128d at = _mm_add_pd(_mm_add_pd(_mm_mul_pd(gxs, X), gyYs), g0s);
-        const __m128d atEnd = _mm_cmpge_pd(at, one);
-        __m128d scaled = _mm_add_pd(_mm_mul_pd(at, last), half);
-        scaled = _mm_or_pd(_mm_and_pd(atEnd, last), _mm_andnot_pd(atEnd, scaled));
-        return _mm_cvttpd_epi32(_mm_andnot_pd(_mm_cmple_pd(at, zero), scaled));
-    };
     int x = first;
-    __m128d X = _mm_set_pd(double(column + x + 1), double(column + x));
-    const __m128d two = _mm_set1_pd(2);
     for (; x < end && x + 4 <= room; x += 4) {
-        alignas(16) int at[8];
-        _mm_store_si128(reinterpret_cast<__m128i*>(at), index(X));
-        X = _mm_add_pd(X, two);
-        _mm_store_si128(reinterpret_cast<__m128i*>(at + 4), index(X));
-        X = _mm_add_pd(X, two);
-        const __m128i src =
-            _mm_set_epi32(int(table[at[5]]), int(table[at[4]]), int(table[at[1]]), int(table[at[0]]));
+        const __m128i src = source(x);
+        // Four bytes read at once where the span holds them: a copy of fewer, of a length known only
+        // here, is a loop of byte stores that the load of the word then waits on.
         quint32 covers = 0;
-        std::memcpy(&covers, cover + x, size_t(std::min(4, end - x)));
+        if (x + 4 <= end) {
+            std::memcpy(&covers, cover + x, 4);
+        } else {
+            for (int k = 0; k < end - x; ++k) {
+                covers |= quint32(cover[x + k]) << (8 * k);
+            }
+        }
         const __m128i c16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(covers)), clear);
         const __m128i c32 = _mm_unpacklo_epi16(c16, c16);
         const __m128i cLo = _mm_unpacklo_epi32(c32, c32);
@@ -765,6 +751,37 @@ int shadeOverSpan(quint32* line, const quint8* cover, int first, int end, int ro
                          _mm_add_epi32(_mm_packus_epi16(tLo, tHi), _mm_packus_epi16(dLo, dHi)));
     }
     return x;
+}
+
+// `overSpan` with the ramp's colour at gx X + gy Y + g0 (X its column, `gyY` the row's gy Y, the sum
+// taken in the order a single pixel takes it, and the ramp padded).
+int shadeOverSpan(quint32* line, const quint8* cover, int first, int end, int room, int column, double gx,
+                  double gyY, double g0, const quint32* table) {
+    constexpr int kLast = CoverageStack::kRamp - 1;
+    const __m128d gxs = _mm_set1_pd(gx);
+    const __m128d gyYs = _mm_set1_pd(gyY);
+    const __m128d g0s = _mm_set1_pd(g0);
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d one = _mm_set1_pd(1);
+    const __m128d last = _mm_set1_pd(kLast);
+    const __m128d half = _mm_set1_pd(0.5);
+    const auto index = [&](__m128d X) {
+        const __m128d at = _mm_add_pd(_mm_add_pd(_mm_mul_pd(gxs, X), gyYs), g0s);
+        const __m128d atEnd = _mm_cmpge_pd(at, one);
+        __m128d scaled = _mm_add_pd(_mm_mul_pd(at, last), half);
+        scaled = _mm_or_pd(_mm_and_pd(atEnd, last), _mm_andnot_pd(atEnd, scaled));
+        return _mm_cvttpd_epi32(_mm_andnot_pd(_mm_cmple_pd(at, zero), scaled));
+    };
+    __m128d X = _mm_set_pd(double(column + first + 1), double(column + first));
+    const __m128d two = _mm_set1_pd(2);
+    return overSpan(line, cover, first, end, room, [&](int) {
+        alignas(16) int at[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(at), index(X));
+        X = _mm_add_pd(X, two);
+        _mm_store_si128(reinterpret_cast<__m128i*>(at + 4), index(X));
+        X = _mm_add_pd(X, two);
+        return _mm_set_epi32(int(table[at[5]]), int(table[at[4]]), int(table[at[1]]), int(table[at[0]]));
+    });
 }
 #endif
 
@@ -816,7 +833,12 @@ void PassPixels::fillViews(const QTransform& local, canvas::Color colour, Lay la
         at += polygon.size();
     }
     const quint32 s = colour.premultiplied();
+    // The image's rows found once: a row asked of it checks each time that it is not shared.
+    uchar* const bits = pixels().bits();
+    const qsizetype bytesPerLine = pixels().bytesPerLine();
+    bool columnsMade = false;
     for (int y = 0; y < box.height(); ++y) {
+        auto* const line = reinterpret_cast<quint32*>(bits + qsizetype(box.y() + y) * bytesPerLine) + box.x();
         // Only the row's reach can be covered (a thin shape across a wide box covers a few pixels a row).
         const auto [first, end] = coverage_.reach(y);
         coverage_.takeRow(y, row_.data(), evenOdd);
@@ -834,7 +856,6 @@ void PassPixels::fillViews(const QTransform& local, canvas::Color colour, Lay la
             }
         }
         if (shade_ && radial_) {
-            auto* line = reinterpret_cast<quint32*>(pixels().scanLine(box.y() + y)) + box.x();
             const QPointF start = r0_ + double(box.y() + y) * ry_ + double(box.x()) * rx_;
             for (int x = first; x < end; ++x) {
                 const quint32 c = row_[size_t(x)];
@@ -857,14 +878,38 @@ void PassPixels::fillViews(const QTransform& local, canvas::Color colour, Lay la
             continue;
         }
         if (shade_) {
-            auto* line = reinterpret_cast<quint32*>(pixels().scanLine(box.y() + y)) + box.x();
             int x = first;
 #if defined(__SSE2__)
             if (lay == Lay::Over && tile_ != canvas::TileMode::Repeat && tile_ != canvas::TileMode::Mirror) {
                 // Only the pass's own pixels are written past the span: the canvas's may be another
                 // thread's to write beside it.
-                x = shadeOverSpan(line, row_.data(), first, end, onto_ ? end : pixels().width() - box.x(),
-                                  box.x(), gx_, gy_ * (box.y() + y), g0_, shade_);
+                const int room = onto_ ? end : pixels().width() - box.x();
+                if (gy_ == 0) {
+                    // A shade along the rows alone (gy Y adds a zero to every sum): a column takes one
+                    // colour all the way down, looked up once for the box (and the run of four past it).
+                    if (!columnsMade) {
+                        if (columns_.size() < size_t(box.width()) + 4) {
+                            columns_.resize(size_t(box.width()) + 4);
+                        }
+                        for (int i = 0; i < box.width() + 4; ++i) {
+                            const double at = gx_ * (box.x() + i) + gy_ * box.y() + g0_;
+                            columns_[size_t(i)] = shade_[rampIndex(at, tile_)];
+                        }
+                        columnsMade = true;
+                    }
+                    const quint32* const colours = columns_.data();
+                    x = overSpan(line, row_.data(), first, end, room, [colours](int at) {
+                        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(colours + at));
+                    });
+                } else if (gx_ == 0) {
+                    // A shade down the columns alone: a row takes one colour.
+                    const double at = gx_ * (box.x() + first) + gy_ * (box.y() + y) + g0_;
+                    const __m128i colour = _mm_set1_epi32(int(shade_[rampIndex(at, tile_)]));
+                    x = overSpan(line, row_.data(), first, end, room, [colour](int) { return colour; });
+                } else {
+                    x = shadeOverSpan(line, row_.data(), first, end, room, box.x(), gx_, gy_ * (box.y() + y),
+                                      g0_, shade_);
+                }
             }
 #endif
             for (; x < end; ++x) {
@@ -877,7 +922,7 @@ void PassPixels::fillViews(const QTransform& local, canvas::Color colour, Lay la
             }
             continue;
         }
-        blendRow(box.y() + y, box.x() + first, row_.data() + first, end - first, s, lay);
+        blendRow(line + first, row_.data() + first, end - first, s, lay);
     }
 }
 
@@ -1237,6 +1282,29 @@ void PassPixels::fillCurves(QPointF start, std::span<const QPointF> curves, cons
     views_.clear();
     views_.emplace_back(flat_.data(), flat_.size());
     fillViews(local, colour, plus ? Lay::Plus : Lay::Over);
+}
+
+void PassPixels::fillCurvesLinear(QPointF start, std::span<const QPointF> curves, const quint32* table,
+                                  QPointF from, QPointF to) {
+    if (!open_) {
+        return;
+    }
+    // As `flatten` flattens a path's curves in its own units.
+    double scale = 1;
+    scaleOf(target_, &scale);
+    const double threshold = scale == 0 ? 0.25 : 0.25 / scale;
+    flat_.clear();
+    flat_.push_back(start);
+    for (size_t i = 0; i + 2 < curves.size(); i += 3) {
+        flattenCubic(flat_.back(), curves[i], curves[i + 1], curves[i + 2], threshold, flat_);
+    }
+    views_.clear();
+    views_.emplace_back(flat_.data(), flat_.size());
+    setShade(table, from, to);
+    if (shade_) {
+        fillViews(QTransform(), canvas::Color(0xFFFFFFFFu), Lay::Over);
+    }
+    shade_ = nullptr;
 }
 
 void PassPixels::fillPath(const canvas::Path& path, const QTransform& local, canvas::Color colour, Lay lay,
@@ -1698,8 +1766,7 @@ void PassPixels::cutByFillClip() {
     }
 }
 
-void PassPixels::blendRow(int y, int x0, const quint8* coverage, int n, quint32 s, Lay lay) {
-    auto* line = reinterpret_cast<quint32*>(pixels().scanLine(y)) + x0;
+void PassPixels::blendRow(quint32* line, const quint8* coverage, int n, quint32 s, Lay lay) {
     for (int x = 0; x < n; ++x) {
         const quint32 c = coverage[x];
         if (c != 0) {

@@ -239,6 +239,10 @@ public:
     // units (non-zero), without a path built for it.
     void fillCurves(QPointF start, std::span<const QPointF> curves, const QTransform& local,
                     canvas::Color colour, bool plus);
+    // The same contour (in bubble coordinates) filled source-over with the linear gradient of `table`
+    // from `from` to `to`, as `fillPathLinear` fills a path of those curves.
+    void fillCurvesLinear(QPointF start, std::span<const QPointF> curves, const quint32* table, QPointF from,
+                          QPointF to);
     // The same path filled source-over (or added, `plus`) with the linear gradient of `table` from
     // `from` to `to` (bubble coordinates).
     void fillPathLinear(const canvas::Path& path, const QTransform& local, const quint32* table, QPointF from,
@@ -366,7 +370,7 @@ private:
     void hairlineTo(double x1, double y1, double x2, double y2, int caps);
     void hairlineCubic(QPointF* points, int level, int caps);
     void hairPixel(int x, int y, int coverage);
-    void blendRow(int y, int x0, const quint8* coverage, int n, quint32 colour, Lay lay);
+    void blendRow(quint32* line, const quint8* coverage, int n, quint32 colour, Lay lay);
     void grow(const QRect& box);
     bool open(canvas::Canvas& canvas, const QRectF& bounds, QImage* pixels);
     // Takes the thread's image for a pass over `box` when it is free and not too large, and gives it
@@ -412,6 +416,7 @@ private:
     std::vector<QPointF> flat_;
     std::vector<size_t> starts_;
     std::vector<quint8> row_;
+    std::vector<quint32> columns_;  // a shade's colour for each column of a fill's box
     // A hairline's premultiplied colour, its coverage scale (0..256) and blend.
     quint32 hairColour_ = 0;
     int hairOpacity_ = 0;

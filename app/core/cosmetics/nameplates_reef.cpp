@@ -1488,16 +1488,21 @@ SunkenReefPlate::BladeShape SunkenReefPlate::bladeShape(const PlateShape& shape,
         side[i] = normal(i) * half(i);
     }
     BladeShape blade;
-    blade.outline.moveTo(spine[0] + side[0]);
-    for (int i = 1; i < 15; ++i) {
-        blade.outline.lineTo(spine[i] + side[i]);
+    for (int i = 0; i < 15; ++i) {
+        blade.points[size_t(i)] = spine[i] + side[i];
+        blade.points[size_t(29 - i)] = spine[i] - side[i];
     }
-    for (int i = 14; i >= 0; --i) {
-        blade.outline.lineTo(spine[i] - side[i]);
+    // The bounds of its points, as a path of them bounds them.
+    double left = blade.points[0].x(), right = left, top = blade.points[0].y(), bottom = top;
+    for (const QPointF& p : blade.points) {
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
     }
-    blade.outline.close();
+    blade.bounds = QRectF(left, top, right - left, bottom - top);
     const double tone = hash01(963, seed);
-    const QRectF b = blade.outline.bounds();
+    const QRectF& b = blade.bounds;
     blade.from = QPointF(b.left(), b.center().y());
     blade.to = QPointF(b.right(), b.center().y());
     blade.colours = {Color::lerp(0xFF8FAE58u, 0xFFB0A04Eu, tone).withOpacity(fade),
@@ -1506,12 +1511,22 @@ SunkenReefPlate::BladeShape SunkenReefPlate::bladeShape(const PlateShape& shape,
     return blade;
 }
 
+Path SunkenReefPlate::BladeShape::outline() const {
+    Path path;
+    path.moveTo(points[0]);
+    for (size_t i = 1; i < points.size(); ++i) {
+        path.lineTo(points[i]);
+    }
+    path.close();
+    return path;
+}
+
 void SunkenReefPlate::blade(canvas::Canvas& canvas, const PlateShape& shape, QPointF base, int seed,
                             double length, double lean, double t, double fade) {
     const BladeShape b = bladeShape(shape, base, seed, length, lean, t, fade);
     blade_.shader = linear(b.from, b.to, std::vector<Color>(b.colours.begin(), b.colours.end()),
                            std::vector<double>(kBladeStops.begin(), kBladeStops.end()));
-    canvas.drawPath(b.outline, blade_);
+    canvas.drawPath(b.outline(), blade_);
 }
 
 namespace {
@@ -1538,18 +1553,19 @@ std::pair<QPointF, QPointF> anemoneShadeEnds(QPointF base, double S, AnemoneShad
     return {QPointF(base.x(), top.y()), QPointF(base.x(), top.y() - 0.75 * S)};
 }
 
-// The anemone's pieces in the order they are drawn, each handed to `fill` with its shade.
-template <class Fill>
-void anemonePieces(QPointF base, double S, double t, Fill&& fill) {
+// The anemone's pieces in the order they are drawn, each handed with its shade to `stalk` (its path)
+// or to `tentacle` (its start and three quadratic curves, a control point and an end each).
+template <class Stalk, class Tentacle>
+void anemonePieces(QPointF base, double S, double t, Stalk&& stalk, Tentacle&& tentacle) {
     const QPointF top = anemoneTop(base, S);
     const double d = 0.42 * S;
-    Path stalk;
-    stalk.moveTo(base.x() - 0.42 * d, base.y());
-    stalk.quadraticBezierTo(base.x() - 0.5 * d, top.y() + 0.09 * S, top.x() - 0.55 * d, top.y());
-    stalk.lineTo(top.x() + 0.55 * d, top.y());
-    stalk.quadraticBezierTo(base.x() + 0.5 * d, top.y() + 0.09 * S, base.x() + 0.42 * d, base.y());
-    stalk.close();
-    fill(stalk, kStalk);
+    Path body;
+    body.moveTo(base.x() - 0.42 * d, base.y());
+    body.quadraticBezierTo(base.x() - 0.5 * d, top.y() + 0.09 * S, top.x() - 0.55 * d, top.y());
+    body.lineTo(top.x() + 0.55 * d, top.y());
+    body.quadraticBezierTo(base.x() + 0.5 * d, top.y() + 0.09 * S, base.x() + 0.42 * d, base.y());
+    body.close();
+    stalk(body, kStalk);
     for (int ring = 0; ring < 2; ++ring) {
         const bool back = ring == 0;
         for (int j = 0; j <= 10; ++j) {
@@ -1567,21 +1583,24 @@ void anemonePieces(QPointF base, double S, double t, Fill&& fill) {
             const double Wt = 0.015 * S;
             const QPointF mid = root + dir * L / 2 + n * 0.22 * sway * L;
             const QPointF tip = root + dir * L + n * 0.25 * sway * L;
-            Path tentacle;
-            tentacle.moveTo(root + n * J);
-            const QPointF c1 = mid + n * 0.7 * J;
-            const QPointF e1 = tip + n * Wt;
-            tentacle.quadraticBezierTo(c1.x(), c1.y(), e1.x(), e1.y());
-            const QPointF c2 = tip + dir * 2 * Wt;
-            const QPointF e2 = tip - n * Wt;
-            tentacle.quadraticBezierTo(c2.x(), c2.y(), e2.x(), e2.y());
-            const QPointF c3 = mid - n * 0.7 * J;
-            const QPointF e3 = root - n * J;
-            tentacle.quadraticBezierTo(c3.x(), c3.y(), e3.x(), e3.y());
-            tentacle.close();
-            fill(tentacle, back ? kBackRing : kFrontRing);
+            // Out along one side to the tip, round it, and back along the other: a control point and an
+            // end a curve.
+            const std::array<QPointF, 6> quads = {mid + n * 0.7 * J, tip + n * Wt,      tip + dir * 2 * Wt,
+                                                  tip - n * Wt,      mid - n * 0.7 * J, root - n * J};
+            tentacle(root + n * J, quads, back ? kBackRing : kFrontRing);
         }
     }
+}
+
+// A tentacle's outline as a path: its three quadratic curves, closed.
+Path tentaclePath(QPointF start, const std::array<QPointF, 6>& quads) {
+    Path path;
+    path.moveTo(start);
+    for (size_t i = 0; i < quads.size(); i += 2) {
+        path.quadraticBezierTo(quads[i].x(), quads[i].y(), quads[i + 1].x(), quads[i + 1].y());
+    }
+    path.close();
+    return path;
 }
 
 }  // namespace
@@ -1595,8 +1614,11 @@ void SunkenReefPlate::anemone(canvas::Canvas& canvas, QPointF base, double S, do
                                          {kStalkStops.begin(), kStalkStops.end()}),
                             paintOfShade(kBackRing, {kBackColours.begin(), kBackColours.end()}, {}),
                             paintOfShade(kFrontRing, {kFrontColours.begin(), kFrontColours.end()}, {})};
-    anemonePieces(base, S, t,
-                  [&](const Path& piece, AnemoneShade shade) { canvas.drawPath(piece, paints[shade]); });
+    anemonePieces(
+        base, S, t, [&](const Path& piece, AnemoneShade shade) { canvas.drawPath(piece, paints[shade]); },
+        [&](QPointF start, const std::array<QPointF, 6>& quads, AnemoneShade shade) {
+            canvas.drawPath(tentaclePath(start, quads), paints[shade]);
+        });
 }
 
 QRectF SunkenReefPlate::anemoneBounds(QPointF base, double S) {
@@ -1622,10 +1644,26 @@ bool SunkenReefPlate::anemoneOnPixels(canvas::Canvas& canvas, QPointF base, doub
     for (const AnemoneShade shade : {kStalk, kBackRing, kFrontRing}) {
         ends[shade] = anemoneShadeEnds(base, S, shade);
     }
-    anemonePieces(base, S, t, [&](const Path& piece, AnemoneShade shade) {
-        anemone_.fillPathLinear(piece, QTransform(), anemoneTables_[shade], ends[shade].first,
-                                ends[shade].second);
-    });
+    anemonePieces(
+        base, S, t,
+        [&](const Path& piece, AnemoneShade shade) {
+            anemone_.fillPathLinear(piece, QTransform(), anemoneTables_[shade], ends[shade].first,
+                                    ends[shade].second);
+        },
+        [&](QPointF start, const std::array<QPointF, 6>& quads, AnemoneShade shade) {
+            // Each quadratic curve as the cubic a path holds for it, filled without a path built for it.
+            std::array<QPointF, 9> cubics;
+            QPointF from = start;
+            for (size_t i = 0; i < 3; ++i) {
+                const QPointF c = quads[2 * i], e = quads[2 * i + 1];
+                cubics[3 * i] = QPointF((from.x() + 2 * c.x()) / 3, (from.y() + 2 * c.y()) / 3);
+                cubics[3 * i + 1] = QPointF((e.x() + 2 * c.x()) / 3, (e.y() + 2 * c.y()) / 3);
+                cubics[3 * i + 2] = e;
+                from = e;
+            }
+            anemone_.fillCurvesLinear(start, cubics, anemoneTables_[shade], ends[shade].first,
+                                      ends[shade].second);
+        });
     anemone_.end(canvas, opacity);
     return true;
 }
@@ -1659,9 +1697,8 @@ void SunkenReefPlate::kelp(canvas::Canvas& canvas, const PlateShape& shape, doub
                 continue;
             }
             blades[size_t(count)] = bladeShape(shape, base, j + 2 * clump.seed, length, lean, t, fade);
-            boxes[size_t(count)] = device->mapRect(blades[size_t(count)].outline.bounds())
-                                       .toAlignedRect()
-                                       .adjusted(-1, -1, 1, 1);
+            boxes[size_t(count)] =
+                device->mapRect(blades[size_t(count)].bounds).toAlignedRect().adjusted(-1, -1, 1, 1);
             ++count;
         }
     }
@@ -1680,7 +1717,8 @@ void SunkenReefPlate::kelp(canvas::Canvas& canvas, const PlateShape& shape, doub
                 if (table.table == nullptr || table.colours != b.colours) {
                     table = {b.colours, PassPixels::gradientTable(b.colours, kBladeStops)};
                 }
-                kelp_.fillPathLinear(b.outline, QTransform(), table.table, b.from, b.to);
+                // Its points are the polygon a path of them flattens to.
+                kelp_.fillLinear(b.points, table.table, b.from, b.to);
             }
             kelp_.end(canvas);
         } else {
@@ -1688,7 +1726,7 @@ void SunkenReefPlate::kelp(canvas::Canvas& canvas, const PlateShape& shape, doub
                 const BladeShape& b = blades[size_t(k)];
                 blade_.shader = linear(b.from, b.to, std::vector<Color>(b.colours.begin(), b.colours.end()),
                                        std::vector<double>(kBladeStops.begin(), kBladeStops.end()));
-                canvas.drawPath(b.outline, blade_);
+                canvas.drawPath(b.outline(), blade_);
             }
         }
         first = end;

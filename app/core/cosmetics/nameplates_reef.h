@@ -95,12 +95,16 @@ public:
         double radius;
     };
     static std::optional<Bubble> bubble(const PlateShape& shape, int vent, int j, double t);
-    // A kelp blade: its outline and the ends and colours of the gradient across it.
+    // A kelp blade: its outline (one edge up, the other back down), its bounds, and the ends and colours
+    // of the gradient across it.
     struct BladeShape {
-        canvas::Path outline;
+        std::array<QPointF, 30> points;
+        QRectF bounds;
         QPointF from;
         QPointF to;
         std::array<canvas::Color, 3> colours;
+        // The outline as a closed path.
+        canvas::Path outline() const;
     };
     static BladeShape bladeShape(const PlateShape& shape, QPointF base, int seed, double length, double lean,
                                  double t, double fade);

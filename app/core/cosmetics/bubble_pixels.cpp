@@ -1265,14 +1265,9 @@ void PassPixels::fillPath(const canvas::Path& path, const QTransform& local, can
               path.fillType() == canvas::FillType::EvenOdd);
 }
 
-void PassPixels::fillCurves(QPointF start, std::span<const QPointF> curves, const QTransform& local,
-                            canvas::Color colour, bool plus) {
-    if (!open_) {
-        return;
-    }
-    // As `flatten` flattens a path's curves in its own units.
+void PassPixels::flattenCurves(QPointF start, std::span<const QPointF> curves, const QTransform& toDevice) {
     double scale = 1;
-    scaleOf(local * target_, &scale);
+    scaleOf(toDevice, &scale);
     const double threshold = scale == 0 ? 0.25 : 0.25 / scale;
     flat_.clear();
     flat_.push_back(start);
@@ -1281,6 +1276,14 @@ void PassPixels::fillCurves(QPointF start, std::span<const QPointF> curves, cons
     }
     views_.clear();
     views_.emplace_back(flat_.data(), flat_.size());
+}
+
+void PassPixels::fillCurves(QPointF start, std::span<const QPointF> curves, const QTransform& local,
+                            canvas::Color colour, bool plus) {
+    if (!open_) {
+        return;
+    }
+    flattenCurves(start, curves, local * target_);
     fillViews(local, colour, plus ? Lay::Plus : Lay::Over);
 }
 
@@ -1289,17 +1292,7 @@ void PassPixels::fillCurvesLinear(QPointF start, std::span<const QPointF> curves
     if (!open_) {
         return;
     }
-    // As `flatten` flattens a path's curves in its own units.
-    double scale = 1;
-    scaleOf(target_, &scale);
-    const double threshold = scale == 0 ? 0.25 : 0.25 / scale;
-    flat_.clear();
-    flat_.push_back(start);
-    for (size_t i = 0; i + 2 < curves.size(); i += 3) {
-        flattenCubic(flat_.back(), curves[i], curves[i + 1], curves[i + 2], threshold, flat_);
-    }
-    views_.clear();
-    views_.emplace_back(flat_.data(), flat_.size());
+    flattenCurves(start, curves, target_);
     setShade(table, from, to);
     if (shade_) {
         fillViews(QTransform(), canvas::Color(0xFFFFFFFFu), Lay::Over);

@@ -359,6 +359,9 @@ private:
     // Flattens `path` into `flat_` and points `views_` at its subpaths: the mapping left for the fill
     // to apply (`local`, or none when the points were mapped before flattening).
     QTransform flatten(const canvas::Path& path, const QTransform& local, Curves curves);
+    // Flattens the cubics from `start` (three points each) into `flat_` as one view, as `flatten`
+    // flattens a path's curves in the units `toDevice` maps onto the pixels.
+    void flattenCurves(QPointF start, std::span<const QPointF> curves, const QTransform& toDevice);
     // Sets up a hairline's colour, opacity and pixels and gives the matrix its points map by; false where
     // nothing is to be drawn.
     bool beginHairline(const QTransform& onCanvas, canvas::Color colour, double width, bool plus,

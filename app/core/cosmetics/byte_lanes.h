@@ -1,8 +1,8 @@
 #pragma once
 // `canvas::byteMul` and `canvas::interpolate255` for the painters' loops that lay four pixels at a time
 // (SSE2) or eight (their AVX2 twins, see cpu_lanes.h), with the engine's rounding, so those loops land
-// on the bytes the one-pixel loops lay. The AVX2 forms carry that target, so the AVX2 loops inline them; the SSE2 forms are the
-// baseline's, which either kind of loop inlines.
+// on the bytes the one-pixel loops lay. The AVX2 forms carry that target, so the AVX2 loops inline
+// them; the SSE2 forms are the baseline's, which either kind of loop inlines.
 
 #include <immintrin.h>
 
@@ -25,6 +25,12 @@ __attribute__((target("avx2"))) inline __m256i byteMulLanes(__m256i x, __m256i a
 inline __m128i interpolate255Lanes(__m128i x, __m128i a, __m128i y, __m128i b) {
     const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, a), _mm_mullo_epi16(y, b));
     return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80)), 8);
+}
+
+__attribute__((target("avx2"))) inline __m256i interpolate255Lanes(__m256i x, __m256i a, __m256i y, __m256i b) {
+    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(x, a), _mm256_mullo_epi16(y, b));
+    return _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(0x80)), 8);
 }
 
 // Every channel of packed pixels (one a 32-bit lane) times its pixel's weight, given as a | a << 16

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/cosmetics/byte_lanes.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/cpu_lanes.h"
 #include "core/cosmetics/nameplate_art.h"
@@ -548,12 +549,8 @@ namespace {
 // `low`, those of pixels 2 and 3 times `high`, each rounded as the engine rounds it.
 inline __m128i byteMulLanes(__m128i pixels, __m128i low, __m128i high) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i round = _mm_set1_epi16(0x80);
-    __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(pixels, zero), low);
-    __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(pixels, zero), high);
-    lo = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), round), 8);
-    hi = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), round), 8);
-    return _mm_packus_epi16(lo, hi);
+    return _mm_packus_epi16(zt::byteMulLanes(_mm_unpacklo_epi8(pixels, zero), low),
+                            zt::byteMulLanes(_mm_unpackhi_epi8(pixels, zero), high));
 }
 
 // Two 32-bit factors (each twice, as unpacking a register with itself leaves them) spread over the four
@@ -687,7 +684,7 @@ inline void layGlowPixel(quint32& dst, quint32 s, quint32 cover, bool plus) {
         if (cover != 255) {
             s = canvas::byteMul(s, cover);
         }
-        dst = s + canvas::byteMul(dst, 255 - (s >> 24));
+        dst = canvas::sourceOver(s, dst);
     }
 }
 
@@ -708,12 +705,8 @@ inline int ceilInt(double v) {
 // the channels of its pixels 0 and 1 times the 16-bit lanes of `low`, those of 2 and 3 times `high`.
 __attribute__((target("avx2"))) inline __m256i byteMulEight(__m256i pixels, __m256i low, __m256i high) {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i round = _mm256_set1_epi16(0x80);
-    __m256i lo = _mm256_mullo_epi16(_mm256_unpacklo_epi8(pixels, zero), low);
-    __m256i hi = _mm256_mullo_epi16(_mm256_unpackhi_epi8(pixels, zero), high);
-    lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(lo, _mm256_srli_epi16(lo, 8)), round), 8);
-    hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(hi, _mm256_srli_epi16(hi, 8)), round), 8);
-    return _mm256_packus_epi16(lo, hi);
+    return _mm256_packus_epi16(zt::byteMulLanes(_mm256_unpacklo_epi8(pixels, zero), low),
+                               zt::byteMulLanes(_mm256_unpackhi_epi8(pixels, zero), high));
 }
 
 // `groups` runs of eight pixels of a glow's row from `row`, all well inside its rim, laid as the walk
@@ -1092,10 +1085,7 @@ void GlowPixels::add(const std::shared_ptr<const canvas::Shader>& unit, double o
                     const __m128i c1 = spread(pairsHigh);
                     const __m128i full = _mm_set1_epi16(255);
                     const auto mix = [&](__m128i a, __m128i b, __m128i c) {
-                        const __m128i t =
-                            _mm_add_epi16(_mm_mullo_epi16(a, c), _mm_mullo_epi16(b, _mm_sub_epi16(full, c)));
-                        return _mm_srli_epi16(
-                            _mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80)), 8);
+                        return interpolate255Lanes(a, c, b, _mm_sub_epi16(full, c));
                     };
                     _mm_storeu_si128(
                         at4, _mm_packus_epi16(
@@ -1381,7 +1371,7 @@ void laySegment(quint32* out, int xa, int xb, const quint32* upper, const quint3
             s = mixPixels(s, wx != 0 ? mixPixels(lower[x0], lower[x0 + 1], wx) : lower[x0], wy);
         }
         quint32& px = out[x];
-        px = px == 0 || (s >> 24) == 255 ? s : s + canvas::byteMul(px, 255 - (s >> 24));
+        px = px == 0 || (s >> 24) == 255 ? s : canvas::sourceOver(s, px);
     }
 }
 
@@ -1567,7 +1557,7 @@ inline void layClampedPixel(quint32& px, std::int64_t at, const quint32* upper, 
         s = mixPixels(s, wx != 0 ? mixPixels(q01, q11, wx) : q01, wy);
     }
     // Over a clear pixel (every pixel of a lone mesh) the sample is the result.
-    px = px == 0 || (s >> 24) == 255 ? s : s + canvas::byteMul(px, 255 - (s >> 24));
+    px = px == 0 || (s >> 24) == 255 ? s : canvas::sourceOver(s, px);
 }
 
 // The nearest whole number (halves up) of a sample point or step in 65536ths of a texel, shifted to be

@@ -10,6 +10,7 @@
 #include <functional>
 #include <limits>
 
+#include "core/cosmetics/byte_lanes.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/cpu_lanes.h"
 #include "core/cosmetics/nameplate_kit.h"
@@ -539,10 +540,7 @@ __attribute__((target("avx2"))) inline __m256 insideShares(__m256 t, const Share
 // Sixteen channels (one a 16-bit lane) of x × c + y × (255 − c), rounded as `interpolate255`
 // (pixel_arithmetic.h) rounds each: whole in a lane, as x × c + y × (255 − c) is at most 255².
 __attribute__((target("avx2"))) inline __m256i mixed255(__m256i x, __m256i y, __m256i c) {
-    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(x, c),
-                                       _mm256_mullo_epi16(y, _mm256_sub_epi16(_mm256_set1_epi16(255), c)));
-    return _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(0x80)), 8);
+    return interpolate255Lanes(x, c, y, _mm256_sub_epi16(_mm256_set1_epi16(255), c));
 }
 
 // `strokeLoop`'s laying of the pixels of `box` from the nearest points in `planes`, each pixel's
@@ -657,11 +655,6 @@ __attribute__((target("avx2"))) int addCoveredWide(quint32* out, const quint32* 
 
 void addCovered(quint32* out, const quint32* light, const quint8* cover, int count) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i rounding = _mm_set1_epi16(0x80);
-    const auto scaled = [&](__m128i channels, __m128i by) {
-        const __m128i t = _mm_mullo_epi16(channels, by);
-        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), rounding), 8);
-    };
     const bool wide = hasAvx2();
     int x = wide ? addCoveredWide(out, light, cover, count) : 0;
     for (; x + 4 <= count; x += 4) {
@@ -674,8 +667,8 @@ void addCovered(quint32* out, const quint32* light, const quint8* cover, int cou
         // Each pixel's cover spread over its four channels.
         const __m128i c = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(four)), zero);
         const __m128i spread = _mm_unpacklo_epi16(c, c);
-        const __m128i low = scaled(_mm_unpacklo_epi8(l, zero), _mm_unpacklo_epi32(spread, spread));
-        const __m128i high = scaled(_mm_unpackhi_epi8(l, zero), _mm_unpackhi_epi32(spread, spread));
+        const __m128i low = byteMulLanes(_mm_unpacklo_epi8(l, zero), _mm_unpacklo_epi32(spread, spread));
+        const __m128i high = byteMulLanes(_mm_unpackhi_epi8(l, zero), _mm_unpackhi_epi32(spread, spread));
         auto* at = reinterpret_cast<__m128i*>(out + x);
         _mm_storeu_si128(at, _mm_adds_epu8(_mm_loadu_si128(at), _mm_packus_epi16(low, high)));
     }
@@ -1230,13 +1223,9 @@ void addAtAlpha(quint32* out, const quint32* light, int count, quint32 alpha) {
         }
     } else {
         const __m128i zero = _mm_setzero_si128();
-        const __m128i rounding = _mm_set1_epi16(0x80);
         const __m128i a = _mm_set1_epi16(short(alpha));
         const __m128i b = _mm_set1_epi16(short(255 - alpha));
-        const auto mixed = [&](__m128i sum, __m128i was) {
-            const __m128i t = _mm_add_epi16(_mm_mullo_epi16(sum, a), _mm_mullo_epi16(was, b));
-            return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), rounding), 8);
-        };
+        const auto mixed = [&](__m128i sum, __m128i was) { return interpolate255Lanes(sum, a, was, b); };
         for (; x + 4 <= count; x += 4) {
             auto* at = reinterpret_cast<__m128i*>(out + x);
             const __m128i was = _mm_loadu_si128(at);

@@ -281,20 +281,28 @@ void ellipseGlow(canvas::Canvas& canvas, QPointF centre, canvas::Color colour, d
     canvas.restore();
 }
 
+bool FadingPixels::keepOn(canvas::Canvas& canvas, QPointF centre, QSizeF reach, const QRectF& within,
+                          int phases, const std::function<void(canvas::Canvas&)>& draw, QTransform& device,
+                          QPoint& base, const Place*& kept) {
+    const std::optional<QTransform> map = plainDevice(canvas);
+    if (!map) {
+        return false;
+    }
+    device = *map;
+    return keep(device, centre, reach, within, phases, draw, base, kept);
+}
+
 bool FadingPixels::lay(canvas::Canvas& canvas, QPointF centre, QSizeF reach, const QRectF& within,
                        double opacity, canvas::BlendMode mode, int phases,
                        const std::function<void(canvas::Canvas&)>& draw) {
-    const std::optional<QTransform> device = plainDevice(canvas);
-    if (!device) {
-        return false;
-    }
+    QTransform device;
     QPoint base;
     const Place* kept = nullptr;
-    if (!keep(*device, centre, reach, within, phases, draw, base, kept)) {
+    if (!keepOn(canvas, centre, reach, within, phases, draw, device, base, kept)) {
         return false;
     }
     if (kept != nullptr) {
-        layPart(canvas, *device, kept->image, kept->image.rect(), base + kept->at, opacity, mode);
+        layPart(canvas, device, kept->image, kept->image.rect(), base + kept->at, opacity, mode);
     }
     return true;
 }
@@ -303,13 +311,10 @@ bool FadingPixels::placed(canvas::Canvas& canvas, QPointF centre, QSizeF reach, 
                           int phases, const std::function<void(canvas::Canvas&)>& draw, const QImage*& image,
                           QPoint& at) {
     image = nullptr;
-    const std::optional<QTransform> device = plainDevice(canvas);
-    if (!device) {
-        return false;
-    }
+    QTransform device;
     QPoint base;
     const Place* kept = nullptr;
-    if (!keep(*device, centre, reach, within, phases, draw, base, kept)) {
+    if (!keepOn(canvas, centre, reach, within, phases, draw, device, base, kept)) {
         return false;
     }
     if (kept != nullptr) {
@@ -322,13 +327,13 @@ bool FadingPixels::placed(canvas::Canvas& canvas, QPointF centre, QSizeF reach, 
 bool FadingPixels::layCut(canvas::Canvas& canvas, QPointF centre, QSizeF reach, const QRectF& within,
                           double bleed, double opacity, canvas::BlendMode mode, int phases,
                           const std::function<void(canvas::Canvas&)>& draw) {
-    const std::optional<QTransform> device = plainDevice(canvas);
-    if (!device || phases <= 0 || !(bleed >= 0) || bleed > 4096) {
+    if (phases <= 0 || !(bleed >= 0) || bleed > 4096) {
         return false;
     }
+    QTransform device;
     QPoint base;
     const Place* kept = nullptr;
-    if (!keep(*device, centre, reach, within, phases, draw, base, kept)) {
+    if (!keepOn(canvas, centre, reach, within, phases, draw, device, base, kept)) {
         return false;
     }
     if (kept == nullptr) {
@@ -337,7 +342,7 @@ bool FadingPixels::layCut(canvas::Canvas& canvas, QPointF centre, QSizeF reach, 
     // A pixel `b` or more inside an edge sees nothing the edge cuts off: it is the kept one. The `b`
     // next to an edge are remade on a strip of 2·b from the edge, whose own far side lies `b` beyond
     // them, so what the strip leaves out reaches none of them either.
-    const int b = int(std::ceil(bleed * device->m11())) + 1;
+    const int b = int(std::ceil(bleed * device.m11())) + 1;
     const QPoint at = base + kept->at;
     const QRect pixels(at, kept->image.size());
     if (pixels.right() < within_.left() || pixels.left() > within_.right()) {
@@ -351,7 +356,7 @@ bool FadingPixels::layCut(canvas::Canvas& canvas, QPointF centre, QSizeF reach, 
     const int left = cutLeft ? within_.left() + b : pixels.left();
     const int right = cutRight ? within_.right() - b : pixels.right();
     if (right >= left) {
-        layPart(canvas, *device, kept->image, QRect(left - at.x(), 0, right - left + 1, pixels.height()),
+        layPart(canvas, device, kept->image, QRect(left - at.x(), 0, right - left + 1, pixels.height()),
                 QPoint(left, at.y()), opacity, mode);
     }
     const QSize strip(2 * b, pixels.height());
@@ -370,11 +375,11 @@ bool FadingPixels::layCut(canvas::Canvas& canvas, QPointF centre, QSizeF reach, 
         {
             canvas::RasterCanvas on(strip_);
             on.translate(kept->fraction.x() - (stripLeft - base.x()), kept->fraction.y() - kept->at.y());
-            on.scale(device->m11(), device->m22());
+            on.scale(device.m11(), device.m22());
             draw(on);
             on.end();
         }
-        layPart(canvas, *device, strip_, QRect(onLeft ? 0 : b, 0, b, strip.height()),
+        layPart(canvas, device, strip_, QRect(onLeft ? 0 : b, 0, b, strip.height()),
                 QPoint(onLeft ? stripLeft : stripLeft + b, at.y()), opacity, mode);
     }
     return true;

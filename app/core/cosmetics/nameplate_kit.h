@@ -409,6 +409,11 @@ private:
     // The place for the centre, made where it is new; `kept` stays null where none of it falls inside.
     bool keep(const QTransform& device, QPointF centre, QSizeF reach, const QRectF& within, int phases,
               const std::function<void(canvas::Canvas&)>& draw, QPoint& base, const Place*& kept);
+    // `keep` on the canvas's device map, which it gives in `device`; false also where the canvas has
+    // none that only scales and moves.
+    bool keepOn(canvas::Canvas& canvas, QPointF centre, QSizeF reach, const QRectF& within, int phases,
+                const std::function<void(canvas::Canvas&)>& draw, QTransform& device, QPoint& base,
+                const Place*& kept);
     static void layPart(canvas::Canvas& canvas, const QTransform& device, const QImage& image,
                         const QRect& source, QPoint at, double opacity, canvas::BlendMode mode);
 

@@ -685,7 +685,7 @@ QCoro::Task<> ChatListScreen::loadJoinRequests() {
             self->pendingJoinIds_ = QSet<QString>(pending.cbegin(), pending.cend());
         }
         if (cubit) {
-            cubit->syncPending(pending, since);
+            cubit->syncPending(pending);  // no change since the answer: checked above
         }
         if (!self) {
             co_return;

@@ -92,13 +92,14 @@ protected:
         return list;
     }
     template <typename T>
-    // The first visible widget of that name other than `besides` (a dialog still closing, say).
-    T* waitFor(const QString& name, const QObject* besides = nullptr) {
+    // The first visible widget of that name other than `besides` (a dialog still closing, say). Held
+    // by a guard and read at every look: once `besides` is gone, a new widget may take its address.
+    T* waitFor(const QString& name, QPointer<QObject> besides = {}) {
         T* found = nullptr;
         testing::spinUntil([&] {
             found = nullptr;
             for (T* widget : window_.findChildren<T*>(name)) {
-                if (widget != besides && widget->isVisible()) {
+                if (widget != besides.data() && widget->isVisible()) {
                     found = widget;
                     break;
                 }

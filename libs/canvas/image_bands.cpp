@@ -237,6 +237,23 @@ bool whole(double v) {
 
 }  // namespace
 
+std::optional<QPoint> bandedPlacement(const QTransform& device, const QRectF& target, const QRectF& source,
+                                      bool shapedClip) {
+    // One to one, a draw taller than a filtered band goes in whole bands of rows (one draw when it
+    // fits in one) rather than in the filtered draws' clipped bands.
+    if (source.height() > (shapedClip ? kClippedBand : kFilteredBand) &&
+        device.type() <= QTransform::TxScale && device.m11() > 0 && device.m22() > 0 &&
+        whole(source.left()) && whole(source.top()) && whole(source.width()) && whole(source.height())) {
+        const QRectF onDevice = device.mapRect(target);
+        if (whole(onDevice.left()) && whole(onDevice.top()) &&
+            std::abs(onDevice.width() - source.width()) < 1e-6 &&
+            std::abs(onDevice.height() - source.height()) < 1e-6) {
+            return QPoint(int(std::round(onDevice.left())), int(std::round(onDevice.top())));
+        }
+    }
+    return std::nullopt;
+}
+
 void drawImageInBands(QPainter& painter, QPoint at, const QImage& image, const QRect& source,
                       bool shapedClip) {
     const QRect from = source.intersected(image.rect());
@@ -265,20 +282,9 @@ void drawImageInBands(QPainter& painter, QPoint at, const QImage& image, const Q
 void drawImageOnPixels(QPainter& painter, const QRectF& target, const QImage& image, const QRectF& source,
                        bool shapedClip) {
     const QTransform device = painter.deviceTransform();
-    // One to one, a draw taller than a filtered band goes in whole bands of rows (one draw when it
-    // fits in one) rather than in the filtered draws' clipped bands.
-    if (source.height() > (shapedClip ? kClippedBand : kFilteredBand) &&
-        device.type() <= QTransform::TxScale && device.m11() > 0 && device.m22() > 0 &&
-        whole(source.left()) && whole(source.top()) && whole(source.width()) && whole(source.height())) {
-        const QRectF onDevice = device.mapRect(target);
-        if (whole(onDevice.left()) && whole(onDevice.top()) &&
-            std::abs(onDevice.width() - source.width()) < 1e-6 &&
-            std::abs(onDevice.height() - source.height()) < 1e-6) {
-            drawImageInBands(painter,
-                             QPoint(int(std::round(onDevice.left())), int(std::round(onDevice.top()))), image,
-                             source.toRect(), shapedClip);
-            return;
-        }
+    if (const std::optional<QPoint> at = bandedPlacement(device, target, source, shapedClip)) {
+        drawImageInBands(painter, *at, image, source.toRect(), shapedClip);
+        return;
     }
     // Anywhere else under a transform that only scales and moves (an image at a fraction of a pixel,
     // filtered), each row's pixels are blended from the same source positions whichever rows are drawn

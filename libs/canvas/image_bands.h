@@ -24,6 +24,7 @@
 #include <QRectF>
 #include <QTransform>
 #include <algorithm>
+#include <optional>
 
 #include "libs/canvas/canvas.h"
 #include "libs/canvas/path.h"
@@ -39,6 +40,12 @@ void drawImageInBands(QPainter& painter, QPoint at, const QImage& image, const Q
 inline void drawImageInBands(QPainter& painter, QPoint at, const QImage& image, bool shapedClip = false) {
     drawImageInBands(painter, at, image, image.rect(), shapedClip);
 }
+
+// Where `drawImageOnPixels` lays `source` into `target` under the painter's `device` transform one to
+// one with `drawImageInBands`: the device pixel of the source's top-left, or none where it draws
+// otherwise.
+std::optional<QPoint> bandedPlacement(const QTransform& device, const QRectF& target, const QRectF& source,
+                                      bool shapedClip);
 
 // `source` of `image` into `target` (logical, under the painter's transform), as
 // `painter.drawImage(target, image, source)` draws it; in bands when the source's pixels land on

@@ -144,6 +144,7 @@ void RasterCanvas::Impl::addClip(const QPainterPath& devicePath, ClipOp op, bool
         s.clipBounds = QRectF();
     }
     s.clips.push_back(clip);
+    s.clipsChanged();
     applyClip(device(), clip);
 }
 
@@ -156,6 +157,7 @@ std::pair<double, double> RasterCanvas::Impl::deviceSigmas(double sigmaX, double
 void RasterCanvas::Impl::beginLayer(const std::optional<QRectF>& bounds, const Paint& paint) {
     RasterState next = state();
     next.opensLayer = true;
+    next.clipsChanged();
     const QTransform toTarget = state().ctm * base;
     QRectF area = state().clipBounds;
     QPainterPath exact;
@@ -288,6 +290,16 @@ void RasterCanvas::Impl::softwareComposite(const QRect& rect,
                          (engine == nullptr || engine->systemClip().isEmpty()) &&
                          dev.image->format() == QImage::Format_ARGB32_Premultiplied &&
                          dev.image->isDetached() && writableRect().contains(rect);
+    // Through any other clip, where its coverage is kept: in place too, the pixels it does not cover
+    // fully put back as the write-back through it would leave them.
+    if (!inPlace && !rectClips && dev.image->format() == QImage::Format_ARGB32_Premultiplied &&
+        dev.image->isDetached()) {
+        const std::shared_ptr<const ClipCoverage> coverage = clipCoverage();
+        if (coverage && coverage->bounds().contains(rect)) {
+            composeThroughCoverage(*dev.image, rect, *coverage, blendPixels);
+            return;
+        }
+    }
     if (inPlace) {
         const qsizetype stride = dev.image->bytesPerLine();
         QImage view(dev.image->bits() + stride * rect.top() + qsizetype(rect.left()) * 4, rect.width(),
@@ -344,6 +356,27 @@ void RasterCanvas::Impl::softwareComposite(const QRect& rect,
     p.setCompositionMode(QPainter::CompositionMode_Source);
     drawImageInBands(p, rect.topLeft(), tile, pathClipped());
     p.restore();
+}
+
+std::shared_ptr<const ClipCoverage> RasterCanvas::Impl::clipCoverage() {
+    RasterState& s = state();
+    if (s.coverage || s.coverageAsks >= 2) {
+        return s.coverage;
+    }
+    ++s.coverageAsks;
+    const RasterDevice& dev = device();
+    int exponent = 0;
+    if (dev.discard || (external != nullptr && !externalBuffered && devices.size() == 1) ||
+        std::frexp(dev.qtScale, &exponent) != 0.5 ||
+        dev.image->format() != QImage::Format_ARGB32_Premultiplied) {
+        return nullptr;
+    }
+    const QPaintEngine* engine = dev.painter->paintEngine();
+    if (engine != nullptr && !engine->systemClip().isEmpty()) {
+        return nullptr;
+    }
+    s.coverage = ClipCoverage::of(s.clips, dev.origin, dev.image->size(), writableRect());
+    return s.coverage;
 }
 
 void RasterCanvas::Impl::finish() {
@@ -539,6 +572,7 @@ void RasterCanvas::clipRect(const QRectF& rect, ClipOp op, bool antiAlias) {
                       QPoint(int(std::lround(mapped.right())) - 1, int(std::lround(mapped.bottom())) - 1));
             s.clipBounds = s.clipBounds.intersected(QRectF(*clip.rect));
             s.clips.push_back(clip);
+            s.clipsChanged();
             d_->applyClip(d_->device(), clip);
             return;
         }

@@ -445,6 +445,9 @@ void RasterCanvas::drawImageRect(const QImage& image, const QRectF& source, cons
     }
     RasterDevice& dev = d_->device();
     if (Impl::painterCanDraw(paint) && !paint.colorFilter) {
+        if (d_->layImageThroughClip(image, source, target, paint)) {
+            return;
+        }
         d_->preparePainter(dev, paint, true);
         dev.painter->setRenderHint(QPainter::SmoothPixmapTransform,
                                    paint.filterQuality != FilterQuality::None);
@@ -465,6 +468,32 @@ void RasterCanvas::drawImageRect(const QImage& image, const QRectF& source, cons
     local.addRect(target);
     QPainterPath devicePath = d_->deviceMatrix().map(local);
     d_->drawCoverage(devicePath, paint, &source);
+}
+
+bool RasterCanvas::Impl::layImageThroughClip(const QImage& image, const QRectF& source, const QRectF& target,
+                                             const Paint& paint) {
+    // The painter blends such a draw through a path's clip span by span (in bands); under a clip of
+    // rectangles it blends whole rows at once, as fast as this.
+    if (paint.blendMode != BlendMode::SrcOver || !paint.antiAlias || paint.shader || paint.colorFilter ||
+        paint.maskFilter || image.format() != QImage::Format_ARGB32_Premultiplied || !pathClipped()) {
+        return false;
+    }
+    RasterDevice& dev = device();
+    if (dev.image->format() != QImage::Format_ARGB32_Premultiplied || !dev.image->isDetached()) {
+        return false;
+    }
+    // The painter's map to the device is this one where the device's ratio is a power of two, which
+    // `clipCoverage` asks.
+    const std::optional<QPoint> at = bandedPlacement(deviceMatrix(), target, source, true);
+    if (!at) {
+        return false;
+    }
+    const std::shared_ptr<const ClipCoverage> coverage = clipCoverage();
+    if (!coverage) {
+        return false;
+    }
+    layThroughCoverage(*dev.image, *at, image, source.toRect(), *coverage, paint.color.opacity());
+    return true;
 }
 
 void RasterCanvas::drawPicture(const Picture& picture) {

@@ -18,7 +18,7 @@ namespace {
 // pixels could round a coordinate the other way); past this many pixels the hand paths are not taken.
 constexpr qint64 kMostMaskPixels = qint64(1) << 21;
 // Coverages kept per thread, and the memory they may hold in all.
-constexpr size_t kKeptLists = 8;
+constexpr size_t kKeptLists = 32;
 constexpr size_t kKeptBytes = size_t(4) << 20;
 
 bool samePath(const QPainterPath& a, const QPainterPath& b) {
@@ -55,7 +55,9 @@ struct Kept {
     QSize deviceSize;
     QRect bounds;
     std::shared_ptr<const ClipCoverage> coverage;
-    // Whether the coverage was made (asked for once, it is not); null after that where it could not be.
+    // The pixels asked to be laid through the clips, until the coverage is made; then whether it was
+    // (null where it could not be).
+    qint64 asked = 0;
     bool made = false;
 
     bool matches(const std::vector<RasterClip>& c, QPoint o, QSize size, const QRect& b) const {
@@ -257,7 +259,8 @@ std::shared_ptr<ClipCoverage> ClipCoverage::make(const std::vector<RasterClip>& 
 }
 
 std::shared_ptr<const ClipCoverage> ClipCoverage::of(const std::vector<RasterClip>& clips, QPoint origin,
-                                                     QSize deviceSize, const QRect& bounds) {
+                                                     QSize deviceSize, const QRect& bounds, qint64 pixels,
+                                                     bool* never) {
     if (coverageUse == Use::Never || bounds.isEmpty()) {
         return nullptr;
     }
@@ -267,9 +270,6 @@ std::shared_ptr<const ClipCoverage> ClipCoverage::of(const std::vector<RasterCli
     if (found != kept.end()) {
         // The latest asked for first.
         std::rotate(kept.begin(), found, found + 1);
-        if (kept.front().made) {
-            return kept.front().coverage;
-        }
     } else {
         Kept k;
         k.clips = clips;
@@ -277,16 +277,22 @@ std::shared_ptr<const ClipCoverage> ClipCoverage::of(const std::vector<RasterCli
         k.deviceSize = deviceSize;
         k.bounds = bounds;
         kept.insert(kept.begin(), std::move(k));
-        if (coverageUse != Use::Always) {
-            if (kept.size() > kKeptLists) {
-                kept.pop_back();
-            }
-            return nullptr;
+        if (kept.size() > kKeptLists) {
+            kept.pop_back();
         }
     }
     Kept& k = kept.front();
+    if (k.made) {
+        *never = k.coverage == nullptr;
+        return k.coverage;
+    }
+    k.asked += pixels;
+    if (coverageUse != Use::Always && k.asked < 2 * qint64(bounds.width()) * bounds.height()) {
+        return nullptr;
+    }
     k.coverage = make(clips, origin, deviceSize, bounds);
     k.made = true;
+    *never = k.coverage == nullptr;
     const std::shared_ptr<const ClipCoverage> made = k.coverage;
     // Within the bounds: the oldest go, and this one too if it alone is too much.
     size_t total = 0;

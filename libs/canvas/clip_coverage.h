@@ -10,9 +10,11 @@
 // part or not at all are kept, as runs per row: inside a rounded plate that is its corners and edges, so
 // what the hand paths do for the clip costs what its edge costs.
 //
-// Coverages are kept per thread for the last few clip lists (a canvas made anew every frame draws
-// through the same clips), made only for a list asked for more than once (a clip laid for one draw
-// would pay for the mask and gain nothing), and dropped past a bound on their memory.
+// Coverages are kept per thread for the last few dozen clip lists (a canvas made anew every frame draws
+// through the same clips), made only once the pixels asked for through a list come to twice its
+// bounds (making the mask costs about what laying its bounds through the clip once costs: a clip laid
+// for a draw or two, as a scrolled view's for one frame, would pay for it and gain little), and
+// dropped past a bound on their memory.
 
 #include <QImage>
 #include <QPoint>
@@ -51,13 +53,16 @@ public:
 
     // The coverage of `clips` (target device pixels, as `RasterState::clips` holds them) on a device of
     // `deviceSize` pixels whose pixel (0, 0) lies at `origin` of the target, over `bounds` (the clip's
-    // bounds on the device, within it), as a drawing under the anti-alias hint sees it. Null where it is
-    // not kept (asked for the first time, or too large to make).
+    // bounds on the device, within it), as a drawing under the anti-alias hint sees it, asked for to
+    // lay `pixels` through it. Null where it is not kept: not asked for enough yet, or, with `never` set,
+    // it is not made at all (too large).
     static std::shared_ptr<const ClipCoverage> of(const std::vector<RasterClip>& clips, QPoint origin,
-                                                  QSize deviceSize, const QRect& bounds);
+                                                  QSize deviceSize, const QRect& bounds, qint64 pixels,
+                                                  bool* never);
 
     // How `of` answers, for tests that hold the hand paths against QPainter's: as it does (`Kept`),
-    // never (`Never`), or made at the first ask (`Always`). Per thread; returns the previous use.
+    // never (`Never`), or made at the first ask (`Always`, where it can be). Per thread; returns the
+    // previous use.
     enum class Use { Kept, Never, Always };
     static Use setUse(Use use);
     // How many draws and compositions this thread has laid through a kept coverage.

@@ -141,6 +141,12 @@ const ClipCase kClips[] = {
      }},
     {"reaching off the image",
      [](RasterCanvas& c) { c.clipRRect(rounded(QRectF(-20.5, -10.3, 100, 80), 25)); }},
+    {"turned rectangle",
+     [](RasterCanvas& c) {
+         c.translate(60, 48);
+         c.rotate(0.3);
+         c.clipRect(QRectF(-45.5, -30.25, 90, 60));
+     }},
 };
 
 struct DrawCase {
@@ -243,26 +249,33 @@ TEST(ClipCoverageTest, EveryOpacityIsLaidAsThePainterLaysIt) {
     }
 }
 
-// As the canvas uses it: a clip's coverage is made the second time it is asked for and kept for canvases
-// made anew, frame after frame, over the same clip; a clip laid anew (moved) is not taken for the old.
+// As the canvas uses it: a clip's coverage is made once the pixels asked for through it come to twice its
+// bounds (not in a frame that lays little through it), and kept for the canvases made anew frame after
+// frame over the same clip; a clip laid anew (moved) is not taken for the old.
 TEST(ClipCoverageTest, KeptCoveragesServeCanvasesMadeAnew) {
     const QImage ground = randomImage(120, 96, 9);
     const QImage sprite = randomImage(48, 40, 13);
-    const quint64 before = ClipCoverage::laid();
     for (int frame = 0; frame < 6; ++frame) {
         SCOPED_TRACE(frame);
-        // The plate moves by a fraction of a pixel every other frame.
-        const double shift = (frame / 2) * 0.37;
+        // The plate moves by a fraction of a pixel every third frame.
+        const double shift = (frame / 3) * 0.37;
         const auto paint = [&](RasterCanvas& c) {
-            c.clipRRect(rounded(QRectF(4.3 + shift, 3.7, 100.4, 80.9), 14.5));
+            c.clipRRect(rounded(QRectF(4.31 + shift, 3.7, 100.4, 80.9), 14.5));
             layAt(c, sprite, QPoint(-4 + frame, 10));
             composeOver(c, QRect(0, 0, 200, 200));
             layAt(c, sprite, QPoint(70 - frame, 50));
         };
-        EXPECT_TRUE(sameBytes(painted(ClipCoverage::Use::Kept, ground, 1, paint),
-                              painted(ClipCoverage::Use::Never, ground, 1, paint)));
+        const quint64 before = ClipCoverage::laid();
+        const QImage kept = painted(ClipCoverage::Use::Kept, ground, 1, paint);
+        // A frame lays a little more than the clip's bounds: the first frame of each clip lays nothing by
+        // hand, the third all of it.
+        if (frame % 3 == 0) {
+            EXPECT_EQ(ClipCoverage::laid(), before);
+        } else if (frame % 3 == 2) {
+            EXPECT_EQ(ClipCoverage::laid() - before, 3u);
+        }
+        EXPECT_TRUE(sameBytes(kept, painted(ClipCoverage::Use::Never, ground, 1, paint)));
     }
-    EXPECT_GT(ClipCoverage::laid(), before);
 }
 
 }  // namespace

@@ -294,7 +294,7 @@ void RasterCanvas::Impl::softwareComposite(const QRect& rect,
     // fully put back as the write-back through it would leave them.
     if (!inPlace && !rectClips && dev.image->format() == QImage::Format_ARGB32_Premultiplied &&
         dev.image->isDetached()) {
-        const std::shared_ptr<const ClipCoverage> coverage = clipCoverage();
+        const std::shared_ptr<const ClipCoverage> coverage = clipCoverage(qint64(rect.width()) * rect.height());
         if (coverage && coverage->bounds().contains(rect)) {
             composeThroughCoverage(*dev.image, rect, *coverage, blendPixels);
             return;
@@ -358,24 +358,23 @@ void RasterCanvas::Impl::softwareComposite(const QRect& rect,
     p.restore();
 }
 
-std::shared_ptr<const ClipCoverage> RasterCanvas::Impl::clipCoverage() {
+std::shared_ptr<const ClipCoverage> RasterCanvas::Impl::clipCoverage(qint64 pixels) {
     RasterState& s = state();
-    if (s.coverage || s.coverageAsks >= 2) {
+    if (s.coverage || s.coverageRefused) {
         return s.coverage;
     }
-    ++s.coverageAsks;
     const RasterDevice& dev = device();
     int exponent = 0;
+    const QPaintEngine* engine = dev.painter->paintEngine();
     if (dev.discard || (external != nullptr && !externalBuffered && devices.size() == 1) ||
         std::frexp(dev.qtScale, &exponent) != 0.5 ||
-        dev.image->format() != QImage::Format_ARGB32_Premultiplied) {
+        dev.image->format() != QImage::Format_ARGB32_Premultiplied ||
+        (engine != nullptr && !engine->systemClip().isEmpty())) {
+        s.coverageRefused = true;
         return nullptr;
     }
-    const QPaintEngine* engine = dev.painter->paintEngine();
-    if (engine != nullptr && !engine->systemClip().isEmpty()) {
-        return nullptr;
-    }
-    s.coverage = ClipCoverage::of(s.clips, dev.origin, dev.image->size(), writableRect());
+    s.coverage = ClipCoverage::of(s.clips, dev.origin, dev.image->size(), writableRect(), pixels,
+                                  &s.coverageRefused);
     return s.coverage;
 }
 

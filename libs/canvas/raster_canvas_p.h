@@ -81,14 +81,14 @@ struct RasterState {
     std::vector<RasterClip> clips;
     QRectF clipBounds;  // target device pixels
     bool opensLayer = false;
-    // The clips' coverage on the current device, once asked for and made (see `clipCoverage`); how often
-    // it was asked for. Dropped with every clip laid and for a layer.
+    // The clips' coverage on the current device once made (see `clipCoverage`), or that it will not be.
+    // Dropped with every clip laid and for a layer.
     std::shared_ptr<const ClipCoverage> coverage;
-    int coverageAsks = 0;
+    bool coverageRefused = false;
 
     void clipsChanged() {
         coverage.reset();
-        coverageAsks = 0;
+        coverageRefused = false;
     }
 };
 
@@ -131,11 +131,12 @@ struct RasterCanvas::Impl {
     // Device-space blurs for a local sigma under the current transform.
     std::pair<double, double> deviceSigmas(double sigmaX, double sigmaY) const;
 
-    // The coverage of the current state's clips on the current device, for pixels laid by hand through
-    // a clip not of whole-pixel rectangles as QPainter lays them through it; null where the hand paths are
-    // not taken (not kept yet, or not exact: a painter handed to the canvas holds a clip of its own, a
-    // device ratio other than a power of two moves the painter's transform off the mask's).
-    std::shared_ptr<const ClipCoverage> clipCoverage();
+    // The coverage of the current state's clips on the current device, for `pixels` device pixels to be
+    // laid by hand through a clip not of whole-pixel rectangles as QPainter lays them through it; null
+    // where the hand paths are not taken (not kept yet, or not exact: a painter handed to the canvas
+    // holds a clip of its own, a device ratio other than a power of two moves the painter's transform
+    // off the mask's).
+    std::shared_ptr<const ClipCoverage> clipCoverage(qint64 pixels);
     // Lays `source` of `image` into `target` by hand through the clip's coverage where it is drawn one to
     // one through a path's clip (as `drawImageOnPixels` would lay it in bands); false where it is not.
     bool layImageThroughClip(const QImage& image, const QRectF& source, const QRectF& target,

@@ -488,7 +488,8 @@ bool RasterCanvas::Impl::layImageThroughClip(const QImage& image, const QRectF& 
     if (!at) {
         return false;
     }
-    const std::shared_ptr<const ClipCoverage> coverage = clipCoverage();
+    const std::shared_ptr<const ClipCoverage> coverage =
+        clipCoverage(qint64(source.width()) * qint64(source.height()));
     if (!coverage) {
         return false;
     }

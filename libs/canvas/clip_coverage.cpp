@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "libs/canvas/pixel_arithmetic.h"
@@ -204,7 +205,7 @@ std::shared_ptr<ClipCoverage> ClipCoverage::make(const std::vector<RasterClip>& 
     mask.fill(0);
     {
         // The clips as the device's painter lays them (`RasterCanvas::Impl::applyClip`), then an opaque
-        // fill through them: QPainter scales a fully covered span by the clip's coverage.
+        // fill of whole pixels through them: QPainter scales a fully covered span by the clip's coverage.
         QPainter p(&mask);
         p.setRenderHint(QPainter::Antialiasing, true);
         p.setTransform(QTransform::fromTranslate(-origin.x(), -origin.y()));
@@ -217,8 +218,9 @@ std::shared_ptr<ClipCoverage> ClipCoverage::make(const std::vector<RasterClip>& 
                 p.setClipPath(clip.path, Qt::IntersectClip);
             }
         }
+        // Exactly the bounds: a fill reaching past the device's edge can lose a level at its last column.
         p.resetTransform();
-        p.fillRect(bounds.adjusted(-1, -1, 1, 1), QColor(255, 255, 255));
+        p.fillRect(bounds, QColor(255, 255, 255));
     }
     auto out = std::make_shared<ClipCoverage>();
     out->bounds_ = bounds;
@@ -229,6 +231,15 @@ std::shared_ptr<ClipCoverage> ClipCoverage::make(const std::vector<RasterClip>& 
         int x = bounds.left();
         const int end = bounds.right() + 1;
         while (x < end) {
+            // Inside the clip, eight fully covered pixels (opaque white) at a test.
+            if (x + 8 <= end) {
+                quint64 eight[4];
+                std::memcpy(eight, line + x, sizeof(eight));
+                if ((eight[0] & eight[1] & eight[2] & eight[3]) == ~quint64(0)) {
+                    x += 8;
+                    continue;
+                }
+            }
             const quint32 a = line[x] >> 24;
             if (a == 255) {
                 ++x;

@@ -139,6 +139,16 @@ const ClipCase kClips[] = {
          c.clipRRect(rounded(QRectF(4.3, 3.7, 100.4, 80.9), 14.5));
          c.saveLayer(QRectF(9.5, 7.25, 90, 70), Paint());
      }},
+    {"a whole-pixel layer under the clip",
+     [](RasterCanvas& c) {
+         c.clipRRect(rounded(QRectF(4.3, 3.7, 100.4, 80.9), 14.5));
+         c.saveLayer(QRectF(9, 7, 90, 70), Paint());
+     }},
+    {"a layer ending on the clip's edge",
+     [](RasterCanvas& c) {
+         c.clipRRect(rounded(QRectF(8, 8, 100, 48), 14));
+         c.saveLayer(QRectF(35, 33, 73, 23), Paint());
+     }},
     {"reaching off the image",
      [](RasterCanvas& c) { c.clipRRect(rounded(QRectF(-20.5, -10.3, 100, 80), 25)); }},
     {"turned rectangle",
@@ -276,6 +286,24 @@ TEST(ClipCoverageTest, KeptCoveragesServeCanvasesMadeAnew) {
         }
         EXPECT_TRUE(sameBytes(kept, painted(ClipCoverage::Use::Never, ground, 1, paint)));
     }
+}
+
+// A layer whose last column is the one the plate's edge ends on: the coverage the mask takes there is
+// the clip's, not what a fill reaching past the device's edge would leave.
+TEST(ClipCoverageTest, ALayerEndingOnTheClipsEdgeKeepsItsLastColumn) {
+    const QImage ground = randomImage(166, 64, 17);
+    const QImage sprite = randomImage(123, 23, 3);
+    const auto paint = [&](RasterCanvas& c) {
+        c.translate(8, 8);
+        c.clipRRect(rounded(QRectF(0, 0, 150, 48), 14));
+        c.saveLayer(QRectF(27, 25, 123, 23), Paint());
+        layAt(c, sprite, QPoint(35, 33));
+        composeOver(c, QRect(0, 0, 200, 200));
+    };
+    const quint64 before = ClipCoverage::laid();
+    EXPECT_TRUE(sameBytes(painted(ClipCoverage::Use::Always, ground, 1, paint),
+                          painted(ClipCoverage::Use::Never, ground, 1, paint)));
+    EXPECT_EQ(ClipCoverage::laid() - before, 2u);
 }
 
 }  // namespace

@@ -297,8 +297,9 @@ std::shared_ptr<const ClipCoverage> ClipCoverage::of(const std::vector<RasterCli
         *never = k.coverage == nullptr;
         return k.coverage;
     }
+    // Making it fills an image from the device's pixel (0, 0) to the bounds' far corner.
     k.asked += pixels;
-    if (coverageUse != Use::Always && k.asked < 2 * qint64(bounds.width()) * bounds.height()) {
+    if (coverageUse != Use::Always && k.asked < 2 * qint64(bounds.right() + 1) * (bounds.bottom() + 1)) {
         return nullptr;
     }
     k.coverage = make(clips, origin, deviceSize, bounds);

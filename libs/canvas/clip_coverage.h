@@ -11,10 +11,10 @@
 // what the hand paths do for the clip costs what its edge costs.
 //
 // Coverages are kept per thread for the last few dozen clip lists (a canvas made anew every frame draws
-// through the same clips), made only once the pixels asked for through a list come to twice its
-// bounds (making the mask costs about what laying its bounds through the clip once costs: a clip laid
-// for a draw or two, as a scrolled view's for one frame, would pay for it and gain little), and
-// dropped past a bound on their memory.
+// through the same clips), made only once the pixels asked for through a list come to twice the mask's
+// (making it costs about what laying as many pixels through the clip once costs: a clip laid for a
+// draw or two, as a scrolled view's for one frame, or far from the device's corner, would pay for it
+// and gain little), and dropped past a bound on their memory.
 
 #include <QImage>
 #include <QPoint>

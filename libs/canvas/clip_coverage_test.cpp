@@ -260,7 +260,7 @@ TEST(ClipCoverageTest, EveryOpacityIsLaidAsThePainterLaysIt) {
 }
 
 // As the canvas uses it: a clip's coverage is made once the pixels asked for through it come to twice its
-// bounds (not in a frame that lays little through it), and kept for the canvases made anew frame after
+// mask's (not in a frame that lays little through it), and kept for the canvases made anew frame after
 // frame over the same clip; a clip laid anew (moved) is not taken for the old.
 TEST(ClipCoverageTest, KeptCoveragesServeCanvasesMadeAnew) {
     const QImage ground = randomImage(120, 96, 9);

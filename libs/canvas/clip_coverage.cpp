@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "libs/canvas/byte_lanes.h"
 #include "libs/canvas/pixel_arithmetic.h"
 #include "libs/canvas/raster_canvas_p.h"
 
@@ -76,22 +77,6 @@ bool wideLanes() {
     return has;
 }
 
-// As `byteMul` and `sourceOver`, eight pixels at a time.
-__attribute__((target("avx2"))) inline __m256i byteMulEight(__m256i pixels, __m256i weights) {
-    const __m256i half = _mm256_set1_epi16(0x80);
-    __m256i even = _mm256_mullo_epi16(_mm256_and_si256(pixels, _mm256_set1_epi32(0x00FF00FF)), weights);
-    __m256i odd = _mm256_mullo_epi16(_mm256_srli_epi16(pixels, 8), weights);
-    even = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(even, _mm256_srli_epi16(even, 8)), half), 8);
-    odd = _mm256_and_si256(_mm256_add_epi16(_mm256_add_epi16(odd, _mm256_srli_epi16(odd, 8)), half),
-                           _mm256_set1_epi32(int(0xFF00FF00u)));
-    return _mm256_or_si256(even, odd);
-}
-
-__attribute__((target("avx2"))) inline __m256i sourceOverEight(__m256i s, __m256i d) {
-    const __m256i inverse = _mm256_sub_epi32(_mm256_set1_epi32(255), _mm256_srli_epi32(s, 24));
-    return _mm256_add_epi32(s, byteMulEight(d, _mm256_or_si256(inverse, _mm256_slli_epi32(inverse, 16))));
-}
-
 // Pixel `s` laid source-over on `d` at `alpha` (255: as it is).
 inline quint32 overAt(quint32 s, quint32 d, quint32 alpha) {
     if (alpha == 255) {
@@ -117,9 +102,9 @@ __attribute__((target("avx2"))) inline void layEight(quint32* dst, __m256i s, __
             return;
         }
     } else {
-        s = byteMulEight(s, weights);
+        s = byteMulPixels(s, weights);
     }
-    _mm256_storeu_si256(at, sourceOverEight(s, _mm256_loadu_si256(at)));
+    _mm256_storeu_si256(at, sourceOverPixels(s, _mm256_loadu_si256(at)));
 }
 
 __attribute__((target("avx2"))) inline __m256i eightAt(const quint32* p) {

@@ -16,9 +16,9 @@
 #endif
 
 #include "core/cosmetics/bubble_decorations.h"
-#include "core/cosmetics/byte_lanes.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/glow_batch.h"
+#include "libs/canvas/byte_lanes.h"
 #include "libs/canvas/paint.h"
 #include "libs/canvas/pixel_arithmetic.h"
 #include "libs/canvas/raster_canvas.h"

@@ -10,10 +10,10 @@
 #include <cstring>
 
 #include "core/cosmetics/bubble_pixels.h"
-#include "core/cosmetics/byte_lanes.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/moon_set.h"
 #include "core/cosmetics/nameplates_more.h"
+#include "libs/canvas/byte_lanes.h"
 #include "libs/canvas/canvas.h"
 #include "libs/canvas/pixel_arithmetic.h"
 #include "libs/canvas/raster_canvas.h"

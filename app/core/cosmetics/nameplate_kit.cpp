@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/cosmetics/byte_lanes.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/cpu_lanes.h"
 #include "core/cosmetics/nameplate_art.h"
+#include "libs/canvas/byte_lanes.h"
 #include "libs/canvas/pixel_arithmetic.h"
 #include "libs/canvas/raster_canvas.h"
 #include "libs/canvas/rasterizer.h"

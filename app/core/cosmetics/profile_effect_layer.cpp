@@ -11,7 +11,6 @@
 #include <cstring>
 
 #include "core/cosmetics/card_ahead.h"
-#include "core/cosmetics/byte_lanes.h"
 #include "core/cosmetics/cosmetic_clock.h"
 #include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/cosmetics/cosmetic_settings.h"
@@ -21,6 +20,7 @@
 #include "core/cosmetics/step_image.h"
 #include "core/performance/frame_timings.h"
 #include "core/theme/theme_scope.h"
+#include "libs/canvas/byte_lanes.h"
 #include "libs/canvas/pixel_arithmetic.h"
 #include "libs/canvas/raster_canvas.h"
 #include "libs/canvas/shader.h"

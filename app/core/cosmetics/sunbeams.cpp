@@ -8,8 +8,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/cosmetics/byte_lanes.h"
 #include "core/cosmetics/cosmetic_art.h"
+#include "libs/canvas/byte_lanes.h"
 #include "libs/canvas/canvas.h"
 #include "libs/canvas/pixel_arithmetic.h"
 #include "libs/canvas/path.h"

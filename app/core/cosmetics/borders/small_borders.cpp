@@ -6,10 +6,10 @@
 #include <cmath>
 
 #include "core/cosmetics/borders/ring_pixels.h"
-#include "core/cosmetics/byte_lanes.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/head_room.h"
 #include "core/cosmetics/soft_ring.h"
+#include "libs/canvas/byte_lanes.h"
 #include "libs/canvas/pixel_arithmetic.h"
 #include "libs/canvas/raster_canvas.h"
 

@@ -1,8 +1,8 @@
 #pragma once
-// `canvas::byteMul` and `canvas::interpolate255` for the painters' loops that lay four pixels at a time
-// (SSE2) or eight (their AVX2 twins, see cpu_lanes.h), with the engine's rounding, so those loops land
-// on the bytes the one-pixel loops lay. The AVX2 forms carry that target, so the AVX2 loops inline
-// them; the SSE2 forms are the baseline's, which either kind of loop inlines.
+// `canvas::byteMul` and `canvas::interpolate255` for loops that lay pixels by hand four at a time
+// (SSE2) or eight (their AVX2 twins, taken where the processor has them), with the engine's rounding,
+// so those loops land on the bytes the one-pixel loops lay. The AVX2 forms carry that target, so the
+// AVX2 loops inline them; the SSE2 forms are the baseline's, which either kind of loop inlines.
 
 #include <immintrin.h>
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "libs/canvas/byte_lanes.h"
+#include "libs/canvas/cpu_lanes.h"
 #include "libs/canvas/pixel_arithmetic.h"
 #include "libs/canvas/raster_canvas_p.h"
 
@@ -71,11 +72,6 @@ struct Kept {
 thread_local std::vector<Kept> keptCoverages;
 thread_local ClipCoverage::Use coverageUse = ClipCoverage::Use::Kept;
 thread_local quint64 laidThrough = 0;
-
-bool wideLanes() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
 
 // Pixel `s` laid source-over on `d` at `alpha` (255: as it is).
 inline quint32 overAt(quint32 s, quint32 d, quint32 alpha) {
@@ -365,7 +361,7 @@ void layThroughCoverage(QImage& device, QPoint at, const QImage& image, const QR
         return;
     }
     ++laidThrough;
-    const bool wide = wideLanes();
+    const bool wide = hasAvx2();
     const quint32 inside = (255 * level) >> 8;
     const qsizetype stride = device.bytesPerLine();
     uchar* bits = device.bits();

@@ -15,7 +15,6 @@
 
 #include "core/cosmetics/art_items.h"
 #include "core/cosmetics/cosmetic_clock.h"
-#include "core/cosmetics/cpu_lanes.h"
 #include "core/cosmetics/moon_night.h"
 #include "core/cosmetics/nameplates_earth.h"
 #include "core/cosmetics/nameplates_meadow.h"
@@ -28,6 +27,7 @@
 #include "core/cosmetics/nameplates_village.h"
 #include "core/cosmetics/shader_images.h"
 #include "libs/canvas/byte_lanes.h"
+#include "libs/canvas/cpu_lanes.h"
 #include "libs/canvas/image_bands.h"
 #include "libs/canvas/picture.h"
 #include "libs/canvas/pixel_arithmetic.h"

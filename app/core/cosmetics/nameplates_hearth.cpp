@@ -14,11 +14,11 @@
 
 #include "core/cosmetics/borders/ring_pixels.h"
 #include "core/cosmetics/cosmetic_art.h"
-#include "core/cosmetics/cpu_lanes.h"
 #include "core/cosmetics/nameplate_kit.h"
 #include "core/cosmetics/nameplates_earth.h"
 #include "libs/canvas/blend.h"
 #include "libs/canvas/byte_lanes.h"
+#include "libs/canvas/cpu_lanes.h"
 #include "libs/canvas/pixel_arithmetic.h"
 #include "libs/canvas/raster_canvas.h"
 

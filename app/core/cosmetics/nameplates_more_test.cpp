@@ -7,11 +7,11 @@
 #include <QRadialGradient>
 #include <cmath>
 
-#include "core/cosmetics/cpu_lanes.h"
 #include "core/cosmetics/nameplate_test_support.h"
 #include "core/cosmetics/shader_images.h"
 #include "libs/canvas/call_log_canvas.h"
 #include "libs/canvas/canvas_test_support.h"
+#include "libs/canvas/cpu_lanes.h"
 #include "libs/canvas/picture.h"
 #include "libs/canvas/raster_canvas.h"
 #include "tools/cosmetics_gallery/cosmetic_review.h"

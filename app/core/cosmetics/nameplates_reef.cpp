@@ -11,10 +11,10 @@
 #include <limits>
 
 #include "core/cosmetics/cosmetic_art.h"
-#include "core/cosmetics/cpu_lanes.h"
 #include "core/cosmetics/nameplate_kit.h"
 #include "core/cosmetics/pixel_share.h"
 #include "libs/canvas/byte_lanes.h"
+#include "libs/canvas/cpu_lanes.h"
 #include "libs/canvas/pixel_arithmetic.h"
 #include "libs/canvas/raster_canvas.h"
 

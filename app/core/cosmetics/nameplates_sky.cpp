@@ -10,12 +10,12 @@
 #include <limits>
 
 #include "core/cosmetics/cosmetic_art.h"
-#include "core/cosmetics/cpu_lanes.h"
 #include "core/cosmetics/nameplate_kit.h"
 #include "core/cosmetics/shader_images.h"
 #include "libs/canvas/blend.h"
 #include "libs/canvas/blur.h"
 #include "libs/canvas/byte_lanes.h"
+#include "libs/canvas/cpu_lanes.h"
 #include "libs/canvas/pixel_arithmetic.h"
 #include "libs/canvas/raster_canvas.h"
 #include "libs/canvas/rasterizer.h"

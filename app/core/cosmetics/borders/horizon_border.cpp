@@ -9,9 +9,9 @@
 #include "core/cosmetics/borders/arc_stroke.h"
 #include "core/cosmetics/borders/ring_pixels.h"
 #include "core/cosmetics/cosmetic_art.h"
-#include "core/cosmetics/cpu_lanes.h"
 #include "core/cosmetics/soft_ring.h"
 #include "libs/canvas/byte_lanes.h"
+#include "libs/canvas/cpu_lanes.h"
 #include "libs/canvas/pixel_arithmetic.h"
 #include "libs/canvas/pixel_lanes.h"
 

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/cosmetics/cpu_lanes.h"
 #include "core/cosmetics/glow_batch.h"
+#include "libs/canvas/cpu_lanes.h"
 #include "libs/canvas/pixel_arithmetic.h"
 #include "libs/canvas/raster_canvas.h"
 

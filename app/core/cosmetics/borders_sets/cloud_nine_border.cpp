@@ -11,8 +11,8 @@
 #include "core/cosmetics/borders_sets/still_art.h"
 #include "core/cosmetics/bubble_pixels.h"
 #include "core/cosmetics/cosmetic_art.h"
-#include "core/cosmetics/cpu_lanes.h"
 #include "core/cosmetics/shader_images.h"
+#include "libs/canvas/cpu_lanes.h"
 #include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {

@@ -350,42 +350,45 @@ void composeThroughCoverage(QImage& device, const QRect& rect, const ClipCoverag
     }
 }
 
-void layThroughCoverage(QImage& device, QPoint at, const QImage& image, const QRect& source,
-                        const ClipCoverage& coverage, double opacity) {
-    const QRect from = source.intersected(image.rect());
-    const QRect onDevice =
-        QRect(at, from.size()).intersected(device.rect()).intersected(coverage.bounds());
-    // The engine's opacity is in 256ths, and scales the clip's coverage of each span.
-    const quint32 level = quint32(std::clamp(opacity, 0.0, 1.0) * 256);
-    if (onDevice.isEmpty() || level == 0) {
+CoverageRows::CoverageRows(QImage& device, QPoint at, QSize size, std::shared_ptr<const ClipCoverage> coverage,
+                           double opacity)
+    : bits_(device.bits()),
+      stride_(device.bytesPerLine()),
+      onDevice_(QRect(at, size).intersected(device.rect()).intersected(coverage->bounds())),
+      at_(at),
+      coverage_(std::move(coverage)),
+      // The engine's opacity is in 256ths, and scales the clip's coverage of each span.
+      level_(quint32(std::clamp(opacity, 0.0, 1.0) * 256)),
+      inside_((255 * level_) >> 8),
+      wide_(hasAvx2()) {
+    if (!laysNothing()) {
+        ++laidThrough;
+    }
+}
+
+void CoverageRows::lay(int y, const quint32* row, int from, int to) const {
+    const int deviceY = at_.y() + y;
+    const int left = std::max(at_.x() + from, onDevice_.left());
+    const int right = std::min(at_.x() + to, onDevice_.right() + 1);
+    if (laysNothing() || deviceY < onDevice_.top() || deviceY > onDevice_.bottom() || left >= right) {
         return;
     }
-    ++laidThrough;
-    const bool wide = hasAvx2();
-    const quint32 inside = (255 * level) >> 8;
-    const qsizetype stride = device.bytesPerLine();
-    uchar* bits = device.bits();
-    const int left = onDevice.left();
-    const int right = onDevice.right() + 1;
-    for (int y = onDevice.top(); y <= onDevice.bottom(); ++y) {
-        auto* dst = reinterpret_cast<quint32*>(bits + stride * y);
-        // Indexed by device column.
-        const quint32* src = reinterpret_cast<const quint32*>(image.constScanLine(from.top() + y - at.y())) +
-                             (from.left() - at.x());
-        int x = left;
-        runsWithin(coverage, y, left, right, [&](const ClipCoverage::Run& run, int a, int b) {
-            layFull(dst, src, x, a, inside, wide);
-            x = b;
-            if (run.bytes < 0) {
-                return;
-            }
-            const quint8* c = coverage.coverage(run) + (a - run.from);
-            for (int i = a; i < b; ++i, ++c) {
-                dst[i] = overAt(src[i], dst[i], (quint32(*c) * level) >> 8);
-            }
-        });
-        layFull(dst, src, x, right, inside, wide);
-    }
+    auto* dst = reinterpret_cast<quint32*>(bits_ + stride_ * deviceY);
+    // Indexed by device column.
+    const quint32* src = row - at_.x();
+    int x = left;
+    runsWithin(*coverage_, deviceY, left, right, [&](const ClipCoverage::Run& run, int a, int b) {
+        layFull(dst, src, x, a, inside_, wide_);
+        x = b;
+        if (run.bytes < 0) {
+            return;
+        }
+        const quint8* c = coverage_->coverage(run) + (a - run.from);
+        for (int i = a; i < b; ++i, ++c) {
+            dst[i] = overAt(src[i], dst[i], (quint32(*c) * level_) >> 8);
+        }
+    });
+    layFull(dst, src, x, right, inside_, wide_);
 }
 
 }  // namespace zt::canvas

@@ -85,10 +85,29 @@ private:
 void composeThroughCoverage(QImage& device, const QRect& rect, const ClipCoverage& coverage,
                             const std::function<void(QImage& tile)>& blend);
 
-// `source` of `image` (premultiplied ARGB32) laid source-over one to one with the source's top-left on
-// device pixel `at` of `device` (premultiplied ARGB32, detached), through the clip, at `opacity` (0..1),
-// as QPainter's one-to-one image draw lays it through the clip's spans.
-void layThroughCoverage(QImage& device, QPoint at, const QImage& image, const QRect& source,
-                        const ClipCoverage& coverage, double opacity);
+// Rows of source pixels laid source-over one to one onto `device` (premultiplied ARGB32, detached)
+// through the clip, at `opacity` (0..1), as QPainter's one-to-one draw of an image of them lays it
+// through the clip's spans: for pixels made a row at a time, which then need not be gathered into an
+// image first. The source's top-left lands on device pixel `at`; it is `size` pixels.
+class CoverageRows {
+public:
+    CoverageRows(QImage& device, QPoint at, QSize size, std::shared_ptr<const ClipCoverage> coverage,
+                 double opacity);
+    // Columns [from, to) of source row `y`: `row[x]` is source pixel x of it. Pixels outside the
+    // device or the clip's bounds are not laid.
+    void lay(int y, const quint32* row, int from, int to) const;
+    // Whether no row lays anything: the source lies off the device or the clip, or the opacity is 0.
+    bool laysNothing() const { return level_ == 0 || onDevice_.isEmpty(); }
+
+private:
+    uchar* bits_;
+    qsizetype stride_;
+    QRect onDevice_;  // the device pixels the source may reach
+    QPoint at_;
+    std::shared_ptr<const ClipCoverage> coverage_;
+    quint32 level_;   // the opacity in 256ths
+    quint32 inside_;  // the alpha of a pixel the clip covers fully
+    bool wide_;
+};
 
 }  // namespace zt::canvas

@@ -68,6 +68,29 @@ void layAt(Canvas& canvas, const QImage& sprite, QPoint at, const Paint& paint =
     canvas.restore();
 }
 
+// `layAt`, the image's rows laid one at a time where the canvas offers them (the last first, each in two
+// pieces); drawn as `layAt` draws it where it does not. Whether rows were laid.
+bool layRowsAt(RasterCanvas& canvas, const QImage& sprite, QPoint at, const Paint& paint = Paint()) {
+    const double ds = canvas.deviceScale();
+    canvas.save();
+    canvas.transform(canvas.getTransform().inverted());
+    canvas.scale(1 / ds, 1 / ds);
+    const QRectF target(QPointF(at), QSizeF(sprite.size()));
+    const std::optional<CoverageRows> rows = canvas.rowsThroughClip(target, sprite.size(), paint);
+    if (rows) {
+        const int middle = sprite.width() / 3;
+        for (int y = sprite.height() - 1; y >= 0; --y) {
+            const auto* line = reinterpret_cast<const quint32*>(sprite.constScanLine(y));
+            rows->lay(y, line, middle, sprite.width());
+            rows->lay(y, line, 0, middle);
+        }
+    } else {
+        canvas.drawImageRect(sprite, QRectF(sprite.rect()), target, paint);
+    }
+    canvas.restore();
+    return rows.has_value();
+}
+
 // A pixel to lay over the one at (x, y): of any alpha, clear and opaque included.
 quint32 patternAt(int x, int y) {
     const quint32 a = quint32((x * 7 + y * 13) % 300);
@@ -176,6 +199,13 @@ const DrawCase kDraws[] = {
      [](RasterCanvas& c, const QImage& sprite) {
          for (const QPoint at : spots(c)) {
              layAt(c, sprite, at);
+         }
+     }},
+    {"images laid a row at a time",
+     [](RasterCanvas& c, const QImage& sprite) {
+         int i = 0;
+         for (const QPoint at : spots(c)) {
+             layRowsAt(c, sprite, at, Paint::fill(Color::fromARGB(i++ == 2 ? 90 : 255, 255, 255, 255)));
          }
      }},
     {"faded images",
@@ -304,6 +334,48 @@ TEST(ClipCoverageTest, ALayerEndingOnTheClipsEdgeKeepsItsLastColumn) {
     EXPECT_TRUE(sameBytes(painted(ClipCoverage::Use::Always, ground, 1, paint),
                           painted(ClipCoverage::Use::Never, ground, 1, paint)));
     EXPECT_EQ(ClipCoverage::laid() - before, 2u);
+}
+
+// Rows are offered only where the one-to-one draw they stand for would be laid by hand through a path's
+// clip: not without a clip or under whole-pixel rectangles (the painter lays those rows as fast), not
+// for a paint the painter would blend otherwise, not for a draw that is not one to one, not once
+// painting has ended.
+TEST(ClipCoverageTest, RowsAreOfferedWhereTheDrawWouldBeLaidByHand) {
+    const QImage ground = randomImage(64, 48, 21);
+    Paint plus;
+    plus.blendMode = BlendMode::Plus;
+    Paint blurred;
+    blurred.maskFilter = MaskFilter::blur(BlurStyle::Normal, 2);
+    struct Case {
+        const char* name;
+        std::function<void(RasterCanvas&)> clip;
+        Paint paint;
+        QRectF target;
+        bool offered;
+    };
+    const auto roundedClip = [](RasterCanvas& c) { c.clipRRect(rounded(QRectF(2.4, 1.7, 58.3, 43.1), 12.2)); };
+    const Case cases[] = {
+        {"through a rounded clip", roundedClip, Paint(), QRectF(3, 4, 20, 10), true},
+        {"at an opacity", roundedClip, Paint::fill(0x80FFFFFFu), QRectF(3, 4, 20, 10), true},
+        {"no clip", [](RasterCanvas&) {}, Paint(), QRectF(3, 4, 20, 10), false},
+        {"whole-pixel rectangle", [](RasterCanvas& c) { c.clipRect(QRectF(2, 3, 40, 30)); }, Paint(),
+         QRectF(3, 4, 20, 10), false},
+        {"another blend mode", roundedClip, plus, QRectF(3, 4, 20, 10), false},
+        {"a mask filter", roundedClip, blurred, QRectF(3, 4, 20, 10), false},
+        {"stretched", roundedClip, Paint(), QRectF(3, 4, 30, 10), false},
+        {"off whole pixels", roundedClip, Paint(), QRectF(3.5, 4, 20, 10), false},
+    };
+    const ClipCoverage::Use before = ClipCoverage::setUse(ClipCoverage::Use::Always);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage image = ground.copy();
+        RasterCanvas canvas(image);
+        c.clip(canvas);
+        EXPECT_EQ(canvas.rowsThroughClip(c.target, QSize(20, 10), c.paint).has_value(), c.offered);
+        canvas.end();
+        EXPECT_FALSE(canvas.rowsThroughClip(c.target, QSize(20, 10), c.paint).has_value());
+    }
+    ClipCoverage::setUse(before);
 }
 
 }  // namespace

@@ -25,8 +25,10 @@
 #include <QPainter>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "libs/canvas/canvas.h"
+#include "libs/canvas/clip_coverage.h"
 
 namespace zt::canvas {
 
@@ -99,6 +101,13 @@ public:
     // to the clip's bounds first; nothing is done after `end()`, in a layer that shows nothing, or where
     // nothing of `rect` is left.
     void composePixels(const QRect& rect, const std::function<void(QImage& pixels, QPoint topLeft)>& compose);
+    // Where a one-to-one draw of an image of `size` pixels (premultiplied ARGB32) into `target` with
+    // `paint` would be laid by hand through a path's clip, the rows that lay it as that draw would: for
+    // pixels made a row at a time, laid without gathering them into an image. None where the draw
+    // would go to QPainter (no path clip, any other paint or placement, a painter's own clip, or a
+    // clip not laid through often enough yet to keep its coverage); draw the image then. The rows lay
+    // onto the image being drawn into now: use them before the next save, restore or layer.
+    std::optional<CoverageRows> rowsThroughClip(const QRectF& target, QSize size, const Paint& paint);
     // Local space → pixels of the image being drawn into (see `composePixels`).
     QTransform pixelMatrix() const;
     // Whether every clip laid is a rectangle of whole pixels (or none is laid): pixels composed by hand

@@ -141,6 +141,9 @@ struct RasterCanvas::Impl {
     // one through a path's clip (as `drawImageOnPixels` would lay it in bands); false where it is not.
     bool layImageThroughClip(const QImage& image, const QRectF& source, const QRectF& target,
                              const Paint& paint);
+    // Where such a draw of an image of `format` is laid by hand, the rows that lay it; none elsewhere.
+    std::optional<CoverageRows> rowsThroughClip(const QRectF& source, const QRectF& target, const Paint& paint,
+                                                QImage::Format format);
 
     // Copies `rect` of the current device, lets `blendPixels` change it and writes it back with QPainter
     // (source mode, so the painter's clip still decides which pixels change).

@@ -470,30 +470,62 @@ void RasterCanvas::drawImageRect(const QImage& image, const QRectF& source, cons
     d_->drawCoverage(devicePath, paint, &source);
 }
 
-bool RasterCanvas::Impl::layImageThroughClip(const QImage& image, const QRectF& source, const QRectF& target,
-                                             const Paint& paint) {
+std::optional<CoverageRows> RasterCanvas::rowsThroughClip(const QRectF& target, QSize size,
+                                                          const Paint& input) {
+    if (d_->ended || d_->device().discard || size.isEmpty() || target.isEmpty() || input.imageFilter) {
+        return std::nullopt;
+    }
+    // As `drawImageRect` takes the paint.
+    Paint paint = input;
+    paint.shader.reset();
+    paint.style = PaintStyle::Fill;
+    if (!Impl::painterCanDraw(paint) || paint.colorFilter) {
+        return std::nullopt;
+    }
+    return d_->rowsThroughClip(QRectF(QPointF(0, 0), QSizeF(size)), target, paint,
+                               QImage::Format_ARGB32_Premultiplied);
+}
+
+std::optional<CoverageRows> RasterCanvas::Impl::rowsThroughClip(const QRectF& source, const QRectF& target,
+                                                                const Paint& paint, QImage::Format format) {
     // The painter blends such a draw through a path's clip span by span (in bands); under a clip of
     // rectangles it blends whole rows at once, as fast as this.
     if (paint.blendMode != BlendMode::SrcOver || !paint.antiAlias || paint.shader || paint.colorFilter ||
-        paint.maskFilter || image.format() != QImage::Format_ARGB32_Premultiplied || !pathClipped()) {
-        return false;
+        paint.maskFilter || format != QImage::Format_ARGB32_Premultiplied || !pathClipped()) {
+        return std::nullopt;
     }
     RasterDevice& dev = device();
     if (dev.image->format() != QImage::Format_ARGB32_Premultiplied || !dev.image->isDetached()) {
-        return false;
+        return std::nullopt;
     }
     // The painter's map to the device is this one where the device's ratio is a power of two, which
     // `clipCoverage` asks.
     const std::optional<QPoint> at = bandedPlacement(deviceMatrix(), target, source, true);
     if (!at) {
-        return false;
+        return std::nullopt;
     }
-    const std::shared_ptr<const ClipCoverage> coverage =
+    std::shared_ptr<const ClipCoverage> coverage =
         clipCoverage(qint64(source.width()) * qint64(source.height()));
     if (!coverage) {
+        return std::nullopt;
+    }
+    return CoverageRows(*dev.image, *at, source.size().toSize(), std::move(coverage), paint.color.opacity());
+}
+
+bool RasterCanvas::Impl::layImageThroughClip(const QImage& image, const QRectF& source, const QRectF& target,
+                                             const Paint& paint) {
+    const std::optional<CoverageRows> rows = rowsThroughClip(source, target, paint, image.format());
+    if (!rows) {
         return false;
     }
-    layThroughCoverage(*dev.image, *at, image, source.toRect(), *coverage, paint.color.opacity());
+    if (rows->laysNothing()) {
+        return true;
+    }
+    const QRect from = source.toRect().intersected(image.rect());
+    for (int y = 0; y < from.height(); ++y) {
+        rows->lay(y, reinterpret_cast<const quint32*>(image.constScanLine(from.top() + y)) + from.left(), 0,
+                  from.width());
+    }
     return true;
 }
 

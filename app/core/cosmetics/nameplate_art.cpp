@@ -320,7 +320,7 @@ void clipPlate(canvas::Canvas& canvas, QSizeF size, double radius, bool rounded)
 }
 
 // The pixels of `image` that are not clear, as a few rectangles: rows taken in bands, each band's
-// runs of used columns (gaps of fewer than 24 columns bridged), and bands whose runs match merged.
+// runs of used columns (gaps of fewer than 24 columns bridged), and bands whose runs pair up merged.
 // Laying only these changes no pixel: a clear pixel laid source-over leaves the one under it.
 std::vector<QRect> usedRects(const QImage& image) {
     constexpr int kBand = 8;
@@ -355,14 +355,18 @@ std::vector<QRect> usedRects(const QImage& image) {
             runs.emplace_back(QPoint(x, top), QPoint(end, bottom - 1));
             x = end + 1;
         }
-        const bool same =
-            runs.size() == open.size() &&
-            std::equal(runs.begin(), runs.end(), open.begin(), [](const QRect& r, const QRect& o) {
-                return r.left() == o.left() && r.right() == o.right();
-            });
+        // A band whose runs pair with the open rectangles grows them where, widened to hold both, they
+        // stay apart: the clear pixels that takes in cost far less to lay than another draw does (a
+        // rounded plate's corners would start new rectangles at every band).
+        bool same = runs.size() == open.size();
+        for (size_t i = 0; same && i + 1 < runs.size(); ++i) {
+            same = std::max(runs[i].right(), open[i].right()) < std::min(runs[i + 1].left(), open[i + 1].left());
+        }
         if (same) {
-            for (QRect& o : open) {
-                o.setBottom(bottom - 1);
+            for (size_t i = 0; i < open.size(); ++i) {
+                open[i].setLeft(std::min(open[i].left(), runs[i].left()));
+                open[i].setRight(std::max(open[i].right(), runs[i].right()));
+                open[i].setBottom(bottom - 1);
             }
         } else {
             out.insert(out.end(), open.begin(), open.end());

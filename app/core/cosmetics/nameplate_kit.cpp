@@ -1471,7 +1471,8 @@ __attribute__((target("avx2"))) inline __m256i windowSamples(const quint32* row,
 // `laySegment` eight pixels at a time, with the same sums (the last one to seven pixels by it). Eight
 // pixels whose texel pairs start within 15 texels of the first one's, all inside rows of `texels`
 // texels, take their texels from a window of them (as a sprite's rows run along the canvas's,
-// sampled about a texel a pixel).
+// sampled about a texel a pixel); eight whose pairs start on neighbouring texels (most of them, at
+// about a texel a pixel) load them as they lie.
 __attribute__((target("avx2"))) void laySegmentWide(quint32* out, int xa, int xb, const quint32* upper,
                                                     const quint32* lower, quint32 wy, const qint32* ats,
                                                     bool roomPast, int texels) {
@@ -1481,6 +1482,7 @@ __attribute__((target("avx2"))) void laySegmentWide(quint32* out, int xa, int xb
                                              -128, 13, -128);
     const __m256i window = _mm256_set1_epi32(14);
     const __m256i seven = _mm256_set1_epi32(7);
+    const __m256i ramp = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i wyBoth = _mm256_set1_epi16(short(wy));
     int x = xa;
     for (; x + 7 <= xb; x += 8) {
@@ -1488,6 +1490,19 @@ __attribute__((target("avx2"))) void laySegmentWide(quint32* out, int xa, int xb
         const __m256i texel = _mm256_srai_epi32(at, 16);
         const int t0 = _mm256_cvtsi256_si32(texel);
         const __m256i idx = _mm256_sub_epi32(texel, _mm256_set1_epi32(t0));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(idx, ramp)) == -1 && t0 >= 0 && t0 + 9 <= texels) {
+            const __m256i w = _mm256_shuffle_epi8(at, weights);
+            __m256i src = mixEight(_mm256_loadu_si256(reinterpret_cast<const __m256i_u*>(upper + t0)),
+                                   _mm256_loadu_si256(reinterpret_cast<const __m256i_u*>(upper + t0 + 1)), w);
+            if (wy != 0) {
+                src = mixEight(src,
+                               mixEight(_mm256_loadu_si256(reinterpret_cast<const __m256i_u*>(lower + t0)),
+                                        _mm256_loadu_si256(reinterpret_cast<const __m256i_u*>(lower + t0 + 1)), w),
+                               wyBoth);
+            }
+            overEight(out + x, src);
+            continue;
+        }
         const __m256i outside =
             _mm256_or_si256(_mm256_cmpgt_epi32(idx, window), _mm256_cmpgt_epi32(_mm256_setzero_si256(), idx));
         if (t0 >= 0 && t0 + 17 <= texels && _mm256_testz_si256(outside, outside)) {
@@ -2239,7 +2254,9 @@ bool RowMeshPixels::addGrid(const QImage& sprite, const std::vector<QPointF>& po
         const auto wy = quint32(down & 0xFF);
         const quint64* const upperBlocks = blocks.bits.data() + spriteY * blocks.words;
         const quint64* const lowerBlocks = blocks.bits.data() + nextY * blocks.words;
-        auto* const out = reinterpret_cast<quint32*>(bits + stride * (y - rect.top())) - rect.left();
+        auto* const out = (rowsOut_ != nullptr ? rowPixels_.data()
+                                               : reinterpret_cast<quint32*>(bits + stride * (y - rect.top()))) -
+                          rect.left();
         const GridCell* const cells = rest.cells.data() + size_t(k) * size_t(columns);
         // A cell whose texels on the row's sprite rows are clear lays nothing, and a row of such cells
         // (above the tallest blade) needs no crossings; nor do the clear cells before the row's first
@@ -2363,7 +2380,10 @@ bool RowMeshPixels::addGrid(const QImage& sprite, const std::vector<QPointF>& po
         }
         flush();
         // Only what was laid is drawn: cells over clear texels leave their pixels clear.
-        if (laidFrom <= laidTo) {
+        if (laidFrom <= laidTo && rowsOut_ != nullptr) {
+            rowsOut_->lay(y - rect.top(), out + rect.left(), laidFrom - rect.left(), laidTo + 1 - rect.left());
+            std::fill(out + laidFrom, out + laidTo + 1, 0u);
+        } else if (laidFrom <= laidTo) {
             left = std::min(left, laidFrom);
             right = std::max(right, laidTo);
             top = std::min(top, y);
@@ -2374,6 +2394,31 @@ bool RowMeshPixels::addGrid(const QImage& sprite, const std::vector<QPointF>& po
         dirty_ = dirty_.united(QRect(QPoint(left, top), QPoint(right, bottom)));
     }
     return true;
+}
+
+bool RowMeshPixels::layGrid(canvas::Canvas& canvas, const canvas::Paint& paint, const QImage& sprite,
+                            const std::vector<QPointF>& positions, const std::vector<QPointF>& texture,
+                            int columns, int rows) {
+    if (image_.isNull()) {
+        return false;
+    }
+    auto* raster = dynamic_cast<canvas::RasterCanvas*>(&canvas);
+    std::optional<canvas::CoverageRows> through;
+    if (raster != nullptr && dirty_.isEmpty()) {
+        through = raster->rowsThroughClip(device_.inverted().mapRect(QRectF(rect_)), rect_.size(), paint);
+    }
+    if (!through) {
+        if (!addGrid(sprite, positions, texture, columns, rows)) {
+            return false;
+        }
+        lay(canvas, paint);
+        return true;
+    }
+    rowPixels_.resize(size_t(rect_.width()));
+    rowsOut_ = &*through;
+    const bool laid = addGrid(sprite, positions, texture, columns, rows);
+    rowsOut_ = nullptr;
+    return laid;
 }
 
 void RowMeshPixels::lay(canvas::Canvas& canvas, const canvas::Paint& paint) {

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "libs/canvas/canvas.h"
+#include "libs/canvas/clip_coverage.h"
 #include "libs/canvas/paint.h"
 #include "libs/canvas/path.h"
 #include "libs/canvas/rasterizer.h"
@@ -222,6 +223,12 @@ public:
                  const std::vector<QPointF>& texture, int columns, int rows);
     // Draws what was added with `paint` and clears the image.
     void lay(canvas::Canvas& canvas, const canvas::Paint& paint);
+    // `addGrid`, then `lay`: where nothing else waits to be laid and the canvas lays such an image
+    // through its clip by hand, each row goes onto the canvas as it is made (the same bytes, without
+    // the image's memory passed twice). False, and nothing drawn, where `addGrid` refuses the mesh.
+    bool layGrid(canvas::Canvas& canvas, const canvas::Paint& paint, const QImage& sprite,
+                 const std::vector<QPointF>& positions, const std::vector<QPointF>& texture, int columns,
+                 int rows);
 
     qsizetype bytes() const { return image_.sizeInBytes(); }
 
@@ -288,6 +295,10 @@ private:
     QRectF area_;
     QRect rect_;   // the device pixels of the image
     QRect dirty_;  // device pixels written since the last lay
+    // Where `layGrid` lays each row as it is made: the row's pixels (clear between rows) and the rows
+    // laying them onto the canvas.
+    std::vector<quint32> rowPixels_;
+    const canvas::CoverageRows* rowsOut_ = nullptr;
     // A mesh's vertices snapped, its triangles set up, in their order by first row and those crossing
     // the row at hand: kept so a frame allocates nothing.
     std::vector<canvas::FixedPoint> snapped_;

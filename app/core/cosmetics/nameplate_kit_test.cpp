@@ -12,9 +12,11 @@
 
 #include "core/cosmetics/cosmetic_art.h"
 #include "libs/canvas/call_log_canvas.h"
+#include "libs/canvas/clip_coverage.h"
 #include "libs/canvas/canvas_test_support.h"
 #include "libs/canvas/picture.h"
 #include "libs/canvas/raster_canvas.h"
+#include "libs/canvas/rrect.h"
 #include "libs/canvas/vertices.h"
 
 namespace zt::cosmetics {
@@ -495,6 +497,88 @@ TEST(NameplateKit, AGridLaidRowByRowLaysWhatItsTrianglesLay) {
     meshes.lay(canvas, canvas::Paint());
     canvas.end();
     EXPECT_EQ(canvas::testing::maxDifference(image, canvas::testing::blank(40, 24)), 0);
+}
+
+// A grid laid straight onto a canvas under a rounded clip, a row at a time, lays the bytes of laying its
+// image through the clip: over a patterned ground, at whole and part scales and places, with the
+// grid reaching past the clip and the canvas on every side, eight or four pixels at a time, and where
+// another mesh waits to be laid (both are then laid as one image).
+TEST(NameplateKit, AGridLaidStraightThroughTheClipLaysWhatItsImageLays) {
+    QImage sprite(96, 48, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < sprite.height(); ++y) {
+        for (int x = 0; x < sprite.width(); ++x) {
+            const bool clear = (x >= 30 && x < 50 && y < 20) || (x + 2 * y) % 23 < 3;
+            const int a = (x * 11 + y * 5) % 3 == 0 ? 255 : 40 + (x * y) % 200;
+            sprite.setPixel(x, y, clear ? 0u : qPremultiply(qRgba((7 * x) % 256, (3 * y) % 256, 120, a)));
+        }
+    }
+    QImage ground(82, 56, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < ground.height(); ++y) {
+        for (int x = 0; x < ground.width(); ++x) {
+            ground.setPixel(x, y, qRgb((5 * x + 3 * y) % 256, (x * y) % 256, (9 * y) % 256));
+        }
+    }
+    constexpr int kColumns = 7;
+    constexpr int kRows = 4;
+    struct Case {
+        double scale;
+        QPointF place;
+        double sway;
+    };
+    const Case cases[] = {{1, {0, 0}, 1.4}, {2, {0, 0}, -2.2}, {2, {0.5, 0.25}, 1.9}, {1.5, {0.3, 0.6}, 2.6}};
+    for (const Case& c : cases) {
+        std::vector<QPointF> positions;
+        std::vector<QPointF> texture;
+        for (int j = 0; j <= kColumns; ++j) {
+            for (int k = 0; k <= kRows; ++k) {
+                const double lean = (kRows - k) / double(kRows);
+                const double x = -3 + 6.5 * j;
+                const double y = -1.5 + 7.5 * k;
+                positions.emplace_back(x + c.sway * lean * lean * std::sin(1.9 * j + 0.3), y);
+                texture.emplace_back(c.scale * x + 2, c.scale * y);
+            }
+        }
+        std::vector<QPointF> pending = {{2, 2}, {14, 3}, {6, 12}};
+        std::vector<QPointF> pendingTexture = {{4, 4}, {28, 6}, {12, 24}};
+        for (const bool withPending : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "scale " << c.scale << " at " << c.place.x() << ","
+                                              << c.place.y() << " sway " << c.sway
+                                              << (withPending ? " after another mesh" : ""));
+            const auto laid = [&](bool straight) {
+                QImage image = ground.copy();
+                canvas::RasterCanvas canvas(image);
+                canvas.translate(c.place.x(), c.place.y());
+                canvas.scale(c.scale);
+                canvas.clipRRect(canvas::RRect::fromRectAndRadius(QRectF(1.3, 0.6, 36.2, 24.1), 7.5),
+                                 canvas::ClipOp::Intersect, true);
+                RowMeshPixels meshes;
+                EXPECT_TRUE(meshes.begin(canvas, QRectF(-6, -4, 60, 36)));
+                if (withPending) {
+                    EXPECT_TRUE(meshes.add(sprite, pending, pendingTexture, {0, 1, 2}));
+                }
+                if (straight) {
+                    EXPECT_TRUE(meshes.layGrid(canvas, canvas::Paint(), sprite, positions, texture, kColumns, kRows));
+                } else {
+                    EXPECT_TRUE(meshes.addGrid(sprite, positions, texture, kColumns, kRows));
+                    meshes.lay(canvas, canvas::Paint());
+                }
+                canvas.end();
+                return image;
+            };
+            const canvas::ClipCoverage::Use use = canvas::ClipCoverage::setUse(canvas::ClipCoverage::Use::Always);
+            const quint64 before = canvas::ClipCoverage::laid();
+            const QImage straight = laid(true);
+            EXPECT_GT(canvas::ClipCoverage::laid(), before);
+            RowMeshPixels::layFourAtATime(true);
+            const QImage four = laid(true);
+            RowMeshPixels::layFourAtATime(false);
+            canvas::ClipCoverage::setUse(use);
+            const QImage throughImage = laid(false);
+            EXPECT_TRUE(canvas::testing::sameBytes(straight, throughImage));
+            EXPECT_TRUE(canvas::testing::sameBytes(four, throughImage));
+            EXPECT_FALSE(canvas::testing::sameBytes(throughImage, ground));
+        }
+    }
 }
 
 // One object laying grid after grid, as a plate's layers take turns frame after frame, lays the bytes

@@ -312,7 +312,7 @@ bool SummerMeadowPlate::layGrass(canvas::Canvas& canvas, const PlateShape& shape
         meshPoints(shape, layer, t, positions_, texture_);
         // Each mesh is laid through the canvas's clip by itself, as each is drawn through it, which
         // matters where the clip covers a pixel in part.
-        if (sway_.addGrid(grass->image(), positions_, texture_, meshColumns(shape), 4) ||
+        if (!sway_.layGrid(canvas, Paint(), grass->image(), positions_, texture_, meshColumns(shape), 4) &&
             sway_.add(grass->image(), positions_, texture_, triangles)) {
             sway_.lay(canvas, Paint());
         }

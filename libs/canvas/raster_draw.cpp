@@ -428,14 +428,24 @@ void RasterCanvas::drawImage(const QImage& image, QPointF topLeft, const Paint& 
                   paint);
 }
 
+namespace {
+
+// The paint an image is drawn with: the image takes the place of its shader, and it is filled.
+Paint imagePaint(const Paint& input) {
+    Paint paint = input;
+    paint.shader.reset();
+    paint.style = PaintStyle::Fill;
+    return paint;
+}
+
+}  // namespace
+
 void RasterCanvas::drawImageRect(const QImage& image, const QRectF& source, const QRectF& target,
                                  const Paint& input) {
     if (d_->ended || d_->device().discard || image.isNull() || source.isEmpty() || target.isEmpty()) {
         return;
     }
-    Paint paint = input;
-    paint.shader.reset();
-    paint.style = PaintStyle::Fill;
+    Paint paint = imagePaint(input);
     if (paint.imageFilter) {
         const FilteredDraw split = splitFilter(paint);
         saveLayer(std::nullopt, split.layer);
@@ -475,10 +485,7 @@ std::optional<CoverageRows> RasterCanvas::rowsThroughClip(const QRectF& target, 
     if (d_->ended || d_->device().discard || size.isEmpty() || target.isEmpty() || input.imageFilter) {
         return std::nullopt;
     }
-    // As `drawImageRect` takes the paint.
-    Paint paint = input;
-    paint.shader.reset();
-    paint.style = PaintStyle::Fill;
+    const Paint paint = imagePaint(input);
     if (!Impl::painterCanDraw(paint) || paint.colorFilter) {
         return std::nullopt;
     }

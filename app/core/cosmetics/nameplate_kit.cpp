@@ -1468,6 +1468,13 @@ __attribute__((target("avx2"))) inline __m256i windowSamples(const quint32* row,
     return mixEight(x0, x1, w);
 }
 
+// Eight pixels' samples of one sprite row whose texel pairs start on the eight texels from `row`, weighed
+// by `w` (`mixEight`'s): `windowSamples`' sums for pairs that need no picking.
+__attribute__((target("avx2"))) inline __m256i neighbourSamples(const quint32* row, __m256i w) {
+    return mixEight(_mm256_loadu_si256(reinterpret_cast<const __m256i_u*>(row)),
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i_u*>(row + 1)), w);
+}
+
 // `laySegment` eight pixels at a time, with the same sums (the last one to seven pixels by it). Eight
 // pixels whose texel pairs start within 15 texels of the first one's, all inside rows of `texels`
 // texels, take their texels from a window of them (as a sprite's rows run along the canvas's,
@@ -1492,13 +1499,9 @@ __attribute__((target("avx2"))) void laySegmentWide(quint32* out, int xa, int xb
         const __m256i idx = _mm256_sub_epi32(texel, _mm256_set1_epi32(t0));
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(idx, ramp)) == -1 && t0 >= 0 && t0 + 9 <= texels) {
             const __m256i w = _mm256_shuffle_epi8(at, weights);
-            __m256i src = mixEight(_mm256_loadu_si256(reinterpret_cast<const __m256i_u*>(upper + t0)),
-                                   _mm256_loadu_si256(reinterpret_cast<const __m256i_u*>(upper + t0 + 1)), w);
+            __m256i src = neighbourSamples(upper + t0, w);
             if (wy != 0) {
-                src = mixEight(src,
-                               mixEight(_mm256_loadu_si256(reinterpret_cast<const __m256i_u*>(lower + t0)),
-                                        _mm256_loadu_si256(reinterpret_cast<const __m256i_u*>(lower + t0 + 1)), w),
-                               wyBoth);
+                src = mixEight(src, neighbourSamples(lower + t0, w), wyBoth);
             }
             overEight(out + x, src);
             continue;
@@ -2380,15 +2383,18 @@ bool RowMeshPixels::addGrid(const QImage& sprite, const std::vector<QPointF>& po
         }
         flush();
         // Only what was laid is drawn: cells over clear texels leave their pixels clear.
-        if (laidFrom <= laidTo && rowsOut_ != nullptr) {
+        if (laidFrom > laidTo) {
+            continue;
+        }
+        if (rowsOut_ != nullptr) {
             rowsOut_->lay(y - rect.top(), out + rect.left(), laidFrom - rect.left(), laidTo + 1 - rect.left());
             std::fill(out + laidFrom, out + laidTo + 1, 0u);
-        } else if (laidFrom <= laidTo) {
-            left = std::min(left, laidFrom);
-            right = std::max(right, laidTo);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
+            continue;
         }
+        left = std::min(left, laidFrom);
+        right = std::max(right, laidTo);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
     }
     if (left <= right && top <= bottom) {
         dirty_ = dirty_.united(QRect(QPoint(left, top), QPoint(right, bottom)));

@@ -1,10 +1,10 @@
 // The credits pages against the stand-in in a window: the purchase screen (packs with their number,
 // chip and ribbon, card payment unavailable, offline, a card checkout that is paid in the browser and
 // updates the balance, a waiting dialog that a page covers and that still polls and shows the paid
-// outcome, a refused launcher), the history (kinds, amounts,
-// shortened descriptions, paging that keeps its list and token on failures) and the paywall (a dismissal and
-// a purchase that falls short answer false or keep it open; one that reaches the cost answers true, also when
-// a page covered the paywall meanwhile).
+// outcome, a paid answer whose purchase cannot be read, a refused launcher), the history (kinds,
+// amounts, shortened descriptions, paging that keeps its list and token on failures) and the paywall
+// (a dismissal and a purchase that falls short answer false or keep it open; one that reaches the
+// cost answers true, also when a page covered the paywall meanwhile).
 
 #include <gtest/gtest.h>
 
@@ -232,6 +232,28 @@ TEST_F(CreditsScreensTest, APagePushedOverTheWaitingDialogKeepsThePollAndThePaid
         testing::spinUntil([&] { return top() && top()->objectName() == u"purchase-success-dialog"_s; }));
     EXPECT_EQ(top()->findChild<QLabel*>(u"purchase-success-added"_s)->text(), u"+200 credits"_s);
     EXPECT_FALSE(screen->buying());
+}
+
+TEST_F(CreditsScreensTest, APaidCheckoutWhosePurchaseCannotBeReadEndsTheWaitWithTheErrorAndTheFreshBalance) {
+    QList<std::optional<qint64>> shown;
+    QObject::connect(&credits_->balanceNotifier(), &BalanceNotifier::valueChanged,
+                     [&](std::optional<qint64> v) { shown.append(v); });
+    stub_.scriptAlways(u"GET"_s, fake::base::credits + u"/purchase/checkout/<id>"_s,
+                       Step::respond(fake::Reply::json(
+                           QJsonObject{{"status"_L1, u"paid"_s}, {"creditsAdded"_L1, u"lots"_s}})));
+    PurchaseCreditsScreen* screen = openPurchase();
+    Q_EMIT card(screen, u"credits_100"_s)->buy();
+    ASSERT_TRUE(testing::spinUntil([&] { return !screen->buying(); }));
+    EXPECT_EQ(top(), screen) << "the waiting dialog has closed";
+    EXPECT_EQ(window_.said(), QStringList{AppLocalizations::of(screen).checkoutPaidUnreadable()});
+    EXPECT_EQ(credits_->balance(), 500) << "read afresh from the service";
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.last(), 500);
+    int polls = 0;
+    for (const auto& request : stub_.log().requests()) {
+        polls += request.path.startsWith(fake::base::credits + u"/purchase/checkout/"_s) ? 1 : 0;
+    }
+    EXPECT_EQ(polls, 1) << "no more polling after a paid answer";
 }
 
 TEST_F(CreditsScreensTest, ARefusedLauncherShowsNoDialogButTheFailure) {

@@ -216,6 +216,10 @@ QSize VideoMessageBubble::sizeHint() const {
 }
 
 void VideoMessageBubble::setClip(const Attachment& attachment, const QString& clipId, bool shadow) {
+    // The list binds its rows' bubbles at every layout: the same clip again changes nothing (a repaint
+    // here would paint the rows under the bubble, which lay the list out and bind again).
+    if (clipId == id_ && shadow == shadow_ && attachment == attachment_)
+        return;
     const bool samePoster = poster_ && attachment.thumbnailUrl == attachment_.thumbnailUrl;
     attachment_ = attachment;
     id_ = clipId;

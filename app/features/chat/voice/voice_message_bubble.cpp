@@ -100,6 +100,10 @@ VoiceMessageBubble::VoiceMessageBubble(QWidget* parent, VoicePlayback* playback,
 VoiceMessageBubble::~VoiceMessageBubble() = default;
 
 void VoiceMessageBubble::setClip(const Attachment& attachment, const QString& playbackId, bool shadow) {
+    // The list binds its rows' bubbles at every layout: the same clip again changes nothing (a repaint
+    // here would paint the rows under the bubble, which lay the list out and bind again).
+    if (playbackId == id_ && shadow == shadow_ && attachment == attachment_)
+        return;
     attachment_ = attachment;
     id_ = playbackId;
     shadow_ = shadow;

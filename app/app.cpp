@@ -49,6 +49,7 @@
 #include "core/theme/theme_cubit.h"
 #include "core/theme/theme_scope.h"
 #include "core/utils/calm_moment.h"
+#include "core/utils/keyboard_reconciler.h"
 #include "core/utils/top_snackbar.h"
 #include "features/auth/data/auth_repository.h"
 #include "features/auth/domain/current_user.h"
@@ -199,6 +200,9 @@ void MyApp::initState() {
 
     // Lifecycle: the window's state, mapped as the desktop knows it (never paused by the tray).
     desktopLifecycle_ = new DesktopLifecycle(window(), this);
+    // Focus and keyboard come back as they were when the window returns; every later state change
+    // reaches the reconciler through the lifecycle steps.
+    KeyboardReconciler::attach();
     // The chat sounds play only while the window is in front.
     appLifecycleNow() = desktopLifecycle_->current();
 

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/connection/app_returns.h"
 #include "core/navigation/route.h"
 
 namespace zt {
@@ -289,6 +290,24 @@ void KeyboardReconciler::onLifecycleChanged(Qt::ApplicationState appState) {
         s.toRestore = s.lastEditable;
     } else {
         s.toRestore.clear();
+    }
+}
+
+void KeyboardReconciler::onLifecycleChanged(AppLifecycleState appState) {
+    switch (appState) {
+        case AppLifecycleState::resumed:
+            onLifecycleChanged(Qt::ApplicationActive);
+            return;
+        case AppLifecycleState::inactive:
+            onLifecycleChanged(Qt::ApplicationInactive);
+            return;
+        case AppLifecycleState::paused:
+            onLifecycleChanged(Qt::ApplicationSuspended);
+            return;
+        case AppLifecycleState::hidden:
+        case AppLifecycleState::detached:
+            onLifecycleChanged(Qt::ApplicationHidden);
+            return;
     }
 }
 

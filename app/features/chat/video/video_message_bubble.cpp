@@ -68,6 +68,15 @@ private:
     QString text_;
 };
 
+QColor backgroundOf(const ColorScheme& c) {
+    return c.surfaceContainerHighest.isValid() ? c.surfaceContainerHighest : c.surface;
+}
+
+// The bubble's corners: the theme's radius for 12.
+qreal cornerOf(const QWidget* bubble) {
+    return zt(bubble).borderRadius(12);
+}
+
 // The 40-pixel movie outline on the background colour: no poster to show.
 class NoPoster final : public QWidget {
 public:
@@ -76,8 +85,12 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
         const ColorScheme& c = ThemeScope::of(this)->scheme;
-        p.fillRect(rect(), c.surfaceContainerHighest.isValid() ? c.surfaceContainerHighest : c.surface);
+        const qreal r = cornerOf(this);
+        QPainterPath box;
+        box.addRoundedRect(QRectF(rect()), r, r);
+        p.fillPath(box, backgroundOf(c));
         const QRectF icon(width() / 2.0 - 20, height() / 2.0 - 20, 40, 40);
         paintVideoIcon(p, VideoIcon::movie, icon,
                        c.onSurfaceVariant.isValid() ? c.onSurfaceVariant : c.onSurface);
@@ -169,6 +182,7 @@ VideoMessageBubble::VideoMessageBubble(QWidget* parent, VideoPlayback* playback)
     picture_ = new VideoPictureView(playback_, true, this);
     centre_ = new VideoControlButton({}, this);
     centre_->resize(kCircle, kCircle);
+    // The ring stands on the primary circle: it takes the on-primary colour (set with the state).
     spinner_ = new ProgressSpinner(24, 2.5, std::nullopt, centre_);
     spinner_->setAttribute(Qt::WA_TransparentForMouseEvents);
     spinner_->setGeometry((kCircle - 24) / 2, (kCircle - 24) / 2, 24, 24);
@@ -212,7 +226,8 @@ VideoMessageBubble::VideoMessageBubble(QWidget* parent, VideoPlayback* playback)
 VideoMessageBubble::~VideoMessageBubble() = default;
 
 QSize VideoMessageBubble::sizeHint() const {
-    return sizeFor(attachment_.width, attachment_.height).toSize();
+    return sizeFor(attachment_.width, attachment_.height).toSize() +
+           QSize(0, shadow_ ? int(kBubbleShadowRoom) : 0);
 }
 
 void VideoMessageBubble::setClip(const Attachment& attachment, const QString& clipId, bool shadow) {
@@ -273,20 +288,27 @@ VideoMessageBubble::Shown VideoMessageBubble::shown() const {
     return s;
 }
 
+QRect VideoMessageBubble::box() const {
+    // With the shadow the widget is taller than the bubble by the shadow's room below it.
+    return QRect(0, 0, width(), std::max(0, height() - (shadow_ ? int(kBubbleShadowRoom) : 0)));
+}
+
 void VideoMessageBubble::place() {
-    const QRect all = rect();
+    const QRect all = box();
+    const qreal r = cornerOf(this);
+    placedRadius_ = r;
     noPoster_->setGeometry(all);
     if (poster_) {
         poster_->setGeometry(all);
         QPainterPath clip;
-        clip.addRoundedRect(QRectF(all), 12, 12);
+        clip.addRoundedRect(QRectF(all), r, r);
         poster_->setClipPath(clip);
     }
     picture_->setGeometry(all);
-    picture_->setCornerRadius(12);
-    centre_->move((width() - kCircle) / 2, (height() - kCircle) / 2);
-    length_->move(8, height() - 8 - length_->height());
-    full_->move(width() - 8 - full_->width(), 8);
+    picture_->setCornerRadius(r);
+    centre_->move((all.width() - kCircle) / 2, (all.height() - kCircle) / 2);
+    length_->move(8, all.height() - 8 - length_->height());
+    full_->move(all.width() - 8 - full_->width(), 8);
     mute_->move(full_->x() - 8 - mute_->width(), 8);
 }
 
@@ -302,6 +324,7 @@ void VideoMessageBubble::changed() {
     const QColor primary = ThemeScope::of(this)->scheme.primary;
     const QColor onPrimary = ThemeScope::of(this)->scheme.onPrimary;
     const QColor error = ThemeScope::of(this)->scheme.error;
+    spinner_->setColor(onPrimary);
     spinner_->setVisible(s.loading && !s.failed);
     if (s.failed) {
         centre_->setObjectName(u"video-failed-"_s + id_);
@@ -343,7 +366,7 @@ void VideoMessageBubble::changed() {
     }
     if (s.shownTime) {
         static_cast<LengthChip*>(length_)->setText(formatVoiceDuration(*s.shownTime));
-        length_->move(8, height() - 8 - length_->height());
+        length_->move(8, box().height() - 8 - length_->height());
         length_->show();
     } else {
         length_->hide();
@@ -364,6 +387,10 @@ void VideoMessageBubble::changed() {
         });
     }
     setCursor(s.showing ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    // The corners follow the theme in effect.
+    if (cornerOf(this) != placedRadius_) {
+        place();
+    }
     update();
 }
 
@@ -371,15 +398,19 @@ void VideoMessageBubble::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const ColorScheme& c = ThemeScope::of(this)->scheme;
-    QPainterPath box;
-    box.addRoundedRect(QRectF(rect()), 12, 12);
-    p.fillPath(box, c.surfaceContainerHighest.isValid() ? c.surfaceContainerHighest : c.surface);
+    const qreal r = cornerOf(this);
+    const QRectF bubble(box());
+    if (shadow_) {
+        paintBubbleShadow(p, bubble, r, c.shadow.isValid() ? c.shadow : QColor(Qt::black));
+    }
+    QPainterPath shape;
+    shape.addRoundedRect(bubble, r, r);
+    p.fillPath(shape, backgroundOf(c));
 }
 
 void VideoMessageBubble::mouseReleaseEvent(QMouseEvent* event) {
     // While the picture shows, a tap anywhere pauses or resumes.
-    if (event->button() == Qt::LeftButton && shown().showing &&
-        rect().contains(event->position().toPoint())) {
+    if (event->button() == Qt::LeftButton && shown().showing && box().contains(event->position().toPoint())) {
         async::detach(tapPlay(), u"VideoToggle"_s);
         return;
     }

@@ -190,9 +190,35 @@ void ChannelActionButton::setBusy(bool busy) {
 
 bool ChannelActionButton::event(QEvent* event) {
     if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange) {
+        followWindow();
         refresh();
     }
     return QWidget::event(event);
+}
+
+void ChannelActionButton::followWindow() {
+    QWidget* top = window();
+    if (top == this) {
+        top = nullptr;
+    }
+    if (top == window_.data()) {
+        return;
+    }
+    if (window_) {
+        window_->removeEventFilter(this);
+    }
+    window_ = top;
+    if (top) {
+        top->installEventFilter(this);
+    }
+}
+
+bool ChannelActionButton::eventFilter(QObject* watched, QEvent* event) {
+    // The cap is a share of the window's width: worked out again whenever the window is resized.
+    if (watched == window_.data() && event->type() == QEvent::Resize) {
+        refresh();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ChannelActionButton::refresh() {

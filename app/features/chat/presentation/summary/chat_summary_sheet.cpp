@@ -19,10 +19,12 @@
 #include "core/navigation/overlays.h"
 #include "core/services/credits_service.h"
 #include "core/services/websocket_service.h"
+#include "core/theme/theme_scope.h"
 #include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/rounded_panel.h"
 #include "core/widgets/theme_follow.h"
 #include "features/chat/data/services/chat_summary_service.h"
 #include "features/chat/presentation/bloc/messages_bloc.h"
@@ -489,14 +491,18 @@ QWidget* ChatSummaryBottomSheet::loadedView(const ChatSummaryLoaded& loaded) {
     column->setContentsMargins(20, 16, 20, 16);
     column->setSpacing(12);
     if (loaded.isOutdated) {
-        auto* chip = new QWidget(view);
+        // A small rounded chip in the tertiary container colours: the tertiary tone, faint.
+        auto* chip = new RoundedPanel(8, view);
         chip->setObjectName(u"chat-summary-stale"_s);
-        chip->setAutoFillBackground(true);
-        QPalette cp = chip->palette();
-        QColor ground = tokens.colors.secondary;
-        ground.setAlphaF(0.18f);
-        cp.setColor(QPalette::Window, ground);
-        chip->setPalette(cp);
+        followTheme(
+            chip,
+            [chip, view](const ZtTokens&) {
+                const ColorScheme& scheme = ThemeScope::of(view)->scheme;
+                QColor ground = scheme.tertiary.isValid() ? scheme.tertiary : scheme.secondary;
+                ground.setAlphaF(0.18f);
+                chip->setFill(ground);
+            },
+            "stale-chip");
         auto* chipRow = new QHBoxLayout(chip);
         chipRow->setContentsMargins(10, 4, 12, 4);
         chipRow->setSpacing(6);

@@ -220,7 +220,8 @@ QCoro::Task<void> AuthBloc::onAuthCheckRequested(Emitter emit) {
         }
     } catch (const async::OwnerGone&) {
         throw;
-    } catch (const std::exception& e) {
+    } catch (...) {
+        const std::exception& e = caughtException();
         // An unreadable copy is no copy: the session check below still decides.
         qCInfo(lcAuth) << "[AuthBloc] the profile copy could not be read:" << e.what();
     }
@@ -453,7 +454,8 @@ QCoro::Task<void> AuthBloc::onSocialSignInRequested(AuthSocialSignInRequested ev
                 linked = co_await social_.getLinkedProviders();
             } catch (const async::OwnerGone&) {
                 throw;
-            } catch (const std::exception& e) {
+            } catch (...) {
+                const std::exception& e = caughtException();
                 // The list is a nicety: the sign-in stands without it.
                 qCInfo(lcAuth) << "[AuthBloc] the linked providers could not be read:" << e.what();
             }
@@ -502,7 +504,8 @@ QCoro::Task<void> AuthBloc::onSignOutRequested(Emitter emit) {
         Analytics::signedOut();
     } catch (const async::OwnerGone&) {
         throw;
-    } catch (const std::exception& e) {
+    } catch (...) {
+        const std::exception& e = caughtException();
         qCInfo(lcAuth) << "[AuthBloc] forgetting the user at sign-out failed:" << e.what();
     }
     ensureOpen(emit);
@@ -582,7 +585,8 @@ QCoro::Task<void> AuthBloc::onUserRefreshRequested(Emitter emit) {
         current = co_await repository_.getCurrentUser();
     } catch (const async::OwnerGone&) {
         throw;
-    } catch (const std::exception& e) {
+    } catch (...) {
+        const std::exception& e = caughtException();
         qCInfo(lcAuth) << "[AuthBloc] the user refresh failed:" << e.what();
         co_return;
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -267,7 +268,12 @@ TEST_F(MainNavigationScreenTest, TheProfileDotGoesOnceTheProfileTabWasShown) {
     };
     ASSERT_NE(dotOf(), nullptr);
     EXPECT_TRUE(dotOf()->shows());
+    // Marking the tab seen changes the destinations while the tap is still being delivered: the
+    // tapped button takes them in place rather than being deleted inside its own click.
+    const QPointer<NavigationDestinationButton> tapped = screen_->frame()->bar()->button(4);
     tap(4);
+    ASSERT_TRUE(tapped);
+    EXPECT_EQ(screen_->frame()->bar()->button(4), tapped.data());
     ASSERT_NE(dotOf(), nullptr);
     EXPECT_FALSE(dotOf()->shows());
     EXPECT_FALSE(discovery.isUnseen(QStringLiteral("themes.tab")));

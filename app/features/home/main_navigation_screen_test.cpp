@@ -279,6 +279,21 @@ TEST_F(MainNavigationScreenTest, TheProfileDotGoesOnceTheProfileTabWasShown) {
     EXPECT_FALSE(discovery.isUnseen(QStringLiteral("themes.tab")));
 }
 
+TEST_F(MainNavigationScreenTest, AnOlderScreenGoingLeavesTheNewerScreensTab) {
+    open();
+    MainNavigationScreen* older = screen_;
+    auto* newer = new MainNavigationScreen(services_, clock_);
+    layout_->addWidget(newer);
+    newer->switchToTab(3);
+    delete older;
+    EXPECT_EQ(MainNavigationScreen::currentTab().value(), 3);
+    EXPECT_EQ(MainNavigationScreen::globalKey(), newer);
+    screen_ = newer;
+    delete newer;
+    screen_ = nullptr;
+    EXPECT_EQ(MainNavigationScreen::currentTab().value(), 0) << "the last screen going resets it";
+}
+
 TEST_F(MainNavigationScreenTest, TheStartUpConversationRunsInOrder) {
     open();
     ASSERT_TRUE(waitForFirstFrame());

@@ -46,6 +46,7 @@
 #include "core/services/shortcuts/system_shortcuts.h"
 #include "core/services/websocket_service.h"
 #include "core/storage/local_stores.h"
+#include "core/theme/system_brightness.h"
 #include "core/theme/theme_cubit.h"
 #include "core/theme/theme_scope.h"
 #include "core/utils/calm_moment.h"
@@ -144,12 +145,6 @@ ParsedLink parseLink(const DeepLinkService& links, const QUrl& uri) {
 // The interface's text size at a text scale of 1 on the desktop.
 constexpr double kBasePointSize = 9.0;
 
-// Whether the system showed a dark palette before the first theme was applied over it.
-bool systemIsDark() {
-    static const bool dark = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
-    return dark;
-}
-
 }  // namespace
 
 RootHome homeFor(AuthStatus status, bool hasChats) {
@@ -181,7 +176,9 @@ MyApp::MyApp(locator::Locator& registry, Repositories repositories, QWidget* par
     : QWidget(parent), registry_(registry), repositories_(repositories) {
     setObjectName(QStringLiteral("MyApp"));
     setWindowTitle(QStringLiteral("Zantux"));
-    systemIsDark();
+    // Read before the first theme covers the platform's palette; "auto" follows it from then on.
+    brightness_ = new SystemBrightness(this);
+    connect(brightness_, &SystemBrightness::changed, this, [this] { applyTheme(); });
     initState();
     buildApp();
     initRouting();
@@ -901,7 +898,7 @@ void MyApp::applyLocale() {
 
 void MyApp::applyTheme() {
     const MaterialThemes themes = registry_.get<ThemeCubit>().state().materialThemes();
-    ThemeScope::setAppTheme(themes.resolve(systemIsDark()));
+    ThemeScope::setAppTheme(themes.resolve(brightness_->dark()));
 }
 
 void MyApp::applyTextScale() {

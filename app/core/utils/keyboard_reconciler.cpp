@@ -42,6 +42,20 @@ State& state() {
     return s;
 }
 
+// The state lives until the process ends, its timers only as long as the application object: they
+// go in its destructor, while the event loop they were started on still exists.
+void endTimersWithTheApplication() {
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        qAddPostRoutine([] {
+            State& s = state();
+            s.strayTimer.reset();
+            s.keptTimer.reset();
+        });
+    }
+}
+
 KeyboardReconciler::Keyboard defaultKeyboard() {
     return {[] {
                 return QGuiApplication::inputMethod() != nullptr &&
@@ -120,6 +134,7 @@ void scheduleStrayCheck() {
         return;
     }
     if (!KeyboardReconciler::isEditable(primaryFocus()) && !s.strayTimer) {
+        endTimersWithTheApplication();
         s.strayTimer = std::make_unique<QTimer>();
         s.strayTimer->setSingleShot(true);
         QObject::connect(s.strayTimer.get(), &QTimer::timeout, [] {
@@ -200,6 +215,7 @@ void reconcile(quint64 resume) {
     const bool up = keyboardIsUp();
     if (KeyboardReconciler::showNeedsNewConnection && KeyboardReconciler::showNeedsNewConnection() && !up) {
         const QPointer<QWidget> kept = focus;
+        endTimersWithTheApplication();
         s.keptTimer = std::make_unique<QTimer>();
         s.keptTimer->setSingleShot(true);
         QObject::connect(s.keptTimer.get(), &QTimer::timeout,

@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QPointer>
 
+#include "core/errors/app_exception.h"
 #include "core/images/app_images.h"
 #include "core/images/instant_image.h"
 #include "core/theme/theme_scope.h"
@@ -442,7 +443,8 @@ QCoro::Task<void> VideoMessageBubble::openInSystemPlayer() {
     if (isPlayableVideoUrl(attachment_.url)) {
         try {
             opened = externalOpener()(url);
-        } catch (const std::exception& error) {
+        } catch (...) {
+            const std::exception& error = caughtException();
             qCWarning(lcVideoBubble).noquote()
                 << u"⚠️ Could not open the video: "_s + QString::fromUtf8(error.what());
         }

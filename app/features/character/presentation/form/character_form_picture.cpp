@@ -15,6 +15,7 @@
 
 #include "core/app_lock/app_lock.h"
 #include "core/cosmetics/cosmetics_catalog.h"
+#include "core/errors/app_exception.h"
 #include "core/images/instant_image.h"
 #include "core/images/picked_images.h"
 #include "core/images/picture_picker.h"
@@ -299,7 +300,8 @@ QCoro::Task<> CharacterFormScreen::_pickImage() {
         }
         pickedFile_ = ready->file;
         card_->rebuild();
-    } catch (const std::exception& e) {
+    } catch (...) {
+        const std::exception& e = caughtException();
         if (self) {
             showTopErrorSnackBar(self, texts().failedToPickImageWithError(QString::fromUtf8(e.what())));
         }

@@ -120,7 +120,8 @@ QCoro::Task<std::optional<QDateTime>> MessagesBloc::catchUpFrom(QString chatId, 
     std::optional<QDateTime> mark;
     try {
         mark = co_await repository_.syncedUpTo(chatId);
-    } catch (const std::exception& e) {
+    } catch (...) {
+        const std::exception& e = caughtException();
         qCDebug(lcMessagesBloc).noquote()
             << "[MessagesBloc] sync point unreadable: " + QString::fromUtf8(e.what());
     }
@@ -219,7 +220,8 @@ QCoro::Task<> MessagesBloc::markSynced(QString chatId) {
     synced_ = true;
     try {
         co_await repository_.setSyncedUpTo(chatId, *latest);
-    } catch (const std::exception& e) {
+    } catch (...) {
+        const std::exception& e = caughtException();
         qCDebug(lcMessagesBloc).noquote()
             << "[MessagesBloc] sync point not saved: " + QString::fromUtf8(e.what());
     }
@@ -246,7 +248,8 @@ QCoro::Task<QMap<QString, Message>> MessagesBloc::quotesFor(QString chatId, QLis
         for (const Message& m : found) {
             quoted.insert(m.messageId, m);
         }
-    } catch (const std::exception& e) {
+    } catch (...) {
+        const std::exception& e = caughtException();
         qCDebug(lcMessagesBloc).noquote()
             << "[MessagesBloc] quoted messages unreadable: " + QString::fromUtf8(e.what());
     }
@@ -497,7 +500,8 @@ QCoro::Task<> MessagesBloc::onRefresh(Emitter& emit) {
                     self->add(ReadReceiptUpdated{it.key(), it.value()});
                 }
             }
-        } catch (const std::exception& e) {
+        } catch (...) {
+            const std::exception& e = caughtException();
             qCDebug(lcMessagesBloc).noquote()
                 << "[MessagesBloc] receipts refresh failed: " + QString::fromUtf8(e.what());
         }

@@ -243,7 +243,8 @@ QCoro::Task<> MessagesBloc::onJump(const MessagesJumpToMessageRequested& event, 
             {.status = MessagesStatus::success, .messages = window, .firstUnreadIndex = unread}));
     } catch (const async::OwnerGone&) {
         throw;
-    } catch (const std::exception& e) {
+    } catch (...) {
+        const std::exception& e = caughtException();
         if (!emit.isDone()) {
             qCDebug(lcMessagesBloc).noquote()
                 << "[MessagesBloc] ⚠️ Jump fetch failed for " + id + ": " + QString::fromUtf8(e.what());

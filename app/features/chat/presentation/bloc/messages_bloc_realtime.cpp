@@ -205,7 +205,8 @@ void MessagesBloc::onDeleted(const MessageDeleted& event, Emitter& emit) {
                     Message tomb = tombstoneOf(copy);
                     co_await repository->updateMessageInCache(std::move(tomb));
                 }
-            } catch (const std::exception& e) {
+            } catch (...) {
+                const std::exception& e = caughtException();
                 qCDebug(lcMessagesBloc).noquote()
                     << "[MessagesBloc] moderator delete not cached: " + QString::fromUtf8(e.what());
             }
@@ -309,7 +310,8 @@ QCoro::Task<> MessagesBloc::onReactionsSync(const MessageReactionsSyncRequested&
     QList<ReactionChange> changes;
     try {
         changes = co_await repository_.syncReactions(event.chatId);
-    } catch (const std::exception& e) {
+    } catch (...) {
+        const std::exception& e = caughtException();
         if (!emit.isDone()) {
             qCDebug(lcMessagesBloc).noquote()
                 << "[MessagesBloc] reactions catch-up failed: " + QString::fromUtf8(e.what());

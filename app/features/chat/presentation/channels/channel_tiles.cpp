@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/errors/app_exception.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/glyphs.h"
@@ -512,7 +513,8 @@ QCoro::Task<void> UnjoinedChannelTile::joinStep() {
         if (self) {
             openChat(self.data(), joined);
         }
-    } catch (const std::exception& failure) {
+    } catch (...) {
+        const std::exception& failure = caughtException();
         if (self) {
             showChannelError(self.data(), failure);
         }

@@ -32,7 +32,9 @@
 #include "features/chat/presentation/settings/chat_profile_dialog.h"
 #include "features/chat/presentation/settings/chat_settings_parts.h"
 #include "features/chat/presentation/settings/chat_settings_tiles.h"
+#include "features/chat/presentation/settings/member_sections.h"
 #include "features/chat/presentation/settings/pinned_chat.h"
+#include "features/chat/presentation/summary/chat_summary_sheet.h"
 #include "features/chat/presentation/widgets/chat_theme_picker.h"
 #include "features/themes/presentation/theme_preview_card.h"
 #include "libs/async/fake_clock.h"
@@ -361,6 +363,33 @@ TEST(ChatSettingsTiles, AnImageTileWithoutATapHasNoBadgeAndCharactersShowWhatIsK
 
 // A count beside a section's title that has nothing to show hides itself (the join requests of a
 // chat nobody asked to join); putting it into the header must not show it again.
+// Sections and sheets are built inside a page's layout or a sheet's builder: one made without the
+// service it needs shows its error state instead of throwing out of the page being built.
+TEST(ChatSettingsWithoutServices, TheBlockedUsersAndTheSummaryShowTheirErrorState) {
+    testing::ControlsWindow window;
+    BlockedUsersSection* blocked = nullptr;
+    EXPECT_NO_THROW(blocked = new BlockedUsersSection(u"c1"_s, 0, MemberSectionServices{}, window.home()));
+    window.add(blocked);
+    EXPECT_EQ(blocked->cubit(), nullptr);
+    auto* failed = blocked->findChild<QLabel*>(u"blocked-users-failed"_s);
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->text(), u"Failed to load participants"_s);
+    EXPECT_EQ(blocked->findChild<QLabel*>(u"no-blocked-users"_s), nullptr) << "not an empty list";
+    blocked->setRefresh(1);  // nothing to load again
+    QApplication::processEvents();
+    EXPECT_NE(blocked->findChild<QLabel*>(u"blocked-users-failed"_s), nullptr);
+
+    ChatSummaryBottomSheet* summary = nullptr;
+    EXPECT_NO_THROW(summary = new ChatSummaryBottomSheet(u"c1"_s, 10, SummaryMessages{},
+                                                         ChatSummaryBottomSheet::Services{}, window.home()));
+    window.add(summary);
+    EXPECT_FALSE(summary->hasServices());
+    EXPECT_EQ(summary->view(), ChatSummaryBottomSheet::View::error);
+    auto* retry = summary->findChild<QPushButton*>(u"chat-summary-retry"_s);
+    ASSERT_NE(retry, nullptr);
+    EXPECT_FALSE(retry->isVisible()) << "nothing to try again without the services";
+}
+
 TEST(ChatSettingsSection, ATrailingCountOrSubtitleThatHidItselfStaysHidden) {
     testing::ControlsWindow window;
     async::FakeClock clock;

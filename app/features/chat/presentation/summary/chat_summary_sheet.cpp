@@ -230,11 +230,12 @@ ChatSummaryBottomSheet::ChatSummaryBottomSheet(QString chatId, qint64 messageCou
       services_(std::move(services)),
       clock_(services_.clock ? *services_.clock : async::defaultClock()) {
     setObjectName(u"chat-summary-sheet"_s);
-    if (!services_.summaries || !services_.credits) {
-        throw std::logic_error("the summary sheet needs the summary and credits services");
+    // Built inside the sheet's builder: without its services the sheet shows its error view rather
+    // than throwing out of the sheet being built.
+    if (services_.summaries && services_.credits) {
+        cubit_ = std::make_unique<ChatSummaryCubit>(chatId_, *services_.summaries, *services_.credits,
+                                                    services_.modelSettings, &clock_);
     }
-    cubit_ = std::make_unique<ChatSummaryCubit>(chatId_, *services_.summaries, *services_.credits,
-                                                services_.modelSettings, &clock_);
     const ZtTokens tokens = zt(parent ? parent : this);
     const AppLocalizations& texts = AppLocalizations::of(parent ? static_cast<QObject*>(parent) : this);
 
@@ -272,6 +273,10 @@ ChatSummaryBottomSheet::ChatSummaryBottomSheet(QString chatId, qint64 messageCou
     column->addWidget(scroll_, 1);
     setMinimumHeight(360);
 
+    if (!cubit_) {
+        showView(ChatSummaryError{});
+        return;
+    }
     cubit_->listen(this, [this](const ChatSummaryState& state) { onState(state); });
     if (messages_.watch) {
         messages_.watch(this, [this] {
@@ -287,7 +292,9 @@ ChatSummaryBottomSheet::ChatSummaryBottomSheet(QString chatId, qint64 messageCou
 }
 
 ChatSummaryBottomSheet::~ChatSummaryBottomSheet() {
-    cubit_->close();
+    if (cubit_) {
+        cubit_->close();
+    }
 }
 
 bool ChatSummaryBottomSheet::hasStoryContent() const {
@@ -332,6 +339,9 @@ QCoro::Task<> ChatSummaryBottomSheet::fetchEstimate() {
 }
 
 QCoro::Task<> ChatSummaryBottomSheet::generateSummary() {
+    if (!cubit_) {
+        co_return;
+    }
     const QPointer<ChatSummaryBottomSheet> self(this);
     bool consented = false;
     if (services_.consent) {
@@ -560,6 +570,7 @@ QWidget* ChatSummaryBottomSheet::errorView(const ChatSummaryError& error) {
     column->addWidget(why);
     auto* retry = followMadeText(kindButton(texts.tryAgain(), "filled", view), &AppLocalizations::tryAgain);
     retry->setObjectName(u"chat-summary-retry"_s);
+    retry->setVisible(cubit_ != nullptr);  // nothing to try again without the services
     setThemedIcon(retry, Glyph::refresh, &ThemeColors::onPrimary, 18);
     connect(retry, &QPushButton::clicked, this,
             [this] { async::detach(generateSummary(), u"SummaryGenerate"_s); });

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <algorithm>
 
 #include "core/ai_consent/ai_features_views.h"
 #include "core/app_update/app_version.h"
@@ -51,6 +52,9 @@ QStringList catalogueTexts(const AppLocalizations& t) {
     for (const char* provider : {"Google", "Apple"}) {
         texts.append(t.continueWithProvider(QString::fromLatin1(provider)).simplified());
     }
+    // The code page names the address the code went to.
+    texts.append(t.verifyEmailLinkSent(u"una@example.com"_s).simplified());
+    texts.append(t.verifyEmailLinkResumed(u"una@example.com"_s).simplified());
     return texts;
 }
 
@@ -114,7 +118,11 @@ protected:
         const QStringList shown = zt::testing::ShownTexts::in(&view());
         for (const QString& raw : shown) {
             const QString text = raw.simplified();
-            if (text.isEmpty() || kValues.contains(text) || whole.contains(text)) {
+            // A typed password is drawn as a row of one mask character.
+            const bool masked =
+                !text.isEmpty() && (text[0] == QChar(0x25CF) || text[0] == QChar(0x2022)) &&
+                std::all_of(text.cbegin(), text.cend(), [&](QChar c) { return c == text[0]; });
+            if (text.isEmpty() || masked || kValues.contains(text) || whole.contains(text)) {
                 continue;
             }
             const bool piece = std::any_of(allowed.cbegin(), allowed.cend(),

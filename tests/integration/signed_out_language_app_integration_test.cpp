@@ -58,8 +58,10 @@ QStringList catalogueTexts(const AppLocalizations& t) {
     return texts;
 }
 
-// What a page shows that is a value, not a text of any catalogue.
-const QSet<QString> kValues{u"Zantux"_s, u"••••••••"_s, u"una@example.com"_s, u"ann@example.com"_s};
+// What a page shows that is a value, not a text of any catalogue: the brand, the example values of
+// the fields' hints and the addresses typed.
+const QSet<QString> kValues{u"Zantux"_s, u"••••••••"_s, u"your_username"_s, u"una@example.com"_s,
+                            u"ann@example.com"_s};
 
 class SignedOutLanguageAppTest : public zt::testing::WholeAppTest,
                                  public ::testing::WithParamInterface<const char*> {

@@ -83,7 +83,8 @@ void Storm::start() {
     const MessagesState& messages = service_.state<MessagesState>();
     std::vector<std::pair<qint64, QString>> mine;
     for (const auto& [id, row] : service_.state<ChatsState>().chats) {
-        if (id != plan_.openChatId &&
+        // Group chats only: direct chats keep their unread marks in the direct-chat list.
+        if (id != plan_.openChatId && row.value("kind"_L1).toString() != "direct"_L1 &&
             (chats::isOwner(row, plan_.reader) || chats::isActiveMember(row, plan_.reader))) {
             mine.emplace_back(activityOf(messages, id, row), id);
         }

@@ -21,8 +21,8 @@
 // An edit, reaction or read mark in a chat that has no message yet is a new message instead. Frames go
 // to the connections that joined the chat and to every connection of the chat's active members.
 //
-// The chats: `chatCount` of the reader's chats, the most recently updated first (channels and threads
-// included as the list holds them), the open chat among them; the open chat takes `openShare` of the
+// The chats: `chatCount` of the reader's group chats, the most recently updated first (channels and
+// threads included as the list holds them), the open chat among them; the open chat takes `openShare` of the
 // events, the others share the rest at random (`seed`).
 
 #include <QElapsedTimer>

@@ -601,6 +601,26 @@ TEST_F(MessagesBlocChangesTest, GamesTombstonesAndLatePictures) {
     EXPECT_FALSE(ChatPictureJobs::instance().isPainting(u"g1"_s));
 }
 
+TEST_F(MessagesBlocChangesTest, AnEditsTimeReadsInSecondsOrMillisecondsAsTheSocketSendsIt) {
+    messages_.service = {line(u"m1"_s, at(1)), line(u"m2"_s, at(2))};
+    makeBloc();
+    load();
+    const QDateTime edited = at(60);
+    const struct {
+        QString id;
+        qint64 sent;
+    } edits[] = {{u"m1"_s, edited.toSecsSinceEpoch()}, {u"m2"_s, edited.toMSecsSinceEpoch()}};
+    for (const auto& [id, sent] : edits) {
+        bloc_->add(MessageEdited{chatId_, id, u"new text"_s, sent});
+        for (const Message& m : bloc_->state().messages) {
+            if (m.messageId == id) {
+                EXPECT_TRUE(m.edited);
+                EXPECT_EQ(m.updatedAt, edited) << sent;
+            }
+        }
+    }
+}
+
 TEST_F(MessagesBlocChangesTest, AChatThatIsGoneEndsTheLoad) {
     stub_.state<fake::MessagesState>().goneChats.insert(chatId_);
     SqliteMessageCacheDataSource cache(db_, prefs_.preferences);

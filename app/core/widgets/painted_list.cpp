@@ -566,17 +566,23 @@ void PaintedList::frame() {
     }
     if (edgeScrollSpeed_ != 0)
         applyOffset(offset_ + edgeScrollSpeed_ * dt, true);
-    // Moving rows: their shown heights and their pixels.
+    // Moving rows: their shown heights and their pixels; a row that has just stopped once more.
+    QSet<QString> moved;
     if (model_) {
         for (qsizetype i = reachLo_; i <= reachHi_ && i < slots_.size(); ++i) {
             if (!slots_[i].layout)
                 continue;
             const PaintedRow& row = model_->at(i);
             const PaintedRowDelegate* d = delegateFor(row.kind);
-            if (d && d->movingAt(row, *slots_[i].layout, now))
+            if (d && d->movingAt(row, *slots_[i].layout, now)) {
+                moved.insert(row.key);
                 updateRow(i);
+            } else if (movedLastFrame_.contains(row.key)) {
+                updateRow(i);
+            }
         }
     }
+    movedLastFrame_ = std::move(moved);
     if (!overlays_.isEmpty())
         viewport()->update();
     relayout();

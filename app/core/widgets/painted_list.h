@@ -44,6 +44,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPointer>
+#include <QSet>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -310,6 +311,9 @@ private:
     qsizetype dropTarget_ = -1;
     double edgeScrollSpeed_ = 0;
     qint64 lastFrameMs_ = 0;
+    // Rows that moved at the last frame: each is painted once more when it stops, so its still state
+    // (a die where its throw ends) is drawn and what it tells at its end is told.
+    QSet<QString> movedLastFrame_;
 
     // Embeds: pooled widgets per embed kind, and the ones bound to rows on screen.
     QHash<int, QList<QWidget*>> pool_;

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "core/app_update/testing/fake_plain_http.h"
 #include "core/app_update/update_gate.h"
@@ -185,6 +187,44 @@ TEST_F(AppIconServiceTest, TheScreenTakesOneChangeAtATimeAndReportsAFailure) {
     EXPECT_TRUE(screen->tiles().first()->selected());
     ASSERT_FALSE(window.said().isEmpty());
     EXPECT_EQ(window.said().last(), u"The icon couldn't be changed. Please try again."_s);
+}
+
+TEST_F(AppIconServiceTest, ATileIsOneSelectableButtonThatKeepsItsPlaceAndFadesItsFrame) {
+    serve(stateMap(true, false, u"default"_s));
+    await(service_->load());
+    testing::ControlsWindow window;
+    auto* screen = new AppIconScreen(*service_, window.home());
+    window.add(screen);
+    ASSERT_EQ(screen->tiles().size(), 3);
+    AppIconTile* standard = screen->tiles()[0];
+    AppIconTile* pink = screen->tiles()[2];
+    ASSERT_EQ(pink->icon(), AppIcon::pink);
+
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(pink);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->role(), QAccessible::Button);
+    EXPECT_EQ(read->text(QAccessible::Name), u"Pink"_s);
+    EXPECT_EQ(read->childCount(), 0);
+    EXPECT_FALSE(read->state().selected);
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(standard)->state().selected);
+
+    // Space on the focused tile chooses it, as a click does.
+    pink->setFocus();
+    QTest::keyClick(pink, Qt::Key_Space);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(service_->current(), AppIcon::pink);
+    // The same tiles, updated in place: the new one's frame is fading in, the old one's out.
+    ASSERT_EQ(screen->tiles().size(), 3);
+    EXPECT_EQ(screen->tiles()[2], pink);
+    EXPECT_EQ(screen->tiles()[0], standard);
+    EXPECT_TRUE(pink->selected());
+    EXPECT_TRUE(read->state().selected);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(standard)->state().selected);
+    EXPECT_LT(pink->frameOpacity(), 1.0);
+    EXPECT_GT(standard->frameOpacity(), 0.0);
+    QTRY_COMPARE_WITH_TIMEOUT(pink->frameOpacity(), 1.0, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(standard->frameOpacity(), 0.0, 2000);
 }
 
 }  // namespace

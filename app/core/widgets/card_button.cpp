@@ -20,6 +20,12 @@ public:
     QAccessible::Role role() const override {
         return card()->tappable() ? QAccessible::Button : QAccessible::Grouping;
     }
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectable = card()->tappable();
+        state.selected = card()->isSelected();
+        return state;
+    }
     int childCount() const override { return 0; }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
@@ -69,6 +75,17 @@ void CardButton::setTap(std::function<void()> onTap) {
         unsetCursor();
         setFocusPolicy(Qt::NoFocus);
     }
+}
+
+void CardButton::setSelected(bool selected) {
+    if (selected == selected_) {
+        return;
+    }
+    selected_ = selected;
+    QAccessible::State changed;
+    changed.selected = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void CardButton::tap() {

@@ -27,6 +27,9 @@ public:
     bool tappable() const { return bool(onTap_); }
     // Runs the tap, as a click does; nothing without one.
     void tap();
+    // Whether assistive technology reads the card as the selected one of its set (a picked tile).
+    void setSelected(bool selected);
+    bool isSelected() const { return selected_; }
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -34,6 +37,7 @@ protected:
 
 private:
     std::function<void()> onTap_;
+    bool selected_ = false;
 };
 
 }  // namespace zt

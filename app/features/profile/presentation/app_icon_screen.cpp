@@ -8,10 +8,13 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <algorithm>
 #include <cmath>
 
 #include "core/navigation/navigator.h"
 #include "core/navigation/route.h"
+#include "core/theme/theme_scope.h"
 #include "core/theme/zt_tokens.h"
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/glyphs.h"
@@ -40,18 +43,25 @@ QFont smallBold(QFont font, double pixels) {
 
 AppIconTile::AppIconTile(AppIcon icon, QString name, bool selected, bool busy, bool showBadge, QString badge,
                          std::function<void()> onTap, QWidget* parent)
-    : QWidget(parent),
+    : CardButton(std::move(onTap), parent),
       icon_(icon),
       name_(std::move(name)),
       selected_(selected),
       busy_(busy),
       showBadge_(showBadge),
       badge_(std::move(badge)),
-      onTap_(std::move(onTap)) {
+      frame_(selected ? 1.0 : 0.0),
+      fade_(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("app-icon-") + AppIconInfo::id(icon));
-    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
     setAccessibleName(name_);
+    setSelected(selected_);
     setFixedSize(sizeHint());
+    fade_->setDuration(kFrameFadeMs);
+    connect(fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        frame_ = value.toDouble();
+        update();
+    });
     const double ratio = devicePixelRatioF();
     const int decode = int(std::lround(kPicture * ratio));
     const QImage source(QStringLiteral(":/") + AppIconInfo::asset(icon));
@@ -59,10 +69,48 @@ AppIconTile::AppIconTile(AppIcon icon, QString name, bool selected, bool busy, b
         picture_ = source.scaled(decode, decode, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
         picture_.setDevicePixelRatio(ratio);
     }
-    if (busy_) {
-        spinner_ = new ProgressSpinner(14, 2, zt(parent ? parent : this).colors.onPrimary, this);
+    placeSpinner();
+}
+
+void AppIconTile::setState(QString name, bool selected, bool busy, QString badge) {
+    if (name != name_) {
+        name_ = std::move(name);
+        setAccessibleName(name_);
+    }
+    badge_ = std::move(badge);
+    if (selected != selected_) {
+        selected_ = selected;
+        setSelected(selected);
+        fade_->stop();
+        const double target = selected ? 1.0 : 0.0;
+        if (isVisible()) {
+            fade_->setStartValue(frame_);
+            fade_->setEndValue(target);
+            fade_->start();
+        } else {
+            frame_ = target;
+        }
+    }
+    if (busy != busy_) {
+        busy_ = busy;
+        placeSpinner();
+    }
+    setFixedSize(sizeHint());
+    update();
+}
+
+void AppIconTile::placeSpinner() {
+    if (!busy_) {
+        delete spinner_;
+        spinner_ = nullptr;
+        return;
+    }
+    if (!spinner_) {
+        spinner_ =
+            new ProgressSpinner(14, 2, zt(parentWidget() ? parentWidget() : this).colors.onPrimary, this);
         spinner_->move(kInset + kPicture + 4 - kMarkSize + (kMarkSize - 14) / 2,
                        kInset - 4 + (kMarkSize - 14) / 2);
+        spinner_->show();
     }
 }
 
@@ -74,13 +122,25 @@ QSize AppIconTile::sizeHint() const {
 
 void AppIconTile::paintEvent(QPaintEvent*) {
     const ZtTokens tokens = zt(this);
+    const auto theme = ThemeScope::of(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // The ink response: the whole tile, rounded as the theme's scale gives.
+    if (pressed_ || underMouse() || hasFocus()) {
+        QColor ink = tokens.colors.ink;
+        ink.setAlphaF(pressed_ ? 0.12f : 0.08f);
+        const qreal r = 16 * tokens.radiusScale;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ink);
+        painter.drawRoundedRect(QRectF(rect()), r, r);
+    }
     const QRectF box((kWidth - kPicture) / 2.0, kInset, kPicture, kPicture);
-    // The frame: 4 beyond the picture, 27.6 round, the primary colour when selected.
-    if (selected_) {
-        painter.setPen(QPen(tokens.colors.primary, 2.5));
+    // The frame: 4 beyond the picture, 27.6 round, the primary colour when selected, fading between.
+    if (frame_ > 0) {
+        QColor primary = tokens.colors.primary;
+        primary.setAlphaF(float(primary.alphaF() * frame_));
+        painter.setPen(QPen(primary, 2.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(box.adjusted(-4 + 1.25, -4 + 1.25, 4 - 1.25, 4 - 1.25), 27.6, 27.6);
     }
@@ -118,20 +178,42 @@ void AppIconTile::paintEvent(QPaintEvent*) {
         const int w = badgeMetrics.horizontalAdvance(badge_) + 12;
         const int h = badgeMetrics.height() + 4;
         const QRectF pill((kWidth - w) / 2.0, nameTop + nameMetrics.height() + 4, w, h);
+        const QColor fill = theme->scheme.secondaryContainer.isValid() ? theme->scheme.secondaryContainer
+                                                                       : tokens.colors.primaryContainer;
+        const QColor onFill = theme->scheme.onSecondaryContainer.isValid()
+                                  ? theme->scheme.onSecondaryContainer
+                                  : tokens.colors.onPrimaryContainer;
         painter.setPen(Qt::NoPen);
-        painter.setBrush(tokens.colors.primaryContainer);
+        painter.setBrush(fill);
         const qreal r = 8 * tokens.radiusScale;
         painter.drawRoundedRect(pill, r, r);
         painter.setFont(badgeFont);
-        painter.setPen(tokens.colors.onPrimaryContainer);
+        painter.setPen(onFill);
         painter.drawText(pill, Qt::AlignCenter, badge_);
     }
 }
 
-void AppIconTile::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_) {
-        onTap_();
+void AppIconTile::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && tappable()) {
+        pressed_ = true;
+        update();
     }
+    CardButton::mousePressEvent(event);
+}
+
+void AppIconTile::mouseReleaseEvent(QMouseEvent* event) {
+    if (pressed_) {
+        pressed_ = false;
+        update();
+    }
+    CardButton::mouseReleaseEvent(event);
+}
+
+void AppIconTile::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) {
+        setFixedSize(sizeHint());
+    }
+    CardButton::changeEvent(event);
 }
 
 // ---- AppIconScreen ----
@@ -186,13 +268,19 @@ QCoro::Task<void> AppIconScreen::open(QWidget* context, AppIconService& service)
 }
 
 void AppIconScreen::rebuild() {
-    for (AppIconTile* tile : tiles_) {
-        tile->hide();
-        tile->deleteLater();
-    }
-    tiles_.clear();
+    // The tiles stay while their icon is offered, so a change of selection fades rather than jumps.
     const AppLocalizations& l10n = AppLocalizations::of(this);
+    QList<AppIconTile*> kept;
     for (AppIcon icon : service_.offered()) {
+        const auto existing = std::find_if(tiles_.begin(), tiles_.end(),
+                                           [icon](AppIconTile* tile) { return tile->icon() == icon; });
+        if (existing != tiles_.end()) {
+            (*existing)->setState(appIconName(l10n, icon), icon == service_.current(), pending_ == icon,
+                                  l10n.appIconFree());
+            kept.append(*existing);
+            tiles_.erase(existing);
+            continue;
+        }
         auto* tile = followMadeText(
             new AppIconTile(
                 icon, appIconName(l10n, icon), icon == service_.current(), pending_ == icon,
@@ -200,8 +288,13 @@ void AppIconScreen::rebuild() {
                 [this, icon] { async::detach(choose(icon), QStringLiteral("AppIcon")); }, wrap_),
             &AppLocalizations::appIconFree);
         tile->show();
-        tiles_.append(tile);
+        kept.append(tile);
     }
+    for (AppIconTile* tile : tiles_) {
+        tile->hide();
+        tile->deleteLater();
+    }
+    tiles_ = kept;
     if (leaveNote_) {
         leaveNote_->hide();
         leaveNote_->deleteLater();

@@ -13,16 +13,22 @@
 #include <optional>
 
 #include "core/app_icon/app_icon_service.h"
+#include "core/widgets/card_button.h"
+
+class QVariantAnimation;
 
 namespace zt {
 
 class ProgressSpinner;
 
-class AppIconTile : public QWidget {
+// One icon as one button: read by its name, with its selected state; the frame around the picture
+// fades to the primary colour and back over 180 ms when the selection moves to or from it.
+class AppIconTile : public CardButton {
     Q_OBJECT
 public:
     static constexpr int kWidth = 108;
     static constexpr int kPicture = 96;
+    static constexpr int kFrameFadeMs = 180;
 
     AppIconTile(AppIcon icon, QString name, bool selected, bool busy, bool showBadge, QString badge,
                 std::function<void()> onTap, QWidget* parent = nullptr);
@@ -30,20 +36,30 @@ public:
     AppIcon icon() const { return icon_; }
     bool selected() const { return selected_; }
     bool busy() const { return busy_; }
+    // The frame's share of the primary colour now: 0 unselected, 1 selected, between while it fades.
+    double frameOpacity() const { return frame_; }
+    // The tile as the screen shows it now; a change of selection fades the frame.
+    void setState(QString name, bool selected, bool busy, QString badge);
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void placeSpinner();
+
     AppIcon icon_;
     QString name_;
     bool selected_;
     bool busy_;
     bool showBadge_;
     QString badge_;
-    std::function<void()> onTap_;
+    bool pressed_ = false;
+    double frame_ = 0;
+    QVariantAnimation* fade_ = nullptr;
     QImage picture_;
     ProgressSpinner* spinner_ = nullptr;
 };

@@ -98,17 +98,9 @@ SidebarItem::SidebarItem(const AdaptiveDestination& destination, QWidget* parent
 void SidebarItem::setDestination(const AdaptiveDestination& destination) {
     setText(destination.label);
     setAccessibleName(destination.label);
-    // The icons let every click through to the item, so none of them is ever inside a click.
-    delete icon_;
-    delete selectedIcon_;
     destination.buildIcons(this, icon_, selectedIcon_);
     placeIcons();
-    if (icon_) {
-        icon_->setVisible(!selected_ || !selectedIcon_);
-    }
-    if (selectedIcon_) {
-        selectedIcon_->setVisible(selected_);
-    }
+    AdaptiveDestination::showIcons(icon_, selectedIcon_, selected_);
     applyColours(false);
 }
 
@@ -126,12 +118,7 @@ void SidebarItem::setSelected(bool selected) {
     const bool changed = selected != selected_;
     selected_ = selected;
     setChecked(selected);
-    if (icon_) {
-        icon_->setVisible(!selected || !selectedIcon_);
-    }
-    if (selectedIcon_) {
-        selectedIcon_->setVisible(selected);
-    }
+    AdaptiveDestination::showIcons(icon_, selectedIcon_, selected);
     applyColours(changed && isVisible());
 }
 

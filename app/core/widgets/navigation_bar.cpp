@@ -97,6 +97,8 @@ void retireButtons(QList<NavigationDestinationButton*>& buttons, qsizetype keep)
 }  // namespace
 
 void AdaptiveDestination::buildIcons(QWidget* button, QWidget*& built, QWidget*& builtSelected) const {
+    delete built;
+    delete builtSelected;
     built = icon ? icon() : nullptr;
     builtSelected = selectedIcon ? selectedIcon() : nullptr;
     for (QWidget* w : {built, builtSelected}) {
@@ -104,6 +106,15 @@ void AdaptiveDestination::buildIcons(QWidget* button, QWidget*& built, QWidget*&
             w->setParent(button);
             w->setAttribute(Qt::WA_TransparentForMouseEvents);
         }
+    }
+}
+
+void AdaptiveDestination::showIcons(QWidget* icon, QWidget* selectedIcon, bool selected) {
+    if (icon) {
+        icon->setVisible(!selected || !selectedIcon);
+    }
+    if (selectedIcon) {
+        selectedIcon->setVisible(selected);
     }
 }
 
@@ -121,9 +132,6 @@ NavigationDestinationButton::NavigationDestinationButton(const AdaptiveDestinati
 void NavigationDestinationButton::setDestination(const AdaptiveDestination& destination) {
     setText(destination.label);
     setAccessibleName(destination.label);
-    // The icons let every click through to the button, so none of them is ever inside a click.
-    delete icon_;
-    delete selectedIcon_;
     destination.buildIcons(this, icon_, selectedIcon_);
     placeIcons();
     setSelected(selected_);
@@ -138,12 +146,7 @@ NavigationStyle NavigationDestinationButton::style() const {
 void NavigationDestinationButton::setSelected(bool selected) {
     selected_ = selected;
     setChecked(selected);
-    if (icon_) {
-        icon_->setVisible(!selected || !selectedIcon_);
-    }
-    if (selectedIcon_) {
-        selectedIcon_->setVisible(selected);
-    }
+    AdaptiveDestination::showIcons(icon_, selectedIcon_, selected);
     updateIconColours();
     update();
 }

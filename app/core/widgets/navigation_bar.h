@@ -25,8 +25,11 @@ struct AdaptiveDestination {
     IconBuilder icon;
     IconBuilder selectedIcon;
 
-    // Builds both icons as children of `button` that let its clicks through; either may stay null.
+    // Replaces `built` and `builtSelected` by this destination's icons, children of `button` that let
+    // its clicks through (so none of them is ever inside a click); either may stay null.
     void buildIcons(QWidget* button, QWidget*& built, QWidget*& builtSelected) const;
+    // Shows the selected icon while selected when there is one, the plain icon otherwise.
+    static void showIcons(QWidget* icon, QWidget* selectedIcon, bool selected);
 };
 
 // One destination of a bar or a rail (internal to the two).

@@ -295,7 +295,7 @@ void MyApp::initState() {
     characterBloc_ =
         std::make_unique<CharacterBloc>(registry_.get<CharacterCacheDataSource>(), *repositories_.characters);
     connectionBloc_ = std::make_unique<ConnectionBloc>(*repositories_.connection);
-    installChatScreens(registry_, *authBloc_, *chatsBloc_, *characterBloc_);
+    installChatScreens(registry_, *authBloc_, *chatsBloc_, *characterBloc_, desktopLifecycle_);
     installCharacterScreens(characterBloc_.get());
     installCharacterProfileServices(registry_, *authBloc_);
     installPeopleServices(registry_, *authBloc_, *characterBloc_);

@@ -11,6 +11,7 @@
 #include "core/connection/connection_repository.h"
 #include "core/content_filter/content_filter_service.h"
 #include "core/di/service_locator.h"
+#include "core/lifecycle/desktop_lifecycle.h"
 #include "core/navigation/app_tab.h"
 #include "core/navigation/navigator.h"
 #include "core/notifications/notification_prompts.h"
@@ -56,10 +57,10 @@
 #include "features/chat/presentation/channels/channels_sheet.h"
 #include "features/chat/presentation/cubit/chat_search_cubit.h"
 #include "features/chat/presentation/media_history/media_history_row.h"
-#include "features/chat/presentation/screens/add_ai_character_screen.h"
 #include "features/chat/presentation/media_history/media_history_screen.h"
 #include "features/chat/presentation/pane/chat_pane_controller.h"
 #include "features/chat/presentation/pane/chats_tab.h"
+#include "features/chat/presentation/screens/add_ai_character_screen.h"
 #include "features/chat/presentation/screens/chat_detail_screen.h"
 #include "features/chat/presentation/settings/chat_profile_dialog.h"
 #include "features/chat/presentation/settings/chat_settings_screen.h"
@@ -121,7 +122,7 @@ MediaHistorySources mediaHistorySourcesFrom(locator::Locator& registry) {
 }  // namespace
 
 void installChatScreens(locator::Locator& registry, AuthBloc& auth, ChatsBloc& chats,
-                        CharacterBloc& characters) {
+                        CharacterBloc& characters, DesktopLifecycle* lifecycle) {
     locator::Locator* r = &registry;
     AuthBloc* authPtr = &auth;
     ChatsBloc* chatsPtr = &chats;
@@ -134,9 +135,12 @@ void installChatScreens(locator::Locator& registry, AuthBloc& auth, ChatsBloc& c
     ChannelsHost::lookup() = [r, authPtr, chatsPtr](const QWidget*) {
         return chatListContextFrom(*r, *authPtr, *chatsPtr);
     };
-    ChatPaneController::chatBuilder = [r, authPtr, chatsPtr, ownCharacters](const Chat& chat) -> QWidget* {
+    const QPointer<DesktopLifecycle> windowLifecycle(lifecycle);
+    ChatPaneController::chatBuilder = [r, authPtr, chatsPtr, ownCharacters,
+                                       windowLifecycle](const Chat& chat) -> QWidget* {
         ChatScreenSources sources;
         sources.chats = chatsPtr;
+        sources.lifecycle = windowLifecycle.data();
         sources.chatRepository = maybe<ChatRepository>(*r);
         sources.connection = maybe<ConnectionRepository>(*r);
         sources.messages = maybe<MessagesRepository>(*r);

@@ -17,11 +17,12 @@ namespace zt {
 class AuthBloc;
 class CharacterBloc;
 class ChatsBloc;
+class DesktopLifecycle;
 class Navigator;
 
 // Makes every chat screen from now on a `ChatDetailScreen` over these.
 void installChatScreens(locator::Locator& registry, AuthBloc& auth, ChatsBloc& chats,
-                        CharacterBloc& characters);
+                        CharacterBloc& characters, DesktopLifecycle* lifecycle);
 
 // Points the unread badges at the registered unread, mute, archive, direct-message and join-request
 // services.

@@ -173,6 +173,15 @@ TEST_F(AuthScreensIntegrationTest, SignUpVerifyWithTheEmailedCodeAndLandSignedIn
 
     VerifyEmailScreen* verify = top<VerifyEmailScreen>();
     EXPECT_TRUE(spinUntil([&] { return verify->codeField()->edit()->hasFocus(); }, 1000));
+    // The introduction names the address in the language the window shows, also after a change.
+    auto* intro = verify->findChild<QLabel*>(QStringLiteral("verify-email-intro"));
+    ASSERT_NE(intro, nullptr);
+    EXPECT_EQ(intro->text(), QStringLiteral("We sent an email to new@example.com. Open the link in it and "
+                                            "you'll be signed in here."));
+    LocalizationScope::nearest(verify)->setLanguage(u"de");
+    EXPECT_EQ(intro->text(),
+              lookupAppLocalizations(u"de")->verifyEmailLinkSent(QStringLiteral("new@example.com")));
+    LocalizationScope::nearest(verify)->setLanguage(u"en");
     EXPECT_FALSE(verify->waitingLine()->isHidden());
     click(verify, QStringLiteral("verify-email-submit"));  // an empty code is refused on the page
     EXPECT_EQ(verify->codeField()->errorText(), QStringLiteral("Please enter the verification code"));

@@ -24,6 +24,7 @@
 #include "core/utils/top_snackbar_view.h"
 #include "core/widgets/painted_list.h"
 #include "features/auth/data/auth_repository.h"
+#include "features/chat/presentation/cubit/typing_indicator_cubit.h"
 #include "features/chat/presentation/pane/chat_pane_controller.h"
 #include "features/chat/presentation/screens/chat_detail_screen.h"
 #include "features/chat_list/presentation/archived_chats.h"
@@ -328,6 +329,53 @@ TEST_F(ChatListAppTest, DragAChatIntoAFolderThenCreateAChatAndLandInIt) {
         << "landed in the new chat";
     EXPECT_TRUE(spinUntil([&] { return view_.findChild<CreateChatScreen*>() == nullptr; }, 5000))
         << "the form gave its place to the chat";
+}
+
+// The chat screen the app opens follows the window: what the user was typing is withdrawn when the
+// window is minimised, and given again when it comes back with the text still in the composer.
+TEST_F(ChatListAppTest, TypingInAnOpenChatIsWithdrawnWhileTheWindowIsMinimised) {
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    service_.state<fake::ChatsState>().chats[u"chat_inn"_s] =
+        chatRow(u"chat_inn"_s, u"The Inn"_s, user_->sub, now - 60);
+    signInEarlier();
+    startApp();
+    ASSERT_NE(view_.findChild<MyApp*>(), nullptr) << "the start failed";
+    view_.resize(900, 700);
+    view_.show();
+    QApplication::setActiveWindow(&view_);
+    ChatListScreen* list = nullptr;
+    ASSERT_TRUE(spinUntil(
+        [&] { return (list = view_.findChild<ChatListScreen*>()) != nullptr && list->rows(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return list->rows()->model().indexOf(u"chat-row-chat_inn"_s) >= 0; }, 10000));
+    spinUntil([] { return false; }, 300);
+    while (Navigator* root = rootNavigatorOf(list)) {
+        if (root->depth() <= 1 || root->top()->kind() == Route::Kind::page) {
+            break;
+        }
+        root->pop();
+    }
+    list->list()->layoutNow();
+    const QPoint row =
+        list->list()->rowRect(list->rows()->model().indexOf(u"chat-row-chat_inn"_s)).center().toPoint();
+    QTest::mouseClick(list->list()->viewport(), Qt::LeftButton, {}, row);
+    ChatDetailScreen* chat = nullptr;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            chat = view_.findChild<ChatDetailScreen*>();
+            return chat && chat->currentChat().id == u"chat_inn"_s && chat->typingIndicator();
+        },
+        5000));
+    TypingIndicatorCubit* typing = chat->typingIndicator();
+    typing->onTextChanged(u"Hello th"_s);
+    ASSERT_TRUE(typing->isTypingLocally());
+
+    view_.showMinimized();
+    EXPECT_TRUE(spinUntil([&] { return !typing->isTypingLocally(); }, 3000))
+        << "a minimised window withdraws the typing signal";
+    view_.showNormal();
+    QApplication::setActiveWindow(&view_);
+    EXPECT_TRUE(spinUntil([&] { return typing->isTypingLocally(); }, 3000))
+        << "its return with text in the composer signals again";
 }
 
 }  // namespace

@@ -113,6 +113,8 @@ struct SeatOffer {
     QList<int> costs;  // empty without a next pack or when "costs" is not a list
 
     static SeatOffer fromJson(const QJsonObject& json);
+    // Any number of seats up to the costs' length can be bought, not only whole packs.
+    bool sellsAnyNumber() const { return !costs.isEmpty(); }
     bool operator==(const SeatOffer&) const = default;
 };
 

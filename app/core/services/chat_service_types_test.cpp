@@ -53,6 +53,10 @@ TEST(SeatOfferReading, PricesReadExactlyOrThereIsNoPack) {
             .object());
     EXPECT_EQ(offer.max, 5) << "an unreadable max falls back to the seats held";
     EXPECT_EQ(offer.costs, (QList<int>{5, 7}));
+    EXPECT_TRUE(offer.sellsAnyNumber());
+    const SeatOffer packsOnly = SeatOffer::fromJson(
+        QJsonDocument::fromJson(R"({"max_participants":5,"next":{"seats_added":3,"credits":10}})").object());
+    EXPECT_FALSE(packsOnly.sellsAnyNumber()) << "without costs only whole packs are sold";
 }
 
 }  // namespace

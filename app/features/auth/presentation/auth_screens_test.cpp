@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "features/auth/presentation/auth_texts.h"
 #include "features/auth/presentation/sign_up_screen.h"
@@ -123,6 +125,29 @@ TEST_F(AuthPiecesTest, BanTextsAndTheSupportMail) {
     EXPECT_FALSE(end.contains(QStringLiteral("Tuesday")));
     EXPECT_EQ(supportMailUrl(QStringLiteral("help@zantux.test")).toString(),
               QStringLiteral("mailto:help@zantux.test?subject=Zantux account"));
+}
+
+// A long note from the team in a low window: the dialog keeps its buttons inside its card and the text
+// above them scrolls instead of being squeezed.
+TEST_F(AuthPiecesTest, ALongBanNoteScrollsAboveButtonsThatStayInReach) {
+    QWidget root;
+    new LocalizationScope(u"en", &root);
+    AccountBan ban;
+    ban.note = QStringLiteral("Please read the rules again. ").repeated(60);
+    auto* dialog = new AccountBannedDialog(ban, &root);
+    root.resize(440, 900);
+    root.show();
+    const int full = dialog->heightForWidth(400);
+    ASSERT_GT(full, 500) << "the long note asks for its whole height";
+    dialog->setGeometry(0, 0, 400, 300);  // what a low window leaves it
+    zt::testing::spinUntil([] { return false; }, 50);
+    auto* close = dialog->findChild<QWidget*>(QStringLiteral("account_banned_close"));
+    auto* scroll = dialog->findChild<QScrollArea*>(QStringLiteral("account_banned_scroll"));
+    ASSERT_NE(close, nullptr);
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_TRUE(dialog->rect().contains(QRect(close->mapTo(dialog, QPoint()), close->size())));
+    EXPECT_GE(close->height(), close->sizeHint().height());
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
 }
 
 TEST(SocialButtons, ColoursFollowTheProviderAndTheTheme) {

@@ -34,9 +34,10 @@ VerifyEmailScreen::VerifyEmailScreen(AuthScreenServices services, QString email,
     column->addWidget(
         followMadeText(authHeading(texts.checkYourEmail(), 24, form), &AppLocalizations::checkYourEmail));
     column->addSpacing(16);
-    auto* intro = authParagraph(
-        verificationResumed ? texts.verifyEmailLinkResumed(email_) : texts.verifyEmailLinkSent(email_), 16,
-        0.6, form);
+    auto* intro = authParagraph(QString(), 16, 0.6, form);
+    followText(intro, [verificationResumed, email = email_](const AppLocalizations& t) {
+        return verificationResumed ? t.verifyEmailLinkResumed(email) : t.verifyEmailLinkSent(email);
+    });
     intro->setObjectName(QStringLiteral("verify-email-intro"));
     column->addWidget(intro);
 

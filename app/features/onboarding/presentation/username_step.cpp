@@ -4,7 +4,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "core/analytics/analytics.h"
@@ -17,7 +18,9 @@
 #include "core/utils/text_rules.h"
 #include "core/utils/username_rules.h"
 #include "core/widgets/adaptive_button_row.h"
+#include "core/widgets/clamped_text.h"
 #include "core/widgets/theme_follow.h"
+#include "core/widgets/user_profile_avatar.h"
 #include "features/auth/presentation/widgets/auth_form.h"
 #include "features/onboarding/presentation/first_run_tour.h"
 #include "features/onboarding/presentation/username_step_service.h"
@@ -32,62 +35,44 @@ namespace zt {
 
 namespace {
 
-// The plain round avatar: the first letter of the name on the primary colour ("U" without one).
-class InitialAvatar : public QWidget {
-public:
-    InitialAvatar(QString name, QWidget* parent) : QWidget(parent), name_(std::move(name)) {
-        setFixedSize(96, 96);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const ZtTokens tokens = zt(this);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(tokens.colors.primaryContainer);
-        painter.drawEllipse(QRectF(rect()));
-        QFont font = this->font();
-        font.setPixelSize(40);
-        font.setBold(true);
-        painter.setFont(font);
-        painter.setPen(tokens.colors.onPrimaryContainer);
-        const QString initial = name_.isEmpty() ? QStringLiteral("U") : name_.left(1).toUpper();
-        painter.drawText(rect(), Qt::AlignCenter, initial);
-    }
-
-private:
-    QString name_;
-};
+// Lines enough for any of the texts at any width the page takes.
+constexpr int kUnclamped = 100;
 
 }  // namespace
 
 UsernameStep::UsernameStep(QString suggestion, std::optional<QString> picture, UpdateUsername update,
                            QWidget* parent)
     : QWidget(parent), suggestion_(std::move(suggestion)), update_(std::move(update)) {
-    Q_UNUSED(picture);
     setObjectName(QStringLiteral("username_step"));
     setAutoFillBackground(true);
     const AppLocalizations& texts = AppLocalizations::of(this);
     const ZtTokens tokens = zt(this);
     auto* column = new QWidget;
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(20, 8, 20, 16);
-    layout->setSpacing(0);
-    layout->addStretch(1);
-    layout->addWidget(new InitialAvatar(suggestion_, column), 0, Qt::AlignHCenter);
-    layout->addSpacing(20);
+    column_ = new QVBoxLayout(column);
+    column_->setContentsMargins(20, 8, 20, 16);
+    column_->setSpacing(0);
+    column_->addStretch(1);
+    avatar_ = new UserProfileAvatar(AvatarSize::extraLarge, column);
+    avatar_->setUser(suggestion_, picture);
+    column_->addWidget(avatar_, 0, Qt::AlignHCenter);
+    column_->addSpacing(20);
     auto* title = followMadeText(authHeading(texts.usernameStepTitle(), 24, column),
                                  &AppLocalizations::usernameStepTitle);
+    QFont titleFont = title->font();
+    titleFont.setWeight(QFont::ExtraBold);
+    title->setFont(titleFont);
     title->setAccessibleDescription(QStringLiteral("heading"));
-    layout->addWidget(title);
-    layout->addSpacing(8);
-    auto* body = followMadeText(authParagraph(texts.usernameStepBody(), 16, 1.0, column),
+    column_->addWidget(title);
+    column_->addSpacing(8);
+    // Both explanations wrap freely, in the muted ink at line height 1.4.
+    auto* body = followMadeText(new ClampedText(texts.usernameStepBody(), kUnclamped, 16, QFont::Normal,
+                                                tokens.colors.inkMuted, column),
                                 &AppLocalizations::usernameStepBody);
-    setThemedStyleSheet(
-        body, [](const ZtTokens& t) { return QStringLiteral("color: %1;").arg(t.colors.inkMuted.name()); });
-    layout->addWidget(body);
-    layout->addSpacing(24);
+    body->setObjectName(QStringLiteral("username_step_body"));
+    body->setLineHeight(1.4);
+    body->setAlignment(Qt::AlignHCenter);
+    column_->addWidget(body);
+    column_->addSpacing(24);
     field_ =
         followMadeText(new AuthField(texts.username(), AuthIcon::at, column), &AppLocalizations::username);
     field_->setObjectName(QStringLiteral("username_step_field"));
@@ -96,41 +81,88 @@ UsernameStep::UsernameStep(QString suggestion, std::optional<QString> picture, U
     field_->edit()->setMaxLength(50);
     connect(field_, &AuthField::textChanged, this, [this] { field_->setErrorText(QString()); });
     connect(field_, &AuthField::submitted, this, &UsernameStep::save);
-    layout->addWidget(field_);
-    layout->addSpacing(4);
-    auto* later = new QLabel(column);
+    column_->addWidget(field_);
+    column_->addSpacing(4);
+    auto* later = new ClampedText(QString(), kUnclamped, 12, QFont::Normal, tokens.colors.inkMuted, column);
+    later->setObjectName(QStringLiteral("username_step_later"));
+    later->setLineHeight(1.4);
     followText(later, [](const AppLocalizations& t) {
         return t.usernameStepLater(t.profile(), t.customizeProfile());
     });
-    later->setWordWrap(true);
-    setThemedStyleSheet(
-        later, [](const ZtTokens& t) { return QStringLiteral("color: %1;").arg(t.colors.inkMuted.name()); });
-    layout->addWidget(later);
-    layout->addSpacing(24);
+    column_->addWidget(later);
+    column_->addSpacing(24);
+    buttonsAt_ = column_->count();
+    column_->addStretch(1);
 
     // Side by side at equal widths when both labels fit, else stacked.
-    auto* buttons = new AdaptiveButtonRow(12, 10);
-    keep_ = new AuthButton(suggestion_.isEmpty() ? texts.skip() : texts.usernameStepKeep(suggestion_),
-                           AuthButton::Kind::outlined, column);
+    buttons_ = new QWidget;
+    buttons_->setObjectName(QStringLiteral("username_step_buttons"));
+    auto* row = new AdaptiveButtonRow(12, 10, buttons_);
+    keep_ = new AuthButton(QString(), AuthButton::Kind::outlined, buttons_);
+    followText(keep_, [suggestion = suggestion_](const AppLocalizations& t) {
+        return suggestion.isEmpty() ? t.skip() : t.usernameStepKeep(suggestion);
+    });
     keep_->setObjectName(QStringLiteral("username_step_keep"));
     keep_->setMinimumSize(64, 48);
     connect(keep_, &QPushButton::clicked, this, &UsernameStep::keep);
-    save_ = followMadeText(new AuthButton(texts.usernameStepSave(), AuthButton::Kind::filled, column),
+    save_ = followMadeText(new AuthButton(texts.usernameStepSave(), AuthButton::Kind::filled, buttons_),
                            &AppLocalizations::usernameStepSave);
     save_->setObjectName(QStringLiteral("username_step_save"));
     save_->setMinimumSize(64, 48);
     connect(save_, &QPushButton::clicked, this, &UsernameStep::save);
-    buttons->addWidget(keep_);
-    buttons->addWidget(save_);
-    layout->addLayout(buttons);
-    layout->addStretch(1);
+    row->addWidget(keep_);
+    row->addWidget(save_);
+
+    // The middle scrolls when the window is too low for it; the bar of a narrow window stays below.
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    column->setAutoFillBackground(false);
+    scroll->setWidget(column);
+    auto* content = new QWidget;
+    auto* contentColumn = new QVBoxLayout(content);
+    contentColumn->setContentsMargins(0, 0, 0, 0);
+    contentColumn->setSpacing(0);
+    contentColumn->addWidget(scroll, 1);
+    bottom_ = new QVBoxLayout;
+    bottom_->setContentsMargins(20, 4, 20, 16);
+    contentColumn->addLayout(bottom_);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     // The same bar as the tour that follows it: the app icon and the product name, no Skip.
     outer->addWidget(new FirstRunTopBar({}, this));
-    outer->addWidget(new ContentBox(560, column, this), 1);
+    outer->addWidget(new ContentBox(560, content, this), 1);
+    placeButtons();
+}
+
+bool UsernameStep::buttonsBelow() const {
+    return buttons_->parentWidget() != nullptr && bottom_->indexOf(buttons_) >= 0;
+}
+
+void UsernameStep::placeButtons() {
+    // A wide window keeps the buttons under the text; a narrow one pins them to the bottom.
+    const bool below = !isWideLayout(this);
+    if (buttons_->parentWidget() != nullptr && below == buttonsBelow()) {
+        return;
+    }
+    if (buttons_->parentWidget() != nullptr) {
+        (below ? static_cast<QLayout*>(column_) : bottom_)->removeWidget(buttons_);
+    }
+    if (below) {
+        bottom_->addWidget(buttons_);
+    } else {
+        column_->insertWidget(buttonsAt_, buttons_);
+    }
+    buttons_->show();
+}
+
+void UsernameStep::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeButtons();
 }
 
 void UsernameStep::keep() {
@@ -225,6 +257,8 @@ QCoro::Task<std::optional<UsernameStepResult>> showUsernameStep(QWidget* context
     const auto closed = navigator->push(std::move(route));
     const QVariant result = co_await closed;
     if (!result.isValid()) {
+        // Left without keep or save (back, closing the page): that keeps the name too.
+        Analytics::usernameStepKept();
         co_return std::nullopt;
     }
     co_return static_cast<UsernameStepResult>(result.toInt());

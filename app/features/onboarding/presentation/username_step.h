@@ -10,10 +10,13 @@
 #include <functional>
 #include <optional>
 
+class QVBoxLayout;
+
 namespace zt {
 
 class AuthButton;
 class AuthField;
+class UserProfileAvatar;
 class UsernameStepService;
 
 enum class UsernameStepResult { kept, saved };
@@ -32,6 +35,9 @@ public:
     AuthButton* saveButton() const { return save_; }
     bool saving() const { return saving_; }
     bool done() const { return done_; }
+    UserProfileAvatar* avatar() const { return avatar_; }
+    // The buttons sit at the bottom of the page (a narrow window) rather than under the text.
+    bool buttonsBelow() const;
 
     void keep();
     void save();
@@ -42,13 +48,20 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     static QCoro::Task<void> runSave(QPointer<UsernameStep> self, UpdateUsername update, QString name);
     void setSaving(bool saving);
+    void placeButtons();
 
     QString suggestion_;
     UpdateUsername update_;
+    QVBoxLayout* column_ = nullptr;
+    QVBoxLayout* bottom_ = nullptr;
+    int buttonsAt_ = 0;
+    QWidget* buttons_ = nullptr;
+    UserProfileAvatar* avatar_ = nullptr;
     AuthField* field_ = nullptr;
     AuthButton* keep_ = nullptr;
     AuthButton* save_ = nullptr;

@@ -4,11 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
 
+#include "core/analytics/analytics.h"
+#include "core/navigation/navigator.h"
+#include "core/navigation/route.h"
+#include "core/widgets/user_profile_avatar.h"
 #include "features/auth/presentation/widgets/auth_form.h"
 #include "features/profile/data/profile_update_exception.h"
 #include "l10n/localizations.h"
+#include "libs/async/detach.h"
 #include "testing/support/test_support.h"
 
 namespace zt {
@@ -97,6 +103,50 @@ TEST_F(UsernameStepTest, ASaveThrowingAnythingElseAlsoLeavesThePageUsable) {
     EXPECT_FALSE(step->field()->errorText().isEmpty());
     EXPECT_TRUE(step->keepButton()->isEnabled());
     EXPECT_TRUE(results_.isEmpty());
+}
+
+// The account's own picture is what the step shows, and the buttons follow the window: under the
+// text on a wide one, pinned to the bottom of a narrow one, moving when the window is resized.
+TEST_F(UsernameStepTest, ShowsTheUsersPictureAndPinsTheButtonsBelowOnANarrowWindow) {
+    root_.resize(400, 700);
+    UsernameStep* step = new UsernameStep(
+        QStringLiteral("Ann"), QStringLiteral("https://cdn.test/ann.png"),
+        [](QString) -> QCoro::Task<void> { co_return; }, &root_);
+    root_.show();
+    step->resize(400, 700);
+    ASSERT_NE(step->avatar(), nullptr);
+    EXPECT_EQ(step->avatar()->picture(), std::optional<QString>(QStringLiteral("https://cdn.test/ann.png")));
+    EXPECT_TRUE(step->buttonsBelow());
+    root_.resize(900, 700);
+    step->resize(900, 700);
+    EXPECT_FALSE(step->buttonsBelow());
+    root_.resize(500, 700);
+    step->resize(500, 700);
+    EXPECT_TRUE(step->buttonsBelow());
+    EXPECT_TRUE(step->keepButton()->isVisible());
+}
+
+// Going back from the step keeps the name: it is reported once as kept, like the keep button.
+TEST_F(UsernameStepTest, LeavingThePageByGoingBackReportsTheNameKept) {
+    QStringList events;
+    Analytics::setSink([&events](const QString& event, const QJsonObject&) { events.append(event); });
+    auto* navigator = new Navigator(&root_);
+    navigator->resize(400, 700);
+    navigator->push(std::make_unique<PageRoute>(RouteSettings{QStringLiteral("home"), {}},
+                                                [] { return new QLabel(QStringLiteral("home")); }));
+    std::optional<std::optional<UsernameStepResult>> outcome;
+    async::detach(
+        [](QWidget* context, std::optional<std::optional<UsernameStepResult>>& out) -> QCoro::Task<void> {
+            out = co_await showUsernameStep(context, QStringLiteral("Ann"), std::nullopt,
+                                            [](QString) -> QCoro::Task<void> { co_return; });
+        }(navigator, outcome),
+        QStringLiteral("test"));
+    ASSERT_TRUE(zt::testing::spinUntil([&] { return navigator->depth() == 2; }));
+    EXPECT_TRUE(navigator->pop());
+    ASSERT_TRUE(zt::testing::spinUntil([&] { return outcome.has_value(); }));
+    EXPECT_EQ(*outcome, std::nullopt);
+    EXPECT_EQ(events.count(QStringLiteral("username_step_kept")), 1);
+    Analytics::setSink({});
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QVBoxLayout>
@@ -117,12 +118,19 @@ AccountBannedDialog::AccountBannedDialog(AccountBan ban, QWidget* parent)
     setMinimumWidth(280);
     setMaximumWidth(440);
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 20);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(24, 24, 24, 20);
+    outer->setSpacing(0);
+    // Everything above the buttons scrolls when the window is too low for it (a long note from the
+    // team); the buttons stay in reach.
+    body_ = new QWidget(this);
+    body_->setObjectName(QStringLiteral("account_banned_body"));
+    auto* column = new QVBoxLayout(body_);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new BlockIcon(this), 0, Qt::AlignHCenter);
+    column->addWidget(new BlockIcon(body_), 0, Qt::AlignHCenter);
     column->addSpacing(16);
-    auto* title = textLabel(titleText(), 22, this, QFont::DemiBold);
+    auto* title = textLabel(titleText(), 22, body_, QFont::DemiBold);
     title->setAlignment(Qt::AlignHCenter);
     column->addWidget(title);
     column->addSpacing(16);
@@ -130,7 +138,7 @@ AccountBannedDialog::AccountBannedDialog(AccountBan ban, QWidget* parent)
     const QString body = ban_.until
                              ? texts.accountSuspendedBody(accountBanEndText(*ban_.until, texts.localeName()))
                              : texts.accountBannedBody();
-    column->addWidget(textLabel(body, 14, this));
+    column->addWidget(textLabel(body, 14, body_));
     column->addSpacing(12);
     column->addWidget(
         followMadeText(textLabel(texts.accountBanReason(accountBanReasonText(ban_.reason, texts)), 14, this,
@@ -140,12 +148,12 @@ AccountBannedDialog::AccountBannedDialog(AccountBan ban, QWidget* parent)
                        }));
     if (ban_.note) {
         column->addSpacing(12);
-        auto* from = followMadeText(textLabel(texts.accountBanNoteFromTeam(), 12, this),
+        auto* from = followMadeText(textLabel(texts.accountBanNoteFromTeam(), 12, body_),
                                     &AppLocalizations::accountBanNoteFromTeam);
         paintRole(from, QPalette::WindowText, &ThemeColors::inkMuted);
         column->addWidget(from);
         column->addSpacing(4);
-        auto* note = textLabel(*ban_.note, 14, this);
+        auto* note = textLabel(*ban_.note, 14, body_);
         note->setObjectName(QStringLiteral("account_banned_note"));
         note->setContentsMargins(12, 12, 12, 12);
         setThemedStyleSheet(note, [](const ZtTokens& t) {
@@ -155,10 +163,20 @@ AccountBannedDialog::AccountBannedDialog(AccountBan ban, QWidget* parent)
     }
     column->addSpacing(12);
     auto* mistake =
-        followMadeText(textLabel(texts.accountBanMistake(), 12, this), &AppLocalizations::accountBanMistake);
+        followMadeText(textLabel(texts.accountBanMistake(), 12, body_), &AppLocalizations::accountBanMistake);
     paintRole(mistake, QPalette::WindowText, &ThemeColors::inkMuted);
     column->addWidget(mistake);
-    column->addSpacing(20);
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("account_banned_scroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setAutoFillBackground(false);
+    scroll_->viewport()->setAutoFillBackground(false);
+    scroll_->setWidget(body_);
+    body_->setAutoFillBackground(false);  // after handing it over: the scroll area turns it on
+    outer->addWidget(scroll_, 1);
+    outer->addSpacing(kActionsGap);
 
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
@@ -176,7 +194,8 @@ AccountBannedDialog::AccountBannedDialog(AccountBan ban, QWidget* parent)
     close->setDefault(true);
     connect(close, &QPushButton::clicked, this, &AccountBannedDialog::closeRequested);
     actions->addWidget(close);
-    column->addLayout(actions);
+    outer->addLayout(actions);
+    actions_ = actions;
 }
 
 QSize AccountBannedDialog::sizeHint() const {
@@ -184,7 +203,10 @@ QSize AccountBannedDialog::sizeHint() const {
 }
 
 int AccountBannedDialog::heightForWidth(int width) const {
-    return layout()->totalHeightForWidth(width);
+    // The body at its full height: the route caps the dialog at the window and the body then scrolls.
+    const QMargins m = layout()->contentsMargins();
+    return m.top() + body_->layout()->totalHeightForWidth(width - m.left() - m.right()) + kActionsGap +
+           actions_->sizeHint().height() + m.bottom();
 }
 
 QString AccountBannedDialog::titleText() const {

@@ -11,6 +11,9 @@
 #include "core/moderation/account_ban.h"
 #include "libs/async/shared_result.h"
 
+class QLayout;
+class QScrollArea;
+
 namespace zt {
 
 class AppLocalizations;
@@ -52,7 +55,12 @@ protected:
 private:
     void emailUs();
 
+    static constexpr int kActionsGap = 20;
+
     AccountBan ban_;
+    QWidget* body_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QLayout* actions_ = nullptr;
 };
 
 // Shows AccountBannedDialog for each ban reported to AccountBanNotice while `child` is on screen:

@@ -281,7 +281,7 @@ void ChatDetailScreen::createHolders() {
     if (sources_.characterRepository) {
         characterInfo_ = std::make_unique<CharacterInfoBloc>(*sources_.characterRepository, sources_.socket);
     }
-    typing_ = std::make_unique<TypingIndicatorCubit>(currentChat_.id, *room_, clock_);
+    typing_ = std::make_unique<TypingIndicatorCubit>(currentChat_.id, *room_, clock_, sources_.lifecycle);
     subscriptions_.append(typing_->listen(this, [this](const TypingIndicatorState& state) {
         motion_->setPeopleTyping(state.typingUsers, state.speakingAs, userId());
     }));

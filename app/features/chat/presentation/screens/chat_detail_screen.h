@@ -102,6 +102,7 @@ class OutboxService;
 class RatingPrompt;
 class ReadingPlace;
 class TypingIndicatorCubit;
+class DesktopLifecycle;
 class WebSocketService;
 
 // What a chat screen reads of the application; the composition root fills it. Unset services are
@@ -137,6 +138,9 @@ struct ChatScreenSources {
     // Hears each send and, when the screen closes, how many this visit made (it may then ask for a
     // store rating). Outlives every screen.
     RatingPrompt* rating = nullptr;
+    // The window's lifecycle: the user's typing signal is withdrawn while the window is in the
+    // background and given again when it returns with text in the composer.
+    DesktopLifecycle* lifecycle = nullptr;
     // The signed-in user's id; empty when nobody is signed in.
     std::function<QString()> userId;
     // The signed-in account (its username and picture name the user's own lines).
@@ -247,6 +251,7 @@ public:
     // Replaces the chat as the screen knows it (its id never changes).
     void updateChat(const Chat& chat);
     const Chat& currentChat() const { return currentChat_; }
+    TypingIndicatorCubit* typingIndicator() const { return typing_.get(); }
 
     // The users whose profile pictures are warmed: the other member of a direct chat, then the
     // senders of the loaded messages newest first; at most 12, never "ai", "system", the user, empty

@@ -91,7 +91,7 @@ SeatAmounts SeatAmounts::of(const SeatOffer& offer, int count) {
     if (!offer.next) {
         return a;
     }
-    if (!offer.costs.isEmpty()) {
+    if (offer.sellsAnyNumber()) {
         a.added = std::clamp(count, 1, static_cast<int>(offer.costs.size()));
         a.cost = offer.costs[a.added - 1];
         a.perSeat = (a.cost % a.added == 0 && samePrice(offer.costs, a.added)) ? a.cost / a.added : 0;
@@ -218,7 +218,7 @@ void ChatSeatsTile::refresh() {
         add_->show();
         if (!offer_) {
             hint_->clear();
-        } else if (!offer_->costs.isEmpty()) {
+        } else if (offer_->sellsAnyNumber()) {
             followText(hint_, [a = offer_->costs.first()](const AppLocalizations& t) {
                 return t.chatSeatsSheetPerSeat(a);
             });
@@ -546,7 +546,7 @@ QCoro::Task<> AddSeatsSheet::buy(bool isRetry) {
     }
     const SeatAmounts a = amounts();
     const int cost = a.cost;
-    const std::optional<int> seats = offer_.costs.isEmpty() ? std::nullopt : std::optional<int>(a.added);
+    const std::optional<int> seats = !offer_.sellsAnyNumber() ? std::nullopt : std::optional<int>(a.added);
     // Without a credits service the balance is not known here: the service has the last word.
     std::optional<qint64> balance;
     if (QPointer<CreditsService> credits = services_.credits) {

@@ -445,6 +445,7 @@ void MyApp::initRouting() {
                 [](const Route* route) { return route->settings().name == QStringLiteral("home"); });
         }
     };
+    ports.showChatSection = [](int section) { ChatSections::show(section); };
     ports.switchToTab = [](int tab, std::optional<int> friendsSubTab) {
         if (MainNavigationScreen* screen = MainNavigationScreen::globalKey()) {
             screen->switchToTab(tab, friendsSubTab.value_or(0));
@@ -505,6 +506,11 @@ void MyApp::initRouting() {
                 }
             });
         }));
+        // The platform's links: on the desktop those the program was started with. The source goes
+        // with this root, and with it the service's subscription to it.
+        auto* launchLinks = new LaunchLinks(LaunchLinks::take(), this);
+        links->initialize(launchLinks);
+        launchLinks->start();
     }
     if (registry_.isRegistered<CreditsService>()) {
         CreditsService* credits = &registry_.get<CreditsService>();

@@ -18,6 +18,7 @@
 #include "features/auth/presentation/widgets/auth_form.h"
 #include "features/auth/presentation/widgets/terms_checkbox.h"
 #include "features/chat/presentation/bloc/chats_bloc.h"
+#include "features/chat_list/presentation/chat_sections.h"
 #include "features/home/main_navigation_screen.h"
 #include "libs/async/log_capture_for_tests.h"
 #include "libs/bloc/bloc_base.h"
@@ -58,6 +59,22 @@ TEST_F(AppStartIntegrationTest, ASignedInAccountLoadsItsOutboxAndConnectsTheSock
     EXPECT_FALSE(outbox.loadedUser().has_value());
     EXPECT_TRUE(spinUntil([&] { return service_.sockets().clients().isEmpty(); }, 10000));
     EXPECT_FALSE(app->accountFanOut().accountWorkStarted());
+}
+
+// A system hands a link to the program by starting it with the link on its command line: the root
+// opens it once the session is known (here: the direct messages of the chat list).
+TEST_F(AppStartIntegrationTest, ALinkOnTheCommandLineIsOpenedAfterTheStart) {
+    signInEarlier();
+    ChatSections::show(0);
+    launchArguments_ = {QStringLiteral("--verbose"), QStringLiteral("zantu://open.app/messages?via=tray")};
+    startApp();
+    auto* app = view().findChild<MyApp*>();
+    ASSERT_NE(app, nullptr) << "the start failed";
+    ASSERT_TRUE(
+        spinUntil([&] { return app->authBloc().state().status == AuthStatus::authenticated; }, 10000));
+    EXPECT_TRUE(spinUntil([] { return ChatSections::selected() == 1; }, 10000));
+    EXPECT_EQ(MainNavigationScreen::currentTab().value(), 0);
+    ChatSections::show(0);
 }
 
 TEST_F(AppStartIntegrationTest, WithoutASessionTheSignInPageIsShownAndNothingConnects) {

@@ -74,6 +74,7 @@
 #include "features/cosmetics/presentation/customize_screen.h"
 #include "features/emojis/emoji_services.h"
 #include "features/friends/data/direct_messages_service.h"
+#include "features/friends/data/family_links.h"
 #include "features/friends/friends_services.h"
 #include "features/home/main_navigation_screen.h"
 #include "features/notifications/data/push_notification_repository.h"
@@ -99,6 +100,7 @@
 #include "root_chat_screens.h"
 #include "root_friends_screens.h"
 #include "root_lifecycle.h"
+#include "root_link_ports.h"
 #include "root_main_screen_services.h"
 #include "root_notifications.h"
 #include "root_rewards_ports.h"
@@ -546,6 +548,16 @@ void MyApp::initRouting() {
     fillNotificationPorts(ports, notificationContext());
     LocatorRootServices* services = services_.get();
     ports.refreshIncomingJoinRequests = [services] { services->run(RootStep::refreshIncomingJoinRequests); };
+    LinkPortsContext links;
+    links.chats = repositories_.chats;
+    locator::Locator* people = &registry_;
+    links.family = [people]() -> FamilyLinksService* {
+        return people->isRegistered<FamilyLinksService>() ? &people->get<FamilyLinksService>() : nullptr;
+    };
+    links.navigator = [alive]() -> Navigator* { return alive ? alive->navigator_ : nullptr; };
+    links.currentUserId = ports.currentUserId;
+    links.refreshFamilyRequests = [services] { services->run(RootStep::refreshFamilyRequests); };
+    fillLinkPorts(ports, std::move(links));
     ChatsBloc* chats = chatsBloc_.get();
     ports.openChat = [alive, chats](const QString& chatId, bool instant) {
         if (alive && alive->navigator_) {

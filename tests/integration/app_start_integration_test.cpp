@@ -6,13 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 
 #include "account_fan_out.h"
 #include "core/connection/connection_bloc.h"
 #include "core/services/outbox_service.h"
+#include "core/widgets/alert_dialog.h"
 #include "features/auth/presentation/bloc/auth_bloc.h"
 #include "features/auth/presentation/sign_in_screen.h"
 #include "features/auth/presentation/widgets/auth_form.h"
@@ -24,6 +27,7 @@
 #include "libs/bloc/bloc_base.h"
 #include "libs/secure_storage/keychain_backend.h"
 #include "libs/secure_storage/keychain_secure_storage.h"
+#include "testing/fake_service/characters_state.h"
 #include "testing/fake_service/chats_routes_support.h"
 #include "testing/fake_service/chats_state.h"
 #include "tests/integration/whole_app_fixture.h"
@@ -75,6 +79,80 @@ TEST_F(AppStartIntegrationTest, ALinkOnTheCommandLineIsOpenedAfterTheStart) {
     EXPECT_TRUE(spinUntil([] { return ChatSections::selected() == 1; }, 10000));
     EXPECT_EQ(MainNavigationScreen::currentTab().value(), 0);
     ChatSections::show(0);
+}
+
+// A chat link on the command line asks, with the chat's title, before it joins; "Join" joins it on
+// the service.
+TEST_F(AppStartIntegrationTest, AChatLinkOnTheCommandLineAsksWithTheTitleAndJoins) {
+    signInEarlier();
+    const qint64 at = QDateTime::currentSecsSinceEpoch() - 600;
+    fake::ChatsState& chats = service_.state<fake::ChatsState>();
+    chats.chats[QStringLiteral("c9")] =
+        QJsonObject{{QStringLiteral("chat_id"), QStringLiteral("c9")},
+                    {QStringLiteral("title"), QStringLiteral("Harbour watch")},
+                    {QStringLiteral("created_by"), QStringLiteral("bob")},
+                    {QStringLiteral("created_at"), at},
+                    {QStringLiteral("updated_at"), at},
+                    {QStringLiteral("max_participants"), 5},
+                    {QStringLiteral("participants"),
+                     QJsonArray{QJsonObject{{QStringLiteral("user_id"), QStringLiteral("bob")},
+                                            {QStringLiteral("username"), QStringLiteral("bob")},
+                                            {QStringLiteral("role"), QStringLiteral("owner")},
+                                            {QStringLiteral("joined_at"), at},
+                                            {QStringLiteral("is_active"), true}}}}};
+    launchArguments_ = {QStringLiteral("zantu://open.app/chats/c9/join")};
+    startApp();
+    ASSERT_NE(app(), nullptr) << "the start failed";
+    AppAlertDialog* dialog = nullptr;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            dialog = view().findChild<AppAlertDialog*>(QStringLiteral("join-by-link"));
+            return dialog != nullptr;
+        },
+        10000));
+    EXPECT_EQ(dialog->title(), QStringLiteral("Harbour watch"));
+    ASSERT_EQ(dialog->actions().size(), 2);
+    EXPECT_EQ(dialog->actions()[0]->text(), QStringLiteral("Cancel"));
+    EXPECT_EQ(dialog->actions()[1]->text(), QStringLiteral("Join"));
+    dialog->actions()[1]->click();
+    auto joined = [&] {
+        for (const QJsonValue& member :
+             chats.chats[QStringLiteral("c9")].value(QStringLiteral("participants")).toArray()) {
+            if (member.toObject().value(QStringLiteral("user_id")).toString() == user_->sub) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(spinUntil(joined, 10000));
+}
+
+// The system shortcuts' links that open a screen of people: the new-message sheet and a character's
+// card.
+TEST_F(AppStartIntegrationTest, ShortcutLinksOpenTheNewMessageSheetAndACharactersCard) {
+    signInEarlier();
+    service_.state<fake::CharactersState>().byId[QStringLiteral("char_rowan")] =
+        QJsonObject{{QStringLiteral("character_id"), QStringLiteral("char_rowan")},
+                    {QStringLiteral("created_by"), QStringLiteral("bob")},
+                    {QStringLiteral("name"), QStringLiteral("Sir Rowan")},
+                    {QStringLiteral("description"), QStringLiteral("A knight who keeps the harbour gate.")},
+                    {QStringLiteral("is_public"), true}};
+    const struct {
+        const char* link;
+        const char* shown;
+    } cases[] = {
+        {"zantu://open.app/messages/new?via=tray", "new-message-sheet"},
+        {"zantu://open.app/characters/char_rowan", "character-profile-dialog"},
+    };
+    for (const auto& c : cases) {
+        launchArguments_ = {QString::fromLatin1(c.link)};
+        startApp();
+        ASSERT_NE(app(), nullptr) << "the start failed";
+        EXPECT_TRUE(spinUntil(
+            [&] { return view().findChild<QWidget*>(QString::fromLatin1(c.shown)) != nullptr; }, 10000))
+            << c.link;
+        stopApp();
+    }
 }
 
 TEST_F(AppStartIntegrationTest, WithoutASessionTheSignInPageIsShownAndNothingConnects) {

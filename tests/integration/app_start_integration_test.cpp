@@ -23,6 +23,8 @@
 #include "features/chat/presentation/bloc/chats_bloc.h"
 #include "features/chat_list/presentation/chat_sections.h"
 #include "features/home/main_navigation_screen.h"
+#include "features/shop/presentation/shop_pack_screen.h"
+#include "features/themes/presentation/theme_shop_screen.h"
 #include "libs/async/log_capture_for_tests.h"
 #include "libs/bloc/bloc_base.h"
 #include "libs/secure_storage/keychain_backend.h"
@@ -127,9 +129,9 @@ TEST_F(AppStartIntegrationTest, AChatLinkOnTheCommandLineAsksWithTheTitleAndJoin
     EXPECT_TRUE(spinUntil(joined, 10000));
 }
 
-// The system shortcuts' links that open a screen of people: the new-message sheet and a character's
-// card.
-TEST_F(AppStartIntegrationTest, ShortcutLinksOpenTheNewMessageSheetAndACharactersCard) {
+// Links that open a screen: the system shortcuts' new-message sheet and character card, and the
+// seasonal event links' theme shop and shop pack.
+TEST_F(AppStartIntegrationTest, LinksOpenTheirScreens) {
     signInEarlier();
     service_.state<fake::CharactersState>().byId[QStringLiteral("char_rowan")] =
         QJsonObject{{QStringLiteral("character_id"), QStringLiteral("char_rowan")},
@@ -139,18 +141,24 @@ TEST_F(AppStartIntegrationTest, ShortcutLinksOpenTheNewMessageSheetAndACharacter
                     {QStringLiteral("is_public"), true}};
     const struct {
         const char* link;
-        const char* shown;
+        std::function<bool(QWidget&)> shown;
     } cases[] = {
-        {"zantu://open.app/messages/new?via=tray", "new-message-sheet"},
-        {"zantu://open.app/characters/char_rowan", "character-profile-dialog"},
+        {"zantu://open.app/messages/new?via=tray",
+         [](QWidget& v) { return v.findChild<QWidget*>(QStringLiteral("new-message-sheet")) != nullptr; }},
+        {"zantu://open.app/characters/char_rowan",
+         [](QWidget& v) {
+             return v.findChild<QWidget*>(QStringLiteral("character-profile-dialog")) != nullptr;
+         }},
+        {"zantu://open.app/halloween/pumpkins",
+         [](QWidget& v) { return v.findChild<ThemeShopScreen*>() != nullptr; }},
+        {"zantu://open.app/christmas/tree",
+         [](QWidget& v) { return v.findChild<ShopPackScreen*>() != nullptr; }},
     };
     for (const auto& c : cases) {
         launchArguments_ = {QString::fromLatin1(c.link)};
         startApp();
         ASSERT_NE(app(), nullptr) << "the start failed";
-        EXPECT_TRUE(spinUntil(
-            [&] { return view().findChild<QWidget*>(QString::fromLatin1(c.shown)) != nullptr; }, 10000))
-            << c.link;
+        EXPECT_TRUE(spinUntil([&] { return c.shown(view()); }, 10000)) << c.link;
         stopApp();
     }
 }

@@ -403,7 +403,8 @@ void MyApp::initUnreadGroups() {
 }
 
 void MyApp::initRouting() {
-    // Ports whose screens do not exist yet stay empty.
+    // The ports the routing calls. Those of a service the locator lacks (rewards, credits) stay empty,
+    // and so does the share-in check: there is no share-in on the desktop.
     RoutingPorts ports;
     AuthBloc* auth = authBloc_.get();
     prefs::Preferences* preferences = &registry_.get<prefs::Preferences>();

@@ -74,6 +74,7 @@
 #include "features/cosmetics/presentation/customize_screen.h"
 #include "features/emojis/emoji_services.h"
 #include "features/friends/data/direct_messages_service.h"
+#include "features/friends/data/family_links.h"
 #include "features/friends/friends_services.h"
 #include "features/home/main_navigation_screen.h"
 #include "features/notifications/data/push_notification_repository.h"
@@ -99,6 +100,7 @@
 #include "root_chat_screens.h"
 #include "root_friends_screens.h"
 #include "root_lifecycle.h"
+#include "root_link_ports.h"
 #include "root_main_screen_services.h"
 #include "root_notifications.h"
 #include "root_rewards_ports.h"
@@ -401,7 +403,8 @@ void MyApp::initUnreadGroups() {
 }
 
 void MyApp::initRouting() {
-    // Ports whose screens do not exist yet stay empty.
+    // The ports the routing calls. Those of a service the locator lacks (rewards, credits) stay empty,
+    // and so does the share-in check: there is no share-in on the desktop.
     RoutingPorts ports;
     AuthBloc* auth = authBloc_.get();
     prefs::Preferences* preferences = &registry_.get<prefs::Preferences>();
@@ -445,6 +448,7 @@ void MyApp::initRouting() {
                 [](const Route* route) { return route->settings().name == QStringLiteral("home"); });
         }
     };
+    ports.showChatSection = [](int section) { ChatSections::show(section); };
     ports.switchToTab = [](int tab, std::optional<int> friendsSubTab) {
         if (MainNavigationScreen* screen = MainNavigationScreen::globalKey()) {
             screen->switchToTab(tab, friendsSubTab.value_or(0));
@@ -505,6 +509,11 @@ void MyApp::initRouting() {
                 }
             });
         }));
+        // The platform's links: on the desktop those the program was started with. The source goes
+        // with this root, and with it the service's subscription to it.
+        auto* launchLinks = new LaunchLinks(LaunchLinks::take(), this);
+        links->initialize(launchLinks);
+        launchLinks->start();
     }
     if (registry_.isRegistered<CreditsService>()) {
         CreditsService* credits = &registry_.get<CreditsService>();
@@ -540,6 +549,16 @@ void MyApp::initRouting() {
     fillNotificationPorts(ports, notificationContext());
     LocatorRootServices* services = services_.get();
     ports.refreshIncomingJoinRequests = [services] { services->run(RootStep::refreshIncomingJoinRequests); };
+    LinkPortsContext links;
+    links.chats = repositories_.chats;
+    locator::Locator* people = &registry_;
+    links.family = [people]() -> FamilyLinksService* {
+        return people->isRegistered<FamilyLinksService>() ? &people->get<FamilyLinksService>() : nullptr;
+    };
+    links.navigator = [alive]() -> Navigator* { return alive ? alive->navigator_ : nullptr; };
+    links.currentUserId = ports.currentUserId;
+    links.refreshFamilyRequests = [services] { services->run(RootStep::refreshFamilyRequests); };
+    fillLinkPorts(ports, std::move(links));
     ChatsBloc* chats = chatsBloc_.get();
     ports.openChat = [alive, chats](const QString& chatId, bool instant) {
         if (alive && alive->navigator_) {

@@ -17,6 +17,7 @@
 #include "l10n/localizations.h"
 #include "libs/locator/locator.h"
 #include "libs/prefs/preferences.h"
+#include "root_link_ports.h"
 #include "root_notifications.h"
 #include "testing/support/test_support.h"
 
@@ -747,6 +748,29 @@ TEST(InAppNoticePortTest, TheNoticeIsAPillWithItsGlyphOverTheNavigator) {
     none.navigator = [] { return static_cast<Navigator*>(nullptr); };
     fillNotificationPorts(without, none);
     EXPECT_FALSE(without.showInAppNotice(notice));
+}
+
+// The link ports never leave a port empty that the routing calls: with nothing to reach (no
+// navigator, no repository, no family service) each one answers nothing instead of throwing.
+TEST(RootLinkPorts, WithNothingToReachEveryPortAnswersNothing) {
+    RoutingPorts ports;
+    int refreshes = 0;
+    LinkPortsContext context;
+    context.navigator = [] { return static_cast<Navigator*>(nullptr); };
+    context.family = [] { return static_cast<FamilyLinksService*>(nullptr); };
+    context.refreshFamilyRequests = [&] { ++refreshes; };
+    fillLinkPorts(ports, context);
+    ASSERT_TRUE(ports.chatTitle && ports.confirmJoin && ports.joinChat && ports.showCharacter &&
+                ports.showNewMessageSheet && ports.refreshFamilyRequests && ports.familyHighlight);
+    EXPECT_EQ(testing::await(ports.chatTitle(QStringLiteral("c9"))), std::nullopt);
+    EXPECT_FALSE(testing::await(ports.confirmJoin(QStringLiteral("Harbour watch"))));
+    EXPECT_FALSE(testing::await(ports.showCharacter(QStringLiteral("char_rowan"))));
+    ports.showNewMessageSheet();
+    ports.familyHighlight(QStringLiteral("req-1"));
+    ports.refreshFamilyRequests();
+    EXPECT_EQ(refreshes, 1);
+    // Without a chat repository nothing can be joined: a plain failure, which the routing shows.
+    EXPECT_THROW(testing::await(ports.joinChat(QStringLiteral("c9"))), Exception);
 }
 
 }  // namespace

@@ -6,23 +6,30 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 
 #include "account_fan_out.h"
 #include "core/connection/connection_bloc.h"
 #include "core/services/outbox_service.h"
+#include "core/widgets/alert_dialog.h"
 #include "features/auth/presentation/bloc/auth_bloc.h"
 #include "features/auth/presentation/sign_in_screen.h"
 #include "features/auth/presentation/widgets/auth_form.h"
 #include "features/auth/presentation/widgets/terms_checkbox.h"
 #include "features/chat/presentation/bloc/chats_bloc.h"
+#include "features/chat_list/presentation/chat_sections.h"
 #include "features/home/main_navigation_screen.h"
+#include "features/shop/presentation/shop_pack_screen.h"
+#include "features/themes/presentation/theme_shop_screen.h"
 #include "libs/async/log_capture_for_tests.h"
 #include "libs/bloc/bloc_base.h"
 #include "libs/secure_storage/keychain_backend.h"
 #include "libs/secure_storage/keychain_secure_storage.h"
+#include "testing/fake_service/characters_state.h"
 #include "testing/fake_service/chats_routes_support.h"
 #include "testing/fake_service/chats_state.h"
 #include "tests/integration/whole_app_fixture.h"
@@ -58,6 +65,102 @@ TEST_F(AppStartIntegrationTest, ASignedInAccountLoadsItsOutboxAndConnectsTheSock
     EXPECT_FALSE(outbox.loadedUser().has_value());
     EXPECT_TRUE(spinUntil([&] { return service_.sockets().clients().isEmpty(); }, 10000));
     EXPECT_FALSE(app->accountFanOut().accountWorkStarted());
+}
+
+// A system hands a link to the program by starting it with the link on its command line: the root
+// opens it once the session is known (here: the direct messages of the chat list).
+TEST_F(AppStartIntegrationTest, ALinkOnTheCommandLineIsOpenedAfterTheStart) {
+    signInEarlier();
+    ChatSections::show(0);
+    launchArguments_ = {QStringLiteral("--verbose"), QStringLiteral("zantu://open.app/messages?via=tray")};
+    startApp();
+    auto* app = view().findChild<MyApp*>();
+    ASSERT_NE(app, nullptr) << "the start failed";
+    ASSERT_TRUE(
+        spinUntil([&] { return app->authBloc().state().status == AuthStatus::authenticated; }, 10000));
+    EXPECT_TRUE(spinUntil([] { return ChatSections::selected() == 1; }, 10000));
+    EXPECT_EQ(MainNavigationScreen::currentTab().value(), 0);
+    ChatSections::show(0);
+}
+
+// A chat link on the command line asks, with the chat's title, before it joins; "Join" joins it on
+// the service.
+TEST_F(AppStartIntegrationTest, AChatLinkOnTheCommandLineAsksWithTheTitleAndJoins) {
+    signInEarlier();
+    const qint64 at = QDateTime::currentSecsSinceEpoch() - 600;
+    fake::ChatsState& chats = service_.state<fake::ChatsState>();
+    chats.chats[QStringLiteral("c9")] =
+        QJsonObject{{QStringLiteral("chat_id"), QStringLiteral("c9")},
+                    {QStringLiteral("title"), QStringLiteral("Harbour watch")},
+                    {QStringLiteral("created_by"), QStringLiteral("bob")},
+                    {QStringLiteral("created_at"), at},
+                    {QStringLiteral("updated_at"), at},
+                    {QStringLiteral("max_participants"), 5},
+                    {QStringLiteral("participants"),
+                     QJsonArray{QJsonObject{{QStringLiteral("user_id"), QStringLiteral("bob")},
+                                            {QStringLiteral("username"), QStringLiteral("bob")},
+                                            {QStringLiteral("role"), QStringLiteral("owner")},
+                                            {QStringLiteral("joined_at"), at},
+                                            {QStringLiteral("is_active"), true}}}}};
+    launchArguments_ = {QStringLiteral("zantu://open.app/chats/c9/join")};
+    startApp();
+    ASSERT_NE(app(), nullptr) << "the start failed";
+    AppAlertDialog* dialog = nullptr;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            dialog = view().findChild<AppAlertDialog*>(QStringLiteral("join-by-link"));
+            return dialog != nullptr;
+        },
+        10000));
+    EXPECT_EQ(dialog->title(), QStringLiteral("Harbour watch"));
+    ASSERT_EQ(dialog->actions().size(), 2);
+    EXPECT_EQ(dialog->actions()[0]->text(), QStringLiteral("Cancel"));
+    EXPECT_EQ(dialog->actions()[1]->text(), QStringLiteral("Join"));
+    dialog->actions()[1]->click();
+    auto joined = [&] {
+        for (const QJsonValue& member :
+             chats.chats[QStringLiteral("c9")].value(QStringLiteral("participants")).toArray()) {
+            if (member.toObject().value(QStringLiteral("user_id")).toString() == user_->sub) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(spinUntil(joined, 10000));
+}
+
+// Links that open a screen: the system shortcuts' new-message sheet and character card, and the
+// seasonal event links' theme shop and shop pack.
+TEST_F(AppStartIntegrationTest, LinksOpenTheirScreens) {
+    signInEarlier();
+    service_.state<fake::CharactersState>().byId[QStringLiteral("char_rowan")] =
+        QJsonObject{{QStringLiteral("character_id"), QStringLiteral("char_rowan")},
+                    {QStringLiteral("created_by"), QStringLiteral("bob")},
+                    {QStringLiteral("name"), QStringLiteral("Sir Rowan")},
+                    {QStringLiteral("description"), QStringLiteral("A knight who keeps the harbour gate.")},
+                    {QStringLiteral("is_public"), true}};
+    const struct {
+        const char* link;
+        std::function<bool(QWidget&)> shown;
+    } cases[] = {
+        {"zantu://open.app/messages/new?via=tray",
+         [](QWidget& v) { return v.findChild<QWidget*>(QStringLiteral("new-message-sheet")) != nullptr; }},
+        {"zantu://open.app/characters/char_rowan",
+         [](QWidget& v) {
+             return v.findChild<QWidget*>(QStringLiteral("character-profile-dialog")) != nullptr;
+         }},
+        {"zantu://open.app/halloween/pumpkins",
+         [](QWidget& v) { return v.findChild<ThemeShopScreen*>() != nullptr; }},
+        {"zantu://open.app/christmas/tree",
+         [](QWidget& v) { return v.findChild<ShopPackScreen*>() != nullptr; }},
+    };
+    for (const auto& c : cases) {
+        launchArguments_ = {QString::fromLatin1(c.link)};
+        startApp();
+        ASSERT_NE(app(), nullptr) << "the start failed";
+        EXPECT_TRUE(spinUntil([&] { return c.shown(view()); }, 10000)) << c.link;
+        stopApp();
+    }
 }
 
 TEST_F(AppStartIntegrationTest, WithoutASessionTheSignInPageIsShownAndNothingConnects) {

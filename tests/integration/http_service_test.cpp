@@ -142,6 +142,31 @@ TEST_F(HttpServiceTest, SendsTheFourHeadersInOrderAndTheBodyAsJson) {
     EXPECT_EQ(sent.body, QByteArray(R"({"a":1})"));
 }
 
+TEST_F(HttpServiceTest, TheBodyIsReadInTheCharsetItsHeaderNames) {
+    const QString name = QStringLiteral("Zoë Ærø");
+    const struct {
+        const char* contentType;
+        QByteArray body;
+    } cases[] = {
+        {"application/json; charset=iso-8859-1", name.toLatin1()},
+        {"application/json; Charset=\"ISO-8859-1\"", name.toLatin1()},
+        {"application/json; charset=utf-8", name.toUtf8()},
+        {"application/json", name.toUtf8()},                       // no charset: UTF-8, as JSON is
+        {"application/json; charset=no-such-set", name.toUtf8()},  // unknown: UTF-8 too
+    };
+    for (const auto& c : cases) {
+        const QString path = fake::base::chat + QStringLiteral("/text");
+        stub_.route(QStringLiteral("GET"), path, [&c](const fake::Request&) {
+            fake::Reply reply;
+            reply.headers = {{"Content-Type", c.contentType}};
+            reply.body = c.body;
+            return reply;
+        });
+        const HttpResponse answer = run(http_.get(url(path)));
+        EXPECT_EQ(answer.body, name) << c.contentType;
+    }
+}
+
 TEST_F(HttpServiceTest, BodiesOfEachMethod) {
     run(http_.post(url()));
     EXPECT_TRUE(stub_.log().requests().back().body.isEmpty());

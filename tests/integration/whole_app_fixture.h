@@ -15,6 +15,7 @@
 #include "core/platform/google_services.h"
 #include "core/services/auth/auth_http.h"
 #include "core/services/auth/auth_service.h"
+#include "core/services/deep_link_service.h"
 #include "core/services/preferences_read.h"
 #include "core/services/testing/fake_reachability_source.h"
 #include "core/storage/preferences_store.h"
@@ -117,6 +118,7 @@ protected:
         platform.codePushDirectory = dir_.filePath(QStringLiteral("support"));
         platform.isFreshInstall = [] { return false; };
         setPlatformServices(platform);
+        LaunchLinks::keep(launchArguments_);  // as the engine's entry does with the command line
         await(zt::main(StartContext{view_.get(), dir_.path()}));
     }
 
@@ -124,6 +126,7 @@ protected:
     fake::FakeService service_;
     fake::PoolUser* user_ = nullptr;
     std::shared_ptr<prefs::Preferences> preferences_;
+    QStringList launchArguments_;  // the command line the program is started with
 
 private:
     QString email_;

@@ -6,6 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QStringDecoder>
 
 #include "core/errors/app_exception.h"
 #include "core/models/ordered_json.h"
@@ -53,6 +54,28 @@ QMap<QString, QString> headersOf(const QNetworkReply& reply) {
         }
     }
     return headers;
+}
+
+// The body as text in the charset its "Content-Type" names. Without a charset, or with one this
+// build cannot decode, it is read as UTF-8, the encoding of JSON.
+QString bodyText(const QByteArray& raw, const QString& contentType) {
+    for (const QString& parameter : contentType.split(QLatin1Char(';')).mid(1)) {
+        const QString name = parameter.section(QLatin1Char('='), 0, 0).trimmed();
+        if (name.compare(QLatin1String("charset"), Qt::CaseInsensitive) != 0) {
+            continue;
+        }
+        QString charset = parameter.section(QLatin1Char('='), 1).trimmed();
+        if (charset.size() >= 2 && charset.startsWith(QLatin1Char('"')) &&
+            charset.endsWith(QLatin1Char('"'))) {
+            charset = charset.mid(1, charset.size() - 2);
+        }
+        QStringDecoder decoder(charset.toLatin1().constData());
+        if (decoder.isValid()) {
+            return decoder.decode(raw);
+        }
+        break;
+    }
+    return QString::fromUtf8(raw);
 }
 
 std::optional<int> statusOf(const QNetworkReply& reply) {
@@ -346,8 +369,8 @@ QCoro::Task<HttpResponse> HttpService::sendOnce(QByteArray method, QUrl url, Hea
     }
     HttpResponse answer;
     answer.statusCode = *status;
-    answer.body = QString::fromUtf8(raw->readAll());
     answer.headers = headersOf(*raw);
+    answer.body = bodyText(raw->readAll(), answer.headers.value(QStringLiteral("content-type")));
     co_return answer;
 }
 

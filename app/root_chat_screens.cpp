@@ -56,10 +56,10 @@
 #include "features/chat/presentation/channels/channels_sheet.h"
 #include "features/chat/presentation/cubit/chat_search_cubit.h"
 #include "features/chat/presentation/media_history/media_history_row.h"
-#include "features/chat/presentation/screens/add_ai_character_screen.h"
 #include "features/chat/presentation/media_history/media_history_screen.h"
 #include "features/chat/presentation/pane/chat_pane_controller.h"
 #include "features/chat/presentation/pane/chats_tab.h"
+#include "features/chat/presentation/screens/add_ai_character_screen.h"
 #include "features/chat/presentation/screens/chat_detail_screen.h"
 #include "features/chat/presentation/settings/chat_profile_dialog.h"
 #include "features/chat/presentation/settings/chat_settings_screen.h"
@@ -396,6 +396,37 @@ void wireUnreadSources(locator::Locator& registry) {
     UnreadSources::wire(services);
 }
 
+namespace {
+
+// The character form for a suggested character, answering the character as saved: its id, and the
+// name it was saved under (the user may have changed the suggested one in the form).
+QCoro::Task<std::optional<MadeCharacter>> createSuggestedCharacter(QWidget* at, locator::Locator* r,
+                                                                   AuthBloc* auth, CharacterSeed seed) {
+    const QString suggested = seed.name;
+    QCoro::Task<std::optional<QString>> opening = openNewCharacterForm(at, *r, *auth, std::move(seed));
+    const std::optional<QString> id = co_await std::move(opening);
+    if (!id) {
+        co_return std::nullopt;
+    }
+    MadeCharacter made{*id, suggested};
+    if (CharacterBloc* characters = installedCharacterBloc()) {
+        const CharacterState& state = characters->state();
+        if (state.createdCharacter && state.createdCharacter->id == *id) {
+            made.name = state.createdCharacter->name;
+        } else {
+            for (const Character& c : state.characters) {
+                if (c.id == *id) {
+                    made.name = c.name;
+                    break;
+                }
+            }
+        }
+    }
+    co_return made;
+}
+
+}  // namespace
+
 ChatListContext chatListContextFrom(locator::Locator& registry, AuthBloc& auth, ChatsBloc& chats) {
     locator::Locator* r = &registry;
     AuthBloc* authPtr = &auth;
@@ -442,7 +473,7 @@ ChatListContext chatListContextFrom(locator::Locator& registry, AuthBloc& auth, 
         };
         sources.drafts = aiDraftServiceOrNull();
         sources.createCharacter = [r, authPtr](QWidget* at, CharacterSeed seed) {
-            return openNewCharacterForm(at, *r, *authPtr, std::move(seed));
+            return createSuggestedCharacter(at, r, authPtr, std::move(seed));
         };
         openCreateChatScreen(from, std::move(sources));
     };

@@ -178,6 +178,32 @@ TEST(RequestCards, PaintTheirSchemeColours) {
     }
 }
 
+// The archive entry: outlined and flat in a light theme, no outline and lifted by elevation 1 in a
+// dark one (its shadow falls into the margin under the card).
+TEST(ArchivedChatsEntryCard, IsLiftedOnlyInADarkTheme) {
+    QWidget host;
+    const auto darkTheme = testing::installTheme(&host, true);
+    const auto lightTheme = testing::installTheme(&host, false);  // the application's theme again
+    ASSERT_TRUE(lightTheme && darkTheme && lightTheme->tokens && darkTheme->tokens);
+    ArchivedChatsEntryKind kind;
+    const PaintedRow row = ArchivedChatsEntry::row(3, u"Archived"_s);
+    for (const ZtTokens* tokens : {&*lightTheme->tokens, &*darkTheme->tokens}) {
+        SCOPED_TRACE(tokens->isDark() ? "dark" : "light");
+        const auto layout = kind.layout(row, RowLayoutContext{400, tokens, 1});
+        QImage image(400, int(layout->height), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        RowPaintContext context;
+        context.tokens = tokens;
+        context.width = 400;
+        context.height = layout->height;
+        kind.paint(painter, row, *layout, context);
+        painter.end();
+        const int below = int(layout->height) - 3;  // in the bottom margin, under the card's edge
+        EXPECT_EQ(qAlpha(image.pixel(200, below)) > 0, tokens->isDark());
+    }
+}
+
 TEST(ArchivedChatsPage, UnarchivingTheLastChatShowsTheEmptyView) {
     QTemporaryDir dir;
     prefs::Preferences prefs(dir.filePath(u"p.json"_s));

@@ -402,6 +402,25 @@ TEST_F(ChatSearchPageTest, TheResultsStandOnThePage) {
     ASSERT_TRUE(testing::spinUntil([&] { return closed_; }));
 }
 
+// The message search's field: 56 high with the 8 below it, a box with corners for 12 (not the lists'
+// pill) and no border line.
+TEST_F(ChatSearchPageTest, TheFieldIsABoxOfTwelve) {
+    ChatSearchCubit holder(u"c"_s, repo_, clock_);
+    ChatSearchScreen* page = open(holder);
+    ASSERT_NE(page, nullptr);
+    auto* field = page->findChild<SearchField*>(u"chat-search-field"_s);
+    ASSERT_NE(field, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(field->height(), 56);
+    QImage image(field->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    field->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    // 4 px into the box's corner: inside a corner of 12, outside the pill's 22.
+    EXPECT_GT(qAlpha(image.pixel(16 + 4, 4)), 0);
+    window_.navigator()->pop();
+    ASSERT_TRUE(testing::spinUntil([&] { return closed_; }));
+}
+
 TEST_F(ChatSearchPageTest, OpenedFromAChatThePageWearsThatChatsTheme) {
     new ChatThemeScope(window_.home(), u"c"_s, nullptr);
     ChatSearchCubit holder(u"c"_s, repo_, clock_);

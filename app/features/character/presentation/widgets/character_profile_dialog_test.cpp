@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
@@ -346,6 +347,24 @@ TEST_F(CharacterProfileDialogTest, BlockingTheOwnerClosesTheCardAndAFailureKeeps
     ASSERT_TRUE(testing::spinUntil([&] { return blocking->done && shown->done; }, 10000));
     EXPECT_TRUE(window_.said().contains(u"Wren has been blocked"_s));
     EXPECT_EQ(world_.stub.state<fake::FriendsState>().blocks.size(), 1);
+}
+
+// The personality block of the card wears the psychology icon.
+TEST_F(CharacterProfileDialogTest, ThePersonalityBlockWearsThePsychologyIcon) {
+    Character c = sample();
+    c.personality = u"Brave and loud"_s;
+    CharacterProfileDialog* dialog = make(c);
+    QApplication::processEvents();
+    QWidget* header = nullptr;
+    for (QLabel* title : dialog->findChildren<QLabel*>(u"profile-section-title"_s)) {
+        if (title->text() == u"PERSONALITY"_s) {
+            header = title->parentWidget();
+        }
+    }
+    ASSERT_NE(header, nullptr);
+    auto* icon = header->findChild<GlyphIcon*>();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->glyph(), Glyph::psychology);
 }
 
 // The personality prompt: a card in the scheme's secondary container at 55 %.

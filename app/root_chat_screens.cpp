@@ -400,6 +400,37 @@ void wireUnreadSources(locator::Locator& registry) {
     UnreadSources::wire(services);
 }
 
+namespace {
+
+// The character form for a suggested character, answering the character as saved: its id, and the
+// name it was saved under (the user may have changed the suggested one in the form).
+QCoro::Task<std::optional<MadeCharacter>> createSuggestedCharacter(QWidget* at, locator::Locator* r,
+                                                                   AuthBloc* auth, CharacterSeed seed) {
+    const QString suggested = seed.name;
+    QCoro::Task<std::optional<QString>> opening = openNewCharacterForm(at, *r, *auth, std::move(seed));
+    const std::optional<QString> id = co_await std::move(opening);
+    if (!id) {
+        co_return std::nullopt;
+    }
+    MadeCharacter made{*id, suggested};
+    if (CharacterBloc* characters = installedCharacterBloc()) {
+        const CharacterState& state = characters->state();
+        if (state.createdCharacter && state.createdCharacter->id == *id) {
+            made.name = state.createdCharacter->name;
+        } else {
+            for (const Character& c : state.characters) {
+                if (c.id == *id) {
+                    made.name = c.name;
+                    break;
+                }
+            }
+        }
+    }
+    co_return made;
+}
+
+}  // namespace
+
 ChatListContext chatListContextFrom(locator::Locator& registry, AuthBloc& auth, ChatsBloc& chats) {
     locator::Locator* r = &registry;
     AuthBloc* authPtr = &auth;
@@ -446,7 +477,7 @@ ChatListContext chatListContextFrom(locator::Locator& registry, AuthBloc& auth, 
         };
         sources.drafts = aiDraftServiceOrNull();
         sources.createCharacter = [r, authPtr](QWidget* at, CharacterSeed seed) {
-            return openNewCharacterForm(at, *r, *authPtr, std::move(seed));
+            return createSuggestedCharacter(at, r, authPtr, std::move(seed));
         };
         openCreateChatScreen(from, std::move(sources));
     };

@@ -26,6 +26,7 @@
 #include "core/navigation/route.h"
 #include "core/theme/zt_tokens.h"
 #include "core/utils/top_snackbar.h"
+#include "core/widgets/clamped_text.h"
 #include "core/widgets/effects.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/label_face.h"
@@ -165,11 +166,9 @@ ImageViewerDialog::ImageViewerDialog(ImageViewerOptions options, QWidget* parent
         captionBox_->setObjectName(QStringLiteral("image-viewer-caption"));
         auto* box = new QHBoxLayout(captionBox_);
         box->setContentsMargins(16, 12, 16, 12);
-        caption_ = new QLabel(*options_.caption, captionBox_);
-        caption_->setWordWrap(true);
-        caption_->setAlignment(Qt::AlignCenter);
-        setLabelFace(caption_, 16, QFont::Medium, Qt::white);
-        caption_->setMaximumHeight(caption_->fontMetrics().lineSpacing() * 2 + 2);
+        // At most two lines, the second cut with an ellipsis.
+        caption_ = new ClampedText(*options_.caption, 2, 16, QFont::Medium, QColor(Qt::white), captionBox_);
+        caption_->setAlignment(Qt::AlignHCenter);
         box->addWidget(caption_);
         captionBox_->setAttribute(Qt::WA_StyledBackground, true);
         captionBox_->setStyleSheet(QStringLiteral(
@@ -285,7 +284,8 @@ void ImageViewerDialog::layoutParts() {
         if (!part) {
             continue;
         }
-        const int h = part->sizeHint().height();
+        const int h =
+            part->hasHeightForWidth() ? part->heightForWidth(bottom.width()) : part->sizeHint().height();
         part->setGeometry(bottom.left(), y - h, bottom.width(), h);
     }
     (void)y;

@@ -38,6 +38,7 @@ class Timer;
 
 namespace zt {
 
+class ClampedText;
 class InstantImage;
 class ProgressSpinner;
 
@@ -89,7 +90,7 @@ public:
     QToolButton* closeButton() const { return close_; }
     QWidget* card() const { return card_; }
     InstantImage* image() const { return image_; }
-    QLabel* captionLabel() const { return caption_; }
+    ClampedText* captionLabel() const { return caption_; }
 
     // Tests: where downloads are fetched from (the default is a plain GET of its own).
     void setFetchForTests(image_cache::Fetcher fetch) { fetch_ = std::move(fetch); }
@@ -135,7 +136,7 @@ private:
     QToolButton* download_ = nullptr;
     QToolButton* close_ = nullptr;
     ProgressSpinner* spinner_ = nullptr;
-    QLabel* caption_ = nullptr;
+    ClampedText* caption_ = nullptr;
     QWidget* captionBox_ = nullptr;
 };
 

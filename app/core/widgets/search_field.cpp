@@ -60,6 +60,13 @@ void SearchField::setText(const QString& text) {
     edit_->setText(text);
 }
 
+void SearchField::setBox(int height, double radius) {
+    boxRadius_ = radius;
+    setFixedHeight(height + padding_.top() + padding_.bottom());
+    place();
+    update();
+}
+
 bool SearchField::showsClearButton() const {
     return !clear_->isHidden();
 }
@@ -125,8 +132,14 @@ void SearchField::paintEvent(QPaintEvent*) {
     const QColor border = focused ? input.focusedBorder : input.border;
     const qreal width = focused ? input.focusedBorderWidth : input.borderWidth;
     painter.setBrush(input.fill.isValid() ? input.fill : theme->scheme.surfaceContainerHighest);
-    painter.setPen(border.isValid() ? QPen(border, width) : QPen(Qt::NoPen));
-    painter.drawRoundedRect(field, kRadius, kRadius);
+    if (boxRadius_) {
+        const qreal r = theme->tokens ? theme->tokens->borderRadius(*boxRadius_) : *boxRadius_;
+        painter.setPen(Qt::NoPen);
+        painter.drawRoundedRect(field, r, r);
+    } else {
+        painter.setPen(border.isValid() ? QPen(border, width) : QPen(Qt::NoPen));
+        painter.drawRoundedRect(field, kRadius, kRadius);
+    }
     const QColor iconColour = input.prefixIcon.isValid() ? input.prefixIcon : theme->scheme.onSurfaceVariant;
     const QRectF iconBox(fieldRect().left() + (kIconBox - kIconSize) / 2.0,
                          fieldRect().top() + (fieldRect().height() - kIconSize) / 2.0, kIconSize, kIconSize);

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QLineEdit;
 class QToolButton;
@@ -36,6 +37,10 @@ public:
     // When set, the clear button runs this instead of emptying the field.
     void setOnClear(std::function<void()> onClear) { onClear_ = std::move(onClear); }
 
+    // A box in place of the pill: `height` tall with corners of the theme's radius for `radius` and
+    // no border line (the in-chat message search).
+    void setBox(int height, double radius);
+
     // Whether the clear button shows (the text is not empty).
     bool showsClearButton() const;
     QToolButton* clearButton() const { return clear_; }
@@ -58,6 +63,7 @@ private:
     std::function<void(const QString&)> onChanged_;
     std::function<void()> onClear_;
     bool watchingApp_ = false;
+    std::optional<double> boxRadius_;  // none: the pill
 };
 
 }  // namespace zt

@@ -39,8 +39,7 @@ public:
             InstantImageOptions options;
             options.width = 40;
             options.height = 40;
-            image_ =
-                new InstantImage(AppImages::thumbnail(*thumbnail, 48 * devicePixelRatioF()), options, this);
+            image_ = new InstantImage(AppImages::thumbnail(*thumbnail, devicePixelRatioF()), options, this);
             image_->setGeometry(0, 0, 40, 40);
             image_->setAttribute(Qt::WA_TransparentForMouseEvents);
             QPainterPath circle;

@@ -181,8 +181,9 @@ void FolderRowCardKind::paint(QPainter& painter, const PaintedRow& row, const Pa
         painter.setPen(QPen(tokens.colors.primary, 2));
         painter.setBrush(withAlpha(tokens.colors.primaryContainer, 0.7));
     } else {
+        // The scheme's secondary container is the palette's primary container.
         painter.setPen(dark ? Qt::NoPen : QPen(tokens.colors.line, 1));
-        painter.setBrush(withAlpha(tokens.colors.secondary, dark ? 0.32 : 0.45));
+        painter.setBrush(withAlpha(tokens.colors.primaryContainer, dark ? 0.32 : 0.45));
     }
     painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
     if (c.hovered && !highlighted) {

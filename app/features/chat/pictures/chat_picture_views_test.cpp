@@ -20,6 +20,7 @@
 
 #include "core/images/app_images.h"
 #include "core/images/image_viewer_dialog.h"
+#include "core/widgets/clamped_text.h"
 #include "core/widgets/controls_test_support.h"
 #include "features/chat/data/datasources/cache_test_support.h"
 #include "features/chat/media/chat_picture_jobs.h"
@@ -394,6 +395,20 @@ TEST_F(ImageViewerTest, ShowsTheCaptionAndTheMarkAndDownloadsOnceIntoTheFolder) 
     });
     testing::await(viewer->downloadImage());
     EXPECT_EQ(window_.said().last(), u"Failed to download image: Failed to download image"_s);
+}
+
+// A long caption stands on at most two lines, the second cut with an ellipsis.
+TEST_F(ImageViewerTest, ALongCaptionIsCutAtTwoLinesWithAnEllipsis) {
+    const QString caption =
+        QString(u"The balcony at night, the city lit below and the harbour beyond it. "_s).repeated(8);
+    ImageViewerDialog* viewer = open({kPictureUrl, std::nullopt, caption, nullptr, false, std::nullopt});
+    ASSERT_TRUE(viewer);
+    ClampedText* text = viewer->captionLabel();
+    ASSERT_NE(text, nullptr);
+    const QStringList lines = text->linesAt(text->width());
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines.last().endsWith(QChar(0x2026))) << lines.last().toStdString();
+    EXPECT_GE(text->height(), text->heightForWidth(text->width()) - 1) << "both lines are shown whole";
 }
 
 // Opened from where it stood, the picture flies from that place to its card and back on closing,

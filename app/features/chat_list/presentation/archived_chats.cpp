@@ -13,12 +13,14 @@
 #include "core/navigation/navigator_utils.h"
 #include "core/services/chat_places_service.h"
 #include "core/theme/zt_tokens.h"
+#include "core/widgets/effects.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/theme_follow.h"
 #include "features/chat/presentation/bloc/chats_bloc.h"
 #include "features/chat/presentation/pane/chat_pane_controller.h"
 #include "features/chat_list/presentation/chat_list_rows.h"
+#include "features/chat_list/presentation/chat_row_parts.h"
 #include "features/chat_list/presentation/list_page_bar.h"
 #include "l10n/app_localizations.h"
 #include "l10n/language_follow.h"
@@ -76,6 +78,10 @@ void ArchivedChatsEntryKind::paint(QPainter& painter, const PaintedRow& row, con
     const qreal radius = tokens.borderRadius(12);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
+    if (tokens.isDark()) {
+        // Dark: no border, lifted by elevation 1.
+        effects::paintBoxShadows(painter, l.card, radius, elevationOneShadows());
+    }
     painter.setPen(tokens.isDark() ? QPen(Qt::NoPen) : QPen(tokens.colors.line, 1));
     painter.setBrush(tokens.colors.surface);
     painter.drawRoundedRect(l.card.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);

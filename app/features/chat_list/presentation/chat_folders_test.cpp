@@ -10,23 +10,27 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "core/images/app_images.h"
+#include "core/images/instant_image.h"
 #include "core/navigation/overlays.h"
 #include "core/navigation/route.h"
 #include "core/navigation/route_host.h"
 #include "core/services/chat_folders_service.h"
 #include "core/services/testing/quiet_chat_apis.h"
 #include "core/storage/account_prefs.h"
+#include "core/theme/zt_tokens.h"
 #include "core/utils/haptics.h"
 #include "core/widgets/clamped_text.h"
 #include "core/widgets/controls_test_support.h"
-#include "core/widgets/folders/folder_dialogs.h"
 #include "core/widgets/folders/add_to_folder_sheet.h"
+#include "core/widgets/folders/folder_dialogs.h"
 #include "features/chat_list/presentation/chat_folder_actions.h"
 #include "features/chat_list/presentation/chat_folder_list_view.h"
 #include "l10n/app_localizations.h"
@@ -202,6 +206,35 @@ TEST_F(ChatFolderViewTest, TheCardsButtonsNameThemselvesAndShowAHand) {
         EXPECT_EQ(kind->toolTipAt(row, layout, c.at), c.tip) << c.at.x();
         EXPECT_EQ(kind->cursorAt(row, layout, c.at).has_value(), c.hand) << c.at.x();
     }
+}
+
+// A folder card at rest is the scheme's secondary container (the palette's primary container) at
+// 45 % in a light theme, 32 % in a dark one.
+TEST_F(ChatFolderViewTest, ACardAtRestWearsTheSecondaryContainer) {
+    show(inputs({chat(u"a"_s)}, {ChatFolder{u"f1"_s, u"Work"_s, {}}}, {}));
+    const qsizetype index = list_->indexOf(u"folder-f1"_s);
+    ASSERT_GE(index, 0);
+    const PaintedRow& row = rows_->model().at(index);
+    const PaintedRowDelegate* kind = list_->delegateFor(row.kind);
+    const PaintedRowLayout& layout = *list_->layoutOf(index);
+    const ZtTokens tokens = zt(list_);
+    const int width = list_->viewport()->width();
+    QImage image(width, int(layout.height), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    RowPaintContext context;
+    context.tokens = &tokens;
+    context.width = width;
+    context.height = layout.height;
+    kind->paint(painter, row, layout, context);
+    painter.end();
+    QColor expected = tokens.colors.primaryContainer;
+    expected.setAlphaF(tokens.isDark() ? 0.32 : 0.45);
+    const QColor got = image.pixelColor(width / 2, int(layout.height) - 6);  // the card's lower strip
+    EXPECT_LE(std::abs(got.red() - expected.red()) + std::abs(got.green() - expected.green()) +
+                  std::abs(got.blue() - expected.blue()) + std::abs(got.alpha() - expected.alpha()),
+              8)
+        << got.name(QColor::HexArgb).toStdString();
 }
 
 TEST_F(ChatFolderViewTest, DraggingTheFirstOfThreeFoldersOpensOnlyGapsThatMoveIt) {
@@ -641,7 +674,8 @@ TEST_F(FolderDialogsTest, TheAddSheetCentresARowsTitleWhetherOrNotALineStandsUnd
         if (id == u"plain"_s) {
             // The text paints from its widget's top: the widget is as tall as its line, in the middle.
             EXPECT_LE(title->height(), title->sizeHint().height());
-            EXPECT_NEAR(title->geometry().center().y(), row->height() / 2, 1) << "a title alone in the middle";
+            EXPECT_NEAR(title->geometry().center().y(), row->height() / 2, 1)
+                << "a title alone in the middle";
         } else {
             EXPECT_LE(title->height(), title->sizeHint().height());
             EXPECT_GT(title->y(), 6) << "with its line, the pair in the middle";
@@ -662,7 +696,8 @@ TEST_F(FolderDialogsTest, TheAddSheetKeepsItsButtonInSightOnAShortWindowAndScrol
         SCOPED_TRACE(window.height());
         window_.window()->resize(window);
         QApplication::processEvents();
-        auto picking = testing::start(showAddChatsToFolderSheet(window_.home(), chats, set.folders.first(), set));
+        auto picking =
+            testing::start(showAddChatsToFolderSheet(window_.home(), chats, set.folders.first(), set));
         auto* sheet = qobject_cast<AddToFolderSheet*>(window_.topContent());
         ASSERT_NE(sheet, nullptr);
         auto* host = static_cast<RouteHost*>(window_.navigator()->top()->host());
@@ -671,13 +706,37 @@ TEST_F(FolderDialogsTest, TheAddSheetKeepsItsButtonInSightOnAShortWindowAndScrol
         QPushButton* confirm = sheet->confirmButton();
         EXPECT_GE(confirm->height(), 48);
         const QRect onWindow(confirm->mapTo(window_.window(), QPoint(0, 0)), confirm->size());
-        EXPECT_TRUE(window_.window()->rect().contains(onWindow)) << "the button is in sight without scrolling";
+        EXPECT_TRUE(window_.window()->rect().contains(onWindow))
+            << "the button is in sight without scrolling";
         QScrollArea* list = sheet->findChild<QScrollArea*>();
         ASSERT_NE(list, nullptr);
         EXPECT_GT(list->verticalScrollBar()->maximum(), 0) << "the rows scroll inside the sheet";
         window_.navigator()->pop();
         finish(picking);
     }
+}
+
+// A chat's picture in the add sheet is asked for at the thumbnail size the list and the warm-up use,
+// so it is the same decoded picture.
+TEST_F(FolderDialogsTest, TheAddSheetAsksForTheListsThumbnail) {
+    Chat pictured = chat(u"p"_s);
+    pictured.thumbnail = u"https://pictures.example/p.png"_s;
+    ChatFolderSet set;
+    set.folders = {ChatFolder{u"t"_s, u"Target"_s, {}}};
+    auto picking =
+        testing::start(showAddChatsToFolderSheet(window_.home(), {pictured}, set.folders.first(), set));
+    auto* sheet = qobject_cast<AddToFolderSheet*>(window_.topContent());
+    ASSERT_NE(sheet, nullptr);
+    auto* row = sheet->findChild<QWidget*>(u"add-to-folder-p"_s);
+    ASSERT_NE(row, nullptr);
+    auto* image = row->findChild<InstantImage*>();
+    ASSERT_NE(image, nullptr);
+    ASSERT_TRUE(image->provider());
+    const auto expected = AppImages::thumbnail(*pictured.thumbnail, image->devicePixelRatioF());
+    EXPECT_EQ(image->provider()->immediateKey(), expected->immediateKey());
+    EXPECT_TRUE(expected->immediateKey().has_value());
+    window_.navigator()->pop();
+    finish(picking);
 }
 
 TEST_F(FolderDialogsTest, TheAddSheetKeepsTicksThroughASearchInTickOrder) {

@@ -134,16 +134,8 @@ void paintOwnerAndCount(QPainter& painter, const QRectF& line, const QString& ow
     }
 }
 
-// Elevation 1 of the toolkit's shadows: three soft layers of black.
-const QList<BoxShadow>& raisedShadows() {
-    static const QList<BoxShadow> shadows{{QColor(0, 0, 0, 0x33), QPointF(0, 2), 1, -1},
-                                          {QColor(0, 0, 0, 0x24), QPointF(0, 1), 1, 0},
-                                          {QColor(0, 0, 0, 0x1F), QPointF(0, 1), 3, 0}};
-    return shadows;
-}
-
 QList<BoxShadow> raisedBy(double raised) {
-    QList<BoxShadow> out = raisedShadows();
+    QList<BoxShadow> out = elevationOneShadows();
     for (BoxShadow& shadow : out) {
         shadow.color.setAlphaF(shadow.color.alphaF() * std::clamp(raised, 0.0, 1.0));
     }

@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -15,12 +16,14 @@
 #include "core/services/chat_places_service.h"
 #include "core/services/testing/quiet_chat_apis.h"
 #include "core/storage/account_prefs.h"
+#include "core/theme/zt_tokens.h"
 #include "core/widgets/controls_test_support.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/search_field.h"
 #include "features/chat/domain/repositories/messages_repository.h"
 #include "features/chat/presentation/cubit/chat_search_cubit.h"
 #include "features/chat/presentation/widgets/chat_theme_scope.h"
+#include "features/chat/roles/presentation/roles_test_support.h"
 #include "features/chat_list/presentation/archived_chats.h"
 #include "features/chat_list/presentation/chat_list_requests.h"
 #include "features/chat_list/presentation/chat_list_rows.h"
@@ -113,6 +116,92 @@ TEST(InvitationAnswer, TheProvisionalChatCarriesTheInvitation) {
     EXPECT_TRUE(chat.narratorForEveryone);
     EXPECT_EQ(chat.kind, ChatKind::group);
     EXPECT_TRUE(chat.channels.isEmpty());
+}
+
+// The invitation card wears the scheme's tertiary (its container standing in for the missing
+// tertiary container), the own join request the secondary container, each at its fill and border
+// alpha of the light and the dark theme; a card without a picture shows its glyph on that colour.
+TEST(RequestCards, PaintTheirSchemeColours) {
+    QWidget host;
+    const auto darkTheme = testing::installTheme(&host, true);
+    const auto lightTheme = testing::installTheme(&host, false);  // the application's theme again
+    ASSERT_TRUE(lightTheme && darkTheme && lightTheme->tokens && darkTheme->tokens);
+    const ZtTokens light = *lightTheme->tokens;
+    const ZtTokens dark = *darkTheme->tokens;
+    ASSERT_TRUE(dark.isDark());
+    const auto paint = [](const PaintedRowDelegate& kind, const PaintedRow& row, const ZtTokens& tokens) {
+        const auto layout = kind.layout(row, RowLayoutContext{400, &tokens, 1});
+        QImage image(400, int(layout->height), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        RowPaintContext context;
+        context.tokens = &tokens;
+        context.width = 400;
+        context.height = layout->height;
+        kind.paint(painter, row, *layout, context);
+        return image;
+    };
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) +
+                   std::abs(a.alpha() - b.alpha()) <=
+               8;
+    };
+    const auto at = [](QColor colour, double alpha) {
+        colour.setAlphaF(alpha);
+        return colour;
+    };
+    InvitationListItemData invitation;
+    invitation.invitation.chatId = u"c"_s;
+    invitation.invitation.chatTitle = u"Harbor"_s;
+    JoinRequestListItemData request;
+    request.request.chatId = u"r"_s;
+    request.request.chatTitle = u"Lighthouse"_s;
+    InvitationListItemKind invitations(nullptr);
+    JoinRequestListItemKind requests(nullptr);
+    for (const ZtTokens* tokens : {&light, &dark}) {
+        SCOPED_TRACE(tokens->isDark() ? "dark" : "light");
+        const bool isDark = tokens->isDark();
+        const QImage invited = paint(invitations, InvitationListItem::row(invitation), *tokens);
+        const QImage requested = paint(requests, JoinRequestListItem::row(request), *tokens);
+        // Inside the card, under the picture: the fill alone.
+        const QPoint fill(20, invited.height() - 10);
+        EXPECT_TRUE(near(invited.pixelColor(fill), at(tokens->colors.warning, isDark ? 0.3 : 0.5)))
+            << invited.pixelColor(fill).name(QColor::HexArgb).toStdString();
+        EXPECT_TRUE(near(requested.pixelColor(QPoint(20, requested.height() - 10)),
+                         at(tokens->colors.primaryContainer, isDark ? 0.25 : 0.4)))
+            << requested.pixelColor(QPoint(20, requested.height() - 10)).name(QColor::HexArgb).toStdString();
+        // The picture's disc, beside its glyph: the container itself.
+        const QPoint disc(12 + 12 + 4, invited.height() / 2);
+        EXPECT_TRUE(near(invited.pixelColor(disc), tokens->colors.warning));
+        EXPECT_TRUE(near(requested.pixelColor(QPoint(12 + 12 + 4, requested.height() / 2)),
+                         tokens->colors.primaryContainer));
+    }
+}
+
+// The archive entry: outlined and flat in a light theme, no outline and lifted by elevation 1 in a
+// dark one (its shadow falls into the margin under the card).
+TEST(ArchivedChatsEntryCard, IsLiftedOnlyInADarkTheme) {
+    QWidget host;
+    const auto darkTheme = testing::installTheme(&host, true);
+    const auto lightTheme = testing::installTheme(&host, false);  // the application's theme again
+    ASSERT_TRUE(lightTheme && darkTheme && lightTheme->tokens && darkTheme->tokens);
+    ArchivedChatsEntryKind kind;
+    const PaintedRow row = ArchivedChatsEntry::row(3, u"Archived"_s);
+    for (const ZtTokens* tokens : {&*lightTheme->tokens, &*darkTheme->tokens}) {
+        SCOPED_TRACE(tokens->isDark() ? "dark" : "light");
+        const auto layout = kind.layout(row, RowLayoutContext{400, tokens, 1});
+        QImage image(400, int(layout->height), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        RowPaintContext context;
+        context.tokens = tokens;
+        context.width = 400;
+        context.height = layout->height;
+        kind.paint(painter, row, *layout, context);
+        painter.end();
+        const int below = int(layout->height) - 3;  // in the bottom margin, under the card's edge
+        EXPECT_EQ(qAlpha(image.pixel(200, below)) > 0, tokens->isDark());
+    }
 }
 
 TEST(ArchivedChatsPage, UnarchivingTheLastChatShowsTheEmptyView) {
@@ -309,6 +398,25 @@ TEST_F(ChatSearchPageTest, TheResultsStandOnThePage) {
     const QPoint under = list->mapTo(page, QPoint(list->width() / 2, list->height() - 20));
     ASSERT_GT(list->mapTo(page, QPoint()).x(), 4) << "a margin beside the column";
     EXPECT_EQ(shot.pixelColor(under).name(), shot.pixelColor(2, under.y()).name());
+    window_.navigator()->pop();
+    ASSERT_TRUE(testing::spinUntil([&] { return closed_; }));
+}
+
+// The message search's field: 56 high with the 8 below it, a box with corners for 12 (not the lists'
+// pill) and no border line.
+TEST_F(ChatSearchPageTest, TheFieldIsABoxOfTwelve) {
+    ChatSearchCubit holder(u"c"_s, repo_, clock_);
+    ChatSearchScreen* page = open(holder);
+    ASSERT_NE(page, nullptr);
+    auto* field = page->findChild<SearchField*>(u"chat-search-field"_s);
+    ASSERT_NE(field, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(field->height(), 56);
+    QImage image(field->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    field->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    // 4 px into the box's corner: inside a corner of 12, outside the pill's 22.
+    EXPECT_GT(qAlpha(image.pixel(16 + 4, 4)), 0);
     window_.navigator()->pop();
     ASSERT_TRUE(testing::spinUntil([&] { return closed_; }));
 }

@@ -55,11 +55,11 @@ struct CardLayout : PaintedRowLayout {
     QString titleText;
 };
 
-void paintCard(QPainter& painter, const QRectF& card, const QColor& accent, double fill, double border,
-               const ZtTokens& tokens) {
+void paintCard(QPainter& painter, const QRectF& card, const QColor& accent, const QColor& container,
+               double fill, double border, const ZtTokens& tokens) {
     const qreal radius = tokens.borderRadius(12);
     painter.setPen(QPen(alpha(accent, border), 1));
-    painter.setBrush(alpha(accent, fill));
+    painter.setBrush(alpha(container, fill));
     painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
 }
 
@@ -253,11 +253,12 @@ void InvitationListItemKind::paint(QPainter& painter, const PaintedRow& row, con
     const auto& l = static_cast<const CardLayout&>(layout);
     const ZtTokens& tokens = *c.tokens;
     const bool dark = tokens.isDark();
-    const QColor accent = tokens.colors.secondary;
+    // The scheme's tertiary is the palette's warning; it has no tertiary container, so the tertiary
+    // stands in for it (and on-tertiary for its ink).
+    const QColor accent = tokens.colors.warning.isValid() ? tokens.colors.warning : tokens.colors.secondary;
+    const QColor container = accent;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor container =
-        tokens.colors.primaryContainer.isValid() ? tokens.colors.primaryContainer : accent;
     painter.setPen(QPen(alpha(accent, dark ? 0.2 : 0.3), 1));
     painter.setBrush(alpha(container, dark ? 0.3 : 0.5));
     painter.drawRoundedRect(l.card.adjusted(0.5, 0.5, -0.5, -0.5), tokens.borderRadius(12),
@@ -267,8 +268,8 @@ void InvitationListItemKind::paint(QPainter& painter, const PaintedRow& row, con
         painter.setBrush(alpha(tokens.colors.ink, 0.04));
         painter.drawRoundedRect(l.card, tokens.borderRadius(12), tokens.borderRadius(12));
     }
-    paintPicture(painter, l.picture, d.invitation.chatThumbnail, Glyph::mail, container,
-                 tokens.colors.onPrimaryContainer, pictures_, c.pixelRatio, tokens);
+    paintPicture(painter, l.picture, d.invitation.chatThumbnail, Glyph::mail, container, tokens.onWarning(),
+                 pictures_, c.pixelRatio, tokens);
     painter.setFont(font(15, QFont::DemiBold));
     painter.setPen(tokens.colors.ink);
     painter.drawText(l.title, Qt::AlignVCenter | Qt::AlignLeft, l.titleText);
@@ -336,10 +337,13 @@ void JoinRequestListItemKind::paint(QPainter& painter, const PaintedRow& row, co
     const QColor accent = tokens.colors.secondary;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    // The theme has no secondary container colour: a light tint of the secondary stands in for it.
-    paintCard(painter, l.card, accent, dark ? 0.18 : 0.12, dark ? 0.2 : 0.3, tokens);
-    paintPicture(painter, l.picture, d.request.chatThumbnail, Glyph::hourglass, alpha(accent, 0.35),
-                 tokens.colors.onSecondary, pictures_, c.pixelRatio, tokens);
+    // The scheme's secondary container is the palette's primary container.
+    const bool contained = tokens.colors.primaryContainer.isValid();
+    const QColor container = contained ? tokens.colors.primaryContainer : accent;
+    paintCard(painter, l.card, accent, container, dark ? 0.25 : 0.4, dark ? 0.2 : 0.3, tokens);
+    paintPicture(painter, l.picture, d.request.chatThumbnail, Glyph::hourglass, container,
+                 contained ? tokens.colors.onPrimaryContainer : tokens.colors.onSecondary, pictures_,
+                 c.pixelRatio, tokens);
     painter.setFont(font(15, QFont::DemiBold));
     painter.setPen(tokens.colors.ink);
     painter.drawText(l.title, Qt::AlignVCenter | Qt::AlignLeft, l.titleText);

@@ -291,8 +291,9 @@ void dressChatListFab(QPushButton* fab, Glyph glyph) {
     fab->setMinimumHeight(48);
     setThemedIcon(fab, glyph, &ThemeColors::onPrimary, 20);
     setThemedStyleSheet(fab, [](const ZtTokens& t) {
-        return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 16px; "
-                              "padding: 0 20px; font-weight: 600; }")
+        return QStringLiteral(
+                   "QPushButton { background: %1; color: %2; border: none; border-radius: 16px; "
+                   "padding: 0 20px; font-weight: 600; }")
             .arg(t.colors.primary.name(), t.colors.onPrimary.name());
     });
 }
@@ -306,6 +307,13 @@ void placeChatListFab(QPushButton* fab) {
     fab->setGeometry(host->width() - hint.width() - 16, host->height() - hint.height() - 16, hint.width(),
                      hint.height());
     fab->raise();
+}
+
+const QList<BoxShadow>& elevationOneShadows() {
+    static const QList<BoxShadow> shadows{{QColor(0, 0, 0, 0x33), QPointF(0, 2), 1, -1},
+                                          {QColor(0, 0, 0, 0x24), QPointF(0, 1), 1, 0},
+                                          {QColor(0, 0, 0, 0x1F), QPointF(0, 1), 3, 0}};
+    return shadows;
 }
 
 }  // namespace zt

@@ -235,6 +235,8 @@ ChatSearchScreen::ChatSearchScreen(QString chatTitle, ChatSearchCubit& holder, a
                             &AppLocalizations::searchMessages);
     followPlaceholder(field_->lineEdit(), &AppLocalizations::searchMessages);
     field_->setObjectName(QStringLiteral("chat-search-field"));
+    // 56 high with the 8 below it: a 48 px box (16 by 12 around the text), corners for 12, no line.
+    field_->setBox(48, 12);
     field_->setText(holder.state().query);
     field_->setOnChanged([this](const QString& text) {
         if (holder_) {

@@ -689,19 +689,20 @@ QCoro::Task<> CreateChatScreen::createSuggestedCharacter(DraftCharacterIdea idea
     }
     const QPointer<CreateChatScreen> self(this);
     CharacterSeed seed{idea.name, idea.hook, draftChatContext()};
-    QCoro::Task<std::optional<QString>> creating = sources_.createCharacter(this, seed);
-    const std::optional<QString> made = co_await std::move(creating);
+    QCoro::Task<std::optional<MadeCharacter>> creating = sources_.createCharacter(this, seed);
+    const std::optional<MadeCharacter> made = co_await std::move(creating);
     if (!self || !made) {
         co_return;
     }
-    createdIdeas_.insert(idea.name, *made);
-    if (!selected_.contains(*made)) {
-        selected_.append(*made);
+    createdIdeas_.insert(idea.name, made->id);
+    if (!selected_.contains(made->id)) {
+        selected_.append(made->id);
     }
     refresh();
     TopSnackBarOptions options;
     options.icon = glyphIcon(Glyph::checkCircle, tokens().colors.onPrimary, 18);
-    showTopSnackBar(this, texts().aiDraftCharacterAddedTo(idea.name), options);
+    showTopSnackBar(this, texts().aiDraftCharacterAddedTo(made->name.isEmpty() ? idea.name : made->name),
+                    options);
 }
 
 void openCreateChatScreen(QWidget* context, CreateChatSources sources) {

@@ -45,6 +45,13 @@ class CopyFromButton;
 class ZtSwitch;
 struct ChatsState;
 
+// A character made from a suggestion: its id and the name it was saved under (the user may have
+// changed the suggested one).
+struct MadeCharacter {
+    QString id;
+    QString name;
+};
+
 struct CreateChatSources {
     ChatsBloc* chats = nullptr;
     std::function<QString()> userId;
@@ -52,8 +59,9 @@ struct CreateChatSources {
     // The character picker: the current selection in, the new one out (none: dismissed).
     std::function<QCoro::Task<std::optional<QStringList>>(QWidget* context, QStringList selected)>
         pickCharacters;
-    // The character form for a suggested character: the id of the character made (none: nothing made).
-    std::function<QCoro::Task<std::optional<QString>>(QWidget* context, CharacterSeed seed)> createCharacter;
+    // The character form for a suggested character: the character made, as saved (none: nothing made).
+    std::function<QCoro::Task<std::optional<MadeCharacter>>(QWidget* context, CharacterSeed seed)>
+        createCharacter;
     AiDraftService* drafts = nullptr;
 };
 

@@ -15,8 +15,10 @@
 #include <QPlainTextEdit>
 
 #include "core/utils/text_rules.h"
+#include "core/utils/top_snackbar.h"
 #include "core/widgets/controls_test_support.h"
 #include "core/widgets/toggles.h"
+#include "testing/support/test_support.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -129,6 +131,26 @@ TEST_F(CreateChatScreenTest, TheDraftContextIsCutAtAThousandGraphemes) {
 TEST_F(CreateChatScreenTest, NoOwnChatsNoCopy) {
     EXPECT_TRUE(screen_->ownChats().isEmpty());
     EXPECT_FALSE(screen_->applyCopy(u"anything"_s).has_value());
+}
+
+// A suggested character made in the form joins the chat, and the notice names it as it was saved,
+// not as it was suggested.
+TEST_F(CreateChatScreenTest, AMadeSuggestionIsSelectedAndNamedAsSaved) {
+    QList<CharacterSeed> seeds;
+    sources_.createCharacter = [&seeds](QWidget*,
+                                        CharacterSeed seed) -> QCoro::Task<std::optional<MadeCharacter>> {
+        seeds.append(seed);
+        co_return MadeCharacter{u"c9"_s, u"Marabel"_s};
+    };
+    auto* screen = new CreateChatScreen(sources_, window_.home());
+    window_.add(screen);
+    testing::await(screen->createSuggestedCharacter(DraftCharacterIdea{u"Mara"_s, u"a lighthouse keeper"_s}));
+    ASSERT_EQ(seeds.size(), 1);
+    EXPECT_EQ(seeds.first().name, u"Mara"_s);
+    EXPECT_EQ(screen->selectedCharacters(), QStringList{u"c9"_s});
+    QWidget* notice = Flash::current();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->accessibleName().startsWith(u"Marabel "_s)) << notice->accessibleName().toStdString();
 }
 
 }  // namespace

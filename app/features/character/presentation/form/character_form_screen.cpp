@@ -24,6 +24,7 @@
 #include "core/navigation/navigator_utils.h"
 #include "core/navigation/overlays.h"
 #include "core/navigation/route.h"
+#include "core/theme/theme_scope.h"
 #include "core/theme/zt_tokens.h"
 #include "core/utils/display_text.h"
 #include "core/utils/keyboard_reconciler.h"
@@ -413,7 +414,7 @@ void CharacterFormScreen::refreshEditor() {
         }
     };
     in.pinned = {
-        PinnedProseField{l10n.personality(), Glyph::wavingHand, personality_, kPersonalityMax,
+        PinnedProseField{l10n.personality(), Glyph::psychology, personality_, kPersonalityMax,
                          personalitySuggest_, ProseField::personality, &AppLocalizations::personality},
         PinnedProseField{l10n.background(), Glyph::history, background_, kBackgroundMax, backgroundSuggest_,
                          ProseField::background, &AppLocalizations::background}};
@@ -959,7 +960,7 @@ PersonalityPrompt::PersonalityPrompt(QString name, std::function<void()> write, 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 12, 14, 8);
     auto* head = new QHBoxLayout;
-    head->addWidget(new GlyphIcon(Glyph::wavingHand, 20, tokens.colors.ink, this), 0, Qt::AlignTop);
+    head->addWidget(new GlyphIcon(Glyph::psychology, 20, tokens.colors.ink, this), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->addWidget(followMadeText(
         new ClampedText(l10n.personalityPromptTitle(name), 2, 15, QFont::DemiBold, tokens.colors.ink, this),
@@ -985,12 +986,9 @@ PersonalityPrompt::PersonalityPrompt(QString name, std::function<void()> write, 
 void PersonalityPrompt::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QColor fill = zt(this).colors.primary;
-    fill.setAlphaF(0.12f);
-    if (const QColor container = palette().color(QPalette::AlternateBase); container.isValid()) {
-        fill = container;
-        fill.setAlphaF(0.55f);
-    }
+    const QColor container = ThemeScope::of(this)->scheme.secondaryContainer;
+    QColor fill = container.isValid() ? container : zt(this).colors.primary;
+    fill.setAlphaF(container.isValid() ? 0.55f : 0.12f);
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     p.drawRoundedRect(QRectF(rect()), 12, 12);

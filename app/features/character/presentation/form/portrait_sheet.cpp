@@ -2,6 +2,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -9,11 +11,14 @@
 #include <QVBoxLayout>
 
 #include "core/ai_consent/ai_consent_gates.h"
+#include "core/images/app_images.h"
 #include "core/images/instant_image.h"
 #include "core/navigation/overlays.h"
 #include "core/purchases/slot_gate.h"
 #include "core/services/credits_service.h"
 #include "core/services/media_service.h"
+#include "core/theme/theme_scope.h"
+#include "core/theme/toolkit_theme.h"
 #include "core/theme/zt_tokens.h"
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/glyphs.h"
@@ -22,7 +27,6 @@
 #include "core/widgets/segmented_button.h"
 #include "core/widgets/theme_follow.h"
 #include "features/character/data/services/character_repository.h"
-#include "features/character/presentation/widgets/character_avatar.h"
 #include "features/shop/presentation/insufficient_credits_dialog.h"
 #include "l10n/app_localizations.h"
 #include "l10n/language_follow.h"
@@ -48,6 +52,75 @@ QLabel* text(const QString& value, int px, QFont::Weight weight, const QColor& c
 std::optional<QString> orNone(const QString& value) {
     return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
 }
+
+// The painted portrait: a square at most 320 wide with the theme's corners for 16; while it loads a
+// box in the highest surface colour with a small ring, and the same box with a broken picture when it
+// cannot load.
+class PortraitPicture : public QWidget {
+public:
+    static constexpr int kMaxSide = 320;
+
+    explicit PortraitPicture(QWidget* parent) : QWidget(parent) {
+        setMaximumWidth(kMaxSide);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    void setAddress(const QString& address) {
+        if (image_ && address == address_) {
+            return;
+        }
+        address_ = address;
+        delete image_;
+        delete spinner_;
+        image_ =
+            new InstantImage(AppImages::attachment(address, int(kMaxSide * devicePixelRatioF())), {}, this);
+        const auto theme = ThemeScope::of(this);
+        const QColor fill = theme->scheme.surfaceContainerHighest.isValid()
+                                ? theme->scheme.surfaceContainerHighest
+                                : theme->scheme.surface;
+        const QColor ink = theme->scheme.onSurfaceVariant;
+        image_->setPlaceholder([fill](QPainter& p, const QRectF& box) { p.fillRect(box, fill); });
+        image_->setErrorPainter([fill, ink](QPainter& p, const QRectF& box) {
+            p.fillRect(box, fill);
+            paintGlyph(p, Glyph::brokenImage, QRectF(box.center() - QPointF(24, 24), QSizeF(48, 48)), ink);
+        });
+        spinner_ = new ProgressSpinner(24, 2, std::nullopt, this);
+        connect(image_, &InstantImage::changed, this, [this] { place(); });
+        place();
+        image_->show();
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return std::min(width, kMaxSide); }
+    QSize sizeHint() const override { return {kMaxSide, kMaxSide}; }
+    InstantImage* image() const { return image_; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { place(); }
+
+private:
+    void place() {
+        if (!image_) {
+            return;
+        }
+        const int side = std::min({width(), height(), kMaxSide});
+        const QRect box((width() - side) / 2, 0, side, side);
+        image_->setGeometry(box);
+        const qreal r = zt(this).borderRadius(16);
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(box.size())), r, r);
+        image_->setClipPath(clip);
+        spinner_->move(box.center() - QPoint(spinner_->width() / 2, spinner_->height() / 2));
+        spinner_->setVisible(!image_->hasPicture() && !image_->failed());
+        spinner_->raise();
+    }
+
+    QString address_;
+    InstantImage* image_ = nullptr;
+    ProgressSpinner* spinner_ = nullptr;
+};
 
 }  // namespace
 
@@ -192,10 +265,9 @@ PortraitSheet::PortraitSheet(QString name, PortraitClient client, QWidget* from,
     auto* resultColumn = new QVBoxLayout(resultPage_);
     resultColumn->setContentsMargins(0, 0, 0, 0);
     resultColumn->setSpacing(10);
-    auto* picture = new CharacterAvatar(resultPage_);
-    picture->setFixedSize(240, 240);
+    auto* picture = new PortraitPicture(resultPage_);
     image_ = picture;
-    resultColumn->addWidget(picture, 0, Qt::AlignHCenter);
+    resultColumn->addWidget(picture);
     auto* useButton = new QPushButton(glyphIcon(Glyph::check, tokens.colors.onPrimary, 18),
                                       texts.portraitUse(), resultPage_);
     setThemedIcon(useButton, Glyph::check, &ThemeColors::onPrimary, 18);
@@ -262,12 +334,7 @@ void PortraitSheet::refresh() {
     followText(paint_, [a = cost()](const AppLocalizations& t) { return t.portraitPaint(a); });
     followText(again_, [a = cost()](const AppLocalizations& t) { return t.portraitAgain(a); });
     if (result_) {
-        CharacterAvatar::Inputs inputs;
-        inputs.name = name_;
-        inputs.imageUrl = result_->cdnUrl;
-        inputs.radius = 120;
-        inputs.cornerRadius = 16.0;
-        static_cast<CharacterAvatar*>(image_)->setAvatar(inputs);
+        static_cast<PortraitPicture*>(image_)->setAddress(result_->cdnUrl);
         image_->setObjectName(u"portrait-image-"_s + result_->imageId);
     }
     pages_->setCurrentWidget(painting_ ? paintingPage_ : (result_ ? resultPage_ : form_));

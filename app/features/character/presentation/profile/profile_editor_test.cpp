@@ -78,7 +78,7 @@ protected:
         in.sections = sections_;
         in.prosePositions = positions_;
         in.pinned = {PinnedProseField{
-            u"Personality"_s, Glyph::wavingHand, personality_, 1000, nullptr, ProseField::personality, {}}};
+            u"Personality"_s, Glyph::psychology, personality_, 1000, nullptr, ProseField::personality, {}}};
         in.onSectionsChanged = [this](QList<ProfileSection> s) {
             ++sectionCalls_;
             show(std::move(s), positions_, true);
@@ -414,7 +414,8 @@ TEST_F(EntrySheetTest, PillButtonsAreTallEnoughForTheirRoundCorners) {
     in.sections = {section(u"A"_s)};
     in.loaded = true;
     editor->setInputs(in);
-    auto* reorder = new ReorderSheet({}, {}, [](QList<ProfileSection>, ProsePositions) {}, window_.home());
+    auto* reorder = new ReorderSheet(
+        {}, {}, [](QList<ProfileSection>, ProsePositions) {}, window_.home());
     window_.add(reorder);
     QApplication::processEvents();
     const QList<QPair<const char*, QPushButton*>> pills{{"entry save", entry->saveButton()},

@@ -6,13 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "core/images/instant_image.h"
 #include "core/widgets/controls_test_support.h"
+#include "core/widgets/progress_spinner.h"
 #include "features/character/presentation/form/portrait_sheet.h"
 #include "features/character/presentation/screens/character_avatar_picker_screen.h"
 #include "features/character/testing/character_stand_in.h"
@@ -226,6 +229,28 @@ TEST_F(PortraitSheetTest, A402AsksForThePriceTheButtonShowed) {
     testing::await(sheet->paint());
     EXPECT_EQ(sheet->shownPage(), u"form"_s) << "an unreadable answer leaves the painting view";
     EXPECT_FALSE(sheet->isPainting());
+}
+
+// The painted portrait stands as a square of at most 320 with a ring while it loads and the broken
+// picture once it cannot load (not the character's initial).
+TEST_F(PortraitSheetTest, ThePortraitIsASquarePictureThatTellsAFailedLoad) {
+    PortraitSheet* sheet = open(PortraitPrice{12, std::nullopt, std::nullopt});
+    window_.window()->resize(480, 900);
+    testing::await(sheet->paint());
+    ASSERT_EQ(sheet->shownPage(), u"result"_s);
+    QApplication::processEvents();
+    auto* picture = sheet->findChild<QWidget*>(u"portrait-image-p1"_s);
+    ASSERT_NE(picture, nullptr);
+    auto* image = picture->findChild<InstantImage*>();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->parentWidget(), picture) << "the portrait is a picture view, not an avatar";
+    EXPECT_LE(image->width(), 320);
+    EXPECT_GT(image->width(), 0);
+    EXPECT_EQ(image->width(), image->height());
+    auto* ring = picture->findChild<ProgressSpinner*>();
+    ASSERT_NE(ring, nullptr);
+    ASSERT_TRUE(testing::spinUntil([&] { return image->failed(); }));
+    EXPECT_FALSE(ring->isVisibleTo(picture)) << "no ring once the picture failed";
 }
 
 }  // namespace

@@ -367,7 +367,7 @@ QWidget* CharacterProfileDialog::buildContent(QWidget* parent) {
     in.sections = sectionsOf(character_, texts.personality(), texts.background());
     in.preview = options_.preview;
     in.media = options_.media ? options_.media : s.media;
-    in.icons.insert(texts.personality(), Glyph::autoAwesome);
+    in.icons.insert(texts.personality(), Glyph::psychology);
     in.icons.insert(texts.background(), Glyph::menuBook);
     if (CharacterRepository* repository = s.repository) {
         in.loadCharacter = [repository](QString id) { return repository->getCharacterCached(std::move(id)); };

@@ -10,15 +10,23 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
 #include "core/cosmetics/cosmetics_catalog.h"
+#include "core/theme/theme_engine.h"
+#include "core/theme/theme_scope.h"
+#include "core/theme/toolkit_theme.h"
 #include "core/widgets/controls_test_support.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/profile_card.h"
 #include "features/character/data/services/character_repository.h"
+#include "features/character/presentation/form/character_form_screen.h"
 #include "features/character/presentation/profile/profile_sections_view.h"
 #include "features/character/testing/character_stand_in.h"
 #include "features/friends/data/friends_service.h"
@@ -339,6 +347,47 @@ TEST_F(CharacterProfileDialogTest, BlockingTheOwnerClosesTheCardAndAFailureKeeps
     ASSERT_TRUE(testing::spinUntil([&] { return blocking->done && shown->done; }, 10000));
     EXPECT_TRUE(window_.said().contains(u"Wren has been blocked"_s));
     EXPECT_EQ(world_.stub.state<fake::FriendsState>().blocks.size(), 1);
+}
+
+// The personality block of the card wears the psychology icon.
+TEST_F(CharacterProfileDialogTest, ThePersonalityBlockWearsThePsychologyIcon) {
+    Character c = sample();
+    c.personality = u"Brave and loud"_s;
+    CharacterProfileDialog* dialog = make(c);
+    QApplication::processEvents();
+    QWidget* header = nullptr;
+    for (QLabel* title : dialog->findChildren<QLabel*>(u"profile-section-title"_s)) {
+        if (title->text() == u"PERSONALITY"_s) {
+            header = title->parentWidget();
+        }
+    }
+    ASSERT_NE(header, nullptr);
+    auto* icon = header->findChild<GlyphIcon*>();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->glyph(), Glyph::psychology);
+}
+
+// The personality prompt: a card in the scheme's secondary container at 55 %.
+TEST_F(CharacterProfileDialogTest, ThePersonalityPromptWearsTheSecondaryContainer) {
+    auto* host = new QWidget(window_.home());
+    QFile file(testing::testDataDir() + u"/../../assets/themes/zantux.json"_s);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ThemeScope::install(
+        host, ThemeEngine::build(ThemeSpec::fromJson(QJsonDocument::fromJson(file.readAll()).object())));
+    window_.add(host);
+    auto* prompt = new PersonalityPrompt(u"Wren"_s, {}, host, host);
+    prompt->resize(360, prompt->sizeHint().height());
+    QImage image(prompt->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    prompt->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    QColor expected = ThemeScope::of(prompt)->scheme.secondaryContainer;
+    ASSERT_TRUE(expected.isValid());
+    expected.setAlphaF(0.55);
+    const QColor got = image.pixelColor(4, image.height() / 2);
+    EXPECT_LE(std::abs(got.red() - expected.red()) + std::abs(got.green() - expected.green()) +
+                  std::abs(got.blue() - expected.blue()) + std::abs(got.alpha() - expected.alpha()),
+              8)
+        << got.name(QColor::HexArgb).toStdString();
 }
 
 }  // namespace

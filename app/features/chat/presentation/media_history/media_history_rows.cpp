@@ -7,6 +7,7 @@
 
 #include "core/images/app_images.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/halo_text.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/row_picture.h"
 #include "features/chat/voice/voice_message_bubble.h"
@@ -22,6 +23,17 @@ constexpr double kPadding = 2;
 
 QString elided(const QFont& font, const QString& text, double width) {
     return QFontMetricsF(font).elidedText(text, Qt::ElideRight, width);
+}
+
+// `text` wrapped at `width` onto at most two lines, the second cut with an ellipsis when it goes on.
+QStringList twoLines(const QFont& font, const QString& text, double width) {
+    HaloParagraph p;
+    p.text = text;
+    p.font = font;
+    p.width = std::max(1.0, width);
+    p.size = QSizeF(p.width, 0);
+    p.maxLines = 2;
+    return p.lines();
 }
 
 QFont sized(QFont f, int px, QFont::Weight weight = QFont::Normal) {
@@ -141,16 +153,17 @@ struct WideLayout : PaintedRowLayout {
 class ListRowKind : public PaintedRowDelegate {
 public:
     virtual bool showsInChat(const PaintedRow& row) const = 0;
-    virtual double heightOf(const PaintedRow& row) const = 0;
+    // The row's height at `width` (0: not known yet, the one-line height).
+    virtual double heightOf(const PaintedRow& row, double width) const = 0;
 
     std::shared_ptr<PaintedRowLayout> layout(const PaintedRow& row,
                                              const RowLayoutContext& c) const override {
         auto l = std::make_shared<WideLayout>();
-        l->height = heightOf(row);
+        l->height = heightOf(row, c.width);
         l->width = c.width;
         return l;
     }
-    double estimatedHeight(const PaintedRow& row, int) const override { return heightOf(row); }
+    double estimatedHeight(const PaintedRow& row, int width) const override { return heightOf(row, width); }
     int hitTest(const PaintedRow& row, const PaintedRowLayout& base, QPointF local) const override {
         const auto& l = static_cast<const WideLayout&>(base);
         if (local.y() < 0 || local.y() >= l.height) {
@@ -191,8 +204,18 @@ private:
 
 class LinkKind final : public ListRowKind {
 public:
+    static constexpr double kTitleLine = 20;
+
     bool showsInChat(const PaintedRow& row) const override { return dataAs<MediaLinkRow>(row).showInChat; }
-    double heightOf(const PaintedRow&) const override { return 76; }
+    // The title takes up to two lines; the link and the byline one each.
+    static QStringList titleLines(const MediaLinkRow& r, double width) {
+        return twoLines(titleFont(), r.title, textWidth(r, width));
+    }
+    double heightOf(const PaintedRow& row, double width) const override {
+        const auto& r = dataAs<MediaLinkRow>(row);
+        const qsizetype lines = width > 0 ? std::max<qsizetype>(1, titleLines(r, width).size()) : 1;
+        return 76 + (lines - 1) * kTitleLine;
+    }
     void paint(QPainter& p, const PaintedRow& row, const PaintedRowLayout& l,
                const RowPaintContext& c) const override {
         const auto& r = dataAs<MediaLinkRow>(row);
@@ -202,18 +225,27 @@ public:
         const double left = 72;
         const double right = c.width - (r.showInChat ? 60 : 16);
         const QFont base = sized(QFont(), 14);
-        p.setFont(sized(base, 15, QFont::DemiBold));
+        p.setFont(titleFont());
         p.setPen(t.colors.ink);
-        p.drawText(QRectF(left, 10, right - left, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                   elided(p.font(), r.title, right - left));
+        double y = 10;
+        for (const QString& line : titleLines(r, c.width)) {
+            p.drawText(QRectF(left, y, right - left, kTitleLine), Qt::AlignLeft | Qt::AlignVCenter, line);
+            y += kTitleLine;
+        }
         p.setFont(sized(base, 13));
         p.setPen(t.colors.primary);
-        p.drawText(QRectF(left, 30, right - left, 18), Qt::AlignLeft | Qt::AlignVCenter,
+        p.drawText(QRectF(left, y, right - left, 18), Qt::AlignLeft | Qt::AlignVCenter,
                    elided(p.font(), r.item.link.toString(), right - left));
         p.setPen(t.colors.inkMuted);
-        p.drawText(QRectF(left, 48, right - left, 18), Qt::AlignLeft | Qt::AlignVCenter,
+        p.drawText(QRectF(left, y + 18, right - left, 18), Qt::AlignLeft | Qt::AlignVCenter,
                    elided(p.font(), r.byline, right - left));
         paintFrame(p, l, c, r.showInChat);
+    }
+
+private:
+    static QFont titleFont() { return sized(sized(QFont(), 14), 15, QFont::DemiBold); }
+    static double textWidth(const MediaLinkRow& r, double width) {
+        return width - (r.showInChat ? 60 : 16) - 72;
     }
 };
 
@@ -239,8 +271,23 @@ public:
     static bool voice(const PaintedRow& row) {
         return dataAs<MediaFileRow>(row).item.attachment->type == AttachmentType::audio;
     }
-    double heightOf(const PaintedRow& row) const override {
-        return voice(row) ? kVoiceTop + VoiceMessageBubble::kHeight + 4 + 18 + 10 : 72;
+    static constexpr double kDetailLine = 20;
+
+    // The size and the byline, joined, on up to two lines.
+    static QString detail(const MediaFileRow& r) {
+        const QString size = mediaHistorySizeText(r.item.attachment->fileSize);
+        return size.isEmpty() ? r.byline : size + u" · "_s + r.byline;
+    }
+    static QStringList detailLines(const MediaFileRow& r, double width) {
+        return twoLines(sized(sized(QFont(), 14), 13), detail(r), width - (r.showInChat ? 60 : 16) - 72);
+    }
+    double heightOf(const PaintedRow& row, double width) const override {
+        if (voice(row)) {
+            return kVoiceTop + VoiceMessageBubble::kHeight + 4 + 18 + 10;
+        }
+        const auto& r = dataAs<MediaFileRow>(row);
+        const qsizetype lines = width > 0 ? std::max<qsizetype>(1, detailLines(r, width).size()) : 1;
+        return 72 + (lines - 1) * kDetailLine;
     }
     void paint(QPainter& p, const PaintedRow& row, const PaintedRowLayout& l,
                const RowPaintContext& c) const override {
@@ -265,11 +312,13 @@ public:
         p.setPen(t.colors.ink);
         p.drawText(QRectF(left, 12, right - left, 22), Qt::AlignLeft | Qt::AlignVCenter,
                    elided(p.font(), a.fileName, right - left));
-        const QString size = mediaHistorySizeText(a.fileSize);
         p.setFont(sized(base, 13));
         p.setPen(t.colors.inkMuted);
-        p.drawText(QRectF(left, 36, right - left, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                   elided(p.font(), size.isEmpty() ? r.byline : size + u" · "_s + r.byline, right - left));
+        double y = 36;
+        for (const QString& line : detailLines(r, c.width)) {
+            p.drawText(QRectF(left, y, right - left, kDetailLine), Qt::AlignLeft | Qt::AlignVCenter, line);
+            y += kDetailLine;
+        }
         paintFrame(p, l, c, r.showInChat);
     }
     int embedKind(const PaintedRow& row) const override { return voice(row) ? 1 : 0; }

@@ -143,6 +143,39 @@ TEST(MediaHistoryItemsTest, AVoiceRowsBubbleFitsBesideTheShowInChatButton) {
     }
 }
 
+// A link's title, and a file's size and byline, take a second line when they do not fit on one
+// (cut with an ellipsis after that), and the row grows by that line.
+TEST(MediaHistoryItemsTest, ALongLinkTitleOrFileLineTakesASecondLine) {
+    testing::ControlsWindow window;
+    const ZtTokens tokens = zt(window.home());
+    const QString longText =
+        QString(u"A long evening on the harbour wall with the lights coming on "_s).repeated(6);
+    const std::shared_ptr<PaintedRowDelegate> links = makeMediaLinkKind(u"Show in chat"_s);
+    const std::shared_ptr<PaintedRowDelegate> files = makeMediaFileKind(u"Show in chat"_s);
+    const MessageModel m = message(u"m1"_s, {attachment(u"a1"_s, AttachmentType::file)});
+    for (const bool longer : {false, true}) {
+        SCOPED_TRACE(longer ? "long" : "short");
+        auto link = std::make_shared<MediaLinkRow>();
+        link->item.key = u"link-m1-0"_s;
+        link->item.message = m;
+        link->item.link = QUrl(u"https://example.org/a"_s);
+        link->title = longer ? longText : u"example.org"_s;
+        link->byline = u"mira · Jan 1, 2027"_s;
+        const PaintedRow linkRow{link->item.key, kMediaLinkKind, link};
+        const double linkHeight = links->layout(linkRow, RowLayoutContext{400, &tokens, 1})->height;
+        EXPECT_EQ(linkHeight, longer ? 96 : 76);
+
+        auto file = std::make_shared<MediaFileRow>();
+        file->item.key = u"file-m1-a1"_s;
+        file->item.message = m;
+        file->item.attachment = m.attachments.front();
+        file->byline = longer ? longText : u"mira · Jan 1, 2027"_s;
+        const PaintedRow fileRow{file->item.key, kMediaFileKind, file};
+        const double fileHeight = files->layout(fileRow, RowLayoutContext{400, &tokens, 1})->height;
+        EXPECT_EQ(fileHeight, longer ? 92 : 72);
+    }
+}
+
 TEST(MediaHistoryItemsTest, SizeTexts) {
     const std::pair<qint64, const char*> cases[] = {{0, ""},
                                                     {-5, ""},

@@ -24,6 +24,7 @@
 #include "core/services/slot_limit_reached_exception.h"
 #include "core/services/testing/fake_reachability_source.h"
 #include "core/services/websocket_service.h"
+#include "core/theme/theme_scope.h"
 #include "core/theme/theme_test_support.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/controls_test_support.h"
@@ -395,6 +396,11 @@ TEST_F(MembersTest, PeopleRowsTakeTheColoursOfTheThemeThatComesOverThem) {
             EXPECT_EQ(inkOf(row, u"person-subtitle"_s),
                       row.startsWith(u"blocked"_s) ? tokens.colors.danger : tokens.colors.primary);
         }
+        // The invitee's letter sits on the tertiary container (the scheme's tertiary stands in).
+        QWidget* letter = find(u"invitation-inv"_s)->findChild<QWidget*>(u"letter-avatar"_s);
+        ASSERT_NE(letter, nullptr);
+        EXPECT_EQ(letter->grab().toImage().pixelColor(6, 18).rgb(),
+                  ThemeScope::of(letter)->scheme.tertiary.rgb());
         auto* reject = find<QPushButton>(u"join-request-reject-asker"_s);
         ASSERT_NE(reject, nullptr);
         EXPECT_EQ(reject->palette().color(QPalette::ButtonText), zt(reject).colors.danger) << when;

@@ -11,6 +11,7 @@
 #include "core/models/websocket_response.h"
 #include "core/services/chat_service.h"
 #include "core/services/websocket_service.h"
+#include "core/theme/theme_scope.h"
 #include "core/theme/zt_tokens.h"
 #include "core/utils/display_text.h"
 #include "core/utils/top_snackbar.h"
@@ -107,23 +108,25 @@ QWidget* avatarOf(const QString& name, const std::optional<QString>& picture) {
 // The invitee's round letter on the tertiary container colour.
 class LetterAvatar : public QWidget {
 public:
-    explicit LetterAvatar(QString letter) : letter_(std::move(letter)) { setFixedSize(36, 36); }
+    explicit LetterAvatar(QString letter) : letter_(std::move(letter)) {
+        setObjectName(QStringLiteral("letter-avatar"));
+        setFixedSize(36, 36);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const ZtTokens tokens = zt(this);
-        QColor fill = tokens.colors.secondary;
-        fill.setAlphaF(0.3);
+        // The tertiary container, which the scheme leaves to the tertiary itself (with its ink).
+        const ColorScheme& scheme = ThemeScope::of(this)->scheme;
         p.setPen(Qt::NoPen);
-        p.setBrush(fill);
+        p.setBrush(scheme.tertiary);
         p.drawEllipse(rect());
         QFont f = font();
         f.setPixelSize(15);
         f.setWeight(QFont::DemiBold);
         p.setFont(f);
-        p.setPen(tokens.colors.ink);
+        p.setPen(scheme.onTertiary);
         p.drawText(rect(), Qt::AlignCenter, letter_);
     }
 

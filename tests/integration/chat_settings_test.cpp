@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCoroSignal>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,7 +16,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QCoroSignal>
 
 #include "core/navigation/navigator.h"
 #include "core/services/connectivity_service.h"
@@ -23,6 +23,7 @@
 #include "core/services/websocket_service.h"
 #include "core/widgets/controls_test_support.h"
 #include "core/widgets/floating_label_field.h"
+#include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/toggles.h"
 #include "features/chat/data/repositories/chat_repository.h"
@@ -437,6 +438,18 @@ TEST_F(ChatSettingsTest, TheAppearanceGroupFollowsTheChatAndTheViewer) {
         EXPECT_EQ(shown(u"chat-settings-cover-backgrounds"_s), c.cover) << c.name;
         EXPECT_EQ(shown(u"chat-settings-channel-backgrounds"_s), c.photos) << c.name;
         EXPECT_EQ(shown(u"chat-settings-nameplate"_s), c.backdrop) << c.name;
+        // Each section wears its own icon: a gradient for the backdrop, a framed picture for photos.
+        const auto iconOf = [&](const QString& key) -> std::optional<Glyph> {
+            auto* section = find<CollapsibleSection>(key);
+            auto* icon = section ? section->header()->findChild<GlyphIcon*>() : nullptr;
+            return icon ? std::optional<Glyph>(icon->glyph()) : std::nullopt;
+        };
+        if (c.backdrop) {
+            EXPECT_EQ(iconOf(u"chat-settings-nameplate"_s), Glyph::gradient) << c.name;
+        }
+        if (c.photos) {
+            EXPECT_EQ(iconOf(u"chat-settings-channel-backgrounds"_s), Glyph::wallpaper) << c.name;
+        }
         if (c.cover) {
             auto* tiles = find<AppearanceSectionContent>(u"chat-appearance-content"_s);
             ASSERT_NE(tiles, nullptr) << c.name;

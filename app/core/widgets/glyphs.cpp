@@ -127,6 +127,11 @@ QPainterPath shapeOf(Glyph glyph) {
         case Glyph::fileOutline:
         case Glyph::save:
         case Glyph::apps:
+        case Glyph::storefront:
+        case Glyph::schedule:
+        case Glyph::gradient:
+        case Glyph::wallpaper:
+        case Glyph::opacity:
         case Glyph::wavingHand:
         case Glyph::psychology:
             return listGlyphShape(glyph);
@@ -901,8 +906,8 @@ public:
         }
         const QPointF origin(device.dx(), device.dy());
         const QPoint whole(int(std::floor(origin.x())), int(std::floor(origin.y())));
-        const Key key{int(glyph), colour.rgba64(), device.m11(), device.m22(), origin.x() - whole.x(),
-                      origin.y() - whole.y()};
+        const Key key{int(glyph),   colour.rgba64(),        device.m11(),
+                      device.m22(), origin.x() - whole.x(), origin.y() - whole.y()};
         const Kept* kept = find(key);
         if (!kept) {
             kept = make(key, glyph, colour);
@@ -910,8 +915,9 @@ public:
         if (!kept->pixels.isNull()) {
             painter.resetTransform();
             const QTransform base = painter.deviceTransform();
-            painter.setTransform(QTransform::fromTranslate(whole.x() + kept->at.x(), whole.y() + kept->at.y()) *
-                                 base.inverted());
+            painter.setTransform(
+                QTransform::fromTranslate(whole.x() + kept->at.x(), whole.y() + kept->at.y()) *
+                base.inverted());
             painter.drawImage(QPoint(0, 0), kept->pixels);
         }
         return true;
@@ -925,7 +931,8 @@ private:
         QRgba64 colour;
         double sx, sy, fx, fy;
         bool operator==(const Key& o) const {
-            return glyph == o.glyph && colour == o.colour && sx == o.sx && sy == o.sy && fx == o.fx && fy == o.fy;
+            return glyph == o.glyph && colour == o.colour && sx == o.sx && sy == o.sy && fx == o.fx &&
+                   fy == o.fy;
         }
     };
     friend size_t qHash(const Key& k, size_t seed) {

@@ -152,6 +152,12 @@ enum class Glyph {
     save,
     // Nine squares in a grid of three: the apps, and the icon the app shows.
     apps,
+    // Chat settings: the shop's front, a clock, a fading square, a framed picture, a half-filled drop.
+    storefront,
+    schedule,
+    gradient,
+    wallpaper,
+    opacity,
 };
 
 // Draws `glyph` scaled into `box` in `colour`.

@@ -403,6 +403,80 @@ QPainterPath listGlyphShape(Glyph glyph) {
             gear = gear.united(ring).subtracted(hole);
             return stroked(head).united(gear);
         }
+        case Glyph::storefront: {
+            // A shop front: the scalloped awning over the window, the counter below.
+            QPainterPath awning;
+            awning.moveTo(3, 9);
+            awning.lineTo(4.5, 4);
+            awning.lineTo(19.5, 4);
+            awning.lineTo(21, 9);
+            for (const qreal x : {21.0, 16.5, 12.0, 7.5}) {
+                awning.quadTo(x - 2.25, 12, x - 4.5, 9);
+            }
+            QPainterPath front;
+            front.moveTo(5, 11);
+            front.lineTo(5, 20);
+            front.lineTo(19, 20);
+            front.lineTo(19, 11);
+            QPainterPath door = line(10, 20, 10, 15);
+            door.lineTo(14, 15);
+            door.lineTo(14, 20);
+            return stroked(awning).united(stroked(front)).united(stroked(door));
+        }
+        case Glyph::schedule: {
+            // A clock at ten past three.
+            QPainterPath face;
+            face.addEllipse(QPointF(12, 12), 9, 9);
+            QPainterPath hands = line(12, 7, 12, 12);
+            hands.lineTo(15.5, 14);
+            return stroked(face).united(stroked(hands));
+        }
+        case Glyph::gradient: {
+            // A square that fades from full on the left through ever sparser squares to empty.
+            QPainterPath box;
+            box.addRect(QRectF(3.9, 3.9, 16.2, 16.2));
+            QPainterPath fill;
+            fill.addRect(QRectF(3.9, 3.9, 5.4, 16.2));
+            for (int row = 0; row < 6; ++row) {
+                const qreal y = 3.9 + row * 2.7;
+                fill.addRect(QRectF(row % 2 ? 12 : 9.3, y, 2.7, 2.7));
+                if (row % 2 == 0) {
+                    fill.addRect(QRectF(14.7, y, 2.7, 2.7));
+                }
+            }
+            return stroked(box, 1.8, Qt::SquareCap).united(fill.simplified());
+        }
+        case Glyph::wallpaper: {
+            // A picture's corners held by four brackets, a hill and the sun inside.
+            QPainterPath corners;
+            for (const auto& c : {QPointF(4, 4), QPointF(20, 4), QPointF(20, 20), QPointF(4, 20)}) {
+                const qreal dx = c.x() < 12 ? 4.5 : -4.5;
+                const qreal dy = c.y() < 12 ? 4.5 : -4.5;
+                corners.moveTo(c.x() + dx, c.y());
+                corners.lineTo(c);
+                corners.lineTo(c.x(), c.y() + dy);
+            }
+            QPainterPath hill;
+            hill.moveTo(7, 16.5);
+            hill.lineTo(10.5, 12);
+            hill.lineTo(13, 15);
+            hill.lineTo(14.5, 13.5);
+            hill.lineTo(17, 16.5);
+            hill.closeSubpath();
+            return stroked(corners).united(hill).united(circle(15.5, 8.5, 1.6));
+        }
+        case Glyph::opacity: {
+            // A drop of water whose left half is filled.
+            QPainterPath drop;
+            drop.moveTo(12, 3);
+            drop.cubicTo(8, 7.5, 5.5, 10.5, 5.5, 14);
+            drop.cubicTo(5.5, 17.8, 8.5, 20.5, 12, 20.5);
+            drop.cubicTo(15.5, 20.5, 18.5, 17.8, 18.5, 14);
+            drop.cubicTo(18.5, 10.5, 16, 7.5, 12, 3);
+            QPainterPath left;
+            left.addRect(QRectF(0, 0, 12, 24));
+            return stroked(drop).united(drop.intersected(left));
+        }
         default:
             return {};
     }

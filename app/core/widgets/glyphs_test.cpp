@@ -64,21 +64,22 @@ TEST(KeptGlyphs, LayThePixelsAFillOfTheShapeGives) {
         int tolerance;
     };
     const Case cases[] = {
-        {{1, QRectF(4, 4, 24, 24)}, 0},      {{1, QRectF(10.5, 3.25, 14, 14)}, 0},
+        {{1, QRectF(4, 4, 24, 24)}, 0},       {{1, QRectF(10.5, 3.25, 14, 14)}, 0},
         {{1, QRectF(2.37, 7.81, 11, 11)}, 0}, {{2, QRectF(3, 2.5, 16, 16)}, 0},
         {{2, QRectF(7.3, 1.75, 20, 20)}, 0},  {{1.5, QRectF(5.2, 4, 20, 20)}, 4},
         {{1.25, QRectF(1, 1, 24, 18)}, 4},
     };
     const QColor colours[] = {QColor(0x21, 0x96, 0xF3), QColor(255, 255, 255, 140)};
     const QImage::Format formats[] = {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32};
-    for (int g = 0; g <= int(Glyph::apps); ++g) {
+    for (int g = 0; g <= int(Glyph::opacity); ++g) {
         for (const Case& c : cases) {
             const Placement& p = c.placement;
             for (const QColor& colour : colours) {
                 for (const QImage::Format format : formats) {
-                    SCOPED_TRACE(testing::Message() << "glyph " << g << " at " << p.box.x() << "," << p.box.y()
-                                                    << " size " << p.box.width() << " scale " << p.scale
-                                                    << " alpha " << colour.alpha() << " format " << int(format));
+                    SCOPED_TRACE(testing::Message()
+                                 << "glyph " << g << " at " << p.box.x() << "," << p.box.y() << " size "
+                                 << p.box.width() << " scale " << p.scale << " alpha " << colour.alpha()
+                                 << " format " << int(format));
                     const QImage expected = painted(format, p, Glyph(g), colour, true);
                     // The first lay makes the kept pixels, the second uses them.
                     for (int lay = 0; lay < 2; ++lay) {

@@ -313,7 +313,7 @@ void ChannelBackgroundsSection::rebuild() {
                        &AppLocalizations::backgroundOpacity));
     auto* line = new QHBoxLayout;
     line->setSpacing(10);
-    line->addWidget(new GlyphIcon(Glyph::tune, 20, tokens.colors.inkMuted, box));
+    line->addWidget(new GlyphIcon(Glyph::opacity, 20, tokens.colors.inkMuted, box));
     slider_ = new QSlider(Qt::Horizontal, box);
     slider_->setObjectName(u"channel-backgrounds-opacity"_s);
     slider_->setRange(kMinPosition, kMaxPosition);

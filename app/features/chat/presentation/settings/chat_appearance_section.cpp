@@ -152,7 +152,7 @@ void AppearanceSectionContent::rebuild() {
         &AppLocalizations::backgroundOpacity));
     auto* line = new QHBoxLayout;
     line->setSpacing(10);
-    line->addWidget(new GlyphIcon(Glyph::tune, 20, tokens.colors.inkMuted, opacityBox_));
+    line->addWidget(new GlyphIcon(Glyph::opacity, 20, tokens.colors.inkMuted, opacityBox_));
     slider_ = new QSlider(Qt::Horizontal, opacityBox_);
     slider_->setObjectName(u"chat-appearance-opacity-slider"_s);
     slider_->setRange(1, kSteps);

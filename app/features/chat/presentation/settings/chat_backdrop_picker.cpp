@@ -368,7 +368,7 @@ void ChatBackdropPicker::rebuild() {
     auto* more =
         followMadeText(kindButton(texts.backdropGetMore(), "text", this), &AppLocalizations::backdropGetMore);
     more->setObjectName(u"chat-backdrop-get-more"_s);
-    setThemedIcon(more, Glyph::cart, &ThemeColors::primary, 18);
+    setThemedIcon(more, Glyph::storefront, &ThemeColors::primary, 18);
     connect(more, &QPushButton::clicked, this, [this] {
         if (services_.getMore) {
             services_.getMore(this);

@@ -66,7 +66,7 @@ QList<QWidget*> ChatSettingsContent::appearanceRows(const QString& me) {
     // Channels switched off: a channel's backdrop is not offered either.
     if (isOwner && !(currentChat_.channel && !shownAsChannel(currentChat_))) {
         CollapsibleSection* section =
-            collapsible(u"nameplate"_s, Glyph::brushOutline, texts.nameplate(), &nameplateExpanded_, [&] {
+            collapsible(u"nameplate"_s, Glyph::gradient, texts.nameplate(), &nameplateExpanded_, [&] {
                 const QPointer<ChatSettingsContent> self(this);
                 const BackdropServices services =
                     sources_.backdrops
@@ -98,7 +98,7 @@ QWidget* ChatSettingsContent::channelBackgroundsRow(const QString& me) {
     }
     const AppLocalizations& texts = AppLocalizations::of(this);
     CollapsibleSection* section =
-        collapsible(u"channel-backgrounds"_s, Glyph::photoLibraryOutline, texts.channelBackgroundPhotos(),
+        collapsible(u"channel-backgrounds"_s, Glyph::wallpaper, texts.channelBackgroundPhotos(),
                     &channelBackgroundsExpanded_, [&] {
                         const QPointer<ChatSettingsContent> self(this);
                         ChannelBackgroundsSection::Services services;

@@ -78,7 +78,7 @@ public:
         }
         row->addLayout(lines, 1);
         if (invited) {
-            clock_ = new GlyphIcon(Glyph::hourglass, 20, std::nullopt, this);
+            clock_ = new GlyphIcon(Glyph::schedule, 20, std::nullopt, this);
             row->addWidget(clock_);
         } else {
             box_ = new QCheckBox(this);

@@ -294,7 +294,7 @@ void ChatThemePicker::rebuild() {
         QPushButton* shop = followMadeText(kindButton(texts.chatThemeMoreThemes(), "text", this),
                                            &AppLocalizations::chatThemeMoreThemes);
         shop->setObjectName(QStringLiteral("chat-theme-shop"));
-        setThemedIcon(shop, Glyph::cart, &ThemeColors::primary, 18);
+        setThemedIcon(shop, Glyph::storefront, &ThemeColors::primary, 18);
         connect(shop, &QPushButton::clicked, this, [this] {
             if (openThemeShop()) {
                 openThemeShop()(this, chatId_);

@@ -38,9 +38,14 @@ class SearchField;
 struct FriendCell;
 struct FriendHit;
 
-// Asks a yes-or-no question in a dialog; true for the confirming button.
+// The fill of a confirming button: the theme's own, the danger colour of a removal, or the error
+// or warning colour a screen asks for.
+enum class ConfirmTone { plain, danger, error, warning };
+
+// Asks a yes-or-no question in a dialog; true for the confirming button, keyed `confirmKey`.
 QCoro::Task<bool> confirmFriendsAction(QWidget* context, QString title, QString text, QString confirm,
-                                       bool danger);
+                                       ConfirmTone tone,
+                                       QString confirmKey = QStringLiteral("friends-confirm"));
 
 class FriendsListTab : public QWidget {
     Q_OBJECT

@@ -18,6 +18,7 @@
 
 #include "core/navigation/navigator.h"
 #include "core/navigation/route.h"
+#include "core/theme/zt_tokens.h"
 #include "core/widgets/floating_label_field.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/notice_badge.h"
@@ -251,6 +252,40 @@ TEST_F(FriendsScreensTest, OneProfileOpensPerPersonAndAFailedWarmUpDoesNotStopIt
     bool third = false;
     auto c = open(third);
     ASSERT_TRUE(testing::spinUntil([&] { return navigator->depth() == 2; }));
+}
+
+TEST_F(FriendsScreensTest, BlockingFromAProfileConfirmsWithTheWarningButtonAndClosesTheModal) {
+    services.warm = [](QString, double, std::optional<QString>) -> QCoro::Task<void> { co_return; };
+    bool closed = false;
+    auto open = [&]() -> QCoro::Task<void> {
+        co_await showUserProfile(page, u"ann"_s, std::nullopt, u"ann"_s, services);
+        closed = true;
+    };
+    auto opening = open();
+    UserProfileModal* modal = nullptr;
+    ASSERT_TRUE(testing::spinUntil([&] {
+        for (QWidget* w : QApplication::allWidgets()) {
+            modal = modal ? modal : qobject_cast<UserProfileModal*>(w);
+        }
+        return modal != nullptr;
+    }));
+    auto* block = modal->findChild<QPushButton*>(u"profile-block"_s);
+    ASSERT_NE(block, nullptr);
+    block->click();
+    QPushButton* confirm = nullptr;
+    ASSERT_TRUE(testing::spinUntil([&] {
+        for (QWidget* w : QApplication::allWidgets()) {
+            if (w->objectName() == u"profile-block-confirm"_s && w->isVisible()) {
+                confirm = qobject_cast<QPushButton*>(w);
+            }
+        }
+        return confirm != nullptr;
+    }));
+    EXPECT_EQ(confirm->text(), u"Block"_s);
+    EXPECT_EQ(confirm->palette().color(QPalette::Button), zt(confirm).colors.warning);
+    confirm->click();
+    ASSERT_TRUE(testing::spinUntil([&] { return closed; }));
+    EXPECT_TRUE(friends->blockedIds().contains(u"ann"_s));
 }
 
 TEST_F(FriendsScreensTest, TheRequestsBadgeCountsFriendAndFamilyRequests) {

@@ -358,8 +358,9 @@ void BlockedListTab::activate(const QString& userId, const FriendHit& hit) {
     }
     auto ask = [](QPointer<BlockedListTab> tab, QString id, QString name) -> QCoro::Task<void> {
         const AppLocalizations& texts = AppLocalizations::of(tab);
-        const bool yes = co_await confirmFriendsAction(
-            tab, texts.unblockUser(), texts.unblockUserConfirmation(name), texts.unblock(), false);
+        const bool yes =
+            co_await confirmFriendsAction(tab, texts.unblockUser(), texts.unblockUserConfirmation(name),
+                                          texts.unblock(), ConfirmTone::plain);
         if (yes && tab) {
             tab->bloc_.add(UnblockUser{id});
         }

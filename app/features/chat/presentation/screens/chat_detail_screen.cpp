@@ -738,8 +738,9 @@ QWidget* ChatDetailScreen::buildDirectSafetyNotice(QWidget* parent) {
         auto run = [](QPointer<ChatDetailScreen> screen, QString id, QString who,
                       PeopleServices services) -> QCoro::Task<void> {
             const AppLocalizations& texts = AppLocalizations::of(screen);
-            const bool yes = co_await confirmFriendsAction(
-                screen, texts.blockUser(), texts.blockUserConfirmation(who), texts.block(), true);
+            const bool yes =
+                co_await confirmFriendsAction(screen, texts.blockUser(), texts.blockUserConfirmation(who),
+                                              texts.blockUser(), ConfirmTone::error);
             if (!yes || !screen || !services.friends) {
                 co_return;
             }

@@ -102,6 +102,8 @@ private:
     PeopleServices services_;
     FriendsListPage* page_ = nullptr;
     QSet<QString> busy_;
+    // Family requests whose notifications were taken back when their row first showed.
+    QSet<QString> cleared_;
     std::optional<QString> highlighted_;
     qint64 highlightChangedMs_ = -1;
 };

@@ -319,6 +319,28 @@ TEST_F(FriendsScreensTest, TheRequestsBadgeCountsFriendAndFamilyRequests) {
     EXPECT_EQ(empty->currentTab(), 2);
 }
 
+TEST_F(FriendsScreensTest, AFamilyRequestShownInTheListTakesBackItsNotificationsOnce) {
+    for (const QString& id : {u"f1"_s, u"f2"_s}) {
+        stand.service.state<fake::FriendsState>().familyRequests.append(
+            QJsonObject{{"request_id", id},
+                        {"from_user_id", "ann"},
+                        {"from_character_id", "x"},
+                        {"to_character_id", "y"},
+                        {"to_user_id", "me"},
+                        {"created_at", 1}});
+    }
+    QStringList cleared;
+    services.clearRequestNotifications = [&](const QString& id) { cleared.append(id); };
+    auto* screen = new FriendsScreen(services, 1, page);
+    ASSERT_TRUE(testing::spinUntil([&] { return cleared.size() == 2; }));
+    EXPECT_EQ(cleared, (QStringList{u"f1"_s, u"f2"_s}));
+    // A rebuild of the tab (the highlight moving) does not ask again.
+    family->highlight(u"f1"_s);
+    settle();
+    EXPECT_EQ(cleared.size(), 2);
+    delete screen;
+}
+
 TEST_F(FriendsScreensTest, TheFriendsListSortsSearchesAndStillCountsEveryone) {
     stand.person(u"dee"_s, u"  "_s);
     for (const QString& id : {u"cy"_s, u"ann"_s, u"bo"_s}) {

@@ -15,7 +15,6 @@
 #include "core/layout/window_class.h"
 #include "core/navigation/navigator_utils.h"
 #include "core/navigation/overlays.h"
-#include "core/theme/theme_scope.h"
 #include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
 #include "core/utils/display_text.h"
@@ -64,9 +63,6 @@ QCoro::Task<bool> confirmFriendsAction(QWidget* context, QString title, QString 
                 break;
             case ConfirmTone::danger:
                 followRole(yes, QPalette::Button, zt(dialog).colors.danger);
-                break;
-            case ConfirmTone::error:
-                followRole(yes, QPalette::Button, ThemeScope::of(dialog)->scheme.error);
                 break;
             case ConfirmTone::warning:
                 followRole(yes, QPalette::Button, zt(dialog).colors.warning);

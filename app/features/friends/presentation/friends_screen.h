@@ -38,9 +38,9 @@ class SearchField;
 struct FriendCell;
 struct FriendHit;
 
-// The fill of a confirming button: the theme's own, the danger colour of a removal, or the error
-// or warning colour a screen asks for.
-enum class ConfirmTone { plain, danger, error, warning };
+// The fill of a confirming button: the theme's own, the danger colour of a removal, or the warning
+// colour a screen asks for.
+enum class ConfirmTone { plain, danger, warning };
 
 // Asks a yes-or-no question in a dialog; true for the confirming button, keyed `confirmKey`.
 QCoro::Task<bool> confirmFriendsAction(QWidget* context, QString title, QString text, QString confirm,

@@ -323,27 +323,8 @@ void ChatDetailScreen::build() {
         auto* bar = new TranslatingBar(currentChat_.id, *sources_.translations, content);
         contentColumn->addWidget(new HiddenWhilePickerSearch(pickerSearchUp_, bar, content));
     }
-    if (isDirect() && sources_.directSafetyNotice) {
-        const std::optional<ChatMember> other = currentChat_.direct->otherFor(userId());
-        const QString otherId = other ? other->id : QString();
-        const QPointer<ChatDetailScreen> self(this);
-        safetyNotice_ = sources_.directSafetyNotice(
-            currentChat_, userId(), otherId,
-            [self, otherId] {
-                if (self && !otherId.isEmpty()) {
-                    async::detach(
-                        self->blockFromDirect(otherId, directName(self->currentChat_, self->userId(),
-                                                                  AppLocalizations::of(self))),
-                        QStringLiteral("ChatBlock"));
-                }
-            },
-            [self] {
-                if (self) {
-                    self->showDirectSafetyReport();
-                }
-            });
-        if (safetyNotice_) {
-            safetyNotice_->setObjectName(QStringLiteral("dm-safety-") + currentChat_.id);
+    if (isDirect()) {
+        if ((safetyNotice_ = buildDirectSafetyNotice(content))) {
             contentColumn->addWidget(new HiddenWhilePickerSearch(
                 pickerSearchUp_, new FitAboveKeyboard(safetyNotice_, kAboveChatRoom), content));
         }
@@ -355,9 +336,6 @@ void ChatDetailScreen::build() {
     auto* areaLayout = new QVBoxLayout(area);
     areaLayout->setContentsMargins(0, 0, 0, 0);
     const QString me = userId();
-    if (isDirect() && PeopleServices::current().friends) {
-        contentColumn->addWidget(buildDirectSafetyNotice(content));
-    }
     // The message area asks for no height of its own: a short window takes room from it first, and
     // from the composer's picker space only once it has none left.
     area->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
@@ -724,50 +702,26 @@ void ChatDetailScreen::followPaneScope() {
 }
 
 QWidget* ChatDetailScreen::buildDirectSafetyNotice(QWidget* parent) {
+    PeopleServices people = PeopleServices::current();
+    if (!people.friends) {
+        return nullptr;
+    }
     const QString me = userId();
     const std::optional<ChatMember> other = currentChat_.direct->otherFor(me);
     const QString otherId = other ? other->id : QString();
-    const QString name = directName(currentChat_, me, AppLocalizations::of(this));
-    const QString chatId = currentChat_.id;
-    PeopleServices people = PeopleServices::current();
     QPointer<ChatDetailScreen> self(this);
-    auto onBlock = [self, otherId, name, people] {
-        if (!self || otherId.isEmpty()) {
-            return;
+    // Block and report are the screen's own: the same confirmation, texts and report as its menu.
+    auto onBlock = [self, otherId] {
+        if (self && !otherId.isEmpty()) {
+            async::detach(self->blockFromDirect(otherId, directName(self->currentChat_, self->userId(),
+                                                                    AppLocalizations::of(self))),
+                          QStringLiteral("ChatBlock"));
         }
-        auto run = [](QPointer<ChatDetailScreen> screen, QString id, QString who,
-                      PeopleServices services) -> QCoro::Task<void> {
-            const AppLocalizations& texts = AppLocalizations::of(screen);
-            const bool yes =
-                co_await confirmFriendsAction(screen, texts.blockUser(), texts.blockUserConfirmation(who),
-                                              texts.blockUser(), ConfirmTone::error);
-            if (!yes || !screen || !services.friends) {
-                co_return;
-            }
-            try {
-                co_await services.friends->blockUser(id);
-                if (screen) {
-                    showTopSnackBar(screen, AppLocalizations::of(screen).userBlocked(who));
-                }
-            } catch (...) {
-                if (screen) {
-                    showTopErrorSnackBar(screen, AppLocalizations::of(screen).blockFailed());
-                }
-            }
-        };
-        async::detach(run(self, otherId, name, people), QStringLiteral("ChatBlock"));
     };
-    auto onReport = [self, otherId, name, chatId, people] {
-        if (!self || otherId.isEmpty()) {
-            return;
+    auto onReport = [self] {
+        if (self) {
+            self->showDirectSafetyReport();
         }
-        ReportDialog::Fields fields;
-        fields.contentType = QStringLiteral("user");
-        fields.contentId = otherId;
-        fields.reportedUserId = otherId;
-        fields.reportedUsername = name;
-        fields.chatId = chatId;
-        showReportDialog(self, fields, people.moderation);
     };
     return new DmSafetyNotice(currentChat_, me, otherId, onBlock, onReport, people, people.preferences,
                               parent);

@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/analytics/analytics.h"
 #include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/layout/content_box.h"
 #include "core/navigation/navigator.h"
@@ -31,6 +32,7 @@
 #include "features/character/presentation/bloc/character_info_bloc.h"
 #include "features/chat/data/repositories/chat_repository.h"
 #include "features/chat/data/services/translation_service.h"
+#include "features/chat/domain/recent_reactions.h"
 #include "features/chat/presentation/ai_reply/ai_reply_failure.h"
 #include "features/chat/presentation/bloc/chat_characters_bloc.h"
 #include "features/chat/presentation/bloc/chat_connection_bloc.h"
@@ -47,6 +49,7 @@
 #include "features/chat/presentation/widgets/ai_reply_cost_badge.h"
 #include "features/chat/presentation/widgets/chat_background_layer.h"
 #include "features/chat/presentation/widgets/chat_theme_scope.h"
+#include "features/chat/presentation/widgets/dice_compose_seam.h"
 #include "features/chat/presentation/widgets/emoji_detail_dialog.h"
 #include "features/chat/presentation/widgets/fit_above_keyboard.h"
 #include "features/chat/presentation/widgets/list_mover.h"
@@ -106,12 +109,27 @@ ChatDetailScreen::ChatDetailScreen(const Chat& chat, ChatScreenSources sources, 
     aiReplyPending_ = new BoolNotifier(false, this);
     awayFromBottom_ = new BoolNotifier(false, this);
 
-    // initState, in order: read and enter the chat, clear its notifications, preload participants,
-    // the two timers, the realtime subscriptions, the reading place and the asked-message listener.
+    // initState, in order: the screen view, read and enter the chat, clear its notifications, the
+    // account's recent reactions, the translation limit, preload participants, the two timers, the dice
+    // glyphs, the realtime subscriptions, the reading place and the asked-message listener.
+    Analytics::screen(AppScreen::chat);
     markRead();
     enterChat();
     if (sources_.clearNotifications) {
         sources_.clearNotifications(currentChat_.id);
+    }
+    // The reactions this account used last, which the hold menu offers first and a reaction adds to.
+    RecentReactions::shared().load(userId());
+    if (TranslationService* translations = sources_.translations) {
+        // This chat's automatic translation ran out: offer a pack of more.
+        subscriptions_.append(
+            connect(translations, &TranslationService::limitReached, this,
+                    [this, translations](const QString& chatId) {
+                        if (chatId == currentChat_.id) {
+                            async::detach(offerMoreTranslations(this, *translations, sources_.credits),
+                                          QStringLiteral("ChatTranslationLimit"));
+                        }
+                    }));
     }
     if (sources_.chatRepository) {
         ChatRepository* chats = sources_.chatRepository;
@@ -131,6 +149,8 @@ ChatDetailScreen::ChatDetailScreen(const Chat& chat, ChatScreenSources sources, 
         }
     });
     notifyAskTimer_->startSingleShot(kNotifyAskMs);
+    // A die thrown in this chat draws without a stall.
+    warmDiceGlyphs();
     aiWaitTimer_ = clock_.createTimer([self] {
         if (self) {
             self->setAiPending(false);

@@ -477,6 +477,9 @@ void ChatDetailScreen::build() {
     auto seeThrough = [this](bool hasBackground) {
         list_->list().viewport()->setAutoFillBackground(!hasBackground);
         list_->list().setFrameShape(QFrame::NoFrame);
+        // The day dividers take the colours of text on a picture, or the plain ones, at once.
+        list_->list().bumpLayoutGeneration();
+        list_->list().viewport()->update();
     };
     seeThrough(backgroundTheme_->hasBackground());
     connect(backgroundTheme_, &ChatBackgroundTheme::changed, list_, seeThrough);

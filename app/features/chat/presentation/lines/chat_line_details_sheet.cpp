@@ -126,9 +126,10 @@ void showChatLineDetails(QWidget* context, const std::optional<QString>& me, con
     options.scrollControlled = true;
     showAppBottomSheet(
         context,
-        [me, message, run, sources] {
-            // At most 80 % of the screen's height; the rest scrolls.
-            auto* area = new QScrollArea;
+        [me, message, run, sources, host = QPointer<QWidget>(context)] {
+            // Made under the asking widget for its texts (the route takes it over); at most 80 % of the
+            // screen's height, the rest scrolls.
+            auto* area = new QScrollArea(host);
             area->setObjectName(QStringLiteral("chat-line-details-area"));
             area->setFrameShape(QFrame::NoFrame);
             area->setWidgetResizable(true);

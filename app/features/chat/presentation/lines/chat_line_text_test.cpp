@@ -7,11 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 
+#include "core/navigation/navigator.h"
+#include "core/navigation/route.h"
 #include "features/chat/presentation/lines/chat_line_details_sheet.h"
 #include "l10n/localizations.h"
+#include "testing/support/test_support.h"
 
 namespace zt {
 namespace {
@@ -151,6 +155,30 @@ TEST(ChatLineDetailsTest, WhomALineNames) {
     const ChatLineDetails ofRun = ChatLineDetails::of(run.last(), run);
     ASSERT_EQ(ofRun.people.size(), 2);
     EXPECT_TRUE(ofRun.people[0].at.has_value());
+}
+
+// Opened the way a tap on a line opens it: as a bottom sheet over the chat, its texts read there.
+TEST(ChatLineDetailsTest, ATappedLineOpensItsSheetOverTheChat) {
+    Navigator navigator;
+    new LocalizationScope(u"en", &navigator);
+    navigator.resize(700, 800);
+    navigator.show();
+    QWidget* page = nullptr;
+    navigator.push(std::make_unique<ShownAtOncePageRoute>(RouteSettings{u"chat"_s, {}}, [&page] {
+        page = new QWidget;
+        return page;
+    }));
+    QApplication::processEvents();
+    showChatLineDetails(page, u"me"_s, eventLine(ChatEventKind::memberJoined, u"ann"_s), std::nullopt, {});
+    EXPECT_EQ(navigator.depth(), 2);
+    QWidget* sheet = nullptr;
+    ASSERT_TRUE(testing::spinUntil([&] {
+        for (QWidget* w : QApplication::allWidgets())
+            if (w->objectName() == u"chat-line-details"_s)
+                sheet = w;
+        return sheet != nullptr;
+    }));
+    EXPECT_NE(sheet->findChild<QLabel*>(u"chat-line-details-sentence"_s), nullptr);
 }
 
 TEST(ChatLineDetailsTest, TheSheetNamesTheReaderAsYouAndClosesBeforeItActs) {

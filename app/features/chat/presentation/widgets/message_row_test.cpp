@@ -277,6 +277,31 @@ TEST(DateDividerTest, WholeDayPeriodsNotCalendarDays) {
     EXPECT_DOUBLE_EQ(TypistTuck::tuckAt(0.9), 1);
 }
 
+// Opened the way a tap on a failed line's badge opens it: as a bottom sheet over the chat.
+TEST(FailedMessageSheetTest, TheBadgesTapOpensTheSheetOverTheChat) {
+    Navigator navigator;
+    new LocalizationScope(u"en", &navigator);
+    navigator.resize(700, 800);
+    navigator.show();
+    QWidget* page = nullptr;
+    navigator.push(std::make_unique<ShownAtOncePageRoute>(RouteSettings{u"chat"_s, {}}, [&page] {
+        page = new QWidget;
+        return page;
+    }));
+    QApplication::processEvents();
+    Message failed;
+    failed.messageId = u"temp_1"_s;
+    failed.content = u"hi"_s;
+    showFailedMessageOptions(page, failed, nullptr, nullptr, nullptr);
+    EXPECT_EQ(navigator.depth(), 2);
+    EXPECT_TRUE(testing::spinUntil([] {
+        for (QWidget* w : QApplication::allWidgets())
+            if (w->objectName() == u"failed-message-sheet"_s)
+                return true;
+        return false;
+    }));
+}
+
 TEST(FailedMessageSheetTest, TheSheetShowsTheOffersKeyed) {
     QWidget host;
     new LocalizationScope(u"en", &host);

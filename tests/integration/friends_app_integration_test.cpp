@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,8 @@
 #include "core/services/testing/fake_id_token_source.h"
 #include "features/chat/presentation/direct/direct_messages_view.h"
 #include "features/chat/presentation/pane/chat_pane_controller.h"
+#include "features/chat/presentation/screens/chat_detail_screen.h"
+#include "features/chat/presentation/widgets/fit_above_keyboard.h"
 #include "features/chat_list/presentation/chat_sections.h"
 #include "features/friends/friends_services.h"
 #include "features/friends/presentation/add_friend_screen.h"
@@ -105,6 +108,31 @@ TEST_F(FriendsAppTest, AddAFriendWhoAcceptsAndWritesFirst) {
     openChat(list, list->items().first());
     ASSERT_TRUE(spinUntil([&] { return !direct.byId(chatId)->direct->unread; }, 10000));
     EXPECT_EQ(direct.unreadCount(), 0);
+
+    // The new chat wears the safety notice over the list, in the keyboard fitting; its block asks
+    // with the screen's own confirmation.
+    ChatDetailScreen* screen = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (screen = view().findChild<ChatDetailScreen*>()) != nullptr; }, 5000));
+    EXPECT_TRUE(screen->showsSafetyNotice());
+    auto* notice = screen->findChild<QWidget*>(u"dm-safety-"_s + chatId);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_NE(qobject_cast<FitAboveKeyboard*>(notice->parentWidget()), nullptr);
+    EXPECT_EQ(screen->findChildren<QWidget*>(u"dm-safety-"_s + chatId).size(), 1);
+    auto* block = notice->findChild<QPushButton*>(u"dm-safety-block"_s);
+    ASSERT_NE(block, nullptr);
+    block->click();
+    QPushButton* confirm = nullptr;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            for (QWidget* w : QApplication::allWidgets()) {
+                if (w->objectName() == u"block-user-confirm"_s) {
+                    confirm = qobject_cast<QPushButton*>(w);
+                }
+            }
+            return confirm != nullptr;
+        },
+        5000));
+    EXPECT_EQ(confirm->text(), u"Block User"_s);
 }
 
 }  // namespace

@@ -18,9 +18,11 @@
 #include "core/storage/account_prefs.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/controls_test_support.h"
+#include "core/widgets/notice_badge.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/search_field.h"
 #include "features/chat/domain/repositories/messages_repository.h"
+#include "features/chat/presentation/badges/unread_badges.h"
 #include "features/chat/presentation/cubit/chat_search_cubit.h"
 #include "features/chat/presentation/widgets/chat_theme_scope.h"
 #include "features/chat/roles/presentation/roles_test_support.h"
@@ -250,6 +252,14 @@ TEST(ChatSectionsTabs, ShareANarrowWidthAndSitCentredWhenWide) {
     auto* chats = sections->findChild<QToolButton*>(u"chats-section-tab"_s);
     auto* messages = sections->findChild<QToolButton*>(u"dm-section-tab"_s);
     ASSERT_TRUE(chats && messages);
+    // Each tab wears the unread badges' label: the text, and the count in a pill while there is one.
+    auto* chatsLabel = chats->findChild<ChatsTabLabel*>();
+    auto* messagesLabel = messages->findChild<MessagesTabLabel*>();
+    ASSERT_TRUE(chatsLabel && messagesLabel);
+    EXPECT_EQ(chatsLabel->text(), u"Chats"_s);
+    EXPECT_EQ(messagesLabel->text(), u"Messages"_s);
+    EXPECT_TRUE(chatsLabel->badge()->isHidden());
+    EXPECT_TRUE(chats->text().isEmpty()) << "no second text beside the label";
     for (const int width : {500, 1100}) {
         SCOPED_TRACE(width);
         window.window()->resize(width, 700);

@@ -10,6 +10,7 @@
 #include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/layout/window_class.h"
 #include "core/theme/zt_style.h"
+#include "core/widgets/notice_badge.h"
 #include "features/chat/presentation/badges/unread_badges.h"
 #include "features/chat_list/presentation/chat_list_screen.h"
 #include "features/friends/data/direct_messages_service.h"
@@ -26,11 +27,35 @@ ChatSectionSelection& selectionState() {
     return selection;
 }
 
-QString withCount(const QString& label, int count) {
-    return count > 0
-               ? label + QStringLiteral("  ") + (count > 99 ? QStringLiteral("99+") : QString::number(count))
-               : label;
-}
+// A section tab: its label (the text and the unread pill) centred inside, sized by the label.
+class SectionTab : public QToolButton {
+public:
+    SectionTab(UnreadTabLabel* label, QWidget* parent) : QToolButton(parent), label_(label) {
+        label->setParent(this);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(kSide, 0, kSide, 0);
+        row->addStretch(1);
+        row->addWidget(label);
+        row->addStretch(1);
+    }
+
+    UnreadTabLabel* label() const { return label_; }
+
+    QSize sizeHint() const override {
+        const QSize inner = label_->sizeHint();
+        return QSize(inner.width() + 2 * kSide, std::max(kLeastHeight, inner.height() + 16));
+    }
+    QSize minimumSizeHint() const override {
+        const QSize inner = label_->minimumSizeHint();
+        return QSize(inner.width() + 2 * kSide, std::max(kLeastHeight, inner.height() + 16));
+    }
+
+private:
+    static constexpr int kSide = 16;
+    static constexpr int kLeastHeight = 36;
+    UnreadTabLabel* label_;
+};
 
 }  // namespace
 
@@ -82,8 +107,9 @@ ChatSections::ChatSections(QWidget* groups, QWidget* direct, DirectMessagesServi
         *space = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
     }
     row->addItem(leadSpace_);
+    groupsTab_ = new SectionTab(new ChatsTabLabel, bar);
+    directTab_ = new SectionTab(new MessagesTabLabel, bar);
     for (QToolButton** tab : {&groupsTab_, &directTab_}) {
-        *tab = new QToolButton(bar);
         (*tab)->setCheckable(true);
         (*tab)->setAutoExclusive(true);
         (*tab)->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -171,8 +197,13 @@ void ChatSections::refreshLabels() {
     const AppLocalizations& texts = AppLocalizations::of(this);
     const UnreadSources& s = UnreadSources::instance();
     followText(title_, &AppLocalizations::chats);
-    groupsTab_->setText(withCount(texts.chats(), s.countedGroups() + s.joinRequestsWaiting()));
-    directTab_->setText(withCount(texts.messagesTab(), directService_ ? directService_->unreadCount() : 0));
+    // The labels follow their counts themselves; assistive technology reads the text and the count.
+    const auto named = [](QToolButton* tab, const QString& text, int count) {
+        tab->setAccessibleName(count > 0 ? text + QStringLiteral(", ") + noticeCountText(count) : text);
+        tab->updateGeometry();
+    };
+    named(groupsTab_, texts.chats(), s.countedGroups() + s.joinRequestsWaiting());
+    named(directTab_, texts.messagesTab(), directService_ ? directService_->unreadCount() : 0);
 }
 
 }  // namespace zt

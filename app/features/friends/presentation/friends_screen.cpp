@@ -44,7 +44,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace zt {
 
 QCoro::Task<bool> confirmFriendsAction(QWidget* context, QString title, QString text, QString confirm,
-                                       bool danger) {
+                                       ConfirmTone tone, QString confirmKey) {
     const AppLocalizations& texts = AppLocalizations::of(context);
     const QString cancel = texts.cancel();
     const async::SharedResult<QVariant> answer = showAppDialog(context, [=] {
@@ -57,9 +57,16 @@ QCoro::Task<bool> confirmFriendsAction(QWidget* context, QString title, QString 
         dialog->addAction(cancel, AppAlertDialog::Action::text, [dialog] { closeRoute(dialog, false); });
         QPushButton* yes = dialog->addAction(confirm, AppAlertDialog::Action::filled,
                                              [dialog] { closeRoute(dialog, true); });
-        yes->setObjectName(u"friends-confirm"_s);
-        if (danger) {
-            followRole(yes, QPalette::Button, zt(dialog).colors.danger);
+        yes->setObjectName(confirmKey);
+        switch (tone) {
+            case ConfirmTone::plain:
+                break;
+            case ConfirmTone::danger:
+                followRole(yes, QPalette::Button, zt(dialog).colors.danger);
+                break;
+            case ConfirmTone::warning:
+                followRole(yes, QPalette::Button, zt(dialog).colors.warning);
+                break;
         }
         return dialog;
     });
@@ -258,18 +265,18 @@ void FriendsListTab::openMenu(const Friend& f) {
     followToolTip(menu, &AppLocalizations::moreOptions);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<FriendsListTab> self(this);
-    menu->addAction(
-        menuGlyphIcon(Glyph::chatBubbleOutline, 18), texts.dmMessage(), this, [this, f] {
-            async::detach(openDirectMessage(this, services_.direct, f.userId, u"friends"_s), u"Friends"_s);
-        });
+    menu->addAction(menuGlyphIcon(Glyph::chatBubbleOutline, 18), texts.dmMessage(), this, [this, f] {
+        async::detach(openDirectMessage(this, services_.direct, f.userId, u"friends"_s), u"Friends"_s);
+    });
     menu->addAction(menuGlyphIcon(Glyph::person, 18), texts.dmViewProfile(), this, [this, f] {
         async::detach(showUserProfile(this, f.username, f.picture, f.userId), u"Friends"_s);
     });
     menu->addAction(menuGlyphIcon(Glyph::personRemove, 18), texts.removeFriend(), this, [this, f] {
         auto ask = [](QPointer<FriendsListTab> tab, Friend f) -> QCoro::Task<void> {
             const AppLocalizations& texts = AppLocalizations::of(tab);
-            const bool yes = co_await confirmFriendsAction(
-                tab, texts.removeFriend(), texts.removeFriendConfirmation(f.username), texts.remove(), false);
+            const bool yes = co_await confirmFriendsAction(tab, texts.removeFriend(),
+                                                           texts.removeFriendConfirmation(f.username),
+                                                           texts.remove(), ConfirmTone::plain);
             if (yes && tab) {
                 tab->bloc_.add(RemoveFriend{f.userId});
             }
@@ -279,8 +286,9 @@ void FriendsListTab::openMenu(const Friend& f) {
     menu->addAction(glyphIcon(Glyph::block, t.colors.danger, 18), texts.block(), this, [this, f] {
         auto ask = [](QPointer<FriendsListTab> tab, Friend f) -> QCoro::Task<void> {
             const AppLocalizations& texts = AppLocalizations::of(tab);
-            const bool yes = co_await confirmFriendsAction(
-                tab, texts.blockUser(), texts.blockUserConfirmation(f.username), texts.block(), true);
+            const bool yes =
+                co_await confirmFriendsAction(tab, texts.blockUser(), texts.blockUserConfirmation(f.username),
+                                              texts.block(), ConfirmTone::danger);
             if (yes && tab) {
                 tab->bloc_.add(BlockUser{f.userId});
             }

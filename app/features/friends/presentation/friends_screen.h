@@ -38,9 +38,14 @@ class SearchField;
 struct FriendCell;
 struct FriendHit;
 
-// Asks a yes-or-no question in a dialog; true for the confirming button.
+// The fill of a confirming button: the theme's own, the danger colour of a removal, or the warning
+// colour a screen asks for.
+enum class ConfirmTone { plain, danger, warning };
+
+// Asks a yes-or-no question in a dialog; true for the confirming button, keyed `confirmKey`.
 QCoro::Task<bool> confirmFriendsAction(QWidget* context, QString title, QString text, QString confirm,
-                                       bool danger);
+                                       ConfirmTone tone,
+                                       QString confirmKey = QStringLiteral("friends-confirm"));
 
 class FriendsListTab : public QWidget {
     Q_OBJECT
@@ -97,6 +102,8 @@ private:
     PeopleServices services_;
     FriendsListPage* page_ = nullptr;
     QSet<QString> busy_;
+    // Family requests whose notifications were taken back when their row first showed.
+    QSet<QString> cleared_;
     std::optional<QString> highlighted_;
     qint64 highlightChangedMs_ = -1;
 };

@@ -18,6 +18,7 @@
 
 #include "core/navigation/navigator.h"
 #include "core/navigation/route.h"
+#include "core/theme/zt_tokens.h"
 #include "core/widgets/floating_label_field.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/notice_badge.h"
@@ -253,6 +254,40 @@ TEST_F(FriendsScreensTest, OneProfileOpensPerPersonAndAFailedWarmUpDoesNotStopIt
     ASSERT_TRUE(testing::spinUntil([&] { return navigator->depth() == 2; }));
 }
 
+TEST_F(FriendsScreensTest, BlockingFromAProfileConfirmsWithTheWarningButtonAndClosesTheModal) {
+    services.warm = [](QString, double, std::optional<QString>) -> QCoro::Task<void> { co_return; };
+    bool closed = false;
+    auto open = [&]() -> QCoro::Task<void> {
+        co_await showUserProfile(page, u"ann"_s, std::nullopt, u"ann"_s, services);
+        closed = true;
+    };
+    auto opening = open();
+    UserProfileModal* modal = nullptr;
+    ASSERT_TRUE(testing::spinUntil([&] {
+        for (QWidget* w : QApplication::allWidgets()) {
+            modal = modal ? modal : qobject_cast<UserProfileModal*>(w);
+        }
+        return modal != nullptr;
+    }));
+    auto* block = modal->findChild<QPushButton*>(u"profile-block"_s);
+    ASSERT_NE(block, nullptr);
+    block->click();
+    QPushButton* confirm = nullptr;
+    ASSERT_TRUE(testing::spinUntil([&] {
+        for (QWidget* w : QApplication::allWidgets()) {
+            if (w->objectName() == u"profile-block-confirm"_s && w->isVisible()) {
+                confirm = qobject_cast<QPushButton*>(w);
+            }
+        }
+        return confirm != nullptr;
+    }));
+    EXPECT_EQ(confirm->text(), u"Block"_s);
+    EXPECT_EQ(confirm->palette().color(QPalette::Button), zt(confirm).colors.warning);
+    confirm->click();
+    ASSERT_TRUE(testing::spinUntil([&] { return closed; }));
+    EXPECT_TRUE(friends->blockedIds().contains(u"ann"_s));
+}
+
 TEST_F(FriendsScreensTest, TheRequestsBadgeCountsFriendAndFamilyRequests) {
     stand.request(u"ann"_s, u"me"_s);
     stand.request(u"bo"_s, u"me"_s);
@@ -282,6 +317,28 @@ TEST_F(FriendsScreensTest, TheRequestsBadgeCountsFriendAndFamilyRequests) {
     EXPECT_EQ(empty->tabs()->tabText(1), u"Requests"_s);
     EXPECT_EQ(empty->requestsBadgePill(), nullptr);
     EXPECT_EQ(empty->currentTab(), 2);
+}
+
+TEST_F(FriendsScreensTest, AFamilyRequestShownInTheListTakesBackItsNotificationsOnce) {
+    for (const QString& id : {u"f1"_s, u"f2"_s}) {
+        stand.service.state<fake::FriendsState>().familyRequests.append(
+            QJsonObject{{"request_id", id},
+                        {"from_user_id", "ann"},
+                        {"from_character_id", "x"},
+                        {"to_character_id", "y"},
+                        {"to_user_id", "me"},
+                        {"created_at", 1}});
+    }
+    QStringList cleared;
+    services.clearRequestNotifications = [&](const QString& id) { cleared.append(id); };
+    auto* screen = new FriendsScreen(services, 1, page);
+    ASSERT_TRUE(testing::spinUntil([&] { return cleared.size() == 2; }));
+    EXPECT_EQ(cleared, (QStringList{u"f1"_s, u"f2"_s}));
+    // A rebuild of the tab (the highlight moving) does not ask again.
+    family->highlight(u"f1"_s);
+    settle();
+    EXPECT_EQ(cleared.size(), 2);
+    delete screen;
 }
 
 TEST_F(FriendsScreensTest, TheFriendsListSortsSearchesAndStillCountsEveryone) {

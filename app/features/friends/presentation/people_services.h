@@ -53,6 +53,9 @@ struct PeopleServices {
     std::function<QCoro::Task<void>(QWidget* context)> customize;
     // Asks the characters state holder to reload the user's characters.
     std::function<void()> refreshCharacters;
+    // Takes back the system notifications of a family request once its row is shown (default: the
+    // notifications channel's, which does nothing on the desktop).
+    std::function<void(const QString& requestId)> clearRequestNotifications;
 
     static PeopleServices& current();
     QString me() const { return userId ? userId() : QString(); }

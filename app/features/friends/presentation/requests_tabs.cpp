@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
+#include "core/services/app_icon_badge.h"
 #include "core/utils/top_snackbar.h"
 #include "core/utils/username_rules.h"
 #include "core/widgets/painted_list.h"
@@ -133,6 +134,16 @@ void RequestsTab::rebuild() {
     }
     QList<FriendCell> familyCells;
     for (const FamilyRequest& r : family) {
+        if (!cleared_.contains(r.requestId)) {
+            // A request seen in the list no longer waits as a notification.
+            cleared_.insert(r.requestId);
+            if (services_.clearRequestNotifications) {
+                services_.clearRequestNotifications(r.requestId);
+            } else {
+                static NotificationClearService clear;  // stateless; outlives every call it starts
+                async::detach(clear.clearNotificationsForRequest(r.requestId), u"NotificationClear"_s);
+            }
+        }
         FriendCell cell;
         cell.key = u"family-request-"_s + r.requestId;
         cell.userId = r.requestId;
@@ -358,8 +369,9 @@ void BlockedListTab::activate(const QString& userId, const FriendHit& hit) {
     }
     auto ask = [](QPointer<BlockedListTab> tab, QString id, QString name) -> QCoro::Task<void> {
         const AppLocalizations& texts = AppLocalizations::of(tab);
-        const bool yes = co_await confirmFriendsAction(
-            tab, texts.unblockUser(), texts.unblockUserConfirmation(name), texts.unblock(), false);
+        const bool yes =
+            co_await confirmFriendsAction(tab, texts.unblockUser(), texts.unblockUserConfirmation(name),
+                                          texts.unblock(), ConfirmTone::plain);
         if (yes && tab) {
             tab->bloc_.add(UnblockUser{id});
         }

@@ -310,8 +310,8 @@ void SendFriendInviteButton::rebuild() {
         pillIcon_ = new QLabel(box);
         pillIcon_->setObjectName(u"profile-status-pill-icon"_s);
         if (overlay_) {
-            setThemedPixmap(pillIcon_, glyph, TokenColour([](const ZtTokens&) { return QColor(255, 255, 255, 179); }),
-                            20);
+            setThemedPixmap(pillIcon_, glyph,
+                            TokenColour([](const ZtTokens&) { return QColor(255, 255, 255, 179); }), 20);
         } else {
             setThemedPixmap(pillIcon_, glyph, &ThemeColors::inkMuted, 20);
         }
@@ -365,8 +365,8 @@ void SendFriendInviteButton::rebuild() {
         case Status::canSend: {
             const bool failed = status_ == Status::error;
             action_ = button(failed ? error_.value_or(texts.failedToSendRequest()) : texts.sendFriendInvite(),
-                             "filled", failed ? Glyph::errorOutline : Glyph::personAdd, &ThemeColors::onPrimary,
-                             content_);
+                             "filled", failed ? Glyph::errorOutline : Glyph::personAdd,
+                             &ThemeColors::onPrimary, content_);
             action_->setObjectName(u"profile-friend-action"_s);
             connect(action_, &QPushButton::clicked, this,
                     [this] { async::detach(sendRequest(), u"FriendInvite"_s); });
@@ -572,9 +572,9 @@ void UserProfileModal::rebuild() {
         actionsColumn->addWidget(invite_);
         auto* row = new QHBoxLayout;
         row->addStretch(1);
-        QPushButton* report = followMadeText(
-            button(texts.report(), "text", Glyph::flagOutline, &ThemeColors::primary, actions),
-            &AppLocalizations::report);
+        QPushButton* report =
+            followMadeText(button(texts.report(), "text", Glyph::flagOutline, &ThemeColors::primary, actions),
+                           &AppLocalizations::report);
         report->setObjectName(u"profile-report"_s);
         connect(report, &QPushButton::clicked, this, [this] {
             ReportDialog::Fields fields;
@@ -604,8 +604,9 @@ QCoro::Task<void> UserProfileModal::block() {
     QPointer<UserProfileModal> self(this);
     const AppLocalizations& texts = AppLocalizations::of(this);
     const QString who = name();
-    const bool yes = co_await confirmFriendsAction(this, texts.blockUser(), texts.blockUserConfirmation(who),
-                                                   texts.block(), true);
+    const bool yes =
+        co_await confirmFriendsAction(this, texts.blockUser(), texts.blockUserConfirmation(who),
+                                      texts.block(), ConfirmTone::warning, u"profile-block-confirm"_s);
     if (!yes || !self || !services_.friends) {
         co_return;
     }

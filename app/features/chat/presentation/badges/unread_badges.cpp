@@ -11,10 +11,12 @@
 #include "core/theme/theme_scope.h"
 #include "core/theme/toolkit_theme.h"
 #include "core/utils/bool_notifier.h"
+#include "core/widgets/clamped_text.h"
 #include "core/widgets/notice_badge.h"
 #include "features/chat/data/services/incoming_join_requests_service.h"
 #include "features/friends/friends_services.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "l10n/localizations.h"
 
 namespace zt {
@@ -292,7 +294,18 @@ UnreadTabLabel::UnreadTabLabel(Text text, std::function<int()> count, QString ba
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
+    textLabel_ = new ClampedText(QString(), 1, font().pixelSize() > 0 ? font().pixelSize() : 14,
+                                 QFont::Normal, std::nullopt, this);
+    textLabel_->setObjectName(QStringLiteral("unread-tab-text"));
+    textLabel_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    row->addWidget(textLabel_, 1);
+    badge_ = new NoticeCount(0, 18, std::nullopt, {}, this);
+    badge_->setObjectName(badgeKey_);
+    badge_->hide();
+    row->addWidget(badge_, 0, Qt::AlignVCenter);
     connect(&UnreadSources::instance(), &UnreadSources::changed, this, [this] { rebuild(); });
+    followLanguageChanges(
+        this, [this] { rebuild(); }, "label");
     if (LocalizationScope::nearest(this)) {
         rebuild();
     }
@@ -305,25 +318,20 @@ bool UnreadTabLabel::event(QEvent* event) {
     return QWidget::event(event);
 }
 
+QString UnreadTabLabel::text() const {
+    return textLabel_->text();
+}
+
 void UnreadTabLabel::rebuild() {
     if (!LocalizationScope::nearest(this)) {
         return;
     }
     shown_ = count_();
-    while (QLayoutItem* item = layout()->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    auto* shown = new QLabel((AppLocalizations::of(this).*text_)(), this);
-    shown->setTextFormat(Qt::PlainText);
-    shown->setMinimumWidth(0);
-    shown->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    layout()->addWidget(shown);
-    if (shown_ > 0) {
-        auto* badge = new QLabel(noticeCountText(shown_), this);
-        badge->setObjectName(badgeKey_);
-        layout()->addWidget(badge);
-    }
+    // One line, cut with an ellipsis; the count in a small pill 6 after it.
+    textLabel_->setText((AppLocalizations::of(this).*text_)());
+    badge_->setCount(shown_);
+    badge_->setVisible(shown_ > 0);
+    updateGeometry();
 }
 
 ChatsTabLabel::ChatsTabLabel(QWidget* parent)
@@ -337,7 +345,7 @@ ChatsTabLabel::ChatsTabLabel(QWidget* parent)
 
 MessagesTabLabel::MessagesTabLabel(QWidget* parent)
     : UnreadTabLabel(
-          &AppLocalizations::shortcutMessages, [] { return UnreadSources::instance().directUnread(); },
+          &AppLocalizations::messagesTab, [] { return UnreadSources::instance().directUnread(); },
           QStringLiteral("dm-tab-unread"), parent) {}
 
 }  // namespace zt

@@ -22,6 +22,8 @@
 namespace zt {
 
 class AppLocalizations;
+class ClampedText;
+class NoticeCount;
 class BoolNotifier;
 class ChatMuteService;
 class ChatPlacesService;
@@ -176,6 +178,10 @@ class UnreadTabLabel : public QWidget {
     Q_OBJECT
 public:
     int shownCount() const { return shown_; }
+    // The label's text as shown (without the count).
+    QString text() const;
+    // The count pill, hidden at 0.
+    NoticeCount* badge() const { return badge_; }
 
 protected:
     using Text = QString (AppLocalizations::*)() const;
@@ -188,6 +194,8 @@ private:
     std::function<int()> count_;
     QString badgeKey_;
     int shown_ = 0;
+    ClampedText* textLabel_ = nullptr;
+    NoticeCount* badge_ = nullptr;
 };
 
 // The label of the chat list's group chats tab: "Chats" with a count of the counted unread groups and

@@ -69,8 +69,10 @@ TEST_F(UnreadBadgesTest, MutedAndArchivedChatsCountNowhereButStayUnread) {
 
     auto* label = new ChatsTabLabel(&host_);
     EXPECT_EQ(label->shownCount(), 3);
-    ASSERT_NE(label->findChild<QLabel*>(u"chats-section-unread"_s), nullptr);
-    EXPECT_EQ(label->findChild<QLabel*>(u"chats-section-unread"_s)->text(), u"3"_s);
+    ASSERT_NE(label->findChild<NoticeCount*>(u"chats-section-unread"_s), nullptr);
+    EXPECT_EQ(label->findChild<NoticeCount*>(u"chats-section-unread"_s)->text(), u"3"_s);
+    EXPECT_FALSE(label->badge()->isHidden());
+    EXPECT_EQ(label->text(), u"Chats"_s);
 
     auto* badge = new UnreadCountBadge({u"a"_s, u"m"_s}, &host_);
     EXPECT_EQ(badge->count(), 1);

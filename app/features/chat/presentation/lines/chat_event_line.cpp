@@ -106,7 +106,8 @@ void ChatEventLineKind::paint(QPainter& painter, const PaintedRow& row, const Pa
         return;
     const ZtTokens& tokens = *context.tokens;
     if (l.divider > 0)
-        DateDivider::paint(painter, QRectF(0, 0, context.width, l.divider), line.dateText, tokens);
+        DateDivider::paint(painter, QRectF(0, 0, context.width, l.divider), line.dateText,
+                           backdrop_ ? backdrop_->viewport() : nullptr);
     if (!l.text)
         return;
     painter.setRenderHint(QPainter::Antialiasing);

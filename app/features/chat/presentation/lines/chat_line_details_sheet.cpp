@@ -1,15 +1,24 @@
 #include "features/chat/presentation/lines/chat_line_details_sheet.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/images/instant_image.h"
 #include "core/navigation/overlays.h"
 #include "core/navigation/route.h"
+#include "core/services/media_service.h"
+#include "core/widgets/clamped_text.h"
+#include "core/widgets/glyphs.h"
+#include "core/widgets/theme_follow.h"
+#include "core/widgets/user_profile_avatar.h"
+#include "features/character/presentation/widgets/character_avatar.h"
 #include "features/chat/presentation/lines/chat_line_text.h"
 #include "l10n/app_localizations.h"
+#include "libs/locator/locator.h"
 
 namespace zt {
 
@@ -23,14 +32,39 @@ QLabel* plainLabel(const QString& text, const QString& key, QWidget* parent) {
     return label;
 }
 
-// A tile of two lines (the title and an optional subtitle) that takes taps.
-QPushButton* tile(const QString& title, const QString& subtitle, const QString& key, QWidget* parent) {
+// A tile that takes taps: the leading avatar, the title on one line (cut with an ellipsis) over an
+// optional subtitle, and a chevron at the end.
+QPushButton* tile(QWidget* leading, const QString& title, const QString& subtitle, const QString& key,
+                  QWidget* parent) {
     auto* button = new QPushButton(parent);
     button->setObjectName(key);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setText(subtitle.isEmpty() ? title : title + QLatin1Char('\n') + subtitle);
-    button->setStyleSheet(QStringLiteral("text-align: left; padding: 6px 4px;"));
+    button->setAccessibleName(subtitle.isEmpty() ? title : title + QStringLiteral(", ") + subtitle);
+    button->setMinimumHeight(subtitle.isEmpty() ? 56 : 64);
+    auto* row = new QHBoxLayout(button);
+    row->setContentsMargins(4, 6, 4, 6);
+    row->setSpacing(16);
+    leading->setParent(button);
+    leading->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(leading);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* name = new ClampedText(title, 1, 15, QFont::Normal, std::nullopt, button);
+    name->setObjectName(QStringLiteral("chat-line-tile-title"));
+    name->setAttribute(Qt::WA_TransparentForMouseEvents);
+    texts->addWidget(name);
+    if (!subtitle.isEmpty()) {
+        auto* below = plainLabel(subtitle, QStringLiteral("chat-line-tile-subtitle"), button);
+        below->setAttribute(Qt::WA_TransparentForMouseEvents);
+        texts->addWidget(below);
+    }
+    row->addLayout(texts, 1);
+    auto* chevron = new QLabel(button);
+    chevron->setObjectName(QStringLiteral("chat-line-tile-chevron"));
+    chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+    setThemedPixmap(chevron, Glyph::chevronRight, &ThemeColors::inkMuted, 20);
+    row->addWidget(chevron);
     return button;
 }
 
@@ -79,9 +113,11 @@ QWidget* buildChatLineDetails(const std::optional<QString>& me, const Message& m
             const bool reader = me && *me == person.userId;
             const QString name = reader ? l10n.tourSampleYou() : text.person(person.userId, person.username);
             const QString shown = text.person(person.userId, person.username);
-            QPushButton* row = tile(name, person.at ? text.when(*person.at) : QString(),
-                                    QStringLiteral("chat-line-person-") + person.userId, sheet);
             const std::optional<QString> picture = p ? p->profilePicture : std::nullopt;
+            auto* avatar = new UserProfileAvatar(AvatarSize::medium);
+            avatar->setUser(shown, picture);
+            QPushButton* row = tile(avatar, name, person.at ? text.when(*person.at) : QString(),
+                                    QStringLiteral("chat-line-person-") + person.userId, sheet);
             QObject::connect(row, &QPushButton::clicked, sheet,
                              [guard, close, open = sources.openPerson, id = person.userId, shown, picture] {
                                  if (close && guard)
@@ -92,6 +128,8 @@ QWidget* buildChatLineDetails(const std::optional<QString>& me, const Message& m
             column->addWidget(row);
         }
     }
+    MediaService* media =
+        locator::locator().isRegistered<MediaService>() ? &locator::locator().get<MediaService>() : nullptr;
     if (!details.characters.isEmpty()) {
         column->addSpacing(12);
         column->addWidget(plainLabel(
@@ -103,7 +141,10 @@ QWidget* buildChatLineDetails(const std::optional<QString>& me, const Message& m
                 name = sources.characterName(c.id).value_or(QString());
             if (name.isEmpty())
                 name = l10n.character();
-            QPushButton* row = tile(name, c.ai ? l10n.aiCharacterBadge() : QString(),
+            auto* avatar = new MediaAvatar(media);
+            avatar->setAvatar(
+                {name, sources.characterAvatarImageId ? sources.characterAvatarImageId(c.id) : std::nullopt});
+            QPushButton* row = tile(avatar, name, c.ai ? l10n.aiCharacterBadge() : QString(),
                                     QStringLiteral("chat-line-character-") + c.id, sheet);
             QObject::connect(row, &QPushButton::clicked, sheet,
                              [guard, close, open = sources.openCharacter, id = c.id] {
@@ -126,9 +167,10 @@ void showChatLineDetails(QWidget* context, const std::optional<QString>& me, con
     options.scrollControlled = true;
     showAppBottomSheet(
         context,
-        [me, message, run, sources] {
-            // At most 80 % of the screen's height; the rest scrolls.
-            auto* area = new QScrollArea;
+        [me, message, run, sources, host = QPointer<QWidget>(context)] {
+            // Made under the asking widget for its texts (the route takes it over); at most 80 % of the
+            // screen's height, the rest scrolls.
+            auto* area = new QScrollArea(host);
             area->setObjectName(QStringLiteral("chat-line-details-area"));
             area->setFrameShape(QFrame::NoFrame);
             area->setWidgetResizable(true);

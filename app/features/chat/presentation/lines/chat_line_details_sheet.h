@@ -26,6 +26,8 @@ struct ChatLineDetailsSources {
     // A participant of the open conversation, read when the sheet is built.
     std::function<std::optional<ChatParticipant>(const QString& userId)> participant;
     std::function<std::optional<QString>(const QString& characterId)> characterName;
+    // The character's avatar image when it is loaded (none: its initial).
+    std::function<std::optional<QString>(const QString& characterId)> characterAvatarImageId;
     // After the sheet closed: a person (their shown name and picture) or a character was chosen.
     std::function<void(const QString& userId, const QString& name, const std::optional<QString>& picture)>
         openPerson;

@@ -7,11 +7,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 
+#include "core/images/instant_image.h"
+#include "core/navigation/navigator.h"
+#include "core/navigation/route.h"
+#include "core/widgets/clamped_text.h"
+#include "core/widgets/user_profile_avatar.h"
+#include "features/character/presentation/widgets/character_avatar.h"
 #include "features/chat/presentation/lines/chat_line_details_sheet.h"
 #include "l10n/localizations.h"
+#include "testing/support/test_support.h"
 
 namespace zt {
 namespace {
@@ -153,6 +161,30 @@ TEST(ChatLineDetailsTest, WhomALineNames) {
     EXPECT_TRUE(ofRun.people[0].at.has_value());
 }
 
+// Opened the way a tap on a line opens it: as a bottom sheet over the chat, its texts read there.
+TEST(ChatLineDetailsTest, ATappedLineOpensItsSheetOverTheChat) {
+    Navigator navigator;
+    new LocalizationScope(u"en", &navigator);
+    navigator.resize(700, 800);
+    navigator.show();
+    QWidget* page = nullptr;
+    navigator.push(std::make_unique<ShownAtOncePageRoute>(RouteSettings{u"chat"_s, {}}, [&page] {
+        page = new QWidget;
+        return page;
+    }));
+    QApplication::processEvents();
+    showChatLineDetails(page, u"me"_s, eventLine(ChatEventKind::memberJoined, u"ann"_s), std::nullopt, {});
+    EXPECT_EQ(navigator.depth(), 2);
+    QWidget* sheet = nullptr;
+    ASSERT_TRUE(testing::spinUntil([&] {
+        for (QWidget* w : QApplication::allWidgets())
+            if (w->objectName() == u"chat-line-details"_s)
+                sheet = w;
+        return sheet != nullptr;
+    }));
+    EXPECT_NE(sheet->findChild<QLabel*>(u"chat-line-details-sentence"_s), nullptr);
+}
+
 TEST(ChatLineDetailsTest, TheSheetNamesTheReaderAsYouAndClosesBeforeItActs) {
     QWidget host;
     new LocalizationScope(u"en", &host);
@@ -186,9 +218,24 @@ TEST(ChatLineDetailsTest, TheSheetNamesTheReaderAsYouAndClosesBeforeItActs) {
     auto* me = sheet->findChild<QPushButton*>(u"chat-line-person-me"_s);
     auto* oracle = sheet->findChild<QPushButton*>(u"chat-line-character-c-oracle"_s);
     ASSERT_TRUE(ann && me && oracle);
-    EXPECT_EQ(ann->text(), u"Annabel"_s);
-    EXPECT_EQ(me->text(), u"You"_s);
-    EXPECT_EQ(oracle->text(), u"The Oracle\nAI Character"_s);
+    // Each tile: the avatar, the title, the subtitle when there is one, the chevron.
+    const auto titleOf = [](QWidget* tile) {
+        auto* title = tile->findChild<ClampedText*>(u"chat-line-tile-title"_s);
+        return title ? title->text() : QString();
+    };
+    const auto subtitleOf = [](QWidget* tile) {
+        auto* below = tile->findChild<QLabel*>(u"chat-line-tile-subtitle"_s);
+        return below ? below->text() : QString();
+    };
+    EXPECT_EQ(titleOf(ann), u"Annabel"_s);
+    EXPECT_EQ(titleOf(me), u"You"_s);
+    EXPECT_EQ(titleOf(oracle), u"The Oracle"_s);
+    EXPECT_EQ(subtitleOf(oracle), u"AI Character"_s);
+    EXPECT_TRUE(subtitleOf(ann).isEmpty());
+    ASSERT_NE(ann->findChild<UserProfileAvatar*>(), nullptr);
+    EXPECT_EQ(ann->findChild<UserProfileAvatar*>()->picture(), u"https://cdn.example.com/ann.png"_s);
+    EXPECT_NE(oracle->findChild<MediaAvatar*>(), nullptr);
+    EXPECT_NE(ann->findChild<QLabel*>(u"chat-line-tile-chevron"_s), nullptr);
     ann->click();
     oracle->click();
     EXPECT_EQ(told, (QStringList{u"closed"_s, u"person ann Annabel https://cdn.example.com/ann.png"_s,

@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/analytics/analytics.h"
 #include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/layout/content_box.h"
 #include "core/navigation/navigator.h"
@@ -31,6 +32,7 @@
 #include "features/character/presentation/bloc/character_info_bloc.h"
 #include "features/chat/data/repositories/chat_repository.h"
 #include "features/chat/data/services/translation_service.h"
+#include "features/chat/domain/recent_reactions.h"
 #include "features/chat/presentation/ai_reply/ai_reply_failure.h"
 #include "features/chat/presentation/bloc/chat_characters_bloc.h"
 #include "features/chat/presentation/bloc/chat_connection_bloc.h"
@@ -47,6 +49,7 @@
 #include "features/chat/presentation/widgets/ai_reply_cost_badge.h"
 #include "features/chat/presentation/widgets/chat_background_layer.h"
 #include "features/chat/presentation/widgets/chat_theme_scope.h"
+#include "features/chat/presentation/widgets/dice_compose_seam.h"
 #include "features/chat/presentation/widgets/emoji_detail_dialog.h"
 #include "features/chat/presentation/widgets/fit_above_keyboard.h"
 #include "features/chat/presentation/widgets/list_mover.h"
@@ -106,12 +109,27 @@ ChatDetailScreen::ChatDetailScreen(const Chat& chat, ChatScreenSources sources, 
     aiReplyPending_ = new BoolNotifier(false, this);
     awayFromBottom_ = new BoolNotifier(false, this);
 
-    // initState, in order: read and enter the chat, clear its notifications, preload participants,
-    // the two timers, the realtime subscriptions, the reading place and the asked-message listener.
+    // initState, in order: the screen view, read and enter the chat, clear its notifications, the
+    // account's recent reactions, the translation limit, preload participants, the two timers, the dice
+    // glyphs, the realtime subscriptions, the reading place and the asked-message listener.
+    Analytics::screen(AppScreen::chat);
     markRead();
     enterChat();
     if (sources_.clearNotifications) {
         sources_.clearNotifications(currentChat_.id);
+    }
+    // The reactions this account used last, which the hold menu offers first and a reaction adds to.
+    RecentReactions::shared().load(userId());
+    if (TranslationService* translations = sources_.translations) {
+        // This chat's automatic translation ran out: offer a pack of more.
+        subscriptions_.append(
+            connect(translations, &TranslationService::limitReached, this,
+                    [this, translations](const QString& chatId) {
+                        if (chatId == currentChat_.id) {
+                            async::detach(offerMoreTranslations(this, *translations, sources_.credits),
+                                          QStringLiteral("ChatTranslationLimit"));
+                        }
+                    }));
     }
     if (sources_.chatRepository) {
         ChatRepository* chats = sources_.chatRepository;
@@ -131,6 +149,8 @@ ChatDetailScreen::ChatDetailScreen(const Chat& chat, ChatScreenSources sources, 
         }
     });
     notifyAskTimer_->startSingleShot(kNotifyAskMs);
+    // A die thrown in this chat draws without a stall.
+    warmDiceGlyphs();
     aiWaitTimer_ = clock_.createTimer([self] {
         if (self) {
             self->setAiPending(false);
@@ -323,27 +343,8 @@ void ChatDetailScreen::build() {
         auto* bar = new TranslatingBar(currentChat_.id, *sources_.translations, content);
         contentColumn->addWidget(new HiddenWhilePickerSearch(pickerSearchUp_, bar, content));
     }
-    if (isDirect() && sources_.directSafetyNotice) {
-        const std::optional<ChatMember> other = currentChat_.direct->otherFor(userId());
-        const QString otherId = other ? other->id : QString();
-        const QPointer<ChatDetailScreen> self(this);
-        safetyNotice_ = sources_.directSafetyNotice(
-            currentChat_, userId(), otherId,
-            [self, otherId] {
-                if (self && !otherId.isEmpty()) {
-                    async::detach(
-                        self->blockFromDirect(otherId, directName(self->currentChat_, self->userId(),
-                                                                  AppLocalizations::of(self))),
-                        QStringLiteral("ChatBlock"));
-                }
-            },
-            [self] {
-                if (self) {
-                    self->showDirectSafetyReport();
-                }
-            });
-        if (safetyNotice_) {
-            safetyNotice_->setObjectName(QStringLiteral("dm-safety-") + currentChat_.id);
+    if (isDirect()) {
+        if ((safetyNotice_ = buildDirectSafetyNotice(content))) {
             contentColumn->addWidget(new HiddenWhilePickerSearch(
                 pickerSearchUp_, new FitAboveKeyboard(safetyNotice_, kAboveChatRoom), content));
         }
@@ -355,9 +356,6 @@ void ChatDetailScreen::build() {
     auto* areaLayout = new QVBoxLayout(area);
     areaLayout->setContentsMargins(0, 0, 0, 0);
     const QString me = userId();
-    if (isDirect() && PeopleServices::current().friends) {
-        contentColumn->addWidget(buildDirectSafetyNotice(content));
-    }
     // The message area asks for no height of its own: a short window takes room from it first, and
     // from the composer's picker space only once it has none left.
     area->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
@@ -479,6 +477,9 @@ void ChatDetailScreen::build() {
     auto seeThrough = [this](bool hasBackground) {
         list_->list().viewport()->setAutoFillBackground(!hasBackground);
         list_->list().setFrameShape(QFrame::NoFrame);
+        // The day dividers take the colours of text on a picture, or the plain ones, at once.
+        list_->list().bumpLayoutGeneration();
+        list_->list().viewport()->update();
     };
     seeThrough(backgroundTheme_->hasBackground());
     connect(backgroundTheme_, &ChatBackgroundTheme::changed, list_, seeThrough);
@@ -724,49 +725,26 @@ void ChatDetailScreen::followPaneScope() {
 }
 
 QWidget* ChatDetailScreen::buildDirectSafetyNotice(QWidget* parent) {
+    PeopleServices people = PeopleServices::current();
+    if (!people.friends) {
+        return nullptr;
+    }
     const QString me = userId();
     const std::optional<ChatMember> other = currentChat_.direct->otherFor(me);
     const QString otherId = other ? other->id : QString();
-    const QString name = directName(currentChat_, me, AppLocalizations::of(this));
-    const QString chatId = currentChat_.id;
-    PeopleServices people = PeopleServices::current();
     QPointer<ChatDetailScreen> self(this);
-    auto onBlock = [self, otherId, name, people] {
-        if (!self || otherId.isEmpty()) {
-            return;
+    // Block and report are the screen's own: the same confirmation, texts and report as its menu.
+    auto onBlock = [self, otherId] {
+        if (self && !otherId.isEmpty()) {
+            async::detach(self->blockFromDirect(otherId, directName(self->currentChat_, self->userId(),
+                                                                    AppLocalizations::of(self))),
+                          QStringLiteral("ChatBlock"));
         }
-        auto run = [](QPointer<ChatDetailScreen> screen, QString id, QString who,
-                      PeopleServices services) -> QCoro::Task<void> {
-            const AppLocalizations& texts = AppLocalizations::of(screen);
-            const bool yes = co_await confirmFriendsAction(
-                screen, texts.blockUser(), texts.blockUserConfirmation(who), texts.block(), true);
-            if (!yes || !screen || !services.friends) {
-                co_return;
-            }
-            try {
-                co_await services.friends->blockUser(id);
-                if (screen) {
-                    showTopSnackBar(screen, AppLocalizations::of(screen).userBlocked(who));
-                }
-            } catch (...) {
-                if (screen) {
-                    showTopErrorSnackBar(screen, AppLocalizations::of(screen).blockFailed());
-                }
-            }
-        };
-        async::detach(run(self, otherId, name, people), QStringLiteral("ChatBlock"));
     };
-    auto onReport = [self, otherId, name, chatId, people] {
-        if (!self || otherId.isEmpty()) {
-            return;
+    auto onReport = [self] {
+        if (self) {
+            self->showDirectSafetyReport();
         }
-        ReportDialog::Fields fields;
-        fields.contentType = QStringLiteral("user");
-        fields.contentId = otherId;
-        fields.reportedUserId = otherId;
-        fields.reportedUsername = name;
-        fields.chatId = chatId;
-        showReportDialog(self, fields, people.moderation);
     };
     return new DmSafetyNotice(currentChat_, me, otherId, onBlock, onReport, people, people.preferences,
                               parent);

@@ -196,10 +196,6 @@ struct ChatScreenSources {
     // Hides the direct chat from the list.
     std::function<QCoro::Task<>(QString chatId)> hideDirect;
     std::function<void(QWidget* context, const QString& chatId)> showThemePicker;
-    // The safety notice of a direct chat, with its block and report actions.
-    std::function<QWidget*(const Chat& chat, const QString& userId, const QString& otherId,
-                           std::function<void()> block, std::function<void()> report)>
-        directSafetyNotice;
     // The chip back to a running game, following the chat's messages and the list's rows; its tap
     // shows the game's message.
     std::function<QWidget*(QWidget* parent, const QString& userId, MessagesBloc& messages,

@@ -20,6 +20,7 @@
 #include "core/utils/bool_notifier.h"
 #include "core/widgets/clamped_text.h"
 #include "features/chat/domain/feature_switches.h"
+#include "features/chat/domain/recent_reactions.h"
 #include "features/chat/presentation/channels/channel_tiles.h"
 #include "features/chat/presentation/pane/chat_pane_controller.h"
 #include "features/chat/presentation/screens/chat_menus.h"
@@ -69,6 +70,16 @@ protected:
     int asked_ = 0;
     ChatDetailScreen* screen_ = nullptr;
 };
+
+TEST_F(ChatDetailScreenTest, OpeningAChatTakesUpTheAccountsRecentReactions) {
+    RecentReactions::shared().forgetAccount();
+    RecentReactions::shared().used(u"🎉"_s);
+    EXPECT_FALSE(RecentReactions::shared().current().contains(u"🎉"_s)) << "no account yet";
+    open(groupChat());
+    RecentReactions::shared().used(u"🎉"_s);
+    EXPECT_EQ(RecentReactions::shared().current().value(0), u"🎉"_s);
+    RecentReactions::shared().forgetAccount();
+}
 
 TEST_F(ChatDetailScreenTest, TimersDoNothingForAScreenClosedEarly) {
     open(groupChat());

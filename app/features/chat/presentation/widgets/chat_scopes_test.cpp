@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -20,6 +22,7 @@
 #include "features/chat/presentation/widgets/chat_theme_scope.h"
 #include "features/chat/presentation/widgets/fit_above_keyboard.h"
 #include "features/chat/presentation/widgets/new_in_chat.h"
+#include "features/chat/presentation/widgets/row_pieces.h"
 #include "libs/prefs/preferences.h"
 #include "testing/support/test_support.h"
 
@@ -150,6 +153,31 @@ TEST(ChatBackgroundThemeTest, TheFlagPicksColoursAndTellsOnlyChanges) {
     EXPECT_EQ(ChatBackgroundTheme::metadataColor(row), theme.scheme.onSurfaceVariant.isValid()
                                                            ? theme.scheme.onSurfaceVariant
                                                            : theme.scheme.onSurface);
+}
+
+// The day divider drawn straight on the background: its lines and label in the colours the scope
+// gives, with or without a picture behind.
+TEST(ChatBackgroundThemeTest, TheDayDividerWearsTheBackgroundsColours) {
+    QWidget body;
+    auto* viewport = new QWidget(&body);
+    auto* scope = new ChatBackgroundTheme(&body, true);
+    const auto lineAt = [&] {
+        QImage image(300, DateDivider::kHeight, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        DateDivider::paint(painter, QRectF(0, 0, 300, DateDivider::kHeight), u"Today"_s, viewport);
+        painter.end();
+        return image.pixelColor(20, int(DateDivider::kHeight / 2));
+    };
+    for (const bool picture : {true, false}) {
+        SCOPED_TRACE(picture);
+        scope->setHasBackground(picture);
+        const QColor want = ChatBackgroundTheme::dividerColor(viewport);
+        const QColor got = lineAt();
+        EXPECT_NEAR(got.alpha(), want.alpha(), 3);
+        EXPECT_NEAR(got.red(), want.red(), 3);
+        EXPECT_NEAR(got.blue(), want.blue(), 3);
+    }
 }
 
 // A window 400 high: a column of a 100-high header, the notice (60 high) in a FitAboveKeyboard and a

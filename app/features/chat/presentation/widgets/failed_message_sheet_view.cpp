@@ -79,8 +79,9 @@ void showFailedMessageOptions(QWidget* context, const Message& message, Messages
     options.showDragHandle = true;
     showAppBottomSheet(
         context,
-        [offer, refusal, message, bloc, cubit] {
-            auto* sheet = new FailedMessageSheetView(offer, refusal);
+        [offer, refusal, message, bloc, cubit, host = QPointer<QWidget>(context)] {
+            // Made under the asking widget for its texts; the route takes it over.
+            auto* sheet = new FailedMessageSheetView(offer, refusal, host);
             QObject::connect(sheet, &FailedMessageSheetView::chosen, sheet,
                              [sheet, message, bloc, cubit](FailedMessageSheet::Option option) {
                                  closeRoute(sheet);

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "features/chat/presentation/widgets/message_row.h"
+#include "features/chat/presentation/widgets/row_backdrop.h"
 
 namespace zt {
 
@@ -62,7 +63,8 @@ void GameCardKind::paint(QPainter& painter, const PaintedRow& row, const Painted
     const GameCardRow& card = dataAs<GameCardRow>(row);
     const ZtTokens& tokens = *context.tokens;
     if (card.dateAbove) {
-        paintDayDivider(painter, QRectF(0, 0, context.width, kBand), card.dateText, tokens);
+        paintDayDivider(painter, QRectF(0, 0, context.width, kBand), card.dateText,
+                        backdrop_ ? backdrop_->viewport() : nullptr);
     }
     if (views_) {
         return;  // the card is its own view

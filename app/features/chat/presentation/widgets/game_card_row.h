@@ -16,6 +16,8 @@
 
 namespace zt {
 
+class RowBackdrop;
+
 struct GameCardRow final : PaintedRowData {
     Message message;
     std::optional<QString> me;
@@ -47,7 +49,10 @@ public:
     static constexpr double kGap = 8;    // above and below the card
     static constexpr double kSide = 12;  // the least room at the sides
 
-    explicit GameCardKind(std::shared_ptr<GameCardViews> views = nullptr) : views_(std::move(views)) {}
+    // `backdrop`: the list's, whose viewport the day divider reads its colours in (none: the plain ones).
+    explicit GameCardKind(std::shared_ptr<GameCardViews> views = nullptr,
+                          const RowBackdrop* backdrop = nullptr)
+        : views_(std::move(views)), backdrop_(backdrop) {}
 
     std::shared_ptr<PaintedRowLayout> layout(const PaintedRow& row,
                                              const RowLayoutContext& context) const override;
@@ -65,6 +70,7 @@ public:
 
 private:
     std::shared_ptr<GameCardViews> views_;
+    const RowBackdrop* backdrop_ = nullptr;
 };
 
 }  // namespace zt

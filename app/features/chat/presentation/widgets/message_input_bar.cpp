@@ -42,6 +42,7 @@
 #include "features/chat/presentation/widgets/speaker_glow.h"
 #include "features/chat/presentation/widgets/speaker_picker.h"
 #include "features/chat/video/video_preparer.h"
+#include "features/chat/voice/voice_input_devices.h"
 #include "features/chat/voice/voice_recorder.h"
 #include "l10n/app_localizations.h"
 #include "l10n/language_follow.h"
@@ -130,6 +131,75 @@ QToolButton* iconButton(const QString& key, QWidget* parent) {
     button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
+
+// The gesture area around the microphone: a long press or a secondary click opens the microphone
+// chooser instead of starting a recording. A press held to the chooser ends without a click.
+class MicHold : public QObject {
+public:
+    MicHold(QToolButton* mic, async::Clock& clock, std::function<void()> choose)
+        : QObject(mic), mic_(mic), choose_(std::move(choose)) {
+        setObjectName(u"composer-mic-hold"_s);
+        timer_ = clock.createTimer([this] {
+            held_ = true;
+            mic_->setDown(false);
+            choose_();
+        });
+        mic->installEventFilter(this);
+    }
+
+    static constexpr qint64 kHoldMs = 500;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != mic_) {
+            return false;
+        }
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+                if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+                    held_ = false;
+                    timer_->startSingleShot(kHoldMs);
+                }
+                return false;
+            case QEvent::MouseMove:
+                if (timer_->isActive() &&
+                    !mic_->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+                    timer_->cancel();
+                }
+                return false;
+            case QEvent::MouseButtonRelease:
+                if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) {
+                    return false;
+                }
+                timer_->cancel();
+                if (held_) {
+                    // The chooser is open: this release is the end of the hold, not a click.
+                    held_ = false;
+                    mic_->setDown(false);
+                    return true;
+                }
+                return false;
+            case QEvent::ContextMenu:
+                timer_->cancel();
+                choose_();
+                return true;
+            case QEvent::Hide:
+            case QEvent::EnabledChange:
+                timer_->cancel();
+                held_ = false;
+                return false;
+            default:
+                return false;
+        }
+    }
+
+private:
+    QToolButton* mic_;
+    std::function<void()> choose_;
+    std::unique_ptr<async::Timer> timer_;
+    bool held_ = false;
+};
 
 }  // namespace
 
@@ -416,6 +486,13 @@ QWidget* MessageInputBarState::buildInputRow() {
     });
     connect(mic_, &QToolButton::clicked, this,
             [this] { async::detach(startVoiceMessage(), u"[Composer] voice"_s); });
+    new MicHold(mic_, clock_, [this] {
+        if (context_.chooseMicrophone) {
+            context_.chooseMicrophone(this);
+        } else {
+            async::detach(showVoiceInputPicker(this), u"[Composer] microphone"_s);
+        }
+    });
     row->addWidget(mic_, 0, Qt::AlignBottom);
     return inputRow_;
 }

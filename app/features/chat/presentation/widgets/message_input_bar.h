@@ -190,6 +190,9 @@ struct ComposerContext {
     std::function<std::unique_ptr<VoiceRecorder>()> voiceRecorder;
     // Stops whatever voice clip or video plays before a recording starts.
     std::function<QCoro::Task<void>()> stopPlayback;
+    // Opens the microphone chooser; held or right-clicked on the microphone (default: the
+    // voice input dialog).
+    std::function<void(QWidget* context)> chooseMicrophone;
     PasteboardService* pasteboard = nullptr;  // default: the composer's own
 
     // ---- Plus menu, speaker and emoji ----

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
@@ -55,6 +56,13 @@ protected:
         context.participants = [this] { return participants_; };
         context.chatCharacters = [] { return QList<ChatCharacter>(); };
         context.myUserId = u"me"_s;
+        context.chooseMicrophone = [this](QWidget*) { ++choosersOpened_; };
+        // A recording starts by stopping playback; the count says one started, the throw ends it there.
+        context.stopPlayback = [this]() -> QCoro::Task<void> {
+            ++recordingsStarted_;
+            throw std::runtime_error("no recorder here");
+            co_return;
+        };
         context.dmSpeakAsDot = dmDot_;
         context.characterOf = [](const QString& id) -> std::optional<CandidateCharacter> {
             if (id == u"ch-oracle"_s) {
@@ -106,6 +114,8 @@ protected:
     QStringList commands_;
     bool online_ = true;
     int afterSends_ = 0;
+    int choosersOpened_ = 0;
+    int recordingsStarted_ = 0;
     BoolNotifier* dmDot_ = nullptr;
     MessageInputBarState* bar_ = nullptr;
 };
@@ -331,6 +341,34 @@ TEST_F(MessageInputBarTest, TheDirectChatSpeakerButtonWearsTheNewDotWhileTheFlag
     delete dotted;
     dmDot_ = nullptr;
     make(false);
+}
+
+TEST_F(MessageInputBarTest, HoldingOrRightClickingTheMicrophoneOpensTheChooserInsteadOfRecording) {
+    QToolButton* mic = bar_->micButton();
+    ASSERT_TRUE(mic->isVisible());
+    EXPECT_NE(bar_->findChild<QObject*>(u"composer-mic-hold"_s), nullptr);
+
+    // A hold of half a second opens the chooser, and letting go is no click.
+    QTest::mousePress(mic, Qt::LeftButton, {}, QPoint(20, 20));
+    clock_.advance(499);
+    EXPECT_EQ(choosersOpened_, 0);
+    clock_.advance(1);
+    QTest::mouseRelease(mic, Qt::LeftButton, {}, QPoint(20, 20));
+    QApplication::processEvents();
+    EXPECT_EQ(choosersOpened_, 1);
+    EXPECT_EQ(recordingsStarted_, 0);
+
+    // A short press records.
+    QTest::mouseClick(mic, Qt::LeftButton, {}, QPoint(20, 20));
+    QApplication::processEvents();
+    EXPECT_EQ(choosersOpened_, 1);
+    EXPECT_EQ(recordingsStarted_, 1);
+
+    // A secondary click opens the chooser.
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(20, 20), mic->mapToGlobal(QPoint(20, 20)));
+    QApplication::sendEvent(mic, &menu);
+    EXPECT_EQ(choosersOpened_, 2);
+    EXPECT_EQ(recordingsStarted_, 1);
 }
 
 TEST_F(MessageInputBarTest, RedraftsAndRepliesComeFromTheComposerHolder) {

@@ -146,6 +146,11 @@ void MessageListView::lineClicked(const PaintedRow& row, int part) {
         return it == people.cend() ? std::nullopt : std::optional<ChatParticipant>(*it);
     };
     sources.characterName = config_.rowSources.characterName;
+    sources.characterAvatarImageId =
+        [character = config_.rowSources.character](const QString& id) -> std::optional<QString> {
+        const std::optional<Character> c = character ? character(id) : std::nullopt;
+        return c ? c->avatarImageId : std::nullopt;
+    };
     sources.openPerson = config_.onOpenPerson;
     sources.openCharacter = config_.onOpenCharacter;
     showChatLineDetails(this, config_.me, line.message, line.run, sources);

@@ -229,7 +229,8 @@ MessageListView::MessageListView(Config config, async::Clock& clock, QWidget* pa
     if (config_.gameCards) {
         config_.gameCards->attach(list_->viewport());
     }
-    std::shared_ptr<const PaintedRowDelegate> gameKind = std::make_shared<GameCardKind>(config_.gameCards);
+    std::shared_ptr<const PaintedRowDelegate> gameKind =
+        std::make_shared<GameCardKind>(config_.gameCards, config_.rowSources.backdrop);
     if (config_.motion) {
         // Every item plays its entrance; a just-sent bubble flies above the list and the composer.
         auto entrances = std::make_shared<EntranceRows>(*config_.motion);

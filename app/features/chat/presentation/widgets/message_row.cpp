@@ -375,8 +375,8 @@ bool MessageRowKind::picturesMoving(const MessageRow& r, const MessageRowLayout&
     return false;
 }
 
-void paintDayDivider(QPainter& painter, const QRectF& band, const QString& text, const ZtTokens& tokens) {
-    DateDivider::paint(painter, band, text, tokens);
+void paintDayDivider(QPainter& painter, const QRectF& band, const QString& text, const QWidget* context) {
+    DateDivider::paint(painter, band, text, context);
 }
 
 }  // namespace zt

@@ -242,7 +242,8 @@ public:
     int hitTest(const PaintedRow& row, const PaintedRowLayout& layout, QPointF local) const override;
     // A coin flip is one node for assistive technology: the tag, the result word and the label read
     // as one, its texts not apart.
-    QList<AccessiblePart> accessibleParts(const PaintedRow& row, const PaintedRowLayout& layout) const override;
+    QList<AccessiblePart> accessibleParts(const PaintedRow& row,
+                                          const PaintedRowLayout& layout) const override;
     // A hand over what a tap opens: links, mentions, avatars of someone, chips, pictures, the badge.
     std::optional<Qt::CursorShape> cursorAt(const PaintedRow& row, const PaintedRowLayout& layout,
                                             QPointF local) const override;
@@ -362,6 +363,6 @@ private:
 };
 
 // The text of the unread marker and the day dividers of the event lines share one look.
-void paintDayDivider(QPainter& painter, const QRectF& band, const QString& text, const ZtTokens& tokens);
+void paintDayDivider(QPainter& painter, const QRectF& band, const QString& text, const QWidget* context);
 
 }  // namespace zt

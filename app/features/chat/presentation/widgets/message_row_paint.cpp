@@ -21,6 +21,7 @@
 #include "features/chat/presentation/widgets/message_presentation.h"
 #include "features/chat/presentation/widgets/message_row.h"
 #include "features/chat/presentation/widgets/message_row_layout.h"
+#include "features/chat/presentation/widgets/row_backdrop.h"
 #include "features/chat/presentation/widgets/row_pieces.h"
 #include "features/chat/roles/presentation/role_tag.h"
 #include "features/coin/presentation/coin_flip_view.h"
@@ -280,7 +281,8 @@ void MessageRowKind::paint(QPainter& painter, const PaintedRow& row, const Paint
                                 tokens.borderRadius(8));
     }
     if (l.dividerHeight > 0)
-        DateDivider::paint(painter, QRectF(0, 0, context.width, l.dividerHeight), l.dateText, tokens);
+        DateDivider::paint(painter, QRectF(0, 0, context.width, l.dividerHeight), l.dateText,
+                           sources_.backdrop ? sources_.backdrop->viewport() : nullptr);
     if (l.unreadHeight > 0) {
         painter.save();
         painter.setOpacity(unreadOpacityAt(r.motionKey, context.nowMs));

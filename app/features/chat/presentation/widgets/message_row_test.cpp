@@ -9,15 +9,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTextLayout>
 
+#include "core/navigation/navigator.h"
+#include "core/navigation/route.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/painted_list_model.h"
+#include "core/widgets/user_profile_avatar.h"
 #include "features/chat/presentation/motion/chat_motion.h"
 #include "features/chat/presentation/widgets/conversation_cards.h"
 #include "features/chat/presentation/widgets/failed_message_sheet_view.h"
@@ -32,6 +37,7 @@
 #include "features/chat/presentation/widgets/row_pieces.h"
 #include "l10n/localizations.h"
 #include "libs/async/fake_clock.h"
+#include "testing/support/test_support.h"
 
 namespace zt {
 namespace {
@@ -271,6 +277,31 @@ TEST(DateDividerTest, WholeDayPeriodsNotCalendarDays) {
     EXPECT_DOUBLE_EQ(TypistTuck::tuckAt(0.9), 1);
 }
 
+// Opened the way a tap on a failed line's badge opens it: as a bottom sheet over the chat.
+TEST(FailedMessageSheetTest, TheBadgesTapOpensTheSheetOverTheChat) {
+    Navigator navigator;
+    new LocalizationScope(u"en", &navigator);
+    navigator.resize(700, 800);
+    navigator.show();
+    QWidget* page = nullptr;
+    navigator.push(std::make_unique<ShownAtOncePageRoute>(RouteSettings{u"chat"_s, {}}, [&page] {
+        page = new QWidget;
+        return page;
+    }));
+    QApplication::processEvents();
+    Message failed;
+    failed.messageId = u"temp_1"_s;
+    failed.content = u"hi"_s;
+    showFailedMessageOptions(page, failed, nullptr, nullptr, nullptr);
+    EXPECT_EQ(navigator.depth(), 2);
+    EXPECT_TRUE(testing::spinUntil([] {
+        for (QWidget* w : QApplication::allWidgets())
+            if (w->objectName() == u"failed-message-sheet"_s)
+                return true;
+        return false;
+    }));
+}
+
 TEST(FailedMessageSheetTest, TheSheetShowsTheOffersKeyed) {
     QWidget host;
     new LocalizationScope(u"en", &host);
@@ -324,6 +355,56 @@ TEST(MessageReactionsTest, TheReadersRowsComeFirstThenEachGroupsPeople) {
                                         {u"😂"_s, u"bob"_s, false}};
     EXPECT_EQ(rows, expected);
     EXPECT_EQ(MessageReactions::reactorRows(reactions, std::nullopt).size(), 5);
+}
+
+// The sheet's rows: the person's avatar and name, "Tap to remove" on the reader's own rows only, and the
+// reaction drawn as its glyph (a custom emoji code is never shown as text).
+TEST(MessageReactionsTest, TheReactorsSheetShowsAvatarsGlyphsAndTheRemoveHint) {
+    Navigator navigator;
+    new LocalizationScope(u"en", &navigator);
+    navigator.resize(700, 800);
+    navigator.show();
+    QWidget* page = nullptr;
+    navigator.push(std::make_unique<ShownAtOncePageRoute>(RouteSettings{u"home"_s, {}}, [&page] {
+        page = new QWidget;
+        return page;
+    }));
+    QApplication::processEvents();
+    const QString custom = u":e:0a1b2c3d-0000-4000-8000-00000000abcd:"_s;
+    ReactionMap reactions;
+    reactions.insert(u"me"_s, {u"👍"_s});
+    reactions.insert(u"amy"_s, {custom});
+    QStringList removed;
+    showReactors(
+        page, u"me"_s, [&](const QString& key) { removed.append(key); }, reactions,
+        [](const QString& id) {
+            return std::pair<QString, std::optional<QString>>{id.toUpper(), std::nullopt};
+        });
+    QPushButton* mine = nullptr;
+    QPushButton* amy = nullptr;
+    ASSERT_TRUE(testing::spinUntil([&] {
+        for (QWidget* w : QApplication::allWidgets()) {
+            if (w->objectName() == u"reactor-me-👍"_s)
+                mine = qobject_cast<QPushButton*>(w);
+            if (w->objectName() == u"reactor-amy-"_s + custom)
+                amy = qobject_cast<QPushButton*>(w);
+        }
+        return mine && amy;
+    }));
+    EXPECT_TRUE(mine->text().isEmpty());
+    EXPECT_TRUE(amy->text().isEmpty());
+    ASSERT_NE(mine->findChild<UserProfileAvatar*>(), nullptr);
+    EXPECT_EQ(mine->findChild<QLabel*>(u"reactor-name"_s)->text(), u"ME"_s);
+    EXPECT_NE(mine->findChild<QLabel*>(u"reactor-remove-hint"_s), nullptr);
+    EXPECT_EQ(amy->findChild<QLabel*>(u"reactor-remove-hint"_s), nullptr);
+    auto* glyph = amy->findChild<ReactionGlyph*>();
+    ASSERT_NE(glyph, nullptr);
+    EXPECT_EQ(glyph->key(), custom);
+    EXPECT_EQ(glyph->size(), QSize(26, 26));
+    EXPECT_FALSE(glyph->showsPicture()) << "no emoji service: the outlined face";
+    mine->click();
+    ASSERT_TRUE(testing::spinUntil([&] { return !removed.isEmpty(); }));
+    EXPECT_EQ(removed, QStringList{u"👍"_s});
 }
 
 TEST(ConversationCardsTest, StoryPiecesJoinRequestsAndSafetyTexts) {

@@ -77,4 +77,8 @@ void RowBackdrop::paintUnder(QPainter& painter, const QRectF& box, double radius
     painter.restore();
 }
 
+QWidget* RowBackdrop::viewport() const {
+    return viewport_.data();
+}
+
 }  // namespace zt

@@ -36,6 +36,8 @@ public:
     bool ready() const { return !blurred_.isNull(); }
     int captureCount() const { return captures_; }
     double sigma() const { return sigma_; }
+    // The list's viewport it captures behind.
+    QWidget* viewport() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -6,6 +6,7 @@
 
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/row_fills.h"
+#include "features/chat/presentation/widgets/chat_theme_scope.h"
 #include "features/chat/presentation/widgets/message_presentation.h"
 #include "features/chat/presentation/widgets/row_backdrop.h"
 #include "l10n/app_localizations.h"
@@ -24,7 +25,7 @@ QString DateDivider::label(const QDateTime& at, const QDateTime& now, const AppL
     return comma < 0 ? full : full.left(comma);
 }
 
-void DateDivider::paint(QPainter& painter, const QRectF& band, const QString& label, const ZtTokens& tokens) {
+void DateDivider::paint(QPainter& painter, const QRectF& band, const QString& label, const QWidget* context) {
     QFont f;
     f.setPixelSize(12);
     f.setWeight(QFont::Medium);
@@ -35,14 +36,25 @@ void DateDivider::paint(QPainter& painter, const QRectF& band, const QString& la
     const double right = band.right() - 16;
     const double textLeft = band.center().x() - textWidth / 2;
     painter.save();
-    painter.setPen(QPen(tokens.colors.line, 1));
+    painter.setPen(QPen(ChatBackgroundTheme::dividerColor(context), 1));
     if (textLeft - 16 > left)
         painter.drawLine(QPointF(left, y), QPointF(textLeft - 16, y));
     if (textLeft + textWidth + 16 < right)
         painter.drawLine(QPointF(textLeft + textWidth + 16, y), QPointF(right, y));
     painter.setFont(f);
-    painter.setPen(tokens.colors.inkMuted);
-    painter.drawText(QRectF(textLeft, band.top(), textWidth + 1, band.height()), Qt::AlignCenter, label);
+    const QRectF text(textLeft, band.top(), textWidth + 1, band.height());
+    for (const ChatBackgroundTheme::Shadow& shadow : ChatBackgroundTheme::metadataShadows(context)) {
+        // The shadow's blur is spread as a few faint copies around its offset.
+        const double spread = shadow.blur / 2;
+        QColor c = shadow.color;
+        c.setAlphaF(c.alphaF() / 3);
+        painter.setPen(c);
+        for (const QPointF& step : {QPointF(0, 0), QPointF(-spread, 0), QPointF(spread, 0)}) {
+            painter.drawText(text.translated(shadow.offset + step), Qt::AlignCenter, label);
+        }
+    }
+    painter.setPen(ChatBackgroundTheme::metadataColor(context));
+    painter.drawText(text, Qt::AlignCenter, label);
     painter.restore();
 }
 

@@ -4,7 +4,7 @@
 // behind a character avatar. Each is a value with a paint (or a pure rule); none holds state.
 //
 //     const QString label = DateDivider::label(m.createdAt, now, l10n, locale);
-//     DateDivider::paint(painter, band, label, tokens);
+//     DateDivider::paint(painter, band, label, list.viewport());
 
 #include <QColor>
 #include <QDateTime>
@@ -15,6 +15,8 @@
 #include "features/chat/domain/message.h"
 
 class QPainter;
+
+class QWidget;
 
 namespace zt {
 
@@ -29,8 +31,10 @@ struct DateDivider {
     // comma (the weekday and time within a week, the month and day beyond).
     static QString label(const QDateTime& at, const QDateTime& now, const AppLocalizations& l10n,
                          const QString& locale);
-    // A divider line, the label with 16 px each side and a divider line, centred in `band`.
-    static void paint(QPainter& painter, const QRectF& band, const QString& label, const ZtTokens& tokens);
+    // A divider line, the label with 16 px each side and a divider line, centred in `band`, in the
+    // colours and shadow of text drawn straight on the chat's background: those of a background picture
+    // while `context`'s chat shows one, the theme's plain ones otherwise (also without a context).
+    static void paint(QPainter& painter, const QRectF& band, const QString& label, const QWidget* context);
 };
 
 struct MentionHighlight {

@@ -252,6 +252,15 @@ void DiscoverySettingsSection::build() {
     taglineSave_->setAutoRaise(true);
     field->addWidget(taglineSave_);
     taglineColumn->addLayout(field);
+    taglineCount_ = worldLabel(QString(), 12, QFont::Normal, tokens.colors.inkMuted, taglineBox);
+    taglineCount_->setObjectName(u"world-setting-tagline-count"_s);
+    taglineCount_->setAlignment(Qt::AlignRight);
+    taglineColumn->addWidget(taglineCount_);
+    const auto count = [this] {
+        taglineCount_->setText(u"%1/%2"_s.arg(tagline_->text().size()).arg(tagline_->maxLength()));
+    };
+    connect(tagline_, &QLineEdit::textChanged, this, count);
+    count();
     connect(tagline_, &QLineEdit::returnPressed, this, [this] { submitTagline(); });
     connect(taglineSave_, &QToolButton::clicked, this, [this] { submitTagline(); });
     listing->addWidget(taglineBox);

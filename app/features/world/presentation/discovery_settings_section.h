@@ -91,6 +91,8 @@ public:
     ZtSwitch* publicSwitch() const { return public_; }
     ZtSwitch* matureSwitch() const { return mature_; }
     QLineEdit* taglineField() const { return tagline_; }
+    // The typed and allowed characters under the tagline field.
+    QLabel* taglineCount() const { return taglineCount_; }
     QLabel* boostTitle() const { return boostTitle_; }
     QWidget* sessionRow() const { return sessionRow_; }
     bool listingShown() const;
@@ -126,6 +128,7 @@ private:
     QComboBox* genre_ = nullptr;
     QLineEdit* tagline_ = nullptr;
     QToolButton* taglineSave_ = nullptr;
+    QLabel* taglineCount_ = nullptr;
     QWidget* suggest_ = nullptr;
     QLabel* boostTitle_ = nullptr;
     QLabel* boostSubtitle_ = nullptr;

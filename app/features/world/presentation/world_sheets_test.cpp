@@ -436,6 +436,11 @@ TEST_F(ListingSectionTest, TheTaglineTakesANewValueOnlyWhileNotEdited) {
     changed.tagline = u"Another line"_s;
     s->setChat(changed);
     EXPECT_EQ(s->taglineField()->text(), u"Half-typed"_s);
+    // The field counts what is typed against its limit of 200.
+    EXPECT_EQ(s->taglineCount()->text(), u"10/200"_s);
+    s->taglineField()->setText(QString(250, u'a'));
+    EXPECT_EQ(s->taglineField()->text().size(), 200);
+    EXPECT_EQ(s->taglineCount()->text(), u"200/200"_s);
 }
 
 TEST_F(ListingSectionTest, TheBoostRowCountsDownAndTheSessionRowFollowsTheSwitch) {

@@ -30,6 +30,7 @@
 #include "features/chat/roles/presentation/roles_test_support.h"
 #include "features/chat/roles/presentation/roles_ui.h"
 #include "features/dice/presentation/widgets/dice_color_picker.h"
+#include "l10n/localizations.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
 #include "libs/async/fake_clock.h"
@@ -291,6 +292,27 @@ TEST_F(RolesPagesTest, OneRoleHasNoHintAndTwentyFiveHitTheLimit) {
     settle();
     EXPECT_EQ(find<QPushButton>(screen, u"roles-create"_s), nullptr);
     EXPECT_EQ(find<QLabel>(screen, u"roles-limit"_s)->text(), u"A chat can have up to 25 roles."_s);
+}
+
+TEST_F(RolesPagesTest, TheListFollowsAChangeOfTheLanguage) {
+    ChatRoles two({}, u"O"_s, {makeRole(u"r0"_s, u"Elder"_s), makeRole(u"r1"_s, u"Guest"_s)});
+    store_.put(u"c"_s, two);
+    api_->fetched = two;
+    RolesScreen* screen = openScreen(u"O"_s);
+    // A role without permissions: "Nobody yet · Tag only".
+    EXPECT_EQ(find<QLabel>(screen, u"role-count-r0"_s)->text(), u"Nobody yet \u00B7 Tag only"_s);
+    auto* scope = window_.window()->findChild<LocalizationScope*>();
+    ASSERT_NE(scope, nullptr);
+    scope->setLanguage(u"fr");
+    const std::unique_ptr<AppLocalizations> french = lookupAppLocalizations(u"fr");
+    ASSERT_TRUE(testing::spinUntil([&] {
+        QLabel* count = find<QLabel>(screen, u"role-count-r0"_s);
+        return count && count->text() == french->rolesMemberCount(0) + u" \u00B7 "_s + french->rolesTagOnly();
+    }));
+    auto* hint = find<InlineGlyphText>(screen, u"roles-drag-hint"_s);
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->text(), french->rolesDragHint());
+    scope->setLanguage(u"en");
 }
 
 TEST_F(RolesPagesTest, ModeratorIsAddedOnceAtATime) {

@@ -57,16 +57,20 @@ private:
     std::function<void()> onTap_;
 };
 
-QWidget* switchRow(const QString& title, const QString& subtitle, ZtSwitch* toggle, QWidget* parent) {
+QWidget* switchRow(const CatalogueText& title, const CatalogueText& subtitle, ZtSwitch* toggle,
+                   QWidget* parent) {
     auto* row = new QWidget(parent);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(16, 6, 16, 6);
     line->setSpacing(12);
     const ZtTokens& tokens = zt(parent);
+    const AppLocalizations& catalogue = AppLocalizations::of(parent);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(worldLabel(title, 15, QFont::Normal, tokens.colors.ink, row));
-    texts->addWidget(worldLabel(subtitle, 12, QFont::Normal, tokens.colors.inkMuted, row));
+    texts->addWidget(
+        followMadeText(worldLabel(title(catalogue), 15, QFont::Normal, tokens.colors.ink, row), title));
+    texts->addWidget(followMadeText(
+        worldLabel(subtitle(catalogue), 12, QFont::Normal, tokens.colors.inkMuted, row), subtitle));
     line->addLayout(texts, 1);
     toggle->setParent(row);
     line->addWidget(toggle, 0, Qt::AlignVCenter);
@@ -146,6 +150,17 @@ DiscoverySettingsSection::DiscoverySettingsSection(Chat chat, std::function<void
     sync();
     restartTicker();
     connect(&SessionsSwitch::on(), &FeatureSwitch::valueChanged, this, [this] { sync(); });
+    // A language picked while the page is open: the lists' "Any" and the boost and session rows,
+    // which are set from the chat's state, are read again (the labels follow by themselves).
+    followLanguageChanges(
+        this,
+        [this] {
+            const AppLocalizations& texts = AppLocalizations::of(this);
+            language_->setItemText(0, texts.worldAny());
+            genre_->setItemText(0, texts.worldAny());
+            sync();
+        },
+        "world-listing");
 }
 
 DiscoverySettingsSection::~DiscoverySettingsSection() = default;
@@ -164,31 +179,32 @@ void DiscoverySettingsSection::build() {
     discoverable_ = new ZtSwitch;
     discoverable_->setObjectName(u"world-setting-discoverable"_s);
     connect(discoverable_, &QAbstractButton::clicked, this, [this](bool on) { setDiscoverable(on); });
-    column->addWidget(switchRow(texts.worldSettingDiscoverable(), texts.worldSettingDiscoverableSubtitle(),
-                                discoverable_, this));
+    column->addWidget(switchRow(&AppLocalizations::worldSettingDiscoverable,
+                                &AppLocalizations::worldSettingDiscoverableSubtitle, discoverable_, this));
     public_ = new ZtSwitch;
     public_->setObjectName(u"world-setting-public"_s);
     connect(public_, &QAbstractButton::clicked, this, [this](bool on) { setPublic(on); });
-    column->addWidget(
-        switchRow(texts.worldSettingPublic(), texts.worldSettingPublicSubtitle(), public_, this));
+    column->addWidget(switchRow(&AppLocalizations::worldSettingPublic,
+                                &AppLocalizations::worldSettingPublicSubtitle, public_, this));
 
     listing_ = new QWidget(this);
     auto* listing = new QVBoxLayout(listing_);
     listing->setContentsMargins(0, 0, 0, 0);
     listing->setSpacing(0);
     listing->addWidget(worldDivider(listing_));
-    auto comboRow = [&](const QString& title, QComboBox*& combo, const QString& name) {
+    auto comboRow = [&](const CatalogueText& title, QComboBox*& combo, const QString& name) {
         auto* row = new QWidget(listing_);
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(16, 6, 16, 6);
-        line->addWidget(worldLabel(title, 15, QFont::Normal, tokens.colors.ink, row), 1);
+        line->addWidget(
+            followMadeText(worldLabel(title(texts), 15, QFont::Normal, tokens.colors.ink, row), title), 1);
         combo = new QComboBox(row);
         combo->setObjectName(name);
         combo->addItem(texts.worldAny(), QVariant());
         line->addWidget(combo);
         listing->addWidget(row);
     };
-    comboRow(texts.worldSettingLanguage(), language_, u"world-setting-language"_s);
+    comboRow(&AppLocalizations::worldSettingLanguage, language_, u"world-setting-language"_s);
     for (const auto& [code, name] : worldLanguages()) {
         language_->addItem(name, code);
     }
@@ -196,7 +212,7 @@ void DiscoverySettingsSection::build() {
         const QVariant code = language_->itemData(index);
         chooseLanguage(code.isValid() ? std::optional<QString>(code.toString()) : std::nullopt);
     });
-    comboRow(texts.worldSettingGenre(), genre_, u"world-setting-genre"_s);
+    comboRow(&AppLocalizations::worldSettingGenre, genre_, u"world-setting-genre"_s);
     for (const QString& key : worldGenres()) {
         genre_->addItem(genreLabel(key), key);
     }
@@ -268,8 +284,8 @@ void DiscoverySettingsSection::build() {
     mature_ = new ZtSwitch;
     mature_->setObjectName(u"world-setting-mature"_s);
     connect(mature_, &QAbstractButton::clicked, this, [this](bool on) { setMature(on); });
-    listing->addWidget(
-        switchRow(texts.worldSettingMature(), texts.worldSettingMatureSubtitle(), mature_, listing_));
+    listing->addWidget(switchRow(&AppLocalizations::worldSettingMature,
+                                 &AppLocalizations::worldSettingMatureSubtitle, mature_, listing_));
     listing->addWidget(worldDivider(listing_));
 
     auto* boost = new TapRow([this] { async::detach(openBoost(), u"DiscoverySettings"_s); }, listing_);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -441,6 +442,33 @@ TEST_F(ListingSectionTest, TheTaglineTakesANewValueOnlyWhileNotEdited) {
     s->taglineField()->setText(QString(250, u'a'));
     EXPECT_EQ(s->taglineField()->text().size(), 200);
     EXPECT_EQ(s->taglineCount()->text(), u"200/200"_s);
+}
+
+// A language picked while the chat settings are open: the switch rows, the lists' "Any" and the
+// boost row read the new catalogue.
+TEST_F(ListingSectionTest, TheSectionFollowsAChangeOfTheLanguage) {
+    Chat listed = chat_;
+    listed.discoverable = true;
+    DiscoverySettingsSection* s = section(listed);
+    auto* scope = window_.window()->findChild<LocalizationScope*>();
+    ASSERT_NE(scope, nullptr);
+    scope->setLanguage(u"fr");
+    const std::unique_ptr<AppLocalizations> french = lookupAppLocalizations(u"fr");
+    const auto shows = [&](const QString& text) {
+        for (QLabel* label : s->findChildren<QLabel*>()) {
+            if (label->text() == text) {
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(testing::spinUntil([&] { return shows(french->worldSettingDiscoverable()); }));
+    EXPECT_TRUE(shows(french->worldSettingPublicSubtitle()));
+    EXPECT_TRUE(shows(french->worldSettingMature()));
+    EXPECT_TRUE(shows(french->worldSettingLanguage()));
+    EXPECT_EQ(s->findChild<QComboBox*>(u"world-setting-genre"_s)->itemText(0), french->worldAny());
+    EXPECT_EQ(s->boostTitle()->text(), french->worldBoostChat());
+    scope->setLanguage(u"en");
 }
 
 TEST_F(ListingSectionTest, TheBoostRowCountsDownAndTheSessionRowFollowsTheSwitch) {

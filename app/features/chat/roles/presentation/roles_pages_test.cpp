@@ -315,6 +315,29 @@ TEST_F(RolesPagesTest, TheListFollowsAChangeOfTheLanguage) {
     scope->setLanguage(u"en");
 }
 
+TEST_F(RolesPagesTest, TheEditorFollowsAChangeOfTheLanguage) {
+    // The owner edits Guest: every permission is the owner's own, so each hint is the plain one.
+    RoleEditorScreen* editor = openEditor(u"O"_s, sampleRoles().roles()[3]);
+    auto* scope = window_.window()->findChild<LocalizationScope*>();
+    ASSERT_NE(scope, nullptr);
+    scope->setLanguage(u"fr");
+    const std::unique_ptr<AppLocalizations> french = lookupAppLocalizations(u"fr");
+    const auto shows = [&](const QString& text) {
+        for (QLabel* label : editor->findChildren<QLabel*>()) {
+            if (label->text() == text) {
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(testing::spinUntil([&] { return shows(permissionHint(*french, RolePermission::kick)); }));
+    EXPECT_TRUE(shows(permissionLabel(*french, RolePermission::ban)));
+    EXPECT_TRUE(shows(french->rolePermGroupPeople()));
+    EXPECT_EQ(editor->permissionSwitch(RolePermission::ban)->accessibleName(),
+              permissionLabel(*french, RolePermission::ban));
+    scope->setLanguage(u"en");
+}
+
 TEST_F(RolesPagesTest, ModeratorIsAddedOnceAtATime) {
     store_.put(u"c"_s, ChatRoles({}, u"O"_s, {}));
     api_->fetched = ChatRoles({}, u"O"_s, {});

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
@@ -455,6 +456,18 @@ TEST_F(RolesPagesTest, ARoleWithoutColourOpensOnNoColour) {
     auto* none = find<ColorSwatch>(editor, u"role-color-none"_s);
     ASSERT_NE(none, nullptr);
     EXPECT_TRUE(none->isOn());
+    // Announced as a selected button; the others as not selected.
+    QAccessibleInterface* announced = QAccessible::queryAccessibleInterface(none);
+    ASSERT_NE(announced, nullptr);
+    EXPECT_TRUE(announced->state().checkable);
+    EXPECT_TRUE(announced->state().checked);
+    auto* first = find<ColorSwatch>(editor, u"role-color-#2EAD6B"_s);
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(first)->state().checked);
+    // A tap chooses the colour: the chosen swatch is announced selected, "No colour" no longer.
+    first->click();
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(first)->state().checked);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(none)->state().checked);
 }
 
 TEST_F(RolesPagesTest, PermissionsTheViewerLacksCanOnlyBeSwitchedOff) {

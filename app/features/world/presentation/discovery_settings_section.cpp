@@ -2,9 +2,10 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -17,6 +18,7 @@
 #include "core/theme/zt_tokens.h"
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/text_limit.h"
 #include "core/widgets/theme_follow.h"
 #include "core/widgets/toggles.h"
 #include "features/chat/data/repositories/chat_repository.h"
@@ -56,6 +58,9 @@ protected:
 private:
     std::function<void()> onTap_;
 };
+
+// The most user-perceived characters of a tagline.
+constexpr int kTaglineMax = 200;
 
 QWidget* switchRow(const CatalogueText& title, const CatalogueText& subtitle, ZtSwitch* toggle,
                    QWidget* parent) {
@@ -146,7 +151,7 @@ DiscoverySettingsSection::DiscoverySettingsSection(Chat chat, std::function<void
     ticker_ = clock.createTimer([this] { syncBoost(); });
     build();
     shownTagline_ = chat_.tagline;
-    tagline_->setText(chat_.tagline.value_or(QString()));
+    tagline_->setPlainText(chat_.tagline.value_or(QString()));
     sync();
     restartTicker();
     connect(&SessionsSwitch::on(), &FeatureSwitch::valueChanged, this, [this] { sync(); });
@@ -164,6 +169,19 @@ DiscoverySettingsSection::DiscoverySettingsSection(Chat chat, std::function<void
 }
 
 DiscoverySettingsSection::~DiscoverySettingsSection() = default;
+
+bool DiscoverySettingsSection::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == tagline_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (tagline_->isEnabled()) {
+                submitTagline();
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 QDateTime DiscoverySettingsSection::now() const {
     return (services_.clock ? *services_.clock : async::defaultClock()).now();
@@ -235,16 +253,20 @@ void DiscoverySettingsSection::build() {
                                                       tokens.colors.inkMuted, taglineBox),
                                            &AppLocalizations::worldSettingTaglineSubtitle));
     heading->addLayout(headingTexts, 1);
-    tagline_ = new QLineEdit(taglineBox);
+    tagline_ = new QPlainTextEdit(taglineBox);
     tagline_->setObjectName(u"world-setting-tagline"_s);
-    tagline_->setMaxLength(200);
+    tagline_->setTabChangesFocus(true);
+    // Two lines high; a longer tagline scrolls within them.
+    tagline_->setFixedHeight(tagline_->fontMetrics().lineSpacing() * 2 + 16);
+    tagline_->installEventFilter(this);
     followPlaceholder(tagline_, &AppLocalizations::worldSettingTaglineHint);
+    auto* taglineLimit = new PlainTextLimit(tagline_, kTaglineMax);
     if (services_.suggestTagline) {
         QPointer<DiscoverySettingsSection> self(this);
         AiSuggestButton::Settings settings;
         settings.kind = AiDraftKind::chat;
         settings.field = tagline_;
-        settings.maxCharacters = 200;
+        settings.maxCharacters = kTaglineMax;
         settings.request = [self]() -> QCoro::Task<QString> {
             if (!self) {
                 co_return QString();
@@ -272,12 +294,9 @@ void DiscoverySettingsSection::build() {
     taglineCount_->setObjectName(u"world-setting-tagline-count"_s);
     taglineCount_->setAlignment(Qt::AlignRight);
     taglineColumn->addWidget(taglineCount_);
-    const auto count = [this] {
-        taglineCount_->setText(u"%1/%2"_s.arg(tagline_->text().size()).arg(tagline_->maxLength()));
-    };
-    connect(tagline_, &QLineEdit::textChanged, this, count);
-    count();
-    connect(tagline_, &QLineEdit::returnPressed, this, [this] { submitTagline(); });
+    const auto count = [this](int n) { taglineCount_->setText(u"%1/%2"_s.arg(n).arg(kTaglineMax)); };
+    connect(taglineLimit, &PlainTextLimit::counted, this, count);
+    count(taglineLimit->count());
     connect(taglineSave_, &QToolButton::clicked, this, [this] { submitTagline(); });
     listing->addWidget(taglineBox);
 
@@ -337,8 +356,8 @@ void DiscoverySettingsSection::setChat(const Chat& chat) {
     const std::optional<QDateTime> boostBefore = chat_.boostExpiresAt;
     // The field takes a new tagline only while it still holds the one shown before.
     const QString before = shownTagline_.value_or(QString());
-    if (chat.tagline != shownTagline_ && tagline_->text() == before) {
-        tagline_->setText(chat.tagline.value_or(QString()));
+    if (chat.tagline != shownTagline_ && tagline_->toPlainText() == before) {
+        tagline_->setPlainText(chat.tagline.value_or(QString()));
     }
     shownTagline_ = chat.tagline;
     chat_ = chat;
@@ -426,7 +445,7 @@ void DiscoverySettingsSection::setMature(bool on) {
 }
 
 void DiscoverySettingsSection::submitTagline() {
-    async::detach(save({{"tagline"_L1, tagline_->text().trimmed()}}), u"DiscoverySettings"_s);
+    async::detach(save({{"tagline"_L1, tagline_->toPlainText().trimmed()}}), u"DiscoverySettings"_s);
 }
 
 QCoro::Task<void> DiscoverySettingsSection::onDiscoverableChanged(bool on) {

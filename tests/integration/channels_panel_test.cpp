@@ -639,5 +639,25 @@ TEST_F(ChannelMembersTest, RefusedAddsSayWhyAfterAQuietReload) {
     EXPECT_EQ(counts_.last(), 1);
 }
 
+
+TEST_F(ChannelMembersTest, AShortWindowKeepsTheTitleToTwoLinesAndTheBottomSpaceSmall) {
+    const QString lore = seedChannel(u"lore"_s, u"open"_s, true);
+    // A narrow window shows the sheet, capped at 85 % of the window: below 420 it is compact.
+    window_.window()->resize(500, 460);
+    ChannelMembersPanel* sheet = openMembers(lore);
+    ASSERT_NE(sheet, nullptr);
+    auto* title = sheet->findChild<ClampedText*>(u"channel-members-title"_s);
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(sheet->compact());
+    EXPECT_EQ(title->maxLines(), 2);
+    EXPECT_EQ(sheet->layout()->contentsMargins().bottom(), 4);
+
+    // The window grows: the sheet's room does too, and the sheet is no longer compact.
+    window_.window()->resize(500, 900);
+    ASSERT_TRUE(testing::spinUntil([&] { return !sheet->compact(); }));
+    EXPECT_EQ(title->maxLines(), 4);
+    EXPECT_EQ(sheet->layout()->contentsMargins().bottom(), 12);
+}
+
 }  // namespace
 }  // namespace zt

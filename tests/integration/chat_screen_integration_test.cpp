@@ -25,9 +25,12 @@
 #include <QMenu>
 #include <QPainter>
 #include <QTest>
+#include <QToolButton>
 
+#include "core/ai_consent/ai_features_service.h"
 #include "core/connection/app_returns.h"
 #include "core/images/app_images.h"
+#include "core/images/instant_image.h"
 #include "core/navigation/navigator.h"
 #include "core/navigation/navigator_utils.h"
 #include "core/navigation/route.h"
@@ -43,7 +46,6 @@
 #include "core/widgets/painted_list_model.h"
 #include "core/widgets/user_profile_avatar.h"
 #include "features/character/presentation/bloc/character_info_bloc.h"
-#include "core/images/instant_image.h"
 #include "features/character/presentation/widgets/character_avatar.h"
 #include "features/character/testing/character_stand_in.h"
 #include "features/chat/data/datasources/sqlite_chat_character_store.h"
@@ -162,7 +164,7 @@ protected:
         sources.account = [] { return std::optional<User>(User{u"owner"_s, {}, {}, u"Owner Ann"_s, {}}); };
         sources.chatService = chats_.get();
         sources.characterRepository = characters_.repository.get();
-        sources.aiFeaturesOn = [] { return true; };
+        sources.aiFeaturesOn = [this] { return aiOn_; };
         sources.emojis = emojis_.get();
         sources.linkPreviews = previews_.get();
         sources.clock = &clock_;
@@ -225,6 +227,7 @@ protected:
     std::unique_ptr<RatingPrompt> rating_;
     CountingReviewer* reviewer_ = nullptr;
     qint64 uptimeMs_ = 0;
+    bool aiOn_ = true;
     QPointer<ChatDetailScreen> screen_;
     ChatScreenSources sources_;
 };
@@ -324,6 +327,23 @@ TEST_F(ChatScreenEndToEndTest, AnAiReplyThatNeverComesEndsItsWaitAfterThirtySeco
     clock_.advance(1);
     EXPECT_FALSE(screen_->aiReplyPending().value());
     EXPECT_EQ(ai.requests.size(), 1u);
+}
+
+// AI switched off while the chat is open (the Profile's switch): the AI button goes and the list
+// stops offering AI, and both come back when AI is switched on again.
+TEST_F(ChatScreenEndToEndTest, TheAiButtonAndTheListFollowAiFeaturesSwitchedWhileOpen) {
+    auto* button = screen_->findChild<QToolButton*>(u"aiNextButton"_s);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return button->isVisibleTo(screen_); }));
+    EXPECT_TRUE(screen_->listView()->config().aiFeaturesOn);
+    aiOn_ = false;
+    Q_EMIT aiFeaturesListenable()->changed();
+    EXPECT_FALSE(button->isVisibleTo(screen_));
+    EXPECT_FALSE(screen_->listView()->config().aiFeaturesOn);
+    aiOn_ = true;
+    Q_EMIT aiFeaturesListenable()->changed();
+    EXPECT_TRUE(button->isVisibleTo(screen_));
+    EXPECT_TRUE(screen_->listView()->config().aiFeaturesOn);
 }
 
 TEST_F(ChatScreenEndToEndTest, JumpsToLoadedAskedMissingAndDeletedLines) {

@@ -6,6 +6,7 @@
 // "This chat" sent as the chat's own id, a blank name clearing it, a full thread, each candidate once,
 // members added and removed).
 
+#include "l10n/localizations.h"
 #include "tests/integration/chat_settings_places_support.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -182,6 +183,25 @@ TEST_F(ChannelsAndThreadsTest, JoinAskAndWithdrawUpdateTheRow) {
     EXPECT_EQ(requests(u"GET"_s, u"/chats/"_s + mainId_ + u"/channels"_s), loads + 1);
     EXPECT_EQ(actionText(asks), u"Requested"_s);
     EXPECT_TRUE(window_.said().contains(u"Something went wrong. Please try again."_s));
+}
+
+// A language picked while the settings page is open: the rows' action labels and people lines
+// follow it.
+TEST_F(ChannelsAndThreadsTest, TheRowsFollowAChangeOfTheLanguage) {
+    const QString open = seedChannel(u"open-hall"_s, u"open"_s, false);
+    Chat main = fetch(mainId_);
+    main.createdBy = u"someone_else"_s;
+    ChannelsSettingsSection* channels = section(main);
+    ASSERT_EQ(actionText(open), u"Join"_s);
+    auto* scope = window_.window()->findChild<LocalizationScope*>();
+    ASSERT_NE(scope, nullptr);
+    scope->setLanguage(u"fr");
+    const std::unique_ptr<AppLocalizations> french = lookupAppLocalizations(u"fr");
+    EXPECT_TRUE(spinUntil([&] { return actionText(open) == french->channelJoin(); }))
+        << actionText(open).toStdString();
+    scope->setLanguage(u"en");
+    EXPECT_TRUE(spinUntil([&] { return actionText(open) == u"Join"_s; }));
+    (void)channels;
 }
 
 TEST_F(ChannelsAndThreadsTest, AJoinRefusedReloadsTheListBeforeSayingSo) {

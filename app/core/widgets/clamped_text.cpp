@@ -29,6 +29,16 @@ void ClampedText::setText(const QString& text) {
     update();
 }
 
+void ClampedText::setMaxLines(int maxLines) {
+    maxLines = std::max(1, maxLines);
+    if (maxLines == maxLines_) {
+        return;
+    }
+    maxLines_ = maxLines;
+    updateGeometry();
+    update();
+}
+
 void ClampedText::setColor(std::optional<QColor> colour) {
     colour_.set(this, colour);
     update();

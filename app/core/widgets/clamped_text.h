@@ -28,6 +28,7 @@ public:
     void setText(const QString& text);
     void setColor(std::optional<QColor> colour);
     int maxLines() const { return maxLines_; }
+    void setMaxLines(int maxLines);
     // Where the lines stand across the width (left by default).
     void setAlignment(Qt::Alignment alignment);
     // Each line `factor` times the font's size tall (none: the font's own line spacing).

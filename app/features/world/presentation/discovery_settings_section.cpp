@@ -2,9 +2,10 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -17,6 +18,7 @@
 #include "core/theme/zt_tokens.h"
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/text_limit.h"
 #include "core/widgets/theme_follow.h"
 #include "core/widgets/toggles.h"
 #include "features/chat/data/repositories/chat_repository.h"
@@ -57,16 +59,23 @@ private:
     std::function<void()> onTap_;
 };
 
-QWidget* switchRow(const QString& title, const QString& subtitle, ZtSwitch* toggle, QWidget* parent) {
+// The most user-perceived characters of a tagline.
+constexpr int kTaglineMax = 200;
+
+QWidget* switchRow(const CatalogueText& title, const CatalogueText& subtitle, ZtSwitch* toggle,
+                   QWidget* parent) {
     auto* row = new QWidget(parent);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(16, 6, 16, 6);
     line->setSpacing(12);
     const ZtTokens& tokens = zt(parent);
+    const AppLocalizations& catalogue = AppLocalizations::of(parent);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(worldLabel(title, 15, QFont::Normal, tokens.colors.ink, row));
-    texts->addWidget(worldLabel(subtitle, 12, QFont::Normal, tokens.colors.inkMuted, row));
+    texts->addWidget(
+        followMadeText(worldLabel(title(catalogue), 15, QFont::Normal, tokens.colors.ink, row), title));
+    texts->addWidget(followMadeText(
+        worldLabel(subtitle(catalogue), 12, QFont::Normal, tokens.colors.inkMuted, row), subtitle));
     line->addLayout(texts, 1);
     toggle->setParent(row);
     line->addWidget(toggle, 0, Qt::AlignVCenter);
@@ -142,13 +151,37 @@ DiscoverySettingsSection::DiscoverySettingsSection(Chat chat, std::function<void
     ticker_ = clock.createTimer([this] { syncBoost(); });
     build();
     shownTagline_ = chat_.tagline;
-    tagline_->setText(chat_.tagline.value_or(QString()));
+    tagline_->setPlainText(chat_.tagline.value_or(QString()));
     sync();
     restartTicker();
     connect(&SessionsSwitch::on(), &FeatureSwitch::valueChanged, this, [this] { sync(); });
+    // A language picked while the page is open: the lists' "Any" and the boost and session rows,
+    // which are set from the chat's state, are read again (the labels follow by themselves).
+    followLanguageChanges(
+        this,
+        [this] {
+            const AppLocalizations& texts = AppLocalizations::of(this);
+            language_->setItemText(0, texts.worldAny());
+            genre_->setItemText(0, texts.worldAny());
+            sync();
+        },
+        "world-listing");
 }
 
 DiscoverySettingsSection::~DiscoverySettingsSection() = default;
+
+bool DiscoverySettingsSection::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == tagline_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (tagline_->isEnabled()) {
+                submitTagline();
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 QDateTime DiscoverySettingsSection::now() const {
     return (services_.clock ? *services_.clock : async::defaultClock()).now();
@@ -164,31 +197,32 @@ void DiscoverySettingsSection::build() {
     discoverable_ = new ZtSwitch;
     discoverable_->setObjectName(u"world-setting-discoverable"_s);
     connect(discoverable_, &QAbstractButton::clicked, this, [this](bool on) { setDiscoverable(on); });
-    column->addWidget(switchRow(texts.worldSettingDiscoverable(), texts.worldSettingDiscoverableSubtitle(),
-                                discoverable_, this));
+    column->addWidget(switchRow(&AppLocalizations::worldSettingDiscoverable,
+                                &AppLocalizations::worldSettingDiscoverableSubtitle, discoverable_, this));
     public_ = new ZtSwitch;
     public_->setObjectName(u"world-setting-public"_s);
     connect(public_, &QAbstractButton::clicked, this, [this](bool on) { setPublic(on); });
-    column->addWidget(
-        switchRow(texts.worldSettingPublic(), texts.worldSettingPublicSubtitle(), public_, this));
+    column->addWidget(switchRow(&AppLocalizations::worldSettingPublic,
+                                &AppLocalizations::worldSettingPublicSubtitle, public_, this));
 
     listing_ = new QWidget(this);
     auto* listing = new QVBoxLayout(listing_);
     listing->setContentsMargins(0, 0, 0, 0);
     listing->setSpacing(0);
     listing->addWidget(worldDivider(listing_));
-    auto comboRow = [&](const QString& title, QComboBox*& combo, const QString& name) {
+    auto comboRow = [&](const CatalogueText& title, QComboBox*& combo, const QString& name) {
         auto* row = new QWidget(listing_);
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(16, 6, 16, 6);
-        line->addWidget(worldLabel(title, 15, QFont::Normal, tokens.colors.ink, row), 1);
+        line->addWidget(
+            followMadeText(worldLabel(title(texts), 15, QFont::Normal, tokens.colors.ink, row), title), 1);
         combo = new QComboBox(row);
         combo->setObjectName(name);
         combo->addItem(texts.worldAny(), QVariant());
         line->addWidget(combo);
         listing->addWidget(row);
     };
-    comboRow(texts.worldSettingLanguage(), language_, u"world-setting-language"_s);
+    comboRow(&AppLocalizations::worldSettingLanguage, language_, u"world-setting-language"_s);
     for (const auto& [code, name] : worldLanguages()) {
         language_->addItem(name, code);
     }
@@ -196,7 +230,7 @@ void DiscoverySettingsSection::build() {
         const QVariant code = language_->itemData(index);
         chooseLanguage(code.isValid() ? std::optional<QString>(code.toString()) : std::nullopt);
     });
-    comboRow(texts.worldSettingGenre(), genre_, u"world-setting-genre"_s);
+    comboRow(&AppLocalizations::worldSettingGenre, genre_, u"world-setting-genre"_s);
     for (const QString& key : worldGenres()) {
         genre_->addItem(genreLabel(key), key);
     }
@@ -219,16 +253,20 @@ void DiscoverySettingsSection::build() {
                                                       tokens.colors.inkMuted, taglineBox),
                                            &AppLocalizations::worldSettingTaglineSubtitle));
     heading->addLayout(headingTexts, 1);
-    tagline_ = new QLineEdit(taglineBox);
+    tagline_ = new QPlainTextEdit(taglineBox);
     tagline_->setObjectName(u"world-setting-tagline"_s);
-    tagline_->setMaxLength(200);
+    tagline_->setTabChangesFocus(true);
+    // Two lines high; a longer tagline scrolls within them.
+    tagline_->setFixedHeight(tagline_->fontMetrics().lineSpacing() * 2 + 16);
+    tagline_->installEventFilter(this);
     followPlaceholder(tagline_, &AppLocalizations::worldSettingTaglineHint);
+    auto* taglineLimit = new PlainTextLimit(tagline_, kTaglineMax);
     if (services_.suggestTagline) {
         QPointer<DiscoverySettingsSection> self(this);
         AiSuggestButton::Settings settings;
         settings.kind = AiDraftKind::chat;
         settings.field = tagline_;
-        settings.maxCharacters = 200;
+        settings.maxCharacters = kTaglineMax;
         settings.request = [self]() -> QCoro::Task<QString> {
             if (!self) {
                 co_return QString();
@@ -252,15 +290,21 @@ void DiscoverySettingsSection::build() {
     taglineSave_->setAutoRaise(true);
     field->addWidget(taglineSave_);
     taglineColumn->addLayout(field);
-    connect(tagline_, &QLineEdit::returnPressed, this, [this] { submitTagline(); });
+    taglineCount_ = worldLabel(QString(), 12, QFont::Normal, tokens.colors.inkMuted, taglineBox);
+    taglineCount_->setObjectName(u"world-setting-tagline-count"_s);
+    taglineCount_->setAlignment(Qt::AlignRight);
+    taglineColumn->addWidget(taglineCount_);
+    const auto count = [this](int n) { taglineCount_->setText(u"%1/%2"_s.arg(n).arg(kTaglineMax)); };
+    connect(taglineLimit, &PlainTextLimit::counted, this, count);
+    count(taglineLimit->count());
     connect(taglineSave_, &QToolButton::clicked, this, [this] { submitTagline(); });
     listing->addWidget(taglineBox);
 
     mature_ = new ZtSwitch;
     mature_->setObjectName(u"world-setting-mature"_s);
     connect(mature_, &QAbstractButton::clicked, this, [this](bool on) { setMature(on); });
-    listing->addWidget(
-        switchRow(texts.worldSettingMature(), texts.worldSettingMatureSubtitle(), mature_, listing_));
+    listing->addWidget(switchRow(&AppLocalizations::worldSettingMature,
+                                 &AppLocalizations::worldSettingMatureSubtitle, mature_, listing_));
     listing->addWidget(worldDivider(listing_));
 
     auto* boost = new TapRow([this] { async::detach(openBoost(), u"DiscoverySettings"_s); }, listing_);
@@ -312,8 +356,8 @@ void DiscoverySettingsSection::setChat(const Chat& chat) {
     const std::optional<QDateTime> boostBefore = chat_.boostExpiresAt;
     // The field takes a new tagline only while it still holds the one shown before.
     const QString before = shownTagline_.value_or(QString());
-    if (chat.tagline != shownTagline_ && tagline_->text() == before) {
-        tagline_->setText(chat.tagline.value_or(QString()));
+    if (chat.tagline != shownTagline_ && tagline_->toPlainText() == before) {
+        tagline_->setPlainText(chat.tagline.value_or(QString()));
     }
     shownTagline_ = chat.tagline;
     chat_ = chat;
@@ -401,7 +445,7 @@ void DiscoverySettingsSection::setMature(bool on) {
 }
 
 void DiscoverySettingsSection::submitTagline() {
-    async::detach(save({{"tagline"_L1, tagline_->text().trimmed()}}), u"DiscoverySettings"_s);
+    async::detach(save({{"tagline"_L1, tagline_->toPlainText().trimmed()}}), u"DiscoverySettings"_s);
 }
 
 QCoro::Task<void> DiscoverySettingsSection::onDiscoverableChanged(bool on) {

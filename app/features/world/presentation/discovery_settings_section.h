@@ -28,7 +28,7 @@
 
 class QComboBox;
 class QLabel;
-class QLineEdit;
+class QPlainTextEdit;
 class QToolButton;
 class QVBoxLayout;
 
@@ -74,6 +74,12 @@ public:
                              DiscoverySettingsServices services, QWidget* parent = nullptr);
     ~DiscoverySettingsSection() override;
 
+protected:
+    // Enter in the tagline field saves it (the keyboard's done action), Shift+Enter too: a tagline is
+    // one line that wraps.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+public:
     // The chat the host holds now.
     void setChat(const Chat& chat);
     const Chat& chat() const { return chat_; }
@@ -90,7 +96,9 @@ public:
     ZtSwitch* discoverableSwitch() const { return discoverable_; }
     ZtSwitch* publicSwitch() const { return public_; }
     ZtSwitch* matureSwitch() const { return mature_; }
-    QLineEdit* taglineField() const { return tagline_; }
+    QPlainTextEdit* taglineField() const { return tagline_; }
+    // The typed and allowed characters under the tagline field.
+    QLabel* taglineCount() const { return taglineCount_; }
     QLabel* boostTitle() const { return boostTitle_; }
     QWidget* sessionRow() const { return sessionRow_; }
     bool listingShown() const;
@@ -124,8 +132,9 @@ private:
     QWidget* listing_ = nullptr;
     QComboBox* language_ = nullptr;
     QComboBox* genre_ = nullptr;
-    QLineEdit* tagline_ = nullptr;
+    QPlainTextEdit* tagline_ = nullptr;
     QToolButton* taglineSave_ = nullptr;
+    QLabel* taglineCount_ = nullptr;
     QWidget* suggest_ = nullptr;
     QLabel* boostTitle_ = nullptr;
     QLabel* boostSubtitle_ = nullptr;

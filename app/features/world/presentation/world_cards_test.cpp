@@ -303,5 +303,32 @@ TEST_F(CardTextsTest, TheThreadsLineFoldsOutAndInOverItsTime) {
     EXPECT_FALSE(WorldThreadsLine::moving(line.snapshot(*texts_), 0));
 }
 
+// The fold eases out (a cubic): a quarter of the way into its time it has covered most of the
+// height; and while the platform asks for no animations a toggle changes the line at once.
+TEST_F(CardTextsTest, TheThreadsLineEasesOutAndFollowsTheNoAnimationsSetting) {
+    int calls = 0;
+    WorldThreadsLine line(u"c1"_s, 2, [&](QString) {
+        return answerWith(&calls, QList<ThreadSummary>{ThreadSummary{}, ThreadSummary{}});
+    });
+    line.toggle();
+    ASSERT_TRUE(testing::spinUntil([&] { return line.load() == WorldThreadsLine::Load::done; }));
+    line.toggle();  // folded again, at once
+    const double width = 400;
+    const double folded = WorldThreadsLine::height(line.snapshot(*texts_), width);
+    line.toggle(1000);
+    const double open = WorldThreadsLine::height(line.snapshot(*texts_), width);
+    ASSERT_GT(open, folded);
+    const double quarter =
+        WorldThreadsLine::shownHeight(line.snapshot(*texts_), width, 1000 + WorldThreadsLine::kFoldMs / 4);
+    const double eased = 1 - 0.75 * 0.75 * 0.75;
+    EXPECT_NEAR((quarter - folded) / (open - folded), eased, 0.02);
+
+    WorldThreadsLine::motion().force(true);
+    line.toggle(2000);
+    EXPECT_DOUBLE_EQ(WorldThreadsLine::shownHeight(line.snapshot(*texts_), width, 2000), folded);
+    EXPECT_FALSE(WorldThreadsLine::moving(line.snapshot(*texts_), 2000));
+    WorldThreadsLine::motion().clear();
+}
+
 }  // namespace
 }  // namespace zt

@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -352,7 +354,7 @@ TEST_F(ListingSectionTest, EachControlSavesOnlyItsKeys) {
         {"adult mark", [](auto& s) { s.setMature(true); }, map({{"mature", true}})},
         {"blank tagline",
          [](auto& s) {
-             s.taglineField()->setText(u"   "_s);
+             s.taglineField()->setPlainText(u"   "_s);
              s.submitTagline();
          },
          map({{"tagline", u""_s}})},
@@ -427,15 +429,64 @@ TEST_F(ListingSectionTest, RefusalsAsListingOrEditAndTheAdultRetry) {
 
 TEST_F(ListingSectionTest, TheTaglineTakesANewValueOnlyWhileNotEdited) {
     DiscoverySettingsSection* s = section(chat_);
-    EXPECT_EQ(s->taglineField()->text(), u"Pull up a chair"_s);
+    EXPECT_EQ(s->taglineField()->toPlainText(), u"Pull up a chair"_s);
     Chat changed = chat_;
     changed.tagline = u"Fresh bread daily"_s;
     s->setChat(changed);
-    EXPECT_EQ(s->taglineField()->text(), u"Fresh bread daily"_s);
-    s->taglineField()->setText(u"Half-typed"_s);
+    EXPECT_EQ(s->taglineField()->toPlainText(), u"Fresh bread daily"_s);
+    s->taglineField()->setPlainText(u"Half-typed"_s);
     changed.tagline = u"Another line"_s;
     s->setChat(changed);
-    EXPECT_EQ(s->taglineField()->text(), u"Half-typed"_s);
+    EXPECT_EQ(s->taglineField()->toPlainText(), u"Half-typed"_s);
+    // The field counts what is typed against its limit of 200.
+    EXPECT_EQ(s->taglineCount()->text(), u"10/200"_s);
+    s->taglineField()->setPlainText(QString(250, u'a'));
+    EXPECT_EQ(s->taglineField()->toPlainText().size(), 200);
+    EXPECT_EQ(s->taglineCount()->text(), u"200/200"_s);
+}
+
+// The tagline field is two lines high, and Enter (the done key) saves the trimmed text.
+TEST_F(ListingSectionTest, TheTaglineFieldIsTwoLinesAndEnterSavesIt) {
+    Chat listed = chat_;
+    listed.discoverable = true;
+    DiscoverySettingsSection* s = section(listed);
+    QPlainTextEdit* field = s->taglineField();
+    const int line = field->fontMetrics().lineSpacing();
+    EXPECT_GE(field->height(), 2 * line);
+    EXPECT_LT(field->height(), 3 * line + 16);
+    field->setPlainText(u"  Tea at dusk  "_s);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(testing::spinUntil([&] { return saved_.size() == 1; }));
+    EXPECT_EQ(saved_.first(), map({{"tagline", u"Tea at dusk"_s}}));
+    EXPECT_EQ(field->toPlainText(), u"  Tea at dusk  "_s) << "Enter adds no line break";
+}
+
+// A language picked while the chat settings are open: the switch rows, the lists' "Any" and the
+// boost row read the new catalogue.
+TEST_F(ListingSectionTest, TheSectionFollowsAChangeOfTheLanguage) {
+    Chat listed = chat_;
+    listed.discoverable = true;
+    DiscoverySettingsSection* s = section(listed);
+    auto* scope = window_.window()->findChild<LocalizationScope*>();
+    ASSERT_NE(scope, nullptr);
+    scope->setLanguage(u"fr");
+    const std::unique_ptr<AppLocalizations> french = lookupAppLocalizations(u"fr");
+    const auto shows = [&](const QString& text) {
+        for (QLabel* label : s->findChildren<QLabel*>()) {
+            if (label->text() == text) {
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(testing::spinUntil([&] { return shows(french->worldSettingDiscoverable()); }));
+    EXPECT_TRUE(shows(french->worldSettingPublicSubtitle()));
+    EXPECT_TRUE(shows(french->worldSettingMature()));
+    EXPECT_TRUE(shows(french->worldSettingLanguage()));
+    EXPECT_EQ(s->findChild<QComboBox*>(u"world-setting-genre"_s)->itemText(0), french->worldAny());
+    EXPECT_EQ(s->boostTitle()->text(), french->worldBoostChat());
+    scope->setLanguage(u"en");
 }
 
 TEST_F(ListingSectionTest, TheBoostRowCountsDownAndTheSessionRowFollowsTheSwitch) {

@@ -52,9 +52,14 @@ WorldThreadsLine::Loader WorldThreadsLine::fromLocator() {
     };
 }
 
+MotionOverride& WorldThreadsLine::motion() {
+    static MotionOverride override;
+    return override;
+}
+
 void WorldThreadsLine::toggle(qint64 nowMs) {
     fromHeight_ = settledHeight(expanded_, load_, threads_.size());
-    toggledAtMs_ = nowMs;
+    toggledAtMs_ = motion().reduced() ? -1 : nowMs;
     expanded_ = !expanded_;
     if (expanded_ && load_ == Load::none) {
         load_ = Load::running;
@@ -148,11 +153,22 @@ double progressOf(const WorldThreadsLine::Snapshot& line, qint64 nowMs, qint64 d
     return t * t * (3 - 2 * t);
 }
 
+// The fold eases out: fast at first, settling at the end.
+double foldOf(const WorldThreadsLine::Snapshot& line, qint64 nowMs) {
+    const double t = progressOf(line, nowMs, WorldThreadsLine::kFoldMs);
+    if (t >= 1) {
+        return 1;
+    }
+    const double linear = std::max(0.0, double(nowMs - line.toggledAtMs) / double(WorldThreadsLine::kFoldMs));
+    const double rest = 1 - linear;
+    return 1 - rest * rest * rest;
+}
+
 }  // namespace
 
 double WorldThreadsLine::shownHeight(const Snapshot& line, double width, qint64 nowMs) {
     const double settled = height(line, width);
-    const double t = progressOf(line, nowMs, kFoldMs);
+    const double t = foldOf(line, nowMs);
     return t >= 1 ? settled : line.fromHeight + (settled - line.fromHeight) * t;
 }
 
@@ -198,8 +214,8 @@ void WorldThreadsLine::paint(QPainter& painter, const QRectF& box, const Snapsho
     } else if (!line.message.isEmpty()) {
         painter.setFont(small);
         painter.setPen(tokens.colors.ink);
-        drawPreparedText(painter, QRectF(0, kHeaderHeight + 6, box.width(), kMessageHeight - 12), Qt::AlignVCenter,
-                         line.message);
+        drawPreparedText(painter, QRectF(0, kHeaderHeight + 6, box.width(), kMessageHeight - 12),
+                         Qt::AlignVCenter, line.message);
     } else {
         for (int i = 0; i < line.rows.size(); ++i) {
             const Row& row = line.rows[i];

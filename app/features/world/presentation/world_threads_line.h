@@ -25,6 +25,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/platform/platform_motion.h"
 #include "features/chat/domain/channels.h"
 
 class QPainter;
@@ -47,7 +48,10 @@ public:
     static Loader fromLocator();
 
     // `nowMs` (the host's monotonic time) starts the fold's motion; -1 changes at once.
+    // Without a time, or while the platform asks for no animations, the line changes at once.
     void toggle(qint64 nowMs = -1);
+    // Tests force motion on or off whatever the machine says.
+    static MotionOverride& motion();
     const QString& chatId() const { return chatId_; }
     int threadCount() const { return threadCount_; }
     bool expanded() const { return expanded_; }

@@ -217,6 +217,18 @@ AiQaScreen::AiQaScreen(QString chatId, QString chatTitle, Services services, QWi
     connect(&services_.modelSettings, &ModelSettingsNotifier::changed, this, &AiQaScreen::followSettings);
     followSettings();
     show(bloc_->state());
+    // A language picked while the page is open: the strip and the thinking and error rows are made
+    // from the catalogue by the page itself.
+    followLanguageChanges(
+        this,
+        [this] {
+            followSettings();
+            const AiQaState state = bloc_->state();
+            if (const auto* conversation = std::get_if<AiQaConversationState>(&state)) {
+                showRows(*conversation);
+            }
+        },
+        "ai-qa");
 }
 
 AiQaScreen::~AiQaScreen() {
@@ -310,10 +322,11 @@ QWidget* AiQaScreen::buildEmptyState() {
     auto* chips = new FlowBox(8, inner);
     chips->setObjectName(u"ai-qa-suggestions"_s);
     chips->setCentred(true);
-    const QString labels[] = {texts.suggestionWhatHappened(), texts.suggestionMainCharacters(),
-                              texts.suggestionKeyPlotPoints()};
+    const CatalogueText labels[] = {&AppLocalizations::suggestionWhatHappened,
+                                    &AppLocalizations::suggestionMainCharacters,
+                                    &AppLocalizations::suggestionKeyPlotPoints};
     for (int i = 0; i < 3; ++i) {
-        auto* chip = new QPushButton(labels[i], inner);
+        auto* chip = followMadeText(new QPushButton(labels[i](texts), inner), labels[i]);
         chip->setObjectName(u"ai-qa-suggestion-%1"_s.arg(i));
         chip->setCursor(Qt::PointingHandCursor);
         setThemedStyleSheet(chip, [](const ZtTokens& t) {

@@ -152,6 +152,19 @@ TEST_F(AiQaScreenTest, StripSaysWhoPays) {
     EXPECT_EQ(stripText(), u"Sending messages costs credits"_s);
 }
 
+// A language picked while the page is open: the strip and the suggestion chips read the new one.
+TEST_F(AiQaScreenTest, TheStripAndTheSuggestionsFollowAChangeOfTheLanguage) {
+    open();
+    auto* scope = host_->findChild<LocalizationScope*>();
+    ASSERT_NE(scope, nullptr);
+    scope->setLanguage(u"fr");
+    const std::unique_ptr<AppLocalizations> french = lookupAppLocalizations(u"fr");
+    ASSERT_TRUE(zt::testing::spinUntil([&] { return stripText() == french->aiCreditsDisclaimer(); }));
+    auto* chip = screen_->findChild<QPushButton*>(u"ai-qa-suggestion-0"_s);
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->text(), french->suggestionWhatHappened());
+}
+
 TEST_F(AiQaScreenTest, TheFieldGrowsToSixLinesEnterSendsAndABubbleIsCopied) {
     open();
     QPlainTextEdit& field = screen_->field();

@@ -1,5 +1,6 @@
 #include "features/chat/presentation/channels/channel_members_sheet.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
@@ -37,6 +38,9 @@ namespace zt {
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+// Below this available height the sheet is compact.
+constexpr int kCompactHeight = 420;
 
 template <typename T>
 T* registered() {
@@ -89,6 +93,7 @@ ChannelMembersPanel::ChannelMembersPanel(ChannelMembersParams params, ChatServic
         followMadeText(new ClampedText(texts.channelMembersEdit(), 4, 18, QFont::Bold, std::nullopt, this),
                        &AppLocalizations::channelMembersEdit);
     title->setObjectName(u"channel-members-title"_s);
+    title_ = title;
     titles->addWidget(title);
     auto* name = new ChannelNameLine(params_.channelName, params_.asks, false, 12,
                                      withAlpha(tokens.colors.ink, 0.6), u"channel-members-name-text"_s, this);
@@ -156,6 +161,53 @@ void ChannelMembersPanel::setQuery(const QString& text) {
 
 QStringList ChannelMembersPanel::shownIds() const {
     return shown_;
+}
+
+int ChannelMembersPanel::availableHeight() const {
+    // The surface caps the panel (a share of the window for the sheet, a fixed height for the
+    // dialog), and the window caps the surface.
+    int available = window()->height();
+    for (const QWidget* w = parentWidget(); w != nullptr && w != window(); w = w->parentWidget()) {
+        if (w->maximumHeight() < QWIDGETSIZE_MAX) {
+            available = std::min(available, w->maximumHeight());
+        }
+    }
+    return available;
+}
+
+void ChannelMembersPanel::followAvailableHeight() {
+    const bool compact = availableHeight() < kCompactHeight;
+    if (compact == compact_ && title_->maxLines() == (compact ? 2 : 4)) {
+        return;
+    }
+    compact_ = compact;
+    title_->setMaxLines(compact ? 2 : 4);
+    const QMargins margins = column_->contentsMargins();
+    column_->setContentsMargins(margins.left(), margins.top(), margins.right(), compact ? 4 : 12);
+}
+
+void ChannelMembersPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (window_ != window()) {
+        if (window_) {
+            window_->removeEventFilter(this);
+        }
+        window_ = window();
+        window_->installEventFilter(this);
+    }
+    followAvailableHeight();
+}
+
+void ChannelMembersPanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    followAvailableHeight();
+}
+
+bool ChannelMembersPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_.data() && event->type() == QEvent::Resize) {
+        followAvailableHeight();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QSize ChannelMembersPanel::sizeHint() const {

@@ -29,6 +29,7 @@ namespace zt {
 
 class ChatService;
 class IncomingJoinRequestsService;
+class ClampedText;
 class SearchField;
 
 struct ChannelMembersParams {
@@ -65,12 +66,21 @@ public:
     QCoro::Task<void> removeMember(QString userId);
 
     QSize sizeHint() const override;
+    // Below 420 of available height the title keeps two lines and the bottom space shrinks to 4.
+    bool compact() const { return compact_; }
 
 Q_SIGNALS:
     void rebuilt();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     bool shown() const;
+    int availableHeight() const;
+    void followAvailableHeight();
     QString nameOf(const QString& userId) const;
     bool anyoneButOwner() const;
     void rebuild();
@@ -87,6 +97,9 @@ private:
     QString query_;
     int tallest_ = 0;
     QVBoxLayout* column_ = nullptr;
+    ClampedText* title_ = nullptr;
+    QPointer<QWidget> window_;
+    bool compact_ = false;
     QWidget* body_ = nullptr;
     SearchField* search_ = nullptr;
     QStringList shown_;

@@ -92,6 +92,9 @@ ChannelsSettingsSection::ChannelsSettingsSection(Chat chat, QString viewer, int 
                             [this](const WebSocketResponsePtr& r) { onResponse(r); });
     }
     rebuild();
+    // Rows, people lines and action labels are made from the catalogue: a new language makes them anew.
+    followLanguageChanges(
+        this, [this] { rebuild(); }, "channels");
     async::detach(load(), QStringLiteral("ChannelsSectionLoad"));
 }
 

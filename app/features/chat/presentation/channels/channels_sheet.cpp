@@ -1,7 +1,9 @@
 #include "features/chat/presentation/channels/channels_sheet.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -41,8 +43,9 @@ constexpr double kSheetShare = 0.85;
 // size hint within the surface's limits.
 class ChannelsSurfaceBox : public QWidget {
 public:
-    ChannelsSurfaceBox(QWidget* content, bool dialog, int maxHeight)
-        : dialog_(dialog), maxHeight_(maxHeight), content_(content) {
+    // A sheet's cap is a share of `area` (the navigator), worked out again whenever it is resized.
+    ChannelsSurfaceBox(QWidget* content, bool dialog, int maxHeight, QWidget* area = nullptr)
+        : dialog_(dialog), maxHeight_(maxHeight), content_(content), area_(area) {
         setObjectName(u"channels-surface"_s);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -50,6 +53,9 @@ public:
         setMaximumHeight(maxHeight);
         if (dialog) {
             setMaximumWidth(kDialogWidth);
+        }
+        if (area_) {
+            area_->installEventFilter(this);
         }
     }
     QSize sizeHint() const override {
@@ -63,6 +69,18 @@ public:
     bool hasHeightForWidth() const override { return false; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (area_ && watched == area_.data() && event->type() == QEvent::Resize) {
+            const int cap = std::max(1, int(area_->height() * kSheetShare));
+            if (cap != maxHeight_) {
+                maxHeight_ = cap;
+                setMaximumHeight(cap);
+                updateGeometry();
+            }
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
     void paintEvent(QPaintEvent*) override {
         if (!dialog_) {
             return;
@@ -80,6 +98,7 @@ private:
     bool dialog_;
     int maxHeight_;
     QWidget* content_;
+    QPointer<QWidget> area_;
 };
 
 template <typename T>
@@ -133,8 +152,10 @@ async::SharedResult<QVariant> showChannelsSurface(QWidget* context, std::functio
             u"channels"_s);
     }
     const int cap = int(area * kSheetShare);
+    const QPointer<QWidget> follow(navigator);
     return showAppBottomSheet(
-        context, [content, cap] { return new ChannelsSurfaceBox(content(), false, cap); },
+        context,
+        [content, cap, follow] { return new ChannelsSurfaceBox(content(), false, cap, follow.data()); },
         BottomSheetOptions{.heightFactor = std::nullopt, .scrollControlled = true, .showDragHandle = true},
         u"channels"_s);
 }

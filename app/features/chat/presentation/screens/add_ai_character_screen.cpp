@@ -183,8 +183,9 @@ AddAiCharacterScreen::AddAiCharacterScreen(CharacterBloc& characters, MediaServi
         counter_->setText(u"%1/%2"_s.arg(TextRules::count(kept)).arg(kPromptMaxCharacters));
     });
     counter_->setText(u"0/%1"_s.arg(kPromptMaxCharacters));
-    add_ = new QPushButton(glyphIcon(Glyph::smartToyOutline, tokens.colors.onPrimary, 20),
-                           texts.addAiCharacter2(), setup_);
+    add_ = followMadeText(new QPushButton(glyphIcon(Glyph::smartToyOutline, tokens.colors.onPrimary, 20),
+                                          texts.addAiCharacter2(), setup_),
+                          &AppLocalizations::addAiCharacter2);
     setThemedIcon(add_, Glyph::smartToyOutline, &ThemeColors::onPrimary, 20);
     add_->setObjectName(u"add-ai-character-confirm"_s);
     add_->setProperty(ZtStyle::kButtonKind, u"filled"_s);
@@ -203,6 +204,15 @@ AddAiCharacterScreen::AddAiCharacterScreen(CharacterBloc& characters, MediaServi
     }
     showState(characters_.state());
     showStep();
+    // The list, its notices, the title and the chosen character's card are made from the catalogue:
+    // a language picked while the page is open makes them anew (the instructions typed stay).
+    followLanguageChanges(
+        this,
+        [this] {
+            showState(characters_.state());
+            showStep();
+        },
+        "add-ai-character");
 }
 
 AddAiCharacterScreen::~AddAiCharacterScreen() = default;

@@ -26,6 +26,7 @@
 #include "features/character/presentation/bloc/character_bloc.h"
 #include "features/character/testing/character_stand_in.h"
 #include "features/chat/presentation/widgets/chat_theme_scope.h"
+#include "l10n/localizations.h"
 #include "libs/async/detach.h"
 #include "testing/support/test_support.h"
 #include "tests/integration/transport_test_support.h"
@@ -143,6 +144,26 @@ TEST_F(AddAiCharacterScreenTest, OnATallWindowTheChosenCharactersCardKeepsItsOwn
     EXPECT_LE(card->height(), card->sizeHint().height());
     // The button follows the instructions, not the foot of the window.
     EXPECT_LT(screen->addButton()->geometry().bottom(), 700);
+}
+
+// A language picked while the page is open: the all-in-chat notice and the title read the new one.
+TEST_F(AddAiCharacterScreenTest, TheNoticeAndTheTitleFollowAChangeOfTheLanguage) {
+    AddAiCharacterScreen* screen = open({u"c1"_s, u"c2"_s, u"c3"_s, u"c4"_s});
+    auto* scope = window_.window()->findChild<LocalizationScope*>();
+    ASSERT_NE(scope, nullptr);
+    scope->setLanguage(u"fr");
+    const std::unique_ptr<AppLocalizations> french = lookupAppLocalizations(u"fr");
+    const auto shows = [&](const QString& text) {
+        for (QLabel* label : screen->findChildren<QLabel*>()) {
+            if (label->text() == text && label->isVisibleTo(screen)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(testing::spinUntil([&] { return shows(french->addAiCharacterAllInChat()); }));
+    EXPECT_TRUE(shows(french->selectAiCharacter()));
+    scope->setLanguage(u"en");
 }
 
 TEST_F(AddAiCharacterScreenTest, AllInTheChatShowsItsMessageAndNoList) {

@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/ai_consent/ai_features_views.h"
 #include "core/analytics/analytics.h"
 #include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/layout/content_box.h"
@@ -541,6 +542,11 @@ void ChatDetailScreen::build() {
             characters_->listen(this, [refreshAiButton](const ChatCharactersState&) { refreshAiButton(); }));
     }
     refreshAiButton();
+    // AI switched on or off elsewhere (the Profile's switch, another device) while the chat is open.
+    new RebuildOnAiFeatures(this, [this, refreshAiButton] {
+        refreshAiButton();
+        list_->setAiFeaturesOn(sources_.aiFeaturesOn && sources_.aiFeaturesOn());
+    });
 
     bottomButton_ = new QToolButton(area);
     bottomButton_->setObjectName(QStringLiteral("scrollToBottom"));

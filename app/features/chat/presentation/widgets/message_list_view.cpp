@@ -450,6 +450,14 @@ void MessageListView::setBlockedUserIds(const QSet<QString>& ids) {
         rebuild();
 }
 
+void MessageListView::setAiFeaturesOn(bool on) {
+    if (config_.aiFeaturesOn == on)
+        return;
+    config_.aiFeaturesOn = on;
+    if (hasState_)
+        rebuild();
+}
+
 bool MessageListView::needsCharacter() const {
     return config_.onAddCharacter && characters_.status == ChatCharactersStatus::success &&
            !characters_.hasCharacterOf(config_.me);

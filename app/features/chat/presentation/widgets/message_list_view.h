@@ -187,6 +187,8 @@ public:
     void setLoadMore(std::function<void()> loadMore) { loadMore_ = std::move(loadMore); }
     void setHighlightedMessageId(const std::optional<QString>& id);
     void setBlockedUserIds(const QSet<QString>& ids);
+    // AI switched on or off: the rows that offer AI (the "more" of an AI line) follow.
+    void setAiFeaturesOn(bool on);
     static constexpr qint64 kHoldMs = 500;
 
     enum class Page { loading, failure, empty, linesOnly, list };

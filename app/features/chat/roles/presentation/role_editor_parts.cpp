@@ -43,7 +43,8 @@ QString swatchLabel(quint32 argb) {
 ColorSwatch::ColorSwatch(QString label, QWidget* parent) : QAbstractButton(parent) {
     setToolTip(label);
     setAccessibleName(label);
-    setCheckable(false);
+    // Announced as a button that is selected or not.
+    setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFixedSize(kSize, kSize);
 }
@@ -52,7 +53,7 @@ void ColorSwatch::setLook(const QColor& fill, bool on, Icon icon) {
     fill_ = fill;
     on_ = on;
     icon_ = icon;
-    setAccessibleDescription(on ? QStringLiteral("selected") : QStringLiteral("not selected"));
+    setChecked(on);
     update();
 }
 

@@ -48,6 +48,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // A tap only asks; the row says which swatch is on (read-only rows stay as they are).
+    void nextCheckState() override {}
 
 private:
     QColor fill_;

@@ -155,6 +155,10 @@ RoleEditorScreen::RoleEditorScreen(Chat chat, std::optional<QString> viewer, std
         participants_ = people_.cachedParticipants(peopleChatId()).value_or(QList<ChatParticipant>());
     }
     sync();
+    // The title, the preview's placeholder name, the permission hints and the holders are set from
+    // the editor's state: a new language sets them again.
+    followLanguageChanges(
+        this, [this] { sync(); }, "role-editor");
     async::detach(loadPeople(), QStringLiteral("RoleEditorPeople"));
 }
 
@@ -168,8 +172,9 @@ QWidget* RoleEditorScreen::buildPermissions() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     for (const RolePermissionGroup group : allRolePermissionGroups()) {
-        QLabel* heading =
-            plainLabel(permissionGroupHeading(texts, group), 13, QFont::DemiBold, tokens.colors.primary, box);
+        QLabel* heading = followMadeText(
+            plainLabel(permissionGroupHeading(texts, group), 13, QFont::DemiBold, tokens.colors.primary, box),
+            [group](const AppLocalizations& t) { return permissionGroupHeading(t, group); });
         heading->setContentsMargins(0, 10, 0, 2);
         column->addWidget(heading);
         for (const RolePermission permission : rolePermissionsOf(group)) {
@@ -180,8 +185,9 @@ QWidget* RoleEditorScreen::buildPermissions() {
             line->setSpacing(12);
             auto* words = new QVBoxLayout;
             words->setSpacing(2);
-            words->addWidget(
-                plainLabel(permissionLabel(texts, permission), 15, QFont::Normal, tokens.colors.ink, row));
+            words->addWidget(followMadeText(
+                plainLabel(permissionLabel(texts, permission), 15, QFont::Normal, tokens.colors.ink, row),
+                [permission](const AppLocalizations& t) { return permissionLabel(t, permission); }));
             QLabel* hint =
                 plainLabel(permissionHint(texts, permission), 13, QFont::Normal, tokens.colors.inkMuted, row);
             hint->setWordWrap(true);
@@ -189,7 +195,9 @@ QWidget* RoleEditorScreen::buildPermissions() {
             line->addLayout(words, 1);
             auto* toggle = new ZtSwitch(row);
             toggle->setObjectName(QStringLiteral("role-perm-") + wire);
-            toggle->setAccessibleName(permissionLabel(texts, permission));
+            followLanguage(toggle, [toggle, permission](const AppLocalizations& t) {
+                toggle->setAccessibleName(permissionLabel(t, permission));
+            });
             connect(toggle, &QAbstractButton::clicked, this,
                     [this, permission] { togglePermission(permission); });
             line->addWidget(toggle, 0, Qt::AlignVCenter);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
@@ -30,6 +31,7 @@
 #include "features/chat/roles/presentation/roles_test_support.h"
 #include "features/chat/roles/presentation/roles_ui.h"
 #include "features/dice/presentation/widgets/dice_color_picker.h"
+#include "l10n/localizations.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
 #include "libs/async/fake_clock.h"
@@ -293,6 +295,50 @@ TEST_F(RolesPagesTest, OneRoleHasNoHintAndTwentyFiveHitTheLimit) {
     EXPECT_EQ(find<QLabel>(screen, u"roles-limit"_s)->text(), u"A chat can have up to 25 roles."_s);
 }
 
+TEST_F(RolesPagesTest, TheListFollowsAChangeOfTheLanguage) {
+    ChatRoles two({}, u"O"_s, {makeRole(u"r0"_s, u"Elder"_s), makeRole(u"r1"_s, u"Guest"_s)});
+    store_.put(u"c"_s, two);
+    api_->fetched = two;
+    RolesScreen* screen = openScreen(u"O"_s);
+    // A role without permissions: "Nobody yet · Tag only".
+    EXPECT_EQ(find<QLabel>(screen, u"role-count-r0"_s)->text(), u"Nobody yet \u00B7 Tag only"_s);
+    auto* scope = window_.window()->findChild<LocalizationScope*>();
+    ASSERT_NE(scope, nullptr);
+    scope->setLanguage(u"fr");
+    const std::unique_ptr<AppLocalizations> french = lookupAppLocalizations(u"fr");
+    ASSERT_TRUE(testing::spinUntil([&] {
+        QLabel* count = find<QLabel>(screen, u"role-count-r0"_s);
+        return count && count->text() == french->rolesMemberCount(0) + u" \u00B7 "_s + french->rolesTagOnly();
+    }));
+    auto* hint = find<InlineGlyphText>(screen, u"roles-drag-hint"_s);
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->text(), french->rolesDragHint());
+    scope->setLanguage(u"en");
+}
+
+TEST_F(RolesPagesTest, TheEditorFollowsAChangeOfTheLanguage) {
+    // The owner edits Guest: every permission is the owner's own, so each hint is the plain one.
+    RoleEditorScreen* editor = openEditor(u"O"_s, sampleRoles().roles()[3]);
+    auto* scope = window_.window()->findChild<LocalizationScope*>();
+    ASSERT_NE(scope, nullptr);
+    scope->setLanguage(u"fr");
+    const std::unique_ptr<AppLocalizations> french = lookupAppLocalizations(u"fr");
+    const auto shows = [&](const QString& text) {
+        for (QLabel* label : editor->findChildren<QLabel*>()) {
+            if (label->text() == text) {
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(testing::spinUntil([&] { return shows(permissionHint(*french, RolePermission::kick)); }));
+    EXPECT_TRUE(shows(permissionLabel(*french, RolePermission::ban)));
+    EXPECT_TRUE(shows(french->rolePermGroupPeople()));
+    EXPECT_EQ(editor->permissionSwitch(RolePermission::ban)->accessibleName(),
+              permissionLabel(*french, RolePermission::ban));
+    scope->setLanguage(u"en");
+}
+
 TEST_F(RolesPagesTest, ModeratorIsAddedOnceAtATime) {
     store_.put(u"c"_s, ChatRoles({}, u"O"_s, {}));
     api_->fetched = ChatRoles({}, u"O"_s, {});
@@ -410,6 +456,18 @@ TEST_F(RolesPagesTest, ARoleWithoutColourOpensOnNoColour) {
     auto* none = find<ColorSwatch>(editor, u"role-color-none"_s);
     ASSERT_NE(none, nullptr);
     EXPECT_TRUE(none->isOn());
+    // Announced as a selected button; the others as not selected.
+    QAccessibleInterface* announced = QAccessible::queryAccessibleInterface(none);
+    ASSERT_NE(announced, nullptr);
+    EXPECT_TRUE(announced->state().checkable);
+    EXPECT_TRUE(announced->state().checked);
+    auto* first = find<ColorSwatch>(editor, u"role-color-#2EAD6B"_s);
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(first)->state().checked);
+    // A tap chooses the colour: the chosen swatch is announced selected, "No colour" no longer.
+    first->click();
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(first)->state().checked);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(none)->state().checked);
 }
 
 TEST_F(RolesPagesTest, PermissionsTheViewerLacksCanOnlyBeSwitchedOff) {

@@ -121,6 +121,10 @@ RolesScreen::RolesScreen(Chat chat, std::optional<QString> viewer, ChatRolesStor
 
     loading_ = !actions_.current().has_value();
     rebuild();
+    // The rows, the drag hint and the count lines are made from the catalogue: a new language makes
+    // them anew, as a change of the roles does.
+    followLanguageChanges(
+        this, [this] { rebuild(); }, "roles");
     async::detach(reloadStep(), QStringLiteral("RolesScreenReload"));
 }
 

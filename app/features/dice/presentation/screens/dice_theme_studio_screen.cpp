@@ -251,7 +251,7 @@ DiceThemeStudioScreen::DiceThemeStudioScreen(QString initialSelectedId, DiceStud
     list_->viewport()->setAutoFillBackground(false);
     list_->setFrameShape(QFrame::NoFrame);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->setDelegate(DiceStudioGridRow::kKind, std::make_shared<DiceStudioGridKind>());
+    list_->setDelegate(DiceStudioGridRow::kKind, std::make_shared<DiceStudioGridKind>(this));
     list_->setDelegate(DiceStudioTextRow::kKind, std::make_shared<DiceStudioTextKind>());
     list_->setModel(model_.get());
     list_->viewport()->installEventFilter(this);

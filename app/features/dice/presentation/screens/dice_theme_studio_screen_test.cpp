@@ -289,6 +289,8 @@ TEST_F(DiceStudioTest, AFailedLoadThenASucceedingJobShowsTheContent) {
     EXPECT_EQ(s->view(), DiceThemeStudioScreen::View::error);
     EXPECT_FALSE(s->updateRequired());
     EXPECT_TRUE(s->findChild<QPushButton*>(u"dice-studio-retry"_s)->isVisibleTo(s));
+    EXPECT_TRUE(s->findChild<QWidget*>(u"dice-studio-error-icon"_s)->isVisibleTo(s));
+    EXPECT_FALSE(s->findChild<QWidget*>(u"dice-studio-update-icon"_s)->isVisibleTo(s));
     auto retried = testing::start(s->load());
     ASSERT_TRUE(testing::spinUntil([&] { return retried->done; }));
     EXPECT_EQ(s->view(), DiceThemeStudioScreen::View::error) << "failed again";
@@ -324,6 +326,9 @@ TEST_F(DiceStudioTest, NotFoundAsksForAnUpdateWithoutRetry) {
     EXPECT_FALSE(s->findChild<QPushButton*>(u"dice-studio-retry"_s)->isVisibleTo(s));
     EXPECT_EQ(s->findChild<QLabel*>(u"dice-studio-error-text"_s)->text(),
               u"Dice themes aren't available yet — please update the app."_s);
+    // An update icon, not the error icon.
+    EXPECT_TRUE(s->findChild<QWidget*>(u"dice-studio-update-icon"_s)->isVisibleTo(s));
+    EXPECT_FALSE(s->findChild<QWidget*>(u"dice-studio-error-icon"_s)->isVisibleTo(s));
     s->close();
     ASSERT_TRUE(testing::spinUntil([&] { return studio_->done; }));
 }

@@ -1,11 +1,13 @@
 #include "features/games/presentation/farkle_dice.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "core/theme/zt_tokens.h"
 #include "features/dice/presentation/painting/dice_mesh.h"
@@ -28,8 +30,10 @@ double easeOut(double t) {
 // One die: its own small widget, so a throw repaints the dice only; a button when the row is
 // tappable (enabled unless dimmed), an image otherwise.
 class FarkleDie : public QWidget {
+    Q_OBJECT
 public:
     FarkleDie(FarkleDice* row, int index) : QWidget(row), row_(row), index_(index) {
+        installDieAccessibility();
         setObjectName(QStringLiteral("farkle-die-") + QString::number(index));
         setAttribute(Qt::WA_TranslucentBackground);
     }
@@ -45,7 +49,13 @@ public:
         setFocusPolicy(tappable && !dimmed ? Qt::StrongFocus : Qt::NoFocus);
     }
     bool picked() const { return row_->input_.selected.contains(index_); }
+    bool inTappableRow() const { return bool(row_->input_.onTap); }
     bool tappable() const { return bool(row_->input_.onTap) && !row_->input_.dimmed.contains(index_); }
+    void tap() {
+        if (tappable()) {
+            row_->input_.onTap(index_);
+        }
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -57,7 +67,7 @@ protected:
         const double pick = row_->pickAt(index_);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setOpacity(in.dimmed.contains(index_) ? 0.5 : 1.0);
+        p.setOpacity(1.0 - 0.5 * row_->dimAt(index_));
         const double top = FarkleDice::kRaise * (1 - pick) +
                            (height() - size - 2 * FarkleDice::kBorder - FarkleDice::kRaise);
         const QRectF frame(0, top, size + 2 * FarkleDice::kBorder, size + 2 * FarkleDice::kBorder);
@@ -73,22 +83,75 @@ protected:
         row_->paintDie(p, index_, row_->throwAt());
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && tappable()) {
-            row_->input_.onTap(index_);
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+            tap();
         }
     }
     void keyPressEvent(QKeyEvent* event) override {
         if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Return) && tappable()) {
-            row_->input_.onTap(index_);
+            tap();
             return;
         }
         QWidget::keyPressEvent(event);
     }
 
 private:
+    static void installDieAccessibility();
+
     FarkleDice* row_;
     int index_;
 };
+
+namespace {
+
+// A die of a tappable row is a button (checked while picked, disabled while dimmed, pressed by the
+// press action); a die of a row of pictures is a graphic with its label.
+class FarkleDieAccessible : public QAccessibleWidget {
+public:
+    explicit FarkleDieAccessible(FarkleDie* die) : QAccessibleWidget(die, QAccessible::Button) {}
+
+    FarkleDie* die() const { return static_cast<FarkleDie*>(widget()); }
+
+    QAccessible::Role role() const override {
+        return die()->inTappableRow() ? QAccessible::Button : QAccessible::Graphic;
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (die()->inTappableRow()) {
+            s.checkable = true;
+            s.checked = die()->picked();
+        }
+        return s;
+    }
+    QStringList actionNames() const override {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (die()->tappable()) {
+            names.prepend(pressAction());
+        }
+        return names;
+    }
+    void doAction(const QString& name) override {
+        if (name == pressAction()) {
+            die()->tap();
+            return;
+        }
+        QAccessibleWidget::doAction(name);
+    }
+};
+
+QAccessibleInterface* dieFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("zt::FarkleDie") && object && object->isWidgetType()) {
+        return new FarkleDieAccessible(static_cast<FarkleDie*>(object));
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void FarkleDie::installDieAccessibility() {
+    static std::once_flag once;
+    std::call_once(once, [] { QAccessible::installFactory(dieFactory); });
+}
 
 FarkleDice::FarkleDice(FarkleDiceInput input, QWidget* parent, async::Clock* clock, DiceAtlasSource atlases)
     : QWidget(parent),
@@ -100,6 +163,7 @@ FarkleDice::FarkleDice(FarkleDiceInput input, QWidget* parent, async::Clock* clo
     ticker_ = clock_.createTimer([this] { tick(); });
     for (int i = 0; i < int(input_.faces.size()); ++i) {
         picks_.append({input_.selected.contains(i), -kPickMs});
+        dims_.append({input_.dimmed.contains(i), -kPickMs});
     }
     placeDice();
     load();
@@ -120,6 +184,14 @@ void FarkleDice::setInput(FarkleDiceInput input) {
         picks.append(was.first == picked ? was : std::pair<bool, qint64>{picked, now});
     }
     picks_ = picks;
+    QList<std::pair<bool, qint64>> dims;
+    for (int i = 0; i < int(input.faces.size()); ++i) {
+        const bool dimmed = input.dimmed.contains(i);
+        const std::pair<bool, qint64> was =
+            i < dims_.size() ? dims_[i] : std::pair<bool, qint64>{dimmed, -kPickMs};
+        dims.append(was.first == dimmed ? was : std::pair<bool, qint64>{dimmed, now});
+    }
+    dims_ = dims;
     input_ = std::move(input);
     placeDice();
     if (newTheme) {
@@ -226,13 +298,23 @@ double FarkleDice::pickAt(int index) const {
     return picked ? t : 1 - t;
 }
 
+double FarkleDice::dimAt(int index) const {
+    if (index < 0 || index >= dims_.size()) {
+        return 0;
+    }
+    const auto [dimmed, since] = dims_[index];
+    const double t = easeOut(double(clock_.monotonicMs() - since) / kPickMs);
+    return dimmed ? t : 1 - t;
+}
+
 bool FarkleDice::moving() const {
     if (throwSince_ && throwAt() < 1) {
         return true;
     }
     const qint64 now = clock_.monotonicMs();
-    return std::any_of(picks_.begin(), picks_.end(),
-                       [now](const std::pair<bool, qint64>& p) { return now - p.second < kPickMs; });
+    const auto recent = [now](const std::pair<bool, qint64>& p) { return now - p.second < kPickMs; };
+    return std::any_of(picks_.begin(), picks_.end(), recent) ||
+           std::any_of(dims_.begin(), dims_.end(), recent);
 }
 
 void FarkleDice::tick() {
@@ -276,3 +358,5 @@ void FarkleDice::paintDie(QPainter& painter, int index, double t) const {
 }
 
 }  // namespace zt
+
+#include "farkle_dice.moc"

@@ -2,7 +2,9 @@
 // A row of six-sided dice for the Farkle views: the rolled and kept dice of a card and the example
 // dice of the guide. Each die is the three-dimensional die of the dice renderer with the theme's face
 // atlas; a row can tumble through the seeded throw every client computes, and each die can be picked
-// (raised 5 px with a warning-coloured border), dimmed (half opacity, not tappable) and tapped.
+// (raised 5 px with a warning-coloured border), dimmed (half opacity, not tappable) and tapped. In a
+// tappable row each die is a button for assistive technology (checked while picked, disabled while
+// dimmed); otherwise a picture with its label.
 //
 //     FarkleDiceInput in{.faces = game.dice, .theme = theme, .seed = game.seed, .tumble = claimed,
 //                        .size = 40, .gap = 6, .onTap = [](int i) { ... }, .labelOf = dieLabel};
@@ -75,6 +77,8 @@ public:
     bool throwStarted() const { return throwSince_.has_value(); }
     // A picked die's raise and border, 0 … 1 on their 120 ms ease-out.
     double pickAt(int index) const;
+    // A dimmed die's fade to half opacity, 0 … 1 on the same 120 ms ease-out.
+    double dimAt(int index) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -101,6 +105,7 @@ private:
     bool plain_ = false;
     std::optional<qint64> throwSince_;
     QList<std::pair<bool, qint64>> picks_;  // per die: picked, since (monotonic ms)
+    QList<std::pair<bool, qint64>> dims_;   // per die: dimmed, since (monotonic ms)
     QList<FarkleDie*> dice_;
     std::unique_ptr<async::Timer> ticker_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

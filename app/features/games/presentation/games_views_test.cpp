@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLayout>
@@ -607,6 +608,42 @@ TEST_F(GamesViewsTest, PickedDiceRiseWithinTheirEaseAndDimmedDiceRefuseTaps) {
     EXPECT_GT(dice->pickAt(0), 0.5);
     clock_.advance(60);
     EXPECT_EQ(dice->pickAt(0), 1.0);
+
+    // For assistive technology each die is a button: checked while picked, disabled while dimmed.
+    QAccessibleInterface* picked =
+        QAccessible::queryAccessibleInterface(dice->findChild<QWidget*>(u"farkle-die-0"_s));
+    QAccessibleInterface* refused = QAccessible::queryAccessibleInterface(dimmed);
+    ASSERT_TRUE(picked && refused);
+    EXPECT_EQ(picked->role(), QAccessible::Button);
+    EXPECT_TRUE(picked->state().checked);
+    EXPECT_EQ(refused->role(), QAccessible::Button);
+    EXPECT_TRUE(refused->state().disabled);
+    EXPECT_FALSE(refused->state().checked);
+    picked->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    refused->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(taps, (QList<int>{0, 0}));
+
+    // Dimming fades to half opacity over the same ease.
+    in.dimmed = {1, 2};
+    dice->setInput(in);
+    EXPECT_EQ(dice->dimAt(1), 1.0) << "dimmed from the start";
+    EXPECT_EQ(dice->dimAt(2), 0.0);
+    clock_.advance(60);
+    EXPECT_GT(dice->dimAt(2), 0.5);
+    EXPECT_LT(dice->dimAt(2), 1.0);
+    clock_.advance(60);
+    EXPECT_EQ(dice->dimAt(2), 1.0);
+
+    // A row of pictures: each die is a graphic with its label.
+    FarkleDiceInput pictures;
+    pictures.faces = {3};
+    pictures.labelOf = in.labelOf;
+    auto* shown = new FarkleDice(pictures, &window_, &clock_, none);
+    QAccessibleInterface* picture =
+        QAccessible::queryAccessibleInterface(shown->findChild<QWidget*>(u"farkle-die-0"_s));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->role(), QAccessible::Graphic);
+    EXPECT_EQ(picture->text(QAccessible::Name), u"Die showing 3"_s);
 }
 
 TEST_F(GamesViewsTest, RefusalCodesReadAsTheirTexts) {

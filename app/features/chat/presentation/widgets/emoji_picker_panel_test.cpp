@@ -10,14 +10,16 @@
 
 #include <gtest/gtest.h>
 
-#include <QLineEdit>
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include "core/navigation/navigator.h"
@@ -282,6 +284,23 @@ TEST_F(EmojiPickerPanelTest, APressedCustomEmojiIsHighlightedWithRoundedCorners)
     EXPECT_EQ(host_.customs.first().id, u"e1"_s);
 }
 
+TEST_F(EmojiPickerPanelTest, TheAddTileAndCustomEmojisTellWhatTheyAreOnHover) {
+    loadEmojis({wire(u"e1"_s, u"laughcat"_s)});
+    EmojiTab* tab = open(false)->emojiTab();
+    tab->setShowNative(false);
+    auto* list = tab->findChild<PaintedList*>(u"emoji-custom-grid"_s);
+    ASSERT_TRUE(list);
+    testing::spinUntil([] { return false; }, 20);
+    const auto tipAt = [&](const QString& key) {
+        const QPoint at = tab->customGrid().cellRect(key).center().toPoint();
+        QHelpEvent hover(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(list->viewport(), &hover);
+        return QToolTip::text();
+    };
+    EXPECT_EQ(tipAt(u"emoji-add"_s), u"Add Emoji"_s);
+    EXPECT_EQ(tipAt(u"emoji-custom-e1"_s), u":laughcat:"_s);
+}
+
 TEST_F(EmojiPickerPanelTest, EmojisWithSkinTonesCarryAGreyCornerMark) {
     EmojiRecents(prefs_.get()).add(u"👍"_s);
     EmojiRecents(prefs_.get()).add(u"😀"_s);
@@ -342,7 +361,9 @@ TEST_F(EmojiPickerPanelTest, AHeldTonedEmojiOffersItsTonesSideBySide) {
     }
     EXPECT_EQ(strip->highlighted(), 2);
     const QImage shot = strip->grab().toImage();
-    const auto at = [&](QPoint p) { return shot.pixelColor((QPointF(p) * shot.devicePixelRatio()).toPoint()); };
+    const auto at = [&](QPoint p) {
+        return shot.pixelColor((QPointF(p) * shot.devicePixelRatio()).toPoint());
+    };
     EXPECT_EQ(at(strip->cellRect(0).topLeft() + QPoint(2, 2)), QColor(Qt::white));
     EXPECT_EQ(at(strip->cellRect(2).topLeft() + QPoint(5, 5)), QColor(0xE0, 0xE0, 0xE0));
     const QPointer<EmojiToneStrip> alive(strip);

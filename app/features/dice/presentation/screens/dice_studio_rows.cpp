@@ -108,11 +108,13 @@ public:
         }
         const QPointF at = device.map(box.topLeft());
         const QPoint origin(int(std::floor(at.x())) - 1, int(std::floor(at.y())) - 1);
-        const Look look{box.size(), tokens.colors.surface.rgba(), border.rgba(), width, tokens.borderRadius(12),
-                        fill, scale, at - QPointF(origin)};
+        const Look look{box.size(), tokens.colors.surface.rgba(), border.rgba(),
+                        width,      tokens.borderRadius(12),      fill,
+                        scale,      at - QPointF(origin)};
         auto found = std::find_if(kept_.begin(), kept_.end(), [&](const Kept& k) { return k.look == look; });
         if (found == kept_.end()) {
-            const QSize pixels(int(std::ceil(box.width() * scale)) + 3, int(std::ceil(box.height() * scale)) + 3);
+            const QSize pixels(int(std::ceil(box.width() * scale)) + 3,
+                               int(std::ceil(box.height() * scale)) + 3);
             if (pixels.width() > kMaxSide || pixels.height() > kMaxSide) {
                 paintBox(painter, box, tokens, fill, border, width);
                 return;
@@ -262,7 +264,8 @@ PaintedRow DiceStudioGridRow::row(const QString& key, QList<DiceStudioCell> cell
     return PaintedRow{key, kKind, data};
 }
 
-DiceStudioGridKind::DiceStudioGridKind() : boxes_(std::make_shared<DiceStudioBoxes>()) {}
+DiceStudioGridKind::DiceStudioGridKind(const QWidget* themed)
+    : boxes_(std::make_shared<DiceStudioBoxes>()), themed_(themed) {}
 
 DiceStudioGridKind::~DiceStudioGridKind() = default;
 
@@ -304,6 +307,7 @@ void DiceStudioGridKind::paint(QPainter& painter, const PaintedRow& row, const P
     const auto& data = dataAs<DiceStudioGridData>(row);
     const auto& layout = static_cast<const GridLayout&>(base);
     const ZtTokens& tokens = *context.tokens;
+    const QColor tertiary = themed_ ? diceTertiary(themed_) : tokens.colors.secondary;
     painter.setRenderHint(QPainter::Antialiasing);
     for (qsizetype i = 0; i < data.cells.size(); ++i) {
         const DiceStudioCell& cell = data.cells.at(i);
@@ -314,11 +318,12 @@ void DiceStudioGridKind::paint(QPainter& painter, const PaintedRow& row, const P
         switch (cell.kind) {
             case DiceStudioCell::Kind::die: {
                 boxes_->paint(painter, box, tokens, true,
-                              cell.selected ? tokens.colors.primary : tokens.colors.line, cell.selected ? 2.5 : 1);
+                              cell.selected ? tokens.colors.primary : tokens.colors.line,
+                              cell.selected ? 2.5 : 1);
                 paintSwatchAndName(painter, box, cell, layout.names.at(i), data.style, context);
                 const QFont badge = smallFont(cell.theme.custom);
                 painter.setFont(badge);
-                painter.setPen(cell.theme.custom ? tokens.colors.secondary : tokens.colors.inkMuted);
+                painter.setPen(cell.theme.custom ? tertiary : tokens.colors.inkMuted);
                 painter.drawText(QRectF(box.left(), box.top() + kNameTop + data.style.nameHeight() + 4,
                                         box.width(), QFontMetricsF(badge).height()),
                                  Qt::AlignCenter, cell.label);
@@ -338,7 +343,7 @@ void DiceStudioGridKind::paint(QPainter& painter, const PaintedRow& row, const P
                 const double top = box.top() + kNameTop + data.style.nameHeight() + 4;
                 const double line = std::max(12.0, metrics.height());
                 double x = box.center().x() - width / 2;
-                const QColor ink = cell.set.owned ? tokens.colors.primary : tokens.colors.secondary;
+                const QColor ink = cell.set.owned ? tokens.colors.primary : tertiary;
                 if (cell.set.owned) {
                     paintGlyph(painter, Glyph::check, QRectF(x, top + (line - 12) / 2, 12, 12),
                                tokens.colors.primary);
@@ -353,8 +358,7 @@ void DiceStudioGridKind::paint(QPainter& painter, const PaintedRow& row, const P
             case DiceStudioCell::Kind::painting: {
                 boxes_->paint(painter, box, tokens, true, tokens.colors.line, 1);
                 paintCentred(painter, box, cell.name, data.style, tokens, kRing, 10, [&](const QRectF& mark) {
-                    ProgressSpinner::paintArc(painter, mark, 2.5, tokens.colors.secondary,
-                                              phaseAt(context.nowMs));
+                    ProgressSpinner::paintArc(painter, mark, 2.5, tertiary, phaseAt(context.nowMs));
                 });
                 break;
             }

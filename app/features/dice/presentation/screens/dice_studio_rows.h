@@ -22,8 +22,10 @@
 #include <QFont>
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QWidget>
 #include <functional>
 #include <memory>
 
@@ -105,7 +107,9 @@ struct DiceStudioGridRow {
 
 class DiceStudioGridKind : public PaintedRowDelegate {
 public:
-    DiceStudioGridKind();
+    // `themed`: the widget whose theme gives the tiles their tertiary accent (own dice's badges,
+    // dice being painted, the prices of sets); without one, the tokens' secondary.
+    explicit DiceStudioGridKind(const QWidget* themed = nullptr);
     ~DiceStudioGridKind() override;
     std::shared_ptr<PaintedRowLayout> layout(const PaintedRow& row,
                                              const RowLayoutContext& context) const override;
@@ -117,7 +121,8 @@ public:
     std::optional<Qt::CursorShape> cursorAt(const PaintedRow& row, const PaintedRowLayout& layout,
                                             QPointF local) const override;
     bool selectable(const PaintedRow&) const override { return false; }
-    QList<AccessiblePart> accessibleParts(const PaintedRow& row, const PaintedRowLayout& layout) const override;
+    QList<AccessiblePart> accessibleParts(const PaintedRow& row,
+                                          const PaintedRowLayout& layout) const override;
     // The box of a cell of a laid-out row (row coordinates).
     static QRectF cellBox(const PaintedRowLayout& layout, int cell);
     // The bytes of the tiles' kept boxes.
@@ -125,6 +130,7 @@ public:
 
 private:
     std::shared_ptr<DiceStudioBoxes> boxes_;
+    QPointer<const QWidget> themed_;
 };
 
 // A line of the page's text: `factor` × the app's font, muted or in the ink, with room above and

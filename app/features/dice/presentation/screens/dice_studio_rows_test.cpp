@@ -9,7 +9,9 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QWidget>
 
+#include "core/theme/theme_scope.h"
 #include "features/dice/presentation/widgets/dice_theme_swatch.h"
 #include "libs/async/fake_clock.h"
 
@@ -117,11 +119,12 @@ TEST(DiceStudioRows, KeptBoxesStayBoundedAndOnlyForPlainTransforms) {
     tokens.colors.primary = QColor(0x6750A4);
     DiceStudioCell chosen = cellOf(DiceStudioCell::Kind::die, u"dice-tile-ruby"_s);
     chosen.selected = true;
-    const PaintedRow row = DiceStudioGridRow::row(
-        u"dice-grid:0"_s,
-        {chosen, cellOf(DiceStudioCell::Kind::die, u"dice-tile-ivory"_s),
-         cellOf(DiceStudioCell::Kind::painting, u"dice-painting"_s), cellOf(DiceStudioCell::Kind::add, u"dice-add"_s)},
-        DiceStudioStyle(), 4);
+    const PaintedRow row =
+        DiceStudioGridRow::row(u"dice-grid:0"_s,
+                               {chosen, cellOf(DiceStudioCell::Kind::die, u"dice-tile-ivory"_s),
+                                cellOf(DiceStudioCell::Kind::painting, u"dice-painting"_s),
+                                cellOf(DiceStudioCell::Kind::add, u"dice-add"_s)},
+                               DiceStudioStyle(), 4);
     const DiceStudioGridKind kept;
     const DiceStudioGridKind drawn;
     const auto layout = kept.layout(row, RowLayoutContext{540, &tokens, 1});
@@ -146,7 +149,8 @@ TEST(DiceStudioRows, KeptBoxesStayBoundedAndOnlyForPlainTransforms) {
     for (int i = 0; i < 100; ++i) {
         paint(kept, QPointF(i * 0.013, i * 0.007), 1);
     }
-    EXPECT_LE(kept.keptBytes(), qsizetype(24) * 4 * (DiceStudioGridRow::kMaxCell + 3) * (DiceStudioStyle().tileHeight() + 3));
+    EXPECT_LE(kept.keptBytes(),
+              qsizetype(24) * 4 * (DiceStudioGridRow::kMaxCell + 3) * (DiceStudioStyle().tileHeight() + 3));
 }
 
 TEST(DiceStudioRows, TheHeadingsDotFollowsItsText) {
@@ -180,6 +184,58 @@ TEST(DiceStudioRows, TheHeadingsDotFollowsItsText) {
     const int y = int(QFontMetricsF(QFont()).height() / 2);
     EXPECT_EQ(with.pixel(int(x), y), tokens.notice().rgb());
     EXPECT_EQ(without.pixel(int(x), y), QColor(Qt::white).rgb());
+}
+
+TEST(DiceStudioRows, BeingPaintedAndPricesWearTheThemesTertiary) {
+    // The painting ring and a set's price are in the tertiary colour of the studio's theme; the
+    // secondary stands in only where the theme has none.
+    ZtTokens tokens;
+    tokens.colors.surface = Qt::white;
+    tokens.colors.line = Qt::lightGray;
+    tokens.colors.ink = Qt::black;
+    tokens.colors.primary = QColor(0x6750A4);
+    tokens.colors.secondary = QColor(0x2050D0);
+    auto theme = std::make_shared<ToolkitTheme>();
+    theme->scheme.tertiary = QColor(0x10B020);
+    QWidget studio;
+    ThemeScope::install(&studio, theme);
+    DiceStudioCell price = cellOf(DiceStudioCell::Kind::set, u"dice-set-reef"_s);
+    price.label = u"25 credits"_s;
+    const PaintedRow row = DiceStudioGridRow::row(
+        u"dice-grid:0"_s, {cellOf(DiceStudioCell::Kind::painting, u"dice-painting"_s), price},
+        DiceStudioStyle(), 2);
+    const auto near = [](QRgb a, const QColor& b) {
+        return std::abs(qRed(a) - b.red()) + std::abs(qGreen(a) - b.green()) + std::abs(qBlue(a) - b.blue()) <
+               40;
+    };
+    const auto count = [&](const DiceStudioGridKind& kind, const QColor& colour, QRectF part) {
+        const auto layout = kind.layout(row, RowLayoutContext{300, &tokens, 1});
+        QImage image(300, int(layout->height), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        RowPaintContext context;
+        context.tokens = &tokens;
+        context.width = 300;
+        kind.paint(painter, row, *layout, context);
+        painter.end();
+        const QRect box = part.isNull() ? image.rect() : part.toAlignedRect();
+        int n = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int x = box.left(); x <= box.right(); ++x) {
+                n += near(image.pixel(x, y), colour) ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    const DiceStudioGridKind themed(&studio);
+    const auto layout = themed.layout(row, RowLayoutContext{300, &tokens, 1});
+    const QRectF ring = DiceStudioGridKind::cellBox(*layout, 0);
+    const QRectF set = DiceStudioGridKind::cellBox(*layout, 1);
+    EXPECT_GT(count(themed, theme->scheme.tertiary, ring), 8) << "the painting ring";
+    EXPECT_GT(count(themed, theme->scheme.tertiary, set), 5) << "the price";
+    EXPECT_EQ(count(themed, tokens.colors.secondary, QRectF()), 0);
+    const DiceStudioGridKind plain;
+    EXPECT_GT(count(plain, tokens.colors.secondary, ring), 8) << "no theme: the secondary";
 }
 
 }  // namespace

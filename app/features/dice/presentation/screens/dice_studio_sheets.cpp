@@ -576,7 +576,7 @@ QCoro::Task<std::optional<DiceAddChoice>> showDiceAddSheet(QWidget* context, int
                 auto* layout = new QHBoxLayout(row);
                 layout->setContentsMargins(20, 8, 20, 8);
                 layout->setSpacing(16);
-                layout->addWidget(new GlyphIcon(glyph, 24, tokens.colors.secondary, row));
+                layout->addWidget(new GlyphIcon(glyph, 24, diceTertiary(sheet), row));
                 auto* words = new QVBoxLayout;
                 words->addWidget(diceLabel(heading, row, 1.0, QFont::DemiBold));
                 words->addWidget(diceLabel(subtitle, row, 0.9, -1, tokens.colors.inkMuted));
@@ -623,12 +623,13 @@ QCoro::Task<std::optional<QString>> showDiceGenerateSheet(QWidget* context, int 
             column->addWidget(counter);
             column->addSpacing(4);
             auto* go = followMadeText(
-                button(texts.diceThemeGenerateButton(cost), "filled", Glyph::casino,
-                       tokens.colors.onSecondary, sheet, 46),
+                button(texts.diceThemeGenerateButton(cost), "filled", std::nullopt, QColor(), sheet, 46),
                 [a = cost](const AppLocalizations& t) { return t.diceThemeGenerateButton(a); });
             go->setObjectName(u"dice-generate-go"_s);
-            paintRole(go, QPalette::Button, &ThemeColors::secondary);
-            paintRole(go, QPalette::ButtonText, &ThemeColors::onSecondary);
+            paintRole(go, QPalette::Button, [go](const ZtTokens&) { return diceTertiary(go); });
+            paintRole(go, QPalette::ButtonText, [go](const ZtTokens&) { return diceOnTertiary(go); });
+            setThemedIcon(
+                go, Glyph::casino, [go](const ZtTokens&) { return diceOnTertiary(go); }, 18);
             go->setEnabled(false);
             column->addWidget(go);
             QObject::connect(field, &QLineEdit::textChanged, go, [go, counter](const QString& value) {

@@ -230,7 +230,11 @@ DiceThemeStudioScreen::DiceThemeStudioScreen(QString initialSelectedId, DiceStud
     errorColumn->setContentsMargins(32, 32, 32, 32);
     errorColumn->addStretch(1);
     errorIcon_ = new GlyphIcon(Glyph::errorOutline, 40, tokens.colors.danger, errorView_);
+    errorIcon_->setObjectName(u"dice-studio-error-icon"_s);
     errorColumn->addWidget(errorIcon_, 0, Qt::AlignHCenter);
+    updateIcon_ = new GlyphIcon(Glyph::systemUpdate, 40, tokens.colors.danger, errorView_);
+    updateIcon_->setObjectName(u"dice-studio-update-icon"_s);
+    errorColumn->addWidget(updateIcon_, 0, Qt::AlignHCenter);
     errorText_ = diceLabel(QString(), errorView_, 1.0);
     errorText_->setObjectName(u"dice-studio-error-text"_s);
     errorText_->setAlignment(Qt::AlignCenter);
@@ -251,7 +255,7 @@ DiceThemeStudioScreen::DiceThemeStudioScreen(QString initialSelectedId, DiceStud
     list_->viewport()->setAutoFillBackground(false);
     list_->setFrameShape(QFrame::NoFrame);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->setDelegate(DiceStudioGridRow::kKind, std::make_shared<DiceStudioGridKind>());
+    list_->setDelegate(DiceStudioGridRow::kKind, std::make_shared<DiceStudioGridKind>(this));
     list_->setDelegate(DiceStudioTextRow::kKind, std::make_shared<DiceStudioTextKind>());
     list_->setModel(model_.get());
     list_->viewport()->installEventFilter(this);
@@ -400,7 +404,8 @@ void DiceThemeStudioScreen::rebuild() {
     const View shown = view();
     stack->setCurrentIndex(shown == View::loading ? 0 : shown == View::error ? 1 : 2);
     errorText_->setText(updateRequired_ ? texts.diceThemesUnavailable() : error_.value_or(QString()));
-    static_cast<GlyphIcon*>(errorIcon_)->setVisible(true);
+    errorIcon_->setVisible(!updateRequired_);
+    updateIcon_->setVisible(updateRequired_);
     retry_->setVisible(!updateRequired_);
 
     const QString selected = effectiveSelectedId();

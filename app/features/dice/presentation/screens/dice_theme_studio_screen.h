@@ -176,6 +176,7 @@ private:
     QWidget* errorView_ = nullptr;
     QLabel* errorText_ = nullptr;
     QWidget* errorIcon_ = nullptr;
+    QWidget* updateIcon_ = nullptr;  // in place of the error icon when only an update helps
     QWidget* retry_ = nullptr;
     std::unique_ptr<PaintedListModel> model_;
     std::unique_ptr<DiceStudioSwatches> swatches_;

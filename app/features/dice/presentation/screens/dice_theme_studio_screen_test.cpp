@@ -10,17 +10,21 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-
 #include <QAccessible>
+#include <QApplication>
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
 
 #include "core/layout/text_scale.h"
+#include "core/theme/theme_engine.h"
+#include "core/theme/theme_scope.h"
+#include "core/theme/theme_spec.h"
 #include "core/widgets/controls_test_support.h"
 #include "core/widgets/painted_list.h"
 #include "features/dice/presentation/dice_stand_in_test.h"
@@ -285,6 +289,8 @@ TEST_F(DiceStudioTest, AFailedLoadThenASucceedingJobShowsTheContent) {
     EXPECT_EQ(s->view(), DiceThemeStudioScreen::View::error);
     EXPECT_FALSE(s->updateRequired());
     EXPECT_TRUE(s->findChild<QPushButton*>(u"dice-studio-retry"_s)->isVisibleTo(s));
+    EXPECT_TRUE(s->findChild<QWidget*>(u"dice-studio-error-icon"_s)->isVisibleTo(s));
+    EXPECT_FALSE(s->findChild<QWidget*>(u"dice-studio-update-icon"_s)->isVisibleTo(s));
     auto retried = testing::start(s->load());
     ASSERT_TRUE(testing::spinUntil([&] { return retried->done; }));
     EXPECT_EQ(s->view(), DiceThemeStudioScreen::View::error) << "failed again";
@@ -320,6 +326,9 @@ TEST_F(DiceStudioTest, NotFoundAsksForAnUpdateWithoutRetry) {
     EXPECT_FALSE(s->findChild<QPushButton*>(u"dice-studio-retry"_s)->isVisibleTo(s));
     EXPECT_EQ(s->findChild<QLabel*>(u"dice-studio-error-text"_s)->text(),
               u"Dice themes aren't available yet — please update the app."_s);
+    // An update icon, not the error icon.
+    EXPECT_TRUE(s->findChild<QWidget*>(u"dice-studio-update-icon"_s)->isVisibleTo(s));
+    EXPECT_FALSE(s->findChild<QWidget*>(u"dice-studio-error-icon"_s)->isVisibleTo(s));
     s->close();
     ASSERT_TRUE(testing::spinUntil([&] { return studio_->done; }));
 }
@@ -432,6 +441,27 @@ TEST_F(DiceStudioTest, OnlyAGenerateJobShortOfCreditsIsToppedUpAndRetried) {
     EXPECT_EQ(count(u"POST"_s, create), 4);
     EXPECT_EQ(count(u"POST"_s, create + "/upload"_L1), 1);
     EXPECT_EQ(count(u"POST"_s, create + "/custom%3Amoss/regenerate"_L1), 1);
+}
+
+TEST_F(DiceStudioTest, TheGenerateButtonWearsTheThemesTertiary) {
+    QFile file(testing::testDataDir() + u"/../../assets/themes/zantux.json"_s);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ThemeScope::install(
+        window_.window(),
+        ThemeEngine::build(ThemeSpec::fromJson(QJsonDocument::fromJson(file.readAll()).object())));
+    DiceThemeStudioScreen* s = open();
+    ASSERT_NE(s, nullptr);
+    auto describing = testing::start(s->openGenerate());
+    ASSERT_TRUE(testing::spinUntil([&] { return topName() == u"dice-generate"_s; }));
+    auto* go = window_.topContent()->findChild<QPushButton*>(u"dice-generate-go"_s);
+    ASSERT_NE(go, nullptr);
+    const auto theme = ThemeScope::of(go);
+    ASSERT_TRUE(theme && theme->scheme.tertiary.isValid());
+    ASSERT_NE(theme->scheme.tertiary, theme->scheme.secondary);
+    EXPECT_EQ(go->palette().color(QPalette::Button), theme->scheme.tertiary);
+    EXPECT_EQ(go->palette().color(QPalette::ButtonText), theme->scheme.onTertiary);
+    window_.navigator()->pop();
+    ASSERT_TRUE(testing::spinUntil([&] { return describing->done; }));
 }
 
 TEST_F(DiceStudioTest, ReadyMadeSets) {

@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+#include "core/theme/theme_scope.h"
+#include "core/theme/zt_tokens.h"
 #include "core/widgets/theme_follow.h"
 
 namespace zt {
@@ -24,6 +26,22 @@ QLabel* diceLabel(const QString& value, QWidget* parent, qreal factor, int weigh
         followRole(label, QPalette::WindowText, *colour);
     }
     return label;
+}
+
+QColor diceTertiary(const QWidget* context) {
+    const auto theme = ThemeScope::of(context);
+    if (theme && theme->scheme.tertiary.isValid()) {
+        return theme->scheme.tertiary;
+    }
+    return zt(context).colors.secondary;
+}
+
+QColor diceOnTertiary(const QWidget* context) {
+    const auto theme = ThemeScope::of(context);
+    if (theme && theme->scheme.tertiary.isValid() && theme->scheme.onTertiary.isValid()) {
+        return theme->scheme.onTertiary;
+    }
+    return zt(context).colors.onSecondary;
 }
 
 }  // namespace zt

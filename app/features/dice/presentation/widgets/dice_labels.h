@@ -21,4 +21,9 @@ QFont diceFont(QFont font, qreal factor, int weight = -1);
 QLabel* diceLabel(const QString& value, QWidget* parent, qreal factor = 1.0, int weight = -1,
                   std::optional<QColor> colour = std::nullopt);
 
+// The theme's tertiary colour in effect for `context` (the accent of dice being made and of own
+// dice), and what is drawn on it; the secondary pair where the theme has no tertiary.
+QColor diceTertiary(const QWidget* context);
+QColor diceOnTertiary(const QWidget* context);
+
 }  // namespace zt

@@ -412,31 +412,4 @@ void DiceRollView::paint(QPainter& painter, QPointF topLeft, double width, qint6
     painter.restore();
 }
 
-DiceRollWidget::DiceRollWidget(const DiceRoll& roll, bool animate, std::function<void()> onDone,
-                               QWidget* parent)
-    : QWidget(parent), view_(DiceRollView::create(roll, animate, std::move(onDone))) {
-    ticker_ = async::defaultClock().createTimer([this] {
-        update();
-        if (!view_->moving(async::defaultClock().monotonicMs()))
-            ticker_->cancel();
-    });
-    ticker_->startRepeating(16);
-}
-
-DiceRollWidget::~DiceRollWidget() = default;
-
-QSize DiceRollWidget::sizeHint() const {
-    return DiceRollView::sizeFor(view_->roll(), DiceRollView::kMaxWidth).toSize() + QSize(1, 1);
-}
-
-int DiceRollWidget::heightForWidth(int width) const {
-    return int(std::ceil(DiceRollView::sizeFor(view_->roll(), width).height()));
-}
-
-void DiceRollWidget::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    view_->paint(painter, QPointF(0, 0), width(), async::defaultClock().monotonicMs(), zt(this));
-}
-
 }  // namespace zt

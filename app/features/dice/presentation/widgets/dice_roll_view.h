@@ -8,18 +8,16 @@
 //     view->paint(painter, topLeft, width, nowMs, tokens);   // each frame, on the list's clock
 //
 // The view is a paint form: it draws inside its message row of the one list (no widget per row); the
-// row kind keeps one view per row key, made from the first roll it sees. `DiceRollWidget` is its widget
-// form. Before the dice show, every die's face atlas is taken from the atlas cache: when all are ready
-// the view shows at once; otherwise it waits for them, one die after another, and fades in over 200 ms
-// together with the start of the tumble. An atlas that cannot be made still reveals the roll, its dice
-// drawn on the painter's plain path. UI thread only.
+// row kind keeps one view per row key, made from the first roll it sees. Before the dice show, every die's
+// face atlas is taken from the atlas cache: when all are ready the view shows at once; otherwise it waits for
+// them, one die after another, and fades in over 200 ms together with the start of the tumble. An atlas that
+// cannot be made still reveals the roll, its dice drawn on the painter's plain path. UI thread only.
 
 #include <qcoro/qcorotask.h>
 
 #include <QPointF>
 #include <QSizeF>
 #include <QString>
-#include <QWidget>
 #include <functional>
 #include <limits>
 #include <map>
@@ -132,26 +130,6 @@ private:
     std::optional<qint64> fadeSince_;
     std::optional<qint64> tumbleSince_;
     bool done_ = false;
-};
-
-// The widget form: one roll on its own (outside the message list), driven by the app's clock.
-class DiceRollWidget : public QWidget {
-    Q_OBJECT
-public:
-    DiceRollWidget(const DiceRoll& roll, bool animate, std::function<void()> onDone = {},
-                   QWidget* parent = nullptr);
-    ~DiceRollWidget() override;
-    const DiceRollView& view() const { return *view_; }
-    QSize sizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    std::shared_ptr<DiceRollView> view_;
-    std::unique_ptr<async::Timer> ticker_;
 };
 
 }  // namespace zt

@@ -252,7 +252,7 @@ DiceStudioTile::DiceStudioTile(QWidget* parent) : QAbstractButton(parent) {
     column->addStretch(1);
     plus_ = new GlyphIcon(Glyph::add, 24, tokens.colors.inkMuted, this);
     column->addWidget(plus_, 0, Qt::AlignHCenter);
-    spinner_ = new ProgressSpinner(20, 2, tokens.colors.secondary, this);
+    spinner_ = new ProgressSpinner(20, 2, diceTertiary(parent ? parent : this), this);
     spinner_->hide();
     column->addWidget(spinner_, 0, Qt::AlignHCenter);
     text_ = new QLabel(this);

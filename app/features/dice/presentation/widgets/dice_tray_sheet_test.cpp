@@ -9,12 +9,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 
+#include "core/theme/theme_engine.h"
+#include "core/theme/theme_scope.h"
+#include "core/theme/theme_spec.h"
 #include "core/widgets/controls_test_support.h"
+#include "core/widgets/progress_spinner.h"
 #include "features/dice/data/dice_theme_storage.h"
 #include "features/dice/presentation/dice_stand_in_test.h"
 #include "features/dice/presentation/screens/dice_theme_studio_screen.h"
@@ -63,6 +69,24 @@ protected:
     testing::ControlsWindow window_;
     std::shared_ptr<testing::Pending<std::optional<DiceRollRequest>>> tray_;
 };
+
+TEST_F(DiceTrayTest, TheStudioTilesSpinnerWearsTheThemesTertiary) {
+    QFile file(testing::testDataDir() + u"/../../assets/themes/zantux.json"_s);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ThemeScope::install(
+        window_.window(),
+        ThemeEngine::build(ThemeSpec::fromJson(QJsonDocument::fromJson(file.readAll()).object())));
+    DiceTraySheet* s = open();
+    ASSERT_NE(s, nullptr);
+    auto* tile = s->findChild<QWidget*>(u"dice-tray-studio-tile"_s);
+    ASSERT_NE(tile, nullptr);
+    auto* spinner = tile->findChild<ProgressSpinner*>();
+    ASSERT_NE(spinner, nullptr);
+    const auto theme = ThemeScope::of(tile);
+    ASSERT_TRUE(theme && theme->scheme.tertiary.isValid());
+    ASSERT_NE(theme->scheme.tertiary, theme->scheme.secondary);
+    EXPECT_EQ(spinner->effectiveColor(), theme->scheme.tertiary);
+}
 
 TEST_F(DiceTrayTest, SeedsFromTheTextOrTheLastNotation) {
     const struct {

@@ -407,6 +407,7 @@ void EmojiTab::rebuildCustom() {
     PickerCell add;
     add.kind = PickerCell::Kind::add;
     add.key = u"emoji-add"_s;
+    add.tip = AppLocalizations::of(this).addEmoji();
     cells.append(add);
     customGrid_->setSections(
         {PickerSection::header(u"my-emojis"_s, std::nullopt, AppLocalizations::of(this).myEmojis()),
@@ -465,15 +466,18 @@ void EmojiTab::showTones(const PickerCell& cell, const QRect& anchor) {
         return;
     const QString base = record->emoji;
     const QPointer<EmojiTab> self(this);
-    auto* strip = new EmojiToneStrip(QStringList{base} + record->tones, [self, base](const QString& variant) {
-        if (!self)
-            return;
-        self->recents_->add(base);
-        if (self->searching())
-            self->rebuildNative();
-        if (self->onEmoji_)
-            self->onEmoji_(variant);
-    }, this);
+    auto* strip = new EmojiToneStrip(
+        QStringList{base} + record->tones,
+        [self, base](const QString& variant) {
+            if (!self)
+                return;
+            self->recents_->add(base);
+            if (self->searching())
+                self->rebuildNative();
+            if (self->onEmoji_)
+                self->onEmoji_(variant);
+        },
+        this);
     strip->popupOver(anchor);
 }
 

@@ -265,7 +265,7 @@ public:
         const PickerCell& cell = dataAs<CellRow>(row).cells.at(part - 1);
         if (cell.kind == PickerCell::Kind::emoji && cell.emoji)
             return u':' + cell.emoji->slug + u':';
-        return {};
+        return cell.tip;
     }
 
     std::optional<Qt::CursorShape> cursorAt(const PaintedRow& row, const PaintedRowLayout& base,

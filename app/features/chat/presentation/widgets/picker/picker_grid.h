@@ -40,6 +40,7 @@ struct PickerCell {
     Kind kind = Kind::glyph;
     QString key;   // the cell's identity ("emoji-result-😀", "sticker-recent-<id>")
     QString text;  // the glyph's emoji text; the add tile's caption
+    QString tip;   // the add tile's tooltip (none: no tooltip)
     std::optional<CustomEmoji> emoji;
     std::optional<GifResult> gif;
     bool favorite = false;

@@ -12,6 +12,14 @@ inline constexpr char kQuitAfterShowVariable[] = "ZANTUX_QUIT_AFTER_SHOW";
 // The start-up benchmark times the process to that line.
 inline constexpr char kReportShownVariable[] = "ZANTUX_REPORT_SHOWN";
 
+// Test hook: when this environment variable names a file, the host writes into it, whenever it changes
+// (looked at twice a second), what its window shows, one item a line, positions in screen pixels:
+//   screen <name>            a screen on view (a shown widget whose class name ends in "Screen")
+//   field <x> <y> <w> <h> <placeholder>   a shown text field
+//   text <x> <y> <text>      a text drawn in the window (ShownTexts), at the start of its baseline
+// The Windows check drives the program through its real window with keys and clicks and reads this.
+inline constexpr char kReportScreenVariable[] = "ZANTUX_REPORT_SCREEN";
+
 // Returns the exit code: 0 after a normal run, 1 when the main window cannot be opened.
 int runHost(int argc, char** argv);
 

@@ -179,18 +179,21 @@ class Session:
         self.program_log.flush()
         started = time.monotonic()
         self.program = subprocess.Popen(["wine", exe], cwd=self.folder, env=env, stdout=subprocess.PIPE,
-                                        stderr=self.program_log, text=True, errors="replace")
+                                        stderr=self.program_log)
         return started
 
     def wait_shown(self, timeout):
         """The host's "shown" line (its window revealed after the first frame); the time it came."""
         deadline = time.monotonic() + timeout
-        os.set_blocking(self.program.stdout.fileno(), False)
-        pending = ""
+        out = self.program.stdout.fileno()
+        os.set_blocking(out, False)
+        pending = b""
         while time.monotonic() < deadline:
-            chunk = self.program.stdout.read() or ""
-            pending += chunk
-            if re.search(r"^shown\b", pending, re.M):
+            try:
+                pending += os.read(out, 65536)
+            except BlockingIOError:
+                pass
+            if re.search(rb"^shown\b", pending, re.M):
                 return time.monotonic()
             if self.program.poll() is not None:
                 return None

@@ -46,9 +46,11 @@
 #include "core/services/shortcuts/system_shortcuts.h"
 #include "core/services/websocket_service.h"
 #include "core/storage/local_stores.h"
+#include "core/theme/system_brightness.h"
 #include "core/theme/theme_cubit.h"
 #include "core/theme/theme_scope.h"
 #include "core/utils/calm_moment.h"
+#include "core/utils/keyboard_reconciler.h"
 #include "core/utils/top_snackbar.h"
 #include "features/auth/data/auth_repository.h"
 #include "features/auth/domain/current_user.h"
@@ -143,12 +145,6 @@ ParsedLink parseLink(const DeepLinkService& links, const QUrl& uri) {
 // The interface's text size at a text scale of 1 on the desktop.
 constexpr double kBasePointSize = 9.0;
 
-// Whether the system showed a dark palette before the first theme was applied over it.
-bool systemIsDark() {
-    static const bool dark = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
-    return dark;
-}
-
 }  // namespace
 
 RootHome homeFor(AuthStatus status, bool hasChats) {
@@ -180,7 +176,9 @@ MyApp::MyApp(locator::Locator& registry, Repositories repositories, QWidget* par
     : QWidget(parent), registry_(registry), repositories_(repositories) {
     setObjectName(QStringLiteral("MyApp"));
     setWindowTitle(QStringLiteral("Zantux"));
-    systemIsDark();
+    // Read before the first theme covers the platform's palette; "auto" follows it from then on.
+    brightness_ = new SystemBrightness(this);
+    connect(brightness_, &SystemBrightness::changed, this, [this] { applyTheme(); });
     initState();
     buildApp();
     initRouting();
@@ -199,6 +197,9 @@ void MyApp::initState() {
 
     // Lifecycle: the window's state, mapped as the desktop knows it (never paused by the tray).
     desktopLifecycle_ = new DesktopLifecycle(window(), this);
+    // Focus and keyboard come back as they were when the window returns; every later state change
+    // reaches the reconciler through the lifecycle steps.
+    KeyboardReconciler::attach();
     // The chat sounds play only while the window is in front.
     appLifecycleNow() = desktopLifecycle_->current();
 
@@ -897,7 +898,7 @@ void MyApp::applyLocale() {
 
 void MyApp::applyTheme() {
     const MaterialThemes themes = registry_.get<ThemeCubit>().state().materialThemes();
-    ThemeScope::setAppTheme(themes.resolve(systemIsDark()));
+    ThemeScope::setAppTheme(themes.resolve(brightness_->dark()));
 }
 
 void MyApp::applyTextScale() {

@@ -66,6 +66,7 @@ class RootMainScreenServices;
 class RootRouting;
 struct RootNotificationContext;
 class SessionReminders;
+class SystemBrightness;
 class SystemShortcutsCoordinator;
 
 enum class RootHome { signIn, main };
@@ -175,6 +176,7 @@ private:
     locator::Locator& registry_;
     Repositories repositories_;
 
+    SystemBrightness* brightness_ = nullptr;
     std::unique_ptr<LocaleCubit> localeCubit_;
     std::unique_ptr<AuthBloc> authBloc_;
     std::unique_ptr<ChatsBloc> chatsBloc_;

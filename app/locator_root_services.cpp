@@ -25,6 +25,7 @@
 #include "core/storage/local_stores.h"
 #include "core/theme/chat_themes.h"
 #include "core/theme/theme_cubit.h"
+#include "core/utils/keyboard_reconciler.h"
 #include "core/utils/top_snackbar.h"
 #include "features/auth/domain/current_user.h"
 #include "features/auth/presentation/bloc/auth_bloc.h"
@@ -441,7 +442,7 @@ void LocatorRootServices::runLifecycleStep(RootStep step, const StepInput& input
             }
             return;
         case RootStep::keyboardLifecycle:
-            // The keyboard reconciler follows the window's focus on its own on the desktop.
+            KeyboardReconciler::onLifecycleChanged(input.lifecycle);
             return;
         case RootStep::returnsLifecycle:
             if (AppReturns* returns = holders_.returns ? holders_.returns() : nullptr) {

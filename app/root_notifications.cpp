@@ -13,6 +13,7 @@
 #include "core/services/current_chat_service.h"
 #include "core/services/push_notification_service.h"
 #include "core/utils/top_snackbar.h"
+#include "core/widgets/glyphs.h"
 #include "features/auth/presentation/bloc/auth_bloc.h"
 #include "features/character/data/datasources/character_cache_data_source.h"
 #include "features/chat/data/datasources/chat_cache_data_source.h"
@@ -234,6 +235,34 @@ std::shared_ptr<SessionReminders> makeSessionReminders(locator::Locator& registr
     return std::make_shared<SessionReminders>(load, SessionsSwitch::on(), remind, async::defaultClock());
 }
 
+QIcon inAppNoticeIcon(InAppNoticeIcon icon) {
+    // The pill tints the glyph in its disc, so the colour drawn here does not show.
+    const auto glyph = [icon] {
+        switch (icon) {
+            case InAppNoticeIcon::personAdd:
+                return Glyph::personAdd;
+            case InAppNoticeIcon::family:
+                return Glyph::people;
+            case InAppNoticeIcon::mail:
+                return Glyph::mail;
+            case InAppNoticeIcon::approval:
+                return Glyph::howToReg;
+            case InAppNoticeIcon::event:
+                return Glyph::event;
+            case InAppNoticeIcon::gift:
+                return Glyph::gift;
+            case InAppNoticeIcon::dice:
+                return Glyph::casino;
+            case InAppNoticeIcon::heart:
+                return Glyph::favorite;
+            case InAppNoticeIcon::chat:
+                break;
+        }
+        return Glyph::chatBubble;
+    }();
+    return glyphIcon(glyph, Qt::white, 16);
+}
+
 void fillNotificationPorts(RoutingPorts& ports, const RootNotificationContext& context) {
     locator::Locator* registry = context.registry;
     ChatsBloc* chats = context.chats;
@@ -326,10 +355,13 @@ void fillNotificationPorts(RoutingPorts& ports, const RootNotificationContext& c
     ports.showInAppNotice = [navigator](InAppNotice notice) {
         Navigator* context = navigator ? navigator() : nullptr;
         if (!context) {
-            qCInfo(lcRootNotifications) << "In-app notice without a navigator";
+            qCInfo(lcRootNotifications).noquote()
+                << QStringLiteral("⚠️ No navigator context for in-app notification");
             return false;
         }
-        showTopSnackBar(context, notice.text, {.onTap = notice.onTap, .title = notice.heading});
+        showTopSnackBar(
+            context, notice.text,
+            {.icon = inAppNoticeIcon(notice.icon), .onTap = notice.onTap, .title = notice.heading});
         return true;
     };
     if (!ports.refreshIncomingJoinRequests) {

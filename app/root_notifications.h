@@ -6,6 +6,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QIcon>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -44,6 +45,8 @@ inline constexpr qint64 kNotifierLookupLimitMs = 5'000;
 DesktopNotifier::Inputs desktopNotifierInputs(const RootNotificationContext& context);
 // The session reminders over WorldService.mySessions, reminding through the registered notifier.
 std::shared_ptr<SessionReminders> makeSessionReminders(locator::Locator& registry);
+// The glyph an in-app notice wears in its disc.
+QIcon inAppNoticeIcon(InAppNoticeIcon icon);
 // Fills the ports of notification taps and in-app notices that the shell's services answer.
 void fillNotificationPorts(RoutingPorts& ports, const RootNotificationContext& context);
 

@@ -11,8 +11,13 @@
 #include "core/desktop/desktop_integration.h"
 #include "core/desktop/fake_window_host.h"
 #include "core/errors/app_exception.h"
+#include "core/navigation/navigator.h"
+#include "core/utils/top_snackbar.h"
+#include "core/utils/top_snackbar_view.h"
 #include "l10n/localizations.h"
+#include "libs/locator/locator.h"
 #include "libs/prefs/preferences.h"
+#include "root_notifications.h"
 #include "testing/support/test_support.h"
 
 namespace zt {
@@ -698,6 +703,50 @@ TEST_F(RoutingFixture, AnInAppNoticeTapLeadsWhereItsKindSays) {
     ASSERT_TRUE(nav);
     EXPECT_TRUE(nav->showMessage);
     EXPECT_EQ(nav->messageId, std::optional<QString>(QStringLiteral("m1")));
+}
+
+// The shell's own port puts the notice in a pill over the root navigator, with the kind's glyph in
+// its disc and the title as the heading.
+TEST(InAppNoticePortTest, TheNoticeIsAPillWithItsGlyphOverTheNavigator) {
+    QWidget window;
+    window.resize(800, 600);
+    auto* navigator = new Navigator(&window);
+    navigator->resize(window.size());
+    window.show();
+    ASSERT_TRUE(zt::testing::spinUntil([&] { return window.isVisible(); }));
+
+    locator::Locator registry;
+    RoutingPorts ports;
+    RootNotificationContext context;
+    context.registry = &registry;
+    context.navigator = [navigator] { return navigator; };
+    fillNotificationPorts(ports, context);
+
+    InAppNotice notice;
+    notice.text = QStringLiteral("hi");
+    notice.heading = QStringLiteral("Ann");
+    notice.icon = InAppNoticeIcon::mail;
+    ASSERT_TRUE(ports.showInAppNotice(notice));
+    auto* pill = qobject_cast<flash::FlashPill*>(Flash::current());
+    ASSERT_NE(pill, nullptr);
+    EXPECT_EQ(pill->window(), &window);
+    EXPECT_FALSE(pill->view()->spec().icon.isNull());
+    EXPECT_TRUE(pill->view()->layout().disc.has_value());
+    EXPECT_EQ(pill->view()->spec().title, QStringLiteral("Ann"));
+    EXPECT_EQ(pill->view()->spec().message, QStringLiteral("hi"));
+
+    for (InAppNoticeIcon icon : {InAppNoticeIcon::personAdd, InAppNoticeIcon::family,
+                                 InAppNoticeIcon::approval, InAppNoticeIcon::event, InAppNoticeIcon::gift,
+                                 InAppNoticeIcon::dice, InAppNoticeIcon::heart, InAppNoticeIcon::chat}) {
+        EXPECT_FALSE(inAppNoticeIcon(icon).isNull()) << int(icon);
+    }
+
+    RoutingPorts without;
+    RootNotificationContext none;
+    none.registry = &registry;
+    none.navigator = [] { return static_cast<Navigator*>(nullptr); };
+    fillNotificationPorts(without, none);
+    EXPECT_FALSE(without.showInAppNotice(notice));
 }
 
 }  // namespace

@@ -1,6 +1,13 @@
 # Shared build environment of scripts/test and scripts/run (sourced, not run).
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# scripts/test's build: everything, in the debug configuration.
 build="${ZT_BUILD_DIR:-$root/build}"
+# scripts/run's build, apart from it: only what the run starts, optimised.
+run_build="${ZT_RUN_BUILD_DIR:-$root/build-run}"
+# What scripts/run starts and what that loads: the program, the application library, the video
+# plug-in with its FFmpeg backend, the asset folder and the stand-in service. No test, benchmark or
+# tool: a person who wants to see the program does not wait for those.
+zt_run_targets=(zantux app zantu_desktop_video_plugin zt_video_ffmpeg zantux_assets zt_fake_service_program)
 # A fresh clone in another folder reuses the cache: paths below the checkout are hashed relative to it.
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
@@ -22,4 +29,23 @@ zt_configure() {
 zt_build() {
   zt_configure
   cmake --build "$build" -- ${ZT_NINJA_FLAGS:-}
+}
+
+# The run's build: optimised with debug info (what a person sees runs as fast as what the benchmarks
+# measure, and a crash still has its stack), without the tests and benchmarks.
+zt_run_configure() {
+  local pch="${ZT_PCH:-ON}"
+  [ "${CI:-}" = true ] && pch="${ZT_PCH:-OFF}"
+  # GCC's -O2 flow analysis reports uninitialised reads it cannot rule out in std::optional, so this
+  # build does not fail on warnings (the debug build keeps -Werror).
+  cmake -S "$root" -B "$run_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS="-Wno-maybe-uninitialized" -DZT_WERROR=OFF -DZT_PCH="$pch" \
+    -DZT_BUILD_TESTS=OFF -DZT_BUILD_BENCH=OFF >/dev/null
+}
+
+zt_run_build() {
+  zt_run_configure
+  # Steps done of all, per cent and seconds so far, on each line ninja prints.
+  NINJA_STATUS="${NINJA_STATUS:-[%f/%t %p %es] }" \
+    cmake --build "$run_build" --target "${zt_run_targets[@]}" -- ${ZT_NINJA_FLAGS:-}
 }

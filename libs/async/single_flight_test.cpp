@@ -86,6 +86,25 @@ TEST(SingleFlight, AnOperationThatEndsAtOnceLeavesNoStaleResultBehind) {
     EXPECT_EQ(b.value, 2);
 }
 
+QCoro::Task<int> failsAtOnce() {
+    throw std::runtime_error("refused at once");
+    co_return 0;
+}
+
+TEST(SingleFlight, AnOperationThatFailsBeforeItWaitsIsNotKeptAndTheNextCallSucceeds) {
+    FakeClock clock;
+    SingleFlight<int> flight;
+    Outcome failed, next;
+    awaitInto(flight.join([] { return failsAtOnce(); }), failed);
+    EXPECT_EQ(failed.error, QStringLiteral("refused at once"));
+    EXPECT_FALSE(flight.isRunning());
+    awaitInto(flight.join([&] { return after(clock, 10, 7); }), next);
+    clock.advance(10);
+    ASSERT_TRUE(next.done);
+    EXPECT_EQ(next.value, 7);
+    EXPECT_TRUE(next.error.isEmpty());
+}
+
 TEST(SingleFlight, ADroppedOperationStillAnswersItsCallersAndNeverFreesItsSuccessor) {
     FakeClock clock;
     SingleFlight<int> flight;

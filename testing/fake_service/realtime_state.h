@@ -7,8 +7,8 @@
 //
 // Actions: "ping" → "pong" (or nothing, or late); "joinChat" and "leaveChat" keep the membership
 // (answered "joinedChat" / "leftChat"; the other members hear "participantJoined"; a scripted refusal of
-// chat_room_state.h answers "error" instead); "readUpTo" goes to
-// every member of the chat; "typing" to the other members; "editMessage", "deleteMessage" and
+// chat_room_state.h answers "error" instead); "readUpTo" is kept among the chat's read receipts
+// (ChatsState) and goes to every member of the chat; "typing" to the other members; "editMessage", "deleteMessage" and
 // "reactToMessage" go to the members, or answer the error texts the service uses; "command" makes
 // the dice, coin and game messages of dice_state.h into a "newMessage" for the members, or answers
 // "commandError";

@@ -50,6 +50,7 @@ void installRoutes(FakeService& service) {
     addWorldStates(service);
     addLifecycleRoutes(service);
     addGifsRoutes(service);
+    addStormRoutes(service);
 }
 
 }  // namespace zt::fake

@@ -73,6 +73,9 @@ void addModelKeyRoutes(FakeService& service);
 // The notification switches and the push devices (notifications_state.h).
 void addNotificationsRoutes(FakeService& service);
 
+// The local world's storm of socket events: POST and GET base::chat "/_world/storm" (storm.h).
+void addStormRoutes(FakeService& service);
+
 // Registers the lasting forms of the states above with the state store (persisted_states.cpp).
 void addPersistedStates(FakeService& service);
 // The chat interface's chats, membership, slots and feature switches (chats_state.h).

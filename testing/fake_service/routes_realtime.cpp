@@ -6,8 +6,10 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
+#include <algorithm>
 
 #include "testing/fake_service/chat_room_state.h"
+#include "testing/fake_service/chats_state.h"
 #include "testing/fake_service/dice_state.h"
 #include "testing/fake_service/fake_service.h"
 #include "testing/fake_service/farkle_state.h"
@@ -180,6 +182,13 @@ private:
 
     void readUpTo(int id, const QJsonObject& f) {
         const QString chat = f.value(u"chat_id"_s).toString();
+        // Kept as the chat's read receipts serve it; a mark never moves back.
+        const qint64 upTo = f.value(u"timestamp"_s).toInteger();
+        if (!chat.isEmpty() && upTo > 0) {
+            QJsonObject& receipts = service_.state<ChatsState>().readReceipts[chat];
+            const QString reader = userOf(id);
+            receipts.insert(reader, std::max(upTo, receipts.value(reader).toInteger()));
+        }
         toMembersAndSender(chat, id,
                            QJsonObject{{u"action"_s, u"readUpTo"_s},
                                        {u"chatId"_s, chat},

@@ -243,6 +243,8 @@ QString welcomeText(FakeService& service) {
         u"mailbox: %1 (codes of sign-up and password reset)\n"_s.arg(service.url(u"/mailbox"_s).toString());
     text += u"code push: POST %1 announces a patch (scripts/run --patch at start)\n"_s.arg(
         service.url(u"/code-push/announce"_s).toString());
+    text += u"storm: POST %1 sends the demo account a storm of socket events\n"_s.arg(
+        service.url(u"/chat/_world/storm"_s).toString());
     const StateStore& store = service.stateStore();
     text += store.isOpen() ? u"state folder: %1\n"_s.arg(store.folder()) : u"state: in memory only\n"_s;
     return text;

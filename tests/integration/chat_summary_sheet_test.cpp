@@ -23,7 +23,9 @@
 #include "core/services/testing/fake_id_token_source.h"
 #include "core/services/testing/fake_reachability_source.h"
 #include "core/services/websocket_service.h"
+#include "core/theme/theme_scope.h"
 #include "core/widgets/controls_test_support.h"
+#include "core/widgets/rounded_panel.h"
 #include "features/chat/data/datasources/cache_test_support.h"
 #include "features/chat/data/datasources/sqlite_summary_store.h"
 #include "features/chat/data/services/chat_summary_service.h"
@@ -198,6 +200,15 @@ TEST_F(ChatSummarySheetTest, AStoredSummaryShowsAtOnceMarkedStaleWhenTheChatGrew
         ASSERT_TRUE(
             testing::spinUntil([&] { return sheet->view() == ChatSummaryBottomSheet::View::loaded; }));
         EXPECT_EQ(sheet->findChild<QWidget*>(u"chat-summary-stale"_s) != nullptr, stale) << count;
+        if (stale) {
+            // A rounded chip in the tertiary container colours.
+            auto* chip = qobject_cast<RoundedPanel*>(sheet->findChild<QWidget*>(u"chat-summary-stale"_s));
+            ASSERT_NE(chip, nullptr);
+            const ColorScheme& scheme = ThemeScope::of(sheet)->scheme;
+            QColor tone = scheme.tertiary.isValid() ? scheme.tertiary : scheme.secondary;
+            tone.setAlphaF(0.18f);
+            EXPECT_EQ(chip->fill(), tone);
+        }
         ASSERT_NE(sheet->summaryText(), nullptr);
         EXPECT_TRUE(sheet->summaryText()->shownText().contains(u"The party rests."_s));
         EXPECT_EQ(sheet->summaryText()->layout().blocks().front().kind, MarkdownLayout::BlockKind::heading);
@@ -426,6 +437,19 @@ protected:
     }
     std::unique_ptr<SummaryHistoryScreen> page_;
 };
+
+TEST_F(SummaryHistoryTest, OnAWideWindowTheListIsHeldTo720AndCentred) {
+    addPast(1'700'000'000'000, 4, u"a summary"_s);
+    window_.window()->resize(1400, 700);
+    SummaryHistoryScreen* page = openHistory();
+    QWidget* body = page->findChild<QWidget*>(u"summary-history-body"_s);
+    ASSERT_NE(body, nullptr);
+    ASSERT_TRUE(testing::spinUntil([&] { return page->width() > 1000; }));
+    testing::settleFor(50);
+    const QRect shown(body->mapTo(page, QPoint(0, 0)), body->size());
+    EXPECT_EQ(shown.width(), SummaryHistoryScreen::kMaxWidth);
+    EXPECT_NEAR(shown.center().x(), page->rect().center().x(), 12) << "centred, not against the left edge";
+}
 
 TEST_F(SummaryHistoryTest, NoPastSummariesShowTheEmptyViewWithoutClearAll) {
     storeLatest(3);

@@ -265,6 +265,16 @@ TEST_F(ChatsBlocTest, AMessageIsCountedOnceAndUpdatesKeepTheShownTime) {
     bloc_->add(ChatMessageCountIncremented{id, at.addSecs(-60), u"m2"_s});  // an older one
     EXPECT_EQ(listed(id).messageCount, start + 2);
     EXPECT_EQ(listed(id).lastMessageAt, at) << "an older message keeps the later time";
+    // The counted activity reaches the cache, only that chat's row and after the turn: the chat leads
+    // the kept list and its row holds the count.
+    ASSERT_TRUE(testing::spinUntil([&] {
+        const QList<Chat> kept = cache_->memoryChats();
+        return !kept.isEmpty() && kept.first().id == id && kept.first().messageCount == start + 2;
+    }));
+    const std::optional<Chat> row = testing::await(cache_->getCachedChat(id));
+    ASSERT_TRUE(row.has_value());
+    EXPECT_EQ(row->messageCount, start + 2);
+    EXPECT_EQ(row->lastMessageAt, at);
 
     Chat changed = listed(id);
     changed.title = u"Renamed"_s;

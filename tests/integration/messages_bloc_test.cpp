@@ -158,6 +158,87 @@ TEST_F(MessagesBlocTest, ACatchUpThatStopsShortLeavesNoHoleAndScrollingReachesTh
     EXPECT_TRUE(bloc_->state().hasReachedMax);
 }
 
+TEST_F(MessagesBlocTest, AnUnreadableRowInTheCatchUpLeavesNoHoleBeforeTheSyncPoint) {
+    // 20 cached lines with the synced mark on the last; 60 missed since, one of the newest page's
+    // rows unreadable. The page reads one row short, yet it was a full page: paging goes on.
+    struct Case {
+        const char* name;
+        int unreadable;  // index among the missed lines; the first catch-up page holds 10..59
+    };
+    const Case cases[] = {{"newest row", 59}, {"a middle row", 30}, {"the page's oldest row", 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages_ = {};
+        for (int i = 0; i < 20; ++i) {
+            const Message m = line(u"old%1"_s.arg(i, 2, 10, QChar(u'0')), at(i));
+            messages_.cached.append(m);
+            messages_.service.append(m);
+        }
+        messages_.synced = at(19);
+        QStringList missed;
+        for (int i = 0; i < 60; ++i) {
+            missed.append(u"new%1"_s.arg(i, 2, 10, QChar(u'0')));
+            messages_.service.append(line(missed.last(), at(100 + i)));
+        }
+        messages_.unreadable.insert(missed[c.unreadable]);
+        makeBloc();
+        load();
+        ASSERT_TRUE(testing::spinUntil([&] { return windowIds().contains(missed.first()); }))
+            << "the missed stretch is fetched down to the synced point";
+        const QStringList ids = windowIds();
+        for (int i = 0; i < 60; ++i) {
+            EXPECT_EQ(ids.contains(missed[i]), i != c.unreadable) << missed[i].toStdString();
+        }
+        EXPECT_EQ(ids.first(), u"old00"_s) << "the cached history stays joined to the fetched one";
+        ASSERT_TRUE(messages_.synced);
+        // Synced on the newest message read, only once everything between was fetched.
+        EXPECT_EQ(*messages_.synced, c.unreadable == 59 ? at(158) : at(159));
+
+        // A return after more was said: the catch-up starts at the synced point, nothing is missing.
+        for (int i = 60; i < 70; ++i) {
+            missed.append(u"new%1"_s.arg(i, 2, 10, QChar(u'0')));
+            messages_.service.append(line(missed.last(), at(100 + i)));
+        }
+        bloc_->add(MessagesRefreshRequested{});
+        ASSERT_TRUE(testing::spinUntil([&] { return windowIds().contains(missed.last()); }));
+        const QStringList after = windowIds();
+        EXPECT_EQ(after.size(), 20 + 70 - 1);
+        EXPECT_EQ(QSet<QString>(after.cbegin(), after.cend()).size(), after.size()) << "each message once";
+        EXPECT_EQ(*messages_.synced, at(169));
+        QSet<QString> cachedIds;
+        for (const Message& m : messages_.cached) {
+            cachedIds.insert(m.messageId);
+        }
+        for (const QString& id : missed) {
+            EXPECT_EQ(cachedIds.contains(id), id != missed[c.unreadable]) << "cached: " << id.toStdString();
+        }
+    }
+}
+
+TEST_F(MessagesBlocTest, AnOlderPageOfUnreadableRowsIsNotTheChatsBeginning) {
+    for (int i = 0; i < 10; ++i) {
+        messages_.service.append(line(u"first%1"_s.arg(i), at(i)));
+    }
+    for (int i = 0; i < 60; ++i) {
+        const QString id = u"broken%1"_s.arg(i);
+        messages_.service.append(line(id, at(100 + i)));
+        messages_.unreadable.insert(id);
+    }
+    for (int i = 0; i < 50; ++i) {
+        messages_.service.append(line(u"newest%1"_s.arg(i), at(1000 + i)));
+    }
+    makeBloc();
+    load();
+    ASSERT_EQ(bloc_->state().messages.size(), 50);
+    ASSERT_FALSE(bloc_->state().hasReachedMax);
+    bloc_->add(MessagesLoadMoreRequested{});
+    ASSERT_TRUE(testing::spinUntil([&] { return bloc_->state().hasReachedMax; }))
+        << "scrolling stops asking for the page it cannot read";
+    EXPECT_EQ(bloc_->state().status, MessagesStatus::success);
+    EXPECT_EQ(bloc_->state().messages.size(), 50);
+    EXPECT_FALSE(messages_.beginning) << "the history goes on past the unreadable rows";
+}
+
 TEST_F(MessagesBlocTest, OlderPagesFetchEveryMessageOfASharedSecondOnceAndMovePastIt) {
     for (const int sharing : {49, 120}) {
         SCOPED_TRACE(sharing);
@@ -518,6 +599,26 @@ TEST_F(MessagesBlocChangesTest, GamesTombstonesAndLatePictures) {
         << "shown once preloaded";
     EXPECT_TRUE(ChatPictureJobs::instance().isRevealed(u"g1"_s));
     EXPECT_FALSE(ChatPictureJobs::instance().isPainting(u"g1"_s));
+}
+
+TEST_F(MessagesBlocChangesTest, AnEditsTimeReadsInSecondsOrMillisecondsAsTheSocketSendsIt) {
+    messages_.service = {line(u"m1"_s, at(1)), line(u"m2"_s, at(2))};
+    makeBloc();
+    load();
+    const QDateTime edited = at(60);
+    const struct {
+        QString id;
+        qint64 sent;
+    } edits[] = {{u"m1"_s, edited.toSecsSinceEpoch()}, {u"m2"_s, edited.toMSecsSinceEpoch()}};
+    for (const auto& [id, sent] : edits) {
+        bloc_->add(MessageEdited{chatId_, id, u"new text"_s, sent});
+        for (const Message& m : bloc_->state().messages) {
+            if (m.messageId == id) {
+                EXPECT_TRUE(m.edited);
+                EXPECT_EQ(m.updatedAt, edited) << sent;
+            }
+        }
+    }
 }
 
 TEST_F(MessagesBlocChangesTest, AChatThatIsGoneEndsTheLoad) {

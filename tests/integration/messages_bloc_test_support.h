@@ -29,6 +29,7 @@ class MemoryMessagesRepository final : public MessagesRepository {
 public:
     QList<Message> cached;
     QList<Message> service;
+    QSet<QString> unreadable;
     std::optional<QDateTime> synced;
     bool beginning = false;
     QMap<QString, qint64> cachedReceipts;
@@ -40,7 +41,14 @@ public:
 
     static qint64 second(const QDateTime& t) { return t.toMSecsSinceEpoch() / 1000; }
 
-    QCoro::Task<QList<Message>> getMessages(QString, int limit, std::optional<QDateTime> after,
+    QCoro::Task<QList<Message>> getMessages(QString chatId, int limit, std::optional<QDateTime> after,
+                                            std::optional<QDateTime> before) override {
+        ServicePage page = co_await getServicePage(chatId, limit, after, before);
+        co_return page.messages;
+    }
+    // Rows of `service` whose ids are in `unreadable` are sent but cannot be read: they count in the
+    // page's rows and are neither returned nor cached.
+    QCoro::Task<ServicePage> getServicePage(QString, int limit, std::optional<QDateTime> after,
                                             std::optional<QDateTime> before) override {
         ++serviceAsks;
         QList<Message> sorted = service;
@@ -56,10 +64,15 @@ public:
         if (picked.size() > limit) {
             picked = picked.mid(picked.size() - limit);
         }
+        ServicePage page;
+        page.sent = int(picked.size());
         for (const Message& m : picked) {
-            put(m);
+            if (!unreadable.contains(m.messageId)) {
+                put(m);
+                page.messages.append(m);
+            }
         }
-        co_return picked;
+        co_return page;
     }
     QCoro::Task<MessagePage> getCachedPage(QString, std::optional<QDateTime> before,
                                            std::optional<QDateTime> from, std::optional<int> limit) override {

@@ -262,6 +262,19 @@ def literal_text(nodes: list[Node]) -> str:
     return "\n".join(n.value for n in walk(nodes) if isinstance(n, Text))
 
 
+def holds(text: str, fragment: str) -> bool:
+    """Whether a text holds a fragment to the letter: spaces, punctuation and case, save the case of
+    its first letter (a term quoted at the head of a sentence may stand inside one, and the other
+    way round)."""
+    if not fragment:
+        return True
+    head, rest = fragment[0], fragment[1:]
+    for first in {head, head.lower(), head.upper()}:
+        if first + rest in text:
+            return True
+    return False
+
+
 def format_message(nodes: list[Node]) -> str:
     """The inverse of parse_message (normalised spacing)."""
     out: list[str] = []

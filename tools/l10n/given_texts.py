@@ -3,10 +3,15 @@
 A language's documents describe its texts in prose and tables. Only what they state exactly is
 taken, and only in forms that cannot be mistaken:
   whole texts   a table row whose key column names keys and whose text column holds a text in the
-                message notation ("…", {n}, plural and select parts), and sentences of the forms
-                `key` is "…", `key` returns "…" and `a` and `b` both return "…";
-  fragments     any other quote tied to a key ("…" for `key`, "…" (`key`), "…" in `key`,
-                `key` "…", `key` says "…"): the key's text must contain it;
+                message notation ("…", {n}, plural and select parts), sentences of the forms
+                `key` is "…", `key` returns "…" and `a` and `b` both return "…", a quote for one
+                plain key ("…" for `key`, "…" (`key`)) that reads as its whole text (reads_whole),
+                a label cited in its brackets beside its own key, one text after several keys
+                (`a` and `b` ("…"): the last key's, and that of keys with its English text), and
+                paragraphs told as such;
+  fragments     any other quote tied to a key ("…" in `key`, `key` "…", `key` says "…", a quote
+                for one key that is a piece): the key's text must hold it to the letter, save
+                the case of its first letter;
   lists         the keys whose text stays English, the keys whose text names the product;
   structure     plural forms per key (a row per part where a message has two) and the order of
                 the arguments, from their tables; the word each plural form holds, from a table of
@@ -296,8 +301,32 @@ def read_branch_list(text: str, kind: str, index: int, tables=None) -> str:
 
 
 def contains(text: str, fragment: str) -> bool:
-    """Whether a text holds a fragment; a term may begin a sentence, so case does not count."""
+    """Whether a text holds a fragment whatever the case (an English word the text may keep)."""
     return fragment.casefold() in text.casefold()
+
+
+SENTENCE_END = re.compile(r"[.?!…。？！](?=\s|$|[\"»”)])")
+CASELESS_LANGUAGES = {"ja", "ko", "zh"}
+
+
+def reads_whole(lang: str, piece: str, english: str) -> bool:
+    """Whether a quote tied to one key by "for" or brackets gives the key's whole text rather than a
+    piece of it: in a language with capitals, it begins as the English text begins (a capital for a
+    capital, not a digit or a mark), ends as it ends, has as many sentences and no fewer than three
+    fifths of its words. Scripts without capitals or spaces do not tell a whole text from a piece in
+    this way: there only a cited label is whole (Given.cited_label)."""
+    if lang in CASELESS_LANGUAGES or not piece or not english:
+        return False
+    first, eng_first = piece[0], english.lstrip("¿¡")[0]
+    if not first.isalpha() and first not in "¿¡«":
+        return False
+    if first.isalpha() and eng_first.isalpha() and first.isupper() != eng_first.isupper():
+        return False
+    if bool(re.search(r"[.?!…:]$", piece)) != bool(re.search(r"[.?!…:]$", english)):
+        return False
+    if len(SENTENCE_END.findall(piece)) != len(SENTENCE_END.findall(english)):
+        return False
+    return len(piece.split()) >= 0.6 * len(english.split())
 
 
 def merge(nodes: list) -> list:
@@ -413,6 +442,27 @@ class Given:
             self.notes.append(f"{k}: given twice, {self.texts[k]!r} kept, {message!r} left out")
             return
         self.texts[k] = message
+
+    def add_quote(self, name: str, piece: str, whole: bool | None = None):
+        """A quote tied to this key alone: its whole text when it reads as one (reads_whole, or
+        `whole`), else a piece the text must hold."""
+        k = self.key(name)
+        if k is None:
+            return
+        text = unescape(piece)
+        if whole is None:
+            whole = not self.manifest.keys[k].params and reads_whole(
+                self.lang, text, self.english_literal(k))
+        if whole:
+            self.add_text(k, cat.format_message([cat.Text(text)]), "quoted")
+        else:
+            self.add_fragment(k, piece)
+
+    def english_literal(self, k: str) -> str:
+        try:
+            return cat.literal_text(cat.parse_message(self.english.get(k, "")))
+        except cat.MessageError:
+            return ""
 
     def add_fragment(self, name: str, piece: str):
         k = self.key(name)
@@ -815,14 +865,14 @@ class Given:
             if not contains(unescape(sample), unescape(term)):
                 continue
             first, *others = re.findall(KEY_RE, m.group("keys"))
-            self.add_fragment(first, self.cited_label(first, sample))
+            self.add_quote(first, self.cited_label(first, sample))
             for k in others:
                 self.add_fragment(k, self.cited_label(k, term))
             read.append(m.span())
         for start, end in reversed(read):
             prose = prose[:start] + prose[end:]
         forms = [
-            rf"{q} (?:for|in) (?P<keys>{KEY_LIST})",
+            rf"{q} (?P<tie>for|in) (?P<keys>{KEY_LIST})",
             rf"{q} \((?P<keys>{KEY_LIST})[),;]",
             rf"(?P<keys>{KEY_RE}) (?:too )?(?:says |reads |writes |holds |has |uses )?\(?{q}",
         ]
@@ -849,8 +899,38 @@ class Given:
                     if (len(re.findall(KEY_RE, keys)) > 1 and before
                             and not re.fullmatch(r"[ -~]*", before.group(1))):
                         continue
-                for k in re.findall(KEY_RE, keys):
+                named = re.findall(KEY_RE, keys)
+                # "…" for `k` and "…" (`k`) may give the whole text; "…" in `k` is a piece of it.
+                if form != forms[2] and len(named) == 1 and m.groupdict().get("tie") != "in":
+                    label = self.cited_label(named[0], piece)
+                    # A label cited in its brackets is the named item's own text.
+                    self.add_quote(named[0], label, True if label != piece else None)
+                    continue
+                for k in named:
                     self.add_fragment(k, self.cited_label(k, piece))
+        # Several keys and one text in brackets after them: "`a`, `b` and `c` ("…")". The text is
+        # the last key's, an example of what they share; a key before it whose English text is the
+        # same has it too.
+        for m in re.finditer(rf"((?:{KEY_RE}, )*{KEY_RE},? and {KEY_RE}) \({q}\)", prose):
+            *before, last = re.findall(KEY_RE, m.group(1))
+            self.add_quote(last, m.groups()[-1])
+            for k in before:
+                if k in self.manifest.keys and self.english_literal(k) == self.english_literal(last):
+                    self.add_quote(k, m.groups()[-1])
+        self.read_paragraphs(prose)
+
+    def read_paragraphs(self, prose: str):
+        """A text of paragraphs told as such: "`k` consists of two paragraphs … "…" and "…"", or
+        "`k` is the only text with line breaks …: "…\\n\\n…"" (its breaks written out)."""
+        q = QUOTE_RE
+        for m in re.finditer(rf"{KEY_RE}[^\"\n]{{0,200}}?paragraphs[^\"\n]{{0,120}}?{q}(?: and {q})?", prose):
+            k, first, second = m.group(1), m.group(2), m.group(3)
+            if not re.search(r"\w", unescape(first)):
+                continue  # the breaks themselves ("\\n\\n"), not the text
+            if second is not None:
+                self.add_quote(k, first + "\\n\\n" + second, True)
+            elif "\\n\\n" in first:
+                self.add_quote(k, first, True)
 
     def cited_label(self, name: str, piece: str) -> str:
         """A label cited in corner brackets or single quotes, quoted beside its own key, is that key's
@@ -891,14 +971,15 @@ class Given:
         for k, message in self.texts.items():
             nodes = cat.parse_message(message)
             for n in list(self.fragments.get(k, [])):
-                if not contains(cat.literal_text(nodes), n):
+                if not cat.holds(cat.literal_text(nodes), n):
                     self.fragments[k].remove(n)
                     self.notes.append(f"{k}: fragment {n!r} is not in the whole text {message!r}")
             forms = cat.plural_forms(nodes)
             want = self.plurals.get(k)
             if want and forms.get(want["arg"], ["other"]) != want["forms"]:
                 self.notes.append(f"{k}: whole text has forms {forms}, the table says {want}")
-        self.fragments = {k: v for k, v in self.fragments.items() if v}
+        # A whole text says all its pieces do.
+        self.fragments = {k: v for k, v in self.fragments.items() if v and k not in self.texts}
         out: dict = {"@@note": "Written by tools/l10n/extract_catalogue.py from the written texts; "
                                "do not edit by hand.",
                      "texts": dict(sorted(self.texts.items(), key=lambda kv: kv[0].lower())),

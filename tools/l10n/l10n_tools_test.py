@@ -335,11 +335,12 @@ class GivenTexts(unittest.TestCase):
         self.assertEqual(given["texts"], {
             "chatPin": "Anheften", "worldSettingMature": "NSFW" + NBSP + "(18+)", "and": " und ",
             "aiMore": "Weiter", "tourNext": "Weiter", "accountBanMistake": "Schreib uns an {@supportAddress}.",
+            "buyCredits": "Credits kaufen",
         })
         self.assertEqual(given["sameAsEnglish"], ["chats", "dmGif"])
-        # A quote tied to a key in any other way is a piece its text must hold; English quotes are not.
-        self.assertEqual(given["fragments"], {"noEmailAppFoundEmail": ["Schreibt uns an"],
-                                              "buyCredits": ["Credits kaufen"]})
+        # A quote "for" one key that reads as a whole text is its text; one tied to a key in any other
+        # way is a piece its text must hold; English quotes are neither.
+        self.assertEqual(given["fragments"], {"noEmailAppFoundEmail": ["Schreibt uns an"]})
 
     def test_sentences_that_tell_no_single_text(self):
         prose = "\n".join([
@@ -356,8 +357,39 @@ class GivenTexts(unittest.TestCase):
     def test_a_glossary_sample_belongs_to_its_first_key_and_the_others_hold_the_term(self):
         prose = '- Pin: "fijar" ("Fijar arriba" for `chatPin`, `channelJoin`, `worldJoin`) beside "Unir".\n'
         given = self.read("es", "# Section 1.1: Spanish catalogue texts\n\n" + prose)
-        self.assertEqual(given["fragments"], {"chatPin": ["Fijar arriba"], "channelJoin": ["fijar"],
-                                              "worldJoin": ["fijar"]})
+        self.assertEqual(given["texts"], {"chatPin": "Fijar arriba"})
+        self.assertEqual(given["fragments"], {"channelJoin": ["fijar"], "worldJoin": ["fijar"]})
+
+    def test_a_quote_for_one_key_gives_its_whole_text_when_it_reads_as_one(self):
+        prose = "\n".join([
+            '- App: "app" ("Icône de l\'app" for `chatPin`) and "Rejoindre" (`channelJoin`).',
+            '- Title case: `worldJoin` and `farkleJoin` ("Rejoindre Ici"); `aiMore`, `tourNext` and `gotIt` ("Compris !").',
+            '- Pieces: "nos Conditions" in `buyCredits`; "mot de passe" (`forgotPassword`); "Écrivez" (`noEmailAppFoundEmail`).',
+            '- Numbers: "8 caractères" (`bugReportHint`).',
+            '`feedbackMessage` consists of two paragraphs separated by one empty line (two line feeds), '
+            '"Merci." and "Vraiment !"; its English text has the empty line in the same place.',
+        ])
+        given = self.read("fr", "# Section 1.1: French catalogue texts\n\n" + prose + "\n")
+        # Whole: a quote for one key that begins, ends and counts its sentences and words as the English
+        # text does; one text after several keys is the last key's and that of keys with the same English
+        # text; paragraphs told apart are one text with an empty line between them.
+        self.assertEqual(given["texts"], {
+            "chatPin": "Icône de l'app", "channelJoin": "Rejoindre", "worldJoin": "Rejoindre Ici",
+            "farkleJoin": "Rejoindre Ici", "gotIt": "Compris !", "feedbackMessage": "Merci.\n\nVraiment !",
+        })
+        # Pieces: "in" a key, one that begins otherwise than the English text, or that has too few of
+        # its words or sentences, or a number where the English text begins with a letter.
+        self.assertEqual(given["fragments"], {
+            "buyCredits": ["nos Conditions"], "forgotPassword": ["mot de passe"],
+            "noEmailAppFoundEmail": ["Écrivez"], "bugReportHint": ["8 caractères"],
+        })
+        # The paragraphs told in one quote with their breaks written out; the breaks alone are no text.
+        one = self.read("ja", "# Section 1.1: Japanese plain texts\n\n`feedbackMessage` is the only text with "
+                              'line breaks, one empty line between two paragraphs: "感謝。\\n\\n本当に！"\n')
+        self.assertEqual(one["texts"], {"feedbackMessage": "感謝。\n\n本当に！"})
+        breaks = self.read("ru", "# Section 1.1: Russian plain texts\n\n`feedbackMessage` returns two paragraphs "
+                                 'separated by two line feeds ("\\n\\n"), with no line feed at the end.\n')
+        self.assertNotIn("feedbackMessage", breaks["texts"])
 
     def test_message_notations(self):
         want = {
@@ -415,11 +447,11 @@ class GivenTexts(unittest.TestCase):
         ])
         given = self.read("ja", "# Section 1.1: Japanese plain texts\n\n" + prose + "\n")
         # Keys after a semicolon follow the rule without the quote; the last of several quotes belongs
-        # to no key for sure; a label quoted beside its own key is its text without the brackets, while a
-        # sentence that cites it holds the brackets.
-        self.assertEqual(given["fragments"], {"chatPin": ["（任意）"], "channelJoin": ["参加"],
-                                              "forgotPassword": ["「参加」"], "tourNext": ["など"],
-                                              "aiMore": ["など"]})
+        # to no key for sure; a label quoted beside its own key is its whole text without the brackets,
+        # while a sentence that cites it holds the brackets.
+        self.assertEqual(given["texts"], {"channelJoin": "参加"})
+        self.assertEqual(given["fragments"], {"chatPin": ["（任意）"], "forgotPassword": ["「参加」"],
+                                              "tourNext": ["など"], "aiMore": ["など"]})
         # Other languages read such lists as before.
         self.assertIn("chats", self.read("de", "# Section 1.1: German catalogue texts\n\n" + prose + "\n")["fragments"])
 
@@ -432,7 +464,8 @@ class GivenTexts(unittest.TestCase):
         given = self.read("ko", "# Section 1.1: Korean plain texts\n\n" + prose + "\n")
         # The label beside its own key stands bare; keys after ", and" behind one key hold no quote;
         # an English phrase quoted beside the rendering is no piece of the Korean text.
-        self.assertEqual(given["fragments"], {"channelJoin": ["참가"], "chatPin": ["일일 한도 — 내일"]})
+        self.assertEqual(given["texts"], {"channelJoin": "참가"})
+        self.assertEqual(given["fragments"], {"chatPin": ["일일 한도 — 내일"]})
 
     def test_structure_facts(self):
         given = self.read("ja", JAPANESE_MESSAGES)
@@ -565,6 +598,7 @@ class StrictChecks(unittest.TestCase):
              "other: listed in @@sameAsEnglish, which the written texts do not allow"),
             (changed(welcome="Hallo"), "welcome: differs from the given text 'Willkommen'"),
             (changed(tip="Schreib uns an"), "tip: lacks the given piece 'Schreibt uns'"),
+            (changed(tip="Schreibt Uns an"), "tip: lacks the given piece 'Schreibt uns'"),  # to the letter
             (changed(pair="nur {1}"), "pair: takes the arguments [1], English [1, 2]"),
             (changed(pair="{1} und {2}"), "pair: arguments in the order [1, 2], the given order is [2, 1]"),
             (changed(count="{1, plural, other{{1} Dinge}}"), "count: plural forms ['other'] on {1}, given ['one', 'other']"),
@@ -580,6 +614,11 @@ class StrictChecks(unittest.TestCase):
                 problems, _ = val.validate(self.make(german))
                 self.assertEqual(len(problems), 1, problems)
                 self.assertIn(expected, problems[0])
+
+    def test_a_piece_may_change_the_case_of_its_first_letter_alone(self):
+        # A term quoted at the head of a sentence may stand inside the text, and the other way round.
+        problems, _ = val.validate(self.make({**STRICT_GERMAN, "tip": "Bitte: schreibt uns an"}))
+        self.assertEqual(problems, [])
 
     def test_mended_keys_are_exempt_and_printed(self):
         german = {**STRICT_GERMAN, "welcome": "Hallo", "count": "{1, plural, =1{Ein Ding} other{{1} Dinge}}",

@@ -101,7 +101,7 @@ def strict_faults(lang: str, texts: dict, markers: dict, given: dict, manifest: 
             if is_given and text != given_texts[k]:
                 faults.append(f"{name}: {k}: differs from the given text {given_texts[k]!r}")
             for piece in given.get("fragments", {}).get(k, []):
-                if piece.casefold() not in cat.literal_text(nodes).casefold():
+                if not cat.holds(cat.literal_text(nodes), piece):
                     faults.append(f"{name}: {k}: lacks the given piece {piece!r}")
         sig, eng_sig = cat.signature(nodes), cat.signature(eng_nodes)
         fixed = {i + 1 for i in range(len(key.fixed or []))}

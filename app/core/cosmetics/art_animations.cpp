@@ -1,5 +1,6 @@
 #include "core/cosmetics/art_animations.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QLoggingCategory>
 #include <QSet>
@@ -180,6 +181,13 @@ ArtAnimation& ArtAnimations::get(const QString& path, int pictureWidth, int pict
     r.order.push_back(animation);
     r.index.insert(key, std::prev(r.order.end()));
     if (!r.sweep) {
+        // The registry lives until the process ends, the sweep only as long as the application
+        // object: it goes in its destructor, while the event loop it runs on still exists.
+        static bool registered = false;
+        if (!registered) {
+            registered = true;
+            qAddPostRoutine([] { registry().sweep.reset(); });
+        }
         r.sweep = clock().createTimer([] { sweep(); });
         r.sweep->startRepeating(kSweepMs);
     }

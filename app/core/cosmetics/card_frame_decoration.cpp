@@ -29,9 +29,16 @@ public:
     void adopt(CardFramePainter next) {
         const bool differs = next.shouldRepaint(painter_);
         painter_ = std::move(next);
+        still_ = QImage();
         if (differs) {
             update();
         }
+    }
+
+    // The art drew anew (a picture or a bake arrived): the still is of what it was.
+    void refresh() {
+        still_ = QImage();
+        update();
     }
 
 protected:
@@ -50,14 +57,26 @@ protected:
             decoration->paintFront(p, painter_, QSizeF(size()));
             return;
         }
-        canvas::RasterCanvas canvas(p);
-        painter_.paint(canvas, QSizeF(size()));
-        canvas.end();
+        // A pass that does not move is drawn once and served from that still, so what repaints over
+        // it (an animated border on the card) does not draw the whole frame again.
+        const double ratio = devicePixelRatioF();
+        const QSize pixels = (QSizeF(size()) * ratio).toSize();
+        if (still_.isNull() || still_.size() != pixels || still_.devicePixelRatio() != ratio) {
+            still_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            still_.setDevicePixelRatio(ratio);
+            still_.fill(Qt::transparent);
+            QPainter ip(&still_);
+            canvas::RasterCanvas canvas(ip);
+            painter_.paint(canvas, QSizeF(size()));
+            canvas.end();
+        }
+        p.drawImage(QPointF(0, 0), still_);
     }
 
 private:
     bool front_;
     CardFramePainter painter_;
+    QImage still_;
 };
 
 CardFrameDecoration::CardFrameDecoration(QWidget* child, std::optional<QString> frameId, QColor surface,
@@ -91,8 +110,8 @@ CardFrameDecoration::CardFrameDecoration(QWidget* child, std::optional<QString> 
     });
     connect(&ShaderImages::instance(), &ShaderImages::ready, this, [this] {
         if (art_) {
-            back_->update();
-            front_->update();
+            back_->refresh();
+            front_->refresh();
         }
     });
     dependenciesChanged();
@@ -181,8 +200,8 @@ void CardFrameDecoration::adoptBaked(std::shared_ptr<CardArt> art, quint64 gener
     art_ = std::move(art);
     dropAhead();
     configure();
-    back_->update();
-    front_->update();
+    back_->refresh();
+    front_->refresh();
     Q_EMIT baked();
 }
 
@@ -328,15 +347,28 @@ void CardFrameDecoration::resizeEvent(QResizeEvent* event) {
 }
 
 void CardFrameDecoration::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = cardRect();
-    effects::paintBoxShadows(painter, box, card_.radius, card_.shadows);
-    if (card_.color.isValid()) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(card_.color);
-        painter.drawRoundedRect(box, card_.radius, card_.radius);
+    // The box and its shadows stay still: drawn once for the size and served from that still, so a
+    // step of what stands over the card repaints only its own rectangle.
+    const double ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (boxStill_.isNull() || boxStill_.size() != pixels || boxStill_.devicePixelRatio() != ratio ||
+        !(boxStillOf_ == card_)) {
+        boxStill_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        boxStill_.setDevicePixelRatio(ratio);
+        boxStill_.fill(Qt::transparent);
+        boxStillOf_ = card_;
+        QPainter painter(&boxStill_);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = cardRect();
+        effects::paintBoxShadows(painter, box, card_.radius, card_.shadows);
+        if (card_.color.isValid()) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(card_.color);
+            painter.drawRoundedRect(box, card_.radius, card_.radius);
+        }
     }
+    QPainter painter(this);
+    painter.drawImage(QPointF(0, 0), boxStill_);
 }
 
 }  // namespace zt::cosmetics

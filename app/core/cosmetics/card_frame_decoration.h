@@ -31,6 +31,7 @@
 // thread until it is there.
 
 #include <QColor>
+#include <QImage>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -152,6 +153,9 @@ private:
     QMetaObject::Connection motionChanged_;
     std::shared_ptr<CardArt> aheadArt_;
     bool aheadBaking_ = false;
+    // The card's box and shadows as last drawn, and for which box.
+    QImage boxStill_;
+    CardBox boxStillOf_;
     // Last, so a frame out on a worker settles before the decoration's state goes.
     std::unique_ptr<CardFrontFrames> frontFrames_;
 };

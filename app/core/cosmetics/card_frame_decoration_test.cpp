@@ -210,6 +210,37 @@ TEST_F(CardFrames, WithoutAFrameOnlyTheBoxAndTheContentShow) {
     EXPECT_EQ(decoration->painter(true).art, nullptr);
 }
 
+// What stands over a card that does not move (an animated border on it) repaints a small rectangle
+// on every step: the frame and the box are then served from their stills, drawn again only when the
+// card changes, and what a partial repaint leaves is what a whole one draws.
+TEST_F(CardFrames, AStillFrameIsDrawnOnceAndAPartialRepaintLeavesWhatAWholeOneDraws) {
+    QWidget window;
+    CardFrameDecoration* decoration = framed(window, QStringLiteral("card.spy"), false);
+    decoration->setCard(CardBox{QColor(0xFFFFFF), 24, {BoxShadow{QColor(0, 0, 0, 51), QPointF(0, 4), 8, 0}}});
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QImage whole = decoration->grab().toImage();
+    ASSERT_FALSE(spies.empty());
+    const int backs = spies.back()->backs;
+    const size_t fronts = spies.back()->times.size();
+    ASSERT_GE(backs, 1);
+
+    const QRect part(40, 60, 50, 50);
+    QImage stepped = whole.copy();
+    decoration->render(&stepped, part.topLeft(), QRegion(part));
+    EXPECT_EQ(spies.back()->backs, backs) << "the back pass is served from its still";
+    EXPECT_EQ(spies.back()->times.size(), fronts) << "so is the front pass";
+    EXPECT_EQ(stepped, whole);
+    EXPECT_EQ(decoration->grab().toImage(), whole) << "a whole repaint from the stills draws the same";
+
+    decoration->setKeepClear(
+        std::make_shared<const std::vector<QRectF>>(std::vector<QRectF>{{20, 20, 10, 10}}));
+    decoration->grab();
+    EXPECT_GT(spies.back()->backs, backs) << "a new configuration draws the frame again";
+    decoration->setCard(CardBox{QColor(0x202020), 24, {}});
+    EXPECT_NE(decoration->grab().toImage().pixel(85, 100), whole.pixel(85, 100)) << "a new box shows";
+}
+
 TEST(CardFrameSample, ScalesTheMiniatureCardToFitItsBox) {
     EXPECT_NEAR(CardFrameSample::cornerRadius(1), 10.588235294117647, 1e-12);
     EXPECT_EQ(CardFrameSample::cornerRadius(0), 0);

@@ -85,7 +85,6 @@ SidebarItem::SidebarItem(const AdaptiveDestination& destination, QWidget* parent
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
     setFixedHeight(kHeight);
-    destination.buildIcons(this, icon_, selectedIcon_);
     fade_->setDuration(kFadeMs);
     connect(fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         background_ = value.value<QColor>();
@@ -93,6 +92,23 @@ SidebarItem::SidebarItem(const AdaptiveDestination& destination, QWidget* parent
     });
     // A plain click must not untoggle: selection belongs to the frame.
     connect(this, &QAbstractButton::clicked, this, [this] { setChecked(selected_); });
+    setDestination(destination);
+}
+
+void SidebarItem::setDestination(const AdaptiveDestination& destination) {
+    setText(destination.label);
+    setAccessibleName(destination.label);
+    // The icons let every click through to the item, so none of them is ever inside a click.
+    delete icon_;
+    delete selectedIcon_;
+    destination.buildIcons(this, icon_, selectedIcon_);
+    placeIcons();
+    if (icon_) {
+        icon_->setVisible(!selected_ || !selectedIcon_);
+    }
+    if (selectedIcon_) {
+        selectedIcon_->setVisible(selected_);
+    }
     applyColours(false);
 }
 
@@ -144,6 +160,10 @@ QSize SidebarItem::sizeHint() const {
 }
 
 void SidebarItem::resizeEvent(QResizeEvent*) {
+    placeIcons();
+}
+
+void SidebarItem::placeIcons() {
     for (QWidget* w : {icon_, selectedIcon_}) {
         if (w) {
             w->setGeometry(kItemPadX, (height() - kIconSize) / 2, kIconSize, kIconSize);
@@ -213,20 +233,28 @@ SidebarItem* AdaptiveSidebar::item(int index) const {
 
 void AdaptiveSidebar::setDestinations(const QList<AdaptiveDestination>& destinations) {
     auto* column = static_cast<QVBoxLayout*>(layout());
-    // Items and their gaps sit between the brand (first) and the closing stretch (last).
-    while (column->count() > 2) {
-        QLayoutItem* it = column->takeAt(1);
-        delete it->widget();
-        delete it;
-    }
-    items_.clear();
-    int at = 1;
+    // Items and their gaps sit between the brand (first) and the closing stretch (last). Items are
+    // updated in place: the click that asked for the new destinations may still be running in one.
     for (int i = 0; i < destinations.size(); ++i) {
+        if (i < items_.size()) {
+            items_[i]->setDestination(destinations[i]);
+            continue;
+        }
         auto* item = new SidebarItem(destinations[i], this);
         connect(item, &QAbstractButton::clicked, this, [this, i] { Q_EMIT destinationSelected(i); });
-        column->insertWidget(at++, item);
-        column->insertSpacing(at++, kItemGap);
+        const int at = 1 + 2 * i;
+        column->insertWidget(at, item);
+        column->insertSpacing(at + 1, kItemGap);
         items_.append(item);
+    }
+    while (items_.size() > destinations.size()) {
+        SidebarItem* item = items_.takeLast();
+        const int at = 1 + 2 * static_cast<int>(items_.size());
+        delete column->takeAt(at + 1);  // its gap
+        delete column->takeAt(at);      // its layout item; the item itself goes once the loop is back
+        item->disconnect();
+        item->hide();
+        item->deleteLater();
     }
     setSelectedIndex(selected_);
 }

@@ -8,7 +8,9 @@
 // line colour between it and the body.
 //
 // The body is one widget for the frame's whole life: switching between bar, rail and sidebar
-// moves it, never rebuilds it, so every tab screen keeps its state.
+// moves it, never rebuilds it, so every tab screen keeps its state. New destinations (a badge that
+// went, another label) update the buttons in place, so a click may hand its destinations over
+// while it is still being delivered, and a focused button keeps the focus.
 //
 //     auto* frame = new AdaptiveNavigation(body);
 //     frame->setDestinations(destinations);
@@ -35,6 +37,9 @@ public:
 
     SidebarItem(const AdaptiveDestination& destination, QWidget* parent);
 
+    // Shows another destination in place (label and icons), keeping the selection and the focus.
+    void setDestination(const AdaptiveDestination& destination);
+
     void setSelected(bool selected);
     bool isSelected() const { return selected_; }
     QColor background() const { return background_; }
@@ -51,6 +56,7 @@ protected:
 private:
     QColor targetBackground() const;
     void applyColours(bool animate);
+    void placeIcons();
 
     QWidget* icon_ = nullptr;
     QWidget* selectedIcon_ = nullptr;

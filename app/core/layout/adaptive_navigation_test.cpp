@@ -8,10 +8,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 #include <cstdlib>
+#include <functional>
 
 #include "core/layout/window_class.h"
 #include "core/navigation/navigator.h"
@@ -206,6 +208,64 @@ TEST_F(AdaptiveNavigationTest, EveryPlaceReportsTapsAlsoOnTheSelectedDestination
     EXPECT_TRUE(frame_->sidebar()->item(2)->isSelected());
     EXPECT_FALSE(frame_->sidebar()->item(1)->isSelected());
     EXPECT_TRUE(frame_->sidebar()->item(2)->isChecked());
+}
+
+// A tap whose handling hands the frame new destinations (the first tap on a destination marks its
+// feature seen, which drops its badge) is still being delivered when they arrive: the tapped button
+// is updated in place, and one that is no longer wanted is deleted only after its click returned.
+TEST_F(AdaptiveNavigationTest, DestinationsHandedOverInsideAClickKeepTheTappedButton) {
+    const struct {
+        const char* place;
+        int width;
+        std::function<QAbstractButton*(int)> button;
+    } places[] = {
+        {"bar", 500, [this](int i) -> QAbstractButton* { return frame_->bar()->button(i); }},
+        {"rail", 900, [this](int i) -> QAbstractButton* { return frame_->rail()->button(i); }},
+        {"sidebar", 1300, [this](int i) -> QAbstractButton* { return frame_->sidebar()->item(i); }},
+    };
+    for (const auto& place : places) {
+        for (const bool fewer : {false, true}) {
+            frame_->setDestinations(destinations());
+            resizeTo(place.width);
+            QList<AdaptiveDestination> next = destinations();
+            for (AdaptiveDestination& d : next) {
+                d.label += QStringLiteral(" (seen)");
+            }
+            if (fewer) {
+                next.removeLast();
+            }
+            QPointer<QAbstractButton> tapped(place.button(4));
+            ASSERT_TRUE(tapped) << place.place;
+            bool aliveAfterHandOver = false;
+            const QMetaObject::Connection handOver =
+                QObject::connect(frame_, &AdaptiveNavigation::destinationSelected, frame_, [&] {
+                    frame_->setDestinations(next);
+                    aliveAfterHandOver = !tapped.isNull();
+                });
+            QTest::mouseClick(tapped, Qt::LeftButton);
+            QObject::disconnect(handOver);
+            EXPECT_TRUE(aliveAfterHandOver) << place.place << fewer;
+            ASSERT_TRUE(tapped) << place.place << fewer << ": alive when its click returned";
+            if (fewer) {
+                EXPECT_FALSE(tapped->isVisible()) << place.place;
+                EXPECT_EQ(place.button(4), nullptr) << place.place;
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                EXPECT_TRUE(tapped.isNull()) << place.place << ": gone once the loop is back";
+            } else {
+                EXPECT_EQ(place.button(4), tapped.data()) << place.place << ": the same button";
+                EXPECT_EQ(tapped->text(), QStringLiteral("Profile (seen)")) << place.place;
+            }
+            EXPECT_EQ(place.button(0)->text(), QStringLiteral("Chats (seen)")) << place.place;
+        }
+    }
+    // Back to more destinations: the missing one is built anew and reports its own index.
+    frame_->setDestinations(destinations());
+    resizeTo(1300);
+    ASSERT_EQ(frame_->sidebar()->count(), 5);
+    QSignalSpy spy(frame_, &AdaptiveNavigation::destinationSelected);
+    QTest::mouseClick(frame_->sidebar()->item(4), Qt::LeftButton);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toInt(), 4);
 }
 
 TEST_F(AdaptiveNavigationTest, BodyWidthOfMeasuresTheWindow) {

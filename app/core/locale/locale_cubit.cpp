@@ -20,6 +20,15 @@ QString signedInAccount(const prefs::Preferences& prefs) {
     return prefs.getString(LocaleCubit::kSignedInKey).value_or(QString());
 }
 
+// The choice of the account signed out last, which the pages before a sign-in show.
+std::optional<QString> signedOutChoice(const prefs::Preferences& prefs) {
+    std::optional<QString> saved = prefs.getString(LocaleCubit::kSignedOutKey);
+    if (saved && !saved->isEmpty()) {
+        return saved;
+    }
+    return std::nullopt;
+}
+
 QString firstDeviceLanguage(const std::function<QStringList()>& deviceLanguages) {
     const QStringList languages = deviceLanguages ? deviceLanguages() : QLocale::system().uiLanguages();
     return languages.isEmpty() ? QString() : languages.first();
@@ -30,11 +39,9 @@ QString firstDeviceLanguage(const std::function<QStringList()>& deviceLanguages)
 LocaleCubit::LocaleCubit(prefs::Preferences& prefs, Hooks hooks, QObject* parent)
     : Cubit(LocaleState{}, parent), prefs_(prefs), hooks_(std::move(hooks)) {
     const QString account = signedInAccount(prefs_);
-    if (account.isEmpty()) {
-        return;
-    }
     account_ = account;
-    if (const std::optional<QString> saved = savedFor(account_)) {
+    if (const std::optional<QString> saved =
+            account.isEmpty() ? signedOutChoice(prefs_) : savedFor(account_)) {
         emit(LocaleState{saved});
         updateGifLocale(saved);
     }
@@ -59,6 +66,8 @@ QString LocaleCubit::effectiveLanguageFrom(const prefs::Preferences& prefs,
         if (value && !value->isEmpty()) {
             return *value;
         }
+    } else if (const std::optional<QString> signedOut = signedOutChoice(prefs)) {
+        return *signedOut;
     }
     return deviceLanguage(firstDeviceLanguage(deviceLanguages));
 }
@@ -103,8 +112,20 @@ void LocaleCubit::useAccount(const QString& account) {
     if (account == account_) {
         return;  // an empty id is none, and two nones are the same account
     }
-    account_ = account;
-    const std::optional<QString> next = account_.isEmpty() ? std::nullopt : savedFor(account_);
+    const QString leaving = std::exchange(account_, account);
+    std::optional<QString> next;
+    if (!account_.isEmpty()) {
+        next = savedFor(account_);
+    } else {
+        // Signed out: the leaving account's choice stays for the pages before the next sign-in,
+        // and is what they show after a restart too.
+        next = savedFor(leaving);
+        if (next) {
+            prefs_.setString(kSignedOutKey, l10n::canonicalLanguage(*next));
+        } else {
+            prefs_.remove(kSignedOutKey);
+        }
+    }
     if (canonicalCode(next) == canonicalCode(state().locale)) {
         return;  // the same language (or following the device both times): nothing to tell
     }

@@ -31,7 +31,8 @@ struct LocaleState {
 // Preference keys: keyFor(account) ("app_locale." and the account id) holds the language code an
 // account chose; the legacy device-wide "app_locale" is moved into the per-account key on first
 // use; "app_locale_synced" holds "<account>|<language>", the last pair the profile service
-// accepted; "cached_user_id" is the signed-in account.
+// accepted; "cached_user_id" is the signed-in account; "app_locale_signed_out" holds the choice of
+// the account signed out last, which the pages before a sign-in show (absent: the device's).
 class LocaleCubit : public bloc::Cubit<LocaleState> {
     Q_OBJECT
 public:
@@ -50,12 +51,14 @@ public:
         std::function<QStringList()> deviceLanguages;
     };
 
-    // Restores the choice of the account signed in when the process last ran.
+    // Restores the choice of the account signed in when the process last ran; with none, the choice
+    // of the account that signed out last.
     LocaleCubit(prefs::Preferences& prefs, Hooks hooks, QObject* parent = nullptr);
 
     static inline const QString kLegacyKey = QStringLiteral("app_locale");
     static inline const QString kSyncedKey = QStringLiteral("app_locale_synced");
     static inline const QString kSignedInKey = QStringLiteral("cached_user_id");
+    static inline const QString kSignedOutKey = QStringLiteral("app_locale_signed_out");
 
     // "app_locale." and the account id (the id encoded so that it cannot reach into other keys).
     static QString keyFor(const QString& account);
@@ -63,7 +66,8 @@ public:
     static QString deviceLanguage(QStringView locale);
     // The language in effect for code that needs a code rather than a catalogue (push registration,
     // the sign-up e-mail): the signed-in account's saved choice, else the legacy value, else the
-    // device language. `deviceLanguages` defaults to QLocale::system().
+    // device language; with nobody signed in, the language the pages before sign-in show.
+    // `deviceLanguages` defaults to QLocale::system().
     static QString effectiveLanguageFrom(const prefs::Preferences& prefs,
                                          const std::function<QStringList()>& deviceLanguages = {});
     // The region of the GIF locale for a language without a country (ja → JP, pt → BR, … else US).
@@ -76,10 +80,12 @@ public:
 
     // The root's sign-in fan-out: applies the account's choice, then tells the profile service.
     QCoro::Task<void> signedIn(QString account);
-    // Back to following the device; the account's saved choice stays for the next sign-in.
+    // No account's choice applies any more, but the pages before the next sign-in keep the language
+    // of the account that leaves (its choice, or the device's when it made none), in this run and the
+    // next: a person who picked Japanese and signs out is not shown the system's language.
     void signedOut();
-    // Switches the account whose choice applies (an empty id is none). Emits only when the language
-    // changes.
+    // Switches the account whose choice applies (an empty id is none: see signedOut). Emits only when
+    // the language changes.
     void useAccount(const QString& account);
     // Tells the profile service the effective language, once per account and language.
     QCoro::Task<void> syncForUser(QString account);

@@ -81,14 +81,48 @@ TEST_F(LocaleCubitTest, ChoiceIsKeptPerAccountAcrossSignOut) {
     EXPECT_EQ(gif_.last(), u"de_DE");
     EXPECT_EQ(pushRefreshes_, 1);
 
+    // The pages before the next sign-in stay German: nothing changes at the sign-out.
     cubit->signedOut();
-    EXPECT_EQ(cubit->state().locale, std::nullopt);
-    EXPECT_EQ(gif_.last(), u"en_US");
+    EXPECT_EQ(cubit->account(), u"");
+    EXPECT_EQ(cubit->state().locale, u"de"_qs);
+    EXPECT_EQ(cubit->effectiveLanguage(), u"de");
+    EXPECT_EQ(LocaleCubit::effectiveLanguageFrom(prefs_, [this] { return device_; }), u"de");
     testing::await(cubit->signedIn(u"u1"_qs));
     EXPECT_EQ(cubit->state().locale, u"de"_qs);
-    EXPECT_EQ(emitted_, (QStringList{u"de"_qs, u"<device>"_qs, u"de"_qs}));
-    EXPECT_EQ(desktopRefreshes_, 3);  // the choice, the sign-out and the sign-in
+    EXPECT_EQ(emitted_, (QStringList{u"de"_qs}));
+    EXPECT_EQ(desktopRefreshes_, 1);  // the choice only
     EXPECT_EQ(sent_.size(), 2);       // "u1|de" was accepted already
+}
+
+// A person who picked a language and signed out finds the sign-in page in it after a restart; the
+// next account's own choice (or none) applies once it signs in, and its sign-out is kept in turn.
+TEST_F(LocaleCubitTest, SignedOutPagesKeepTheLastAccountsChoiceAcrossARestart) {
+    prefs_.setString(LocaleCubit::keyFor(u"u1"_qs), u"ja"_qs);
+    signInPrefs(u"u1"_qs);
+    {
+        auto cubit = make();
+        EXPECT_EQ(cubit->state().locale, u"ja"_qs);
+        cubit->signedOut();
+        prefs_.remove(LocaleCubit::kSignedInKey);  // as the sign-out does
+    }
+    auto restarted = make();
+    EXPECT_EQ(restarted->account(), u"");
+    EXPECT_EQ(restarted->state().locale, u"ja"_qs);
+    EXPECT_EQ(gif_.last(), u"ja_JP");
+
+    // Another account, which chose nothing: the device's language while it is signed in and after.
+    testing::await(restarted->signedIn(u"u2"_qs));
+    EXPECT_EQ(restarted->state().locale, std::nullopt);
+    restarted->signedOut();
+    EXPECT_EQ(restarted->state().locale, std::nullopt);
+    EXPECT_FALSE(prefs_.contains(LocaleCubit::kSignedOutKey));
+    EXPECT_EQ(make()->state().locale, std::nullopt);
+    // The session of a run ends while nobody saw a sign-out (the start found it gone).
+    signInPrefs(u"u1"_qs);
+    auto sessionGone = make();
+    sessionGone->signedOut();
+    EXPECT_EQ(sessionGone->state().locale, u"ja"_qs);
+    EXPECT_EQ(prefs_.getString(LocaleCubit::kSignedOutKey), u"ja");
 }
 
 TEST_F(LocaleCubitTest, LegacyChoiceMovesToTheAccount) {
@@ -147,9 +181,9 @@ TEST_F(LocaleCubitTest, SwitchingAccountsEmitsOnlyWhenTheLanguageChanges) {
     cubit->useAccount(u"b"_qs);
     EXPECT_EQ(emitted_, QStringList{u"es"_qs});
     EXPECT_EQ(cubit->account(), u"b");
-    cubit->useAccount(QString());  // an empty id is none
+    cubit->useAccount(QString());  // an empty id is none; the language stays for the signed-out pages
     EXPECT_EQ(cubit->account(), u"");
-    EXPECT_EQ(emitted_, (QStringList{u"es"_qs, u"<device>"_qs}));
+    EXPECT_EQ(emitted_, QStringList{u"es"_qs});
     testing::await(cubit->syncForUser(QString()));
     EXPECT_TRUE(sent_.isEmpty());
 }

@@ -1,5 +1,6 @@
 #include "core/navigation/overlays.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 
@@ -48,6 +49,48 @@ bool closeRoute(QWidget* content, const QVariant& result) {
         return false;
     }
     return route->navigator()->pop(result);
+}
+
+bool isMounted(const QWidget* widget) {
+    if (!widget) {
+        return false;
+    }
+    for (const QWidget* at = widget; at;) {
+        const Route* route = Route::of(at);
+        if (!route) {
+            return true;
+        }
+        if (!route->isActive()) {
+            return false;
+        }
+        at = route->navigator();  // a navigator inside a route lives as long as that route stays
+    }
+    return true;
+}
+
+void closeRouteWhenOnTop(QWidget* content, const QVariant& result) {
+    Route* route = Route::of(content);
+    if (!route || !route->isActive()) {
+        return;
+    }
+    if (route->isCurrent()) {
+        route->navigator()->pop(result);
+        return;
+    }
+    Navigator* navigator = route->navigator();
+    const QPointer<Route> waiting(route);
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection =
+        QObject::connect(navigator, &Navigator::routesChanged, route, [waiting, result, connection] {
+            if (!waiting || !waiting->isActive()) {
+                QObject::disconnect(*connection);
+                return;
+            }
+            if (waiting->isCurrent()) {
+                QObject::disconnect(*connection);
+                waiting->navigator()->pop(result);
+            }
+        });
 }
 
 }  // namespace zt

@@ -49,4 +49,15 @@ QCoro::Task<T> showOutcomeSheet(QWidget* context, QString name, Build build) {
 // Returns false when it is not (already closed, or covered by another route).
 bool closeRoute(QWidget* content, const QVariant& result = {});
 
+// Whether `widget` is still part of the screens: it exists and, when it lives in a route, that route
+// (and every route holding its navigator) is still on its navigator's stack. A route that an opaque
+// page covers is hidden, not gone: what it waits for goes on and its outcome is still due, so this,
+// never isVisible(), tells a wait whether to carry on.
+bool isMounted(const QWidget* widget);
+
+// Closes the route that holds `content` with `result`: at once when it is the top route, else as
+// soon as the routes above it have left (a page pushed over a waiting dialog). Nothing happens once
+// the route has left the stack by another way.
+void closeRouteWhenOnTop(QWidget* content, const QVariant& result = {});
+
 }  // namespace zt

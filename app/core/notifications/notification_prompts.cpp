@@ -10,6 +10,7 @@
 
 #include "core/analytics/analytics.h"
 #include "core/app_update/update_gate.h"
+#include "core/errors/app_exception.h"
 #include "core/navigation/navigator_utils.h"
 #include "core/navigation/overlays.h"
 #include "core/navigation/route.h"
@@ -299,7 +300,8 @@ QCoro::Task<void> askForNotificationsIfDue(QWidget* context, QString userId) {
     NotificationPermission permission = NotificationPermission::denied;
     try {
         permission = co_await prompts.permissions().request();
-    } catch (const std::exception& error) {
+    } catch (...) {
+        const std::exception& error = caughtException();
         qCInfo(lcPrompts).noquote() << "Notifications: the system question failed:" << error.what();
         co_return;
     }

@@ -352,7 +352,13 @@ QCoro::Task<std::optional<CheckoutState>> CreditsService::checkoutStatus(QString
         if (state.status == CheckoutStatus::paid) {
             state.result = PurchaseResult::fromJson(json);
             if (!state.result) {
-                throw Malformed("a paid checkout without its purchase");
+                // The payment went through; only its purchase cannot be read. Asking again would
+                // read the same answer until the wait gives up, so it is answered as paid without
+                // a purchase, and the balance is read afresh for the credits it brought.
+                logError(u"❌ Error checking a checkout: "_s,
+                         std::make_exception_ptr(Malformed("a paid checkout without its purchase")));
+                co_await getBalance();
+                co_return state;
             }
             applyBalance(state.result->newBalance);
         }

@@ -99,7 +99,7 @@ struct PurchaseResult {
 
 struct CheckoutState {
     CheckoutStatus status = CheckoutStatus::open;
-    std::optional<PurchaseResult> result;  // only when paid
+    std::optional<PurchaseResult> result;  // only when paid (and even then none when unreadable)
     bool operator==(const CheckoutState&) const = default;
 };
 
@@ -186,7 +186,8 @@ public:
     QCoro::Task<QList<CreditProduct>> getProducts();
     QCoro::Task<bool> checkoutAvailable();
     QCoro::Task<std::optional<CheckoutStart>> startCheckout(QString client, QString lang, QString productId);
-    // A paid state has already been applied as the balance.
+    // A paid state's purchase has already been applied as the balance. A paid answer whose purchase
+    // cannot be read is a paid state without a result, after the balance was read afresh.
     QCoro::Task<std::optional<CheckoutState>> checkoutStatus(QString sessionId);
     QCoro::Task<TransactionHistoryResult> getTransactions(std::optional<QString> nextToken = std::nullopt);
     QCoro::Task<PurchaseVerification> verifyPurchaseDetailed(QString platform, QString productId,

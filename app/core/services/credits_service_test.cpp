@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -247,8 +248,11 @@ TEST_F(CreditsServiceTest, ACheckoutStartsWithItsBodyAndItsStatusesAreRead) {
     EXPECT_FALSE(run(credits_->startCheckout(u"desktop"_s, u"en"_s, u"credits_100"_s)));
 }
 
-TEST_F(CreditsServiceTest, APaidStatusWithoutThePurchaseKeysAnswersAbsentAndStoresNothing) {
+TEST_F(CreditsServiceTest, APaidStatusWithoutReadablePurchaseIsPaidWithAFreshBalance) {
+    // The payment went through: the answer is paid without a purchase, and the balance is the one
+    // the service holds now, never the stale one nor a guess from the unreadable fields.
     credits_->applyBalance(10);
+    wallet().startingBalance = 15;
     const QJsonObject answers[] = {
         {{"status"_L1, u"paid"_s}},
         {{"status"_L1, u"paid"_s},
@@ -256,13 +260,28 @@ TEST_F(CreditsServiceTest, APaidStatusWithoutThePurchaseKeysAnswersAbsentAndStor
          {"bonusCredits"_L1, 0},
          {"transactionId"_L1, u"t"_s},
          {"firstPurchase"_L1, false}},  // no newBalance
+        {{"status"_L1, u"paid"_s},
+         {"creditsAdded"_L1, u"5"_s},
+         {"bonusCredits"_L1, 0},
+         {"newBalance"_L1, 99},
+         {"transactionId"_L1, u"t"_s},
+         {"firstPurchase"_L1, false}},  // a count as text
     };
     for (const QJsonObject& answer : answers) {
+        SCOPED_TRACE(QJsonDocument(answer).toJson(QJsonDocument::Compact).toStdString());
+        credits_->applyBalance(10);
         stub_.script(u"GET"_s, path(u"/purchase/checkout/<id>"_s), {Step::respond(Reply::json(answer))});
-        EXPECT_FALSE(run(credits_->checkoutStatus(u"cs"_s)));
+        const std::optional<CheckoutState> state = run(credits_->checkoutStatus(u"cs"_s));
+        ASSERT_TRUE(state);
+        EXPECT_EQ(state->status, CheckoutStatus::paid);
+        EXPECT_FALSE(state->result);
+        EXPECT_EQ(credits_->balance(), 15);
+        EXPECT_EQ(credits_->balanceNotifier().value(), 15);
+        EXPECT_EQ(stub_.log().requests().back().path, path(u"/balance"_s));
     }
+    credits_->applyBalance(10);
     stub_.script(u"GET"_s, path(u"/purchase/checkout/<id>"_s), {Step::respond(Reply::text("oops"))});
-    EXPECT_FALSE(run(credits_->checkoutStatus(u"cs"_s)));
+    EXPECT_FALSE(run(credits_->checkoutStatus(u"cs"_s))) << "an answer that is not one stays absent";
     EXPECT_EQ(credits_->balance(), 10);
 }
 

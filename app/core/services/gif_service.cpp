@@ -14,9 +14,11 @@
 #include "core/content_filter/content_filter_service.h"
 #include "core/errors/app_exception.h"
 #include "core/services/network_transfer.h"
+#include "core/storage/account_prefs.h"
 #include "features/chat/domain/json_values.h"
 #include "libs/async/clock.h"
 #include "libs/dotenv/dotenv.h"
+#include "libs/prefs/keys.h"
 #include "libs/prefs/preferences.h"
 
 namespace zt {
@@ -30,6 +32,12 @@ namespace {
 const QString kCustomerIdKey = u"klipy_customer_id"_s;
 const QString kRecentKey = u"gif_recent_searches"_s;
 const QString kFavoritesKey = u"gif_favorites"_s;
+
+// "<list>_<account>", the account id encoded as in every per-account key (an id of letters, digits
+// and dashes reads as it is).
+QString accountKey(const QString& list, const QString& account) {
+    return prefs::key(QString(list + u'_'), account);
+}
 const QString kNotConfigured =
     u"KLIPY API key not configured. Add KLIPY_API_KEY_ANDROID / KLIPY_API_KEY_IOS to .env"_s;
 
@@ -341,7 +349,7 @@ QCoro::Task<void> GifService::addToRecentSearches(QString query) {
         recentSearches_.removeLast();
     if (userId_) {
         const QJsonDocument document(QJsonArray::fromStringList(recentSearches_));
-        preferences_.setString(kRecentKey + u'_' + *userId_,
+        preferences_.setString(accountKey(kRecentKey, *userId_),
                                QString::fromUtf8(document.toJson(QJsonDocument::Compact)));
     }
     co_return;
@@ -356,20 +364,19 @@ void GifService::useAccount(const std::optional<QString>& userId) {
     if (!userId)
         return;
     for (const QString& key : {kRecentKey, kFavoritesKey}) {
-        const QString own = key + u'_' + *userId;
-        if (const std::optional<QString> old = preferences_.getString(key)) {
-            if (!preferences_.contains(own))
-                preferences_.setString(own, *old);
-            preferences_.remove(key);
-        }
+        const QString own = accountKey(key, *userId);
+        // Lists kept under the raw id (an id with characters the encoding changes) move over first,
+        // then the device-wide lists from before they were kept per user.
+        AccountPrefs::adopt(preferences_, own, key + u'_' + *userId);
+        AccountPrefs::adopt(preferences_, own, key);
     }
     if (const std::optional<QJsonArray> searches =
-            arrayIn(preferences_.getString(kRecentKey + u'_' + *userId)))
+            arrayIn(preferences_.getString(accountKey(kRecentKey, *userId))))
         for (const QJsonValue& value : *searches)
             if (value.isString())
                 recentSearches_.append(value.toString());
     if (const std::optional<QJsonArray> favorites =
-            arrayIn(preferences_.getString(kFavoritesKey + u'_' + *userId)))
+            arrayIn(preferences_.getString(accountKey(kFavoritesKey, *userId))))
         for (const QJsonValue& value : *favorites)
             if (value.isObject())
                 if (std::optional<GifResult> gif = GifResult::fromJson(value.toObject()))

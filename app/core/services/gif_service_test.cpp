@@ -283,5 +283,27 @@ TEST_F(GifServiceTest, MovesTheListsKeptBeforeThePerUserKeys) {
     EXPECT_EQ(gif.toJson().keys().size(), 12);
 }
 
+// The account id in the per-user keys is encoded like in every other per-account key, so an id
+// cannot reach into another key; an id of letters, digits and dashes reads as it is, and lists
+// written under the raw id before are read and moved.
+TEST_F(GifServiceTest, PerUserKeysEncodeTheAccountIdAndMoveTheRawOnes) {
+    service().useAccount(u"u.1"_s);
+    testing::await(service().addToRecentSearches(u"cats"_s));
+    EXPECT_TRUE(prefs_->contains(u"gif_recent_searches_u%2E1"_s));
+    EXPECT_FALSE(prefs_->contains(u"gif_recent_searches_u.1"_s));
+
+    prefs_->setString(u"gif_recent_searches_a_b"_s, uR"(["kept"])"_s);
+    service().useAccount(u"a_b"_s);
+    EXPECT_EQ(service().recentSearches(), QStringList{u"kept"_s});
+    EXPECT_FALSE(prefs_->contains(u"gif_recent_searches_a_b"_s));
+    EXPECT_TRUE(prefs_->contains(u"gif_recent_searches_a%5Fb"_s));
+
+    const QString uuid = u"0b7c6d2e-3f4a-4b5c-8d9e-0f1a2b3c4d5e"_s;
+    prefs_->setString(u"gif_recent_searches_"_s + uuid, uR"(["same"])"_s);
+    service().useAccount(uuid);
+    EXPECT_EQ(service().recentSearches(), QStringList{u"same"_s});
+    EXPECT_TRUE(prefs_->contains(u"gif_recent_searches_"_s + uuid)) << "the usual ids keep their keys";
+}
+
 }  // namespace
 }  // namespace zt

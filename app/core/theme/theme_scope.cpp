@@ -124,9 +124,14 @@ void ThemeScope::install(QWidget* owner, std::shared_ptr<const ToolkitTheme> the
     if (changed) {
         repolishStyleSheets(owner);
     }
+    QFont font = owner->font();
     if (!theme->fontFamily.isEmpty()) {
-        QFont font = owner->font();
         font.setFamily(theme->fontFamily);
+        owner->setFont(font);
+    } else if (font.resolveMask() & (QFont::FamilyResolved | QFont::FamiliesResolved)) {
+        // A theme without a font of its own wears the font around it, not the one the owner's
+        // previous theme set.
+        font.setResolveMask(font.resolveMask() & ~uint(QFont::FamilyResolved | QFont::FamiliesResolved));
         owner->setFont(font);
     }
     owner->update();

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/connection/app_returns.h"
 #include "core/navigation/route.h"
 
 namespace zt {
@@ -39,6 +40,20 @@ struct State {
 State& state() {
     static State s;
     return s;
+}
+
+// The state lives until the process ends, its timers only as long as the application object: they
+// go in its destructor, while the event loop they were started on still exists.
+void endTimersWithTheApplication() {
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        qAddPostRoutine([] {
+            State& s = state();
+            s.strayTimer.reset();
+            s.keptTimer.reset();
+        });
+    }
 }
 
 KeyboardReconciler::Keyboard defaultKeyboard() {
@@ -119,6 +134,7 @@ void scheduleStrayCheck() {
         return;
     }
     if (!KeyboardReconciler::isEditable(primaryFocus()) && !s.strayTimer) {
+        endTimersWithTheApplication();
         s.strayTimer = std::make_unique<QTimer>();
         s.strayTimer->setSingleShot(true);
         QObject::connect(s.strayTimer.get(), &QTimer::timeout, [] {
@@ -199,6 +215,7 @@ void reconcile(quint64 resume) {
     const bool up = keyboardIsUp();
     if (KeyboardReconciler::showNeedsNewConnection && KeyboardReconciler::showNeedsNewConnection() && !up) {
         const QPointer<QWidget> kept = focus;
+        endTimersWithTheApplication();
         s.keptTimer = std::make_unique<QTimer>();
         s.keptTimer->setSingleShot(true);
         QObject::connect(s.keptTimer.get(), &QTimer::timeout,
@@ -289,6 +306,24 @@ void KeyboardReconciler::onLifecycleChanged(Qt::ApplicationState appState) {
         s.toRestore = s.lastEditable;
     } else {
         s.toRestore.clear();
+    }
+}
+
+void KeyboardReconciler::onLifecycleChanged(AppLifecycleState appState) {
+    switch (appState) {
+        case AppLifecycleState::resumed:
+            onLifecycleChanged(Qt::ApplicationActive);
+            return;
+        case AppLifecycleState::inactive:
+            onLifecycleChanged(Qt::ApplicationInactive);
+            return;
+        case AppLifecycleState::paused:
+            onLifecycleChanged(Qt::ApplicationSuspended);
+            return;
+        case AppLifecycleState::hidden:
+        case AppLifecycleState::detached:
+            onLifecycleChanged(Qt::ApplicationHidden);
+            return;
     }
 }
 

@@ -20,6 +20,8 @@ class QWidget;
 
 namespace zt {
 
+enum class AppLifecycleState;
+
 class KeyboardReconciler {
 public:
     KeyboardReconciler() = delete;
@@ -45,6 +47,8 @@ public:
     // Installs the focus, pointer and keyboard listeners once; later calls do nothing.
     static void attach();
     static void onLifecycleChanged(Qt::ApplicationState state);
+    // The root's form of the same: resumed is active; hidden, paused and detached are away.
+    static void onLifecycleChanged(AppLifecycleState state);
     static void onResume();
     // Drops the focus by request when the focused widget is an editable text.
     static void dropFocus();

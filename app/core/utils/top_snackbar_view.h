@@ -88,6 +88,8 @@ class FlashPill : public QWidget {
 public:
     explicit FlashPill(FlashView* view, QWidget* parent);
 
+    FlashView* view() const { return view_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -34,6 +34,17 @@ void ClampedText::setColor(std::optional<QColor> colour) {
     update();
 }
 
+void ClampedText::setAlignment(Qt::Alignment alignment) {
+    alignment_ = alignment;
+    update();
+}
+
+void ClampedText::setLineHeight(std::optional<double> factor) {
+    lineHeight_ = factor;
+    updateGeometry();
+    update();
+}
+
 QFont ClampedText::textFont() const {
     QFont f = font();
     f.setPixelSize(pixelSize_);
@@ -48,6 +59,10 @@ HaloParagraph ClampedText::paragraphAt(int width) const {
     p.size = QSizeF(width, height());
     p.width = width;
     p.maxLines = maxLines_;
+    p.alignment = alignment_;
+    if (lineHeight_) {
+        p.lineHeight = *lineHeight_ * pixelSize_;
+    }
     p.direction = layoutDirection();
     p.locale = locale();
     return p;
@@ -72,13 +87,14 @@ QSize ClampedText::sizeHint() const {
 }
 
 QSize ClampedText::minimumSizeHint() const {
-    return QSize(0, QFontMetrics(textFont()).height());
+    return QSize(0,
+                 lineHeight_ ? int(std::ceil(*lineHeight_ * pixelSize_)) : QFontMetrics(textFont()).height());
 }
 
 int ClampedText::heightForWidth(int width) const {
-    const QFontMetrics metrics(textFont());
-    const int lines = std::max<qsizetype>(1, linesAt(width).size());
-    return lines * metrics.lineSpacing();
+    const HaloParagraph p = paragraphAt(width);
+    const int lines = std::max<qsizetype>(1, p.lines().size());
+    return int(std::ceil(lines * p.lineSpacing()));
 }
 
 void ClampedText::paintEvent(QPaintEvent*) {

@@ -28,6 +28,10 @@ public:
     void setText(const QString& text);
     void setColor(std::optional<QColor> colour);
     int maxLines() const { return maxLines_; }
+    // Where the lines stand across the width (left by default).
+    void setAlignment(Qt::Alignment alignment);
+    // Each line `factor` times the font's size tall (none: the font's own line spacing).
+    void setLineHeight(std::optional<double> factor);
     // The lines shown at `width`, the last one elided when the text goes on.
     QStringList linesAt(int width) const;
 
@@ -50,6 +54,8 @@ private:
     int maxLines_;
     int pixelSize_;
     QFont::Weight weight_;
+    Qt::Alignment alignment_ = Qt::AlignLeft;
+    std::optional<double> lineHeight_;
     FollowedColour colour_;
 };
 

@@ -366,7 +366,10 @@ DressedRowTicker::DressedRowTicker(QAbstractScrollArea* list)
     : QObject(list), list_(list), ticking_(new CosmeticTicking(list)) {
     ticking_->setParent(this);
     connect(ticking_, &CosmeticTicking::ticked, this, [this] {
-        if (list_) {
+        ++steps_;
+        if (repaint_) {
+            repaint_();
+        } else if (list_) {
             list_->viewport()->update();
         }
     });

@@ -274,14 +274,20 @@ private:
 };
 
 // Keeps the clock of the scope above a painted list running while its rows show moving cosmetics,
-// and repaints the list's viewport on every step (rows have no decoration widgets of their own to
-// retain the clock). Like a decoration, it stands while the list is hidden or the scope pauses.
+// and repaints on every step (rows have no decoration widgets of their own to retain the clock): the
+// host's repaint when it set one (the moving pieces of the rows on screen), else the list's viewport.
+// Like a decoration, it stands while the list is hidden or the scope pauses.
 class DressedRowTicker : public QObject {
     Q_OBJECT
 
 public:
     explicit DressedRowTicker(QAbstractScrollArea* list);
     ~DressedRowTicker() override;
+
+    // What a step repaints; empty: the whole viewport.
+    void setRepaint(std::function<void()> repaint) { repaint_ = std::move(repaint); }
+    // Steps of the clock seen (tests).
+    int steps() const { return steps_; }
 
     // The host's word: some shown row wears moving art.
     void setAnimating(bool animating);
@@ -292,7 +298,9 @@ public:
 private:
     QPointer<QAbstractScrollArea> list_;
     CosmeticTicking* ticking_;
+    std::function<void()> repaint_;
     bool animating_ = false;
+    int steps_ = 0;
 };
 
 }  // namespace zt

@@ -126,6 +126,7 @@ QPainterPath shapeOf(Glyph glyph) {
         case Glyph::description:
         case Glyph::fileOutline:
         case Glyph::save:
+        case Glyph::apps:
         case Glyph::wavingHand:
         case Glyph::psychology:
             return listGlyphShape(glyph);

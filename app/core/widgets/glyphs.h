@@ -150,6 +150,8 @@ enum class Glyph {
     fileOutline,
     // A diskette: what a save button wears.
     save,
+    // Nine squares in a grid of three: the apps, and the icon the app shows.
+    apps,
 };
 
 // Draws `glyph` scaled into `box` in `colour`.

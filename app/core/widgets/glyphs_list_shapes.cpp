@@ -338,6 +338,15 @@ QPainterPath listGlyphShape(Glyph glyph) {
             label.addEllipse(QPointF(12, 14.5), 2.6, 2.6);
             return stroked(body).united(stroked(shutter)).united(label);
         }
+        case Glyph::apps: {
+            QPainterPath squares;
+            for (const qreal y : {4.0, 10.0, 16.0}) {
+                for (const qreal x : {4.0, 10.0, 16.0}) {
+                    squares.addRect(QRectF(x, y, 4, 4));
+                }
+            }
+            return squares;
+        }
         case Glyph::wavingHand: {
             // A raised palm leaning into the wave: four fingers, the thumb, and two motion lines.
             QPainterPath hand;

@@ -80,6 +80,20 @@ private:
     bool keyboard_ = false;
 };
 
+// Buttons past `keep` leave: hidden and out of the layout at once, deleted once the event loop is
+// back, since the click that asked for fewer destinations may be one of theirs.
+void retireButtons(QList<NavigationDestinationButton*>& buttons, qsizetype keep) {
+    while (buttons.size() > keep) {
+        NavigationDestinationButton* b = buttons.takeLast();
+        b->disconnect();
+        b->hide();
+        if (QWidget* parent = b->parentWidget(); parent && parent->layout()) {
+            parent->layout()->removeWidget(b);
+        }
+        b->deleteLater();
+    }
+}
+
 }  // namespace
 
 void AdaptiveDestination::buildIcons(QWidget* button, QWidget*& built, QWidget*& builtSelected) const {
@@ -96,15 +110,24 @@ void AdaptiveDestination::buildIcons(QWidget* button, QWidget*& built, QWidget*&
 NavigationDestinationButton::NavigationDestinationButton(const AdaptiveDestination& destination, Mode mode,
                                                          QWidget* parent)
     : QAbstractButton(parent), mode_(mode) {
-    setText(destination.label);
-    setAccessibleName(destination.label);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setMouseTracking(true);
     LastInput::instance();  // watching from the start, so the first key is seen
-    destination.buildIcons(this, icon_, selectedIcon_);
     labelSize_ = static_cast<int>(style().labelSize);
-    setSelected(false);
+    setDestination(destination);
+}
+
+void NavigationDestinationButton::setDestination(const AdaptiveDestination& destination) {
+    setText(destination.label);
+    setAccessibleName(destination.label);
+    // The icons let every click through to the button, so none of them is ever inside a click.
+    delete icon_;
+    delete selectedIcon_;
+    destination.buildIcons(this, icon_, selectedIcon_);
+    placeIcons();
+    setSelected(selected_);
+    updateGeometry();
 }
 
 NavigationStyle NavigationDestinationButton::style() const {
@@ -278,10 +301,12 @@ NavigationDestinationButton* NavigationBar::button(int index) const {
 }
 
 void NavigationBar::setDestinations(const QList<AdaptiveDestination>& destinations) {
-    qDeleteAll(buttons_);
-    buttons_.clear();
     auto* row = static_cast<QHBoxLayout*>(layout());
     for (int i = 0; i < destinations.size(); ++i) {
+        if (i < buttons_.size()) {
+            buttons_[i]->setDestination(destinations[i]);
+            continue;
+        }
         auto* b =
             new NavigationDestinationButton(destinations[i], NavigationDestinationButton::Mode::bar, this);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -289,6 +314,7 @@ void NavigationBar::setDestinations(const QList<AdaptiveDestination>& destinatio
         row->addWidget(b, 1);
         buttons_.append(b);
     }
+    retireButtons(buttons_, destinations.size());
     applyLabelSize();
     setSelectedIndex(selected_);
 }
@@ -344,16 +370,20 @@ NavigationDestinationButton* NavigationRail::button(int index) const {
 }
 
 void NavigationRail::setDestinations(const QList<AdaptiveDestination>& destinations) {
-    qDeleteAll(buttons_);
-    buttons_.clear();
     auto* column = static_cast<QVBoxLayout*>(layout());
     for (int i = 0; i < destinations.size(); ++i) {
+        if (i < buttons_.size()) {
+            buttons_[i]->setDestination(destinations[i]);
+            continue;
+        }
         auto* b =
             new NavigationDestinationButton(destinations[i], NavigationDestinationButton::Mode::rail, this);
         connect(b, &QAbstractButton::clicked, this, [this, i] { Q_EMIT destinationSelected(i); });
         column->insertWidget(i, b);
         buttons_.append(b);
     }
+    retireButtons(buttons_, destinations.size());
+    updateGeometry();
     setSelectedIndex(selected_);
 }
 

@@ -38,6 +38,9 @@ public:
 
     NavigationDestinationButton(const AdaptiveDestination& destination, Mode mode, QWidget* parent);
 
+    // Shows another destination in place (label and icons), keeping the selection and the focus.
+    void setDestination(const AdaptiveDestination& destination);
+
     void setSelected(bool selected);
     bool isSelected() const { return selected_; }
     void setLabelPixelSize(int size);

@@ -90,6 +90,7 @@ void PaintedList::setReversed(bool reversed) {
     if (reversed_ == reversed)
         return;
     reversed_ = reversed;
+    layoutDue_ = true;
     syncScrollBar();
     viewport()->update();
 }
@@ -271,6 +272,9 @@ double PaintedList::shownHeight(qsizetype index, const PaintedRowLayout& layout,
 }
 
 bool PaintedList::relayout() {
+    ++layoutPasses_;
+    layoutDue_ = false;
+    laidOutSize_ = viewport()->size();
     if (!model_ || heights_.size() == 0) {
         syncScrollBar();
         return false;
@@ -329,6 +333,7 @@ bool PaintedList::relayout() {
     syncScrollBar();
     syncEmbeds();
     scheduleFrame();
+    layoutDue_ = false;
     return changedAny;
 }
 
@@ -353,6 +358,7 @@ void PaintedList::applyOffset(double offset, bool byReader) {
     if (delta == 0)
         return;
     offset_ = offset;
+    layoutDue_ = true;
     if (byReader && keeper_)
         keeper_->scrolled(delta);
     if (auto* scope = CosmeticClockScope::of(this))
@@ -560,17 +566,23 @@ void PaintedList::frame() {
     }
     if (edgeScrollSpeed_ != 0)
         applyOffset(offset_ + edgeScrollSpeed_ * dt, true);
-    // Moving rows: their shown heights and their pixels.
+    // Moving rows: their shown heights and their pixels; a row that has just stopped once more.
+    QSet<QString> moved;
     if (model_) {
         for (qsizetype i = reachLo_; i <= reachHi_ && i < slots_.size(); ++i) {
             if (!slots_[i].layout)
                 continue;
             const PaintedRow& row = model_->at(i);
             const PaintedRowDelegate* d = delegateFor(row.kind);
-            if (d && d->movingAt(row, *slots_[i].layout, now))
+            if (d && d->movingAt(row, *slots_[i].layout, now)) {
+                moved.insert(row.key);
                 updateRow(i);
+            } else if (movedLastFrame_.contains(row.key)) {
+                updateRow(i);
+            }
         }
     }
+    movedLastFrame_ = std::move(moved);
     if (!overlays_.isEmpty())
         viewport()->update();
     relayout();
@@ -625,25 +637,38 @@ void PaintedList::updateRow(const QString& key) {
 }
 
 void PaintedList::paintEvent(QPaintEvent* event) {
-    relayout();
+    if (layoutDue_ || laidOutSize_ != viewport()->size())
+        relayout();
+    else
+        scheduleFrame();  // a row may have begun to move since the last layout
     QPainter painter(viewport());
     painter.setRenderHint(QPainter::Antialiasing);
     ++frames_;
     const qint64 now = nowMs();
     const ZtTokens tokens = zt(this);
-    const QRectF dirty = event->rect();
+    // The region, not its bounding box: steps of two bubbles far apart leave the rows between alone.
+    const QRegion& region = event->region();
+    for (const QRect& r : region)
+        areaPainted_ += qint64(r.width()) * r.height();
     if (model_ && heights_.size() > 0) {
         const qsizetype a = heights_.indexAt(offset_ - kOverhangReach);
         const qsizetype b = heights_.indexAt(offset_ + viewportHeight() + kOverhangReach);
         for (qsizetype i = a; i <= b; ++i) {
             const PaintedRowLayout* layout = layoutOf(i);
-            if (!layout || !repaintRect(i).intersects(dirty))
+            if (!layout)
+                continue;
+            const QRect reach = repaintRect(i).toAlignedRect();
+            if (!region.intersects(reach))
                 continue;
             const PaintedRow& row = model_->at(i);
             const PaintedRowDelegate* d = delegateFor(row.kind);
             if (!d)
                 continue;
-            const RowPaintContext context = contextFor(i, now, tokens);
+            RowPaintContext context = contextFor(i, now, tokens);
+            const QRect part = (region & reach).boundingRect();
+            if (part != reach)
+                context.dirty = QRectF(part).translated(
+                    -rowRect(i).topLeft() - QPointF(context.swipePart < 0 ? context.swipeOffset : 0, 0));
             painter.save();
             // A swiped part is moved by its kind; a swiped row by the list.
             painter.translate(rowRect(i).topLeft() +

@@ -20,7 +20,9 @@
 //   where it was. The reader's own scrolling is never corrected.
 // - Time comes from the injectable clock; the frame ticker runs only while a row, the overlay, a
 //   programmatic scroll, a swipe's return or an edge auto-scroll moves. Only dirty rows repaint, each
-//   with its kind's overhang.
+//   with its kind's overhang; a row is painted only where the update region meets it (its kind is
+//   told that part, `RowPaintContext::dirty`), and a paint lays nothing out again unless something
+//   that moves rows (the offset, the size, the rows) changed since the last layout.
 // - Scroll moves are told to the nearest CosmeticClockScope; rows paint with its clock.
 // - Input: a click activates a row (`rowClicked` with the part), the keyboard moves a current row
 //   (Up, Down, Page Up/Down, Home, End) and activates it (Enter, Space); a horizontal drag swipes rows
@@ -42,6 +44,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPointer>
+#include <QSet>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -149,9 +152,12 @@ public:
     double swipeOffset(const QString& key) const;
     // Embeds bound now (tests): row key → widget.
     QHash<QString, QWidget*> boundEmbeds() const;
-    // Frames painted and rows painted in them (tests and benchmarks).
+    // Frames painted, rows painted in them, the device-independent pixels their update regions covered
+    // and the layouts made (tests and benchmarks).
     int paintedFrames() const { return frames_; }
     int paintedRows() const { return rowsPainted_; }
+    qint64 paintedArea() const { return areaPainted_; }
+    int layoutPasses() const { return layoutPasses_; }
 
 Q_SIGNALS:
     void offsetChanged(double offset);
@@ -270,6 +276,10 @@ private:
     double offset_ = 0;
     bool syncingBar_ = false;
     bool pendingContentChange_ = false;
+    // Something that places rows changed since the last layout (the offset, the rows, the size): the
+    // next paint lays out first. A paint for a repaint alone (a cosmetic's step) lays out nothing.
+    bool layoutDue_ = true;
+    QSize laidOutSize_;
     // Hidden after being shown (an unselected tab, a minimised window): rows and overlays stand still
     // until it shows again; moves of the list itself still finish so their callbacks run.
     bool hidden_ = false;
@@ -301,6 +311,9 @@ private:
     qsizetype dropTarget_ = -1;
     double edgeScrollSpeed_ = 0;
     qint64 lastFrameMs_ = 0;
+    // Rows that moved at the last frame: each is painted once more when it stops, so its still state
+    // (a die where its throw ends) is drawn and what it tells at its end is told.
+    QSet<QString> movedLastFrame_;
 
     // Embeds: pooled widgets per embed kind, and the ones bound to rows on screen.
     QHash<int, QList<QWidget*>> pool_;
@@ -308,6 +321,8 @@ private:
 
     int frames_ = 0;
     int rowsPainted_ = 0;
+    qint64 areaPainted_ = 0;
+    int layoutPasses_ = 0;
 };
 
 }  // namespace zt

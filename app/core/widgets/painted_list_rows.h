@@ -92,6 +92,9 @@ struct RowPaintContext {
     double swipeOffset = 0;   // the row is being swiped by this much (already applied)
     int swipePart = -1;       // ≥ 0: only that part is swiped; the kind moves it, the row stays
     QRectF visible;           // the part of the viewport the row may be seen in, row coordinates
+    // The part of the row this paint draws again (row coordinates, the overhang included); the painter
+    // is clipped to it. Null: the whole row. A kind may skip what lies wholly outside it.
+    QRectF dirty;
 };
 
 // A part of a row as assistive technology and the keyboard see it (a tile of a grid, a coin in a

@@ -24,6 +24,11 @@ ProgressSpinner::ProgressSpinner(int diameter, qreal strokeWidth, std::optional<
     });
 }
 
+void ProgressSpinner::setColor(std::optional<QColor> colour) {
+    colour_.set(this, colour);
+    update();
+}
+
 QColor ProgressSpinner::effectiveColor() const {
     if (const std::optional<QColor> given = colour_.at(this)) {
         return *given;

@@ -29,6 +29,9 @@ public:
     static void paintArc(QPainter& painter, const QRectF& box, qreal strokeWidth, const QColor& colour,
                          double phase);
 
+    // Another colour (none: the theme's progress colour), taken as the constructor takes it.
+    void setColor(std::optional<QColor> colour);
+
     qreal strokeWidth() const { return strokeWidth_; }
     QColor effectiveColor() const;
 

@@ -111,7 +111,10 @@ MainNavigationScreen::MainNavigationScreen(MainScreenServices& services, async::
 }
 
 MainNavigationScreen::~MainNavigationScreen() {
-    currentTab().setValue(0);
+    // A newer screen (signed in again before this one went) has published its own tab already.
+    if (liveScreen() == this) {
+        currentTab().setValue(0);
+    }
 }
 
 MainNavigationScreen* MainNavigationScreen::globalKey() {

@@ -59,7 +59,7 @@ public:
     // `services` must outlive the screen.
     explicit MainNavigationScreen(MainScreenServices& services, QWidget* parent = nullptr);
     MainNavigationScreen(MainScreenServices& services, async::Clock& clock, QWidget* parent = nullptr);
-    // Sets `currentTab` back to 0.
+    // Sets `currentTab` back to 0, unless a newer screen is the live one.
     ~MainNavigationScreen() override;
 
     // The live screen; null while none exists.

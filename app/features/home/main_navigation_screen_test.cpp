@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -267,10 +268,30 @@ TEST_F(MainNavigationScreenTest, TheProfileDotGoesOnceTheProfileTabWasShown) {
     };
     ASSERT_NE(dotOf(), nullptr);
     EXPECT_TRUE(dotOf()->shows());
+    // Marking the tab seen changes the destinations while the tap is still being delivered: the
+    // tapped button takes them in place rather than being deleted inside its own click.
+    const QPointer<NavigationDestinationButton> tapped = screen_->frame()->bar()->button(4);
     tap(4);
+    ASSERT_TRUE(tapped);
+    EXPECT_EQ(screen_->frame()->bar()->button(4), tapped.data());
     ASSERT_NE(dotOf(), nullptr);
     EXPECT_FALSE(dotOf()->shows());
     EXPECT_FALSE(discovery.isUnseen(QStringLiteral("themes.tab")));
+}
+
+TEST_F(MainNavigationScreenTest, AnOlderScreenGoingLeavesTheNewerScreensTab) {
+    open();
+    MainNavigationScreen* older = screen_;
+    auto* newer = new MainNavigationScreen(services_, clock_);
+    layout_->addWidget(newer);
+    newer->switchToTab(3);
+    delete older;
+    EXPECT_EQ(MainNavigationScreen::currentTab().value(), 3);
+    EXPECT_EQ(MainNavigationScreen::globalKey(), newer);
+    screen_ = newer;
+    delete newer;
+    screen_ = nullptr;
+    EXPECT_EQ(MainNavigationScreen::currentTab().value(), 0) << "the last screen going resets it";
 }
 
 TEST_F(MainNavigationScreenTest, TheStartUpConversationRunsInOrder) {

@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include "core/analytics/analytics.h"
+#include "core/errors/app_exception.h"
 #include "core/errors/error_messages.h"
 #include "core/services/credits_service.h"
 #include "core/services/http_response.h"
@@ -440,7 +441,8 @@ QCoro::Task<void> JoinRequestsCubit::refresh() {
                     pending.append(id.toString());
                 }
             }
-        } catch (const std::exception& e) {
+        } catch (...) {
+            const std::exception& e = caughtException();
             qCDebug(lcWorld).noquote() << u"join requests not loaded: %1"_s.arg(QString::fromUtf8(e.what()));
             co_return;
         }

@@ -245,6 +245,53 @@ TEST(AuthSplitLayout, ThePanelPaintsWhenTheFirstFrameIsRenderedBeforeTheWindowSh
     EXPECT_NE(shown.pixelColor(inPanel), window.palette().color(QPalette::Window));
 }
 
+// The brand panel places the icon, the name and the tagline from what they show: in every language, at
+// the panel of a 1400 x 900 window and of the narrowest large one, nothing overlaps, each line of the
+// tagline is as tall as its glyphs need (a Japanese line in its fallback font stands taller than an
+// English one), and a switch of the language lays the panel out again for the new text.
+TEST(AuthBrandPanel, LaysOutFromTheTextItShowsInEveryLanguage) {
+    const QList<QSize> panels{{1400 * 5 / 9, 900}, {1200 * 5 / 9, 700}};
+    const QStringList languages{u"en"_qs, u"ja"_qs, u"zh"_qs, u"ko"_qs, u"de"_qs,
+                                u"es"_qs, u"fr"_qs, u"it"_qs, u"pt"_qs, u"ru"_qs};
+    QWidget window;
+    auto* scope = new LocalizationScope(u"en", &window);
+    auto* panel = new AuthBrandPanel(&window);
+    window.show();
+    for (const QSize& size : panels) {
+        panel->resize(size);
+        for (const QString& language : languages) {
+            SCOPED_TRACE(language.toStdString() + " at " + std::to_string(size.width()));
+            scope->setLanguage(language);
+            const QString tagline = lookupAppLocalizations(language)->authBrandTagline();
+            ASSERT_EQ(panel->tagline()->text(), tagline);
+            const QRect icon = panel->icon()->geometry();
+            const QRect name = panel->name()->geometry();
+            const QRect text = panel->tagline()->geometry();
+            EXPECT_EQ(icon.size(), QSize(96, 96));
+            EXPECT_GE(name.top() - icon.bottom() - 1, AuthBrandPanel::kIconToName);
+            EXPECT_GE(name.height(), QFontMetrics(panel->name()->font()).height());
+            EXPECT_GE(text.top() - name.bottom() - 1, AuthBrandPanel::kNameToTagline);
+            EXPECT_LE(text.width(), AuthBrandPanel::kColumnWidth - 2 * AuthBrandPanel::kPadding);
+            EXPECT_TRUE(panel->rect().contains(icon.united(name).united(text)));
+            EXPECT_EQ(icon.left(), text.left());
+
+            const QList<BrandTagline::Line> lines = panel->tagline()->linesAt(text.width());
+            ASSERT_FALSE(lines.isEmpty());
+            QString rejoined;
+            qreal bottom = 0;
+            for (const BrandTagline::Line& line : lines) {
+                EXPECT_GE(line.height, line.glyphHeight) << line.text.toStdString();
+                EXPECT_GE(line.height, BrandTagline::kPixelSize * BrandTagline::kLineHeight);
+                EXPECT_EQ(line.top, bottom);
+                bottom = line.top + line.height;
+                rejoined += line.text;
+            }
+            EXPECT_EQ(rejoined, tagline);  // nothing of the text left out
+            EXPECT_GE(text.height(), bottom);
+        }
+    }
+}
+
 TEST(TermsCheckbox, LinksCarryTheInterfaceLanguageAndTheSignUpSentenceToggles) {
     EXPECT_EQ(legalPageUrl(QUrl(QStringLiteral("https://web.test/")), QStringLiteral("/terms"),
                            QStringLiteral("de"))

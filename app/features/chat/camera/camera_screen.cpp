@@ -215,7 +215,8 @@ QCoro::Task<void> CameraScreen::start(bool ask) {
             co_return;
         }
         setPhase(CameraPhase::ready);
-    } catch (const std::exception& error) {
+    } catch (...) {
+        const std::exception& error = caughtException();
         qCWarning(lcCamera).noquote() << u"⚠️ Camera did not open: "_s + failureText(error);
         failed = true;
     }
@@ -274,7 +275,8 @@ QCoro::Task<void> CameraScreen::applyLight() {
         } else {
             co_await open_->setTorch(torch_);
         }
-    } catch (const std::exception& error) {
+    } catch (...) {
+        const std::exception& error = caughtException();
         qCWarning(lcCamera).noquote() << u"⚠️ Camera light: "_s + failureText(error);
     }
 }
@@ -399,7 +401,8 @@ QCoro::Task<void> CameraScreen::takePhoto() {
             shot_ = CameraShot{CameraShotKind::photo, photo};
             setPhase(CameraPhase::review);
         }
-    } catch (const std::exception& error) {
+    } catch (...) {
+        const std::exception& error = caughtException();
         qCWarning(lcCamera).noquote() << u"⚠️ Photo failed: "_s + failureText(error);
         if (self) {
             setPhase(CameraPhase::ready);
@@ -420,7 +423,8 @@ QCoro::Task<void> CameraScreen::startRecording() {
         if (!self) {
             co_return;
         }
-    } catch (const std::exception& error) {
+    } catch (...) {
+        const std::exception& error = caughtException();
         qCWarning(lcCamera).noquote() << u"⚠️ Recording did not start: "_s + failureText(error);
         if (self) {
             setPhase(CameraPhase::ready);

@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QPointer>
 
+#include "core/errors/app_exception.h"
 #include "core/images/app_images.h"
 #include "core/images/instant_image.h"
 #include "core/theme/theme_scope.h"
@@ -68,6 +69,15 @@ private:
     QString text_;
 };
 
+QColor backgroundOf(const ColorScheme& c) {
+    return c.surfaceContainerHighest.isValid() ? c.surfaceContainerHighest : c.surface;
+}
+
+// The bubble's corners: the theme's radius for 12.
+qreal cornerOf(const QWidget* bubble) {
+    return zt(bubble).borderRadius(12);
+}
+
 // The 40-pixel movie outline on the background colour: no poster to show.
 class NoPoster final : public QWidget {
 public:
@@ -76,8 +86,12 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
         const ColorScheme& c = ThemeScope::of(this)->scheme;
-        p.fillRect(rect(), c.surfaceContainerHighest.isValid() ? c.surfaceContainerHighest : c.surface);
+        const qreal r = cornerOf(this);
+        QPainterPath box;
+        box.addRoundedRect(QRectF(rect()), r, r);
+        p.fillPath(box, backgroundOf(c));
         const QRectF icon(width() / 2.0 - 20, height() / 2.0 - 20, 40, 40);
         paintVideoIcon(p, VideoIcon::movie, icon,
                        c.onSurfaceVariant.isValid() ? c.onSurfaceVariant : c.onSurface);
@@ -169,6 +183,7 @@ VideoMessageBubble::VideoMessageBubble(QWidget* parent, VideoPlayback* playback)
     picture_ = new VideoPictureView(playback_, true, this);
     centre_ = new VideoControlButton({}, this);
     centre_->resize(kCircle, kCircle);
+    // The ring stands on the primary circle: it takes the on-primary colour (set with the state).
     spinner_ = new ProgressSpinner(24, 2.5, std::nullopt, centre_);
     spinner_->setAttribute(Qt::WA_TransparentForMouseEvents);
     spinner_->setGeometry((kCircle - 24) / 2, (kCircle - 24) / 2, 24, 24);
@@ -212,10 +227,15 @@ VideoMessageBubble::VideoMessageBubble(QWidget* parent, VideoPlayback* playback)
 VideoMessageBubble::~VideoMessageBubble() = default;
 
 QSize VideoMessageBubble::sizeHint() const {
-    return sizeFor(attachment_.width, attachment_.height).toSize();
+    return sizeFor(attachment_.width, attachment_.height).toSize() +
+           QSize(0, shadow_ ? int(kBubbleShadowRoom) : 0);
 }
 
 void VideoMessageBubble::setClip(const Attachment& attachment, const QString& clipId, bool shadow) {
+    // The list binds its rows' bubbles at every layout: the same clip again changes nothing (a repaint
+    // here would paint the rows under the bubble, which lay the list out and bind again).
+    if (clipId == id_ && shadow == shadow_ && attachment == attachment_)
+        return;
     const bool samePoster = poster_ && attachment.thumbnailUrl == attachment_.thumbnailUrl;
     attachment_ = attachment;
     id_ = clipId;
@@ -269,20 +289,27 @@ VideoMessageBubble::Shown VideoMessageBubble::shown() const {
     return s;
 }
 
+QRect VideoMessageBubble::box() const {
+    // With the shadow the widget is taller than the bubble by the shadow's room below it.
+    return QRect(0, 0, width(), std::max(0, height() - (shadow_ ? int(kBubbleShadowRoom) : 0)));
+}
+
 void VideoMessageBubble::place() {
-    const QRect all = rect();
+    const QRect all = box();
+    const qreal r = cornerOf(this);
+    placedRadius_ = r;
     noPoster_->setGeometry(all);
     if (poster_) {
         poster_->setGeometry(all);
         QPainterPath clip;
-        clip.addRoundedRect(QRectF(all), 12, 12);
+        clip.addRoundedRect(QRectF(all), r, r);
         poster_->setClipPath(clip);
     }
     picture_->setGeometry(all);
-    picture_->setCornerRadius(12);
-    centre_->move((width() - kCircle) / 2, (height() - kCircle) / 2);
-    length_->move(8, height() - 8 - length_->height());
-    full_->move(width() - 8 - full_->width(), 8);
+    picture_->setCornerRadius(r);
+    centre_->move((all.width() - kCircle) / 2, (all.height() - kCircle) / 2);
+    length_->move(8, all.height() - 8 - length_->height());
+    full_->move(all.width() - 8 - full_->width(), 8);
     mute_->move(full_->x() - 8 - mute_->width(), 8);
 }
 
@@ -298,6 +325,7 @@ void VideoMessageBubble::changed() {
     const QColor primary = ThemeScope::of(this)->scheme.primary;
     const QColor onPrimary = ThemeScope::of(this)->scheme.onPrimary;
     const QColor error = ThemeScope::of(this)->scheme.error;
+    spinner_->setColor(onPrimary);
     spinner_->setVisible(s.loading && !s.failed);
     if (s.failed) {
         centre_->setObjectName(u"video-failed-"_s + id_);
@@ -339,7 +367,7 @@ void VideoMessageBubble::changed() {
     }
     if (s.shownTime) {
         static_cast<LengthChip*>(length_)->setText(formatVoiceDuration(*s.shownTime));
-        length_->move(8, height() - 8 - length_->height());
+        length_->move(8, box().height() - 8 - length_->height());
         length_->show();
     } else {
         length_->hide();
@@ -360,6 +388,10 @@ void VideoMessageBubble::changed() {
         });
     }
     setCursor(s.showing ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    // The corners follow the theme in effect.
+    if (cornerOf(this) != placedRadius_) {
+        place();
+    }
     update();
 }
 
@@ -367,15 +399,19 @@ void VideoMessageBubble::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const ColorScheme& c = ThemeScope::of(this)->scheme;
-    QPainterPath box;
-    box.addRoundedRect(QRectF(rect()), 12, 12);
-    p.fillPath(box, c.surfaceContainerHighest.isValid() ? c.surfaceContainerHighest : c.surface);
+    const qreal r = cornerOf(this);
+    const QRectF bubble(box());
+    if (shadow_) {
+        paintBubbleShadow(p, bubble, r, c.shadow.isValid() ? c.shadow : QColor(Qt::black));
+    }
+    QPainterPath shape;
+    shape.addRoundedRect(bubble, r, r);
+    p.fillPath(shape, backgroundOf(c));
 }
 
 void VideoMessageBubble::mouseReleaseEvent(QMouseEvent* event) {
     // While the picture shows, a tap anywhere pauses or resumes.
-    if (event->button() == Qt::LeftButton && shown().showing &&
-        rect().contains(event->position().toPoint())) {
+    if (event->button() == Qt::LeftButton && shown().showing && box().contains(event->position().toPoint())) {
         async::detach(tapPlay(), u"VideoToggle"_s);
         return;
     }
@@ -407,7 +443,8 @@ QCoro::Task<void> VideoMessageBubble::openInSystemPlayer() {
     if (isPlayableVideoUrl(attachment_.url)) {
         try {
             opened = externalOpener()(url);
-        } catch (const std::exception& error) {
+        } catch (...) {
+            const std::exception& error = caughtException();
             qCWarning(lcVideoBubble).noquote()
                 << u"⚠️ Could not open the video: "_s + QString::fromUtf8(error.what());
         }

@@ -73,6 +73,8 @@ public:
 
     void setClip(const Attachment& attachment, const QString& clipId, bool shadow);
     const QString& clipId() const { return id_; }
+    // The bubble within the widget: all of it, less the shadow's room below when it has one.
+    QRect box() const;
     const Attachment& attachment() const { return attachment_; }
 
     struct Shown {
@@ -94,6 +96,7 @@ public:
     // How a URL is handed to the system's player (QDesktopServices by default; tests replace it).
     static std::function<bool(const QUrl&)>& externalOpener();
 
+    // The bubble's size, with the shadow's room below when it has one.
     QSize sizeHint() const override;
 
 protected:
@@ -118,6 +121,7 @@ private:
     VideoControlButton* mute_ = nullptr;
     VideoControlButton* full_ = nullptr;
     QString lengthText_;
+    qreal placedRadius_ = -1;  // the corner radius the children were placed with
 };
 
 // The strip a message row borrows while on screen: one bubble per video attachment, placed over

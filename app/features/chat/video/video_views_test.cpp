@@ -2,8 +2,9 @@
 // clip ids for two videos of one message, the centre control per state, the mute button only on the
 // current clip, the time chip showing the length until the clip moves, "Open in your video player"
 // handing only http(s) addresses to the system, and the full screen's disabled controls while
-// loading, its scrubber seeking only on release, and the failure text. Then a look at each state,
-// written to the temporary folder to be checked by eye.
+// loading, its scrubber seeking only on release, and the failure text; the bubble's corners from the
+// theme's radius scale, its soft shadow and the loading ring in the on-primary colour. Then a look at each
+// state, written to the temporary folder to be checked by eye.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,10 @@
 #include <QSlider>
 #include <QTest>
 
+#include "core/theme/theme_scope.h"
+#include "core/theme/toolkit_theme.h"
 #include "core/utils/top_snackbar_view.h"
+#include "core/widgets/progress_spinner.h"
 #include "features/chat/video/video_full_screen.h"
 #include "features/chat/video/video_message_bubble.h"
 #include "features/chat/video/video_playback.h"
@@ -146,6 +150,51 @@ TEST_F(VideoViewsTest, OnlyTheTappedClipLoadsPlaysAndOffersMute) {
     EXPECT_FALSE(child(second, QStringLiteral("video-mute-m1/a2")));
     EXPECT_TRUE(first->shown().showing);
     EXPECT_FALSE(second->shown().current);
+}
+
+// The bubble in a theme of doubled corners whose progress colour differs from its on-primary: the
+// loading ring stands out on the primary circle, the corners follow the scale, and the soft shadow
+// lies under the bubble that has one.
+TEST_F(VideoViewsTest, TheBubbleTakesTheThemesCornersRingColourAndItsShadow) {
+    ToolkitTheme theme = *ThemeScope::of(&window);
+    ZtTokens tokens = theme.tokensOrFallback();
+    tokens.radiusScale = 2;
+    tokens.colors.onPrimary = QColor(0xFF, 0xEE, 0x00);
+    theme.tokens = tokens;
+    theme.scheme.onPrimary = tokens.colors.onPrimary;
+    theme.progress.color = theme.scheme.primary;
+    ThemeScope::install(&window, std::make_shared<const ToolkitTheme>(theme));
+    const QSize size = VideoMessageBubble::sizeFor(1920, 1080).toSize();
+    first->setClip(video(QStringLiteral("a1")), QStringLiteral("m1/a1"), true);
+    second->setClip(video(QStringLiteral("a2")), QStringLiteral("m1/a2"), false);
+    first->setGeometry(QRect(QPoint(0, 0), first->sizeHint()));
+    second->setGeometry(QRect(QPoint(0, 150), second->sizeHint()));
+    EXPECT_EQ(first->sizeHint(), size + QSize(0, 3));
+    EXPECT_EQ(second->sizeHint(), size);
+    EXPECT_EQ(first->box(), QRect(QPoint(0, 0), size));
+
+    const QImage shadowed = first->grab().toImage();
+    const QImage plain = second->grab().toImage();
+    const auto alphaAt = [](const QImage& image, int x, int y) {
+        return qAlpha(image.pixel(QPoint(x, y) * image.devicePixelRatio()));
+    };
+    // (6, 6) lies inside a corner of radius 12 but outside one of 24.
+    EXPECT_EQ(alphaAt(shadowed, 6, 6), 0);
+    EXPECT_EQ(alphaAt(plain, 6, 6), 0);
+    EXPECT_GT(alphaAt(shadowed, 20, 20), 0);
+    EXPECT_GT(alphaAt(shadowed, size.width() / 2, size.height() + 1), 0);  // the shadow under it
+    EXPECT_EQ(second->height(), size.height());
+
+    prepare = [](StillEngine& e) { e.hold = std::make_unique<async::Completer<void>>(); };
+    async::detach(first->tapPlay(), QStringLiteral("t"));
+    ASSERT_TRUE(testing::spinUntil([&] { return engines.size() == 1; }));
+    auto* ring = first->findChild<ProgressSpinner*>();
+    ASSERT_NE(ring, nullptr);
+    EXPECT_TRUE(ring->isVisible());
+    EXPECT_EQ(ring->effectiveColor(), QColor(0xFF, 0xEE, 0x00));
+    std::unique_ptr<async::Completer<void>> hold = std::move(engines[0]->hold);
+    hold->complete();
+    ASSERT_TRUE(testing::spinUntil([&] { return first->shown().playing; }));
 }
 
 TEST_F(VideoViewsTest, TheTimeChipShowsTheLengthUntilTheClipMoves) {

@@ -32,7 +32,7 @@ constexpr double kPlay = 40;
 constexpr double kGap = 10;
 constexpr double kWaveHeight = 28;
 constexpr double kTimeHeight = 16;
-constexpr double kShadowRoom = 3;  // the soft shadow's reach below the box
+constexpr double kShadowRoom = kBubbleShadowRoom;
 
 QFont smallFont(QFont f, QFont::Weight weight = QFont::Normal) {
     f.setPixelSize(12);
@@ -67,14 +67,8 @@ QImage frameImage(const QSizeF& size, bool shadow, const ColorScheme& c, qreal r
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF b = QRectF(QPointF(0, 0), size).adjusted(0.5, 0.5, -0.5, -0.5);
         const qreal r = std::min<qreal>(radius, b.height() / 2);
-        if (shadow) {
-            QColor soft = shade;
-            soft.setAlphaF(0.05f);
-            p.setPen(Qt::NoPen);
-            p.setBrush(soft);
-            for (int i = 1; i <= 3; ++i)
-                p.drawRoundedRect(b.translated(0, i).adjusted(-i * 0.5, 0, i * 0.5, 0), r, r);
-        }
+        if (shadow)
+            paintBubbleShadow(p, b, r, shade);
         p.setBrush(fill);
         p.setPen(QPen(c.outlineVariant, 1));
         p.drawRoundedRect(b, r, r);
@@ -100,6 +94,10 @@ VoiceMessageBubble::VoiceMessageBubble(QWidget* parent, VoicePlayback* playback,
 VoiceMessageBubble::~VoiceMessageBubble() = default;
 
 void VoiceMessageBubble::setClip(const Attachment& attachment, const QString& playbackId, bool shadow) {
+    // The list binds its rows' bubbles at every layout: the same clip again changes nothing (a repaint
+    // here would paint the rows under the bubble, which lay the list out and bind again).
+    if (playbackId == id_ && shadow == shadow_ && attachment == attachment_)
+        return;
     attachment_ = attachment;
     id_ = playbackId;
     shadow_ = shadow;

@@ -1,9 +1,13 @@
 // Voice messages in the painted message list: a row with recordings gets a pooled strip of bubbles
 // placed over the boxes its layout gave them (one bubble per recording, ids "<message>/<attachment>"),
 // rows without recordings get none, and a strip that scrolls away goes back to the pool and serves
-// the next voice row.
+// the next voice row. Once the rows stand still the list paints nothing more: binding the strips again
+// at a layout changes nothing in them, so their repaints do not paint the rows under them, which would
+// lay out and bind again, frame after frame.
 
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
 
 #include "core/theme/theme_scope.h"
 #include "core/widgets/painted_list.h"
@@ -28,6 +32,15 @@ Attachment recording(const QString& id) {
     a.url = u"https://files.example/"_s + id + u".m4a"_s;
     a.type = AttachmentType::audio;
     a.durationMs = 3000;
+    return a;
+}
+
+Attachment film(const QString& id) {
+    Attachment a;
+    a.id = id;
+    a.url = u"https://files.example/"_s + id + u".mp4"_s;
+    a.type = AttachmentType::video;
+    a.durationMs = 8000;
     return a;
 }
 
@@ -111,6 +124,25 @@ TEST_F(VoiceRowEmbedTest, AStripThatLeavesServesTheNextVoiceRow) {
     EXPECT_EQ(stripOf(u"row:v1"_s), nullptr);
     ASSERT_EQ(stripOf(u"row:v2"_s), first);  // the same widget, bound again
     EXPECT_EQ(first->bubbles().first()->playbackId(), u"v2/b"_s);
+}
+
+TEST_F(VoiceRowEmbedTest, RowsWithRecordingsStandStillOnceShown) {
+    model_.update({row(u"v1"_s, {recording(u"a"_s)}, u"a voice"_s), row(u"f1"_s, {film(u"b"_s)}, u"a film"_s),
+                   row(u"t1"_s, {}, u"plain text"_s)});
+    list_->layoutNow();
+    ASSERT_EQ(list_->boundEmbeds().size(), 2);
+    const auto settle = [this] {
+        for (int i = 0; i < 20; ++i) {
+            clock_.advance(16);
+            QCoreApplication::processEvents();
+        }
+    };
+    settle();
+    const int frames = list_->paintedFrames();
+    const int layouts = list_->layoutPasses();
+    settle();
+    EXPECT_EQ(list_->paintedFrames(), frames) << "nothing moves, nothing is painted";
+    EXPECT_EQ(list_->layoutPasses(), layouts);
 }
 
 }  // namespace

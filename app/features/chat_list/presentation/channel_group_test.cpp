@@ -16,13 +16,17 @@
 #include <QTest>
 
 #include "core/analytics/analytics.h"
+#include "core/cosmetics/nameplate_art.h"
 #include "core/services/chat_channels_open.h"
 #include "core/services/chat_mute_service.h"
 #include "core/services/chat_places_service.h"
 #include "core/services/chat_unread_service.h"
 #include "core/storage/account_prefs.h"
+#include "core/theme/theme_scope.h"
+#include "core/theme/zt_tokens.h"
 #include "core/widgets/controls_test_support.h"
 #include "features/chat/domain/feature_switches.h"
+#include "features/chat/presentation/widgets/group_backdrop.h"
 #include "features/chat_list/presentation/chat_list_rows.h"
 #include "features/chat_list/presentation/chat_list_rows_test_support.h"
 #include "l10n/app_localizations.h"
@@ -397,6 +401,78 @@ TEST_F(ChannelGroupRowsTest, TheMainChatsNameplateShowsBehindTheCard) {
     EXPECT_NE(plain, plated);
     // Painted again, the still comes from the cache and the card looks the same.
     EXPECT_EQ(shot(u"nameplate.aurora"_s), plated);
+}
+
+// The card keeps its plate's art across layouts and takes a new one only for another plate; its
+// header reads the inked theme of the list's own theme (a theme change follows), and a still drawn on
+// the worker repaints the list when it arrives.
+TEST_F(ChannelGroupRowsTest, TheBackdropIsKeptAcrossLayoutsAndFollowsPlateThemeAndStills) {
+    window_.window()->resize(700, 500);
+    const auto laidOut = [&](std::optional<QString> plate) {
+        main_.nameplate = std::move(plate);
+        rows_->setEntries({groupEntry()});
+        list_->layoutNow();
+        return list_->layoutOf(groupIndex());
+    };
+    const PaintedRowLayout* layout = laidOut(u"nameplate.aurora"_s);
+    ASSERT_NE(layout, nullptr);
+    const GroupScene* aurora = ChannelGroupKind::sceneOf(*layout);
+    ASSERT_NE(aurora, nullptr);
+    EXPECT_EQ(aurora->drawable(), u"nameplate.aurora"_s);
+    window_.window()->resize(560, 500);  // a new width lays the card out again
+    list_->layoutNow();
+    layout = list_->layoutOf(groupIndex());
+    EXPECT_EQ(ChannelGroupKind::sceneOf(*layout), aurora) << "the art is not made again";
+    EXPECT_GT(aurora->headerHeight(), 0);
+
+    // The header's tokens: the list's theme inked over the plate, its primary moved towards the ink.
+    const auto headerPrimaryFor = [&](const GroupScene& scene) {
+        ToolkitTheme theme = *ThemeScope::of(list_);
+        theme.tokens = zt(list_);
+        return groupHeaderTheme(theme, scene.art(), false).tokensOrFallback().colors.primary;
+    };
+    ASSERT_TRUE(ChannelGroupKind::headerTokensOf(*layout));
+    EXPECT_EQ(ChannelGroupKind::headerTokensOf(*layout)->colors.primary, headerPrimaryFor(*aurora));
+    EXPECT_EQ(ChannelGroupKind::headerTokensOf(*layout)->colors.ink, aurora->art().ink().toQColor());
+    const std::shared_ptr<const ToolkitTheme> original = ThemeScope::of(window_.window());
+    ToolkitTheme other = *original;
+    ZtTokens otherTokens = other.tokensOrFallback();
+    otherTokens.colors.primary = QColor(0x10, 0x80, 0x30);
+    otherTokens.colors.danger = QColor(0xC0, 0x10, 0x20);  // a colour the inking leaves as it is
+    other.tokens = otherTokens;
+    other.scheme.primary = otherTokens.colors.primary;
+    ThemeScope::install(window_.window(), std::make_shared<const ToolkitTheme>(other));
+    list_->layoutNow();
+    layout = list_->layoutOf(groupIndex());
+    EXPECT_EQ(ChannelGroupKind::headerTokensOf(*layout)->colors.primary, headerPrimaryFor(*aurora))
+        << "after a theme change";
+    EXPECT_EQ(ChannelGroupKind::headerTokensOf(*layout)->colors.danger, QColor(0xC0, 0x10, 0x20));
+    ThemeScope::install(window_.window(), original);
+
+    layout = laidOut(u"nameplate.glacier"_s);
+    const GroupScene* glacier = ChannelGroupKind::sceneOf(*layout);
+    ASSERT_NE(glacier, nullptr);
+    EXPECT_EQ(glacier->drawable(), u"nameplate.glacier"_s);
+    layout = laidOut(std::nullopt);
+    EXPECT_EQ(ChannelGroupKind::sceneOf(*layout), nullptr);
+    EXPECT_FALSE(ChannelGroupKind::headerTokensOf(*layout));
+
+    // A still that arrives from the worker repaints the list.
+    int paints = 0;
+    struct Count : QObject {
+        int* paints;
+        explicit Count(int* p) : paints(p) {}
+        bool eventFilter(QObject*, QEvent* event) override {
+            *paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } count(&paints);
+    list_->viewport()->installEventFilter(&count);
+    QTest::qWait(50);
+    paints = 0;
+    Q_EMIT GroupStills::instance().ready();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return paints > 0; }, 2000));
+    list_->viewport()->removeEventFilter(&count);
 }
 
 TEST_F(ChannelGroupRowsTest, Looks) {

@@ -50,7 +50,8 @@ ChatListRows::ChatListRows(PaintedList* list, ChatListContext context, QObject* 
     });
     list_->setDelegate(ChatListItem::kKind, items);
     // The list keeps both kinds alive; the group paints its tiles with the chat rows' kind.
-    list_->setDelegate(ChannelGroup::kKind, std::make_shared<ChannelGroupKind>(items.get(), &pictures_));
+    list_->setDelegate(ChannelGroup::kKind,
+                       std::make_shared<ChannelGroupKind>(items.get(), &pictures_, list_));
     list_->setModel(&model_);
     connect(list_, &PaintedList::rowClicked, this, [this](qsizetype index, int part, QPointF) {
         if (index < 0 || index >= model_.size()) {

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/connection/app_returns.h"
 #include "core/layout/content_box.h"
@@ -401,7 +402,7 @@ void ChatListScreen::build() {
             reshow();
         },
         "rows");
-    chats_.listen(this, [this](const ChatsState& state) { show(state); });
+    chats_.listen(this, [this](const ChatsState&) { showSoon(); });
     async::detach(reloadRequests(), u"ChatListRequests"_s);
     if (chats_.state().chats.isEmpty() && chats_.state().status != ChatsStatus::loading) {
         context_.send(ChatLoadRequested{});
@@ -423,6 +424,35 @@ void ChatListScreen::setSearchText(const QString& text) {
         searchField_->setText(text);
     }
     reshow();
+}
+
+void ChatListScreen::showSoon() {
+    if (showPending_) {
+        return;
+    }
+    showPending_ = true;
+    async::Clock& clock = context_.clockOrDefault();
+    const qint64 wait = nextShowMs_ - clock.monotonicMs();
+    if (wait <= 0) {
+        QTimer::singleShot(0, this, [this] { showNow(); });
+        return;
+    }
+    if (!showTimer_) {
+        showTimer_ = clock.createTimer([this] { showNow(); });
+    }
+    showTimer_->startSingleShot(wait);
+}
+
+void ChatListScreen::showNow() {
+    if (!showPending_) {
+        return;
+    }
+    showPending_ = false;
+    async::Clock& clock = context_.clockOrDefault();
+    const qint64 start = clock.monotonicMs();
+    show(chats_.state());
+    const qint64 end = clock.monotonicMs();
+    nextShowMs_ = end + 3 * (end - start);
 }
 
 void ChatListScreen::reshow() {

@@ -27,6 +27,7 @@
 #include "features/chat/domain/chat_records.h"
 #include "features/chat_list/presentation/chat_list_context.h"
 #include "features/chat_list/presentation/chat_list_pipeline.h"
+#include "libs/async/clock.h"
 
 class QLabel;
 class QPushButton;
@@ -116,6 +117,11 @@ private:
     // The colours of the page's own parts, from the theme in effect.
     void restyle();
     void show(const ChatsState& state);
+    // A change of the chats state, shown at the next turn; after a rebuild that took a while, not
+    // before three times as long again, so that a busy account (whose list changes hundreds of times
+    // a second) spends at most a quarter of the UI thread on rebuilding it.
+    void showSoon();
+    void showNow();
     void reshow();
     void rebuildList(const ChatsState& state);
     void otherRowClicked(const QString& key, int part);
@@ -126,6 +132,9 @@ private:
     ChatsBloc& chats_;
     ChatListContext context_;
     bool built_ = false;
+    std::unique_ptr<async::Timer> showTimer_;
+    bool showPending_ = false;
+    qint64 nextShowMs_ = 0;  // the clock's monotonic time before which no rebuild follows
     ChatSortBy sort_ = ChatSortBy::lastActivity;
     QString search_;
     QString userAtStart_;

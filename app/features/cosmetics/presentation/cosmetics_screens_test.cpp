@@ -17,16 +17,26 @@
 #include "core/content/content_assets.h"
 #include "core/cosmetics/cosmetics_catalog.h"
 #include "core/cosmetics/cosmetics_shop_service.h"
+#include "core/layout/text_scale.h"
 #include "core/navigation/navigator.h"
 #include "core/navigation/route.h"
 #include "core/navigation/testing/navigator_window.h"
+#include "core/onboarding/new_items.h"
+#include "core/services/feature_discovery_service.h"
 #include "core/services/http_service.h"
 #include "core/services/testing/fake_id_token_source.h"
+#include "core/theme/notice_dot.h"
 #include "core/theme/theme_catalog.h"
 #include "core/theme/theme_engine.h"
 #include "core/theme/theme_scope.h"
+#include "core/theme/theme_test_support.h"
+#include "core/theme/toolkit_theme.h"
+#include "core/theme/zt_tokens.h"
 #include "core/utils/top_snackbar_view.h"
 #include "core/widgets/alert_dialog.h"
+#include "core/widgets/clamped_text.h"
+#include "core/widgets/glyphs.h"
+#include "core/widgets/new_feature_mark.h"
 #include "features/cosmetics/presentation/credit_price.h"
 #include "features/cosmetics/presentation/name_font_picker.h"
 #include "features/cosmetics/presentation/unlock_to_save.h"
@@ -230,7 +240,7 @@ TEST_F(CosmeticsScreensTest, TheNameFontSheetShowsWhatCanBePicked) {
     ASSERT_NE(script->findChild<CreditPrice*>(), nullptr);
     EXPECT_EQ(script->findChild<CreditPrice*>()->credits(), 60);
     // The Cyrillic letters stay as they are in the samples.
-    EXPECT_EQ(bold->findChild<QLabel*>(u"name-style-sample"_s)->text(), u"Жанна"_s);
+    EXPECT_EQ(bold->findChild<ClampedText*>(u"name-style-sample"_s)->text(), u"Жанна"_s);
     // "☆ Жанна ☆" is too long for this editor.
     QWidget* stars = sheet.row(u"name-frame-frame.stars"_s);
     ASSERT_NE(stars, nullptr);
@@ -250,6 +260,95 @@ TEST_F(CosmeticsScreensTest, TheNameFontSheetShowsWhatCanBePicked) {
     EXPECT_TRUE(NameFontButton::offered());
 }
 
+// The new-feature dot of the name font button is placed from the button's laid-out size, at the
+// icon's top right corner inside the button, and shows; it goes once the sheet has been visited.
+TEST_F(CosmeticsScreensTest, TheNameFontButtonsDotSitsOnItsIconOnceLaidOut) {
+    testing::await(shop_->refresh());
+    preferences_.setString(u"app_locale"_s, u"en"_s);  // an install from before this release
+    preferences_.setString(u"cached_user_id"_s, u"me"_s);
+    testing::MapAssetSource content;
+    content.texts.insert(NewItems::kPath, uR"({"name_font": ["font.bold"]})"_s);
+    auto discovery = std::make_shared<FeatureDiscoveryService>(preferences_);
+    testing::await(discovery->initialize(&content));
+    ASSERT_TRUE(discovery->showsLead(FeatureDiscoveryService::nameFontsLead()));
+    locator::locator().registerSingleton<FeatureDiscoveryService>(discovery);
+
+    auto* field = new QLineEdit(u"Kim"_s);
+    NameStyling styling;
+    auto* row = new QHBoxLayout(page_);
+    row->addWidget(field, 1);
+    auto* button = new NameFontButton(field, &styling, {}, page_);
+    row->addWidget(button, 0, Qt::AlignTop);
+    testing::settleFor(30);
+    ASSERT_NE(button->dot(), nullptr);
+    NoticeDot* dot = button->dot()->dot();
+    ASSERT_NE(dot, nullptr);
+    EXPECT_TRUE(dot->isVisible());
+    EXPECT_EQ(dot->parentWidget(), button);
+    const QRect icon(QPoint((button->width() - button->iconSize().width()) / 2,
+                            (button->height() - button->iconSize().height()) / 2),
+                     button->iconSize());
+    EXPECT_TRUE(button->rect().contains(dot->geometry())) << "inside the button";
+    EXPECT_EQ(dot->geometry().right(), icon.right() + 1) << "1 outside the icon's right edge";
+    EXPECT_EQ(dot->geometry().top(), icon.top() - 1) << "1 above the icon";
+
+    discovery->visitNewItems(FeatureDiscoveryService::nameFontsPage());
+    discovery->followLead(FeatureDiscoveryService::nameFontsLead());
+    testing::settleFor(10);
+    EXPECT_EQ(button->dot(), nullptr);
+    locator::locator().unregister<FeatureDiscoveryService>();
+}
+
+// A row's sample and title keep one line each and end with an ellipsis where the sheet is narrow;
+// a selected row writes them in the on-colour of the primary container, on-primary where the
+// scheme has no container.
+TEST_F(CosmeticsScreensTest, RowsCutTheirLinesAndASelectedRowFallsBackToOnPrimary) {
+    testing::await(shop_->refresh());
+    NameStyling styling;
+    const QString name = u"Kimberly Alexandra Montgomery-Lee"_s;
+    NameFontSheet sheet(name, styling.partsOf(name), {}, page_);
+    sheet.resize(220, 600);
+    sheet.show();
+    testing::settleFor(20);
+    QWidget* plain = sheet.row(u"name-font-plain"_s);
+    ASSERT_NE(plain, nullptr);
+    auto* sample = plain->findChild<ClampedText*>(u"name-style-sample"_s);
+    auto* title = plain->findChild<ClampedText*>(u"name-style-title"_s);
+    ASSERT_TRUE(sample && title);
+    EXPECT_EQ(sample->maxLines(), 1);
+    EXPECT_EQ(title->maxLines(), 1);
+    const QStringList lines = sample->linesAt(sample->width());
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.first().endsWith(u"…"_s)) << lines.first().toStdString();
+    EXPECT_EQ(sample->accessibleName(), name);
+    EXPECT_EQ(QFontInfo(sample->haloParagraph().font).pixelSize(), 16) << "the medium title style";
+
+    for (const bool container : {true, false}) {
+        const std::shared_ptr<const ToolkitTheme> shown = ThemeScope::of(page_);
+        ASSERT_NE(shown, nullptr);
+        auto theme = std::make_shared<ToolkitTheme>(*shown);
+        theme->scheme.primary = QColor(0x33, 0x66, 0xCC);
+        theme->scheme.onPrimary = QColor(0xFF, 0xFF, 0xFE);
+        theme->scheme.primaryContainer = container ? QColor(0xDD, 0xE6, 0xFA) : QColor();
+        theme->scheme.onPrimaryContainer = container ? QColor(0x10, 0x20, 0x40) : QColor();
+        // The design tokens keep a container ink of their own: the row reads the scheme's.
+        ZtTokens tokens = theme->tokensOrFallback();
+        tokens.colors.onPrimaryContainer = QColor(0x80, 0x10, 0x10);
+        theme->tokens = tokens;
+        const QColor want = container ? theme->scheme.onPrimaryContainer : theme->scheme.onPrimary;
+        const std::shared_ptr<const ToolkitTheme> before = ThemeScope::appTheme();
+        ThemeScope::setAppTheme(theme);
+        NameFontSheet picked(u"Kim"_s, styling.partsOf(u"Kim"_s), {}, page_);
+        QWidget* selected = picked.row(u"name-font-plain"_s);
+        ASSERT_NE(selected, nullptr);
+        EXPECT_EQ(selected->findChild<ClampedText*>(u"name-style-sample"_s)->haloParagraph().colour, want)
+            << container;
+        EXPECT_EQ(selected->findChild<ClampedText*>(u"name-style-title"_s)->haloParagraph().colour, want);
+        EXPECT_EQ(selected->findChild<GlyphIcon*>(u"name-style-check"_s)->effectiveColor(), want);
+        ThemeScope::setAppTheme(before);
+    }
+}
+
 TEST_F(CosmeticsScreensTest, SavingAStyledNameUnlocksItsStylesFirst) {
     NameStyling styling;
     QString name = styling.apply(u"Kim"_s, NameChoice::ofFont(NameFonts::byId(u"font.script"_s)));
@@ -263,6 +362,12 @@ TEST_F(CosmeticsScreensTest, SavingAStyledNameUnlocksItsStylesFirst) {
         bodyCounts = bodyCounts || label->text().contains(u"uses 2 styles"_s);
     }
     EXPECT_TRUE(bodyCounts);
+    // The previews write "Aa" in the samples' title style, scaled down only to fit their box.
+    QLabel* preview = waitFor<QLabel>(u"name-style-preview"_s);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->font().weight(), QFont::Medium);
+    EXPECT_LE(preview->font().pixelSize(), 16);
+    EXPECT_GE(preview->font().pixelSize(), 12);
     unlock->click();
     ASSERT_TRUE(testing::spinUntil([&] { return saving->done; }));
     EXPECT_TRUE(*saving->value);

@@ -8,11 +8,16 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "core/cosmetics/cosmetics_shop_service.h"
+#include "core/layout/text_scale.h"
 #include "core/navigation/overlays.h"
 #include "core/services/feature_discovery_service.h"
+#include "core/theme/theme_scope.h"
+#include "core/theme/toolkit_theme.h"
 #include "core/theme/zt_tokens.h"
+#include "core/widgets/clamped_text.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/new_feature_mark.h"
 #include "core/widgets/theme_follow.h"
@@ -75,45 +80,69 @@ QFont scaled(const QFont& base, double factor, QFont::Weight weight = QFont::Nor
     return f;
 }
 
-// One row of the sheet: the sample over its title, then a check mark, a reason or a price.
+// The medium title style the samples and the unlock preview are written in (16 px, medium, at the
+// user's text scale).
+QFont titleMedium(const QWidget* context) {
+    QFont f = context->font();
+    f.setPixelSize(std::max(1, int(std::lround(16 * TextScale::of(context)))));
+    f.setWeight(QFont::Medium);
+    return f;
+}
+
+int smallBodyPx(const QWidget* context) {
+    return std::max(1, int(std::lround(12 * TextScale::of(context))));
+}
+
+// A selected row: the scheme's primary container with its on-colour, primary and on-primary where
+// the scheme has none.
+std::pair<QColor, QColor> selectedColours(const QWidget* context) {
+    const std::shared_ptr<const ToolkitTheme> theme = ThemeScope::of(context);
+    const ColorScheme scheme = theme ? theme->scheme : ColorScheme{};
+    const QColor fill = scheme.primaryContainer.isValid() ? scheme.primaryContainer : scheme.primary;
+    const QColor ink = scheme.onPrimaryContainer.isValid() ? scheme.onPrimaryContainer : scheme.onPrimary;
+    return {fill, ink};
+}
+
+// One row of the sheet: the sample over its title (each one line, cut with an ellipsis), then a
+// check mark, a reason or a price.
 class FontRow : public QWidget {
 public:
-    FontRow(const QString& sample, const QString& title, const QString& sampleLabel,
+    FontRow(const QWidget* context, const QString& sample, const QString& title, const QString& sampleLabel,
             const QString& titleLabel, bool selected, bool enabled, const std::optional<QString>& reason,
             std::optional<int> price, std::function<void()> onTap)
         : selected_(selected), enabled_(enabled), onTap_(std::move(onTap)) {
-        QColor ThemeColors::*const ink = selected ? &ThemeColors::onPrimaryContainer : &ThemeColors::ink;
-        QColor ThemeColors::*const muted =
-            selected ? &ThemeColors::onPrimaryContainer : &ThemeColors::inkMuted;
+        const ZtTokens tokens = zt(context);
+        const QColor ink = selected ? selectedColours(context).second : tokens.colors.ink;
+        const QColor muted = selected ? ink : tokens.colors.inkMuted;
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(16, 8, 16, 8);
         auto* column = new QVBoxLayout;
         column->setSpacing(2);
-        auto* sampleText = new QLabel(sample);
+        const QFont sampleFont = titleMedium(context);
+        auto* sampleText = new ClampedText(sample, 1, sampleFont.pixelSize(), QFont::Medium, ink);
         sampleText->setObjectName(QStringLiteral("name-style-sample"));
-        sampleText->setFont(scaled(font(), 1.15, QFont::Medium));
         sampleText->setAccessibleName(sampleLabel);
-        paintRole(sampleText, QPalette::WindowText, ink);
-        auto* titleText = new QLabel(title);
+        auto* titleText = new ClampedText(title, 1, smallBodyPx(context), QFont::Normal, muted);
         titleText->setObjectName(QStringLiteral("name-style-title"));
-        titleText->setFont(scaled(font(), 0.9));
         titleText->setAccessibleName(titleLabel);
-        paintRole(titleText, QPalette::WindowText, muted);
-        for (QLabel* label : {sampleText, titleText}) {
-            label->setTextFormat(Qt::PlainText);
-            label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        for (ClampedText* text : {sampleText, titleText}) {
+            text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            column->addWidget(text);
         }
-        column->addWidget(sampleText);
-        column->addWidget(titleText);
         layout->addLayout(column, 1);
         if (selected) {
-            layout->addWidget(new GlyphIcon(Glyph::check, 20, zt(this).colors.*ink));
+            auto* check = new GlyphIcon(Glyph::check, 20, ink);
+            check->setObjectName(QStringLiteral("name-style-check"));
+            layout->addWidget(check);
         } else if (reason) {
             auto* why = new QLabel(*reason);
             why->setObjectName(QStringLiteral("name-style-reason"));
-            why->setFont(scaled(font(), 0.85));
+            QFont small = font();
+            small.setPixelSize(std::max(1, int(std::lround(11 * TextScale::of(context)))));
+            small.setWeight(QFont::Medium);
+            why->setFont(small);
             why->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            paintRole(why, QPalette::WindowText, muted);
+            followRole(why, QPalette::WindowText, muted);
             layout->addWidget(why);
         } else if (price) {
             layout->addWidget(new CreditPrice(*price));
@@ -137,8 +166,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const ZtTokens tokens = zt(this);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(tokens.colors.primaryContainer.isValid() ? tokens.colors.primaryContainer
-                                                                  : tokens.colors.primary);
+        painter.setBrush(selectedColours(this).first);
         painter.drawRoundedRect(QRectF(rect()).adjusted(4, 1, -4, -1), tokens.borderRadius(10),
                                 tokens.borderRadius(10));
     }
@@ -213,7 +241,7 @@ void NameFontSheet::addRow(const QString& key, const QString& sample, const QStr
     const std::optional<NameProblem> problem = problemOf_ ? problemOf_(sample) : std::nullopt;
     const std::optional<QString> reason =
         problem == NameProblem::tooLong ? std::optional(l10n.nameStyleTooLong()) : std::nullopt;
-    auto* row = new FontRow(sample, title, parts_.base, titleLabel, selected, !problem, reason, price,
+    auto* row = new FontRow(this, sample, title, parts_.base, titleLabel, selected, !problem, reason, price,
                             [this, choice] { Q_EMIT chosen(choice); });
     row->setObjectName(key);
     list_->addWidget(row);
@@ -325,11 +353,24 @@ void NameFontButton::refresh() {
         dot_ = new NewFeatureDot(true, anchor, options, this);
         dot_->setObjectName(QStringLiteral("name-fonts-dot"));
         dot_->setAttribute(Qt::WA_TransparentForMouseEvents);
-        dot_->move((width() - iconSize().width()) / 2, (height() - iconSize().height()) / 2);
+        placeDot();
         dot_->show();
     } else if (!dotted && dot_ != nullptr) {
         delete dot_;
         dot_ = nullptr;
+    }
+}
+
+void NameFontButton::resizeEvent(QResizeEvent* event) {
+    QToolButton::resizeEvent(event);
+    placeDot();
+}
+
+void NameFontButton::placeDot() {
+    if (dot_ != nullptr) {
+        // The button's size comes from its layout, after the dot was made: placed at every resize.
+        const QSize icon = iconSize();
+        dot_->setGeometry(QRect(QPoint((width() - icon.width()) / 2, (height() - icon.height()) / 2), icon));
     }
 }
 
@@ -401,16 +442,17 @@ QCoro::Task<bool> ensureNameStyleOwned(QWidget* context, QString name, const Nam
         co_return true;
     }
     QPointer<QWidget> guard(context);
-    const CosmeticPreview preview = [](const CosmeticItem& item) -> QWidget* {
+    const CosmeticPreview preview = [guard](const CosmeticItem& item) -> QWidget* {
         auto* label = new QLabel(
             NameFonts::compose(QStringLiteral("Aa"), NameFonts::byId(item.id), NameFrames::byId(item.id)));
+        label->setObjectName(QStringLiteral("name-style-preview"));
         label->setAlignment(Qt::AlignCenter);
         label->setFixedSize(44, 44);
-        QFont f = label->font();
-        // Scaled down to fit its box.
-        const int width = QFontMetrics(f).horizontalAdvance(label->text());
+        // In the samples' title style, scaled down to fit its box.
+        QFont f = titleMedium(guard ? guard.data() : label);
+        const double width = QFontMetricsF(f).horizontalAdvance(label->text());
         if (width > 40) {
-            f.setPointSizeF(f.pointSizeF() * 40.0 / width);
+            f.setPixelSize(std::max(1, int(std::floor(f.pixelSize() * 40.0 / width))));
         }
         label->setFont(f);
         return label;

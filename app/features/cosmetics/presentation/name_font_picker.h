@@ -46,8 +46,13 @@ public:
     void setEditorEnabled(bool enabled);
     NewFeatureDot* dot() const { return dot_; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void refresh();
+    // Lays the dot's anchor over the icon, which the button centres.
+    void placeDot();
     QCoro::Task<void> pick();
 
     QPointer<QLineEdit> controller_;

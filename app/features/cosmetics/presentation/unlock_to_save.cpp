@@ -28,8 +28,9 @@ CosmeticsShopService* shopOrNull() {
     return registry.isRegistered<CosmeticsShopService>() ? &registry.get<CosmeticsShopService>() : nullptr;
 }
 
+// Covered by a page (the purchase screen the paywall opened, a notification) is still shown.
 bool stillShown(const QPointer<QWidget>& widget) {
-    return widget && widget->isVisible();
+    return isMounted(widget);
 }
 
 QWidget* itemRow(const CosmeticItem& item, const CosmeticsShopService& shop, const CosmeticPreview& preview) {

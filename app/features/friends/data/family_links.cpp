@@ -264,31 +264,22 @@ void FamilyLinksService::drop(const QString& requestId) {
 QCoro::Task<QList<FriendRoster>> FamilyLinksService::fetchRosters() {
     QPointer<FamilyLinksService> alive(this);
     const quint64 generation = generation_;
-    try {
-        QList<FriendRoster> rosters = co_await api_->friendRosters();
-        if (alive && generation == generation_) {
-            pendingRosters_.reset();
-            rosters_ = rosters;
-            Q_EMIT changed();
-        }
-        co_return rosters;
-    } catch (...) {
-        if (alive && generation == generation_) {
-            pendingRosters_.reset();
-        }
-        throw;
+    QList<FriendRoster> rosters = co_await api_->friendRosters();
+    if (alive && generation == generation_) {
+        rosters_ = rosters;
+        Q_EMIT changed();
     }
+    co_return rosters;
 }
 
 QCoro::Task<QList<FriendRoster>> FamilyLinksService::loadRosters() {
     if (rosters_) {
         co_return *rosters_;
     }
-    if (!pendingRosters_) {
-        pendingRosters_ = async::shared(fetchRosters());
-    }
-    // A copy: the shared result may be forgotten while this call waits.
-    const async::SharedResult<QList<FriendRoster>> pending = *pendingRosters_;
+    // The flight frees itself when it ends, also when it ends (or fails) before it first waits:
+    // a failed load is never kept as the answer to the next call.
+    const async::SharedResult<QList<FriendRoster>> pending =
+        rosterLoad_.join([this] { return fetchRosters(); });
     co_return co_await pending;
 }
 
@@ -324,7 +315,7 @@ void FamilyLinksService::highlight(std::optional<QString> requestId) {
 void FamilyLinksService::reset() {
     ++generation_;
     rosters_.reset();
-    pendingRosters_.reset();
+    rosterLoad_.drop();
     incoming_.clear();
     if (highlightTimer_) {
         highlightTimer_->cancel();

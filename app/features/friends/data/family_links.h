@@ -25,6 +25,7 @@
 #include "features/character/domain/character.h"
 #include "features/friends/data/friends_models.h"
 #include "libs/async/shared_result.h"
+#include "libs/async/single_flight.h"
 
 namespace zt::async {
 class Clock;
@@ -116,7 +117,7 @@ private:
     async::Clock& clock_;
     std::unique_ptr<async::Timer> highlightTimer_;
     std::optional<QList<FriendRoster>> rosters_;
-    std::optional<async::SharedResult<QList<FriendRoster>>> pendingRosters_;
+    async::SingleFlight<QList<FriendRoster>> rosterLoad_;
     quint64 generation_ = 0;
     QList<FamilyRequest> incoming_;
     std::optional<QString> highlighted_;

@@ -1,6 +1,7 @@
 // Family links against the stand-in: incoming lists notify only when they change, failures of every
 // kind (an unreadable entry, an empty 2xx answer where a list is needed, 403/404/409), what accept and
-// decline drop, shared roster loads, the 4 s highlight on a fake clock, and reset.
+// decline drop, shared roster loads (a failure before the load first waits is not kept), the 4 s highlight on
+// a fake clock, and reset.
 
 #include "features/friends/data/family_links.h"
 
@@ -161,6 +162,16 @@ TEST_F(FamilyLinksTest, RosterLoadsAreSharedAndAFailedOneIsTriedAgain) {
     family->reset();
     EXPECT_EQ(family->friendName(u"ann"_s), std::nullopt);
     EXPECT_EQ(family->incomingCount(), 0);
+}
+
+TEST_F(FamilyLinksTest, ARosterLoadThatFailsBeforeItWaitsIsNotKeptForTheNextCall) {
+    // Signed out, the request fails before anything is sent, before the load first waits.
+    stand.tokens.signedOut = true;
+    EXPECT_TRUE(failure(family->loadRosters()));
+    stand.tokens.signedOut = false;
+    const QList<FriendRoster> rosters = testing::await(family->loadRosters());
+    ASSERT_EQ(rosters.size(), 1);
+    EXPECT_EQ(family->friendName(u"ann"_s), u"ann"_s);
 }
 
 TEST_F(FamilyLinksTest, ALaterHighlightReplacesTheFirstForItsOwnFourSeconds) {

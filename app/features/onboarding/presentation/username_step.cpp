@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/analytics/analytics.h"
+#include "core/errors/app_exception.h"
 #include "core/layout/content_box.h"
 #include "core/layout/window_class.h"
 #include "core/navigation/navigator.h"
@@ -163,7 +164,8 @@ QCoro::Task<void> UsernameStep::runSave(QPointer<UsernameStep> self, UpdateUsern
     std::optional<QString> failure;
     try {
         co_await update(name);
-    } catch (const std::exception& e) {
+    } catch (...) {
+        const std::exception& e = caughtException();
         failure = self ? usernameSaveErrorText(e, AppLocalizations::of(self)) : QString();
     }
     if (!self) {

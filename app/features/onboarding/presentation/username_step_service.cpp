@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "core/errors/app_exception.h"
 #include "libs/async/clock.h"
 #include "libs/prefs/preferences.h"
 
@@ -32,7 +33,7 @@ QCoro::Task<std::optional<QDateTime>> UsernameStepService::ask(CreatedAtLookup l
     try {
         std::optional<QDateTime> created = co_await lookup(userId);
         co_return created;
-    } catch (const std::exception&) {
+    } catch (...) {
         co_return std::nullopt;
     }
 }

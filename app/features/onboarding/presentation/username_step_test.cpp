@@ -24,6 +24,9 @@ protected:
                 if (refuse_) {
                     throw ProfileUpdateException(ProfileUpdateError::usernameTaken, QStringLiteral("409"));
                 }
+                if (throwOther_) {
+                    throw 42;  // not a std::exception
+                }
                 co_return;
             },
             &root_);
@@ -37,6 +40,7 @@ protected:
     QStringList sent_;
     QList<UsernameStepResult> results_;
     bool refuse_ = false;
+    bool throwOther_ = false;
 };
 
 TEST_F(UsernameStepTest, SavingTheSuggestionOrItsBlankVariantKeepsWithoutAskingTheService) {
@@ -81,6 +85,18 @@ TEST_F(UsernameStepTest, ATakenNameShowsWhyAndLeavesThePageUsable) {
     ASSERT_TRUE(zt::testing::spinUntil([&] { return !results_.isEmpty(); }));
     EXPECT_EQ(results_, QList<UsernameStepResult>{UsernameStepResult::saved});
     EXPECT_TRUE(step->saving());  // both buttons stay disabled while the page leaves
+}
+
+// Whatever the save throws, the page leaves its busy state: the buttons work again.
+TEST_F(UsernameStepTest, ASaveThrowingAnythingElseAlsoLeavesThePageUsable) {
+    throwOther_ = true;
+    UsernameStep* step = make(QStringLiteral("Ann"));
+    step->field()->setText(QStringLiteral("Annie"));
+    step->save();
+    ASSERT_TRUE(zt::testing::spinUntil([&] { return !step->saving(); }));
+    EXPECT_FALSE(step->field()->errorText().isEmpty());
+    EXPECT_TRUE(step->keepButton()->isEnabled());
+    EXPECT_TRUE(results_.isEmpty());
 }
 
 }  // namespace

@@ -60,13 +60,15 @@ void CheckoutWaitingDialog::showEvent(QShowEvent* event) {
 QCoro::Task<void> CheckoutWaitingDialog::wait() {
     QPointer<CheckoutWaitingDialog> self(this);
     std::shared_ptr<bool> closed = closed_;
-    auto cancelled = [self, closed] { return *closed || !self || !self->isVisible(); };
+    // A page pushed over the dialog (a notification tap) hides it but does not end the wait: the
+    // poll goes on while the dialog is on the stack, and its outcome closes it once it is on top.
+    auto cancelled = [self, closed] { return *closed || !isMounted(self); };
     const std::optional<CheckoutState> state = co_await checkout_.waitForPayment(sessionId_, cancelled);
     if (cancelled()) {
         co_return;
     }
     *closed = true;
-    closeRoute(self, state ? QVariant::fromValue(*state) : QVariant());
+    closeRouteWhenOnTop(self, state ? QVariant::fromValue(*state) : QVariant());
 }
 
 QCoro::Task<std::optional<CheckoutState>> CheckoutWaitingDialog::show(QWidget* context,

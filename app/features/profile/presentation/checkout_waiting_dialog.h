@@ -2,7 +2,8 @@
 // The modal dialog shown while a card checkout waits for the payment in the browser: it runs
 // `CardCheckout::waitForPayment` and closes with the paid or expired state. Close (and Escape) close
 // it with no result at once; the wait notices at its next check and its answer is dropped. A tap
-// outside does not close it.
+// outside does not close it. A page pushed over it leaves the wait running; an outcome that comes
+// meanwhile closes the dialog when the page has gone.
 //
 //     std::optional<CheckoutState> state = co_await CheckoutWaitingDialog::show(this, checkout, sessionId);
 

@@ -1,13 +1,17 @@
 // The credits pages against the stand-in in a window: the purchase screen (packs with their number,
 // chip and ribbon, card payment unavailable, offline, a card checkout that is paid in the browser and
-// updates the balance, a refused launcher), the history (kinds, amounts, shortened descriptions,
-// paging that keeps its list and token on failures) and the paywall (a dismissal and a purchase that
-// falls short answer false or keep it open; one that reaches the cost answers true).
+// updates the balance, a waiting dialog that a page covers and that still polls and shows the paid
+// outcome, a paid answer whose purchase cannot be read, a refused launcher), the history (kinds,
+// amounts, shortened descriptions, paging that keeps its list and token on failures) and the paywall
+// (a dismissal and a purchase that falls short answer false or keep it open; one that reaches the
+// cost answers true, also when a page covered the paywall meanwhile).
 
 #include <gtest/gtest.h>
 
+#include <QJsonObject>
 #include <QLabel>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -31,6 +35,7 @@
 #include "features/shop/presentation/insufficient_credits_dialog.h"
 #include "l10n/localizations.h"
 #include "libs/async/detach.h"
+#include "libs/async/fake_clock.h"
 #include "libs/prefs/preferences.h"
 #include "testing/fake_service/cosmetics_state.h"
 #include "testing/fake_service/credits_state.h"
@@ -65,6 +70,7 @@ protected:
         CreditsScreenServices s;
         s.credits = credits_.get();
         s.connectivity = connectivity_.get();
+        s.clock = clock_;
         s.launcher = [this](QUrl url) -> QCoro::Task<bool> {
             opened_.append(url);
             if (payInBrowser_) {
@@ -106,6 +112,7 @@ protected:
     QList<QUrl> opened_;
     bool launcherAnswer_ = true;
     bool payInBrowser_ = false;
+    async::Clock* clock_ = nullptr;  // the default clock unless a case sets one
 };
 
 TEST_F(CreditsScreensTest, PacksShowTheirNumberChipAndTheFirstPurchaseRibbon) {
@@ -185,6 +192,68 @@ TEST_F(CreditsScreensTest, WhileTheWaitingDialogIsOpenEveryPackIsDisabledAndClos
         EXPECT_TRUE(c->isEnabled());
     }
     EXPECT_TRUE(window_.said().isEmpty());
+}
+
+TEST_F(CreditsScreensTest, APagePushedOverTheWaitingDialogKeepsThePollAndThePaidOutcomeShowsWhenItLeaves) {
+    async::FakeClock clock;
+    clock_ = &clock;
+    const auto polls = [&] {
+        int n = 0;
+        for (const auto& request : stub_.log().requests()) {
+            n += request.path.startsWith(fake::base::credits + u"/purchase/checkout/"_s) ? 1 : 0;
+        }
+        return n;
+    };
+    PurchaseCreditsScreen* screen = openPurchase();
+    Q_EMIT card(screen, u"credits_100"_s)->buy();
+    ASSERT_TRUE(testing::spinUntil([&] { return qobject_cast<CheckoutWaitingDialog*>(top()) != nullptr; }));
+    const QPointer<CheckoutWaitingDialog> dialog = qobject_cast<CheckoutWaitingDialog*>(top());
+    ASSERT_TRUE(testing::spinUntil([&] { return polls() == 1; }));
+
+    // A notification tap opens a page over everything; the dialog below is hidden, not closed.
+    window_.navigator()->push(std::make_unique<ShownAtOncePageRoute>(RouteSettings{u"notification"_s, {}},
+                                                                     [] { return new QWidget; }));
+    ASSERT_TRUE(testing::spinUntil([&] { return dialog && !dialog->isVisible(); }));
+    testing::settleFor(50);
+    ASSERT_EQ(opened_.size(), 1);
+    testing::await(http_->post(opened_.first().toString() + u"/pay"_s));
+    for (int i = 0; i < 3 && credits_->balance() != 700; ++i) {
+        clock.advance(CardCheckout::kPollIntervalMs);
+        testing::spinUntil([&] { return polls() >= 2 + i && credits_->balance() == 700; }, 2000);
+    }
+    EXPECT_EQ(credits_->balance(), 700) << "the poll went on under the page";
+    testing::settleFor(50);
+    ASSERT_TRUE(dialog) << "the outcome waits for the page to leave";
+    EXPECT_EQ(window_.navigator()->top()->name(), u"notification"_s);
+    EXPECT_EQ(screen->buying(), u"credits_100"_s);
+
+    window_.navigator()->pop();
+    ASSERT_TRUE(
+        testing::spinUntil([&] { return top() && top()->objectName() == u"purchase-success-dialog"_s; }));
+    EXPECT_EQ(top()->findChild<QLabel*>(u"purchase-success-added"_s)->text(), u"+200 credits"_s);
+    EXPECT_FALSE(screen->buying());
+}
+
+TEST_F(CreditsScreensTest, APaidCheckoutWhosePurchaseCannotBeReadEndsTheWaitWithTheErrorAndTheFreshBalance) {
+    QList<std::optional<qint64>> shown;
+    QObject::connect(&credits_->balanceNotifier(), &BalanceNotifier::valueChanged,
+                     [&](std::optional<qint64> v) { shown.append(v); });
+    stub_.scriptAlways(u"GET"_s, fake::base::credits + u"/purchase/checkout/<id>"_s,
+                       Step::respond(fake::Reply::json(
+                           QJsonObject{{"status"_L1, u"paid"_s}, {"creditsAdded"_L1, u"lots"_s}})));
+    PurchaseCreditsScreen* screen = openPurchase();
+    Q_EMIT card(screen, u"credits_100"_s)->buy();
+    ASSERT_TRUE(testing::spinUntil([&] { return !screen->buying(); }));
+    EXPECT_EQ(top(), screen) << "the waiting dialog has closed";
+    EXPECT_EQ(window_.said(), QStringList{AppLocalizations::of(screen).checkoutPaidUnreadable()});
+    EXPECT_EQ(credits_->balance(), 500) << "read afresh from the service";
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.last(), 500);
+    int polls = 0;
+    for (const auto& request : stub_.log().requests()) {
+        polls += request.path.startsWith(fake::base::credits + u"/purchase/checkout/"_s) ? 1 : 0;
+    }
+    EXPECT_EQ(polls, 1) << "no more polling after a paid answer";
 }
 
 TEST_F(CreditsScreensTest, ARefusedLauncherShowsNoDialogButTheFailure) {
@@ -328,6 +397,38 @@ TEST_F(CreditsScreensTest, ThePaywallAnswersByTheFreshBalance) {
     window_.navigator()->pop();  // a tap outside
     ASSERT_TRUE(testing::spinUntil([&] { return answer.has_value(); }));
     EXPECT_FALSE(*answer);
+}
+
+TEST_F(CreditsScreensTest, APaywallCoveredByAPageAnswersByTheFreshBalanceWhenThePageLeaves) {
+    credits_->applyBalance(5);
+    PaywallServices paywall;
+    paywall.credits = credits_.get();
+    paywall.openPurchase = [&](QWidget*) -> QCoro::Task<void> {
+        stub_.state<fake::CosmeticsState>().startingBalance = 60;
+        // As the purchase page closes, a notification tap opens a page over the paywall.
+        window_.navigator()->push(std::make_unique<ShownAtOncePageRoute>(RouteSettings{u"notification"_s, {}},
+                                                                         [] { return new QWidget; }));
+        co_return;
+    };
+    std::optional<bool> answer;
+    auto ask = [&]() -> QCoro::Task<void> {
+        answer = co_await showInsufficientCreditsDialog(window_.home(), 50, paywall);
+    };
+    async::detach(ask(), u"test"_s);
+    ASSERT_TRUE(
+        testing::spinUntil([&] { return qobject_cast<InsufficientCreditsDialog*>(top()) != nullptr; }));
+    const QPointer<InsufficientCreditsDialog> dialog = qobject_cast<InsufficientCreditsDialog*>(top());
+    dialog->buyButton()->click();
+    ASSERT_TRUE(testing::spinUntil([&] { return credits_->balance() == 60; }));
+    testing::settleFor(50);
+    EXPECT_FALSE(answer) << "the answer waits for the page to leave";
+    ASSERT_TRUE(dialog);
+    EXPECT_FALSE(dialog->isVisible());
+
+    window_.navigator()->pop();
+    ASSERT_TRUE(testing::spinUntil([&] { return answer.has_value(); }));
+    EXPECT_TRUE(*answer);
+    EXPECT_TRUE(testing::spinUntil([&] { return !dialog; }));
 }
 
 TEST_F(CreditsScreensTest, TheEarnPageIsOfferedWhileTheUserCanEarnAndCanPayTheWay) {

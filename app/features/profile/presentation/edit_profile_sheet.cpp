@@ -333,7 +333,8 @@ QCoro::Task<void> EditProfileSheet::runChangePicture() {
             picked_ = cropped;
         }
         showPicture();
-    } catch (const std::exception& e) {
+    } catch (...) {
+        const std::exception& e = caughtException();
         if (*alive) {
             showTopErrorSnackBar(this, AppLocalizations::of(this).failedToSelectImage(failureText(e)));
         }

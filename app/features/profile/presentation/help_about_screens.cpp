@@ -11,6 +11,7 @@
 #include <QUrlQuery>
 #include <QVBoxLayout>
 
+#include "core/errors/app_exception.h"
 #include "core/navigation/navigator.h"
 #include "core/navigation/route.h"
 #include "core/services/ad_reward_service.h"
@@ -509,7 +510,7 @@ QCoro::Task<void> AboutScreen::loadPackageInfo() {
     if (services_.packageInfo) {
         try {
             info = co_await services_.packageInfo();
-        } catch (const std::exception&) {
+        } catch (...) {
             co_return;  // no version line
         }
     }
@@ -530,7 +531,7 @@ QCoro::Task<void> AboutScreen::loadPrivacyOptions() {
         bool required = false;
         try {
             required = co_await services_.privacyOptionsRequired();
-        } catch (const std::exception&) {
+        } catch (...) {
             required = false;
         }
         if (!*alive) {

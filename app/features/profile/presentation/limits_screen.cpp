@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/errors/app_exception.h"
 #include "core/layout/refreshable_column.h"
 #include "core/navigation/navigator.h"
 #include "core/navigation/route.h"
@@ -32,7 +33,7 @@ namespace {
 QCoro::Task<std::optional<SlotInfo>> settle(QCoro::Task<SlotInfo> read) {
     try {
         co_return co_await std::move(read);
-    } catch (const std::exception&) {
+    } catch (...) {
         co_return std::nullopt;
     }
 }

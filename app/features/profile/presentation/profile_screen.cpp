@@ -524,7 +524,7 @@ void ProfileScreen::rebuildSettings() {
     if (services_.appIcon && services_.appIcon->supported()) {
         divider();
         tile(
-            Glyph::tune, l10n.appIcon(), appIconName(l10n, services_.appIcon->current()), true,
+            Glyph::apps, l10n.appIcon(), appIconName(l10n, services_.appIcon->current()), true,
             [this] { go(ProfileDestination::appIcon); }, "profile-app-icon");
     }
     const std::optional<QString> email = user_ ? std::optional<QString>(user_->email) : std::nullopt;

@@ -18,6 +18,9 @@
 #include <vector>
 
 #include "core/ai_features/ai_services.h"
+#include "core/app_icon/app_icon_service.h"
+#include "core/app_update/testing/fake_plain_http.h"
+#include "core/app_update/update_gate.h"
 #include "core/content_filter/content_filter_service.h"
 #include "core/cosmetics/cosmetics_catalog.h"
 #include "core/cosmetics/profile_effect_layer.h"
@@ -35,6 +38,8 @@
 #include "core/widgets/profile_card.h"
 #include "core/widgets/toggles.h"
 #include "core/widgets/user_profile_avatar.h"
+#include "engine/binary_messenger.h"
+#include "engine/method_channel.h"
 #include "features/character/presentation/widgets/character_avatar.h"
 #include "features/profile/presentation/character_model_screen.h"
 #include "features/profile/presentation/language_settings_screen.h"
@@ -45,6 +50,7 @@
 #include "features/profile/presentation/settings_tiles.h"
 #include "l10n/app_localizations.h"
 #include "libs/async/detach.h"
+#include "libs/async/fake_clock.h"
 #include "libs/async/shared_result.h"
 #include "libs/locator/locator.h"
 #include "testing/fake_service/cosmetics_state.h"
@@ -174,6 +180,37 @@ TEST_F(ProfileScreenTest, ThePasswordRowAndItsDividerFollowTheEmail) {
     screen->setUser(std::nullopt);
     ASSERT_TRUE(screen->passwordTile());
     EXPECT_EQ(screen->passwordTile()->titleLabel()->text(), u"Set Password"_s);
+}
+
+// Where the platform offers app icons, their row shows the apps icon and the icon in use.
+TEST_F(ProfileScreenTest, TheAppIconRowWearsTheAppsIcon) {
+    async::FakeClock clock;
+    UpdateGate gate(
+        QUrl(u"https://zantu.example/app-config.json"_s), *preferences_, [] { return AppVersion{}; },
+        std::make_unique<testing::FakePlainHttp>(), &clock);
+    engine::MessengerLink link;
+    engine::MethodChannel native(&link.platform(), AppIconService::kChannel);
+    native.setMethodCallHandler([](const engine::MethodCall&, engine::MethodResult result) {
+        engine::EncodableMap map;
+        map.emplace(engine::EncodableValue(u"supported"_s), engine::EncodableValue(true));
+        map.emplace(engine::EncodableValue(u"appliesOnLeave"_s), engine::EncodableValue(false));
+        map.emplace(engine::EncodableValue(u"current"_s), engine::EncodableValue(u"pink"_s));
+        result.success(engine::EncodableValue(std::move(map)));
+    });
+    AppIconService icons(*preferences_, gate, &link.app());
+    testing::await(icons.load());
+    ASSERT_TRUE(icons.supported());
+    ProfileScreenServices with = services();
+    with.appIcon = &icons;
+    auto* screen = new ProfileScreen(with, window_.home());
+    screen->setUser(signedIn());
+    window_.add(screen);
+    QCoreApplication::processEvents();
+    auto* row = screen->findChild<SettingsTile*>(u"profile-app-icon"_s);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->glyph(), Glyph::apps);
+    EXPECT_EQ(row->titleLabel()->text(), u"App icon"_s);
+    delete screen;
 }
 
 TEST_F(ProfileScreenTest, TwoLineRowsShareTheirMeasuresWhoeverMadeThem) {

@@ -322,6 +322,11 @@ QCoro::Task<void> PurchaseCreditsScreen::payByCard(CreditProduct product) {
         Analytics::creditsEarned(CreditSource::purchase, state->result->creditsAdded);
         showPurchaseSuccessDialog(this, *state->result);
         async::detach(loadProducts(), u"CreditPacks"_s);
+    } else if (state->status == CheckoutStatus::paid) {
+        // Paid, but the purchase could not be read: the balance has been read afresh; the user is
+        // told the payment went through rather than left to pay again.
+        showTopErrorSnackBar(this, AppLocalizations::of(this).checkoutPaidUnreadable());
+        async::detach(loadProducts(), u"CreditPacks"_s);
     } else if (state->status == CheckoutStatus::expired) {
         showTopErrorSnackBar(this, AppLocalizations::of(this).checkoutExpired());
     }

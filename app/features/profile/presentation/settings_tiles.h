@@ -58,6 +58,7 @@ public:
     QLabel* titleLabel() const { return title_; }
     QLabel* subtitleLabel() const { return subtitle_; }
     QWidget* titleAccessory() const { return accessory_; }
+    Glyph glyph() const { return glyph_; }
     // What a click, Enter or Space does.
     void activate();
 

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "core/app_lock/app_lock.h"
+#include "core/errors/app_exception.h"
 #include "core/navigation/overlays.h"
 #include "core/navigation/route.h"
 #include "core/theme/zt_style.h"
@@ -268,7 +269,8 @@ QCoro::Task<void> PostProofSheet::pick() {
         }
         self->screenshot_ = *picked;
         self->rebuild();
-    } catch (const std::exception& e) {
+    } catch (...) {
+        const std::exception& e = caughtException();
         qCDebug(lcProofSheet).noquote() << u"Screenshot not picked: "_s + QString::fromUtf8(e.what());
     }
 }

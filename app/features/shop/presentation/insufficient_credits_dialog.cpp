@@ -185,12 +185,13 @@ QCoro::Task<void> InsufficientCreditsDialog::watchAd() {
     if (credits) {
         balance = co_await credits->getBalance();
     }
-    if (!self || !self->isVisible()) {
+    // The ad's page covers the dialog while it plays: covered is not closed.
+    if (!isMounted(self)) {
         co_return;
     }
     showTopSuccessSnackBar(self, AppLocalizations::of(self.data()).earnedCredits(*gained));
     if (credits && balance >= cost) {
-        closeRoute(self, true);
+        closeRouteWhenOnTop(self, true);
     }
 }
 
@@ -207,7 +208,7 @@ void InsufficientCreditsDialog::showEvent(QShowEvent* event) {
     started_ = true;
     QPointer<InsufficientCreditsDialog> self(this);
     QTimer::singleShot(0, this, [self] {
-        if (!self || !self->isVisible()) {
+        if (!isMounted(self)) {
             return;
         }
         if (self->services_.ads) {
@@ -239,8 +240,8 @@ QCoro::Task<void> InsufficientCreditsDialog::afterPage(std::function<QCoro::Task
         co_return;
     }
     const qint64 balance = co_await credits->getBalance();
-    if (self && self->isVisible() && balance >= cost) {
-        closeRoute(self, true);
+    if (isMounted(self) && balance >= cost) {
+        closeRouteWhenOnTop(self, true);
     }
 }
 

@@ -92,6 +92,19 @@ private:
     FollowedColour colour_;
 };
 
+// The profile effect's box: the highest surface container with the theme's corners of 10.
+class EffectBox : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(schemeOf(this).surfaceContainerHighest);
+        const qreal r = zt(this).borderRadius(10);
+        painter.drawRoundedRect(QRectF(rect()), r, r);
+    }
+};
+
 // The soft panel behind a tile's thumbnail: the thumbnail centred, scaled down to fit (never up),
 // the tag at the top-left corner.
 class ThumbPanel : public QWidget {
@@ -399,13 +412,11 @@ CosmeticThumb::CosmeticThumb(const CosmeticItem& item, double size, QWidget* par
         }
         case CosmeticKind::profileEffect: {
             natural_ = QSize(72, 60);
-            auto* box = new QWidget;
+            auto* box = new EffectBox;
             box->setFixedSize(natural_);
             auto* layer =
                 new ProfileEffectLayer(item.id, false, 0, zt(parent ? parent : this).borderRadius(10), box);
             layer->setGeometry(box->rect());
-            box->setAutoFillBackground(true);
-            followRole(box, QPalette::Window, schemeOf(parent ? parent : this).surfaceContainerHighest);
             inner = new cosmetics::StillSnapshotView(box, natural_, this);
             break;
         }
@@ -486,9 +497,7 @@ QSize PackArt::sizeHint() const {
 ShopTileFrame::ShopTileFrame(QWidget* thumbnail, const QString& title, const QString& subtitle,
                              QWidget* bottom, ShopTag* tag, std::function<void()> onTap,
                              const QString& semanticLabel, QWidget* parent)
-    : QWidget(parent), thumbnail_(thumbnail), tag_(tag), onTap_(std::move(onTap)), label_(semanticLabel) {
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
+    : CardButton(std::move(onTap), parent), thumbnail_(thumbnail), tag_(tag), label_(semanticLabel) {
     setAccessibleName(semanticLabel);
     const ZtTokens tokens = zt(parent ? parent : this);
     auto* column = new QVBoxLayout(this);
@@ -522,27 +531,6 @@ void ShopTileFrame::paintEvent(QPaintEvent*) {
     painter.setBrush(tokens.colors.surface);
     const qreal r = tokens.borderRadius(14);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
-}
-
-void ShopTileFrame::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_) {
-        onTap_();
-        return;
-    }
-    QWidget::mouseReleaseEvent(event);
-}
-
-void ShopTileFrame::keyPressEvent(QKeyEvent* event) {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) &&
-        onTap_) {
-        onTap_();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void ShopTileFrame::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
 }
 
 // ---- ShopItemTile ----
@@ -640,15 +628,12 @@ ShopPackTile::ShopPackTile(const ShopPackEntry& entry, std::function<void()> onT
 // ---- SeasonBanner ----
 
 SeasonBanner::SeasonBanner(const ShopPackEntry& entry, std::function<void()> onTap, QWidget* parent)
-    : QWidget(parent), onTap_(std::move(onTap)) {
+    : CardButton(std::move(onTap), parent) {
     setObjectName(u"shop-season-banner"_s);
     const AppLocalizations& l10n = AppLocalizations::of(parent ? parent : this);
     const ZtTokens tokens = zt(parent ? parent : this);
     const QColor ink =
         tokens.colors.primaryContainer.isValid() ? tokens.colors.onPrimaryContainer : tokens.colors.onPrimary;
-    if (onTap_) {
-        setCursor(Qt::PointingHandCursor);
-    }
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 16);
     column->setSpacing(6);
@@ -690,19 +675,11 @@ void SeasonBanner::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const ZtTokens tokens = zt(this);
-    painter.setPen(Qt::NoPen);
+    painter.setPen(hasFocus() ? QPen(tokens.colors.primary, 2) : QPen(Qt::NoPen));
     painter.setBrush(tokens.colors.primaryContainer.isValid() ? tokens.colors.primaryContainer
                                                               : tokens.colors.primary);
     const qreal r = tokens.borderRadius(18);
-    painter.drawRoundedRect(QRectF(rect()), r, r);
-}
-
-void SeasonBanner::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && onTap_ && rect().contains(event->position().toPoint())) {
-        onTap_();
-        return;
-    }
-    QWidget::mouseReleaseEvent(event);
+    painter.drawRoundedRect(hasFocus() ? QRectF(rect()).adjusted(1, 1, -1, -1) : QRectF(rect()), r, r);
 }
 
 // ---- ShopBalanceButton ----
@@ -720,10 +697,15 @@ ShopBalanceButton::ShopBalanceButton(QWidget* parent)
                             : nullptr,
                         parent) {}
 
-ShopBalanceButton::ShopBalanceButton(CreditsService* credits, QWidget* parent) : QWidget(parent) {
+ShopBalanceButton::ShopBalanceButton(CreditsService* credits, QWidget* parent)
+    : CardButton(
+          [this] {
+              if (opener()) {
+                  opener()(this);
+              }
+          },
+          parent) {
     setObjectName(u"shop-balance"_s);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
     const AppLocalizations& l10n = AppLocalizations::of(parent ? parent : this);
     followToolTip(this, &AppLocalizations::shopGetMoreCredits);
     setAccessibleDescription(l10n.shopGetMoreCredits());
@@ -770,14 +752,6 @@ void ShopBalanceButton::paintEvent(QPaintEvent*) {
                      Qt::AlignVCenter, text);
     painter.drawPixmap(int(pill.right()) - 28, y,
                        glyphIcon(Glyph::addCircleOutline, tokens.colors.primary, 16).pixmap(16));
-}
-
-void ShopBalanceButton::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && opener()) {
-        opener()(this);
-        return;
-    }
-    QWidget::mouseReleaseEvent(event);
 }
 
 }  // namespace zt

@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/widgets/card_button.h"
 #include "features/shop/domain/shop_listing.h"
 
 namespace zt {
@@ -125,8 +126,9 @@ private:
 };
 
 // The frame of both tiles: a rounded bordered card, the thumbnail on a tinted panel (a tag at its
-// top-left), the title, the subtitle and the bottom part. The whole card is one button.
-class ShopTileFrame : public QWidget {
+// top-left), the title, the subtitle and the bottom part. The whole card is one button, read by
+// its semantic label.
+class ShopTileFrame : public CardButton {
     Q_OBJECT
 public:
     ShopTileFrame(QWidget* thumbnail, const QString& title, const QString& subtitle, QWidget* bottom,
@@ -139,9 +141,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QWidget* panel_;
@@ -149,7 +148,6 @@ private:
     ShopTag* tag_;
     QWidget* title_;
     QWidget* subtitle_;
-    std::function<void()> onTap_;
     QString label_;
 };
 
@@ -173,8 +171,9 @@ public:
 };
 
 // The seasonal pack on the primary container colour: its art (animated), the season tag, the
-// title, the pieces and the price. Key "shop-season-banner".
-class SeasonBanner : public QWidget {
+// title, the pieces and the price. Key "shop-season-banner". Read as one element (a button when it
+// has a tap): the title, the end day and, while pieces are missing, the price.
+class SeasonBanner : public CardButton {
     Q_OBJECT
 public:
     SeasonBanner(const ShopPackEntry& entry, std::function<void()> onTap, QWidget* parent = nullptr);
@@ -182,16 +181,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    std::function<void()> onTap_;
     QString label_;
 };
 
 // The balance pill at the end of the shop's app bars; opens the credits purchase screen. Follows
-// the credits service's balance (absent shows 0). Key "shop-balance".
-class ShopBalanceButton : public QWidget {
+// the credits service's balance (absent shows 0). Key "shop-balance". One button for assistive
+// technology: "Your credits: " and the balance, with "Get more credits" as its hint.
+class ShopBalanceButton : public CardButton {
     Q_OBJECT
 public:
     explicit ShopBalanceButton(CreditsService* credits, QWidget* parent = nullptr);
@@ -205,7 +203,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void showBalance(std::optional<qint64> balance);

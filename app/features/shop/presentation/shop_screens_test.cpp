@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 #include <qcoro/qcorotimer.h>
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include "core/content/content_assets.h"
@@ -399,6 +401,93 @@ TEST_F(ShopScreensTest, TheShopScreenShowsItsRowsAndTheLinksAlsoWhenEmpty) {
     ASSERT_TRUE(testing::spinUntil([&] { return screen->findChild<QWidget*>(u"shop-empty"_s) != nullptr; }));
     EXPECT_NE(screen->findChild<QWidget*>(u"shop-themes"_s), nullptr);
     EXPECT_NE(screen->findChild<QWidget*>(u"shop-dice"_s), nullptr);
+}
+
+// Every tile, the season banner and the balance pill are one button each for assistive
+// technology, named by their label, with nothing of their insides read again; the keyboard and a
+// press through assistive technology open what a click opens.
+TEST_F(ShopScreensTest, TilesTheBannerAndTheBalanceAreOneButtonEach) {
+    state().packs.append(QJsonObject{{"id"_L1, u"pack.winter"_s},
+                                     {"name"_L1, u"Winter"_s},
+                                     {"items"_L1, QJsonArray{u"border.frost"_s, u"nameplate.aurora"_s}},
+                                     {"discount_percent"_L1, 20},
+                                     {"until"_L1, QDate::currentDate().addDays(5).toString(Qt::ISODate)}});
+    testing::await(shop_->refresh());
+    QList<QWidget*> opened;
+    auto& open = ShopBalanceButton::opener();
+    const auto realOpener = open;
+    open = [&opened](QWidget* from) { opened.append(from); };
+    auto shown = testing::start(ShopScreen::open(page_, u"profile"_s));
+    auto* screen = top<ShopScreen>();
+    ASSERT_NE(screen, nullptr);
+    testing::settleFor(20);
+    auto* tile = named<ShopTileFrame>(screen, u"shop-item-border.frost"_s);
+    auto* banner = named<SeasonBanner>(screen, u"shop-season-banner"_s);
+    ShopBalanceButton* balance = nullptr;
+    for (ShopBalanceButton* b : window_.findChildren<ShopBalanceButton*>(u"shop-balance"_s)) {
+        balance = b->isVisible() ? b : balance;
+    }
+    ASSERT_TRUE(tile && banner && balance);
+    const struct {
+        QWidget* widget;
+        QString name;
+    } buttons[] = {
+        {tile, tile->semanticLabel()},
+        {banner, banner->semanticLabel()},
+        {balance, u"Your credits: 1000"_s},
+    };
+    EXPECT_TRUE(tile->semanticLabel().startsWith(u"Frost, Avatar border"_s));
+    EXPECT_TRUE(banner->semanticLabel().startsWith(u"Winter pack, Until "_s));
+    for (const auto& b : buttons) {
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(b.widget);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->role(), QAccessible::Button) << b.name.toStdString();
+        EXPECT_EQ(node->text(QAccessible::Name), b.name);
+        EXPECT_EQ(node->childCount(), 0) << b.name.toStdString() << ": its insides are not read again";
+        ASSERT_NE(node->actionInterface(), nullptr);
+        EXPECT_TRUE(
+            node->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(balance)->text(QAccessible::Description),
+              u"Get more credits"_s);
+
+    // The pill: Enter, Space and a press through assistive technology each open the purchase page.
+    balance->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(balance->hasFocus());
+    QTest::keyClick(balance, Qt::Key_Return);
+    QTest::keyClick(balance, Qt::Key_Space);
+    QAccessible::queryAccessibleInterface(balance)->actionInterface()->doAction(
+        QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(opened.size(), 3);
+    open = realOpener;
+
+    // The tile and the banner open their pages from the keyboard too.
+    tile->setFocus(Qt::TabFocusReason);
+    const int depth = navigator_->depth();
+    QTest::keyClick(tile, Qt::Key_Enter);
+    EXPECT_TRUE(testing::spinUntil([&] { return navigator_->depth() == depth + 1; }));
+    EXPECT_NE(qobject_cast<ShopItemScreen*>(navigator_->top()->content()), nullptr);
+    navigator_->pop();
+    testing::settleFor(20);
+    banner->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(banner, Qt::Key_Space);
+    EXPECT_TRUE(testing::spinUntil([&] { return navigator_->depth() == depth + 1; }));
+    EXPECT_NE(qobject_cast<ShopPackScreen*>(navigator_->top()->content()), nullptr);
+}
+
+// A profile effect's still thumbnail sits in a box with the theme's rounded corners: the corner
+// stays clear while the middle of the edge is filled.
+TEST_F(ShopScreensTest, AProfileEffectsThumbnailHasRoundedCorners) {
+    CosmeticThumb thumb({u"profile_effect.none"_s, CosmeticKind::profileEffect, u"None"_s, 10}, 132, page_);
+    thumb.resize(thumb.sizeHint());
+    ASSERT_EQ(thumb.sizeHint(), QSize(72, 60));
+    QImage picture(thumb.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    thumb.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);  // what the thumb paints, no backdrop
+    EXPECT_EQ(qAlpha(picture.pixel(0, 0)), 0) << "a square corner";
+    EXPECT_EQ(qAlpha(picture.pixel(71, 59)), 0) << "a square corner";
+    EXPECT_GT(qAlpha(picture.pixel(36, 0)), 200);
+    EXPECT_GT(qAlpha(picture.pixel(36, 30)), 200);
 }
 
 TEST_F(ShopScreensTest, TheEventLinkOpensThePackAsTheOnlyPageAboveTheRoot) {

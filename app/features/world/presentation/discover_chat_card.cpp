@@ -643,6 +643,11 @@ QRectF DiscoverChatCardKind::frameOf(const PaintedRowLayout& layout) {
     return static_cast<const CardLayout&>(layout).frame;
 }
 
+std::optional<QRectF> DiscoverChatCardKind::movingFrameOf(const PaintedRowLayout& layout) {
+    const auto& l = static_cast<const CardLayout&>(layout);
+    return l.art != nullptr ? std::optional<QRectF>(l.frame) : std::nullopt;
+}
+
 double DiscoverChatCardKind::shownHeight(const PaintedRow& row, const PaintedRowLayout& layout,
                                          qint64 nowMs) const {
     return layout.height +
@@ -653,9 +658,9 @@ bool DiscoverChatCardKind::movingAt(const PaintedRow& row, const PaintedRowLayou
                                     qint64 nowMs) const {
     const auto& d = dataAs<DiscoverChatCardData>(row);
     const auto& l = static_cast<const CardLayout&>(layout);
-    // A nameplate backdrop animates on the cosmetic clock; a picture may be fading in; the threads
-    // line may be folding.
-    return l.art != nullptr || (l.picture && l.picture->moving(nowMs)) ||
+    // A picture may be fading in; the threads line may be folding. A nameplate backdrop moves on the
+    // cosmetic clock, whose steps repaint its frame alone (movingFrameOf).
+    return (l.picture && l.picture->moving(nowMs)) ||
            (d.threads && WorldThreadsLine::moving(*d.threads, nowMs));
 }
 

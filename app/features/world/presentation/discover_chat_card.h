@@ -120,6 +120,9 @@ public:
     static void stretchTo(PaintedRowLayout& layout, double height);
     // The card's frame in its layout.
     static QRectF frameOf(const PaintedRowLayout& layout);
+    // The frame of a card whose backdrop moves on the cosmetic clock (its list repaints it on every
+    // step of that clock, see world_feed_tab.h); none for a still card.
+    static std::optional<QRectF> movingFrameOf(const PaintedRowLayout& layout);
 
 private:
     PaintedList* list_;

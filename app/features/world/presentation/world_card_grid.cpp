@@ -54,6 +54,17 @@ QList<QRectF> WorldCardGridKind::cardFrames(const PaintedRowLayout& layout) {
     return frames;
 }
 
+QList<QRectF> WorldCardGridKind::movingFrames(const PaintedRowLayout& layout) {
+    const auto& l = static_cast<const GridLayout&>(layout);
+    QList<QRectF> frames;
+    for (int i = 0; i < l.layouts.size(); ++i) {
+        if (const std::optional<QRectF> frame = DiscoverChatCardKind::movingFrameOf(*l.layouts[i])) {
+            frames.append(frame->translated(i * l.cellWidth, 0));
+        }
+    }
+    return frames;
+}
+
 void WorldCardGridKind::paint(QPainter& painter, const PaintedRow&, const PaintedRowLayout& layout,
                               const RowPaintContext& context) const {
     const auto& l = static_cast<const GridLayout&>(layout);

@@ -38,6 +38,8 @@ public:
     explicit WorldCardGridKind(std::shared_ptr<DiscoverChatCardKind> cards);
     // The frames of a laid-out row's cards, each in its own cell's coordinates.
     static QList<QRectF> cardFrames(const PaintedRowLayout& layout);
+    // The frames of the row's cards whose backdrops move, in the row's coordinates.
+    static QList<QRectF> movingFrames(const PaintedRowLayout& layout);
 
     std::shared_ptr<PaintedRowLayout> layout(const PaintedRow& row,
                                              const RowLayoutContext& context) const override;

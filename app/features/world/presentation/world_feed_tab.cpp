@@ -15,6 +15,7 @@
 #include "core/theme/theme_scope.h"
 #include "core/theme/zt_tokens.h"
 #include "core/utils/top_snackbar.h"
+#include "core/widgets/dressed_views.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/painted_list_model.h"
@@ -123,6 +124,14 @@ WorldFeedTab::WorldFeedTab(DiscoverSort sort, int index, DiscoveryFilterCubit& f
     list_->setModel(model_);
     pages_->addWidget(list_);
     new CosmeticClockScope(this, 30);
+    backdrops_ = new DressedRowTicker(list_);
+    backdrops_->setRepaint([this] {
+        for (const QRect& frame : movingFrames()) {
+            list_->viewport()->update(frame);
+        }
+    });
+    connect(list_, &PaintedList::framePainted, this,
+            [this] { backdrops_->setAnimating(!movingFrames().isEmpty()); });
 
     feed_->listen(this, [this](const WorldFeedState& state) { onState(state); });
     filters_.listen(this, [this](const DiscoveryFilter& filter) {
@@ -298,6 +307,34 @@ std::optional<DiscoverChat> WorldFeedTab::listing(const QString& chatId) const {
         }
     }
     return std::nullopt;
+}
+
+QList<QRect> WorldFeedTab::movingFrames() const {
+    QList<QRect> frames;
+    const auto shown = list_->visibleRange();
+    if (!shown) {
+        return frames;
+    }
+    for (qsizetype i = shown->first; i <= shown->second; ++i) {
+        const PaintedRowLayout* layout = list_->layoutOf(i);
+        if (layout == nullptr) {
+            continue;
+        }
+        QList<QRectF> moving;
+        const int kind = model_->at(i).kind;
+        if (kind == DiscoverChatCard::kKind) {
+            if (const std::optional<QRectF> frame = DiscoverChatCardKind::movingFrameOf(*layout)) {
+                moving.append(*frame);
+            }
+        } else if (kind == WorldCardGrid::kKind) {
+            moving = WorldCardGridKind::movingFrames(*layout);
+        }
+        const QPointF at = list_->rowRect(i).topLeft();
+        for (const QRectF& frame : moving) {
+            frames.append(frame.translated(at).toAlignedRect().adjusted(-1, -1, 1, 1));
+        }
+    }
+    return frames;
 }
 
 bool WorldFeedTab::requested(const QString& chatId) const {

@@ -34,6 +34,7 @@ class QStackedWidget;
 namespace zt {
 
 class DiscoveryFilterCubit;
+class DressedRowTicker;
 class PaintedList;
 class PaintedListModel;
 class ProgressSpinner;
@@ -116,6 +117,8 @@ private:
     std::optional<DiscoverChat> listing(const QString& chatId) const;
     WorldThreadsLine* threadsOf(const DiscoverChat& chat);
     bool requested(const QString& chatId) const;
+    // The moving backdrops of the cards on screen: their frames, list viewport coordinates.
+    QList<QRect> movingFrames() const;
 
     DiscoverSort sort_;
     int index_;
@@ -127,6 +130,9 @@ private:
     QWidget* panel_ = nullptr;
     PaintedList* list_ = nullptr;
     PaintedListModel* model_ = nullptr;
+    // Keeps the cosmetic clock running while a card on screen has a moving backdrop, and repaints
+    // those cards' frames on its steps (a child of the list).
+    DressedRowTicker* backdrops_ = nullptr;
     ProgressSpinner* refreshSpinner_ = nullptr;
     QHash<QString, WorldThreadsLine*> threads_;
     std::optional<QDateTime> lastLoad_;

@@ -10,6 +10,7 @@
 
 #include "core/images/app_images.h"
 #include "core/images/instant_image.h"
+#include "core/navigation/overlays.h"
 #include "core/services/credits_service.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/zt_style.h"
@@ -188,7 +189,7 @@ QLabel* worldSectionHeader(const QString& text, QWidget* parent) {
 }
 
 bool worldMounted(const QPointer<QWidget>& context) {
-    return context && context->isVisible();
+    return isMounted(context);
 }
 
 QCoro::Task<bool> worldCreditsCover(CreditsService* credits, WorldPaywall paywall, QWidget* context,

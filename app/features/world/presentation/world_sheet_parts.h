@@ -38,7 +38,8 @@ QLabel* worldSectionHeader(const QString& text, QWidget* parent);
 // only when the window is shorter).
 QWidget* worldFitScroll(QWidget* body, QWidget* parent);
 
-// The caller of an action still exists and is on screen.
+// The caller of an action still exists and its route is still on the stack (a page pushed over it
+// hides it, yet the action's outcome is still told).
 bool worldMounted(const QPointer<QWidget>& context);
 
 // Shows the paywall for `cost` over `context`; true when the balance then covers it.

@@ -73,10 +73,15 @@ QCoro::Task<void> backgroundSignOutCleanup(PushNotificationRepository* push, Soc
                                            AuthRepository* repository) {
     const async::SharedResult<void> unregistered =
         async::shared(auth_bloc_steps::quietly(push->unregisterDevice(), "push unregistration at sign-out"));
-    const async::SharedResult<void> providers = async::shared(
-        auth_bloc_steps::quietly(social->signOutFromSocialProviders(), "the providers' sign-out"));
+    std::optional<async::SharedResult<void>> providers;
+    if (social) {
+        providers = async::shared(
+            auth_bloc_steps::quietly(social->signOutFromSocialProviders(), "the providers' sign-out"));
+    }
     co_await unregistered;
-    co_await providers;
+    if (providers) {
+        co_await *providers;
+    }
     co_await auth_bloc_steps::quietly(repository->signOut(), "the session sign-out");
 }
 
@@ -88,7 +93,7 @@ AuthBloc::AuthBloc(Dependencies dependencies, QObject* parent)
       repository_(*deps_.repository),
       push_(*deps_.push),
       preferences_(*deps_.preferences),
-      social_(*deps_.social),
+      social_(deps_.social),
       clock_(deps_.clock ? *deps_.clock : async::defaultClock()) {
     setObjectName(QStringLiteral("AuthBloc"));
     on<AuthCheckRequested>(
@@ -220,7 +225,8 @@ QCoro::Task<void> AuthBloc::onAuthCheckRequested(Emitter emit) {
         }
     } catch (const async::OwnerGone&) {
         throw;
-    } catch (const std::exception& e) {
+    } catch (...) {
+        const std::exception& e = caughtException();
         // An unreadable copy is no copy: the session check below still decides.
         qCInfo(lcAuth) << "[AuthBloc] the profile copy could not be read:" << e.what();
     }
@@ -417,7 +423,12 @@ QCoro::Task<void> AuthBloc::onSocialSignInRequested(AuthSocialSignInRequested ev
     QString step = QStringLiteral("provider");
     std::exception_ptr failure;
     try {
-        const SocialSignInResult result = co_await social_.signInWithProvider(provider);
+        // Without the social sign-in service (a build that wires none) the provider answers as one
+        // that failed: "Unable to sign in with <provider>".
+        SocialSignInResult result;
+        if (social_) {
+            result = co_await social_->signInWithProvider(provider);
+        }
         ensureOpen(emit);
         if (result.success) {
             User user;
@@ -450,10 +461,13 @@ QCoro::Task<void> AuthBloc::onSocialSignInRequested(AuthSocialSignInRequested ev
             step = QStringLiteral("linked_providers");
             QList<LinkedProvider> linked;
             try {
-                linked = co_await social_.getLinkedProviders();
+                if (social_) {
+                    linked = co_await social_->getLinkedProviders();
+                }
             } catch (const async::OwnerGone&) {
                 throw;
-            } catch (const std::exception& e) {
+            } catch (...) {
+                const std::exception& e = caughtException();
                 // The list is a nicety: the sign-in stands without it.
                 qCInfo(lcAuth) << "[AuthBloc] the linked providers could not be read:" << e.what();
             }
@@ -502,12 +516,13 @@ QCoro::Task<void> AuthBloc::onSignOutRequested(Emitter emit) {
         Analytics::signedOut();
     } catch (const async::OwnerGone&) {
         throw;
-    } catch (const std::exception& e) {
+    } catch (...) {
+        const std::exception& e = caughtException();
         qCInfo(lcAuth) << "[AuthBloc] forgetting the user at sign-out failed:" << e.what();
     }
     ensureOpen(emit);
     const async::SharedResult<void> cleanup =
-        async::shared(backgroundSignOutCleanup(&push_, &social_, &repository_));
+        async::shared(backgroundSignOutCleanup(&push_, social_, &repository_));
     pendingCleanup_ = cleanup;
     ++cleanupSerial_;
     // The session must be gone before the app says so; a clean-up that hangs holds the state back
@@ -534,7 +549,9 @@ QCoro::Task<void> AuthBloc::onDeleteAccountRequested(Emitter emit) {
         ensureOpen(emit);
         bool huaweiLinked = false;
         try {
-            huaweiLinked = co_await social_.huaweiIdLinked();
+            if (social_) {
+                huaweiLinked = co_await social_->huaweiIdLinked();
+            }
         } catch (const async::OwnerGone&) {
             throw;
         } catch (...) {
@@ -548,7 +565,7 @@ QCoro::Task<void> AuthBloc::onDeleteAccountRequested(Emitter emit) {
         deleted = true;
         ensureOpen(emit);
         if (huaweiLinked) {
-            async::detach(social_.revokeHuaweiId(), QStringLiteral("HUAWEI ID revocation"));
+            async::detach(social_->revokeHuaweiId(), QStringLiteral("HUAWEI ID revocation"));
         }
     } catch (const async::OwnerGone&) {
         throw;
@@ -582,7 +599,8 @@ QCoro::Task<void> AuthBloc::onUserRefreshRequested(Emitter emit) {
         current = co_await repository_.getCurrentUser();
     } catch (const async::OwnerGone&) {
         throw;
-    } catch (const std::exception& e) {
+    } catch (...) {
+        const std::exception& e = caughtException();
         qCInfo(lcAuth) << "[AuthBloc] the user refresh failed:" << e.what();
         co_return;
     }

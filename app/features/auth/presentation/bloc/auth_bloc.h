@@ -57,8 +57,8 @@ public:
         std::function<void(const QString& userId)> signedIn;
         PushNotificationRepository* push = nullptr;
         prefs::Preferences* preferences = nullptr;
-        SocialAuthService* social = nullptr;
-        async::Clock* clock = nullptr;  // the default clock when null
+        SocialAuthService* social = nullptr;  // may stay null: no social sign-in then
+        async::Clock* clock = nullptr;        // the default clock when null
     };
 
     explicit AuthBloc(Dependencies dependencies, QObject* parent = nullptr);
@@ -106,7 +106,7 @@ private:
     AuthRepository& repository_;
     PushNotificationRepository& push_;
     prefs::Preferences& preferences_;
-    SocialAuthService& social_;
+    SocialAuthService* social_;  // none in a build without social sign-in
     async::Clock& clock_;
 
     std::shared_ptr<async::Completer<void>> pendingCheck_;

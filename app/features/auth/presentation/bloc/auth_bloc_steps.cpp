@@ -49,7 +49,8 @@ QCoro::Task<bool> tokenSaysSignedOut(AuthService& auth) {
         signedOut = true;
     } catch (const async::OwnerGone&) {
         throw;
-    } catch (const std::exception& e) {
+    } catch (...) {
+        const std::exception& e = caughtException();
         qCInfo(lcAuth) << "[AuthBloc] no identity token for now:" << e.what();
     }
     co_return signedOut;

@@ -145,7 +145,8 @@ protected:
         AccountBanNotice::take();
     }
 
-    void makeBloc() {
+    void makeBloc(bool withSocial = true) {
+        bloc_.reset();
         AuthBloc::Dependencies deps;
         deps.repository = repository_.get();
         deps.signedIn = [this](const QString& userId) {
@@ -153,7 +154,7 @@ protected:
         };
         deps.push = &push_;
         deps.preferences = preferences_.get();
-        deps.social = social_.get();
+        deps.social = withSocial ? social_.get() : nullptr;
         deps.clock = &clock_;
         bloc_ = std::make_unique<AuthBloc>(deps);
         states_.clear();
@@ -674,6 +675,22 @@ TEST_F(AuthBlocTest, ASignOutEndsTheSessionBeforeItSaysSignedOutAndForgetsEveryt
     EXPECT_EQ(push_.unregistered, 1);
     EXPECT_TRUE(events_.contains(QStringLiteral("sign_out {}")));
     EXPECT_FALSE(await(auth_->isSignedIn()));
+}
+
+// A build that wires no social sign-in service: a social sign-in fails as a provider that could
+// not sign in, and sign-out goes on without the providers.
+TEST_F(AuthBlocTest, WithoutTheSocialServiceSocialSignInFailsAndTheRestStillWorks) {
+    makeBloc(false);
+    bloc_->add(AuthSocialSignInRequested{SocialProvider::google});
+    ASSERT_TRUE(settledOn(AuthStatus::error));
+    EXPECT_EQ(state().errorMessage, QStringLiteral("Unable to sign in with Google"));
+    EXPECT_FALSE(launcher_.opened());
+
+    signIn();
+    bloc_->add(AuthSignOutRequested{});
+    ASSERT_TRUE(spinUntil([&] { return state() == AuthState::signedOut(); }));
+    EXPECT_EQ(client_.signOutCount, 1);
+    EXPECT_EQ(push_.unregistered, 1);
 }
 
 TEST_F(AuthBlocTest, AHangingSignOutHoldsTheStateBack15SAndTheNextSignInWaitsForIt) {

@@ -4,75 +4,124 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QTextLayout>
 #include <QVBoxLayout>
+#include <QtMath>
 
 #include "core/layout/window_class.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/app_icon_image.h"
 #include "l10n/app_localizations.h"
-#include "l10n/localizations.h"
+#include "l10n/language_follow.h"
 
 namespace zt {
 
-namespace {
+BrandTagline::BrandTagline(QWidget* parent) : QWidget(parent) {
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
 
-constexpr int kBrandIconSize = 96;
-constexpr qreal kBrandIconRadius = 22;
+void BrandTagline::setText(const QString& text) {
+    if (text == text_) {
+        return;
+    }
+    text_ = text;
+    setAccessibleName(text_);
+    updateGeometry();
+    update();
+    Q_EMIT textChanged();
+}
 
-}  // namespace
+QFont BrandTagline::textFont() const {
+    QFont f = font();
+    f.setPixelSize(kPixelSize);
+    return f;
+}
+
+QList<BrandTagline::Line> BrandTagline::layOut(QTextLayout& layout, int width) const {
+    QList<Line> lines;
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    const qreal least = kPixelSize * kLineHeight;
+    qreal top = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(qMax(1, width));
+        // What the line's glyphs reach, in the fonts they were found in; the extra height of the
+        // line is shared above and below them.
+        const qreal glyphs = line.ascent() + line.descent();
+        const qreal height = qCeil(qMax(least, glyphs));
+        line.setPosition(QPointF(0, top + (height - glyphs) / 2));
+        lines.append({text_.mid(line.textStart(), line.textLength()), top, height, glyphs});
+        top += height;
+    }
+    layout.endLayout();
+    return lines;
+}
+
+QList<BrandTagline::Line> BrandTagline::linesAt(int width) const {
+    QTextLayout layout(text_, textFont());
+    return layOut(layout, width);
+}
+
+QSize BrandTagline::sizeHint() const {
+    const int width = AuthBrandPanel::kColumnWidth - 2 * AuthBrandPanel::kPadding;
+    return {width, heightForWidth(width)};
+}
+
+int BrandTagline::heightForWidth(int width) const {
+    const QList<Line> lines = linesAt(width);
+    return lines.isEmpty() ? 0 : qCeil(lines.last().top + lines.last().height);
+}
+
+void BrandTagline::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setPen(QColor(255, 255, 255, 224));
+    QTextLayout layout(text_, textFont());
+    layOut(layout, width());
+    layout.draw(&painter, QPointF(0, 0));
+}
 
 AuthBrandPanel::AuthBrandPanel(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("auth-brand-panel"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* column = new QWidget(this);
-    column->setMaximumWidth(440);
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(48, 48, 48, 48);
-    layout->setSpacing(20);
+    icon_ = new AppIconImage(kIconSize, 22, this);
+    icon_->setObjectName(QStringLiteral("auth-brand-icon"));
 
-    layout->addWidget(new AppIconImage(kBrandIconSize, kBrandIconRadius, column));
-
-    auto* name = new QLabel(QStringLiteral("Zantux"), column);
-    QFont nameFont = name->font();
+    name_ = new QLabel(QStringLiteral("Zantux"), this);
+    name_->setObjectName(QStringLiteral("auth-brand-name"));
+    QFont nameFont = name_->font();
     nameFont.setPixelSize(36);
     nameFont.setWeight(QFont::ExtraBold);
-    name->setFont(nameFont);
-    name->setStyleSheet(QStringLiteral("color: white;"));
-    layout->addWidget(name);
+    name_->setFont(nameFont);
+    name_->setStyleSheet(QStringLiteral("color: white;"));
 
-    tagline_ = new QLabel(column);
-    tagline_->setWordWrap(true);
-    tagline_->setTextFormat(Qt::PlainText);
-    QFont taglineFont = tagline_->font();
-    taglineFont.setPixelSize(22);
-    tagline_->setFont(taglineFont);
-    tagline_->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 224);"));
-    layout->addWidget(tagline_);
-
-    outer->addStretch(1);
-    outer->addWidget(column, 0, Qt::AlignHCenter);
-    outer->addStretch(1);
-    retranslate();
+    tagline_ = new BrandTagline(this);
+    tagline_->setObjectName(QStringLiteral("auth-brand-tagline"));
+    followText(tagline_, &AppLocalizations::authBrandTagline);
+    connect(tagline_, &BrandTagline::textChanged, this, &AuthBrandPanel::place);
 }
 
-void AuthBrandPanel::retranslate() {
-    // Made with its page, which may not be in a window yet: the text follows once it is.
-    if (LocalizationScope::nearest(this)) {
-        tagline_->setText(AppLocalizations::of(this).authBrandTagline());
-    }
+void AuthBrandPanel::place() {
+    const int column = qMin(kColumnWidth, width());
+    const int inner = qMax(1, column - 2 * kPadding);
+    const int nameHeight = name_->sizeHint().height();
+    const int taglineHeight = tagline_->heightForWidth(inner);
+    const int content = kIconSize + kIconToName + nameHeight + kNameToTagline + taglineHeight;
+    // The column is centred; a panel too low for it shows it from its top.
+    const int left = (width() - column) / 2 + kPadding;
+    int top = qMax(0, (height() - content - 2 * kPadding) / 2) + kPadding;
+    icon_->setGeometry(left, top, kIconSize, kIconSize);
+    top += kIconSize + kIconToName;
+    name_->setGeometry(left, top, inner, nameHeight);
+    top += nameHeight + kNameToTagline;
+    tagline_->setGeometry(left, top, inner, taglineHeight);
 }
 
-void AuthBrandPanel::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ParentChange) {
-        retranslate();
-    }
-    QWidget::changeEvent(event);
-}
-
-void AuthBrandPanel::showEvent(QShowEvent* event) {
-    retranslate();
-    QWidget::showEvent(event);
+void AuthBrandPanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    place();
 }
 
 void AuthBrandPanel::paintEvent(QPaintEvent*) {

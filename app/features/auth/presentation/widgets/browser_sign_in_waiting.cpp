@@ -10,7 +10,6 @@
 #include "core/widgets/theme_follow.h"
 #include "l10n/app_localizations.h"
 #include "l10n/language_follow.h"
-#include "l10n/localizations.h"
 
 namespace zt {
 
@@ -40,19 +39,13 @@ BrowserSignInWaiting::BrowserSignInWaiting(SocialProvider provider, SocialAuthSe
     column->addWidget(cancel_, 0, Qt::AlignHCenter);
     connect(cancel_, &QPushButton::clicked, this, [this] { social_.cancelBrowserSignIn(); });
 
-    if (LocalizationScope* scope = LocalizationScope::nearest(parent)) {
-        connect(scope, &LocalizationScope::changed, this, &BrowserSignInWaiting::retranslate);
-    }
-    connect(&ThemeScope::app(), &ThemeScope::appThemeChanged, this, &BrowserSignInWaiting::recolour);
-    retranslate();
-    recolour();
-}
-
-void BrowserSignInWaiting::retranslate() {
+    // Both follow the language of the page from here on.
     followText(message_, [a = displayName(provider_)](const AppLocalizations& t) {
         return t.finishSignInInBrowser(a);
     });
     followText(cancel_, &AppLocalizations::cancel);
+    connect(&ThemeScope::app(), &ThemeScope::appThemeChanged, this, &BrowserSignInWaiting::recolour);
+    recolour();
 }
 
 void BrowserSignInWaiting::recolour() {

@@ -25,7 +25,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void retranslate();
     void recolour();
 
     SocialProvider provider_;

@@ -1,6 +1,5 @@
 #include "features/auth/presentation/widgets/social_sign_in_button.h"
 
-#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
@@ -8,7 +7,7 @@
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/progress_spinner.h"
 #include "l10n/app_localizations.h"
-#include "l10n/localizations.h"
+#include "l10n/language_follow.h"
 
 namespace zt {
 
@@ -107,7 +106,16 @@ SocialSignInButton::SocialSignInButton(SocialProvider provider, std::function<vo
             onPressed_();
         }
     });
-    retranslate();
+    // The label in the language of the page, now and after each change of it.
+    followLanguage(
+        this,
+        [this](const AppLocalizations& texts) {
+            setText(provider_ == SocialProvider::huawei ? texts.signInWithHuaweiId()
+                                                        : texts.continueWithProvider(displayName(provider_)));
+            setAccessibleName(text());
+            updateGeometry();
+        },
+        "label");
     setLoading(loading);
 }
 
@@ -127,20 +135,6 @@ void SocialSignInButton::setLoading(bool loading) {
         spinner_->show();
     }
     update();
-}
-
-void SocialSignInButton::retranslate() {
-    const AppLocalizations& texts = AppLocalizations::of(this);
-    setText(provider_ == SocialProvider::huawei ? texts.signInWithHuaweiId()
-                                                : texts.continueWithProvider(displayName(provider_)));
-    setAccessibleName(text());
-}
-
-void SocialSignInButton::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ParentChange && LocalizationScope::nearest(this)) {
-        retranslate();
-    }
-    QAbstractButton::changeEvent(event);
 }
 
 QSize SocialSignInButton::sizeHint() const {

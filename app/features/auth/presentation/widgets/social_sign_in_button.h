@@ -49,11 +49,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
-    void retranslate();
-
     SocialProvider provider_;
     std::function<void()> onPressed_;
     bool loading_ = false;

@@ -15,6 +15,7 @@
 
 #include "core/app_lock/app_lock.h"
 #include "core/cosmetics/cosmetics_catalog.h"
+#include "core/errors/app_exception.h"
 #include "core/images/instant_image.h"
 #include "core/images/picked_images.h"
 #include "core/images/picture_picker.h"
@@ -24,6 +25,7 @@
 #include "core/utils/keyboard_reconciler.h"
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/avatar_size.h"
+#include "core/widgets/clamped_text.h"
 #include "core/widgets/floating_label_field.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/label_face.h"
@@ -220,15 +222,11 @@ ProfileCard* CharacterFormScreen::_card(double width) {
     column->addWidget(nameLabel);
     const QString about = description_->toPlainText().trimmed();
     if (!about.isEmpty()) {
-        auto* description = new QLabel(about, content);
+        // At most three lines, the last cut with an ellipsis, each one and a half times the size.
+        auto* description = new ClampedText(about, 3, 14, QFont::Normal, std::nullopt, content);
         description->setObjectName(u"character-card-description"_s);
-        description->setTextFormat(Qt::PlainText);
-        description->setAlignment(Qt::AlignCenter);
-        description->setWordWrap(true);
-        description->setMaximumHeight(int(14 * 1.5 * 3) + 4);
-        QFont df = description->font();
-        df.setPixelSize(14);
-        description->setFont(df);
+        description->setAlignment(Qt::AlignHCenter);
+        description->setLineHeight(1.5);
         column->addWidget(description);
     }
     if (character_) {
@@ -302,7 +300,8 @@ QCoro::Task<> CharacterFormScreen::_pickImage() {
         }
         pickedFile_ = ready->file;
         card_->rebuild();
-    } catch (const std::exception& e) {
+    } catch (...) {
+        const std::exception& e = caughtException();
         if (self) {
             showTopErrorSnackBar(self, texts().failedToPickImageWithError(QString::fromUtf8(e.what())));
         }

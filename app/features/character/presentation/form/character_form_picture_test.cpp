@@ -10,9 +10,12 @@
 #include <QBuffer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <cmath>
 
 #include "core/navigation/route.h"
+#include "core/widgets/clamped_text.h"
 #include "core/widgets/controls_test_support.h"
 #include "core/widgets/profile_card.h"
 #include "features/character/data/models/character_model.h"
@@ -122,6 +125,32 @@ TEST_F(CharacterFormPictureTest, CreatingThePictureOpensTheGallery) {
     EXPECT_TRUE(draft.createdBy.isEmpty());
     EXPECT_EQ(draft.name, u"Zora"_s);
     EXPECT_FALSE(draft.avatarImageId.has_value()) << "a picked file, not an id";
+}
+
+// The card's description: centred lines one and a half times the 14-pixel size, at most three, the
+// third cut with an ellipsis, the card as tall as the lines it shows.
+TEST_F(CharacterFormPictureTest, TheCardsDescriptionStopsAtThreeLinesWithAnEllipsis) {
+    CharacterFormScreen* form = open(std::nullopt);
+    struct Case {
+        const char* name;
+        QString text;
+        int lines;
+        bool cut;
+    };
+    const QString longText = QStringList(40, u"wanderer"_s).join(u' ');
+    for (const Case& c : {Case{"short", u"A quiet scribe."_s, 1, false}, Case{"long", longText, 3, true}}) {
+        form->descriptionField()->setPlainText(c.text);
+        ClampedText* shown = nullptr;
+        ASSERT_TRUE(testing::spinUntil([&] {
+            shown = qobject_cast<ClampedText*>(cardChild(form, u"character-card-description"_s));
+            return shown && shown->text() == c.text.trimmed() && shown->width() > 0;
+        })) << c.name;
+        const QStringList lines = shown->linesAt(shown->width());
+        EXPECT_EQ(lines.size(), c.lines) << c.name;
+        EXPECT_EQ(lines.last().endsWith(QChar(0x2026)), c.cut) << c.name;
+        EXPECT_EQ(shown->heightForWidth(shown->width()), int(std::ceil(c.lines * 14 * 1.5))) << c.name;
+        EXPECT_EQ(shown->haloParagraph().alignment & Qt::AlignHorizontal_Mask, Qt::AlignHCenter) << c.name;
+    }
 }
 
 TEST_F(CharacterFormPictureTest, EditingOpensTheAvatarPickerAndAPortraitReplacesItsFile) {

@@ -173,6 +173,12 @@ void CharacterCardsRowKind::paint(QPainter& painter, const PaintedRow& row, cons
     for (int i = 0; i < l.cards.size(); ++i) {
         const CardLayout& c = l.cards.at(i);
         const CharacterCard& card = d.cards.at(i);
+        // A step of worn art repaints part of the row: the cards it does not reach keep their pixels.
+        const QRectF reach =
+            c.box.united(c.avatar.adjusted(-kAvatarReach, -kAvatarReach, kAvatarReach, kAvatarReach));
+        if (!context.dirty.isNull() && !context.dirty.intersects(reach)) {
+            continue;
+        }
         painter.save();
         if (card.dimmed) {
             painter.setOpacity(0.35);
@@ -194,7 +200,8 @@ void CharacterCardsRowKind::paint(QPainter& painter, const PaintedRow& row, cons
             } else if (const std::unique_ptr<NameplateArt> own = nameplateArtFor(card.nameplate)) {
                 painter.translate(c.box.topLeft());
                 canvas::RasterCanvas canvas(painter);
-                NameplatePainter(*own, seconds, kRadius, true, context.pixelRatio).paint(canvas, c.box.size());
+                NameplatePainter(*own, seconds, kRadius, true, context.pixelRatio)
+                    .paint(canvas, c.box.size());
             }
             painter.restore();
         }
@@ -250,6 +257,23 @@ void CharacterCardsRowKind::paint(QPainter& painter, const PaintedRow& row, cons
         paintGlyph(painter, Glyph::moreVert, c.menu.adjusted(8, 8, -8, -8), tokens.colors.inkMuted);
         painter.restore();
     }
+}
+
+QList<QRectF> CharacterCardsRowKind::wornRects(const PaintedRow& row, const PaintedRowLayout& layout) {
+    const auto& d = dataAs<CharacterCardsRowData>(row);
+    const auto& l = static_cast<const CardsLayout&>(layout);
+    QList<QRectF> rects;
+    for (int i = 0; i < l.cards.size() && i < d.cards.size(); ++i) {
+        const CharacterCard& card = d.cards.at(i);
+        const CardLayout& c = l.cards.at(i);
+        if (card.nameplate) {
+            rects.append(c.box);
+        }
+        if (card.border || card.avatarEffect) {
+            rects.append(c.avatar.adjusted(-kAvatarReach, -kAvatarReach, kAvatarReach, kAvatarReach));
+        }
+    }
+    return rects;
 }
 
 bool CharacterCardsRowKind::movingAt(const PaintedRow& row, const PaintedRowLayout& layout,

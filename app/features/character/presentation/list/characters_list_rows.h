@@ -103,6 +103,9 @@ public:
     // The boxes of a laid-out row (row coordinates), for hit tests and tests.
     static QRectF cardBox(const PaintedRowLayout& layout, int cell);
     static QRectF menuBox(const PaintedRowLayout& layout, int cell);
+    // Where the row's worn art draws, row coordinates: the cards that wear a nameplate, the avatars
+    // that wear a border or an effect with their reach. A step of the clock repaints these alone.
+    static QList<QRectF> wornRects(const PaintedRow& row, const PaintedRowLayout& layout);
 
     // How far a worn border or effect reaches past the 40 px avatar (0.75 r + 6).
     static constexpr double kAvatarReach = 0.75 * 20 + 6;

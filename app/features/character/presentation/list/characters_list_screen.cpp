@@ -271,6 +271,24 @@ void CharactersListScreen::build() {
     // A plate baked for the cards arrived.
     connect(dressed_.get(), &DressedRows::lookChanged, list_, [this] { list_->viewport()->update(); });
     ticker_ = new DressedRowTicker(list_);
+    // A step moves the worn art alone: the cards' plates and the avatars' borders on screen.
+    ticker_->setRepaint([this] {
+        const auto shown = list_->visibleRange();
+        if (!shown) {
+            return;
+        }
+        for (qsizetype i = shown->first; i <= shown->second; ++i) {
+            const PaintedRow& row = model_->at(i);
+            const PaintedRowLayout* layout = list_->layoutOf(i);
+            if (row.kind != CharacterCardsRow::kKind || layout == nullptr) {
+                continue;
+            }
+            const QPointF at = list_->rowRect(i).topLeft();
+            for (const QRectF& worn : CharacterCardsRowKind::wornRects(row, *layout)) {
+                list_->viewport()->update(worn.translated(at).toAlignedRect().adjusted(-1, -1, 1, 1));
+            }
+        }
+    });
     list_->setDelegate(CharacterCardsRow::kKind,
                        std::make_shared<CharacterCardsRowKind>(list_, dressed_.get(), ticker_));
     list_->setDelegate(FolderRowCard::kKind,

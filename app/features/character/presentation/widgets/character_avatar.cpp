@@ -284,7 +284,8 @@ QCoro::Task<> MediaAvatar::fetch(QString imageId) {
     std::optional<QString> error;
     try {
         object = co_await media_->getMediaObjectWithRetry(imageId);
-    } catch (const std::exception& e) {
+    } catch (...) {
+        const std::exception& e = caughtException();
         error = failureText(e);
     }
     const std::shared_ptr<int> current = alive.lock();

@@ -36,6 +36,10 @@ public:
     virtual QCoro::Task<QList<Chat>> cacheChats(QList<Chat> chats) = 0;
     // Writes one chat's row (replacing its old one); memoryChats stays.
     virtual QCoro::Task<void> updateCachedChat(Chat chat) = 0;
+    // New activity of a few chats (a message came): each replaces its chat in memoryChats, which is
+    // ordered again, and only their rows are written, in one transaction. Chats not in memory are
+    // left out.
+    virtual QCoro::Task<void> cacheChatActivity(QList<Chat> chats) = 0;
     virtual QCoro::Task<void> removeCachedChat(QString chatId) = 0;
     // Takes up what other writers advanced in the store for chats in memory; returns only the chats that
     // changed (empty when none did, memoryChats then untouched).

@@ -147,6 +147,32 @@ QCoro::Task<void> SqliteChatCacheDataSource::updateCachedChat(Chat chat) {
     co_return;
 }
 
+QCoro::Task<void> SqliteChatCacheDataSource::cacheChatActivity(QList<Chat> chats) {
+    QHash<QString, const Chat*> byId;
+    for (const Chat& chat : chats) {
+        byId.insert(chat.id, &chat);
+    }
+    QList<Chat> written;
+    QList<Chat> next = memoryChats_;
+    for (Chat& held : next) {
+        if (const Chat* fresh = byId.value(held.id)) {
+            held = *fresh;
+            written.append(held);
+        }
+    }
+    if (written.isEmpty()) {
+        co_return;
+    }
+    sortByActivity(next);
+    memoryChats_ = next;
+    try {
+        sqlite::inTransaction(*db_, [&] { writeRows(written); });
+    } catch (const std::exception& e) {
+        logFailure("[ChatCacheDataSource] Error caching chat activity: ", e);
+    }
+    co_return;
+}
+
 QCoro::Task<void> SqliteChatCacheDataSource::removeCachedChat(QString chatId) {
     QList<Chat> kept;
     for (const Chat& chat : std::as_const(memoryChats_)) {

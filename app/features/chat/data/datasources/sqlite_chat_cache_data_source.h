@@ -33,6 +33,7 @@ public:
     QCoro::Task<std::optional<Chat>> getCachedChat(QString chatId) override;
     QCoro::Task<QList<Chat>> cacheChats(QList<Chat> chats) override;
     QCoro::Task<void> updateCachedChat(Chat chat) override;
+    QCoro::Task<void> cacheChatActivity(QList<Chat> chats) override;
     QCoro::Task<void> removeCachedChat(QString chatId) override;
     QCoro::Task<QList<Chat>> reloadFromStore() override;
     QCoro::Task<void> clearCache() override;

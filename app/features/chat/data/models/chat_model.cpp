@@ -23,11 +23,13 @@ QDateTime requireSeconds(const QJsonObject& json, QLatin1StringView key) {
     return *t;
 }
 
-// A listed time: a number (fractions of a second kept) or a decimal text; 0 or less, or another type,
-// is no time; a number beyond the instants a date-time holds fails the read.
+// A listed time: a number (fractions of a second kept) or a decimal text; less than one second after
+// 1970, or another type, is no time (such a time is written back in whole seconds as 0, which reads as
+// none); a number beyond the instants a date-time holds fails the read.
 std::optional<QDateTime> lenientTime(const QJsonValue& v, wire::EpochUnit unit, const QString& beyond) {
+    const qint64 oneSecond = unit == wire::EpochUnit::Seconds ? 1 : 1000;
     if (v.isDouble()) {
-        if (!(v.toDouble() > 0)) {
+        if (!(v.toDouble() >= double(oneSecond))) {
             return std::nullopt;
         }
         auto t = wire::instantOf(v, unit);
@@ -40,7 +42,7 @@ std::optional<QDateTime> lenientTime(const QJsonValue& v, wire::EpochUnit unit, 
         return std::nullopt;  // a truth value, list or object has no decimal text
     }
     const std::optional<qint64> n = wire::parseDecimal(v.toString());
-    if (!n || *n <= 0) {
+    if (!n || *n < oneSecond) {
         return std::nullopt;
     }
     auto t = unit == wire::EpochUnit::Seconds ? wire::instantFromSeconds(*n) : wire::instantFromMs(*n);

@@ -101,6 +101,8 @@ TEST(ChatModel, LenientKeysNeverFailTheRead) {
     }
     EXPECT_FALSE(ChatModel::fromJson(with("last_message_at", 0)).lastMessageAt);
     EXPECT_FALSE(ChatModel::fromJson(with("last_message_at", -5)).lastMessageAt);
+    // Under a second after 1970 is no time either: written back in whole seconds it would read as none.
+    EXPECT_FALSE(ChatModel::fromJson(with("last_message_at", 0.001)).lastMessageAt);
     // A fraction of a second is kept to the millisecond.
     EXPECT_EQ(ChatModel::fromJson(with("last_message_at", 1700000000.9)).lastMessageAt->toMSecsSinceEpoch(),
               1700000000900);

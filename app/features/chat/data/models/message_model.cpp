@@ -14,6 +14,18 @@ namespace {
 
 constexpr qint64 kSecondsUpTo = 10'000'000'000LL;
 
+// An instant in the form readTime reads back as that same instant: milliseconds, except where the
+// milliseconds would be read as seconds (up to 10,000,000,000 ms, that is before late April 1970,
+// every time before 1970 among them), which go as whole seconds, rounded down. Every instant read from
+// such a number was whole seconds to begin with, so nothing the reader gave is changed by the trip.
+qint64 writtenTime(const QDateTime& t) {
+    const qint64 ms = wire::msOf(t);
+    if (ms > kSecondsUpTo) {
+        return ms;
+    }
+    return ms / 1000 - (ms % 1000 < 0 ? 1 : 0);
+}
+
 QDateTime requireTime(const QJsonObject& json, QLatin1StringView key) {
     auto t = MessageModel::readTime(json.value(key));
     if (!t) {
@@ -100,8 +112,8 @@ QJsonObject MessageModel::toJson() const {
     o.insert("user_id"_L1, userId);
     o.insert("content"_L1, content);
     o.insert("message_type"_L1, messageTypeName(messageType));
-    o.insert("created_at"_L1, wire::msOf(createdAt));
-    o.insert("updated_at"_L1, updatedAt ? QJsonValue(wire::msOf(*updatedAt)) : QJsonValue());
+    o.insert("created_at"_L1, writtenTime(createdAt));
+    o.insert("updated_at"_L1, updatedAt ? QJsonValue(writtenTime(*updatedAt)) : QJsonValue());
     o.insert("edited"_L1, edited);
     o.insert("character_id"_L1, wire::orNull(characterId));
     o.insert("is_read_by_me"_L1, isReadByMe);

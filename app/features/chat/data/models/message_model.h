@@ -30,7 +30,8 @@ struct MessageModel : Message {
 
     static MessageModel fromMessage(const Message& message) { return MessageModel(message); }
 
-    // Writes the message; "deleted" and "status" are not written, times are epoch milliseconds.
+    // Writes the message; "deleted" and "status" are not written, times are epoch milliseconds but
+    // where milliseconds would read as seconds (before late April 1970), which go as whole seconds.
     // Reading it back gives the same message but for those two fields.
     QJsonObject toJson() const;
 

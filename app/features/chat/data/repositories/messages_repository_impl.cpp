@@ -78,6 +78,13 @@ qint64 MessagesRepositoryImpl::wholeSeconds(const QDateTime& moment) {
 QCoro::Task<QList<Message>> MessagesRepositoryImpl::getMessages(QString chatId, int limit,
                                                                 std::optional<QDateTime> afterTimestamp,
                                                                 std::optional<QDateTime> beforeTimestamp) {
+    ServicePage page = co_await getServicePage(chatId, limit, afterTimestamp, beforeTimestamp);
+    co_return std::move(page.messages);
+}
+
+QCoro::Task<ServicePage> MessagesRepositoryImpl::getServicePage(QString chatId, int limit,
+                                                                std::optional<QDateTime> afterTimestamp,
+                                                                std::optional<QDateTime> beforeTimestamp) {
     std::optional<qint64> after;
     std::optional<qint64> before;
     if (afterTimestamp) {
@@ -98,7 +105,7 @@ QCoro::Task<QList<Message>> MessagesRepositoryImpl::getMessages(QString chatId, 
         }
     }
     co_await cache_.cacheMessages(models);
-    co_return messagesOf(models);
+    co_return ServicePage{messagesOf(models), int(rows.size())};
 }
 
 QCoro::Task<MessagePage> MessagesRepositoryImpl::getCachedPage(QString chatId,

@@ -21,6 +21,9 @@ public:
     QCoro::Task<QList<Message>> getMessages(QString chatId, int limit,
                                             std::optional<QDateTime> afterTimestamp,
                                             std::optional<QDateTime> beforeTimestamp) override;
+    QCoro::Task<ServicePage> getServicePage(QString chatId, int limit,
+                                            std::optional<QDateTime> afterTimestamp,
+                                            std::optional<QDateTime> beforeTimestamp) override;
     QCoro::Task<MessagePage> getCachedPage(QString chatId, std::optional<QDateTime> before,
                                            std::optional<QDateTime> from, std::optional<int> limit) override;
     QCoro::Task<QList<Message>> getCachedMessages(QString chatId) override;

@@ -1,6 +1,7 @@
 #include "features/chat/data/services/incoming_join_requests_service.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "core/errors/app_exception.h"
 #include "core/services/chat_services_log.h"
@@ -58,7 +59,13 @@ QCoro::Task<> IncomingJoinRequestsService::refresh() {
 
 QCoro::Task<> IncomingJoinRequestsService::runLoad() {
     const async::Guard guard(this);
-    co_await load();
+    // However the load ends, its slot is freed: a load that failed is never joined by later calls.
+    std::exception_ptr failure;
+    try {
+        co_await load();
+    } catch (...) {
+        failure = std::current_exception();
+    }
     if (!guard) {
         co_return;
     }
@@ -66,6 +73,9 @@ QCoro::Task<> IncomingJoinRequestsService::runLoad() {
     if (reloadAgain_) {
         reloadAgain_ = false;
         async::detach(refresh(), u"JoinRequests"_s);
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
     }
 }
 

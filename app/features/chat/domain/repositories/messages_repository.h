@@ -34,6 +34,14 @@ struct MessagePage {
     bool more = false;        // older cached messages exist
 };
 
+// One page from the service: the messages that could be read, and how many rows the service sent
+// (readable or not). Whether a page was the last one is told by `sent`: a row that cannot be read
+// still stands for a message the service holds.
+struct ServicePage {
+    QList<Message> messages;
+    int sent = 0;
+};
+
 // One message's reactions (and, when the change named them, attachments and safety warning) as a
 // reaction replay read them.
 struct ReactionChange {
@@ -71,6 +79,15 @@ public:
     virtual QCoro::Task<QList<Message>> getMessages(
         QString chatId, int limit, std::optional<QDateTime> afterTimestamp = std::nullopt,
         std::optional<QDateTime> beforeTimestamp = std::nullopt) = 0;
+    // The same page with the count of rows the service sent. A repository whose rows all read may
+    // keep this form (the count is then the page's length).
+    virtual QCoro::Task<ServicePage> getServicePage(QString chatId, int limit,
+                                                    std::optional<QDateTime> afterTimestamp = std::nullopt,
+                                                    std::optional<QDateTime> beforeTimestamp = std::nullopt) {
+        QList<Message> messages = co_await getMessages(chatId, limit, afterTimestamp, beforeTimestamp);
+        const int sent = int(messages.size());
+        co_return ServicePage{std::move(messages), sent};
+    }
     virtual QCoro::Task<MessagePage> getCachedPage(QString chatId,
                                                    std::optional<QDateTime> before = std::nullopt,
                                                    std::optional<QDateTime> from = std::nullopt,

@@ -120,7 +120,8 @@ QCoro::Task<> AiQaBloc::send(QString question, Emitter& emit) {
             const qint64 needed = modelSettings_.value().tokenCredits(estimate.credits, estimate.inputTokens,
                                                                       estimate.outputTokens);
             emit(AiQaInsufficientCredits{needed, question});
-        } catch (const std::exception& e) {
+        } catch (...) {
+            const std::exception& e = caughtException();
             if (messages_[answerAt].content.isEmpty()) {
                 messages_.removeAt(answerAt);
             }

@@ -282,7 +282,8 @@ QCoro::Task<> ChatCharactersBloc::reload(Emitter& emit) {
     QList<ChatCharacter> fresh;
     try {
         fresh = co_await characters_.getChatCharacters(*chatId);
-    } catch (const std::exception& e) {
+    } catch (...) {
+        const std::exception& e = caughtException();
         failure = failureText(e);
     }
     if (emit.isDone()) {
@@ -301,7 +302,8 @@ QCoro::Task<std::optional<QList<ChatCharacter>>> ChatCharactersBloc::refetch(QSt
     try {
         QList<ChatCharacter> fresh = co_await characters_.getChatCharacters(chatId);
         co_return fresh;
-    } catch (const std::exception& e) {
+    } catch (...) {
+        const std::exception& e = caughtException();
         qCWarning(lcChatCharacters).noquote() << "[ChatCharactersBloc] ❌ Refetch failed: " + failureText(e);
     }
     co_return std::nullopt;
@@ -332,7 +334,8 @@ QCoro::Task<bool> ChatCharactersBloc::saveChange(QString chatId, QString charact
         QCoro::Task<void> saving = characters_.updateCharacter(chatId, characterId, change);
         co_await std::move(saving);
         co_return true;
-    } catch (const std::exception& e) {
+    } catch (...) {
+        const std::exception& e = caughtException();
         qCWarning(lcChatCharacters).noquote()
             << "[ChatCharactersBloc] ❌ Error " + doing + ": " + failureText(e);
     }

@@ -65,7 +65,8 @@ QCoro::Task<> ChatConnectionBloc::join(Emitter& emit) {
     try {
         QCoro::Task<> joining = room_.joinChat(chatId_);
         co_await std::move(joining);
-    } catch (const std::exception& e) {
+    } catch (...) {
+        const std::exception& e = caughtException();
         failure = failureText(e);
     }
     if (emit.isDone() || left_) {

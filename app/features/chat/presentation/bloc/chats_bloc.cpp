@@ -1,6 +1,7 @@
 #include "features/chat/presentation/bloc/chats_bloc.h"
 
 #include <QLoggingCategory>
+#include <QTimer>
 #include <algorithm>
 
 #include "core/errors/app_exception.h"
@@ -519,6 +520,7 @@ QCoro::Task<> ChatsBloc::onReset(const ChatResetRequested&, Emitter& emit) {
     ++generation_;
     deleted_.clear();
     counted_.clear();
+    activityToCache_.clear();
     co_await cache_.clearCache();
     if (emit.isDone()) {
         co_return;
@@ -547,8 +549,28 @@ void ChatsBloc::onCounted(const ChatMessageCountIncremented& event, Emitter& emi
     if (event.time.isValid() && (!chat.lastMessageAt || event.time > *chat.lastMessageAt)) {
         chat.lastMessageAt = event.time;
     }
+    const Chat counted = chat;
     emit(next);
-    cacheLater(next.chats);
+    cacheActivityLater(counted);
+}
+
+void ChatsBloc::cacheActivityLater(const Chat& chat) {
+    // A busy account hears hundreds of messages a second: the chats they moved are written together,
+    // once the messages of this turn are counted, and only their rows.
+    activityToCache_.insert(chat.id, chat);
+    if (activityFlushQueued_) {
+        return;
+    }
+    activityFlushQueued_ = true;
+    const int generation = generation_;
+    QTimer::singleShot(0, this, [this, generation] {
+        activityFlushQueued_ = false;
+        QList<Chat> chats = activityToCache_.values();
+        activityToCache_.clear();
+        if (generation == generation_ && !chats.isEmpty()) {
+            async::detach(cache_.cacheChatActivity(std::move(chats)), QStringLiteral("ChatsBloc: activity"));
+        }
+    });
 }
 
 Chat ChatsBloc::mergedUpdate(const Chat& listed, const Chat& update, const std::optional<Chat>& since) {

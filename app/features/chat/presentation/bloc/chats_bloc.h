@@ -137,6 +137,8 @@ private:
     QCoro::Task<std::optional<QList<Chat>>> mergeServerList(Emitter emit, bool reconcile);
     // Writes the list to the cache without waiting.
     void cacheLater(QList<Chat> chats);
+    // Writes a counted chat's new activity to the cache after this turn, with the others counted in it.
+    void cacheActivityLater(const Chat& chat);
     // The state showing the merged server list: loaded, no longer from the cache.
     ChatsState withServerList(QList<Chat> merged) const;
 
@@ -150,7 +152,9 @@ private:
 
     int generation_ = 0;
     QSet<QString> deleted_;
-    QHash<QString, QStringList> counted_;  // chat id -> recently counted message ids, oldest first
+    QHash<QString, QStringList> counted_;   // chat id -> recently counted message ids, oldest first
+    QHash<QString, Chat> activityToCache_;  // counted chats whose rows are written after this turn
+    bool activityFlushQueued_ = false;
 };
 
 }  // namespace zt

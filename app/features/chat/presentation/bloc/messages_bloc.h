@@ -170,6 +170,7 @@ private:
     struct OlderPage {
         QList<Message> page;  // the answer that was kept
         bool addedNew = false;
+        int sent = 0;  // the rows the service sent for it, readable or not
     };
     QCoro::Task<> onLoad(const MessagesLoadRequested& event, Emitter& emit);
     QCoro::Task<> catchUp(QString chatId, QList<Message> page, Emitter& emit);

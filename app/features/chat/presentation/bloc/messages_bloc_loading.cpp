@@ -120,7 +120,8 @@ QCoro::Task<std::optional<QDateTime>> MessagesBloc::catchUpFrom(QString chatId, 
     std::optional<QDateTime> mark;
     try {
         mark = co_await repository_.syncedUpTo(chatId);
-    } catch (const std::exception& e) {
+    } catch (...) {
+        const std::exception& e = caughtException();
         qCDebug(lcMessagesBloc).noquote()
             << "[MessagesBloc] sync point unreadable: " + QString::fromUtf8(e.what());
     }
@@ -143,39 +144,45 @@ QCoro::Task<MessagesBloc::OlderPage> MessagesBloc::pageBefore(QString chatId, st
     const async::LifeToken alive = lifeToken();
     const qint64 second = bound.toMSecsSinceEpoch() / 1000;
     const std::optional<QDateTime> throughSecond = QDateTime::fromSecsSinceEpoch(second + 1);
-    QList<Message> page = co_await repository_.getMessages(chatId, kServicePage, after, throughSecond);
+    ServicePage page = co_await repository_.getServicePage(chatId, kServicePage, after, throughSecond);
     ensure(alive);
     const auto addsNew = [&](const QList<Message>& list) {
         return std::any_of(list.cbegin(), list.cend(),
                            [&](const Message& m) { return !known.contains(m.messageId); });
     };
-    if (addsNew(page)) {
-        co_return OlderPage{page, true};
+    if (addsNew(page.messages)) {
+        co_return OlderPage{page.messages, true, page.sent};
     }
     const std::optional<QDateTime> beforeSecond = QDateTime::fromSecsSinceEpoch(second);
-    QList<Message> earlier = co_await repository_.getMessages(chatId, kServicePage, after, beforeSecond);
+    ServicePage earlier = co_await repository_.getServicePage(chatId, kServicePage, after, beforeSecond);
     ensure(alive);
-    const bool fresh = addsNew(earlier);
-    co_return OlderPage{earlier, fresh};
+    const bool fresh = addsNew(earlier.messages);
+    co_return OlderPage{earlier.messages, fresh, earlier.sent};
 }
 
+// Whether a page ended the history is told by the rows the service sent: a row that could not be
+// read is still a message that lies there, and taking a page one row short for the last one would
+// leave everything before it unfetched while the sync point moved past it.
 QCoro::Task<MessagesBloc::Fetched> MessagesBloc::fetchSince(QString chatId, std::optional<QDateTime> after) {
     const async::LifeToken alive = lifeToken();
     const std::optional<QDateTime> none;
     Fetched out;
-    QList<Message> first = co_await repository_.getMessages(chatId, kServicePage, after, none);
+    ServicePage first = co_await repository_.getServicePage(chatId, kServicePage, after, none);
     ensure(alive);
+    out.messages = first.messages;
     if (!after) {
-        out.messages = first;
         co_return out;
     }
-    QSet<QString> known = idsOf(first);
-    out.messages = first;
-    if (first.size() < kServicePage) {
+    QSet<QString> known = idsOf(first.messages);
+    if (first.sent < kServicePage) {
         out.reached = true;
         co_return out;
     }
     for (int pages = 1; pages < kCatchUpPages; ++pages) {
+        if (out.messages.isEmpty()) {
+            // A full page of which nothing could be read gives no bound to page on from.
+            co_return out;
+        }
         QDateTime bound = out.messages.first().createdAt;
         for (const Message& m : out.messages) {
             bound = std::min(bound, m.createdAt);
@@ -183,7 +190,7 @@ QCoro::Task<MessagesBloc::Fetched> MessagesBloc::fetchSince(QString chatId, std:
         OlderPage older = co_await pageBefore(chatId, after, bound, known);
         ensure(alive);
         if (!older.addedNew) {
-            out.reached = older.page.isEmpty();
+            out.reached = older.sent == 0;
             co_return out;
         }
         for (const Message& m : older.page) {
@@ -192,7 +199,7 @@ QCoro::Task<MessagesBloc::Fetched> MessagesBloc::fetchSince(QString chatId, std:
                 out.messages.append(m);
             }
         }
-        if (older.page.size() < kServicePage) {
+        if (older.sent < kServicePage) {
             out.reached = true;
             co_return out;
         }
@@ -213,7 +220,8 @@ QCoro::Task<> MessagesBloc::markSynced(QString chatId) {
     synced_ = true;
     try {
         co_await repository_.setSyncedUpTo(chatId, *latest);
-    } catch (const std::exception& e) {
+    } catch (...) {
+        const std::exception& e = caughtException();
         qCDebug(lcMessagesBloc).noquote()
             << "[MessagesBloc] sync point not saved: " + QString::fromUtf8(e.what());
     }
@@ -240,7 +248,8 @@ QCoro::Task<QMap<QString, Message>> MessagesBloc::quotesFor(QString chatId, QLis
         for (const Message& m : found) {
             quoted.insert(m.messageId, m);
         }
-    } catch (const std::exception& e) {
+    } catch (...) {
+        const std::exception& e = caughtException();
         qCDebug(lcMessagesBloc).noquote()
             << "[MessagesBloc] quoted messages unreadable: " + QString::fromUtf8(e.what());
     }
@@ -351,10 +360,11 @@ QCoro::Task<> MessagesBloc::onLoad(const MessagesLoadRequested& event, Emitter& 
             co_return;
         }
         const std::optional<QDateTime> noBound;
-        QList<Message> newest = co_await repository_.getMessages(chatId, kServicePage, noBound, noBound);
+        ServicePage answer = co_await repository_.getServicePage(chatId, kServicePage, noBound, noBound);
         if (emit.isDone()) {
             co_return;
         }
+        QList<Message> newest = std::move(answer.messages);
         const QMap<QString, qint64> receipts = co_await repository_.getReadReceipts(chatId);
         if (emit.isDone()) {
             co_return;
@@ -368,7 +378,7 @@ QCoro::Task<> MessagesBloc::onLoad(const MessagesLoadRequested& event, Emitter& 
         }
         emit(state().copyWith({.status = MessagesStatus::success,
                                .messages = newest + unsent,
-                               .hasReachedMax = newest.isEmpty(),
+                               .hasReachedMax = answer.sent == 0,
                                .pendingMessages = pending,
                                .readReceipts = shownReceipts}));
         co_await markSynced(chatId);
@@ -490,7 +500,8 @@ QCoro::Task<> MessagesBloc::onRefresh(Emitter& emit) {
                     self->add(ReadReceiptUpdated{it.key(), it.value()});
                 }
             }
-        } catch (const std::exception& e) {
+        } catch (...) {
+            const std::exception& e = caughtException();
             qCDebug(lcMessagesBloc).noquote()
                 << "[MessagesBloc] receipts refresh failed: " + QString::fromUtf8(e.what());
         }
@@ -534,14 +545,15 @@ QCoro::Task<> MessagesBloc::onRefresh(Emitter& emit) {
                 emit(state().copyWith({.status = MessagesStatus::loading}));
             }
             const std::optional<QDateTime> none;
-            QList<Message> newest = co_await repository_.getMessages(chatId, kServicePage, none, none);
+            ServicePage answer = co_await repository_.getServicePage(chatId, kServicePage, none, none);
             if (emit.isDone()) {
                 co_return;
             }
+            QList<Message> newest = std::move(answer.messages);
             sortByTime(newest);
             emit(state().copyWith({.status = MessagesStatus::success,
                                    .messages = withUnsent(chatId, newest),
-                                   .hasReachedMax = newest.isEmpty()}));
+                                   .hasReachedMax = answer.sent == 0}));
             if (isChat(chatId)) {
                 co_await markSynced(chatId);
                 if (emit.isDone()) {

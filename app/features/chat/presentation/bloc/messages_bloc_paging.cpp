@@ -78,7 +78,7 @@ QCoro::Task<> MessagesBloc::onLoadMore(Emitter& emit) {
         }
         qCDebug(lcMessagesBloc).noquote()
             << QStringLiteral("[MessagesBloc] 📥 Received %1 older messages from API").arg(older.page.size());
-        if (!older.addedNew && older.page.isEmpty()) {
+        if (!older.addedNew && older.sent == 0) {
             co_await repository_.setFetchedBeginning(chatId);
             if (emit.isDone()) {
                 co_return;
@@ -86,6 +86,17 @@ QCoro::Task<> MessagesBloc::onLoadMore(Emitter& emit) {
             beginningFetched_ = true;
             emit(state().copyWith({.status = MessagesStatus::success, .hasReachedMax = true}));
             add(SyncFirstUnreadIndex{});
+            co_return;
+        }
+        if (!older.addedNew) {
+            // The service sent rows but none could be read: the beginning is not reached, yet there
+            // is no readable time to page on from. Scrolling stops asking until the next load, and
+            // the chat keeps no mark that would stop it for good.
+            qCDebug(lcMessagesBloc).noquote() << QStringLiteral(
+                                                     "[MessagesBloc] ⚠️ Older page added nothing readable "
+                                                     "(%1 rows); paging stops until the next load")
+                                                     .arg(older.sent);
+            emit(state().copyWith({.status = MessagesStatus::success, .hasReachedMax = true}));
             co_return;
         }
         // Merged by id: the page reaches into the window's first second.
@@ -232,7 +243,8 @@ QCoro::Task<> MessagesBloc::onJump(const MessagesJumpToMessageRequested& event, 
             {.status = MessagesStatus::success, .messages = window, .firstUnreadIndex = unread}));
     } catch (const async::OwnerGone&) {
         throw;
-    } catch (const std::exception& e) {
+    } catch (...) {
+        const std::exception& e = caughtException();
         if (!emit.isDone()) {
             qCDebug(lcMessagesBloc).noquote()
                 << "[MessagesBloc] ⚠️ Jump fetch failed for " + id + ": " + QString::fromUtf8(e.what());
@@ -255,16 +267,17 @@ QCoro::Task<> MessagesBloc::onCacheRefresh(const MessagesCacheRefreshRequested& 
         beginningFetched_ = false;
         qCDebug(lcMessagesBloc).noquote() << "[MessagesBloc] Cache cleared for chat: " + chatId;
         const std::optional<QDateTime> none;
-        QList<Message> newest = co_await repository_.getMessages(chatId, kServicePage, none, none);
+        ServicePage answer = co_await repository_.getServicePage(chatId, kServicePage, none, none);
         if (emit.isDone()) {
             co_return;
         }
+        QList<Message> newest = std::move(answer.messages);
         sortedByTime(newest);
         const QList<Message> window = withUnsent(chatId, newest);
         emit(state().copyWith({.status = MessagesStatus::success,
                                .messages = window,
                                .chatId = chatId,
-                               .hasReachedMax = newest.isEmpty(),
+                               .hasReachedMax = answer.sent == 0,
                                .quoted = QMap<QString, Message>{},
                                .olderCached = false}));
         qCDebug(lcMessagesBloc).noquote()

@@ -8,6 +8,7 @@
 #include "core/models/websocket_action.h"
 #include "core/services/current_chat_service.h"
 #include "core/services/websocket_service.h"
+#include "core/utils/epoch_utils.h"
 #include "features/chat/domain/repositories/messages_repository.h"
 #include "features/chat/media/chat_picture_jobs.h"
 #include "features/chat/presentation/bloc/chats_bloc.h"
@@ -153,7 +154,7 @@ void MessagesBloc::onEdited(const MessageEdited& event, Emitter& emit) {
         return;
     }
     window[at] = window[at].copyWith({.content = event.content,
-                                      .updatedAt = QDateTime::fromSecsSinceEpoch(event.updatedAt),
+                                      .updatedAt = epochToDateTime(event.updatedAt),
                                       .edited = true});
     emit(state().copyWith({.messages = window}));
     writeLater(window[at]);
@@ -205,7 +206,8 @@ void MessagesBloc::onDeleted(const MessageDeleted& event, Emitter& emit) {
                     Message tomb = tombstoneOf(copy);
                     co_await repository->updateMessageInCache(std::move(tomb));
                 }
-            } catch (const std::exception& e) {
+            } catch (...) {
+                const std::exception& e = caughtException();
                 qCDebug(lcMessagesBloc).noquote()
                     << "[MessagesBloc] moderator delete not cached: " + QString::fromUtf8(e.what());
             }
@@ -309,7 +311,8 @@ QCoro::Task<> MessagesBloc::onReactionsSync(const MessageReactionsSyncRequested&
     QList<ReactionChange> changes;
     try {
         changes = co_await repository_.syncReactions(event.chatId);
-    } catch (const std::exception& e) {
+    } catch (...) {
+        const std::exception& e = caughtException();
         if (!emit.isDone()) {
             qCDebug(lcMessagesBloc).noquote()
                 << "[MessagesBloc] reactions catch-up failed: " + QString::fromUtf8(e.what());

@@ -563,7 +563,8 @@ QCoro::Task<> ChannelBackgroundsSection::add() {
     try {
         QCoro::Task<QList<PickedFile>> picking = pickAndCrop(places);
         picked = co_await std::move(picking);
-    } catch (const std::exception& e) {
+    } catch (...) {
+        const std::exception& e = caughtException();
         qCWarning(lcChannelBackgrounds).noquote()
             << u"Picking channel background photos failed: "_s + QString::fromUtf8(e.what());
         if (self) {

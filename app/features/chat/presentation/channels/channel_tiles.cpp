@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/errors/app_exception.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/glyphs.h"
@@ -190,9 +191,35 @@ void ChannelActionButton::setBusy(bool busy) {
 
 bool ChannelActionButton::event(QEvent* event) {
     if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange) {
+        followWindow();
         refresh();
     }
     return QWidget::event(event);
+}
+
+void ChannelActionButton::followWindow() {
+    QWidget* top = window();
+    if (top == this) {
+        top = nullptr;
+    }
+    if (top == window_.data()) {
+        return;
+    }
+    if (window_) {
+        window_->removeEventFilter(this);
+    }
+    window_ = top;
+    if (top) {
+        top->installEventFilter(this);
+    }
+}
+
+bool ChannelActionButton::eventFilter(QObject* watched, QEvent* event) {
+    // The cap is a share of the window's width: worked out again whenever the window is resized.
+    if (watched == window_.data() && event->type() == QEvent::Resize) {
+        refresh();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ChannelActionButton::refresh() {
@@ -486,7 +513,8 @@ QCoro::Task<void> UnjoinedChannelTile::joinStep() {
         if (self) {
             openChat(self.data(), joined);
         }
-    } catch (const std::exception& failure) {
+    } catch (...) {
+        const std::exception& failure = caughtException();
         if (self) {
             showChannelError(self.data(), failure);
         }

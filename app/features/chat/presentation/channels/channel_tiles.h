@@ -122,9 +122,12 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void followWindow();
     void refresh();
+    QPointer<QWidget> window_;  // the window whose width caps the button
     QString label_;
     std::function<void()> onPressed_;
     bool busy_;

@@ -103,6 +103,23 @@ TEST_F(ChannelViewsTest, ActionButtonWidthAndBusy) {
     EXPECT_TRUE(button->button()->text().isEmpty());
 }
 
+TEST_F(ChannelViewsTest, ActionButtonCapFollowsTheWindowAsItIsResized) {
+    auto* button = new ChannelActionButton(
+        u"Ask to join"_s, [] {}, false, false, window_.home());
+    window_.add(button);
+    settle();
+    struct Case {
+        int windowWidth;
+        int cap;
+    };
+    for (const Case c : {Case{1000, 180}, Case{200, 96}, Case{400, 136}, Case{1000, 180}}) {
+        window_.window()->resize(c.windowWidth, window_.window()->height());
+        settle();
+        EXPECT_EQ(button->maximumWidth(), c.cap) << c.windowWidth;
+        EXPECT_LE(button->width(), c.cap) << c.windowWidth;
+    }
+}
+
 TEST_F(ChannelViewsTest, ActionButtonLabelWrapsOntoTwoLinesThenCuts) {
     QFont f;
     f.setPixelSize(14);

@@ -97,6 +97,9 @@ QCoro::Task<void> ChatSearchCubit::loadAllMessages() {
                 ids.insert(m.messageId);
             }
             std::optional<QDateTime> cursor = oldestOf(list);
+            // The end of the history is told by the rows the service sent, readable or not: a page
+            // cut short by a row that cannot be read is not the last one.
+            bool reached = false;
             while (true) {
                 // Whole seconds on the wire: a page asks through the end of the cursor's second, so
                 // messages sharing it are not lost; when that adds nothing, once more up to its start.
@@ -105,9 +108,9 @@ QCoro::Task<void> ChatSearchCubit::loadAllMessages() {
                 if (cursor) {
                     through = QDateTime::fromSecsSinceEpoch(cursor->toSecsSinceEpoch() + 1);
                 }
-                QCoro::Task<QList<Message>> pageRead =
-                    messages_.getMessages(chatId_, kPageSize, none, through);
-                QList<Message> page = co_await std::move(pageRead);
+                QCoro::Task<ServicePage> pageRead =
+                    messages_.getServicePage(chatId_, kPageSize, none, through);
+                ServicePage page = co_await std::move(pageRead);
                 if (!alive) {
                     co_return;
                 }
@@ -115,20 +118,25 @@ QCoro::Task<void> ChatSearchCubit::loadAllMessages() {
                     return std::any_of(l.cbegin(), l.cend(),
                                        [&ids](const Message& m) { return !ids.contains(m.messageId); });
                 };
-                if (cursor && !page.isEmpty() && !addsNew(page)) {
+                if (cursor && page.sent > 0 && !addsNew(page.messages)) {
                     const std::optional<QDateTime> before =
                         QDateTime::fromSecsSinceEpoch(cursor->toSecsSinceEpoch());
-                    QCoro::Task<QList<Message>> earlierRead =
-                        messages_.getMessages(chatId_, kPageSize, none, before);
+                    QCoro::Task<ServicePage> earlierRead =
+                        messages_.getServicePage(chatId_, kPageSize, none, before);
                     page = co_await std::move(earlierRead);
                     if (!alive) {
                         co_return;
                     }
                 }
-                if (page.isEmpty() || !addsNew(page)) {
+                if (page.sent == 0) {
+                    reached = true;
                     break;
                 }
-                for (const Message& m : page) {
+                if (!addsNew(page.messages)) {
+                    // Rows came but none could be read: no time to page on from, and no beginning.
+                    break;
+                }
+                for (const Message& m : page.messages) {
                     if (!ids.contains(m.messageId)) {
                         ids.insert(m.messageId);
                         list.append(m);
@@ -137,15 +145,18 @@ QCoro::Task<void> ChatSearchCubit::loadAllMessages() {
                 ChatSearchState progress = state();
                 progress.totalMessagesLoaded = int(list.size());
                 emit(std::move(progress));
-                cursor = oldestOf(page);
-                if (page.size() < kPageSize) {
+                cursor = oldestOf(page.messages);
+                if (page.sent < kPageSize) {
+                    reached = true;
                     break;
                 }
             }
-            QCoro::Task<void> marking = messages_.setFetchedBeginning(chatId_);
-            co_await std::move(marking);
-            if (!alive) {
-                co_return;
+            if (reached) {
+                QCoro::Task<void> marking = messages_.setFetchedBeginning(chatId_);
+                co_await std::move(marking);
+                if (!alive) {
+                    co_return;
+                }
             }
         }
         newestFirst(list);

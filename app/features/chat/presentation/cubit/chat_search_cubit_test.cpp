@@ -3,7 +3,8 @@
 // sharing a page's last second are all found, a cache holding the chat's beginning
 // asks the service nothing, a stored whole history answers the next opening at once, the filter runs
 // once per 300 ms pause on the typed text (deleted and system lines never match), and a failed load
-// keeps what was listed.
+// keeps what was listed; rows that cannot be read neither end the paging early nor pass for the
+// chat's beginning.
 
 #include "features/chat/presentation/cubit/chat_search_cubit.h"
 
@@ -34,16 +35,25 @@ Message line(int second, const QString& content = {}) {
 class FakeMessages : public MessagesRepository {
 public:
     // The service: messages strictly before the (whole-second) cursor, newest first, `limit` at most.
-    QCoro::Task<QList<Message>> getMessages(QString, int limit, std::optional<QDateTime>,
+    QCoro::Task<QList<Message>> getMessages(QString chatId, int limit, std::optional<QDateTime> after,
+                                            std::optional<QDateTime> before) override {
+        ServicePage page = co_await getServicePage(chatId, limit, after, before);
+        co_return page.messages;
+    }
+    // Rows whose ids are in `unreadable` are sent (counted) but cannot be read.
+    QCoro::Task<ServicePage> getServicePage(QString, int limit, std::optional<QDateTime>,
                                             std::optional<QDateTime> before) override {
         pageCursors.append(before);
         if (failing) {
             throw Exception(u"offline"_s);
         }
-        QList<Message> page;
-        for (auto it = server.crbegin(); it != server.crend() && page.size() < limit; ++it) {
+        ServicePage page;
+        for (auto it = server.crbegin(); it != server.crend() && page.sent < limit; ++it) {
             if (!before || it->createdAt.toSecsSinceEpoch() < before->toSecsSinceEpoch()) {
-                page.append(*it);
+                ++page.sent;
+                if (!unreadable.contains(it->messageId)) {
+                    page.messages.append(*it);
+                }
             }
         }
         co_return page;
@@ -83,6 +93,7 @@ public:
 
     QList<Message> server;  // oldest first
     QList<Message> cached;
+    QSet<QString> unreadable;
     bool beginning = false;
     bool failing = false;
     QList<std::optional<QDateTime>> pageCursors;
@@ -209,6 +220,47 @@ TEST_F(ChatSearchTest, AFailedLoadKeepsWhatWasListedAndALaterLoadSucceeds) {
     repo_.server = {line(0)};
     testing::await(search->loadAllMessages());
     EXPECT_EQ(ids(search->state().allMessages), (QStringList{u"m1"_s, u"m0"_s}));
+}
+
+}  // namespace
+}  // namespace zt
+
+namespace zt {
+namespace {
+
+TEST_F(ChatSearchTest, UnreadableRowsNeitherCutThePagingShortNorPassForTheBeginning) {
+    struct Case {
+        const char* name;
+        QList<int> unreadable;  // seconds of the rows that cannot be read (the service holds 1..250)
+        int found;              // messages listed afterwards
+        bool beginning;
+    };
+    QList<int> olderHundred;
+    for (int i = 51; i <= 150; ++i) {
+        olderHundred.append(i);
+    }
+    const Case cases[] = {
+        {"one row in the newest page", {200}, 249, true},
+        {"a whole older page", olderHundred, 100, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChatSearchStateCache::clearAll();
+        repo_.server.clear();
+        repo_.unreadable.clear();
+        repo_.beginning = false;
+        for (int i = 1; i <= 250; ++i) {
+            repo_.server.append(line(i));
+        }
+        for (int second : c.unreadable) {
+            repo_.unreadable.insert(line(second).messageId);
+        }
+        auto search = open();
+        testing::await(search->loadAllMessages());
+        EXPECT_EQ(search->state().status, S::ready);
+        EXPECT_EQ(search->state().allMessages.size(), c.found);
+        EXPECT_EQ(repo_.beginning, c.beginning);
+    }
 }
 
 }  // namespace

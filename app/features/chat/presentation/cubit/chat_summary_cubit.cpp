@@ -64,7 +64,8 @@ QCoro::Task<void> ChatSummaryCubit::loadCachedSummary(qint64 messageCount) {
     try {
         QCoro::Task<std::optional<SummaryRecord>> reading = summaries_.getCachedSummary(chatId_);
         stored = co_await std::move(reading);
-    } catch (const std::exception& e) {
+    } catch (...) {
+        const std::exception& e = caughtException();
         qCDebug(lcChatSummary).noquote() << "[ChatSummaryCubit] stored summary unreadable: " + failureText(e);
         co_return;
     }
@@ -152,7 +153,8 @@ QCoro::Task<void> ChatSummaryCubit::generateSummaryStream(QString locale, qint64
         emit(ChatSummaryInsufficientCredits{run->price});
     } catch (const ModelKeyException& e) {
         emit(ChatSummaryError{failureText(e), e.ownKey()});
-    } catch (const std::exception& e) {
+    } catch (...) {
+        const std::exception& e = caughtException();
         emit(ChatSummaryError{AiSummaryStrings::errorMessage(failureText(e)), std::nullopt});
     }
 }

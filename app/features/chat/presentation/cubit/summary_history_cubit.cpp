@@ -23,7 +23,8 @@ QCoro::Task<void> SummaryHistoryCubit::loadHistory() {
         } else {
             emit(SummaryHistoryLoaded{std::move(records)});
         }
-    } catch (const std::exception& e) {
+    } catch (...) {
+        const std::exception& e = caughtException();
         if (alive) {
             emit(SummaryHistoryError{failureText(e)});
         }
@@ -38,7 +39,8 @@ QCoro::Task<void> SummaryHistoryCubit::deleteAll() {
         if (alive) {
             emit(SummaryHistoryEmpty{});
         }
-    } catch (const std::exception& e) {
+    } catch (...) {
+        const std::exception& e = caughtException();
         if (alive) {
             emit(SummaryHistoryError{QStringLiteral("Failed to clear history: ") + failureText(e)});
         }
@@ -50,7 +52,8 @@ QCoro::Task<void> SummaryHistoryCubit::deleteEntry(qint64 id) {
     try {
         QCoro::Task<void> deleting = store_.deleteHistoryEntry(id);
         co_await std::move(deleting);
-    } catch (const std::exception& e) {
+    } catch (...) {
+        const std::exception& e = caughtException();
         if (alive) {
             emit(SummaryHistoryError{QStringLiteral("Failed to delete: ") + failureText(e)});
         }

@@ -170,7 +170,8 @@ QCoro::Task<void> MediaHistoryRow::loadCounts() {
         place();
         updateGeometry();
         update();
-    } catch (const std::exception& error) {
+    } catch (...) {
+        const std::exception& error = caughtException();
         qCWarning(lcMediaHistoryRow).noquote()
             << u"⚠️ Media history counts failed: "_s + failureText(error);
         if (self) {

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/errors/app_exception.h"
 #include "core/images/image_viewer_dialog.h"
 #include "core/layout/content_box.h"
 #include "core/layout/window_class.h"
@@ -384,7 +385,8 @@ QCoro::Task<void> MediaHistoryTabView::open(const MediaHistoryItem& item) {
     if (isNetworkAddress(url)) {
         try {
             opened = sources_.launch ? sources_.launch(url) : QDesktopServices::openUrl(url);
-        } catch (const std::exception& error) {
+        } catch (...) {
+            const std::exception& error = caughtException();
             qCWarning(lcMediaHistoryScreen).noquote()
                 << u"⚠️ Could not open the file: "_s + QString::fromUtf8(error.what());
         }

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/errors/app_exception.h"
 #include "core/images/instant_image.h"
 #include "core/navigation/overlays.h"
 #include "core/navigation/route.h"
@@ -67,7 +68,8 @@ QCoro::Task<> jumpToLastMessageOf(QWidget* context, QString chatId, QList<JumpAu
             throw std::runtime_error("no chat activity service");
         }
         id = co_await seams.lastMessageId(chatId, *author);
-    } catch (const std::exception& e) {
+    } catch (...) {
+        const std::exception& e = caughtException();
         qWarning().noquote()
             << QStringLiteral("Last message of %1: %2").arg(author->id, QString::fromUtf8(e.what()));
         if (alive) {
@@ -166,7 +168,8 @@ void JumpToAuthorSheet::build() {
                                  &AppLocalizations::jumpToLastMessageOf);
     title->setObjectName(QStringLiteral("jump-author-title"));
     column->addWidget(title);
-    search_ = new SearchField(AppLocalizations::of(this).jumpToLastMessageSearch(), QMargins(0, 0, 0, 0), this);
+    search_ =
+        new SearchField(AppLocalizations::of(this).jumpToLastMessageSearch(), QMargins(0, 0, 0, 0), this);
     followPlaceholder(search_->lineEdit(), &AppLocalizations::jumpToLastMessageSearch);
     search_->setObjectName(QStringLiteral("jump-author-search"));
     search_->setOnChanged([this](const QString& text) {
@@ -217,9 +220,9 @@ QWidget* JumpToAuthorSheet::header(const QString& text, bool characters, QWidget
 QWidget* JumpToAuthorSheet::row(const JumpAuthorEntry& entry, int index, QWidget* parent) {
     const ChatAuthor& a = entry.author;
     auto* row = new QPushButton(parent);
-    row->setObjectName((a.isCharacter ? QStringLiteral("jump-author-character-")
-                                      : QStringLiteral("jump-author-member-")) +
-                       a.id);
+    row->setObjectName(
+        (a.isCharacter ? QStringLiteral("jump-author-character-") : QStringLiteral("jump-author-member-")) +
+        a.id);
     row->setAccessibleName(a.name);
     row->setCursor(Qt::PointingHandCursor);
     row->setFlat(true);
@@ -227,8 +230,9 @@ QWidget* JumpToAuthorSheet::row(const JumpAuthorEntry& entry, int index, QWidget
     setThemedStyleSheet(row, [](const ZtTokens& t) {
         QColor hover = t.colors.ink;
         hover.setAlphaF(0.08f);
-        return QStringLiteral("QPushButton { border: none; border-radius: 8px; padding: 0; text-align: left; }"
-                              " QPushButton:hover, QPushButton:focus { background: %1; }")
+        return QStringLiteral(
+                   "QPushButton { border: none; border-radius: 8px; padding: 0; text-align: left; }"
+                   " QPushButton:hover, QPushButton:focus { background: %1; }")
             .arg(hover.name(QColor::HexArgb));
     });
     auto* line = new QHBoxLayout(row);

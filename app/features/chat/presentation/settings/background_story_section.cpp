@@ -15,6 +15,7 @@
 #include "core/theme/zt_tokens.h"
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/rounded_panel.h"
 #include "core/widgets/theme_follow.h"
 #include "features/chat/data/repositories/chat_repository.h"
 #include "features/chat/domain/content_refusal.h"
@@ -122,13 +123,22 @@ BackgroundStorySection::BackgroundStorySection(Chat chat, bool canEdit, ChatRepo
     row->addWidget(save_);
     column->addWidget(buttons_);
 
-    readOnly_ = plainLabel(QString(), 14, QFont::Normal, tokens.colors.ink, this);
+    // The saved story for a reader: a full-width box with rounded corners.
+    readOnlyBox_ = new RoundedPanel(8, this);
+    readOnlyBox_->setObjectName(QStringLiteral("chat-settings-background-readonly-box"));
+    followTheme(
+        readOnlyBox_,
+        [box = readOnlyBox_](const ZtTokens& t) {
+            static_cast<RoundedPanel*>(box)->setFill(t.colors.surfaceMuted);
+        },
+        "story-box");
+    auto* inBox = new QVBoxLayout(readOnlyBox_);
+    inBox->setContentsMargins(12, 10, 12, 10);
+    readOnly_ = plainLabel(QString(), 14, QFont::Normal, tokens.colors.ink, readOnlyBox_);
     readOnly_->setObjectName(QStringLiteral("chat-settings-background-readonly"));
     readOnly_->setWordWrap(true);
-    readOnly_->setContentsMargins(12, 10, 12, 10);
-    readOnly_->setAutoFillBackground(true);
-    paintRole(readOnly_, QPalette::Window, &ThemeColors::surfaceMuted);
-    column->addWidget(readOnly_);
+    inBox->addWidget(readOnly_);
+    column->addWidget(readOnlyBox_);
 
     setText(saved());
     arrange();
@@ -169,6 +179,7 @@ void BackgroundStorySection::arrange() {
     save_->setEnabled(!saving_);
     save_->setText(saving_ ? QString() : AppLocalizations::of(this).save());
     saveRing_->setVisible(saving_);
+    readOnlyBox_->setVisible(!canEdit_);
     readOnly_->setVisible(!canEdit_);
     if (!canEdit_) {
         const QString story = saved();

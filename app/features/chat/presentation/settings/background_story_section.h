@@ -72,6 +72,7 @@ private:
     QPushButton* save_ = nullptr;
     QWidget* saveRing_ = nullptr;
     QWidget* suggest_ = nullptr;
+    QWidget* readOnlyBox_ = nullptr;
     QLabel* readOnly_ = nullptr;
 };
 

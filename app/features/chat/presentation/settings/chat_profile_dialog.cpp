@@ -13,6 +13,7 @@
 #include <QWheelEvent>
 #include <cmath>
 
+#include "core/di/service_locator.h"
 #include "core/images/app_images.h"
 #include "core/images/instant_image.h"
 #include "core/navigation/navigator.h"
@@ -46,8 +47,11 @@ public:
         if (thumbnail && !thumbnail->isEmpty()) {
             InstantImageOptions options;
             options.fit = ImageFit::cover;
-            picture_ = new InstantImage(AppImages::background(*thumbnail, ChatProfileDialog::kCardWidth, 2.0),
-                                        options, this);
+            // Loaded as the chat backgrounds are, for the screen's width and pixel ratio, so one
+            // fetched size serves them all.
+            picture_ = new InstantImage(
+                AppImages::background(*thumbnail, logicalScreenWidth(), AppImages::devicePixelRatio()),
+                options, this);
             picture_->setObjectName(QStringLiteral("chat-profile-picture"));
             picture_->setAttribute(Qt::WA_TransparentForMouseEvents);
             picture_->setPlaceholder(

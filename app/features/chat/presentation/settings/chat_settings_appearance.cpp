@@ -3,6 +3,7 @@
 
 #include <QPointer>
 
+#include "core/errors/app_exception.h"
 #include "core/services/chat_service.h"
 #include "core/utils/top_snackbar.h"
 #include "features/chat/data/repositories/chat_repository.h"
@@ -141,7 +142,8 @@ QCoro::Task<> ChatSettingsContent::updateSelectedBackground(int index) {
     try {
         QCoro::Task<std::optional<Chat>> saving = saveListedEdit(this, offerMature, std::move(save));
         saved = co_await std::move(saving);
-    } catch (const std::exception& e) {
+    } catch (...) {
+        const std::exception& e = caughtException();
         failure = QString::fromUtf8(e.what());
     }
     if (!self) {

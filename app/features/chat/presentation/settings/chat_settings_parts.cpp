@@ -82,6 +82,7 @@ public:
         row->setContentsMargins(10, 6, 8, 6);
         row->setSpacing(6);
         icon_ = new GlyphIcon(glyph, 16, tokens.colors.secondary, this);
+        icon_->setObjectName(key + QStringLiteral("-icon"));
         row->addWidget(icon_);
         text_ = new ElidedLabel(QString(), 13, QFont::Medium, tokens.colors.ink, this);
         text_->setObjectName(key + QStringLiteral("-text"));
@@ -92,6 +93,17 @@ public:
     void set(const QString& text, std::function<void()> action) {
         text_->setFullText(text);
         action_ = std::move(action);
+    }
+    // Another icon in front (a lock for a channel one asks to join), with its spoken label.
+    void setIcon(Glyph glyph, const QString& label) {
+        if (icon_->glyph() != glyph) {
+            auto* fresh = new GlyphIcon(glyph, 16, zt(this).colors.secondary, this);
+            fresh->setObjectName(objectName() + QStringLiteral("-icon"));
+            delete layout()->replaceWidget(icon_, fresh);
+            delete icon_;
+            icon_ = fresh;
+        }
+        icon_->setAccessibleName(label);
     }
     QString text() const { return text_->fullText(); }
 
@@ -401,7 +413,7 @@ ChatInfoHeader::ChatInfoHeader(QWidget* parent) : QWidget(parent) {
     top->addLayout(names, 1);
     column->addLayout(top);
 
-    threadOf_ = new LinkPill(Glyph::forumOutline, QStringLiteral("chat-settings-thread-of"), this);
+    threadOf_ = new LinkPill(Glyph::callSplit, QStringLiteral("chat-settings-thread-of"), this);
     column->addWidget(threadOf_, 0, Qt::AlignLeft);
     partOf_ = new LinkPill(Glyph::tag, QStringLiteral("chat-settings-part-of"), this);
     column->addWidget(partOf_, 0, Qt::AlignLeft);
@@ -443,6 +455,7 @@ void ChatInfoHeader::setChat(const Chat& chat, const ChatInfoHeaderLinks& links)
     threadOf_->setVisible(links.threadOf.has_value());
     auto* partPill = static_cast<LinkPill*>(partOf_);
     partPill->set(links.partOf ? texts.channelPartOf(*links.partOf) : QString(), links.onPartOf);
+    partPill->setIcon(ask ? Glyph::lock : Glyph::tag, ask ? texts.channelAccessAsk() : QString());
     partOf_->setVisible(links.partOf.has_value());
 }
 

@@ -226,7 +226,8 @@ QCoro::Task<std::optional<Chat>> openChatSettings(QWidget* context, Chat chat, C
                                                   ChatSettingsSources sources, bool fromMainSettings,
                                                   std::function<void(const Message&)> onShowInChat) {
     Navigator* navigator = Navigator::of(context);
-    if (!navigator || !characters) {
+    // The page is built by the route: what it cannot be built without is checked before it is pushed.
+    if (!navigator || !characters || !sources.list.chatService) {
         co_return std::nullopt;
     }
     const QPointer<QWidget> from(context);

@@ -2,30 +2,39 @@
 // clock, the tilt clamped to ±20 and turned through the perspective transform, a tap beside it
 // closing it and a tap on it not), the pins source and PinnedChat (a row rebuilt only for its own
 // chat's pin), the theme picker (what it offers, the follow-app tile, where its row starts), and
-// the tiles (image tile, empty characters state, character tile).
+// the tiles (image tile, empty characters state, character tile), and the background story as a
+// reader sees it.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
-#include "core/layout/text_scale.h"
 
+#include "core/di/service_locator.h"
+#include "core/images/app_images.h"
+#include "core/images/instant_image.h"
+#include "core/layout/text_scale.h"
 #include "core/navigation/overlays.h"
 #include "core/services/chat_places_service.h"
 #include "core/theme/chat_themes.h"
 #include "core/theme/theme_catalog.h"
 #include "core/theme/theme_test_support.h"
 #include "core/widgets/controls_test_support.h"
+#include "core/widgets/glyphs.h"
+#include "features/chat/presentation/settings/background_story_section.h"
 #include "features/chat/presentation/settings/chat_profile_dialog.h"
 #include "features/chat/presentation/settings/chat_settings_parts.h"
 #include "features/chat/presentation/settings/chat_settings_tiles.h"
+#include "features/chat/presentation/settings/member_sections.h"
 #include "features/chat/presentation/settings/pinned_chat.h"
+#include "features/chat/presentation/summary/chat_summary_sheet.h"
 #include "features/chat/presentation/widgets/chat_theme_picker.h"
 #include "features/themes/presentation/theme_preview_card.h"
 #include "libs/async/fake_clock.h"
@@ -95,6 +104,20 @@ TEST(ChatProfileCard, OpensOver400MsWithAnOvershootAndShowsOnlyTheTextsItHas) {
     EXPECT_EQ(card.findChild<QLabel*>(u"chat-profile-created-value"_s)->text(), u"Mar 10"_s) << "no year";
     EXPECT_EQ(card.findChild<QWidget*>(u"chat-profile-description"_s), nullptr);
     EXPECT_NE(card.findChild<QWidget*>(u"chat-profile-background"_s), nullptr);
+}
+
+TEST(ChatProfileCard, TheBannerLoadsTheThumbnailForTheScreensWidthAndPixelRatio) {
+    testing::ControlsWindow window;
+    async::FakeClock clock;
+    Chat chat;
+    chat.title = u"The Inn"_s;
+    chat.thumbnail = u"https://cdn.example/inn.jpg"_s;
+    ChatProfileDialog card(chat, window.home(), &clock);
+    auto* picture = card.findChild<InstantImage*>(u"chat-profile-picture"_s);
+    ASSERT_NE(picture, nullptr);
+    const image_cache::ProviderPtr wanted =
+        AppImages::background(*chat.thumbnail, logicalScreenWidth(), AppImages::devicePixelRatio());
+    EXPECT_TRUE(picture->provider()->sameAs(*wanted));
 }
 
 TEST(ChatProfileCard, ATapBesideTheCardClosesItAndATapOnItDoesNot) {
@@ -340,6 +363,33 @@ TEST(ChatSettingsTiles, AnImageTileWithoutATapHasNoBadgeAndCharactersShowWhatIsK
 
 // A count beside a section's title that has nothing to show hides itself (the join requests of a
 // chat nobody asked to join); putting it into the header must not show it again.
+// Sections and sheets are built inside a page's layout or a sheet's builder: one made without the
+// service it needs shows its error state instead of throwing out of the page being built.
+TEST(ChatSettingsWithoutServices, TheBlockedUsersAndTheSummaryShowTheirErrorState) {
+    testing::ControlsWindow window;
+    BlockedUsersSection* blocked = nullptr;
+    EXPECT_NO_THROW(blocked = new BlockedUsersSection(u"c1"_s, 0, MemberSectionServices{}, window.home()));
+    window.add(blocked);
+    EXPECT_EQ(blocked->cubit(), nullptr);
+    auto* failed = blocked->findChild<QLabel*>(u"blocked-users-failed"_s);
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->text(), u"Failed to load participants"_s);
+    EXPECT_EQ(blocked->findChild<QLabel*>(u"no-blocked-users"_s), nullptr) << "not an empty list";
+    blocked->setRefresh(1);  // nothing to load again
+    QApplication::processEvents();
+    EXPECT_NE(blocked->findChild<QLabel*>(u"blocked-users-failed"_s), nullptr);
+
+    ChatSummaryBottomSheet* summary = nullptr;
+    EXPECT_NO_THROW(summary = new ChatSummaryBottomSheet(u"c1"_s, 10, SummaryMessages{},
+                                                         ChatSummaryBottomSheet::Services{}, window.home()));
+    window.add(summary);
+    EXPECT_FALSE(summary->hasServices());
+    EXPECT_EQ(summary->view(), ChatSummaryBottomSheet::View::error);
+    auto* retry = summary->findChild<QPushButton*>(u"chat-summary-retry"_s);
+    ASSERT_NE(retry, nullptr);
+    EXPECT_FALSE(retry->isVisible()) << "nothing to try again without the services";
+}
+
 TEST(ChatSettingsSection, ATrailingCountOrSubtitleThatHidItselfStaysHidden) {
     testing::ControlsWindow window;
     async::FakeClock clock;
@@ -360,6 +410,74 @@ TEST(ChatSettingsSection, ATrailingCountOrSubtitleThatHidItselfStaysHidden) {
     hiddenLine->hide();
     section->setSubtitle(hiddenLine);
     EXPECT_FALSE(hiddenLine->isVisibleTo(section));
+}
+
+// The header's links: the thread-of link wears the split path; the part-of link a lock (spoken
+// "Private") for a channel one asks to join, else the channel tag.
+TEST(ChatSettingsHeader, TheLinksWearTheSplitPathAndTheLockOfAnAskChannel) {
+    struct Case {
+        const char* name;
+        ChannelAccess access;
+        Glyph partIcon;
+        QString spoken;
+    };
+    for (const Case& c : {Case{"ask", ChannelAccess::ask, Glyph::lock, u"Private"_s},
+                          Case{"open", ChannelAccess::open, Glyph::tag, QString()}}) {
+        testing::ControlsWindow window;
+        auto* header = new ChatInfoHeader(window.home());
+        window.add(header);
+        Chat chat;
+        chat.id = u"c1"_s;
+        chat.title = u"Main · lore"_s;
+        ChannelInfo info;
+        info.parentId = u"m"_s;
+        info.name = u"lore"_s;
+        info.access = c.access;
+        chat.channel = info;
+        ChatInfoHeaderLinks links;
+        links.threadOf = u"Thread of “Main”"_s;
+        links.partOf = u"Main"_s;
+        header->setChat(chat, links);
+        auto* thread = header->findChild<GlyphIcon*>(u"chat-settings-thread-of-icon"_s);
+        auto* part = header->findChild<GlyphIcon*>(u"chat-settings-part-of-icon"_s);
+        ASSERT_NE(thread, nullptr) << c.name;
+        ASSERT_NE(part, nullptr) << c.name;
+        EXPECT_EQ(thread->glyph(), Glyph::callSplit) << c.name;
+        EXPECT_EQ(part->glyph(), c.partIcon) << c.name;
+        EXPECT_EQ(part->accessibleName(), c.spoken) << c.name;
+    }
+}
+
+// A reader without the right to edit sees the saved story in a box of radius 8, or the italic notice
+// that there is none.
+TEST(BackgroundStory, AReaderSeesTheStoryInARoundedBoxOrTheItalicNotice) {
+    struct Case {
+        const char* name;
+        std::optional<QString> story;
+        QString shown;
+        bool italic;
+    };
+    for (const Case& c : {Case{"a story", u"Rain over the harbour."_s, u"Rain over the harbour."_s, false},
+                          Case{"none", std::nullopt, u"No background story set."_s, true}}) {
+        testing::ControlsWindow window;
+        Chat chat;
+        chat.id = u"c1"_s;
+        chat.background = c.story;
+        auto* section = new BackgroundStorySection(chat, false, nullptr, {}, window.home());
+        window.add(section);
+        ASSERT_TRUE(spinUntil([&] { return section->readOnly()->isVisible(); })) << c.name;
+        EXPECT_FALSE(section->field()->isVisible()) << c.name;
+        EXPECT_EQ(section->readOnly()->text(), c.shown) << c.name;
+        EXPECT_EQ(section->readOnly()->font().italic(), c.italic) << c.name;
+        QWidget* box = section->readOnly()->parentWidget();
+        ASSERT_NE(box, section) << c.name;
+        const QImage image = box->grab().toImage();
+        const qreal ratio = image.devicePixelRatio();
+        const QColor corner = image.pixelColor(QPoint(1, 1) * ratio);
+        const QColor inside = image.pixelColor(QPoint(box->width() / 2, 2) * ratio);
+        EXPECT_NE(corner, inside) << c.name << ": the corner is cut round";
+        EXPECT_EQ(inside, zt(box).colors.surfaceMuted) << c.name;
+    }
 }
 
 }  // namespace

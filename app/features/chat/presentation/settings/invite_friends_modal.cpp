@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/cosmetics/cosmetic_clock_scope.h"
+#include "core/errors/app_exception.h"
 #include "core/navigation/overlays.h"
 #include "core/services/chat_service.h"
 #include "core/theme/zt_style.h"
@@ -364,7 +365,8 @@ QCoro::Task<> InviteFriendsModal::loadData() {
         self->pending_ = pending;
         self->loading_ = false;
         self->rebuild();
-    } catch (const std::exception& e) {
+    } catch (...) {
+        const std::exception& e = caughtException();
         qCWarning(lcInvite).noquote()
             << QStringLiteral("InviteFriendsModal: Error loading data: ") + QString::fromUtf8(e.what());
         if (self) {

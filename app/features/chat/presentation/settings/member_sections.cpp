@@ -355,14 +355,14 @@ void PendingJoinRequestsSection::rebuild() {
             }
         });
         row->trailing()->addWidget(approve);
-        followMadeText(
-            dangerButton(row, texts.reject(), QStringLiteral("join-request-reject-") + userId,
-                         [self, userId] {
-                             if (self) {
-                                 async::detach(self->reject(userId), QStringLiteral("JoinRequestReject"));
-                             }
-                         }),
-            &AppLocalizations::reject);
+        followMadeText(dangerButton(row, texts.reject(), QStringLiteral("join-request-reject-") + userId,
+                                    [self, userId] {
+                                        if (self) {
+                                            async::detach(self->reject(userId),
+                                                          QStringLiteral("JoinRequestReject"));
+                                        }
+                                    }),
+                       &AppLocalizations::reject);
         if (canBlock_) {
             auto* more = new QToolButton(row);
             more->setObjectName(QStringLiteral("join-request-menu-") + userId);
@@ -542,7 +542,8 @@ void PendingInvitationsSection::rebuild() {
             dangerButton(row, texts.revokeInvitation(), QStringLiteral("invitation-revoke-") + userId,
                          [self, userId] {
                              if (self) {
-                                 async::detach(self->revokeInvitation(userId), QStringLiteral("InvitationRevoke"));
+                                 async::detach(self->revokeInvitation(userId),
+                                               QStringLiteral("InvitationRevoke"));
                              }
                          }),
             &AppLocalizations::revokeInvitation);
@@ -567,7 +568,12 @@ BlockedUsersSection::BlockedUsersSection(QString chatId, int refresh, MemberSect
     : MemberListSection(std::move(chatId), std::move(services), QStringLiteral("blocked-users"), parent) {
     refresh_ = refresh;
     if (!services_.chatService) {
-        throw std::logic_error("the blocked users need the chat service");
+        // Built inside the page's layout: without its service the section says it cannot load
+        // rather than throwing out of the page being built.
+        ChatParticipantsState failed;
+        failed.status = ChatParticipantsStatus::error;
+        rebuild(failed);
+        return;
     }
     cubit_ = std::make_unique<ChatParticipantsCubit>(chatId_, *services_.chatService);
     cubit_->listen(this, [this](const ChatParticipantsState& state) { rebuild(state); });
@@ -578,11 +584,15 @@ BlockedUsersSection::BlockedUsersSection(QString chatId, int refresh, MemberSect
 
 BlockedUsersSection::~BlockedUsersSection() {
     stopListening();
-    cubit_->close();
+    if (cubit_) {
+        cubit_->close();
+    }
 }
 
 void BlockedUsersSection::reload() {
-    async::detach(cubit_->loadParticipants(), QStringLiteral("BlockedUsers"));
+    if (cubit_) {
+        async::detach(cubit_->loadParticipants(), QStringLiteral("BlockedUsers"));
+    }
 }
 
 void BlockedUsersSection::rebuild(const ChatParticipantsState& state) {
@@ -591,6 +601,17 @@ void BlockedUsersSection::rebuild(const ChatParticipantsState& state) {
     const AppLocalizations& texts = AppLocalizations::of(this);
     const bool loading =
         state.status == ChatParticipantsStatus::loading || state.status == ChatParticipantsStatus::initial;
+    if (!loading && state.status == ChatParticipantsStatus::error && state.blockedUsers.isEmpty()) {
+        // A failed load is not an empty list.
+        QLabel* failed = followMadeText(
+            plainLabel(texts.failedToLoadParticipants(), 14, QFont::Normal, zt(body).colors.danger, body),
+            &AppLocalizations::failedToLoadParticipants);
+        failed->setObjectName(QStringLiteral("blocked-users-failed"));
+        failed->setAlignment(Qt::AlignCenter);
+        failed->setContentsMargins(16, 12, 16, 12);
+        column->addWidget(failed);
+        return;
+    }
     placeholder(column, loading, state.blockedUsers.isEmpty(), texts.noBlockedUsers(),
                 QStringLiteral("no-blocked-users"));
     if (loading) {
@@ -624,6 +645,9 @@ void BlockedUsersSection::rebuild(const ChatParticipantsState& state) {
 }
 
 QCoro::Task<> BlockedUsersSection::confirmUnblock(ChatParticipant participant) {
+    if (!cubit_) {
+        co_return;
+    }
     const QPointer<BlockedUsersSection> self(this);
     const AppLocalizations& texts = AppLocalizations::of(this);
     const QString name =

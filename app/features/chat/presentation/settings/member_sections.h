@@ -171,7 +171,8 @@ public:
     ~BlockedUsersSection() override;
 
     using MemberListSection::setRefresh;
-    ChatParticipantsCubit& cubit() const { return *cubit_; }
+    // Null when the section was made without its chat service (it shows its error state).
+    ChatParticipantsCubit* cubit() const { return cubit_.get(); }
 
     QCoro::Task<> confirmUnblock(ChatParticipant participant);
 

@@ -19,10 +19,12 @@
 #include "core/navigation/overlays.h"
 #include "core/services/credits_service.h"
 #include "core/services/websocket_service.h"
+#include "core/theme/theme_scope.h"
 #include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/rounded_panel.h"
 #include "core/widgets/theme_follow.h"
 #include "features/chat/data/services/chat_summary_service.h"
 #include "features/chat/presentation/bloc/messages_bloc.h"
@@ -228,11 +230,12 @@ ChatSummaryBottomSheet::ChatSummaryBottomSheet(QString chatId, qint64 messageCou
       services_(std::move(services)),
       clock_(services_.clock ? *services_.clock : async::defaultClock()) {
     setObjectName(u"chat-summary-sheet"_s);
-    if (!services_.summaries || !services_.credits) {
-        throw std::logic_error("the summary sheet needs the summary and credits services");
+    // Built inside the sheet's builder: without its services the sheet shows its error view rather
+    // than throwing out of the sheet being built.
+    if (services_.summaries && services_.credits) {
+        cubit_ = std::make_unique<ChatSummaryCubit>(chatId_, *services_.summaries, *services_.credits,
+                                                    services_.modelSettings, &clock_);
     }
-    cubit_ = std::make_unique<ChatSummaryCubit>(chatId_, *services_.summaries, *services_.credits,
-                                                services_.modelSettings, &clock_);
     const ZtTokens tokens = zt(parent ? parent : this);
     const AppLocalizations& texts = AppLocalizations::of(parent ? static_cast<QObject*>(parent) : this);
 
@@ -270,6 +273,10 @@ ChatSummaryBottomSheet::ChatSummaryBottomSheet(QString chatId, qint64 messageCou
     column->addWidget(scroll_, 1);
     setMinimumHeight(360);
 
+    if (!cubit_) {
+        showView(ChatSummaryError{});
+        return;
+    }
     cubit_->listen(this, [this](const ChatSummaryState& state) { onState(state); });
     if (messages_.watch) {
         messages_.watch(this, [this] {
@@ -285,7 +292,9 @@ ChatSummaryBottomSheet::ChatSummaryBottomSheet(QString chatId, qint64 messageCou
 }
 
 ChatSummaryBottomSheet::~ChatSummaryBottomSheet() {
-    cubit_->close();
+    if (cubit_) {
+        cubit_->close();
+    }
 }
 
 bool ChatSummaryBottomSheet::hasStoryContent() const {
@@ -330,6 +339,9 @@ QCoro::Task<> ChatSummaryBottomSheet::fetchEstimate() {
 }
 
 QCoro::Task<> ChatSummaryBottomSheet::generateSummary() {
+    if (!cubit_) {
+        co_return;
+    }
     const QPointer<ChatSummaryBottomSheet> self(this);
     bool consented = false;
     if (services_.consent) {
@@ -489,14 +501,18 @@ QWidget* ChatSummaryBottomSheet::loadedView(const ChatSummaryLoaded& loaded) {
     column->setContentsMargins(20, 16, 20, 16);
     column->setSpacing(12);
     if (loaded.isOutdated) {
-        auto* chip = new QWidget(view);
+        // A small rounded chip in the tertiary container colours: the tertiary tone, faint.
+        auto* chip = new RoundedPanel(8, view);
         chip->setObjectName(u"chat-summary-stale"_s);
-        chip->setAutoFillBackground(true);
-        QPalette cp = chip->palette();
-        QColor ground = tokens.colors.secondary;
-        ground.setAlphaF(0.18f);
-        cp.setColor(QPalette::Window, ground);
-        chip->setPalette(cp);
+        followTheme(
+            chip,
+            [chip, view](const ZtTokens&) {
+                const ColorScheme& scheme = ThemeScope::of(view)->scheme;
+                QColor ground = scheme.tertiary.isValid() ? scheme.tertiary : scheme.secondary;
+                ground.setAlphaF(0.18f);
+                chip->setFill(ground);
+            },
+            "stale-chip");
         auto* chipRow = new QHBoxLayout(chip);
         chipRow->setContentsMargins(10, 4, 12, 4);
         chipRow->setSpacing(6);
@@ -554,6 +570,7 @@ QWidget* ChatSummaryBottomSheet::errorView(const ChatSummaryError& error) {
     column->addWidget(why);
     auto* retry = followMadeText(kindButton(texts.tryAgain(), "filled", view), &AppLocalizations::tryAgain);
     retry->setObjectName(u"chat-summary-retry"_s);
+    retry->setVisible(cubit_ != nullptr);  // nothing to try again without the services
     setThemedIcon(retry, Glyph::refresh, &ThemeColors::onPrimary, 18);
     connect(retry, &QPushButton::clicked, this,
             [this] { async::detach(generateSummary(), u"SummaryGenerate"_s); });

@@ -84,7 +84,9 @@ public:
                            QWidget* parent = nullptr);
     ~ChatSummaryBottomSheet() override;
 
+    // Only for a sheet made with the summary and credits services (without them it shows its error).
     ChatSummaryCubit& cubit() const { return *cubit_; }
+    bool hasServices() const { return cubit_ != nullptr; }
     View view() const { return view_; }
     const std::optional<qint64>& estimate() const { return estimate_; }
     bool estimateLoading() const { return estimateLoading_; }

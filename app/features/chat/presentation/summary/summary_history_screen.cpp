@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/content_filter/content_filter_views.h"
+#include "core/layout/content_box.h"
 #include "core/navigation/navigator_utils.h"
 #include "core/theme/zt_tokens.h"
 #include "core/utils/date_formats.h"
@@ -129,29 +130,28 @@ SummaryHistoryScreen::SummaryHistoryScreen(QString chatId, SummaryStore& store, 
     const ZtTokens tokens = zt(parent ? parent : this);
     paintRole(this, QPalette::Window, &ThemeColors::bg);
 
-    auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* column = new QWidget(this);
-    column->setMaximumWidth(kMaxWidth);
-    outer->addWidget(column, 1);
-    auto* layout = new QVBoxLayout(column);
+    // The bar and the body are held to the page width on wide windows, centred.
+    auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    actions_ = new QWidget(column);
+    actions_ = new QWidget(this);
     auto* actionRow = new QHBoxLayout(actions_);
     actionRow->setContentsMargins(0, 0, 0, 0);
     QLabel* title = nullptr;
-    layout->addWidget(pageAppBar(this, &AppLocalizations::summaryHistory, &title, actions_));
+    layout->addWidget(new ContentAppBar(kMaxWidth,
+                                        pageAppBar(this, &AppLocalizations::summaryHistory, &title, actions_),
+                                        std::nullopt, this));
 
-    auto* scroll = new QScrollArea(column);
+    auto* scroll = new QScrollArea(this);
     scroll->setObjectName(u"summary-history-scroll"_s);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    body_ = new QWidget(scroll);
+    body_ = new QWidget;
+    body_->setObjectName(u"summary-history-body"_s);
     bodyLayout_ = new QVBoxLayout(body_);
     bodyLayout_->setContentsMargins(0, 0, 0, 0);
-    scroll->setWidget(body_);
+    scroll->setWidget(new ContentBox(kMaxWidth, body_, scroll));
     layout->addWidget(scroll, 1);
 
     cubit_->listen(this, [this](const SummaryHistoryState& state) { onState(state); });

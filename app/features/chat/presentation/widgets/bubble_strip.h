@@ -6,7 +6,9 @@
 //
 // UI thread only.
 
+#include <QColor>
 #include <QList>
+#include <QPainter>
 #include <QRectF>
 #include <QString>
 #include <QWidget>
@@ -14,6 +16,22 @@
 #include "features/chat/domain/attachment.h"
 
 namespace zt {
+
+// How far a bubble's soft shadow reaches below its box; the row leaves that much room under it.
+inline constexpr double kBubbleShadowRoom = 3;
+
+// The soft shadow message rows give their player bubbles: three faint rings stepping down under the
+// rounded `box`.
+inline void paintBubbleShadow(QPainter& painter, const QRectF& box, qreal radius, QColor shade) {
+    shade.setAlphaF(0.05f);
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(shade);
+    for (int i = 1; i <= int(kBubbleShadowRoom); ++i) {
+        painter.drawRoundedRect(box.translated(0, i).adjusted(-i * 0.5, 0, i * 0.5, 0), radius, radius);
+    }
+    painter.restore();
+}
 
 // One bubble per attachment, made on `strip` while too few, each on the clip "<message>/<attachment>"
 // in its box; the bubbles left over hide.

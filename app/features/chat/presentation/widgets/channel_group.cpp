@@ -6,12 +6,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/cosmetics/nameplate_art.h"
+#include "core/cosmetics/cosmetic_settings.h"
 #include "core/images/instant_image.h"
 #include "core/platform/platform_motion.h"
+#include "core/theme/theme_scope.h"
 #include "core/theme/zt_tokens.h"
-#include "core/widgets/backdrop.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/painted_list.h"
 #include "core/widgets/timed_animation.h"
 #include "features/chat/presentation/badges/thread_labels.h"
 #include "features/chat/presentation/widgets/group_backdrop.h"
@@ -75,9 +76,11 @@ struct Layout : PaintedRowLayout {
     QString countsText;
     QString latestText;
     std::shared_ptr<PaintedRowLayout> rowLayout;  // the plain row a settle ends in
-    // The main chat's nameplate, drawn still behind the header and down the body.
-    std::optional<QString> drawable;
-    std::shared_ptr<NameplateArt> art;
+    // The main chat's nameplate, drawn still behind the header and down the body, and the tokens the
+    // header reads over it.
+    std::shared_ptr<GroupBackdrop> backdrop;
+    QPointer<GroupScene> scene;
+    std::optional<ZtTokens> headerTokens;
     std::shared_ptr<InstantImagePaint> picture;  // the header's thumbnail, fading in as the rows' do
 };
 
@@ -278,8 +281,25 @@ ChannelGroupData channelGroupData(const AppLocalizations& texts, const Chat& cha
 
 // --- The row kind --------------------------------------------------------------------------------------
 
-ChannelGroupKind::ChannelGroupKind(const ChatListItemKind* tiles, ChatRowPictures* pictures)
-    : tiles_(tiles), pictures_(pictures) {}
+ChannelGroupKind::ChannelGroupKind(const ChatListItemKind* tiles, ChatRowPictures* pictures,
+                                   PaintedList* list)
+    : tiles_(tiles), pictures_(pictures), list_(list) {
+    if (list) {
+        GroupBackdrop::onRepaintNeeded(list, [list = QPointer<PaintedList>(list)] {
+            if (list) {
+                list->viewport()->update();
+            }
+        });
+    }
+}
+
+const GroupScene* ChannelGroupKind::sceneOf(const PaintedRowLayout& layout) {
+    return static_cast<const Layout&>(layout).scene.data();
+}
+
+std::optional<ZtTokens> ChannelGroupKind::headerTokensOf(const PaintedRowLayout& layout) {
+    return static_cast<const Layout&>(layout).headerTokens;
+}
 
 std::shared_ptr<PaintedRowLayout> ChannelGroupKind::layout(const PaintedRow& row,
                                                            const RowLayoutContext& context) const {
@@ -322,12 +342,18 @@ std::shared_ptr<PaintedRowLayout> ChannelGroupKind::layout(const PaintedRow& row
     if (tiles_) {
         l->picture = tiles_->thumbnailFor(d.chat.thumbnail, kThumb, context.pixelRatio, row.key);
     }
-    l->drawable = Backdrop::drawable(d.chat.nameplate);
-    if (l->drawable) {
-        l->art = std::shared_ptr<NameplateArt>(nameplateArtFor(l->drawable));
-        if (!l->art) {
-            l->drawable.reset();
+    // The card keeps its backdrop across layouts: the art is resolved again only for another plate.
+    l->backdrop = backdrops_.of(row.key);
+    l->backdrop->setBackdrop(d.chat.nameplate);
+    l->scene = l->backdrop->scene();
+    if (l->scene) {
+        l->scene->setHeaderHeight(l->headerH);
+        ToolkitTheme theme = list_ ? *ThemeScope::of(list_) : ToolkitTheme{};
+        if (context.tokens) {
+            theme.tokens = *context.tokens;
         }
+        const bool capped = list_ && CosmeticMotionScope::cappedPaceOf(list_) != nullptr;
+        l->headerTokens = GroupBackdropHeader::tokens(theme, *l->scene, capped);
     }
     return l;
 }
@@ -415,14 +441,9 @@ void ChannelGroupKind::paint(QPainter& painter, const PaintedRow& row, const Pai
     const auto& d = dataAs<ChannelGroupData>(row);
     const auto& l = static_cast<const Layout&>(layout);
     const bool dark = c.tokens->isDark();
+    const ZtTokens& tokens = *c.tokens;
     // Over a nameplate the header reads in the plate's inks, its accent moved towards them.
-    ZtTokens inked = *c.tokens;
-    if (l.art) {
-        inked.colors.ink = l.art->ink().toQColor();
-        inked.colors.inkMuted = l.art->inkMuted().toQColor();
-        inked.colors.primary = groupHeaderPrimary(c.tokens->colors.primary, *l.art);
-    }
-    const ZtTokens& tokens = l.art ? inked : *c.tokens;
+    const ZtTokens& face = l.scene && l.headerTokens ? *l.headerTokens : tokens;
     const qint64 now = c.nowMs;
     double groupOpacity = 1;
     if (d.settle) {
@@ -476,17 +497,17 @@ void ChannelGroupKind::paint(QPainter& painter, const PaintedRow& row, const Pai
     painter.setPen(dark ? QPen(Qt::NoPen) : QPen(tokens.colors.line, 1));
     painter.setBrush(cardColour);
     painter.drawPath(shape);
-    if (l.art) {
+    if (l.scene) {
         // The plate never moves here: the still, blurred, behind the header and mirrored down the body.
         painter.save();
         painter.setClipPath(shape, Qt::IntersectClip);
-        paintGroupHeaderScene(painter, *l.drawable, *l.art, header);
-        paintGroupBodyScene(painter, *l.drawable, *l.art, card, l.headerH);
+        GroupBackdropHeader::paint(painter, l.scene, cardColour, radius, header);
+        GroupBackdropBody::paint(painter, l.scene, card);
         painter.restore();
     }
     if (c.hovered || c.pressed) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(withAlpha(tokens.colors.ink, c.pressed ? 0.08 : 0.04));
+        painter.setBrush(withAlpha(face.colors.ink, c.pressed ? 0.08 : 0.04));
         QPainterPath band;
         band.addRoundedRect(header, radius, radius);
         painter.drawPath(band.intersected(shape));
@@ -499,16 +520,16 @@ void ChannelGroupKind::paint(QPainter& painter, const PaintedRow& row, const Pai
     painter.translate(chevron.center());
     painter.rotate(90.0 * eased);  // a quarter turn when open
     paintGlyph(painter, Glyph::chevronRight, QRectF(-kChevron / 2, -kChevron / 2, kChevron, kChevron),
-               tokens.colors.inkMuted);
+               face.colors.inkMuted);
     painter.restore();
     const QRectF thumb(chevron.right() + 8, midY - kThumb / 2, kThumb, kThumb);
     if (l.picture) {
-        paintChatRowThumbnail(painter, thumb, nullptr, tokens, l.picture.get(), c.nowMs);
+        paintChatRowThumbnail(painter, thumb, nullptr, face, l.picture.get(), c.nowMs);
     } else {
         const QImage picture = d.chat.thumbnail && pictures_
                                    ? pictures_->picture(*d.chat.thumbnail, int(kThumb), c.pixelRatio)
                                    : QImage();
-        paintChatRowThumbnail(painter, thumb, &picture, tokens);
+        paintChatRowThumbnail(painter, thumb, &picture, face);
     }
     const double textX = thumb.right() + 12;
     const double textR = header.right() - kPad;
@@ -518,18 +539,18 @@ void ChannelGroupKind::paint(QPainter& painter, const PaintedRow& row, const Pai
     const double smallH = std::ceil(QFontMetricsF(smallFont).height());
     double y = midY - (titleH + 4 + 2 * smallH + 2) / 2;
     painter.setFont(smallFont);
-    painter.setPen(withAlpha(tokens.colors.ink, 0.5));
+    painter.setPen(withAlpha(face.colors.ink, 0.5));
     painter.drawText(QRectF(textX, y, textR - textX, titleH), Qt::AlignRight | Qt::AlignVCenter, d.time);
     painter.setFont(titleFont);
-    painter.setPen(tokens.colors.ink);
+    painter.setPen(face.colors.ink);
     painter.drawText(QRectF(textX, y, textR - textX, titleH), Qt::AlignLeft | Qt::AlignVCenter, l.titleText);
     y += titleH + 4;
     painter.setFont(font(12, QFont::DemiBold));
-    painter.setPen(tokens.colors.primary);
+    painter.setPen(face.colors.primary);
     painter.drawText(QRectF(textX, y, textR - textX, smallH), Qt::AlignLeft | Qt::AlignVCenter, l.countsText);
     y += smallH + 2;
     painter.setFont(smallFont);
-    painter.setPen(withAlpha(tokens.colors.ink, 0.7));
+    painter.setPen(withAlpha(face.colors.ink, 0.7));
     painter.drawText(QRectF(textX, y, textR - textX, smallH), Qt::AlignLeft | Qt::AlignVCenter, l.latestText);
     if (!d.expanded && d.unreadCount > 0) {
         const QString count = d.unreadCount > 99 ? u"99+"_s : QString::number(d.unreadCount);
@@ -537,10 +558,10 @@ void ChannelGroupKind::paint(QPainter& painter, const PaintedRow& row, const Pai
         const double w = std::max(20.0, QFontMetricsF(badgeFont).horizontalAdvance(count) + 12);
         const QRectF badge(textR - w, y - smallH / 2 - 2, w, 20);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(tokens.notice());
+        painter.setBrush(face.notice());
         painter.drawRoundedRect(badge, 10, 10);
         painter.setFont(badgeFont);
-        painter.setPen(tokens.colors.onDanger.isValid() ? tokens.colors.onDanger : QColor(Qt::white));
+        painter.setPen(face.colors.onDanger.isValid() ? face.colors.onDanger : QColor(Qt::white));
         painter.drawText(badge, Qt::AlignCenter, count);
     }
 

@@ -16,6 +16,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <QList>
+#include <QPointer>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -23,8 +24,10 @@
 #include <memory>
 #include <optional>
 
+#include "core/theme/zt_tokens.h"
 #include "core/widgets/painted_list_rows.h"
 #include "features/chat/domain/chat_channels.h"
+#include "features/chat/presentation/widgets/group_backdrop.h"
 #include "features/chat/presentation/widgets/hold_menu_action.h"
 #include "features/chat_list/presentation/chat_list_context.h"
 #include "features/chat_list/presentation/chat_list_item.h"
@@ -33,6 +36,7 @@ namespace zt {
 
 class AppLocalizations;
 class ChatListItemKind;
+class PaintedList;
 class ChatRowPictures;
 
 // The fold and unfold of a group: a value from 0 (folded) to 1 (open) moving at a constant rate,
@@ -131,8 +135,10 @@ ChannelGroupData channelGroupData(const AppLocalizations& texts, const Chat& cha
 
 class ChannelGroupKind : public PaintedRowDelegate {
 public:
-    // `tiles` paints the tiles (the chat list's row kind); `pictures` the header's picture.
-    ChannelGroupKind(const ChatListItemKind* tiles, ChatRowPictures* pictures);
+    // `tiles` paints the tiles (the chat list's row kind); `pictures` the header's picture; `list` the
+    // painted list the groups are shown in (its theme and cosmetic pace; repainted when a backdrop's
+    // still arrives).
+    ChannelGroupKind(const ChatListItemKind* tiles, ChatRowPictures* pictures, PaintedList* list = nullptr);
 
     std::shared_ptr<PaintedRowLayout> layout(const PaintedRow& row,
                                              const RowLayoutContext& context) const override;
@@ -148,10 +154,16 @@ public:
     PartSwipe swipeAt(const PaintedRow& row, const PaintedRowLayout& layout, QPointF local) const override;
     // Tile `index`'s box in row coordinates, as laid out (open or not); none past the last tile.
     static std::optional<QRectF> tileBox(const PaintedRowLayout& layout, int index);
+    // The nameplate scene behind the card as laid out (none without a plate), and the tokens its
+    // header's content reads over it.
+    static const GroupScene* sceneOf(const PaintedRowLayout& layout);
+    static std::optional<ZtTokens> headerTokensOf(const PaintedRowLayout& layout);
 
 private:
     const ChatListItemKind* tiles_;
     ChatRowPictures* pictures_;
+    QPointer<PaintedList> list_;
+    mutable GroupBackdrops backdrops_;
 };
 
 // What swiping a group's header away does.

@@ -97,6 +97,36 @@ TEST_F(ChatThemeScopeTest, ASecondScopeOnOneWidgetReplacesTheFirst) {
     EXPECT_TRUE(ChatBackgroundTheme::hasBackgroundOf(&body));
 }
 
+TEST_F(ChatThemeScopeTest, AThemeWithoutAFontWearsTheFontAroundIt) {
+    ThemeSpec quill = ThemeSpec::fromJson(testing::themeJson(u"quill"_s));
+    quill.font = u"Quill Test Serif"_s;
+    const ThemeCatalog catalog = ThemeCatalog::fromSpecs({
+        ThemeSpec::fromJson(testing::themeJson(u"zantux"_s)),
+        ThemeSpec::fromJson(testing::themeJson(u"zantux_dark"_s, u"dark"_s)),
+        ThemeSpec::fromJson(testing::themeJson(u"ember"_s, u"dark"_s)),
+        quill,
+    });
+    ChatThemes themes(
+        catalog, [](const QString&) { return true; }, prefs_);
+    QWidget window;
+    auto* chat = new QWidget(&window);
+    auto* inside = new QWidget(chat);
+    new ChatThemeScope(chat, u"c1"_s, &themes);
+    const QString around = window.font().family();
+    ASSERT_NE(around, u"Quill Test Serif"_s);
+
+    const std::pair<std::optional<QString>, QString> steps[] = {
+        {u"quill"_s, u"Quill Test Serif"_s},
+        {u"ember"_s, around},
+        {u"quill"_s, u"Quill Test Serif"_s},
+        {std::nullopt, around},
+    };
+    for (const auto& [theme, family] : steps) {
+        testing::await(themes.select(u"c1"_s, theme));
+        EXPECT_EQ(inside->font().family(), family) << theme.value_or(u"none"_s).toStdString();
+    }
+}
+
 TEST(ChatBackgroundThemeTest, TheFlagPicksColoursAndTellsOnlyChanges) {
     QWidget outside;
     EXPECT_FALSE(ChatBackgroundTheme::hasBackgroundOf(&outside));

@@ -3,17 +3,14 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "core/cosmetics/bake_queue.h"
-#include "core/cosmetics/cosmetic_settings.h"
 #include "core/cosmetics/nameplate_art.h"
 #include "core/cosmetics/nameplate_decoration.h"
 #include "core/cosmetics/shader_images.h"
-#include "core/theme/theme_scope.h"
 #include "core/widgets/backdrop.h"
 #include "libs/canvas/blur.h"
 #include "libs/canvas/paint.h"
@@ -207,9 +204,16 @@ QColor groupHeaderPrimary(const QColor& primary, const NameplateArt& art) {
 
 ToolkitTheme groupHeaderTheme(const ToolkitTheme& theme, const NameplateArt& art, bool paceCapped) {
     ToolkitTheme inked = NameplateDecoration::inkedTheme(theme, art, paceCapped);
-    inked.scheme.primary = groupHeaderPrimary(inked.scheme.primary, art);
+    const QColor primary = groupHeaderPrimary(inked.scheme.primary, art);
+    inked.scheme.primary = primary;
+    if (inked.tokens) {
+        // Painted content and the palette read the tokens' primary.
+        inked.tokens->colors.primary = primary;
+    }
     return inked;
 }
+
+namespace {
 
 void paintGroupHeaderScene(QPainter& painter, const QString& drawable, NameplateArt& art,
                            const QRectF& rect) {
@@ -241,13 +245,10 @@ void paintGroupBodyScene(QPainter& painter, const QString& drawable, NameplateAr
     painter.restore();
 }
 
-GroupBackdrop::GroupBackdrop(std::optional<QString> backdrop, QWidget* child, QWidget* parent)
-    : QWidget(parent), backdrop_(std::move(backdrop)) {
-    setObjectName(QStringLiteral("group-backdrop"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    if (child)
-        layout->addWidget(child);
+}  // namespace
+
+GroupBackdrop::GroupBackdrop(std::optional<QString> backdrop, QObject* parent)
+    : QObject(parent), backdrop_(std::move(backdrop)) {
     load();
 }
 
@@ -267,96 +268,60 @@ void GroupBackdrop::load() {
     Q_EMIT sceneChanged();
 }
 
-GroupScene* GroupBackdrop::sceneOf(const QWidget* widget) {
-    for (const QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget())
-        if (const auto* card = qobject_cast<const GroupBackdrop*>(w))
-            return card->scene();
-    return nullptr;
+void GroupBackdrop::onRepaintNeeded(QObject* context, std::function<void()> repaint) {
+    QObject::connect(&cosmetics::ShaderImages::instance(), &cosmetics::ShaderImages::ready, context, repaint);
+    QObject::connect(&GroupStills::instance(), &GroupStills::ready, context, std::move(repaint));
 }
 
-GroupBackdropHeader::GroupBackdropHeader(QColor colour, qreal borderRadius, QWidget* child, QWidget* parent)
-    : QWidget(parent), colour_(std::move(colour)), radius_(borderRadius) {
-    setObjectName(QStringLiteral("group-backdrop-header"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    if (child)
-        layout->addWidget(child);
-    connect(&cosmetics::ShaderImages::instance(), &cosmetics::ShaderImages::ready, this,
-            qOverload<>(&QWidget::update));
-    connect(&GroupStills::instance(), &GroupStills::ready, this, qOverload<>(&QWidget::update));
-}
-
-void GroupBackdropHeader::follow() {
-    GroupScene* now = GroupBackdrop::sceneOf(this);
-    if (now == scene_.data())
-        return;
-    scene_ = now;
-    if (now) {
-        now->setHeaderHeight(height());
-        // The text over the plate reads in the header's own theme.
-        ThemeScope::install(this, std::make_shared<const ToolkitTheme>(groupHeaderTheme(
-                                      *ThemeScope::of(parentWidget() ? parentWidget() : this), now->art(),
-                                      CosmeticMotionScope::cappedPaceOf(this) != nullptr)));
+std::shared_ptr<GroupBackdrop> GroupBackdrops::of(const QString& key) {
+    for (auto it = backdrops_.begin(); it != backdrops_.end();) {
+        if (it.value().expired() && it.key() != key)
+            it = backdrops_.erase(it);
+        else
+            ++it;
     }
+    std::shared_ptr<GroupBackdrop> backdrop = backdrops_.value(key).lock();
+    if (!backdrop) {
+        backdrop = std::make_shared<GroupBackdrop>(std::nullopt);
+        backdrops_.insert(key, backdrop);
+    }
+    return backdrop;
 }
 
-void GroupBackdropHeader::showEvent(QShowEvent*) {
-    follow();
-}
-
-void GroupBackdropHeader::resizeEvent(QResizeEvent*) {
-    follow();
-    if (scene_)
-        scene_->setHeaderHeight(height());
-}
-
-void GroupBackdropHeader::paintEvent(QPaintEvent*) {
-    if (width() <= 0 || height() <= 0)
+void GroupBackdropHeader::paint(QPainter& painter, GroupScene* scene, const QColor& colour,
+                                qreal borderRadius, const QRectF& band) {
+    if (band.width() <= 0 || band.height() <= 0)
         return;
-    QPainter painter(this);
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath band;
-    band.addRoundedRect(QRectF(rect()), radius_, radius_);
-    painter.setClipPath(band);
-    painter.fillRect(rect(), colour_);
-    if (scene_)
-        paintGroupHeaderScene(painter, scene_->drawable(), scene_->art(), QRectF(rect()));
+    QPainterPath shape;
+    shape.addRoundedRect(band, borderRadius, borderRadius);
+    if (scene) {
+        scene->setHeaderHeight(band.height());
+        painter.setClipPath(shape, Qt::IntersectClip);
+        painter.fillRect(band, colour);
+        paintGroupHeaderScene(painter, scene->drawable(), scene->art(), band);
+    } else {
+        painter.fillPath(shape, colour);
+    }
+    painter.restore();
 }
 
-GroupBackdropBody::GroupBackdropBody(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("group-backdrop-body"));
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    connect(&cosmetics::ShaderImages::instance(), &cosmetics::ShaderImages::ready, this,
-            qOverload<>(&QWidget::update));
-    connect(&GroupStills::instance(), &GroupStills::ready, this, qOverload<>(&QWidget::update));
+ZtTokens GroupBackdropHeader::tokens(const ToolkitTheme& theme, const GroupScene& scene, bool paceCapped) {
+    return groupHeaderTheme(theme, scene.art(), paceCapped).tokensOrFallback();
 }
 
 bool GroupBackdropBody::paints(QSizeF size, double headerHeight) {
     return headerHeight > 0 && size.height() > headerHeight + 0.5 && size.width() > 0;
 }
 
-void GroupBackdropBody::follow() {
-    GroupScene* now = GroupBackdrop::sceneOf(this);
-    if (now == scene_.data())
+void GroupBackdropBody::paint(QPainter& painter, const GroupScene* scene, const QRectF& card) {
+    if (!scene)
         return;
-    if (scene_)
-        disconnect(scene_, nullptr, this, nullptr);
-    scene_ = now;
-    if (now)
-        connect(now, &GroupScene::headerHeightChanged, this, qOverload<>(&QWidget::update));
-}
-
-void GroupBackdropBody::showEvent(QShowEvent*) {
-    follow();
-}
-
-void GroupBackdropBody::paintEvent(QPaintEvent*) {
-    follow();
-    if (!scene_ || !paints(size(), scene_->headerHeight()))
-        return;
-    QPainter painter(this);
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    paintGroupBodyScene(painter, scene_->drawable(), scene_->art(), QRectF(rect()), scene_->headerHeight());
+    paintGroupBodyScene(painter, scene->drawable(), scene->art(), card, scene->headerHeight());
+    painter.restore();
 }
 
 }  // namespace zt

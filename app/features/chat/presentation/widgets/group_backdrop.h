@@ -1,30 +1,34 @@
 #pragma once
 // A group card's nameplate backdrop: the chat's plate, blurred and calmed, behind the card's header
-// band, and continued down the body as mirrored and upright tiles of the header's picture.
+// band, and continued down the body as mirrored and upright tiles of the header's picture. The card
+// is a painted row of the chat list, so the pieces are painters over a shared scene, not widgets:
 //
-//     auto* card = new GroupBackdrop(chat.nameplateId, content);   // resolves the art once per drawable
-//     header = new GroupBackdropHeader(colour, radius, headerRow);  // inside `content`
-//     body = new GroupBackdropBody;                                 // the first layer of `content`
+//     std::shared_ptr<GroupBackdrop> backdrop = backdrops.of(row.key);   // held by the row's layout
+//     backdrop->setBackdrop(chat.nameplate);                 // resolves again only for another drawable
+//     GroupScene* scene = backdrop->scene();                 // none without a plate or its art
+//     GroupBackdropHeader::paint(painter, scene, colour, radius, band);   // reports the band's height
+//     GroupBackdropBody::paint(painter, scene, card);        // below the band, down to the card's end
 //
 // The backdrop never moves: the art is drawn at its still time, as a half-resolution still blurred
 // with σ 10 (mirrored edges), cached per nameplate and size (24 at most, least recently used out; all
 // dropped when the cosmetic sprites become ready). A plate that bakes on a worker has its still drawn
 // on the bake worker by a fresh plate of the drawable; until it arrives the header and body show the
-// calm veil alone, and repaint when it does. Without a plate the header is a plain band and the body
-// paints nothing. UI thread only.
+// calm veil alone, and whoever paints them repaints on `GroupBackdrop::onRepaintNeeded`. Without a plate
+// the header is a plain band and the body paints nothing. UI thread only.
 
 #include <QColor>
 #include <QHash>
 #include <QImage>
-#include <QPointer>
+#include <QObject>
 #include <QSet>
 #include <QSizeF>
 #include <QString>
-#include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include "core/theme/toolkit_theme.h"
+#include "core/theme/zt_tokens.h"
 
 class QPainter;
 
@@ -101,24 +105,21 @@ ToolkitTheme groupHeaderTheme(const ToolkitTheme& theme, const NameplateArt& art
 // That primary alone: `primary` moved towards the art's ink until it contrasts enough.
 QColor groupHeaderPrimary(const QColor& primary, const NameplateArt& art);
 
-// The header band's picture over `rect`: the still and its veil.
-void paintGroupHeaderScene(QPainter& painter, const QString& drawable, NameplateArt& art, const QRectF& rect);
-// The body's picture under a header `headerHeight` tall, down to the bottom of `card` (whose top is
-// the header's): tiles as tall as the header, the first mirrored, then alternating, and the veil.
-void paintGroupBodyScene(QPainter& painter, const QString& drawable, NameplateArt& art, const QRectF& card,
-                         double headerHeight);
-
-class GroupBackdrop : public QWidget {
+// One card's backdrop: resolves the chat's nameplate reference to a drawable and its art, once per
+// drawable id, and shares the scene with the card's header and body.
+class GroupBackdrop : public QObject {
     Q_OBJECT
 public:
-    GroupBackdrop(std::optional<QString> backdrop, QWidget* child, QWidget* parent = nullptr);
+    explicit GroupBackdrop(std::optional<QString> backdrop, QObject* parent = nullptr);
     ~GroupBackdrop() override;
 
     // A new reference; the art is resolved again only when it names another drawable.
     void setBackdrop(std::optional<QString> backdrop);
     GroupScene* scene() const { return scene_; }
-    // The scene of the nearest card above `widget`; null without one or without a plate.
-    static GroupScene* sceneOf(const QWidget* widget);
+
+    // Runs `repaint` (while `context` lives) whenever what the backdrops show may have changed
+    // without a new layout: the cosmetic sprites or a still drawn on the worker arrived.
+    static void onRepaintNeeded(QObject* context, std::function<void()> repaint);
 
 Q_SIGNALS:
     void sceneChanged();
@@ -132,37 +133,34 @@ private:
     GroupScene* scene_ = nullptr;
 };
 
-class GroupBackdropHeader : public QWidget {
-    Q_OBJECT
+// The backdrops of the cards of one list by row key: a card's row layouts hold its backdrop, so the
+// art is kept across layouts while any layout of the card lives.
+class GroupBackdrops {
 public:
-    GroupBackdropHeader(QColor colour, qreal borderRadius, QWidget* child, QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
+    std::shared_ptr<GroupBackdrop> of(const QString& key);
 
 private:
-    void follow();
-    QColor colour_;
-    qreal radius_;
-    QPointer<GroupScene> scene_;
+    QHash<QString, std::weak_ptr<GroupBackdrop>> backdrops_;
 };
 
-class GroupBackdropBody : public QWidget {
-    Q_OBJECT
-public:
-    explicit GroupBackdropBody(QWidget* parent = nullptr);
+// The card's header band.
+struct GroupBackdropHeader {
+    // Without a scene: the band filled with `colour` in its rounded shape. With one: clipped to that
+    // shape, filled with `colour`, the scene's still over it under the calm veil; and the band's
+    // height is reported to the scene for the body.
+    static void paint(QPainter& painter, GroupScene* scene, const QColor& colour, qreal borderRadius,
+                      const QRectF& band);
+    // The design tokens the band's content reads over the scene: those of `groupHeaderTheme`.
+    static ZtTokens tokens(const ToolkitTheme& theme, const GroupScene& scene, bool paceCapped);
+};
+
+// The card's body below the header band.
+struct GroupBackdropBody {
     // Whether a body of `size` under a header `headerHeight` tall paints anything.
     static bool paints(QSizeF size, double headerHeight);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
-private:
-    void follow();
-    QPointer<GroupScene> scene_;
+    // Over `card` (whose top is the band's), below the reported header height; nothing without a
+    // scene or while the header has not been laid out.
+    static void paint(QPainter& painter, const GroupScene* scene, const QRectF& card);
 };
 
 }  // namespace zt

@@ -1,14 +1,15 @@
 // The group card's backdrop: the header theme's steps towards the art's ink, the stills cache (keys
 // without decimals, 24 kept, least recently used out; a painted plate's still drawn on the bake
-// worker, the header showing its veil until it arrives), what the body paints, and the art kept for
-// the same drawable.
+// worker, the header showing its veil until it arrives and its painter asked to repaint then), what
+// the body paints (nothing before the header reported its height), and the art kept for the same
+// drawable.
 
 #include "features/chat/presentation/widgets/group_backdrop.h"
 
 #include <gtest/gtest.h>
 
 #include <QEvent>
-#include <QLabel>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <vector>
@@ -61,6 +62,10 @@ TEST(GroupHeaderTheme, PrimaryMovesTowardsTheInkOnlyAsFarAsItMust) {
         const FlatArt art(c.calm, c.ink, c.muted);
         const ToolkitTheme inked = NameplateDecoration::inkedTheme(base, art, false);
         const ToolkitTheme out = groupHeaderTheme(base, art, false);
+        if (out.tokens) {
+            EXPECT_EQ(out.tokens->colors.primary, out.scheme.primary)
+                << c.name << ": painted content reads it";
+        }
         if (c.keepsInked)
             EXPECT_EQ(out.scheme.primary, inked.scheme.primary) << c.name;
         else if (c.isInk)
@@ -107,33 +112,29 @@ TEST(GroupStills, APaintedPlatesStillIsDrawnOnTheWorkerAndTheHeaderRepaintsWhenI
     } restore;
     GroupStills& stills = GroupStills::instance();
     stills.clear();
-    GroupBackdrop card(u"nameplate.glacier"_s, nullptr);
-    auto* header = new GroupBackdropHeader(Qt::white, 12, nullptr, &card);
-    header->setFixedSize(200, 60);
-    card.resize(200, 60);
-    card.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
-    const QImage veiled = header->grab().toImage();
-    header->grab();
+    GroupBackdrop card(u"nameplate.glacier"_s);
+    ASSERT_NE(card.scene(), nullptr);
+    const auto header = [&] {
+        QImage band(200, 60, QImage::Format_ARGB32_Premultiplied);
+        band.fill(Qt::transparent);
+        QPainter painter(&band);
+        GroupBackdropHeader::paint(painter, card.scene(), Qt::white, 12, QRectF(0, 0, 200, 60));
+        return band;
+    };
+    const QImage veiled = header();
+    header();
     ASSERT_EQ(held.size(), 1u) << "one still on the worker, however often the header paints";
     EXPECT_EQ(stills.baking(), 1);
 
-    int paints = 0;
-    struct Count : QObject {
-        int* paints;
-        explicit Count(int* p) : paints(p) {}
-        bool eventFilter(QObject*, QEvent* event) override {
-            *paints += event->type() == QEvent::Paint;
-            return false;
-        }
-    } count(&paints);
-    header->installEventFilter(&count);
+    QObject painter;
+    int repaints = 0;
+    GroupBackdrop::onRepaintNeeded(&painter, [&] { ++repaints; });
     QSignalSpy ready(&stills, &GroupStills::ready);
     held[0].deliver(held[0].work());
     EXPECT_EQ(ready.count(), 1);
     EXPECT_EQ(stills.baking(), 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return paints > 0; }, 2000)) << "the header repaints";
-    const QImage shown = header->grab().toImage();
+    EXPECT_EQ(repaints, 1) << "whoever paints the header is asked to repaint";
+    const QImage shown = header();
     EXPECT_NE(shown, veiled);
     EXPECT_EQ(held.size(), 1u);
 
@@ -154,15 +155,38 @@ TEST(GroupBackdrop, WhatTheBodyPaintsAndTheArtKeptForTheSameDrawable) {
     EXPECT_FALSE(GroupBackdropBody::paints(QSizeF(300, 200), 0));
     EXPECT_FALSE(GroupBackdropBody::paints(QSizeF(0, 200), 40));
 
-    GroupBackdrop plain(std::nullopt, new QLabel);
+    GroupBackdrop plain(std::nullopt);
     EXPECT_EQ(plain.scene(), nullptr);
-    GroupBackdrop card(u"nameplate.glacier"_s, new QLabel);
+    GroupBackdrop card(u"nameplate.glacier"_s);
     ASSERT_NE(card.scene(), nullptr);
     GroupScene* first = card.scene();
+    QSignalSpy changed(&card, &GroupBackdrop::sceneChanged);
     card.setBackdrop(u"nameplate.glacier"_s);
     EXPECT_EQ(card.scene(), first);
+    EXPECT_EQ(changed.count(), 0);
+
+    // The body paints nothing until the header band has been painted once and reported its height.
+    const auto body = [&] {
+        QImage image(200, 200, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        GroupBackdropBody::paint(painter, card.scene(), QRectF(0, 0, 200, 200));
+        return image;
+    };
+    QImage empty(200, 200, QImage::Format_ARGB32_Premultiplied);
+    empty.fill(Qt::transparent);
+    EXPECT_EQ(body(), empty);
+    {
+        QImage band(200, 50, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&band);
+        GroupBackdropHeader::paint(painter, card.scene(), Qt::white, 12, QRectF(0, 0, 200, 50));
+    }
+    EXPECT_EQ(card.scene()->headerHeight(), 50);
+    EXPECT_NE(body(), empty);
+
     card.setBackdrop(std::nullopt);
     EXPECT_EQ(card.scene(), nullptr);
+    EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(toString(GroupBackdropLook::still), u"GroupBackdropLook.still"_s);
 }
 

@@ -430,7 +430,8 @@ QCoro::Task<> MessageInputBarState::showAiContextDialog() {
                     break;
                 }
             }
-        } catch (const std::exception& error) {
+        } catch (...) {
+            const std::exception& error = caughtException();
             qCWarning(lcComposerMenu).noquote()
                 << u"⚠️ Could not load notes for AI characters: "_s + failureText(error);
         }
@@ -471,7 +472,8 @@ QCoro::Task<> MessageInputBarState::showAiContextDialog() {
         }
         QCoro::Task<void> saving = context_.services.saveAiContext(view_.chatId, std::move(notes));
         co_await std::move(saving);
-    } catch (const std::exception& error) {
+    } catch (...) {
+        const std::exception& error = caughtException();
         qCWarning(lcComposerMenu).noquote()
             << u"⚠️ Could not save notes for AI characters: "_s + failureText(error);
         if (self) {

@@ -505,6 +505,23 @@ void MessageListView::syncWornClock() {
     wornClock_->setAnimating(worn);
 }
 
+void MessageListView::repaintWornArt() {
+    const auto shown = list_->visibleRange();
+    if (!shown)
+        return;
+    QWidget* viewport = list_->viewport();
+    for (qsizetype i = shown->first; i <= shown->second; ++i) {
+        if (model_->at(i).kind != MessageListKinds::message)
+            continue;
+        const PaintedRowLayout* layout = list_->layoutOf(i);
+        if (!layout)
+            continue;
+        const QPointF at = list_->rowRect(i).topLeft();
+        for (const QRectF& worn : MessageRowKind::wornRects(*layout))
+            viewport->update(worn.translated(at).toAlignedRect().adjusted(-1, -1, 1, 1));
+    }
+}
+
 void MessageListView::senderChanged(const QString& userId) {
     invalidateRows([&](const MessageRow& r) { return r.message.userId == userId; });
 }

@@ -217,6 +217,8 @@ MessageListView::MessageListView(Config config, async::Clock& clock, QWidget* pa
     // on screen wears something.
     dressed_ = new DressedRows(config_.looks.value_or(DressedLooks::fromLocator()), this);
     wornClock_ = new DressedRowTicker(list_);
+    // A step moves the worn art alone: its pieces on screen are painted again, nothing else.
+    wornClock_->setRepaint([this] { repaintWornArt(); });
     config_.rowSources.dressed = dressed_;
     config_.rowSources.dressedTicker = wornClock_;
     rowKind_ = std::make_shared<MessageRowKind>(MessageRowTexts::of(l10n), std::function<QDateTime()>{},

@@ -242,6 +242,8 @@ private:
     void invalidateRows(const std::function<bool(const MessageRow&)>& which);
     // The worn art's clock runs while a row on screen wears something.
     void syncWornClock();
+    // Repaints where the worn art of the rows on screen draws (a step of their clock).
+    void repaintWornArt();
 
 public:
     // A participant's picture or name changed: that sender's rows are laid out anew.

@@ -201,6 +201,16 @@ bool MessageRowKind::wearsArt(const PaintedRowLayout& base) {
     return l.border || l.avatarEffect || l.bubbleArt;
 }
 
+QList<QRectF> MessageRowKind::wornRects(const PaintedRowLayout& base) {
+    const auto& l = static_cast<const MessageRowLayout&>(base);
+    QList<QRectF> rects;
+    if (l.border || l.avatarEffect)
+        rects.append(wornAvatarExtent(l));
+    if (l.bubbleArt)
+        rects.append(bubbleExtent(l));
+    return rects;
+}
+
 QMargins MessageRowKind::overhang(const PaintedRow&, const PaintedRowLayout& base) const {
     const QMargins& reach = static_cast<const MessageRowLayout&>(base).reach;
     return {std::max(0, reach.left()), std::max(2, reach.top()), std::max(0, reach.right()),

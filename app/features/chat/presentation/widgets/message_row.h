@@ -272,6 +272,9 @@ public:
     // The row's avatar or bubble wears something (all worn art moves: the list keeps its clock
     // running while such a row is on screen).
     static bool wearsArt(const PaintedRowLayout& layout);
+    // Where the row's worn art draws, row coordinates: the avatar with its border or effect, the bubble
+    // with its decoration. A step of the clock repaints these and nothing else of the row.
+    static QList<QRectF> wornRects(const PaintedRowLayout& layout);
     // A let-go swipe: ≥ 60 replies, ≤ −60 opens the details when the row offers them.
     static void swiped(const MessageRow& row, double offset);
 

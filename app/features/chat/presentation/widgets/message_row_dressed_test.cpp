@@ -4,17 +4,25 @@
 // character's bubble, else the sender's (on in-character lines only when the look says so, never on
 // the AI's, never on a bare bubble); worn art widens what the row repaints. In the list a look change
 // lays out that sender's rows again and the worn art's clock runs only while a row on screen wears
-// something. A chat of dressed rows, light and dark, is drawn for looking at (ZT_LOOK_DIR).
+// something. Idle, a step of that clock paints the worn art of the rows on screen and nothing else (no
+// other row, no layout), and what it leaves on screen is what a whole repaint draws; a hidden or
+// minimised window stops the clock. A chat of dressed rows, light and dark, is drawn for looking at
+// (ZT_LOOK_DIR).
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QPainter>
+#include <QRegion>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
+#include <map>
 
 #include "core/cosmetics/appearance_service.h"
+#include "core/cosmetics/cosmetic_clock_scope.h"
+#include "core/cosmetics/cosmetic_steps.h"
 #include "core/models/websocket_response.h"
 #include "core/services/http_service.h"
 #include "core/services/testing/fake_id_token_source.h"
@@ -349,6 +357,170 @@ TEST_F(DressedMessageListTest, ALookChangeLaysOutOnlyThatSendersRowsAndTheClockR
     view.list().layoutNow();
     view.list().repaint();
     EXPECT_FALSE(view.wornClock().animating()) << "stops once nothing shown is worn";
+}
+
+// Display frames on the fake clock, delivered at the next vsync of a 60 Hz display.
+class FakeFrames : public FrameSource {
+public:
+    explicit FakeFrames(async::FakeClock& clock) : clock_(clock) {}
+    double refreshRate(const QWidget*) const override { return 60; }
+    int requestFrame(QWidget*, std::function<void(qint64)> onFrame) override {
+        pending_.emplace(nextId_, std::move(onFrame));
+        return nextId_++;
+    }
+    void cancelFrame(int id) override { pending_.erase(id); }
+    // Runs timers and frames for `ms` of fake time, painting what they asked for as it goes.
+    void run(qint64 ms) {
+        const qint64 end = clock_.monotonicMs() + ms;
+        while (true) {
+            const double period = CosmeticSteps::periodForRate(60);
+            const qint64 stamp = qint64(std::ceil(clock_.monotonicMs() * 1000.0 / period) * period);
+            for (auto& [id, onFrame] : std::exchange(pending_, {}))
+                onFrame(stamp);
+            QCoreApplication::processEvents();
+            const std::optional<qint64> next = clock_.msUntilNextTimer();
+            if (!next || clock_.monotonicMs() + *next > end)
+                break;
+            clock_.advance(*next);
+        }
+        if (clock_.monotonicMs() < end)
+            clock_.advance(end - clock_.monotonicMs());
+        QCoreApplication::processEvents();
+    }
+
+private:
+    async::FakeClock& clock_;
+    std::map<int, std::function<void(qint64)>> pending_;
+    int nextId_ = 1;
+};
+
+class IdleDressedListTest : public DressedMessageListTest {
+protected:
+    // A chat of plain lines with one worn border and bubble among them, under the screen's clock.
+    MessageListView& makeIdle() {
+        MessageListView& view = make();
+        scope_ = new CosmeticClockScope(host_.get(), 30, clock_, &frames_);
+        wear(u"ann"_s, u"border.thornrose"_s, u"bubble.aqua"_s);
+        QList<Message> lines;
+        for (int i = 0; i < 8; ++i)
+            lines.append(line(u"p"_s + QString::number(i), u"bob"_s, i));
+        lines.insert(5, line(u"worn"_s, u"ann"_s, 5));
+        show(lines);
+        frames_.run(100);
+        return view;
+    }
+    qsizetype indexOfLine(const QString& id) const {
+        for (qsizetype i = 0; i < view_->model().size(); ++i) {
+            const PaintedRow& r = view_->model().at(i);
+            if (r.kind == MessageListKinds::message && dataAs<MessageRow>(r).message.messageId == id)
+                return i;
+        }
+        return -1;
+    }
+    // What the worn row's art covers on screen, viewport coordinates.
+    QRegion wornRegion() const {
+        const qsizetype i = indexOfLine(u"worn"_s);
+        QRegion region;
+        for (const QRectF& r : MessageRowKind::wornRects(*view_->list().layoutOf(i)))
+            region += r.translated(view_->list().rowRect(i).topLeft()).toAlignedRect().adjusted(-1, -1, 1, 1);
+        return region;
+    }
+    static qint64 areaOf(const QRegion& region) {
+        qint64 area = 0;
+        for (const QRect& r : region)
+            area += qint64(r.width()) * r.height();
+        return area;
+    }
+
+    FakeFrames frames_{clock_};
+    CosmeticClockScope* scope_ = nullptr;
+};
+
+TEST_F(IdleDressedListTest, AClockStepPaintsOnlyTheWornArtAndLaysNothingOut) {
+    MessageListView& view = makeIdle();
+    PaintedList& list = view.list();
+    ASSERT_TRUE(view.wornClock().animating());
+    ASSERT_TRUE(scope_->shared().running);
+    const QRegion worn = wornRegion();
+    ASSERT_FALSE(worn.isEmpty());
+    const qint64 viewportArea = qint64(list.viewport()->width()) * list.viewport()->height();
+
+    const int steps = view.wornClock().steps();
+    const int rows = list.paintedRows();
+    const int frames = list.paintedFrames();
+    const qint64 area = list.paintedArea();
+    const int layouts = list.layoutPasses();
+    frames_.run(1000);
+    const int stepped = view.wornClock().steps() - steps;
+    EXPECT_GE(stepped, 25) << "about 30 steps a second";
+    EXPECT_LE(stepped, 60) << "a display frame each at most";
+    const int painted = list.paintedFrames() - frames;
+    EXPECT_LE(painted, stepped) << "one paint a step at most";
+    EXPECT_LE(list.paintedRows() - rows, 3 * painted)
+        << "the worn row, and its neighbours only where its art reaches over them";
+    EXPECT_LE(list.paintedArea() - area, areaOf(worn) * stepped) << "only where its art draws";
+    EXPECT_LT(areaOf(worn) * 3, viewportArea);
+    EXPECT_EQ(list.layoutPasses(), layouts) << "a step lays nothing out";
+}
+
+TEST_F(IdleDressedListTest, WhatAStepLeavesOnScreenIsWhatAWholePaintDraws) {
+    MessageListView& view = makeIdle();
+    QWidget* viewport = view.list().viewport();
+    const QRegion worn = wornRegion();
+    // The screen as one step leaves it: the whole list at one time, then the step's region at the
+    // next; against the whole list painted at that next time.
+    QImage stepped(viewport->size(), QImage::Format_ARGB32_Premultiplied);
+    stepped.fill(Qt::transparent);
+    viewport->render(&stepped);
+    const double before = scope_->shared().clock().value();
+    frames_.run(34);
+    ASSERT_GT(scope_->shared().clock().value(), before);
+    // The region lands at its own place: render() puts the region's corner at the offset given.
+    viewport->render(&stepped, worn.boundingRect().topLeft(), worn);
+    QImage whole(viewport->size(), QImage::Format_ARGB32_Premultiplied);
+    whole.fill(Qt::transparent);
+    viewport->render(&whole);
+    QRect differs;
+    for (int y = 0; y < whole.height(); ++y)
+        for (int x = 0; x < whole.width(); ++x)
+            if (stepped.pixel(x, y) != whole.pixel(x, y))
+                differs |= QRect(x, y, 1, 1);
+    EXPECT_TRUE(differs.isNull()) << "the art moved outside the region its step repaints: " << differs.x()
+                                  << "," << differs.y() << " " << differs.width() << "x" << differs.height()
+                                  << " (repainted: " << worn.boundingRect().x() << ","
+                                  << worn.boundingRect().y() << " " << worn.boundingRect().width() << "x"
+                                  << worn.boundingRect().height() << ")";
+}
+
+TEST_F(IdleDressedListTest, AHiddenOrMinimisedWindowStopsTheClock) {
+    MessageListView& view = makeIdle();
+    struct Case {
+        const char* name;
+        std::function<void()> away;
+        std::function<void()> back;
+    };
+    const QList<Case> cases = {
+        {"hidden", [this] { host_->hide(); }, [this] { host_->show(); }},
+        {"minimised", [this] { host_->setWindowState(Qt::WindowMinimized); },
+         [this] { host_->setWindowState(Qt::WindowNoState); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.away();
+        frames_.run(100);
+        const double seconds = scope_->shared().clock().value();
+        const int steps = view.wornClock().steps();
+        const int frames = view.list().paintedFrames();
+        frames_.run(1000);
+        EXPECT_FALSE(scope_->shared().running);
+        EXPECT_EQ(scope_->shared().clock().value(), seconds);
+        EXPECT_EQ(view.wornClock().steps(), steps);
+        EXPECT_EQ(view.list().paintedFrames(), frames);
+        c.back();
+        frames_.run(1000);
+        EXPECT_TRUE(scope_->shared().running);
+        EXPECT_GT(scope_->shared().clock().value(), seconds) << "runs again once shown";
+    }
 }
 
 class DressedMessageLookTest : public DressedMessageListTest,

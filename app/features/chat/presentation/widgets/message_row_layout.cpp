@@ -678,10 +678,8 @@ std::shared_ptr<PaintedRowLayout> MessageRowKind::layout(const PaintedRow& row,
     // Worn art paints past its box: a border or effect 0.75 r + 6 round the avatar, a bubble
     // decoration its overhang round the bubble. Where that leaves the row, the row reaches as far.
     QRectF worn;
-    if (l.border || l.avatarEffect) {
-        const double reach = 0.75 * kAvatar / 2 + 6;
-        worn = l.avatar.adjusted(-reach, -reach, reach, reach);
-    }
+    if (l.border || l.avatarEffect)
+        worn = wornAvatarExtent(l);
     if (l.bubbleArt)
         worn = worn.united(l.bubble.marginsAdded(cosmetics::kBubbleOverhang));
     if (!worn.isEmpty())

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/cosmetics/bubble_decorations.h"
 #include "core/widgets/painted_list_rows.h"
 #include "features/chat/presentation/widgets/message_attachments.h"
 #include "features/chat/presentation/widgets/message_row.h"
@@ -142,6 +143,25 @@ struct MessageRowLayout final : PaintedRowLayout {
     };
     QList<Hit> hits;  // the first that contains a point wins
 };
+
+// Where the avatar's paint reaches: a worn border or effect 0.75 r + 6 round it; else its shadow, a
+// narrator's badge and a typist's tucked avatar, within half an avatar round it.
+inline QRectF wornAvatarExtent(const MessageRowLayout& l) {
+    const double reach = 0.75 * MessageRowKind::kAvatar / 2 + 6;
+    return l.avatar.adjusted(-reach, -reach, reach, reach);
+}
+inline QRectF avatarExtent(const MessageRowLayout& l) {
+    if (l.border || l.avatarEffect)
+        return wornAvatarExtent(l);
+    const double reach = MessageRowKind::kAvatar / 2;
+    return l.avatar.adjusted(-reach, -reach, reach, reach);
+}
+// Where the bubble's paint reaches: its decoration's overhang, its shadows (a growing typing bubble's
+// softer one too) and the keyboard's ring.
+inline QRectF bubbleExtent(const MessageRowLayout& l) {
+    const QRectF shadows = l.bubble.adjusted(-14, -14, 14, 16);
+    return l.bubbleArt ? shadows.united(l.bubble.marginsAdded(cosmetics::kBubbleOverhang)) : shadows;
+}
 
 // The link card's header: the domain alone when there is no site name or it is the domain in other
 // letters, else "site · domain".

@@ -333,7 +333,12 @@ void MessageRowKind::paint(QPainter& painter, const PaintedRow& row, const Paint
         painter.restore();
     }
 
-    if (!paintTypistTuck(painter, r, l, tokens, sources_)) {
+    // A paint of a part of the row (a step of worn art) skips the pieces it does not reach; the
+    // painter's clip keeps their pixels as they were.
+    const auto reached = [&](const QRectF& extent) {
+        return context.dirty.isNull() || context.dirty.intersects(extent);
+    };
+    if (reached(avatarExtent(l)) && !paintTypistTuck(painter, r, l, tokens, sources_)) {
         const QImage* picture = avatarPictureOf(l, sources_);
         if (sources_.dressed && (l.border || l.avatarEffect)) {
             sources_.dressed->paintWornAvatar(painter, l.avatar, l.border, l.avatarEffect, kAvatar / 2,
@@ -399,7 +404,7 @@ void MessageRowKind::paint(QPainter& painter, const PaintedRow& row, const Paint
     paintReply(painter, l, tokens);
 
     // The bubble and what is in it, hidden while the hold menu lifts its copy.
-    if (!state.lifted)
+    if (!state.lifted && reached(bubbleExtent(l)))
         paintBubble(painter, row, l, context);
     MessageStatusBadge::paint(painter, l.badgeBox, l.badge, tokens, texts_.failed, context.nowMs);
 

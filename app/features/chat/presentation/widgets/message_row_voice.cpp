@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include "features/chat/presentation/widgets/bubble_strip.h"
 #include "features/chat/presentation/widgets/message_attachments.h"
 #include "features/chat/presentation/widgets/message_row.h"
 #include "features/chat/presentation/widgets/message_row_layout.h"
@@ -47,7 +48,7 @@ QRectF MessageRowKind::bindEmbed(QWidget* embed, const PaintedRow& row, const Pa
             continue;
         voices.append(r.message.attachments[b.index]);
         // Room for the bubble's soft shadow below its box (attachments stand 8 px apart).
-        const QRectF box = kind == AttachmentType::audio ? b.box.adjusted(0, 0, 0, 3) : b.box;
+        const QRectF box = b.box.adjusted(0, 0, 0, kBubbleShadowRoom);
         boxes.append(box);
         all = all.isNull() ? box : all.united(box);
     }

@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/errors/app_exception.h"
 #include "core/navigation/navigator.h"
 #include "core/navigation/overlays.h"
 #include "core/theme/zt_tokens.h"
@@ -205,7 +206,8 @@ QCoro::Task<void> MemberRolesPanel::changeStep(ChatRoles roles, QString roleId, 
     const QString member = memberId_;
     try {
         co_await actions.setMemberRoles(member, ids);
-    } catch (const std::exception& failure) {
+    } catch (...) {
+        const std::exception& failure = caughtException();
         if (self) {
             showTopErrorSnackBar(self.data(), roleErrorText(AppLocalizations::of(self.data()), failure));
         }

@@ -43,9 +43,7 @@
 
 namespace zt {
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 RoleEditorScreen::RoleEditorScreen(Chat chat, std::optional<QString> viewer, std::optional<ChatRole> role,
                                    RolesActions actions, RolesPeople people, ChatRolesStore* store,
@@ -512,7 +510,8 @@ QCoro::Task<void> RoleEditorScreen::saveStep() {
         } else if (self) {
             failureText = roleErrorText(AppLocalizations::of(self.data()), failure);
         }
-    } catch (const std::exception& failure) {
+    } catch (...) {
+        const std::exception& failure = caughtException();
         if (self) {
             failureText = roleErrorText(AppLocalizations::of(self.data()), failure);
         }
@@ -621,7 +620,8 @@ QCoro::Task<void> RoleEditorScreen::setHolderStep(ChatRoles roles, QString userI
     const RolesActions actions = actions_;
     try {
         co_await actions.setMemberRoles(userId, ids);
-    } catch (const std::exception& failure) {
+    } catch (...) {
+        const std::exception& failure = caughtException();
         if (self) {
             showTopErrorSnackBar(self.data(), roleErrorText(AppLocalizations::of(self.data()), failure));
         }

@@ -12,6 +12,7 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
+#include "core/errors/app_exception.h"
 #include "core/layout/content_box.h"
 #include "core/navigation/navigator.h"
 #include "core/navigation/route.h"
@@ -377,7 +378,8 @@ QCoro::Task<void> RolesScreen::addModeratorStep() {
     const AppLocalizations& texts = AppLocalizations::of(this);
     try {
         co_await actions.addModerator(texts);
-    } catch (const std::exception& failure) {
+    } catch (...) {
+        const std::exception& failure = caughtException();
         if (self) {
             self->showFailure(failure);
         }
@@ -409,7 +411,8 @@ QCoro::Task<void> RolesScreen::moveStep(ChatRoles before, ChatRoles after) {
     const RolesActions actions = actions_;
     try {
         co_await actions.reorder(std::move(before), std::move(after));
-    } catch (const std::exception& failure) {
+    } catch (...) {
+        const std::exception& failure = caughtException();
         if (self) {
             self->showFailure(failure);
         }

@@ -32,11 +32,14 @@ public:
         if (const auto it = running_.constFind(key); it != running_.constEnd() && it->second.isValid()) {
             result = it->second;
         } else {
+            // The build is made before its entry, so a start that throws leaves no entry behind; a
+            // build that ends (or fails) before it first waits has freed its entry when it is shared.
+            QCoro::Task<T> build = start();
             const quint64 id = ++next_;
             running_.insert(key, {id, {}});
-            result = async::shared(settle(this, key, id, start(), std::move(store)));
+            result = async::shared(settle(this, key, id, std::move(build), std::move(store)));
             if (const auto mine = running_.find(key); mine != running_.end() && mine->first == id) {
-                mine->second = result;  // still running (a build that ended at once freed its slot)
+                mine->second = result;  // still running
             }
         }
         T value = co_await result;

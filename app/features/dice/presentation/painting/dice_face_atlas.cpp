@@ -176,7 +176,7 @@ QCoro::Task<void> DiceFaceAtlasCache::warm(DiceThemeSpec theme) {
             DiceFaceAtlasKey key{themeKey, sides, std::nullopt, tileFor(sides, 30, screenPixelRatio())};
             QCoro::Task<std::shared_ptr<const DiceFaceAtlas>> atlas = atlasFor(std::move(key), theme);
             co_await std::move(atlas);
-        } catch (const std::exception&) {
+        } catch (...) {
             // A warm-up only gives a head start; the roll that needs the atlas asks again.
         }
     }
@@ -302,7 +302,8 @@ QCoro::Task<std::shared_ptr<const DiceFaceAtlas>> DiceFaceAtlasCache::bake(DiceT
         tiles.reserve(size_t(faces));
         for (int i = 0; i < faces; ++i) {
             const QPoint origin((i % columns) * tile, (i / columns) * tile);
-            tiles.push_back(QtConcurrent::run([picture, origin, tile] { return rasterTile(picture, origin, tile); }));
+            tiles.push_back(
+                QtConcurrent::run([picture, origin, tile] { return rasterTile(picture, origin, tile); }));
         }
         level0 = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
         if (!level0.isNull()) {
@@ -317,7 +318,8 @@ QCoro::Task<std::shared_ptr<const DiceFaceAtlas>> DiceFaceAtlasCache::bake(DiceT
             }
             const int x = (i % columns) * tile, y = (i / columns) * tile;
             for (int row = 0; row < tile; ++row) {
-                std::memcpy(level0.scanLine(y + row) + size_t(x) * 4, part.constScanLine(row), size_t(tile) * 4);
+                std::memcpy(level0.scanLine(y + row) + size_t(x) * 4, part.constScanLine(row),
+                            size_t(tile) * 4);
             }
         }
     } else {

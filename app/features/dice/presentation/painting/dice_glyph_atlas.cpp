@@ -34,7 +34,8 @@ void inRowBands(int height, Rows&& rows) {
     for (int y = 0; y < height; y += kBand) {
         starts.push_back(y);
     }
-    QtConcurrent::blockingMap(starts, [&rows, height](int from) { rows(from, std::min(height, from + kBand)); });
+    QtConcurrent::blockingMap(starts,
+                              [&rows, height](int from) { rows(from, std::min(height, from + kBand)); });
 }
 
 QFuture<QByteArray> defaultReliefBaker(GlyphReliefRequest request) {
@@ -231,7 +232,7 @@ QCoro::Task<void> DiceGlyphCache::warm() {
                 atlasFor({sides, DiceGlyph::numerals, std::nullopt,
                           DiceFaceAtlasCache::tileFor(sides, 30, DiceFaceAtlasCache::screenPixelRatio())});
             co_await std::move(atlas);
-        } catch (const std::exception&) {
+        } catch (...) {
             // A warm-up only gives a head start; the bake that needs the atlas asks again.
         }
     }

@@ -75,7 +75,8 @@ QCoro::Task<void> DiceShaderProgram::doLoad() {
             throw Exception(error);
         }
         program_ = std::move(made);
-    } catch (const std::exception& error) {
+    } catch (...) {
+        const std::exception& error = caughtException();
         failed_ = true;
         qCWarning(lcDice).noquote() << QStringLiteral(
                                            "⚠️ Dice material shader unavailable, using CPU shading: ") +

@@ -246,7 +246,7 @@ QCoro::Task<std::optional<QImage>> DiceTextureCache::loadShipped(QString path, i
         QCoro::Task<QByteArray> load = assets().loadBytes(path);
         const QByteArray bytes = co_await std::move(load);
         co_return decodeFirstFrame(bytes, QSize(size, size));
-    } catch (const std::exception&) {
+    } catch (...) {
         co_return std::nullopt;
     }
 }
@@ -328,7 +328,8 @@ QCoro::Task<std::optional<QImage>> DiceTextureCache::fetchTexture(QString url, Q
             throw Exception(QStringLiteral("the picture could not be decoded"));
         }
         co_return image;
-    } catch (const std::exception& error) {
+    } catch (...) {
+        const std::exception& error = caughtException();
         qCWarning(lcDice).noquote() << kWarn + QStringLiteral("Failed to load dice texture for ") + themeId +
                                            QStringLiteral(": ") +
                                            withoutQuery(QString::fromUtf8(error.what()));
@@ -447,7 +448,7 @@ QCoro::Task<void> DiceTextureCache::warm(DiceThemeSpec spec) {
             QCoro::Task<MipList> mips = materialMipsFor(spec);
             co_await std::move(mips);
         }
-    } catch (const std::exception&) {
+    } catch (...) {
         // A warm-up is a head start only: the bake asks again and reports its own failure.
     }
 }

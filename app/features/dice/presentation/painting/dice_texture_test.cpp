@@ -12,6 +12,7 @@
 
 #include "core/content/asset_source.h"
 #include "core/errors/app_exception.h"
+#include "features/dice/presentation/painting/dice_cache_support.h"
 #include "features/dice/presentation/painting/dice_face_atlas.h"
 #include "features/dice/presentation/painting/dice_material_synth.h"
 #include "libs/async/fake_clock.h"
@@ -298,6 +299,34 @@ TEST_F(DiceTextureCacheTest, DownloadStallingPast8SecondsGivesNoArtwork) {
     EXPECT_FALSE(*artwork);
     EXPECT_EQ(log.count(QtWarningMsg, u"Failed to load dice texture for custom:art-1"_s), 1);
     hold_->complete();
+}
+
+QCoro::Task<int> buildFailingAtOnce() {
+    throw std::runtime_error("no build");
+    co_return 0;
+}
+
+QCoro::Task<int> buildOf(int value) {
+    co_return value;
+}
+
+TEST(KeyedFlights, ABuildThatFailsBeforeItWaitsIsNotKeptAndTheNextJoinBuildsAgain) {
+    dice_cache::KeyedFlights<int> flights;
+    QList<int> stored;
+    const auto store = [&](const int& v) { stored.append(v); };
+    const std::function<QCoro::Task<int>()> starts[] = {
+        [] { return buildFailingAtOnce(); },                                 // fails inside the build
+        []() -> QCoro::Task<int> { throw std::runtime_error("no start"); },  // fails making it
+    };
+    for (const auto& start : starts) {
+        EXPECT_THROW(testing::await(flights.join(u"k"_s, start, store)), std::runtime_error);
+        EXPECT_FALSE(flights.isRunning(u"k"_s));
+    }
+    EXPECT_EQ(testing::await(flights.join(
+                  u"k"_s, [] { return buildOf(5); }, store)),
+              5);
+    EXPECT_EQ(stored, QList<int>{5});
+    EXPECT_FALSE(flights.isRunning(u"k"_s));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "core/widgets/controls_test_support.h"
 #include "features/dice/presentation/painting/dice_texture.h"
+#include "features/dice/presentation/widgets/dice_theme_swatch.h"
 #include "features/dice/presentation/widgets/dice_upload_preview.h"
 #include "libs/async/detach.h"
 #include "testing/support/test_support.h"
@@ -199,6 +200,38 @@ TEST(UploadPaletteTest, ThePreviewForgetsItsPictureWhenItLetsItsThemeGo) {
     window.add(unreadable);
     QApplication::processEvents();
     EXPECT_FALSE(unreadable->theme().has_value());
+}
+
+// A large upload is decoded once, at the preview's 512 pixels and off the UI thread: the view comes
+// back at once with nothing decoded, then shows the picture while its die is still being built (here
+// it never is), with the same decoded picture as the die's art.
+TEST(UploadPaletteTest, TheUploadIsDecodedOnceOffTheUiThreadAndShownWhileTheDieIsBuilt) {
+    testing::ControlsWindow window;
+    DiceAtlasSource never{
+        [](const DiceFaceAtlasKey&) { return std::shared_ptr<const DiceFaceAtlas>(); },
+        [](DiceFaceAtlasKey, DiceThemeSpec) -> QCoro::Task<std::shared_ptr<const DiceFaceAtlas>> {
+            throw std::runtime_error("not yet");
+            co_return std::shared_ptr<const DiceFaceAtlas>();
+        }};
+    auto* preview = new DiceUploadPreview(png(filled(1600, 1200, Qt::red)), 160, nullptr, never);
+    window.add(preview);
+    EXPECT_FALSE(preview->theme().has_value()) << "nothing built inside the constructor";
+    EXPECT_TRUE(preview->picture().isNull()) << "nothing decoded on the UI thread";
+
+    ASSERT_TRUE(testing::spinUntil([&] { return preview->theme().has_value(); }));
+    EXPECT_EQ(preview->picture().size(), QSize(512, 384));
+    EXPECT_EQ(qRed(preview->theme()->body), 255);
+    ASSERT_NE(preview->swatch(), nullptr);
+    EXPECT_FALSE(preview->swatch()->hasAtlas());
+    QApplication::processEvents();
+    const QImage shown = preview->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(shown.rect().center()), QColor(Qt::red)) << "the picture while building";
+
+    const DecodedUpload decoded = decodeUploadNow(png(filled(300, 200, Qt::blue)));
+    EXPECT_EQ(decoded.picture.size(), QSize(300, 200)) << "a smaller picture keeps its size";
+    EXPECT_EQ(qBlue(decoded.palette.body), 255);
+    EXPECT_TRUE(decodeUploadNow(QByteArray("not a picture")).picture.isNull());
+    delete preview;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/errors/app_exception.h"
 #include "core/theme/zt_tokens.h"
 #include "features/dice/presentation/widgets/roll_card_style.h"
 #include "libs/async/clock.h"
@@ -217,7 +218,7 @@ QCoro::Task<> DiceRollView::prepare(std::weak_ptr<DiceRollView> self) {
         try {
             QCoro::Task<std::shared_ptr<const DiceFaceAtlas>> wait = atlasFor(key, theme);
             atlas = co_await wait;
-        } catch (const std::exception&) {
+        } catch (...) {
             atlas.reset();
         }
         const auto view = self.lock();

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/errors/app_exception.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
 #include "libs/canvas/raster_canvas.h"
@@ -93,7 +94,7 @@ QCoro::Task<> DiceSwatchPaint::load(
     try {
         QCoro::Task<std::shared_ptr<const DiceFaceAtlas>> wait = atlasFor(key, std::move(theme));
         atlas = co_await std::move(wait);
-    } catch (const std::exception&) {
+    } catch (...) {
         co_return;  // stays blank until its settings change
     }
     // Gone, or asked again for other settings meanwhile: this answer is not the one shown.
@@ -165,7 +166,9 @@ QRectF DiceSwatchPaint::reach() const {
     }
     const double die = 0.4 * size_;
     const QPointF centre(size_ / 2, size_ / 2);
-    const double k = corner < dice_paint::kViewDistance ? dice_paint::kViewDistance / (dice_paint::kViewDistance - corner) : 4;
+    const double k = corner < dice_paint::kViewDistance
+                         ? dice_paint::kViewDistance / (dice_paint::kViewDistance - corner)
+                         : 4;
     const double e = corner * die * k + std::max(0.022 * die, 0.8);
     const QRectF body(centre - QPointF(e, e), centre + QPointF(e, e));
     const double r = 0.86 * die;
@@ -197,7 +200,8 @@ void DiceSwatchPaint::paint(QPainter& painter, QPointF topLeft, qint64 now) cons
     painter.restore();
 }
 
-void DiceSwatchPaint::paintThroughScratch(QPainter& painter, QPaintDevice& device, const DicePainter& die) const {
+void DiceSwatchPaint::paintThroughScratch(QPainter& painter, QPaintDevice& device,
+                                          const DicePainter& die) const {
     // A canvas over a widget's painter draws into a transparent buffer as large as the widget and lays
     // it back: for a die a few dozen pixels across that is most of a frame's time. The same drawing
     // goes into a buffer over the die's reach alone, on the same device pixels, laid back the same way.

@@ -1,9 +1,14 @@
 #include "features/dice/presentation/widgets/dice_upload_preview.h"
 
+#include <qcoro/qcorofuture.h>
+
 #include <QBuffer>
+#include <QFuture>
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
 
@@ -27,16 +32,20 @@ int scaled(int c, double f) {
     return std::clamp(int(std::lround(c * f)), 0, 255);
 }
 
+// The first frame, decoded at most `side` × `side` with its aspect kept: the reader scales while it
+// decodes where the format allows, so a large upload is never held at its full size.
 QImage decodeAtMost(const QByteArray& bytes, int side) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    QImage image = reader.read();
-    if (image.isNull()) {
-        return image;
+    reader.setAutoTransform(true);
+    const QSize natural = reader.size();
+    if (natural.isValid() && (natural.width() > side || natural.height() > side)) {
+        reader.setScaledSize(natural.scaled(side, side, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     }
-    if (image.width() > side || image.height() > side) {
+    QImage image = reader.read();
+    if (!image.isNull() && (image.width() > side || image.height() > side)) {
         image = image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
     return image;
@@ -115,20 +124,41 @@ DiceThemeSpec uploadPreviewTheme(const UploadPalette& palette, const QString& ke
     return theme;
 }
 
-QCoro::Task<std::optional<DiceThemeSpec>> buildUploadPreviewTheme(QByteArray bytes) {
-    static qint64 builds = 0;
-    const QImage picture = decodeAtMost(bytes, 512);
-    if (picture.isNull()) {
-        co_return std::nullopt;
+DecodedUpload decodeUploadNow(const QByteArray& bytes) {
+    DecodedUpload decoded;
+    decoded.picture = decodeAtMost(bytes, kUploadPictureSide);
+    if (!decoded.picture.isNull()) {
+        decoded.palette = paletteOf(decoded.picture);
     }
-    const UploadPalette palette = paletteOf(picture);
+    return decoded;
+}
+
+QCoro::Task<DecodedUpload> decodeUpload(QByteArray bytes) {
+    // Bytes in, a picture and four colours out: nothing is shared with the UI thread meanwhile.
+    QFuture<DecodedUpload> decoding =
+        QtConcurrent::run(QThreadPool::globalInstance(), [bytes] { return decodeUploadNow(bytes); });
+    DecodedUpload decoded = co_await qCoro(decoding).waitForFinished();
+    co_return decoded;
+}
+
+DiceThemeSpec provideUploadPreview(const DecodedUpload& decoded, const QByteArray& bytes) {
+    static qint64 builds = 0;
     // The buffer's identity and the time (with a build count, so two builds of one buffer never share
     // a key) make the key.
     const qint64 micros = async::defaultClock().nowMs() * 1000 + (++builds % 1000);
     const QString key = kUploadPreviewPrefix + QString::number(quintptr(bytes.constData()), 16) + u'-' +
                         QString::number(micros);
-    DiceTextureCache::instance().provideTexture(key, picture);
-    co_return uploadPreviewTheme(palette, key);
+    DiceTextureCache::instance().provideTexture(key, decoded.picture);
+    return uploadPreviewTheme(decoded.palette, key);
+}
+
+QCoro::Task<std::optional<DiceThemeSpec>> buildUploadPreviewTheme(QByteArray bytes) {
+    QCoro::Task<DecodedUpload> decoding = decodeUpload(bytes);
+    const DecodedUpload decoded = co_await std::move(decoding);
+    if (decoded.picture.isNull()) {
+        co_return std::nullopt;
+    }
+    co_return provideUploadPreview(decoded, bytes);
 }
 
 DiceUploadPreview::DiceUploadPreview(QByteArray bytes, double size, QWidget* parent, DiceAtlasSource atlases)
@@ -153,7 +183,7 @@ void DiceUploadPreview::setBytes(QByteArray bytes) {
     }
     release();
     bytes_ = std::move(bytes);
-    picture_ = decodeAtMost(bytes_, int(std::ceil(size_ * 2)));
+    picture_ = QImage();  // shown once decoded, off the UI thread
     const int generation = ++generation_;
     update();
     async::detach(build(QPointer<DiceUploadPreview>(this), bytes_, generation), u"[DiceUploadPreview]"_s);
@@ -172,25 +202,25 @@ void DiceUploadPreview::release() {
 }
 
 QCoro::Task<> DiceUploadPreview::build(QPointer<DiceUploadPreview> self, QByteArray bytes, int generation) {
-    QCoro::Task<std::optional<DiceThemeSpec>> building = buildUploadPreviewTheme(std::move(bytes));
-    const std::optional<DiceThemeSpec> theme = co_await std::move(building);
-    if (!theme) {
+    QCoro::Task<DecodedUpload> decoding = decodeUpload(bytes);
+    const DecodedUpload decoded = co_await std::move(decoding);
+    // Decoded for bytes no view shows any more: nothing was registered, nothing stays in the cache.
+    if (!self || self->generation_ != generation || decoded.picture.isNull()) {
         co_return;
     }
-    if (!self || self->generation_ != generation) {
-        // Built for bytes no view shows any more: its picture must not stay in the cache.
-        DiceTextureCache::instance().forgetTexture(*theme->textureUrl);
-        co_return;
-    }
+    // One decode serves both: the picture shown until the die can be drawn, and the die's art.
+    self->picture_ = decoded.picture;
+    const DiceThemeSpec theme = provideUploadPreview(decoded, bytes);
     self->theme_ = theme;
-    self->swatch_ = new DiceThemeSwatch(*theme, 20, self->size_, true, self.data(), self->atlases_);
+    self->swatch_ = new DiceThemeSwatch(theme, 20, self->size_, true, self.data(), self->atlases_);
     self->swatch_->move(0, 0);
     self->swatch_->show();
     self->update();
 }
 
 void DiceUploadPreview::paintEvent(QPaintEvent*) {
-    if (theme_ || picture_.isNull()) {
+    // The swatch lets what lies under it show until its die is at hand: the picture stays until then.
+    if (picture_.isNull() || (swatch_ && swatch_->hasAtlas())) {
         return;
     }
     QPainter painter(this);

@@ -5,9 +5,13 @@
 //
 //     auto* preview = new DiceUploadPreview(bytes, 160, parent);   // the picture, then the dressed die
 //
+// The picture is decoded once, at most 512 × 512, on a worker (bytes in, picture and palette out):
+// the window stays responsive for a large upload. The view shows nothing until it is decoded, then
+// the picture while the die is still being built, then the die.
+//
 // The view owns its in-memory picture: registered in DiceTextureCache when its theme is built,
-// forgotten when the view lets the theme go (new bytes, removal) — and forgotten at once when a
-// build finishes for bytes the view no longer shows, so no preview picture stays in the cache.
+// forgotten when the view lets the theme go (new bytes, removal). A decode that finishes for bytes
+// the view no longer shows registers nothing, so no preview picture stays in the cache.
 
 #include <qcoro/qcorotask.h>
 
@@ -42,8 +46,22 @@ UploadPalette paletteFromRgba(const QByteArray& rgba, int width, int height);
 UploadPalette paletteOf(const QImage& picture);
 // The "preview:upload" decal theme of a palette over the picture at `key`.
 DiceThemeSpec uploadPreviewTheme(const UploadPalette& palette, const QString& key);
-// Decodes the bytes (at most 512 × 512), registers the picture under a new key and answers the
-// theme; none when the bytes are no picture.
+inline constexpr int kUploadPictureSide = 512;
+
+// A picture decoded for the preview (null when the bytes are no picture) and its palette.
+struct DecodedUpload {
+    QImage picture;
+    UploadPalette palette;
+};
+// Decodes the first frame at most 512 × 512 (aspect kept) and derives its palette, on the calling
+// thread.
+DecodedUpload decodeUploadNow(const QByteArray& bytes);
+// The same on a QThreadPool worker.
+QCoro::Task<DecodedUpload> decodeUpload(QByteArray bytes);
+// Registers a decoded picture under a new key made from the identity of `bytes` and answers the theme.
+DiceThemeSpec provideUploadPreview(const DecodedUpload& decoded, const QByteArray& bytes);
+// Decodes the bytes on a worker, registers the picture under a new key and answers the theme; none
+// when the bytes are no picture.
 QCoro::Task<std::optional<DiceThemeSpec>> buildUploadPreviewTheme(QByteArray bytes);
 
 class DiceUploadPreview : public QWidget {
@@ -56,6 +74,8 @@ public:
     // Other bytes (another buffer, not compared by content) release the preview and build anew.
     void setBytes(QByteArray bytes);
     const std::optional<DiceThemeSpec>& theme() const { return theme_; }
+    // The decoded picture shown until the die is at hand; null until decoded.
+    const QImage& picture() const { return picture_; }
     DiceThemeSwatch* swatch() const { return swatch_; }
 
     QSize sizeHint() const override;

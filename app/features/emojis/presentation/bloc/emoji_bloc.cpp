@@ -102,7 +102,7 @@ EmojiBloc::EmojiBloc(EmojiRepository& repository, EmojiService& emojis, QObject*
             if (emit.isDone())
                 co_return;
             emit(state().copyWith({.preferences = std::move(prefs)}));
-        } catch (const std::exception&) {
+        } catch (...) {
             // The preferences stay as they were.
         }
     });
@@ -143,7 +143,8 @@ EmojiBloc::EmojiBloc(EmojiRepository& repository, EmojiService& emojis, QObject*
                 if (emoji.id == updated.id)
                     emoji = updated;
             emit(state().copyWith({.userEmojis = std::move(list)}));
-        } catch (const std::exception& failure) {
+        } catch (...) {
+            const std::exception& failure = caughtException();
             if (!emit.isDone())
                 emit(state().copyWith({.errorMessage = userText(failure)}));
         }
@@ -155,7 +156,8 @@ EmojiBloc::EmojiBloc(EmojiRepository& repository, EmojiService& emojis, QObject*
             if (emit.isDone())
                 co_return;
             emit(state().copyWith({.userEmojis = without(state().userEmojis, e.emojiId)}));
-        } catch (const std::exception& failure) {
+        } catch (...) {
+            const std::exception& failure = caughtException();
             if (!emit.isDone())
                 emit(state().copyWith({.errorMessage = userText(failure)}));
         }
@@ -180,7 +182,7 @@ void EmojiBloc::queuePreferenceCall(std::function<QCoro::Task<UserEmojiPrefs>()>
         [](QCoro::Task<UserEmojiPrefs> task, QPointer<EmojiBloc> self) -> QCoro::Task<void> {
             try {
                 co_await std::move(task);
-            } catch (const std::exception&) {
+            } catch (...) {
                 if (self && !self->isClosed())
                     self->add(LoadEmojiPreferences{});
             }
@@ -199,7 +201,7 @@ QCoro::Task<void> EmojiBloc::loadUserEmojis(Emitter emit) {
                 co_return;
             if (fetched != *cached)
                 emit(state().copyWith({.userEmojis = std::move(fetched)}));
-        } catch (const std::exception&) {
+        } catch (...) {
             // The shown list stays; the next load tries again.
         }
         co_return;

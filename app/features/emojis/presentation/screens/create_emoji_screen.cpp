@@ -320,7 +320,8 @@ QCoro::Task<void> CreateEmojiScreen::takePicked(PickedFile file) {
     QByteArray bytes;
     try {
         bytes = file.readAsBytes();
-    } catch (const std::exception& e) {
+    } catch (...) {
+        const std::exception& e = caughtException();
         showTopErrorSnackBar(this, failureText(e));
         co_return;
     }

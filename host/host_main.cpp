@@ -1,6 +1,7 @@
 #include "host/host_main.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QSaveFile>
 #include <QTimer>
 #include <cstdio>
@@ -35,19 +36,31 @@ QByteArray screenReport(QWidget& window) {
     const auto shown = [](const QWidget* widget) {
         return widget->isVisible() && !widget->visibleRegion().isEmpty();
     };
-    const auto place = [](const QWidget* widget) {
+    // Spelled out: with the string builder a deduced return type is the builder itself, holding
+    // references to the numbers that die when the lambda returns.
+    const auto place = [](const QWidget* widget) -> QByteArray {
         const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
         return QByteArray::number(origin.x()) + ' ' + QByteArray::number(origin.y()) + ' ' +
                QByteArray::number(widget->width()) + ' ' + QByteArray::number(widget->height());
     };
+    // A screen is on view where its middle is not under another page: its own visible region is empty
+    // whenever its children cover it, as a page's content does.
+    const auto onTop = [&window](const QWidget* widget) {
+        const QWidget* hit = window.childAt(widget->mapTo(&window, widget->rect().center()));
+        return hit != nullptr && (hit == widget || widget->isAncestorOf(hit));
+    };
     for (const QWidget* widget : window.findChildren<QWidget*>()) {
+        QString name = QString::fromLatin1(widget->metaObject()->className());
+        name = name.mid(name.lastIndexOf(u':') + 1);
+        if (name.endsWith(QLatin1String("Screen")) && widget->isVisible() && onTop(widget)) {
+            report += "screen " + name.toUtf8() + '\n';
+        }
         if (!shown(widget)) {
             continue;
         }
-        QString name = QString::fromLatin1(widget->metaObject()->className());
-        name = name.mid(name.lastIndexOf(u':') + 1);
-        if (name.endsWith(QLatin1String("Screen"))) {
-            report += "screen " + name.toUtf8() + '\n';
+        if (const auto* box = qobject_cast<const QCheckBox*>(widget)) {
+            report += "check " + place(widget) + (box->isChecked() ? " 1\n" : " 0\n");
+            continue;
         }
         QString placeholder;
         if (const auto* line = qobject_cast<const QLineEdit*>(widget)) {

@@ -14,8 +14,10 @@ inline constexpr char kReportShownVariable[] = "ZANTUX_REPORT_SHOWN";
 
 // Test hook: when this environment variable names a file, the host writes into it, whenever it changes
 // (looked at twice a second), what its window shows, one item a line, positions in screen pixels:
-//   screen <name>            a screen on view (a shown widget whose class name ends in "Screen")
+//   screen <name>            a screen on view (a widget whose class name ends in "Screen", not
+//                            under another page)
 //   field <x> <y> <w> <h> <placeholder>   a shown text field
+//   check <x> <y> <w> <h> <0|1>           a shown check box, and whether it is ticked
 //   text <x> <y> <text>      a text drawn in the window (ShownTexts), at the start of its baseline
 // The Windows check drives the program through its real window with keys and clicks and reads this.
 inline constexpr char kReportScreenVariable[] = "ZANTUX_REPORT_SCREEN";

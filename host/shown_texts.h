@@ -40,7 +40,8 @@ public:
         QString text;
         QPointF at;
     };
-    // The texts `root` draws now, each once (where it is first drawn), in the order drawn.
+    // The texts `root` draws now, in the order drawn, each where it is drawn (a text shown twice, as a
+    // chat's title typed into the search field and in the row found, is there twice).
     static QList<Placed> placedIn(QWidget* root) {
         ShownTexts found;
         found.drawnBy(root);
@@ -119,12 +120,15 @@ private:
 
     void add(const QString& text, std::optional<QPointF> at = std::nullopt) {
         const QString t = text.simplified();
-        if (!t.isEmpty() && !seen_.contains(t)) {
+        if (t.isEmpty()) {
+            return;
+        }
+        if (!seen_.contains(t)) {
             seen_.insert(t);
             texts_.append(t);
-            if (at) {
-                placed_.append(Placed{t, *at});
-            }
+        }
+        if (at) {
+            placed_.append(Placed{t, *at});
         }
     }
 

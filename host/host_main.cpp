@@ -95,7 +95,7 @@ void reportScreenTo(const QString& file, QWidget& window, QObject& owner) {
             *last = report;
         }
     });
-    timer->start(500);
+    timer->start(200);
 }
 
 }  // namespace

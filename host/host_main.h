@@ -13,7 +13,8 @@ inline constexpr char kQuitAfterShowVariable[] = "ZANTUX_QUIT_AFTER_SHOW";
 inline constexpr char kReportShownVariable[] = "ZANTUX_REPORT_SHOWN";
 
 // Test hook: when this environment variable names a file, the host writes into it, whenever it changes
-// (looked at twice a second), what its window shows, one item a line, positions in screen pixels:
+// (looked at five times a second, so the start-up benchmark under wine reads its screens closely), what its
+// window shows, one item a line, positions in screen pixels:
 //   screen <name>            a screen on view (a widget whose class name ends in "Screen", not
 //                            under another page)
 //   field <x> <y> <w> <h> <placeholder>   a shown text field

@@ -288,7 +288,7 @@ class Session:
                 return value
             if self.program is not None and self.program.poll() is not None:
                 return None
-            time.sleep(0.25)
+            time.sleep(0.05)
         return None
 
     # -- keys and clicks -------------------------------------------------------------------------

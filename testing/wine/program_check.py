@@ -6,8 +6,8 @@ service and uses it as a person would, through its real window with keys and cli
   program_check.py bench  --program DIR --service BIN --work DIR --seed DIR --bare EXE
 
 check: the main window appears with icon 101 and the sign-in page; signing in with the demo account
-the service prints reaches the chat list; the seeded chat opens; a line sent there is shown and a
-member's answer follows; a restart comes back signed in (the session is in the credential store).
+the service prints reaches the chat list; the seeded chat, found through the list's search, opens; a
+line sent there reaches the service and a member's answer is shown; a restart comes back signed in (the session is in the credential store).
 Each step is named in the log as it passes, with a screenshot beside the log (NN-step.png in the work
 folder); the first step that does not happen is named and ends the check with status 1.
 
@@ -491,7 +491,7 @@ def run_check(args):
         # glow), which the screen report cannot read, so the line's being shown is logged, not required.
         if not session.wait_until(lambda: session.service_holds(line), 60):
             session.failed(step, f'the line "{line}" did not reach the service within 60 s')
-        shown = any(line in t for _, _, t in session.texts())
+        shown = session.wait_until(lambda: any(line in t for _, _, t in session.texts()), 5)
         session.log(f"  the service holds the line; the window's report {'shows' if shown else 'does not show'} it")
         session.passed(step, started)
 

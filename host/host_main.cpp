@@ -25,9 +25,6 @@
 
 namespace zt::host {
 
-namespace {
-
-// What `window` shows, as the lines kReportScreenVariable describes.
 QByteArray screenReport(QWidget& window) {
     QByteArray report;
     if (!window.isVisible()) {
@@ -81,6 +78,8 @@ QByteArray screenReport(QWidget& window) {
     }
     return report;
 }
+
+namespace {
 
 void reportScreenTo(const QString& file, QWidget& window, QObject& owner) {
     auto* timer = new QTimer(&owner);

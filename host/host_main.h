@@ -1,6 +1,10 @@
 #pragma once
 // The host program: opens the main window around the engine and runs the event loop.
 
+#include <QByteArray>
+
+class QWidget;
+
 namespace zt::host {
 
 // Test hook: when this environment variable is set, the host quits (exit code 0) right after it has
@@ -22,6 +26,9 @@ inline constexpr char kReportShownVariable[] = "ZANTUX_REPORT_SHOWN";
 //   text <x> <y> <text>      a text drawn in the window (ShownTexts), at the start of its baseline
 // The Windows check drives the program through its real window with keys and clicks and reads this.
 inline constexpr char kReportScreenVariable[] = "ZANTUX_REPORT_SCREEN";
+
+// What `window` shows now, as the lines above (empty while it is hidden).
+QByteArray screenReport(QWidget& window);
 
 // Returns the exit code: 0 after a normal run, 1 when the main window cannot be opened.
 int runHost(int argc, char** argv);

@@ -10,7 +10,8 @@ of its own, with the time beside the ratio. A line is a ratio ("line", "lines") 
 iteration in milliseconds ("time_line", "time_lines": frame budgets are times). Programs that measure
 memory print "<name> mib=<x>" (resident MiB, what else they hold on the same line); "mib_lines" holds
 their lines, each a row of its own. Exit status 1 when a ratio, a time or a memory figure is over its
-line or a program fails, so a slip shows at once.
+line or a program fails, so a slip shows at once. A program that prints "skipped: <why>" and ends
+well has nothing to measure on this machine: its row says why.
 """
 
 import json
@@ -83,6 +84,12 @@ def main(argv):
             failed = True
             continue
         run = subprocess.run([program], capture_output=True, text=True)
+        # A program that cannot measure on this machine (the Windows start without a Windows program)
+        # says so on a line of its own and passes.
+        skipped = next((line.strip() for line in run.stdout.splitlines() if line.startswith("skipped:")), None)
+        if run.returncode == 0 and skipped:
+            rows.append((name, "-", "-", entry["floor"], "-", skipped))
+            continue
         last, named = ratios_in(run.stdout)
         if run.returncode != 0 or last is None:
             tail = (run.stderr or run.stdout).strip().splitlines()[-3:]

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "engine/binary_messenger.h"
+#include "engine/engine_export.h"
 #include "engine/plugin_registrar.h"
 
 class QLibrary;
@@ -27,7 +28,7 @@ struct EngineProject {
     friend bool operator==(const EngineProject&, const EngineProject&) = default;
 };
 
-class Engine : public QObject {
+class ZT_ENGINE_EXPORT Engine : public QObject {
     Q_OBJECT
 public:
     explicit Engine(EngineProject project, QObject* parent = nullptr);

@@ -6,9 +6,11 @@
 
 #include <QWidget>
 
+#include "engine/engine_export.h"
+
 namespace zt::engine {
 
-class EngineView : public QWidget {
+class ZT_ENGINE_EXPORT EngineView : public QWidget {
     Q_OBJECT
     Q_PROPERTY(bool animationsDisabled READ animationsDisabled WRITE setAnimationsDisabled NOTIFY
                    animationsDisabledChanged)

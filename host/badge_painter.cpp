@@ -7,6 +7,10 @@
 
 #include "host/taskbar_badge.h"
 
+#ifdef _WIN32
+#include "host/win32/tray_icon_win32.h"
+#endif
+
 namespace zt::host {
 
 QImage paintBadge(int count, int dpi) {
@@ -36,6 +40,18 @@ QImage paintBadge(int count, int dpi) {
 
 QIcon programIcon() {
     QIcon icon;
+#ifdef _WIN32
+    // The program's own icon (resource 101), as Windows shows it for the file and the taskbar.
+    for (const int side : {16, 24, 32, 48, 64, 128, 256}) {
+        if (HICON loaded = win32::LoadAppIcon(side)) {
+            icon.addPixmap(QPixmap::fromImage(QImage::fromHICON(loaded)));
+            DestroyIcon(loaded);
+        }
+    }
+    if (!icon.isNull()) {
+        return icon;
+    }
+#endif
     for (const int side : {16, 24, 32, 48, 64, 128, 256}) {
         QPixmap pixmap(side, side);
         pixmap.fill(Qt::transparent);

@@ -21,6 +21,11 @@
 #include "host/host_startup.h"
 #include "libs/private_files/private_files.h"
 
+#ifdef _WIN32
+#include "host/win32/badge_win32.h"
+#include "host/win32/placement_win32.h"
+#endif
+
 namespace zt::host {
 
 namespace {
@@ -171,6 +176,9 @@ void QtHostPlatform::applyPlacement(const WindowPlacementRecord& record) {
 }
 
 std::optional<std::vector<std::uint8_t>> QtHostPlatform::readStoredPlacement() const {
+#ifdef _WIN32
+    return win32::ReadPlacementValue();
+#else
     QSettings settings(settingsFile_, QSettings::IniFormat);
     const QVariant value = settings.value(QLatin1String(kPlacementKey));
     if (settings.status() != QSettings::NoError || !value.isValid()) {
@@ -178,9 +186,13 @@ std::optional<std::vector<std::uint8_t>> QtHostPlatform::readStoredPlacement() c
     }
     const QByteArray bytes = value.toByteArray();
     return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+#endif
 }
 
 bool QtHostPlatform::writeStoredPlacement(const PlacementBytes& bytes) {
+#ifdef _WIN32
+    return win32::WritePlacementValue(bytes);
+#else
     // The settings file and its folder are the user's alone. QSettings keeps the permissions of a
     // file that is there, so a new one is made owner-only before the first write.
     if (!private_files::ensureFolder(QFileInfo(settingsFile_).absolutePath())) {
@@ -199,6 +211,7 @@ bool QtHostPlatform::writeStoredPlacement(const PlacementBytes& bytes) {
                       QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
     settings.sync();
     return settings.status() == QSettings::NoError;
+#endif
 }
 
 void QtHostPlatform::setTexts(const TrayTexts& texts) {
@@ -310,13 +323,25 @@ void QtHostPlatform::withdrawBalloon() {
     }
 }
 
-bool QtHostPlatform::applyBadge(int count, int dpi, const std::u16string&) {
+bool QtHostPlatform::applyBadge(int count, int dpi, const std::u16string& description) {
     badgeCount_ = count;
     badgeDpi_ = dpi;
     if (tray_) {
         tray_->setIcon(currentIcon());
     }
+#ifdef _WIN32
+    if (!window_) {
+        return false;
+    }
+    if (!taskbarBadge_) {
+        taskbarBadge_ = std::make_unique<win32::TaskbarBadge>();
+    }
+    return taskbarBadge_->Apply(reinterpret_cast<HWND>(window_->winId()), count, dpi,
+                                std::wstring(description.begin(), description.end()));
+#else
+    (void)description;
     return true;
+#endif
 }
 
 bool QtHostPlatform::animationsDisabled() const {

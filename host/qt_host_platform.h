@@ -1,8 +1,10 @@
 #pragma once
 // The host platform through Qt: screens, the main window, the tray icon (QSystemTrayIcon with the
 // two-item menu), notifications through the desktop's notification service (the tray's own messages
-// when there is none), the badge on the tray icon, the placement record in the host's settings, and
-// relaunch as a detached process.
+// when there is none, as always on Windows, where they are the shell's balloons), the badge on the tray
+// icon (on Windows also as the overlay of the taskbar button), the placement record in the host's
+// settings (on Windows the registry value "WindowPlacement" under HKEY_CURRENT_USER\Software\Zantux),
+// and relaunch as a detached process.
 
 #include <QIcon>
 #include <QObject>
@@ -22,12 +24,15 @@ namespace zt::host {
 
 class DesktopMotionWatch;
 class DesktopNotifier;
+namespace win32 {
+class TaskbarBadge;
+}
 
 class QtHostPlatform : public QObject, public HostPlatform {
     Q_OBJECT
 public:
     // The placement is kept in the settings file `settingsFile` (an INI file; see
-    // defaultSettingsFile()).
+    // defaultSettingsFile()); on Windows in the registry.
     explicit QtHostPlatform(QString settingsFile = defaultSettingsFile(), QObject* parent = nullptr);
     ~QtHostPlatform() override;
 
@@ -92,6 +97,9 @@ private:
     mutable std::optional<bool> portalKnows_;
     int badgeCount_ = 0;
     int badgeDpi_ = 96;
+#ifdef _WIN32
+    std::unique_ptr<win32::TaskbarBadge> taskbarBadge_;
+#endif
 };
 
 }  // namespace zt::host

@@ -7,6 +7,11 @@
 
 #ifdef __linux__
 #include <unistd.h>
+#elif defined(_WIN32)
+// clang-format off
+#include <windows.h>
+#include <psapi.h>
+// clang-format on
 #endif
 
 namespace zt::host {
@@ -23,6 +28,14 @@ inline long residentMemoryKb() {
     bool ok = false;
     const long pages = fields.size() > 1 ? fields.at(1).toLong(&ok) : 0;
     return ok ? pages * (sysconf(_SC_PAGESIZE) / 1024) : -1;
+#elif defined(_WIN32)
+    // The working set is what Windows keeps resident of the process.
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof(counters);
+    if (!K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters))) {
+        return -1;
+    }
+    return static_cast<long>(counters.WorkingSetSize / 1024);
 #else
     return -1;
 #endif

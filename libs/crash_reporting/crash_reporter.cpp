@@ -1,54 +1,22 @@
 #include "libs/crash_reporting/crash_reporter.h"
 
 #include <cxxabi.h>
-#include <execinfo.h>
 
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QSysInfo>
 #include <QUuid>
+#include <cstdlib>
 #include <typeinfo>
 
 #include "libs/crash_reporting/envelope.h"
+#include "libs/crash_reporting/stack_capture.h"
 
 namespace zt::crash_reporting {
 
 Q_LOGGING_CATEGORY(lcCrashReporting, "zt.crash_reporting")
 
 namespace {
-
-QString demangle(const char* name) {
-    int status = 0;
-    char* plain = abi::__cxa_demangle(name, nullptr, nullptr, &status);
-    QString result = QString::fromLatin1(status == 0 && plain ? plain : name);
-    std::free(plain);
-    return result;
-}
-
-// The caller's stack, outermost call first. Only addresses and symbol names: no arguments, no data.
-QList<StackFrame> currentStack() {
-    void* addresses[64];
-    const int count = ::backtrace(addresses, 64);
-    char** symbols = ::backtrace_symbols(addresses, count);
-    QList<StackFrame> frames;
-    if (!symbols) {
-        return frames;
-    }
-    // Skip this function and the capture call itself.
-    for (int i = count - 1; i >= 2; --i) {
-        StackFrame frame;
-        const QString line = QString::fromLocal8Bit(symbols[i]);
-        const qsizetype open = line.indexOf(QLatin1Char('('));
-        const qsizetype plus = line.indexOf(QLatin1Char('+'), open);
-        frame.absPath = open > 0 ? line.left(open) : line;
-        if (open > 0 && plus > open + 1) {
-            frame.function = demangle(line.mid(open + 1, plus - open - 1).toLatin1().constData());
-        }
-        frames.append(frame);
-    }
-    std::free(symbols);
-    return frames;
-}
 
 QJsonObject osContext() {
     return QJsonObject{
@@ -58,6 +26,14 @@ QJsonObject osContext() {
 }
 
 }  // namespace
+
+QString demangle(const char* name) {
+    int status = 0;
+    char* plain = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+    QString result = QString::fromLatin1(status == 0 && plain ? plain : name);
+    std::free(plain);
+    return result;
+}
 
 QString throwableTypeName(const std::exception_ptr& thrown) {
     if (!thrown) {
@@ -207,7 +183,7 @@ QString CrashReporter::captureException(const std::exception_ptr& thrown, const 
     event.throwable = thrown;
     ExceptionEntry entry{throwableTypeName(thrown), describeThrowable(thrown), {}};
     if (options_.attachStacktrace) {
-        entry.frames = currentStack();
+        entry.frames = currentStack(1);
     }
     event.exceptions.append(entry);
     return captureEvent(std::move(event));
@@ -222,7 +198,7 @@ QString CrashReporter::captureMessage(const QString& message, Level level, const
     event.message = message;
     event.tags = tags;
     if (options_.attachStacktrace) {
-        event.exceptions.append(ExceptionEntry{QStringLiteral("Message"), message, currentStack()});
+        event.exceptions.append(ExceptionEntry{QStringLiteral("Message"), message, currentStack(1)});
     }
     return captureEvent(std::move(event));
 }

@@ -12,6 +12,9 @@ bool ensureFolder(const QString& path) {
         return false;
     }
     const QString target = QDir::cleanPath(QDir(path).absolutePath());
+#ifdef Q_OS_WIN
+    return QDir().mkpath(target) && QFileInfo(target).isDir();
+#else
     // The folders this call creates, from the innermost out.
     QStringList missing;
     for (QString folder = target; !QFileInfo::exists(folder);) {
@@ -30,6 +33,7 @@ bool ensureFolder(const QString& path) {
         ok = QFile::setPermissions(folder, kFolder) && ok;
     }
     return ok;
+#endif
 }
 
 bool restrict(const QString& path) {
@@ -37,11 +41,19 @@ bool restrict(const QString& path) {
     if (!info.exists()) {
         return false;
     }
+#ifdef Q_OS_WIN
+    return true;
+#else
     return QFile::setPermissions(path, info.isDir() ? kFolder : kFile);
+#endif
 }
 
 bool restrict(QFileDevice& file) {
+#ifdef Q_OS_WIN
+    return file.isOpen();
+#else
     return file.isOpen() && file.setPermissions(kFile);
+#endif
 }
 
 }  // namespace zt::private_files

@@ -8,8 +8,10 @@
 //     if (!out.open(QIODevice::WriteOnly) || !private_files::restrict(out)) { … }  // files 0600
 //
 // `restrict` on an open file sets the permissions of what is being written (a QSaveFile's temporary
-// file, so the committed file is owner-only from its first byte on). On Windows the user's profile
-// folders are already private to the user: the calls succeed and change nothing the owner needs.
+// file, so the committed file is owner-only from its first byte on). Windows has no such modes: there
+// the client's files live in the user's own application data folders (roaming and local), whose
+// access rules keep other users out, so the calls set nothing and only check that the file or folder
+// is there (ensureFolder still creates it).
 // Any thread; no state.
 
 #include <QFileDevice>

@@ -19,8 +19,8 @@
 #include "core/content_filter/content_filter_service.h"
 #include "core/content_filter/content_filter_views.h"
 #include "core/locale/locale_cubit.h"
-#include "core/navigation/overlays.h"
 #include "core/navigation/navigator.h"
+#include "core/navigation/overlays.h"
 #include "core/widgets/painted_list.h"
 #include "features/auth/presentation/sign_in_screen.h"
 #include "features/auth/presentation/sign_up_screen.h"
@@ -45,6 +45,7 @@
 #include "features/shop/presentation/shop_screen.h"
 #include "features/world/presentation/chat_detail_sheet.h"
 #include "features/world/presentation/world_screen.h"
+#include "host/shown_texts.h"
 #include "l10n/app_localizations_index.h"
 #include "l10n/localizations.h"
 #include "libs/async/detach.h"
@@ -54,7 +55,6 @@
 #include "testing/fake_service/chats_state.h"
 #include "testing/fake_service/messages_state.h"
 #include "testing/fake_service/profile_preferences_state.h"
-#include "tests/integration/shown_texts.h"
 #include "tests/integration/transport_test_support.h"
 #include "tests/integration/whole_app_fixture.h"
 
@@ -438,7 +438,7 @@ protected:
             }
             ASSERT_EQ(AppLocalizations::of(app()).localeName(), u"ja"_s);
             walked_.append(QString::fromLatin1(step.screen));
-            for (const QString& text : zt::testing::ShownTexts::in(&view())) {
+            for (const QString& text : zt::host::ShownTexts::in(&view())) {
                 if (english_.contains(text) && !left_.contains(text)) {
                     left_.insert(text, QString::fromLatin1(step.screen) + u": \""_s + text + u"\" ("_s +
                                            english_.value(text) + u')');

@@ -29,12 +29,12 @@
 #include "features/auth/presentation/widgets/auth_form.h"
 #include "features/auth/presentation/widgets/terms_checkbox.h"
 #include "features/home/main_navigation_screen.h"
+#include "host/shown_texts.h"
 #include "l10n/app_localizations_index.h"
 #include "l10n/localizations.h"
 #include "libs/locator/locator.h"
 #include "testing/fake_service/lifecycle_state.h"
 #include "testing/fake_service/user_pool_state.h"
-#include "tests/integration/shown_texts.h"
 #include "tests/integration/whole_app_fixture.h"
 
 namespace zt {
@@ -117,7 +117,7 @@ protected:
         const QStringList allowed = catalogueTexts(*lookupAppLocalizations(language));
         const QSet<QString> whole(allowed.cbegin(), allowed.cend());
         QStringList strays;
-        const QStringList shown = zt::testing::ShownTexts::in(&view());
+        const QStringList shown = zt::host::ShownTexts::in(&view());
         for (const QString& raw : shown) {
             const QString text = raw.simplified();
             // A typed password is drawn as a row of one mask character.

@@ -10,6 +10,7 @@
 
 #ifdef Q_OS_WIN
 #include <io.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 
@@ -64,8 +65,11 @@ void DirectoryContentStore::write(const QString& name, const QByteArray& bytes) 
     }
     file.close();
 #ifdef Q_OS_WIN
-    QFile::remove(target);
-    const bool moved = QFile::rename(partial, target);
+    // Replaces the older file in one step too: removing it first would lose it to a crash between.
+    const bool moved =
+        MoveFileExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(partial).utf16()),
+                    reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(target).utf16()),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
 #else
     // rename() replaces the older file in one step.
     const bool moved =

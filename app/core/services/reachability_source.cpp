@@ -113,7 +113,16 @@ QCoro::Task<QList<ConnectionKind>> HostProbeSource::check() {
     }
     const int port = target_.port(target_.scheme() == QLatin1String("https") ? 443 : 80);
 
-    auto socket = std::make_unique<QTcpSocket>();
+    // The answer comes inside the socket's own connected() or errorOccurred(), and this coroutine runs on
+    // from there to its end: the socket goes on a later turn, since Qt's code that emitted the signal
+    // still uses it when the slot returns (deleted at once, that return reads freed memory).
+    struct DeleteLater {
+        void operator()(QTcpSocket* socket) const {
+            socket->disconnect();
+            socket->deleteLater();
+        }
+    };
+    const std::unique_ptr<QTcpSocket, DeleteLater> socket(new QTcpSocket);
     async::Completer<bool> answered;
     const async::SharedResult<bool> result = answered.result();
     QTcpSocket* raw = socket.get();

@@ -69,7 +69,8 @@ QString serverMessage(const HttpResponse& response, const QString& fallback) {
 }
 
 // A failure that is not a WorldException yet, as the operation's own.
-WorldException wrapped(const char* operation, const QString& fallback, const std::exception& failure) {
+WorldException wrapped([[maybe_unused]] const char* operation, const QString& fallback,
+                       const std::exception& failure) {
 #ifndef QT_NO_DEBUG
     qCDebug(lcWorld).noquote() << u"\u274C %1 failed: %2"_s.arg(QLatin1String(operation),
                                                                 QString::fromUtf8(failure.what()));

@@ -1,5 +1,6 @@
 #include "core/cosmetics/animal_ears/ear_sprites.h"
 
+#include <QtMath>
 #include <algorithm>
 #include <cmath>
 

@@ -1,9 +1,10 @@
+#pragma once
 // What a person can read in a window: every text drawn when the window paints (labels, buttons,
 // fields and what painters draw into lists, badges and chips, caught where the painter hands it to
 // the paint engine), and the texts shown without painting: tool tips, placeholders of fields with
 // something typed, accessible names, window titles and the entries of buttons' menus. Texts drawn into
-// pictures first (a cached image) are not seen.
-#pragma once
+// pictures first (a cached image) are not seen. The whole-application tests read it in-process; the
+// host reports it for checks that drive the program from outside (host_main.h).
 
 #include <QAbstractButton>
 #include <QAction>
@@ -19,8 +20,9 @@
 #include <QTextItem>
 #include <QToolButton>
 #include <QWidget>
+#include <optional>
 
-namespace zt::testing {
+namespace zt::host {
 
 class ShownTexts {
 public:
@@ -30,6 +32,20 @@ public:
         found.drawnBy(root);
         found.unpainted(root);
         return found.texts_;
+    }
+
+    // A text drawn when `root` paints, with where it was drawn: the start of its baseline, in `root`'s
+    // coordinates.
+    struct Placed {
+        QString text;
+        QPointF at;
+    };
+    // The texts `root` draws now, in the order drawn, each where it is drawn (a text shown twice, as a
+    // chat's title typed into the search field and in the row found, is there twice).
+    static QList<Placed> placedIn(QWidget* root) {
+        ShownTexts found;
+        found.drawnBy(root);
+        return found.placed_;
     }
 
 private:
@@ -54,7 +70,9 @@ private:
         void drawPoints(const QPoint*, int) override {}
         void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
         void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
-        void drawTextItem(const QPointF&, const QTextItem& item) override { into_.add(item.text()); }
+        void drawTextItem(const QPointF& p, const QTextItem& item) override {
+            into_.add(item.text(), state != nullptr ? state->transform().map(p) : p);
+        }
         Type type() const override { return QPaintEngine::User; }
 
     private:
@@ -100,11 +118,17 @@ private:
         QSize size_;
     };
 
-    void add(const QString& text) {
+    void add(const QString& text, std::optional<QPointF> at = std::nullopt) {
         const QString t = text.simplified();
-        if (!t.isEmpty() && !seen_.contains(t)) {
+        if (t.isEmpty()) {
+            return;
+        }
+        if (!seen_.contains(t)) {
             seen_.insert(t);
             texts_.append(t);
+        }
+        if (at) {
+            placed_.append(Placed{t, *at});
         }
     }
 
@@ -155,7 +179,8 @@ private:
     }
 
     QStringList texts_;
+    QList<Placed> placed_;
     QSet<QString> seen_;
 };
 
-}  // namespace zt::testing
+}  // namespace zt::host

@@ -1,0 +1,27 @@
+#pragma once
+// The running instance's end of the show request on Windows: a hidden top-level window with the class
+// and title a second start looks for (win32::SignalRunningInstance), which takes the registered
+// "ZantuxShowWindow" message and reports it. Qt's event loop dispatches its messages like any other
+// window's of the UI thread.
+
+#include <QObject>
+
+namespace zt::host {
+
+class ShowRequestWindow : public QObject {
+    Q_OBJECT
+public:
+    explicit ShowRequestWindow(QObject* parent = nullptr);
+    ~ShowRequestWindow() override;
+
+    // Makes the window; false when its class or the window cannot be made (no show requests then).
+    bool create();
+
+Q_SIGNALS:
+    void showRequested();
+
+private:
+    void* window_ = nullptr;  // HWND
+};
+
+}  // namespace zt::host

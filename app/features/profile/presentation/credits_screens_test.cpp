@@ -303,6 +303,21 @@ TEST(TransactionTexts, KindsAmountsAndDescriptions) {
     EXPECT_EQ(unknown.glyph, Glyph::receipt);
     EXPECT_EQ(unknown.tone, TransactionKind::Tone::muted);
 
+    // Kinds whose icon tells them apart from their neighbours in the list.
+    const std::pair<const char*, Glyph> icons[] = {
+        {"invite_reward", Glyph::groupAdd},
+        {"social_post", Glyph::campaign},
+        {"seats", Glyph::eventSeat},
+        {"character_slots", Glyph::peopleOutline},
+        {"image_slots", Glyph::photoLibraryOutline},
+        {"emoji_slots", Glyph::emojiEmotionsOutline},
+        {"animated_picture", Glyph::gifBoxOutline},
+    };
+    for (const auto& [type, glyph] : icons) {
+        SCOPED_TRACE(type);
+        EXPECT_EQ(transactionKindOf(QString::fromLatin1(type), *l10n).glyph, glyph);
+    }
+
     EXPECT_EQ(amountText(0, *l10n), u"Free"_s);
     EXPECT_EQ(amountText(-25, *l10n), u"-25"_s);
     EXPECT_EQ(amountText(100, *l10n), u"+100"_s);

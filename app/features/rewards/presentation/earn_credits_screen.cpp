@@ -20,6 +20,8 @@
 #include "core/navigation/navigator.h"
 #include "core/navigation/navigator_utils.h"
 #include "core/navigation/route.h"
+#include "core/theme/theme_scope.h"
+#include "core/theme/toolkit_theme.h"
 #include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
 #include "core/utils/top_snackbar.h"
@@ -206,7 +208,10 @@ DisclosureNote::DisclosureNote(QWidget* parent) : QWidget(parent) {
     const ZtTokens tokens = zt(parent ? parent : this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    QColor fill = tokens.colors.secondary;
+    // The secondary container, half see-through; a theme without one lends its secondary colour.
+    const std::shared_ptr<const ToolkitTheme> theme = ThemeScope::of(parent ? parent : this);
+    QColor fill = theme && theme->scheme.secondaryContainer.isValid() ? theme->scheme.secondaryContainer
+                                                                      : tokens.colors.secondary;
     fill.setAlphaF(0.5);
     layout->addWidget(notePanel(Glyph::campaign, 20, texts.earnPostDisclosure(), fill, this));
 }

@@ -14,6 +14,7 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -34,6 +35,7 @@
 #include "core/theme/theme_scope.h"
 #include "core/utils/top_snackbar_view.h"
 #include "core/widgets/alert_dialog.h"
+#include "core/widgets/clamped_text.h"
 #include "core/widgets/profile_banner.h"
 #include "core/widgets/profile_card.h"
 #include "features/auth/domain/user.h"
@@ -356,6 +358,23 @@ TEST_F(CustomizeScreenTest, DecliningTheUnlockSavesNothing) {
     EXPECT_TRUE(screen->dirty()) << "the pick stays";
     screen->pick(CosmeticKind::border, std::nullopt);
     EXPECT_FALSE(screen->toBuy().has_value());
+}
+
+TEST_F(CustomizeScreenTest, TheCardPreviewsBioStopsAtFourLinesWithAnEllipsis) {
+    CustomizeScreen* screen = open();
+    ASSERT_NE(screen, nullptr);
+    auto* field = screen->findChild<QPlainTextEdit*>(u"customize-bio"_s);
+    ASSERT_NE(field, nullptr);
+    field->setPlainText(QString(u"A keeper of old maps and older stories. "_s).repeated(5).trimmed());
+    ClampedText* bio = nullptr;
+    ASSERT_TRUE(testing::spinUntil([&] {
+        bio = screen->findChild<ClampedText*>(u"customize-card-bio"_s);
+        return bio != nullptr;
+    }));
+    EXPECT_EQ(bio->maxLines(), 4);
+    const QStringList lines = bio->linesAt(292);
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines.last().endsWith(QChar(0x2026))) << lines.last().toStdString();
 }
 
 TEST_F(CustomizeScreenTest, SavingAnOwnedPickSendsOnlyItAndSaysSaved) {

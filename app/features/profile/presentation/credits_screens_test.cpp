@@ -125,6 +125,20 @@ TEST_F(CreditsScreensTest, PacksShowTheirNumberChipAndTheFirstPurchaseRibbon) {
     EXPECT_TRUE(first->showsRibbon());
     EXPECT_EQ(card(screen, u"credits_300"_s)->chipText(), u"🎁 +30 bonus"_s);
     EXPECT_FALSE(card(screen, u"credits_300"_s)->showsRibbon());
+    {
+        // The bonus is a chip: a rounded patch of the warning colour behind its text.
+        auto* chip = first->findChild<QLabel*>(u"credits-pack-chip"_s);
+        ASSERT_NE(chip, nullptr);
+        const QString said = chip->text();
+        chip->setText(QString());  // the patch alone
+        QImage picture(chip->size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        chip->render(&picture, QPoint(), QRegion(), QWidget::RenderFlags());
+        chip->setText(said);
+        EXPECT_GT(picture.pixelColor(chip->width() / 2, chip->height() / 2).alpha(), 0)
+            << "a filled patch, not bare text";
+        EXPECT_EQ(picture.pixelColor(0, 0).alpha(), 0) << "rounded ends";
+    }
     EXPECT_EQ(first->findChild<QPushButton*>(u"credits-pack-buy"_s)->text(), u"$0.99"_s);
     EXPECT_TRUE(screen->findChild<QWidget*>(u"credits-buy-on-phone"_s) == nullptr);
 

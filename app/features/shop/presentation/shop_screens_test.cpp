@@ -63,6 +63,19 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
+// The three tones of a shop tag never share their colours, also in a theme whose secondary
+// container is its primary container.
+TEST(ShopTagTest, NoTwoTonesShareAPair) {
+    QWidget host;
+    ThemeScope::install(&host, ThemeEngine::build(ThemeSpec::fromJson(testing::themeJson(u"t"_s))));
+    const auto plain = ShopTag::colorsOf(ShopTone::plain, &host);
+    const auto season = ShopTag::colorsOf(ShopTone::season, &host);
+    const auto owned = ShopTag::colorsOf(ShopTone::owned, &host);
+    EXPECT_NE(plain.first, season.first);
+    EXPECT_NE(plain.first, owned.first);
+    EXPECT_NE(season.first, owned.first);
+}
+
 TEST(ShopTextsTest, TileHeightDatesKindsAndTheUsersName) {
     EXPECT_NEAR(ShopTileSize::height(1.0), 185.4, 1e-9);
     EXPECT_NEAR(ShopTileSize::height(1.5), 185.4 + 0.5 * (1.45 * 14 + 1.4 * 12 + 1.45 * 14), 1e-9);

@@ -120,7 +120,7 @@ void ProfileBanner::contentChanged() {
 // through the picture caches: the copy the profile warm-up decoded ahead, or any other banner
 // showing the same picture at the same size bucket, is shown at once.
 image_cache::ProviderPtr ProfileBanner::provider() const {
-    return AppImages::banner(*url_, requestWidth_ * framing().zoom);
+    return AppImages::banner(*url_, askedWidth());
 }
 
 void ProfileBanner::load() {

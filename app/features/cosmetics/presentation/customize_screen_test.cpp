@@ -472,6 +472,27 @@ TEST_F(CustomizeScreenTest, TheOwnAppearanceIsAdoptedWhileClean) {
     EXPECT_FALSE(screen->dirty());
 }
 
+TEST_F(CustomizeScreenTest, RepositioningFetchesTheSavedBannerAt680) {
+    stub_.state<fake::AppearanceState>().byUserId[u"me"_s] =
+        QJsonObject{{"banner_url"_L1, u"http://127.0.0.1:1/banner.png"_s}};
+    CustomizeScreen* screen = open();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(testing::spinUntil([&] { return screen->choices().saved().bannerUrl.has_value(); }));
+    auto moving = testing::start(screen->repositionBanner());
+    BannerFramingScreen* framing = nullptr;
+    ASSERT_TRUE(testing::spinUntil([&] {
+        framing = window_.findChild<BannerFramingScreen*>();
+        return framing != nullptr && framing->isVisible();
+    }));
+    auto* banner = framing->findChild<ProfileBanner*>(u"banner-framing-banner"_s);
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(banner->askedWidth(), 680);
+    framing->setZoom(2);
+    EXPECT_EQ(banner->askedWidth(), 680) << "whatever the zoom";
+    navigator_->pop();
+    ASSERT_TRUE(testing::spinUntil([&] { return moving->done; }));
+}
+
 TEST_F(CustomizeScreenTest, LeavingWhileDirtyAsksFirst) {
     CustomizeScreen* screen = open();
     ASSERT_NE(screen, nullptr);

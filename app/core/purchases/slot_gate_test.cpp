@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
@@ -16,8 +17,12 @@
 #include "core/services/credits_service.h"
 #include "core/services/http_service.h"
 #include "core/services/testing/fake_id_token_source.h"
+#include "core/theme/theme_engine.h"
+#include "core/theme/theme_scope.h"
+#include "core/theme/toolkit_theme.h"
 #include "core/widgets/controls_test_support.h"
 #include "core/widgets/repeat_stepper_button.h"
+#include "core/widgets/rounded_panel.h"
 #include "libs/prefs/preferences.h"
 #include "testing/fake_service/chats_state.h"
 #include "testing/fake_service/cosmetics_state.h"
@@ -172,6 +177,26 @@ TEST_F(SlotGateTest, TheStepperBuysSteppedPacksAtTheirExpectedCost) {
     EXPECT_EQ(window_.said().last(), u"Done! You can now create up to 6 chats."_s);
     EXPECT_TRUE(testing::spinUntil([&] { return credits_->balance() == 500; }))
         << "the balance was fetched again after the purchase";
+}
+
+TEST_F(SlotGateTest, TheSheetWearsTheThemesTertiaryAccent) {
+    QFile file(QStringLiteral(ZT_THEMES_DIR) + u"/zantux.json"_s);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::shared_ptr<const ToolkitTheme> theme =
+        ThemeEngine::build(ThemeSpec::fromJson(QJsonDocument::fromJson(file.readAll()).object()));
+    ASSERT_NE(theme->scheme.tertiary, theme->scheme.secondary) << "the theme tells the two apart";
+    ThemeScope::install(window_.window(), theme);
+    report({{"used"_L1, 3}, {"limit"_L1, 3}, {"pack_cost_credits"_L1, 20}, {"max"_L1, 6}});
+    SlotPurchaseSheet* s = openSheet();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->confirmButton()->palette().color(QPalette::Button), theme->scheme.tertiary);
+    EXPECT_EQ(s->confirmButton()->palette().color(QPalette::ButtonText), theme->scheme.onTertiary);
+    const auto* panel = s->findChild<RoundedPanel*>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->fill(), theme->scheme.surfaceContainerHighest);
+    QTest::mouseClick(s->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(testing::spinUntil([&] { return gate_->done; }));
+    ThemeScope::install(window_.window(), nullptr);
 }
 
 TEST_F(SlotGateTest, OnePackLeftHidesTheStepperAndCountsWhatFits) {

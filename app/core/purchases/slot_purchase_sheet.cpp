@@ -9,6 +9,8 @@
 #include "core/navigation/overlays.h"
 #include "core/navigation/route.h"
 #include "core/services/credits_service.h"
+#include "core/theme/theme_scope.h"
+#include "core/theme/toolkit_theme.h"
 #include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
 #include "core/utils/top_snackbar.h"
@@ -26,6 +28,32 @@ namespace zt {
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+// The sheet's accent: the theme's tertiary colour, secondary for a theme without one.
+QColor tertiaryOf(const QWidget* widget) {
+    const auto theme = ThemeScope::of(widget);
+    if (theme && theme->scheme.tertiary.isValid()) {
+        return theme->scheme.tertiary;
+    }
+    return zt(widget).colors.secondary;
+}
+
+QColor onTertiaryOf(const QWidget* widget) {
+    const auto theme = ThemeScope::of(widget);
+    if (theme && theme->scheme.tertiary.isValid() && theme->scheme.onTertiary.isValid()) {
+        return theme->scheme.onTertiary;
+    }
+    return zt(widget).colors.onSecondary;
+}
+
+// The panel behind the numbers: the theme's highest surface container.
+QColor highestContainerOf(const QWidget* widget) {
+    const auto theme = ThemeScope::of(widget);
+    if (theme && theme->scheme.surfaceContainerHighest.isValid()) {
+        return theme->scheme.surfaceContainerHighest;
+    }
+    return zt(widget).colors.surfaceMuted;
+}
 
 void setInk(QWidget* widget, const QColor& colour) {
     followRole(widget, QPalette::WindowText, colour);
@@ -94,7 +122,9 @@ SlotPurchaseSheet::SlotPurchaseSheet(SlotSheetInputs inputs, SlotSheetServices s
     setObjectName(u"slot-purchase-sheet"_s);
     const AppLocalizations& texts = AppLocalizations::of(parent ? static_cast<QObject*>(parent) : this);
     const ZtTokens tokens = zt(parent ? parent : this);
-    const QColor accent = tokens.colors.secondary;
+    const QWidget* context = parent ? parent : this;
+    const QColor accent = tertiaryOf(context);
+    const QColor onAccent = onTertiaryOf(context);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 8, 24, 16);
     column->setSpacing(12);
@@ -115,7 +145,7 @@ SlotPurchaseSheet::SlotPurchaseSheet(SlotSheetInputs inputs, SlotSheetServices s
     column->addWidget(body_);
 
     auto* panel = new RoundedPanel(12, this);
-    panel->setFill(tokens.colors.surfaceMuted);
+    panel->setFill(highestContainerOf(context));
     auto* inside = new QVBoxLayout(panel);
     inside->setContentsMargins(16, 16, 16, 16);
     inside->setSpacing(12);
@@ -169,10 +199,10 @@ SlotPurchaseSheet::SlotPurchaseSheet(SlotSheetInputs inputs, SlotSheetServices s
     confirm_->setMinimumHeight(48);
     confirm_->setCursor(Qt::PointingHandCursor);
     followRole(confirm_, QPalette::Button, accent);
-    followRole(confirm_, QPalette::ButtonText, tokens.colors.onSecondary);
+    followRole(confirm_, QPalette::ButtonText, onAccent);
     auto* inner = new QHBoxLayout(confirm_);
     inner->setContentsMargins(16, 0, 16, 0);
-    spinner_ = new ProgressSpinner(16, 2, tokens.colors.onSecondary, confirm_);
+    spinner_ = new ProgressSpinner(16, 2, onAccent, confirm_);
     spinner_->hide();
     inner->addStretch(1);
     inner->addWidget(spinner_);
@@ -419,7 +449,7 @@ void SlotPurchaseSheet::rebuild() {
         unfollowTheme(confirm_, "icon");
         confirm_->setIcon(QIcon());
     } else {
-        setThemedIcon(confirm_, Glyph::add, &ThemeColors::onSecondary, 18);
+        followIcon(confirm_, Glyph::add, onTertiaryOf(this), 18);
     }
     spinner_->setVisible(busy_);
     confirm_->setEnabled(!busy_ && price);

@@ -33,6 +33,7 @@ public:
     void setAlignment(Qt::Alignment alignment);
     // Each line `factor` times the font's size tall (none: the font's own line spacing).
     void setLineHeight(std::optional<double> factor);
+    std::optional<double> lineHeight() const { return lineHeight_; }
     // The lines shown at `width`, the last one elided when the text goes on.
     QStringList linesAt(int width) const;
 

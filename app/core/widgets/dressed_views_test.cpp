@@ -24,11 +24,13 @@
 #include "core/cosmetics/frame_ahead.h"
 #include "core/cosmetics/plate_bakes.h"
 #include "core/cosmetics/profile_effect_layer.h"
+#include "core/images/instant_image.h"
 #include "core/models/websocket_response.h"
 #include "core/services/http_service.h"
 #include "core/services/testing/fake_id_token_source.h"
 #include "core/widgets/profile_card.h"
 #include "core/widgets/user_profile_avatar.h"
+#include "features/character/presentation/widgets/character_avatar.h"
 #include "libs/async/fake_clock.h"
 #include "libs/canvas/canvas_test_support.h"
 #include "libs/prefs/preferences.h"
@@ -125,6 +127,16 @@ TEST_F(DressedViewsTest, UnknownIdsLeaveThePlainAvatar) {
     DressedUserAvatar nobody(u""_s, u"Wren"_s, std::nullopt, AvatarSize::medium, true, nullptr, looks());
     EXPECT_FALSE(nobody.hasArt());
     EXPECT_EQ(avatar.size(), QSize(48, 48)) << "the avatar's box, whatever it wears";
+}
+
+TEST(UserProfileAvatarTest, AUserWithoutANameIsAU) {
+    UserProfileAvatar avatar(AvatarSize::medium);
+    avatar.setUser(QString(), std::nullopt);
+    const auto* face = avatar.findChild<CharacterAvatar*>();
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->avatar().name, u"U"_s);
+    avatar.setUser(u"Wren"_s, std::nullopt);
+    EXPECT_EQ(face->avatar().name, u"Wren"_s);
 }
 
 TEST_F(DressedViewsTest, ALookChangeDressesEveryViewOfThatUser) {

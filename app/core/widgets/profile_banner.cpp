@@ -7,6 +7,8 @@
 #include <QVariantAnimation>
 
 #include "core/images/app_images.h"
+#include "core/theme/theme_scope.h"
+#include "core/theme/toolkit_theme.h"
 #include "core/theme/zt_tokens.h"
 
 namespace zt {
@@ -118,7 +120,7 @@ void ProfileBanner::contentChanged() {
 // through the picture caches: the copy the profile warm-up decoded ahead, or any other banner
 // showing the same picture at the same size bucket, is shown at once.
 image_cache::ProviderPtr ProfileBanner::provider() const {
-    return AppImages::banner(*url_, requestWidth_ * framing().zoom);
+    return AppImages::banner(*url_, askedWidth());
 }
 
 void ProfileBanner::load() {
@@ -182,9 +184,13 @@ void ProfileBanner::paintContent(QPainter& painter, const QString& key, const QI
             box, tokens.colors.surfaceMuted.isValid() ? tokens.colors.surfaceMuted : tokens.colors.surface);
     } else if (key == QStringLiteral("fallback")) {
         if (!placeholder_) {
+            // Primary into the theme's tertiary (secondary for a theme without one).
+            const std::shared_ptr<const ToolkitTheme> theme = ThemeScope::of(this);
+            const QColor end =
+                theme && theme->scheme.tertiary.isValid() ? theme->scheme.tertiary : tokens.colors.secondary;
             QLinearGradient gradient(box.topLeft(), box.bottomRight());
             gradient.setColorAt(0, tokens.colors.primary);
-            gradient.setColorAt(1, tokens.colors.secondary);
+            gradient.setColorAt(1, end);
             painter.fillRect(box, gradient);
         }
     } else if (key == QStringLiteral("image")) {

@@ -46,6 +46,11 @@ public:
     void setPlaceholder(QWidget* placeholder);
     // The logical width the picture is asked for (340 everywhere).
     void setRequestWidth(double width) { requestWidth_ = width; }
+    // A width the picture is always asked for, whatever the zoom (the saved banner on the framing
+    // screen); none: the request width times the zoom.
+    void setFixedRequestWidth(std::optional<double> width) { fixedRequestWidth_ = width; }
+    // The logical width the picture is asked for now.
+    double askedWidth() const { return fixedRequestWidth_.value_or(requestWidth_ * framing().zoom); }
     void setPending(bool pending);
     void setFraming(const std::optional<BannerFraming>& framing);
     // Rounds the top corners (a banner at the top of a rounded card); 0: square.
@@ -81,6 +86,7 @@ private:
     double topRadius_ = 0;
     QPointer<QWidget> placeholder_;
     double requestWidth_ = 340;
+    std::optional<double> fixedRequestWidth_;
     bool pending_ = false;
     std::optional<BannerFraming> framing_;
     std::optional<QImage> image_;

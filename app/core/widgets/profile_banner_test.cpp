@@ -7,10 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QJsonDocument>
 #include <QPainter>
 
 #include "core/images/app_images.h"
 #include "core/images/images_test_support.h"
+#include "core/theme/theme_engine.h"
+#include "core/theme/theme_scope.h"
+#include "core/theme/toolkit_theme.h"
 #include "testing/support/test_support.h"
 
 namespace zt {
@@ -65,6 +70,30 @@ TEST(ProfileBannerTest, ContentKeysFollowTheState) {
     banner.setUrl(u"http://127.0.0.1:1/banner.png"_s);
     EXPECT_EQ(banner.contentKey(), u"banner:http://127.0.0.1:1/banner.png"_s);
     ASSERT_TRUE(testing::spinUntil([&] { return banner.contentKey() == u"fallback"_s; }));
+}
+
+// Without a picture the banner runs from the theme's primary colour into its tertiary one.
+TEST(ProfileBannerTest, TheFallbackRunsFromPrimaryIntoTertiary) {
+    QFile file(QStringLiteral(ZT_THEMES_DIR) + u"/zantux.json"_s);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::shared_ptr<const ToolkitTheme> theme =
+        ThemeEngine::build(ThemeSpec::fromJson(QJsonDocument::fromJson(file.readAll()).object()));
+    QWidget host;
+    ThemeScope::install(&host, theme);
+    auto* banner = new ProfileBanner(&host);
+    banner->resize(340, 120);
+    ASSERT_EQ(banner->contentKey(), u"fallback"_s);
+    const QImage shot = banner->grab().toImage();
+    // The bottom right corner under the shade of black at 0.35.
+    const auto shaded = [](const QColor& c) {
+        return QColor(int(c.red() * 0.65), int(c.green() * 0.65), int(c.blue() * 0.65));
+    };
+    const auto distance = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    const QColor corner = shot.pixelColor(shot.width() - 1, shot.height() - 1);
+    ASSERT_GT(distance(shaded(theme->scheme.tertiary), shaded(theme->scheme.secondary)), 30);
+    EXPECT_LT(distance(corner, shaded(theme->scheme.tertiary)), 16);
 }
 
 TEST(ProfileBannerTest, ThePictureComesThroughThePictureCaches) {

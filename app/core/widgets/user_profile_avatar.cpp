@@ -31,7 +31,8 @@ void UserProfileAvatar::resizeEvent(QResizeEvent* event) {
 
 void UserProfileAvatar::showFace() {
     CharacterAvatar::Inputs inputs;
-    inputs.name = name_;
+    // A user without a name still gets an initial and a colour of their own.
+    inputs.name = name_.isEmpty() ? QStringLiteral("U") : name_;
     inputs.imageUrl = picture_;
     inputs.radius = std::min(diameterOf(size_), double(std::min(width(), height()))) / 2;
     face_->setAvatar(inputs);  // unchanged inputs change nothing

@@ -155,6 +155,7 @@ void BannerFramingScreen::build() {
     banner_->setFraming(framing_);
     banner_->setImage(options_.image);
     if (!options_.image) {
+        banner_->setFixedRequestWidth(options_.fetchWidth);
         banner_->setUrl(options_.url);
     }
     banner_->setCursor(Qt::SizeAllCursor);

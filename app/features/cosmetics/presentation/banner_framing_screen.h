@@ -53,6 +53,9 @@ public:
     struct Options {
         std::optional<QImage> image;  // a picked picture
         std::optional<QString> url;   // else the saved banner's address
+        // The logical width the saved banner's picture is fetched at, whatever the zoom; none: the
+        // banner's own rule (340 times the zoom).
+        std::optional<double> fetchWidth;
         // Given the banner view, the card preview that holds it.
         std::function<QWidget*(QWidget* banner)> cardBuilder;
         QString confirmLabel;

@@ -150,6 +150,15 @@ TEST_F(CosmeticsScreensTest, TheDialogTotalsWhatIsMissingAndAnswersOnlyForUnlock
     EXPECT_EQ(unlock->text(), u"Unlock and save (50)"_s);
     // Every listed item shows its price, the owned one too.
     EXPECT_EQ(window_.findChildren<CreditPrice*>().size(), 2);
+    // The sparkle above the title is 32 across.
+    const GlyphIcon* sparkle = nullptr;
+    for (const GlyphIcon* icon : window_.findChildren<GlyphIcon*>()) {
+        if (icon->glyph() == Glyph::autoAwesomeOutline) {
+            sparkle = icon;
+        }
+    }
+    ASSERT_NE(sparkle, nullptr);
+    EXPECT_EQ(sparkle->sizeHint(), QSize(32, 32));
     unlock->click();
     ASSERT_TRUE(testing::spinUntil([&] { return asked->done; }));
     EXPECT_TRUE(*asked->value);
@@ -220,6 +229,21 @@ TEST_F(CosmeticsScreensTest, ARefusedUnlockEndsTheRunWithOneMessage) {
     stub_.state<fake::CosmeticsState>().offers = QJsonArray();  // nothing on sale: 404
     EXPECT_FALSE(testing::await(unlockCosmetics(page_, items({u"border.a"_s, u"border.b"_s}))));
     EXPECT_EQ(messages_, QStringList{u"Couldn't unlock it. Try again."_s});
+}
+
+TEST_F(CosmeticsScreensTest, TheNameFontSheetOpensAtThreeQuartersAndShrinksToFourTenths) {
+    NameStyling styling;
+    auto picked = testing::start(showNameFontPicker(page_, u"Kim"_s, {}, &styling));
+    auto* sheet = waitFor<QWidget>(u"name-fonts-sheet"_s);
+    ASSERT_NE(sheet, nullptr);
+    const auto* route = qobject_cast<const BottomSheetRoute*>(Route::of(sheet));
+    ASSERT_NE(route, nullptr);
+    EXPECT_EQ(route->options().heightFactor, 0.75);
+    EXPECT_EQ(route->options().minHeightFactor, 0.4);
+    EXPECT_EQ(route->options().maxHeightFactor, 0.75) << "the sheet does not expand";
+    EXPECT_TRUE(route->options().showDragHandle);
+    navigator_->pop();
+    ASSERT_TRUE(testing::spinUntil([&] { return picked->done; }));
 }
 
 TEST_F(CosmeticsScreensTest, TheNameFontSheetShowsWhatCanBePicked) {

@@ -556,6 +556,8 @@ QCoro::Task<void> CustomizeScreen::repositionBanner() {
     QPointer<CustomizeScreen> self(this);
     BannerFramingScreen::Options options;
     options.url = choices_.saved().bannerUrl;
+    // Fetched wide enough to frame it sharply at any zoom the page starts at.
+    options.fetchWidth = 680;
     options.cardBuilder = [self](QWidget* banner) -> QWidget* {
         return self ? self->card(banner, false) : banner;
     };

@@ -14,6 +14,7 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -34,6 +35,7 @@
 #include "core/theme/theme_scope.h"
 #include "core/utils/top_snackbar_view.h"
 #include "core/widgets/alert_dialog.h"
+#include "core/widgets/clamped_text.h"
 #include "core/widgets/profile_banner.h"
 #include "core/widgets/profile_card.h"
 #include "features/auth/domain/user.h"
@@ -358,6 +360,23 @@ TEST_F(CustomizeScreenTest, DecliningTheUnlockSavesNothing) {
     EXPECT_FALSE(screen->toBuy().has_value());
 }
 
+TEST_F(CustomizeScreenTest, TheCardPreviewsBioStopsAtFourLinesWithAnEllipsis) {
+    CustomizeScreen* screen = open();
+    ASSERT_NE(screen, nullptr);
+    auto* field = screen->findChild<QPlainTextEdit*>(u"customize-bio"_s);
+    ASSERT_NE(field, nullptr);
+    field->setPlainText(QString(u"A keeper of old maps and older stories. "_s).repeated(5).trimmed());
+    ClampedText* bio = nullptr;
+    ASSERT_TRUE(testing::spinUntil([&] {
+        bio = screen->findChild<ClampedText*>(u"customize-card-bio"_s);
+        return bio != nullptr;
+    }));
+    EXPECT_EQ(bio->maxLines(), 4);
+    const QStringList lines = bio->linesAt(292);
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines.last().endsWith(QChar(0x2026))) << lines.last().toStdString();
+}
+
 TEST_F(CustomizeScreenTest, SavingAnOwnedPickSendsOnlyItAndSaysSaved) {
     testing::await(shop_->unlock(u"border.sakura"_s));
     services_.confirmUnlock = [](QWidget*, QList<CosmeticItem>, CosmeticPreview) -> QCoro::Task<bool> {
@@ -451,6 +470,27 @@ TEST_F(CustomizeScreenTest, TheOwnAppearanceIsAdoptedWhileClean) {
     ASSERT_TRUE(testing::spinUntil([&] { return screen->choices().saved().border.has_value(); }));
     EXPECT_EQ(screen->choices().chosen(CosmeticKind::border), u"border.thornrose"_s);
     EXPECT_FALSE(screen->dirty());
+}
+
+TEST_F(CustomizeScreenTest, RepositioningFetchesTheSavedBannerAt680) {
+    stub_.state<fake::AppearanceState>().byUserId[u"me"_s] =
+        QJsonObject{{"banner_url"_L1, u"http://127.0.0.1:1/banner.png"_s}};
+    CustomizeScreen* screen = open();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(testing::spinUntil([&] { return screen->choices().saved().bannerUrl.has_value(); }));
+    auto moving = testing::start(screen->repositionBanner());
+    BannerFramingScreen* framing = nullptr;
+    ASSERT_TRUE(testing::spinUntil([&] {
+        framing = window_.findChild<BannerFramingScreen*>();
+        return framing != nullptr && framing->isVisible();
+    }));
+    auto* banner = framing->findChild<ProfileBanner*>(u"banner-framing-banner"_s);
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(banner->askedWidth(), 680);
+    framing->setZoom(2);
+    EXPECT_EQ(banner->askedWidth(), 680) << "whatever the zoom";
+    navigator_->pop();
+    ASSERT_TRUE(testing::spinUntil([&] { return moving->done; }));
 }
 
 TEST_F(CustomizeScreenTest, LeavingWhileDirtyAsksFirst) {

@@ -29,6 +29,7 @@
 #include "core/navigation/route.h"
 #include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
+#include "core/widgets/clamped_text.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/label_face.h"
 #include "core/widgets/new_feature_mark.h"
@@ -241,10 +242,10 @@ QWidget* CustomizeScreen::card(QWidget* banner, std::optional<bool> bannerHidden
             column->addWidget(followMadeText(label(texts.aboutMe(), t.colors.ink, 14, true, content),
                                              &AppLocalizations::aboutMe));
         }
-        QLabel* text = label(bio, t.colors.ink, 14, false, content);
-        text->setWordWrap(true);
+        // At most four lines, the last one cut with an ellipsis when the bio goes on.
+        auto* text = new ClampedText(bio, 4, 14, QFont::Normal, t.colors.ink, content);
+        text->setObjectName(QStringLiteral("customize-card-bio"));
         text->setAlignment(character_ ? Qt::AlignHCenter : Qt::AlignLeft);
-        text->setMaximumHeight(text->fontMetrics().lineSpacing() * 4 + 2);
         column->addWidget(text);
     }
     ProfileCard::Parts parts;

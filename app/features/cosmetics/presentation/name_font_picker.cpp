@@ -402,6 +402,9 @@ QCoro::Task<std::optional<NameChoice>> showNameFontPicker(QWidget* context, QStr
     const NameParts parts = styling->partsOf(name);
     BottomSheetOptions options;
     options.heightFactor = 0.75;
+    // Dragged by its handle it shrinks to 0.4 of the height, and never grows past where it opened.
+    options.minHeightFactor = 0.4;
+    options.maxHeightFactor = 0.75;
     options.scrollControlled = true;
     options.showDragHandle = true;
     const async::SharedResult<QVariant> shown = showAppBottomSheet(

@@ -81,7 +81,7 @@ QCoro::Task<bool> confirmUnlockToSave(QWidget* context, QList<CosmeticItem> item
             const AppLocalizations& l10n = AppLocalizations::of(context);
             auto* dialog = new AppAlertDialog;
             dialog->setObjectName(QStringLiteral("unlock-to-save"));
-            dialog->setIcon(Glyph::autoAwesomeOutline);
+            dialog->setIcon(Glyph::autoAwesomeOutline, 32);
             followTitle(dialog, &AppLocalizations::unlockToSaveTitle);
             auto* content = new QWidget;
             auto* column = new QVBoxLayout(content);

@@ -144,6 +144,10 @@ void CreditsPageFrame::setBody(QWidget* body) {
     column_->addWidget(body_, 1);
 }
 
+QLabel* bonusChip(const QString& text, QWidget* parent) {
+    return new BonusChip(text, parent);
+}
+
 void showPurchaseSuccessDialog(QWidget* context, const PurchaseResult& result) {
     const PurchaseResult shown = result;
     QPointer<QWidget> parent(context);

@@ -59,4 +59,7 @@ private:
 // The dialog after a paid purchase: the credits added, the bonus they include, the new balance.
 void showPurchaseSuccessDialog(QWidget* context, const PurchaseResult& result);
 
+// A rounded chip in the warning colour with its text in bold: the bonus of a pack and of a purchase.
+QLabel* bonusChip(const QString& text, QWidget* parent);
+
 }  // namespace zt

@@ -125,6 +125,20 @@ TEST_F(CreditsScreensTest, PacksShowTheirNumberChipAndTheFirstPurchaseRibbon) {
     EXPECT_TRUE(first->showsRibbon());
     EXPECT_EQ(card(screen, u"credits_300"_s)->chipText(), u"🎁 +30 bonus"_s);
     EXPECT_FALSE(card(screen, u"credits_300"_s)->showsRibbon());
+    {
+        // The bonus is a chip: a rounded patch of the warning colour behind its text.
+        auto* chip = first->findChild<QLabel*>(u"credits-pack-chip"_s);
+        ASSERT_NE(chip, nullptr);
+        const QString said = chip->text();
+        chip->setText(QString());  // the patch alone
+        QImage picture(chip->size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        chip->render(&picture, QPoint(), QRegion(), QWidget::RenderFlags());
+        chip->setText(said);
+        EXPECT_GT(picture.pixelColor(chip->width() / 2, chip->height() / 2).alpha(), 0)
+            << "a filled patch, not bare text";
+        EXPECT_EQ(picture.pixelColor(0, 0).alpha(), 0) << "rounded ends";
+    }
     EXPECT_EQ(first->findChild<QPushButton*>(u"credits-pack-buy"_s)->text(), u"$0.99"_s);
     EXPECT_TRUE(screen->findChild<QWidget*>(u"credits-buy-on-phone"_s) == nullptr);
 
@@ -302,6 +316,21 @@ TEST(TransactionTexts, KindsAmountsAndDescriptions) {
     EXPECT_EQ(unknown.label, u"lottery"_s);
     EXPECT_EQ(unknown.glyph, Glyph::receipt);
     EXPECT_EQ(unknown.tone, TransactionKind::Tone::muted);
+
+    // Kinds whose icon tells them apart from their neighbours in the list.
+    const std::pair<const char*, Glyph> icons[] = {
+        {"invite_reward", Glyph::groupAdd},
+        {"social_post", Glyph::campaign},
+        {"seats", Glyph::eventSeat},
+        {"character_slots", Glyph::peopleOutline},
+        {"image_slots", Glyph::photoLibraryOutline},
+        {"emoji_slots", Glyph::emojiEmotionsOutline},
+        {"animated_picture", Glyph::gifBoxOutline},
+    };
+    for (const auto& [type, glyph] : icons) {
+        SCOPED_TRACE(type);
+        EXPECT_EQ(transactionKindOf(QString::fromLatin1(type), *l10n).glyph, glyph);
+    }
 
     EXPECT_EQ(amountText(0, *l10n), u"Free"_s);
     EXPECT_EQ(amountText(-25, *l10n), u"-25"_s);

@@ -122,9 +122,11 @@ PackCard::PackCard(const CreditProduct& product, const QString& price, QWidget* 
         const QString chip = product.productId == "credits_100"_L1
                                  ? l10n.doubleBonusCredits(product.bonusCredits)
                                  : l10n.bonusCreditsLabel(product.bonusCredits);
-        QLabel* chipLabel = text(chip, this, tokens.colors.warning, 0.9, true, Qt::AlignLeft);
+        QLabel* chipLabel = bonusChip(chip, this);
         chipLabel->setObjectName(u"credits-pack-chip"_s);
-        chipLabel->setWordWrap(false);
+        QFont small = chipLabel->font();
+        small.setPointSizeF(small.pointSizeF() * 0.9);
+        chipLabel->setFont(small);
         chip_ = chipLabel;
         column->addWidget(chipLabel, 0, Qt::AlignLeft);
     }

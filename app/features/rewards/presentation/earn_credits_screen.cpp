@@ -20,6 +20,9 @@
 #include "core/navigation/navigator.h"
 #include "core/navigation/navigator_utils.h"
 #include "core/navigation/route.h"
+#include "core/theme/color_utils.h"
+#include "core/theme/theme_scope.h"
+#include "core/theme/toolkit_theme.h"
 #include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
 #include "core/utils/top_snackbar.h"
@@ -198,6 +201,20 @@ QCoro::Task<void> openShare(QPointer<QWidget> context, QString text,
 
 }  // namespace
 
+// The theme's tertiary container: the scheme names no such role, so it is made as the other
+// containers of the theme are, the tertiary colour faint over the surface; the primary container
+// for a theme without a tertiary colour.
+namespace {
+QColor tertiaryContainerOf(const QWidget* widget) {
+    const std::shared_ptr<const ToolkitTheme> theme = ThemeScope::of(widget);
+    const ZtTokens tokens = zt(widget);
+    if (theme && theme->scheme.tertiary.isValid()) {
+        return alphaBlend(withAlpha(theme->scheme.tertiary, 0.16), tokens.colors.surface);
+    }
+    return tokens.colors.primaryContainer;
+}
+}  // namespace
+
 // ---- DisclosureNote ----
 
 DisclosureNote::DisclosureNote(QWidget* parent) : QWidget(parent) {
@@ -206,7 +223,10 @@ DisclosureNote::DisclosureNote(QWidget* parent) : QWidget(parent) {
     const ZtTokens tokens = zt(parent ? parent : this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    QColor fill = tokens.colors.secondary;
+    // The secondary container, half see-through; a theme without one lends its secondary colour.
+    const std::shared_ptr<const ToolkitTheme> theme = ThemeScope::of(parent ? parent : this);
+    QColor fill = theme && theme->scheme.secondaryContainer.isValid() ? theme->scheme.secondaryContainer
+                                                                      : tokens.colors.secondary;
     fill.setAlphaF(0.5);
     layout->addWidget(notePanel(Glyph::campaign, 20, texts.earnPostDisclosure(), fill, this));
 }
@@ -366,7 +386,7 @@ void EarnCreditsScreen::rebuild() {
     auto* column = new QVBoxLayout(list);
     column->setContentsMargins(16, 16, 16, 24);
     column->setSpacing(16);
-    QColor noteFill = zt(this).colors.primaryContainer;
+    QColor noteFill = tertiaryContainerOf(this);
     noteFill.setAlphaF(0.6);
     RoundedPanel* note =
         notePanel(Glyph::hourglass, 20, AppLocalizations::of(this).earnTemporaryNote(), noteFill, list);

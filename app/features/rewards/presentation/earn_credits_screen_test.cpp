@@ -12,7 +12,9 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QFile>
 #include <QImageReader>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,7 +25,12 @@
 #include "core/services/credits_service.h"
 #include "core/services/http_service.h"
 #include "core/services/testing/fake_id_token_source.h"
+#include "core/theme/color_utils.h"
+#include "core/theme/theme_engine.h"
+#include "core/theme/theme_scope.h"
+#include "core/theme/toolkit_theme.h"
 #include "core/widgets/controls_test_support.h"
+#include "core/widgets/rounded_panel.h"
 #include "features/rewards/presentation/post_proof_sheet.h"
 #include "features/rewards/rewards_service.h"
 #include "libs/prefs/preferences.h"
@@ -113,6 +120,28 @@ protected:
     QStringList shared_;
     std::optional<QByteArray> picked_;
 };
+
+// The temporary note sits on the theme's tertiary container, apart from the disclosure note's
+// secondary one.
+TEST_F(EarnCreditsScreenTest, TheTemporaryNoteSitsOnTheTertiaryContainer) {
+    QFile file(QStringLiteral(ZT_THEMES_DIR) + u"/zantux.json"_s);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::shared_ptr<const ToolkitTheme> theme =
+        ThemeEngine::build(ThemeSpec::fromJson(QJsonDocument::fromJson(file.readAll()).object()));
+    ThemeScope::install(window_.window(), theme);
+    EarnCreditsScreen* screen = openScreen();
+    ASSERT_NE(screen, nullptr);
+    auto* note = part<RoundedPanel>(screen, u"earn-temporary-note"_s);
+    ASSERT_NE(note, nullptr);
+    const QColor expected =
+        alphaBlend(withAlpha(theme->scheme.tertiary, 0.16), theme->tokens->colors.surface);
+    EXPECT_EQ(note->fill().rgb(), expected.rgb());
+    EXPECT_NEAR(note->fill().alphaF(), 0.6, 0.01);
+    const auto* disclosure = part(screen, u"earn-post-disclosure"_s)->findChild<RoundedPanel*>();
+    ASSERT_NE(disclosure, nullptr);
+    EXPECT_NE(note->fill().rgb(), disclosure->fill().rgb()) << "the two notes are told apart";
+    ThemeScope::install(window_.window(), nullptr);
+}
 
 TEST_F(EarnCreditsScreenTest, TheInviteCardShowsFriendsAndSharesTheLink) {
     EarnCreditsScreen* screen = openScreen();
@@ -269,6 +298,24 @@ TEST_F(EarnCreditsScreenTest, RefusalsKeepOrCloseTheSheet) {
     ASSERT_TRUE(testing::spinUntil([&] { return used->done; }));
     EXPECT_FALSE(*used->value);
     EXPECT_EQ(window_.said().last(), u"You already sent a post for this platform this month."_s);
+}
+
+TEST(DisclosureNoteTest, SitsOnTheSecondaryContainerAtHalfOpacity) {
+    testing::ControlsWindow window;
+    QFile file(QStringLiteral(ZT_THEMES_DIR) + u"/zantux.json"_s);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::shared_ptr<const ToolkitTheme> theme =
+        ThemeEngine::build(ThemeSpec::fromJson(QJsonDocument::fromJson(file.readAll()).object()));
+    ASSERT_NE(theme->scheme.secondaryContainer.rgb(), theme->scheme.secondary.rgb());
+    ThemeScope::install(window.window(), theme);
+    auto* note = new DisclosureNote(window.home());
+    const auto* panel = note->findChild<RoundedPanel*>();
+    ASSERT_NE(panel, nullptr);
+    QColor expected = theme->scheme.secondaryContainer;
+    expected.setAlphaF(0.5);
+    EXPECT_EQ(panel->fill(), expected);
+    delete note;
+    ThemeScope::install(window.window(), nullptr);
 }
 
 TEST(ScreenshotJpegTest, PicturesBecomeJpegWithinTheirLimits) {

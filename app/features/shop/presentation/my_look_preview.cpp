@@ -46,6 +46,32 @@ QLabel* label(const QString& text, double pixelSize, QFont::Weight weight, const
     return l;
 }
 
+// The nameplate scene's panel: the theme's highest surface container at 35 % opacity, with the
+// theme's corners for 14. Painted from the theme in effect, so it follows a theme change.
+class BackdropPanel final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+    QColor fill() const {
+        const std::shared_ptr<const ToolkitTheme> theme = ThemeScope::of(this);
+        QColor colour = theme && theme->scheme.surfaceContainerHighest.isValid()
+                            ? theme->scheme.surfaceContainerHighest
+                            : zt(this).colors.surfaceMuted;
+        colour.setAlphaF(0.35);
+        return colour;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill());
+        const qreal r = zt(this).borderRadius(14);
+        painter.drawRoundedRect(QRectF(rect()), r, r);
+    }
+};
+
 // The card scene: the room the avatar stands in when the banner is hidden, then the card.
 class CardScene final : public QWidget {
 public:
@@ -174,6 +200,7 @@ QWidget* MyLookPreview::buildCard(const std::optional<ProfileAppearance>& appear
         column->addSpacing(6);
         auto* bio = new ClampedText(*appearance->bio, 3, 14, QFont::Normal, tokens.colors.ink, content);
         bio->setObjectName(u"shop-preview-bio"_s);
+        bio->setLineHeight(1.45);
         column->addWidget(bio);
     }
 
@@ -212,7 +239,7 @@ QWidget* MyLookPreview::buildBubbles() {
 }
 
 QWidget* MyLookPreview::buildBackdrop() {
-    auto* scene = new QWidget(this);
+    auto* scene = new BackdropPanel(this);
     scene->setObjectName(u"shop-preview-backdrop"_s);
     const ZtTokens tokens = zt(this);
     auto* row = new QWidget;

@@ -293,10 +293,15 @@ std::pair<QColor, QColor> ShopTag::colorsOf(ShopTone tone, const QWidget* contex
         return preferred.isValid() ? preferred : fallback;
     };
     switch (tone) {
-        case ShopTone::plain:
-            return {either(scheme.secondaryContainer, tokens.colors.secondary),
-                    scheme.secondaryContainer.isValid() ? scheme.onSecondaryContainer
-                                                        : tokens.colors.onSecondary};
+        case ShopTone::plain: {
+            // A theme whose secondary container is its primary one would give the "New" mark the
+            // look of the "Owned" one: the secondary colour then tells them apart.
+            const QColor owned = either(tokens.colors.primaryContainer, tokens.colors.primary);
+            if (scheme.secondaryContainer.isValid() && scheme.secondaryContainer != owned) {
+                return {scheme.secondaryContainer, scheme.onSecondaryContainer};
+            }
+            return {tokens.colors.secondary, tokens.colors.onSecondary};
+        }
         case ShopTone::season:
             return {tokens.colors.primary, tokens.colors.onPrimary};
         case ShopTone::owned:

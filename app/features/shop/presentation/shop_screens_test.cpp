@@ -32,6 +32,7 @@
 #include "core/theme/theme_engine.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/theme_test_support.h"
+#include "core/widgets/clamped_text.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/painted_list_model.h"
 #include "core/widgets/profile_banner.h"
@@ -61,6 +62,19 @@ namespace zt {
 namespace {
 
 using namespace Qt::Literals::StringLiterals;
+
+// The three tones of a shop tag never share their colours, also in a theme whose secondary
+// container is its primary container.
+TEST(ShopTagTest, NoTwoTonesShareAPair) {
+    QWidget host;
+    ThemeScope::install(&host, ThemeEngine::build(ThemeSpec::fromJson(testing::themeJson(u"t"_s))));
+    const auto plain = ShopTag::colorsOf(ShopTone::plain, &host);
+    const auto season = ShopTag::colorsOf(ShopTone::season, &host);
+    const auto owned = ShopTag::colorsOf(ShopTone::owned, &host);
+    EXPECT_NE(plain.first, season.first);
+    EXPECT_NE(plain.first, owned.first);
+    EXPECT_NE(season.first, owned.first);
+}
 
 TEST(ShopTextsTest, TileHeightDatesKindsAndTheUsersName) {
     EXPECT_NEAR(ShopTileSize::height(1.0), 185.4, 1e-9);
@@ -321,6 +335,12 @@ TEST_F(ShopScreensTest, TheLookPreviewsCardShowsTheUserInWhatIsGivenAlone) {
         }
         EXPECT_EQ(preview->findChild<QWidget*>(u"shop-preview-banner-picture"_s) != nullptr, c.bannerPicture);
         EXPECT_EQ(preview->findChild<QWidget*>(u"shop-preview-about"_s) != nullptr, c.about);
+        if (c.about) {
+            auto* bio = preview->findChild<ClampedText*>(u"shop-preview-bio"_s);
+            ASSERT_NE(bio, nullptr);
+            EXPECT_EQ(bio->maxLines(), 3);
+            EXPECT_EQ(bio->lineHeight(), 1.45);
+        }
         if (!c.banner) {
             // The avatar stands above the card, in the room left for it.
             EXPECT_LT(card->dressedAvatar()->geometry().top(), card->cardRect().top());
@@ -343,6 +363,22 @@ TEST_F(ShopScreensTest, TheLookPreviewsCardShowsTheUserInWhatIsGivenAlone) {
     preview->resize(natural / 2, preview->heightForWidth(natural / 2));
     EXPECT_NEAR(preview->cardScale(), 0.5, 0.01);
     EXPECT_LT(preview->heightForWidth(natural / 2), preview->heightForWidth(600) * 0.51);
+    delete preview;
+}
+
+// The nameplate scene stands on its own soft panel: the highest surface container at 35 %.
+TEST_F(ShopScreensTest, TheLookPreviewsNameplateSceneStandsOnASoftPanel) {
+    auto* preview = new MyLookPreview({}, LookFocus::backdrop, 420, page_);
+    preview->resize(420, preview->heightForWidth(420));
+    preview->show();
+    QWidget* scene = preview->findChild<QWidget*>(u"shop-preview-backdrop"_s);
+    ASSERT_NE(scene, nullptr);
+    QImage picture(scene->size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    scene->render(&picture, QPoint(), QRegion(), QWidget::RenderFlags());  // the scene alone
+    const QColor middle = picture.pixelColor(scene->width() / 2, scene->height() / 2);
+    EXPECT_NEAR(middle.alphaF(), 0.35, 0.02);
+    EXPECT_EQ(picture.pixelColor(0, 0).alpha(), 0) << "rounded corners";
     delete preview;
 }
 

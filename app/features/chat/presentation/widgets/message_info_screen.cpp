@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/layout/content_box.h"
 #include "core/navigation/navigator.h"
 #include "core/navigation/navigator_utils.h"
@@ -164,6 +165,9 @@ MessageInfoScreen::MessageInfoScreen(Message message, QString chatId, MessageInf
       sources_(sources),
       messages_(sources.messages) {
     setObjectName(QStringLiteral("message-info-screen"));
+    // The readers' dressed avatars and nameplates step together, about 30 times a second, and stand
+    // still while the list scrolls.
+    new CosmeticClockScope(this, 30);
     setAutoFillBackground(true);
     const AppLocalizations& l10n = AppLocalizations::of(this);
     const ZtTokens tokens = zt(this);

@@ -7,6 +7,7 @@
 
 #include <QLabel>
 
+#include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/widgets/controls_test_support.h"
 #include "core/widgets/dressed_views.h"
 #include "testing/support/test_support.h"
@@ -127,6 +128,8 @@ TEST(MessageInfoScreen, NobodyElseInTheChat) {
         testing::spinUntil([&] { return screen->findChild<QLabel*>(u"message-info-nobody"_s) != nullptr; }));
     EXPECT_EQ(screen->findChild<QLabel*>(u"message-info-nobody"_s)->text(),
               u"No one else is in this chat yet."_s);
+    // Its dressed rows step on the screen's own cosmetic clock.
+    EXPECT_NE(CosmeticClockScope::of(screen->findChild<QLabel*>(u"message-info-nobody"_s)), nullptr);
 }
 
 }  // namespace

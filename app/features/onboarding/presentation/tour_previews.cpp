@@ -6,7 +6,7 @@
 
 #include "core/widgets/glyphs.h"
 #include "features/chat/domain/message.h"
-#include "features/chat/presentation/widgets/message_presentation.h"
+#include "features/chat/presentation/widgets/conversation_cards.h"
 #include "features/onboarding/presentation/tour_stage.h"
 #include "features/world/domain/world_values.h"
 #include "l10n/app_localizations.h"
@@ -58,56 +58,21 @@ void narratorAvatar(TourCanvas& c, const QRectF& box) {
     paintGlyph(p, Glyph::menuBook, box.adjusted(8, 8, -8, -8), c.tokens.colors.primary);
 }
 
-// ---- the chat line look-alike ----
+// ---- the chat lines: the conversation's own sample message ----
 
 struct SampleMessage {
-    MessageType type;
-    QString speaker;
-    QString time;
+    TourMessage::Fields fields;
     std::function<void(TourCanvas&, const QRectF&)> avatar;
-    QString text;
-    bool own = false;
-    bool ai = false;
 };
 
 double messageHeight(TourCanvas& c, double width, const SampleMessage& m) {
-    const double bubbleWidth = width - 42 - 28;
-    return qMax(34.0, 10 + 16 + 4 + measureStory(c, bubbleWidth - 20, m.text, 12) + 10);
+    return TourMessage::heightFor(m.fields, width, c.base);
 }
 
 double paintMessage(TourCanvas& c, const QPointF& at, double width, const SampleMessage& m) {
-    QPainter& p = c.painter;
-    const double bubbleWidth = width - 42 - 28;
-    const double height = messageHeight(c, width, m);
-    const QRectF face = m.own ? QRectF(at.x() + width - 34, at.y(), 34, 34) : QRectF(at.x(), at.y(), 34, 34);
-    m.avatar(c, face);
-    const QRectF bubble = m.own ? QRectF(face.left() - 8 - bubbleWidth, at.y(), bubbleWidth, height)
-                                : QRectF(face.right() + 8, at.y(), bubbleWidth, height);
-    const QColor fill = MessagePresentation::typeColor(m.type, c.tokens, m.own);
-    const QColor ink = c.tokens.colors.bubbleInk;
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill);
-    p.drawRoundedRect(bubble, c.tokens.borderRadius(14), c.tokens.borderRadius(14));
-    p.restore();
-    const QFont nameFont = c.font(11, QFont::Bold);
-    const double nameWidth =
-        qMin(QFontMetricsF(nameFont).horizontalAdvance(m.speaker) + 2, bubble.width() - 90);
-    line(c, QRectF(bubble.left() + 10, bubble.top() + 8, nameWidth, 16), m.speaker, nameFont, ink);
-    const QString label = MessagePresentation::typeLabel(m.type, m.ai, &c.texts);
-    QColor tag = ink;
-    tag.setAlphaF(0.14);
-    QColor tagInk = ink;
-    tagInk.setAlphaF(0.8);
-    pill(c, QPointF(bubble.left() + 14 + nameWidth, bubble.top() + 9), 14, label, c.font(8.5, QFont::Bold),
-         tag, tagInk);
-    QColor muted = ink;
-    muted.setAlphaF(0.6);
-    line(c, QRectF(bubble.right() - 48, bubble.top() + 8, 38, 16), m.time, c.font(10), muted, Qt::AlignRight);
-    storyText(c, QPointF(bubble.left() + 10, bubble.top() + 28), bubble.width() - 20, m.text, ink,
-              m.type == MessageType::narrator, 12);
-    return height;
+    return TourMessage::paint(
+        c.painter, at, width, m.fields, [&c, &m](QPainter&, const QRectF& box) { m.avatar(c, box); },
+        c.tokens, c.texts, c.base);
 }
 
 auto pictureAvatar(const QString& asset) {
@@ -210,19 +175,19 @@ public:
     double paint(TourCanvas& c) const override {
         const ThemeColors& colors = c.tokens.colors;
         const QList<SampleMessage> messages = {
-            {MessageType::narrator, QStringLiteral("Theo"), QStringLiteral("21:04"),
-             [](TourCanvas& canvas, const QRectF& box) { narratorAvatar(canvas, box); },
-             c.texts.tourSampleNarrator()},
-            {MessageType::ic, QStringLiteral("Bram"), QStringLiteral("21:05"),
-             pictureAvatar(tour_assets::bram), c.texts.tourSampleBram()},
-            {MessageType::ic, QStringLiteral("Elara"), QStringLiteral("21:06"),
-             pictureAvatar(tour_assets::elara), c.texts.tourSampleElara(), true},
-            {MessageType::ooc, QStringLiteral("Mira"), QStringLiteral("21:06"),
+            {{MessageType::narrator, QStringLiteral("Theo"), QStringLiteral("21:04"),
+              c.texts.tourSampleNarrator()},
+             [](TourCanvas& canvas, const QRectF& box) { narratorAvatar(canvas, box); }},
+            {{MessageType::ic, QStringLiteral("Bram"), QStringLiteral("21:05"), c.texts.tourSampleBram()},
+             pictureAvatar(tour_assets::bram)},
+            {{MessageType::ic, QStringLiteral("Elara"), QStringLiteral("21:06"), c.texts.tourSampleElara(),
+              true},
+             pictureAvatar(tour_assets::elara)},
+            {{MessageType::ooc, QStringLiteral("Mira"), QStringLiteral("21:06"), c.texts.tourSampleMiraOoc()},
              [](TourCanvas& canvas, const QRectF& box) {
                  initial(canvas, box, QStringLiteral("Mira"),
-                         container(canvas.tokens, canvas.tokens.colors.success, 0.45));
-             },
-             c.texts.tourSampleMiraOoc()},
+                         container(canvas.tokens, canvas.tokens.colors.warning, 0.45));
+             }},
         };
         const double inner = W - 28;
         double contentHeight = 38 + 9;
@@ -460,13 +425,9 @@ class AiPreview final : public TourPreview {
 public:
     double paint(TourCanvas& c) const override {
         const ThemeColors& colors = c.tokens.colors;
-        const SampleMessage reply{MessageType::ic,
-                                  QStringLiteral("Bram"),
-                                  QStringLiteral("21:12"),
-                                  pictureAvatar(tour_assets::bram),
-                                  c.texts.tourSampleBramAi(),
-                                  false,
-                                  true};
+        const SampleMessage reply{{MessageType::ic, QStringLiteral("Bram"), QStringLiteral("21:12"),
+                                   c.texts.tourSampleBramAi(), false, true},
+                                  pictureAvatar(tour_assets::bram)};
         return steps(c, [&](int i, std::optional<QRectF> box) -> double {
             if (i == 1) {
                 if (box) {

@@ -89,17 +89,6 @@ void TourPicture::paint(TourCanvas& c, const QString& asset, const QRectF& box, 
 
 // ---- story text ----
 
-QList<StoryRun> storyRuns(const QString& text) {
-    QList<StoryRun> runs;
-    const QStringList pieces = text.split(QLatin1Char('*'));
-    for (qsizetype i = 0; i < pieces.size(); ++i) {
-        if (!pieces.at(i).isEmpty()) {
-            runs.append(StoryRun{pieces.at(i), i % 2 == 1});
-        }
-    }
-    return runs;
-}
-
 namespace tour_paint {
 
 namespace {
@@ -173,24 +162,6 @@ double layoutParagraph(TourCanvas& c, const QRectF& box, const QString& text, co
 
 }  // namespace
 
-double storyText(TourCanvas& c, const QPointF& at, double width, const QString& text, const QColor& colour,
-                 bool narrator, double pixelSize) {
-    QString shown;
-    QList<QTextLayout::FormatRange> formats;
-    for (const StoryRun& run : storyRuns(text)) {
-        if (run.italic || narrator) {
-            QTextLayout::FormatRange range;
-            range.start = int(shown.size());
-            range.length = int(run.text.size());
-            range.format.setFontItalic(true);
-            formats.append(range);
-        }
-        shown += run.text;
-    }
-    return layoutParagraph(c, QRectF(at, QSizeF(width, 10000)), shown, c.font(pixelSize), colour, formats, 0,
-                           1.35, Qt::AlignLeft);
-}
-
 double text(TourCanvas& c, const QRectF& box, const QString& value, const QFont& font, const QColor& colour,
             int maxLines, double lineHeight, Qt::Alignment align) {
     return layoutParagraph(c, box, value, font, colour, {}, maxLines, lineHeight, align);
@@ -200,14 +171,6 @@ double measure(TourCanvas& c, double width, const QString& value, const QFont& f
                double lineHeight) {
     return layoutParagraph(c, QRectF(0, 0, width, 10000), value, font, QColor(), {}, maxLines, lineHeight,
                            Qt::AlignLeft, false);
-}
-
-double measureStory(TourCanvas& c, double width, const QString& value, double pixelSize) {
-    QString shown;
-    for (const StoryRun& run : storyRuns(value)) {
-        shown += run.text;
-    }
-    return measure(c, width, shown, c.font(pixelSize), 0, 1.35);
 }
 
 void line(TourCanvas& c, const QRectF& box, const QString& value, const QFont& font, const QColor& colour,

@@ -67,30 +67,15 @@ struct TourPicture {
                       double cornerRadius = 0);
 };
 
-// A piece of story text: between a pair of asterisks is an action, shown in italics.
-struct StoryRun {
-    QString text;
-    bool italic = false;
-    bool operator==(const StoryRun&) const = default;
-};
-
-// The text split at every "*", empty pieces dropped, the pieces at odd positions italic (so an
-// unpaired last asterisk makes the rest italic). The asterisks are not shown.
-QList<StoryRun> storyRuns(const QString& text);
-
 // The painted pieces, each at a position in the 320-wide design; each answers the height it took.
 namespace tour_paint {
 
-// A paragraph in `colour` wrapping at `width`; `italicAll` for the narrator. Line height 1.35.
-double storyText(TourCanvas& c, const QPointF& at, double width, const QString& text, const QColor& colour,
-                 bool narrator, double pixelSize = 12);
 // Plain text wrapping at `width` (at most `maxLines`, the last one elided; 0: no limit).
 double text(TourCanvas& c, const QRectF& box, const QString& text, const QFont& font, const QColor& colour,
             int maxLines = 0, double lineHeight = 1.25, Qt::Alignment align = Qt::AlignLeft);
 // The height `text` would take at `width` (nothing is drawn).
 double measure(TourCanvas& c, double width, const QString& text, const QFont& font, int maxLines = 0,
                double lineHeight = 1.25);
-double measureStory(TourCanvas& c, double width, const QString& text, double pixelSize = 12);
 // One line, elided at the box's width, vertically centred in the box.
 void line(TourCanvas& c, const QRectF& box, const QString& text, const QFont& font, const QColor& colour,
           Qt::Alignment align = Qt::AlignLeft);

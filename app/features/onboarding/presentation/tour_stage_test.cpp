@@ -10,6 +10,7 @@
 #include <QPainter>
 
 #include "core/theme/theme_spec.h"
+#include "features/chat/presentation/widgets/conversation_cards.h"
 #include "features/onboarding/presentation/tour_previews.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localizations.h"
@@ -64,8 +65,9 @@ TEST(TourPictureTest, PicturesArePackaged) {
     }
 }
 
+// The tour's messages are the conversation's sample messages; their text is split the same way.
 TEST(StoryTextTest, AsterisksMarkActions) {
-    using Runs = QList<StoryRun>;
+    using Runs = QList<std::pair<QString, bool>>;
     struct Case {
         QString text;
         Runs runs;
@@ -79,7 +81,7 @@ TEST(StoryTextTest, AsterisksMarkActions) {
         {u"**"_s, {}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(storyRuns(c.text), c.runs) << c.text.toStdString();
+        EXPECT_EQ(TourMessage::storyPieces(c.text), c.runs) << c.text.toStdString();
     }
 }
 

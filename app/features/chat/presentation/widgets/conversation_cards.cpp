@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
+#include <QtMath>
 #include <algorithm>
 #include <vector>
 
@@ -120,54 +121,143 @@ QList<std::pair<QString, bool>> TourMessage::storyPieces(const QString& text) {
     return out;
 }
 
-TourMessage::TourMessage(Fields fields, QWidget* parent) : QWidget(parent), fields_(std::move(fields)) {}
+namespace {
 
-QSize TourMessage::sizeHint() const {
-    return QSize(360, 96);
+QFont sized(const QFont& base, double pixelSize, QFont::Weight weight = QFont::Normal) {
+    QFont f = base;
+    f.setPixelSize(qMax(1, qRound(pixelSize)));
+    f.setWeight(weight);
+    f.setItalic(false);
+    return f;
 }
 
-void TourMessage::paintEvent(QPaintEvent*) {
-    const ZtTokens tokens = zt(this);
-    QPainter painter(this);
+constexpr double kStoryPixels = 14;
+constexpr double kStoryLineHeight = 1.35;
+constexpr double kGap = 8;      // between the avatar and the column
+constexpr double kOuter = 5;    // above and below the whole message
+constexpr double kHeader = 16;  // the name, chip and time row
+constexpr double kBubbleTop = kOuter + kHeader + 4;
+
+// The story text with its italic pieces, laid out at `width` with a line height of 1.35.
+struct StoryLayout {
+    std::unique_ptr<QTextLayout> layout;
+    double width = 0;
+    double height = 0;
+};
+
+StoryLayout layStory(const TourMessage::Fields& fields, double width, const QFont& base) {
+    QString text;
+    QList<QTextLayout::FormatRange> formats;
+    const bool narrator = fields.type == MessageType::narrator;
+    for (const auto& [piece, italic] : TourMessage::storyPieces(fields.text)) {
+        QTextLayout::FormatRange r;
+        r.start = int(text.size());
+        r.length = int(piece.size());
+        r.format.setFontItalic(italic || narrator);
+        formats.append(r);
+        text += piece;
+    }
+    StoryLayout out;
+    out.layout = std::make_unique<QTextLayout>(text, sized(base, kStoryPixels));
+    out.layout->setFormats(formats);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    out.layout->setTextOption(option);
+    const double step = kStoryPixels * kStoryLineHeight;
+    out.layout->beginLayout();
+    for (;;) {
+        QTextLine line = out.layout->createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(std::max(1.0, width));
+        line.setPosition(QPointF(0, out.height + (step - line.height()) / 2));
+        out.height += step;
+        out.width = std::max(out.width, line.naturalTextWidth());
+    }
+    out.layout->endLayout();
+    return out;
+}
+
+// A rectangle with 16 px corners but `small` at the top corner on the avatar's side.
+QPainterPath bubblePath(const QRectF& r, bool smallTopRight) {
+    const double big = std::min({16.0, r.width() / 2, r.height() / 2});
+    const double small = std::min(4.0, big);
+    const double tl = smallTopRight ? big : small;
+    const double tr = smallTopRight ? small : big;
+    QPainterPath path;
+    path.moveTo(r.left() + tl, r.top());
+    path.lineTo(r.right() - tr, r.top());
+    path.arcTo(QRectF(r.right() - 2 * tr, r.top(), 2 * tr, 2 * tr), 90, -90);
+    path.lineTo(r.right(), r.bottom() - big);
+    path.arcTo(QRectF(r.right() - 2 * big, r.bottom() - 2 * big, 2 * big, 2 * big), 0, -90);
+    path.lineTo(r.left() + big, r.bottom());
+    path.arcTo(QRectF(r.left(), r.bottom() - 2 * big, 2 * big, 2 * big), 270, -90);
+    path.lineTo(r.left(), r.top() + tl);
+    path.arcTo(QRectF(r.left(), r.top(), 2 * tl, 2 * tl), 180, -90);
+    path.closeSubpath();
+    return path;
+}
+
+double columnWidth(double width) {
+    return std::max(24.0, width - TourMessage::kAvatarSize - kGap);
+}
+
+}  // namespace
+
+double TourMessage::heightFor(const Fields& fields, double width, const QFont& base) {
+    const StoryLayout story = layStory(fields, columnWidth(width) - 24, base);
+    return kOuter + std::max(kAvatarSize, kBubbleTop - kOuter + story.height + 18) + kOuter;
+}
+
+double TourMessage::paint(QPainter& painter, const QPointF& at, double width, const Fields& fields,
+                          const AvatarPainter& avatar, const ZtTokens& tokens, const AppLocalizations& l10n,
+                          const QFont& base) {
+    const bool own = fields.isCurrentUser;
+    const double column = columnWidth(width);
+    const double columnLeft = own ? at.x() : at.x() + kAvatarSize + kGap;
+    const StoryLayout story = layStory(fields, column - 24, base);
+    const double height = kOuter + std::max(kAvatarSize, kBubbleTop - kOuter + story.height + 18) + kOuter;
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const bool own = fields_.isCurrentUser;
-    const QString label =
-        MessagePresentation::typeLabel(fields_.type, fields_.isAi, &AppLocalizations::of(this));
-    QFont nameFont;
-    nameFont.setPixelSize(12);
-    nameFont.setBold(true);
-    QFont small;
-    small.setPixelSize(10);
-    small.setBold(true);
-    QFont timeFont;
-    timeFont.setPixelSize(11);
-    // Header: name, chip, time (reversed for the user's own).
-    const double chipW = QFontMetricsF(small).horizontalAdvance(label) + 12;
-    const double nameW = QFontMetricsF(nameFont).horizontalAdvance(fields_.name);
-    const double timeW = QFontMetricsF(timeFont).horizontalAdvance(fields_.time);
-    const double total = nameW + 6 + chipW + 6 + timeW;
-    double x = own ? width() - total : 0;
+    if (avatar) {
+        const double faceLeft = own ? at.x() + width - kAvatarSize : at.x();
+        avatar(painter, QRectF(faceLeft, at.y() + kOuter, kAvatarSize, kAvatarSize));
+    }
+    const QString label = MessagePresentation::typeLabel(fields.type, fields.isAi, &l10n);
+    const QFont nameFont = sized(base, 12, QFont::Bold);
+    const QFont chipFont = sized(base, 10, QFont::Bold);
+    const QFont timeFont = sized(base, 11);
+    // Header: name, chip, time; the user's own reads the other way round, aligned to the end.
+    const double chipW = QFontMetricsF(chipFont).horizontalAdvance(label) + 12;
+    const double chipH = QFontMetricsF(chipFont).height() + 2;
+    const double timeW = QFontMetricsF(timeFont).horizontalAdvance(fields.time) + 1;
+    const double nameW = std::max(0.0, std::min(QFontMetricsF(nameFont).horizontalAdvance(fields.name) + 1,
+                                                column - chipW - timeW - 12));
+    const double headerTop = at.y() + kOuter;
+    double x = own ? columnLeft + column - (nameW + 6 + chipW + 6 + timeW) : columnLeft;
     auto drawName = [&] {
         painter.setFont(nameFont);
         painter.setPen(tokens.colors.ink);
-        painter.drawText(QRectF(x, 5, nameW + 1, 16), Qt::AlignVCenter, fields_.name);
+        const QString shown = QFontMetricsF(nameFont).elidedText(fields.name, Qt::ElideRight, nameW);
+        painter.drawText(QRectF(x, headerTop, nameW, kHeader), Qt::AlignVCenter, shown);
         x += nameW + 6;
     };
     auto drawChip = [&] {
         QColor back = tokens.colors.primary;
         back.setAlphaF(0.12);
+        const QRectF chip(x, headerTop + (kHeader - chipH) / 2, chipW, chipH);
         painter.setPen(Qt::NoPen);
         painter.setBrush(back);
-        painter.drawRoundedRect(QRectF(x, 6, chipW, 14), 6, 6);
-        painter.setFont(small);
+        painter.drawRoundedRect(chip, 6, 6);
+        painter.setFont(chipFont);
         painter.setPen(tokens.colors.primary);
-        painter.drawText(QRectF(x, 6, chipW, 14), Qt::AlignCenter, label);
+        painter.drawText(chip, Qt::AlignCenter, label);
         x += chipW + 6;
     };
     auto drawTime = [&] {
         painter.setFont(timeFont);
         painter.setPen(tokens.colors.inkMuted);
-        painter.drawText(QRectF(x, 5, timeW + 1, 16), Qt::AlignVCenter, fields_.time);
+        painter.drawText(QRectF(x, headerTop, timeW, kHeader), Qt::AlignVCenter, fields.time);
         x += timeW + 6;
     };
     if (own) {
@@ -179,34 +269,35 @@ void TourMessage::paintEvent(QPaintEvent*) {
         drawChip();
         drawTime();
     }
-    // Bubble: 16 px corners but 4 at the top corner beside the avatar.
-    QString text;
-    QList<QTextLayout::FormatRange> formats;
-    const bool narrator = fields_.type == MessageType::narrator;
-    for (const auto& [piece, italic] : storyPieces(fields_.text)) {
-        QTextLayout::FormatRange r;
-        r.start = int(text.size());
-        r.length = int(piece.size());
-        r.format.setFontItalic(italic || narrator);
-        formats.append(r);
-        text += piece;
-    }
-    QTextLayout layout(text, bodyFont());
-    layout.setFormats(formats);
-    const double maxText = width() * 0.8 - 24;
-    const double h = wrapAt(layout, maxText);
-    double w = 0;
-    for (int i = 0; i < layout.lineCount(); ++i)
-        w = std::max(w, layout.lineAt(i).naturalTextWidth());
-    const QRectF bubble(own ? width() - w - 24 : 0, 25, w + 24, h + 18);
+    const double bubbleW = story.width + 24;
+    const QRectF bubble(own ? columnLeft + column - bubbleW : columnLeft, at.y() + kBubbleTop, bubbleW,
+                        story.height + 18);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(MessagePresentation::typeColor(fields_.type, tokens, own));
-    painter.drawRoundedRect(bubble, 16, 16);
-    painter.drawRect(own ? QRectF(bubble.right() - 16, bubble.top(), 16, 16)
-                         : QRectF(bubble.left(), bubble.top(), 16, 16));
-    painter.setBrush(MessagePresentation::typeColor(fields_.type, tokens, own));
-    painter.setPen(own ? tokens.colors.onPrimaryContainer : tokens.colors.bubbleInk);
-    layout.draw(&painter, bubble.topLeft() + QPointF(12, 9));
+    painter.setBrush(MessagePresentation::typeColor(fields.type, tokens, own));
+    painter.drawPath(bubblePath(bubble, own));
+    QColor ink = tokens.colors.bubbleInk;
+    if (own)
+        ink = tokens.colors.onPrimaryContainer.isValid() ? tokens.colors.onPrimaryContainer
+                                                         : tokens.colors.onPrimary;
+    painter.setPen(ink);
+    story.layout->draw(&painter, bubble.topLeft() + QPointF(12, 9));
+    painter.restore();
+    return height;
+}
+
+TourMessage::TourMessage(Fields fields, QWidget* parent) : QWidget(parent), fields_(std::move(fields)) {}
+
+QSize TourMessage::sizeHint() const {
+    return QSize(360, qCeil(heightFor(fields_, 360, font())));
+}
+
+int TourMessage::heightForWidth(int width) const {
+    return qCeil(heightFor(fields_, width, font()));
+}
+
+void TourMessage::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paint(painter, QPointF(0, 0), width(), fields_, {}, zt(this), AppLocalizations::of(this), font());
 }
 
 }  // namespace zt

@@ -18,7 +18,9 @@
 
 #include "features/chat/domain/message.h"
 
+class QFont;
 class QPainter;
+class QPointF;
 class QRectF;
 
 namespace zt {
@@ -63,9 +65,12 @@ private:
     QString text_;
 };
 
+// The simplified message of the first-run tour's sample conversations. The tour paints its previews
+// as still pictures, so the drawing is static (`paint`); the widget shows the same drawing.
 class TourMessage : public QWidget {
     Q_OBJECT
 public:
+    static constexpr double kAvatarSize = 34;
     struct Fields {
         MessageType type = MessageType::ic;
         QString name;
@@ -77,9 +82,20 @@ public:
     // The story text's pieces: split at "*", pieces at odd places italic, empty pieces dropped.
     static QList<std::pair<QString, bool>> storyPieces(const QString& text);
 
+    // Draws the 34 px face beside the message; none leaves the place empty.
+    using AvatarPainter = std::function<void(QPainter&, const QRectF&)>;
+    // The message's height at `width` (avatar included), its text in `base`'s family.
+    static double heightFor(const Fields& fields, double width, const QFont& base);
+    // Paints the message at `at`, `width` wide; answers its height.
+    static double paint(QPainter& painter, const QPointF& at, double width, const Fields& fields,
+                        const AvatarPainter& avatar, const ZtTokens& tokens, const AppLocalizations& l10n,
+                        const QFont& base);
+
     explicit TourMessage(Fields fields, QWidget* parent = nullptr);
     const Fields& fields() const { return fields_; }
     QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

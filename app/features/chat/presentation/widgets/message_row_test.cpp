@@ -423,6 +423,35 @@ TEST(ConversationCardsTest, StoryPiecesJoinRequestsAndSafetyTexts) {
     EXPECT_TRUE(SafetyWarningCard::textFor(*l10n, SafetyWarning::selling).contains(u"buying or selling"_s));
 }
 
+// The tour's sample message: its face beside the column (left for others, right for the user's own),
+// the painted height the measured one, and the bubble on the face's side.
+TEST(ConversationCardsTest, TourMessagePaintsItsFaceAndBubbleOnTheSpeakersSide) {
+    QWidget host;
+    new LocalizationScope(u"en", &host);
+    const auto l10n = lookupAppLocalizations(u"en");
+    const ZtTokens tokens = zt(&host);
+    for (const bool own : {false, true}) {
+        const TourMessage::Fields fields{MessageType::ic, u"Bram"_s, u"21:05"_s,
+                                         u"*sets down two mugs* This storm won't pass before morning."_s,
+                                         own};
+        QImage image(320, 200, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        QRectF face;
+        const double height = TourMessage::paint(
+            painter, QPointF(0, 0), 320, fields, [&](QPainter&, const QRectF& box) { face = box; }, tokens,
+            *l10n, QFont());
+        painter.end();
+        EXPECT_EQ(face.size(), QSizeF(34, 34));
+        EXPECT_EQ(face.left(), own ? 320 - 34 : 0) << own;
+        EXPECT_DOUBLE_EQ(height, TourMessage::heightFor(fields, 320, QFont()));
+        // The bubble starts under the header row, 8 px beyond the face, on the face's side.
+        const QColor fill = MessagePresentation::typeColor(MessageType::ic, tokens, own);
+        const int x = own ? 320 - 34 - 8 - 6 : 34 + 8 + 6;
+        EXPECT_EQ(image.pixelColor(x, 36).rgb(), fill.rgb()) << own;
+    }
+}
+
 // A row laid out by the kind, for its boxes.
 class MessageRowKindTest : public ::testing::Test {
 protected:

@@ -242,7 +242,8 @@ public:
     int hitTest(const PaintedRow& row, const PaintedRowLayout& layout, QPointF local) const override;
     // A coin flip is one node for assistive technology: the tag, the result word and the label read
     // as one, its texts not apart.
-    QList<AccessiblePart> accessibleParts(const PaintedRow& row, const PaintedRowLayout& layout) const override;
+    QList<AccessiblePart> accessibleParts(const PaintedRow& row,
+                                          const PaintedRowLayout& layout) const override;
     // A hand over what a tap opens: links, mentions, avatars of someone, chips, pictures, the badge.
     std::optional<Qt::CursorShape> cursorAt(const PaintedRow& row, const PaintedRowLayout& layout,
                                             QPointF local) const override;
@@ -284,6 +285,9 @@ public:
 
     // The live state of rows: only these motion keys keep theirs.
     void keepOnly(const QSet<QString>& motionKeys) const;
+    // The decorated bubbles' images: only these motion keys (the rows near the viewport) keep theirs;
+    // a row that comes back draws its still again.
+    void keepBubblesOnly(const QSet<QString>& motionKeys) const;
     // The bubble and what is in it, alone (the hold menu's lifted picture).
     void paintBubble(QPainter& painter, const PaintedRow& row, const PaintedRowLayout& layout,
                      const RowPaintContext& context) const;

@@ -21,6 +21,7 @@
 #include "core/platform/google_services.h"
 #include "core/services/auth/social_auth_service.h"
 #include "core/storage/preferences_store.h"
+#include "core/widgets/app_icon_image.h"
 #include "features/chat/domain/remembered_switches.h"
 #include "features/onboarding/onboarding_services.h"
 #include "features/shop/commerce_services.h"
@@ -157,6 +158,8 @@ void uninstallPrintHook() {
 
 QCoro::Task<void> main(StartContext context) {
     installPrintHook();
+    // The first start's sign-in page shows the icon: its decode runs beside the start.
+    AppIconImage::preload();
     QPointer<QWidget> view = context.view;
     QString step = QStringLiteral("environment");
     bool reporting = false;

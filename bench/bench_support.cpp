@@ -5,13 +5,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <string>
 #include <utility>
 
 namespace zt::bench {
 
 namespace {
 
-// The console report as usual, keeping each case's mean time per iteration.
+// The console report as usual, keeping each repetition's time per iteration of every case.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     // Plain text: colour codes would stick to the ratio line that scripts read.
@@ -22,34 +23,89 @@ public:
             if (run.run_type != Run::RT_Iteration || run.error_occurred) {
                 continue;
             }
-            auto& [total, count] = times_[run.run_name.function_name];
             // The adjusted time is in the run's unit; the multiplier is that unit per second.
-            total += run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            ++count;
+            times_[run.run_name.function_name].push_back(run.GetAdjustedRealTime() /
+                                                         benchmark::GetTimeUnitMultiplier(run.time_unit));
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
-    bool meanSeconds(const std::string& name, double* seconds) const {
+    // The median seconds per iteration of a case over its repetitions.
+    bool seconds(const std::string& name, Repeated* out) const {
         auto it = times_.find(name);
-        if (it == times_.end() || it->second.second == 0) {
+        if (it == times_.end() || it->second.empty()) {
             return false;
         }
-        *seconds = it->second.first / it->second.second;
+        *out = repeated(it->second);
         return true;
     }
 
 private:
-    std::map<std::string, std::pair<double, int>> times_;
+    std::map<std::string, std::vector<double>> times_;
 };
 
 struct Measured {
     double ratio;
     std::string name;
     double seconds;
+    Repeated spread;
 };
 
+// The command line with the default count of repetitions added when it names none.
+struct RepeatedArguments {
+    RepeatedArguments(int argc, char** argv) {
+        bool named = false;
+        for (int i = 0; i < argc; ++i) {
+            named |= std::string(argv[i]).starts_with("--benchmark_repetitions");
+            pointers.push_back(argv[i]);
+        }
+        if (!named) {
+            pointers.push_back(flag.data());
+        }
+        count = int(pointers.size());
+        pointers.push_back(nullptr);
+    }
+    std::string flag = "--benchmark_repetitions=" + std::to_string(kRepetitions);
+    std::vector<char*> pointers;
+    int count = 0;
+};
+
+// Runs every registered case, repeated, and keeps their times in `reporter`.
+void runRepeated(int argc, char** argv, RatioReporter& reporter) {
+    RepeatedArguments arguments(argc, argv);
+    benchmark::Initialize(&arguments.count, arguments.pointers.data());
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    std::fflush(stdout);
+}
+
+// The ratio of the medians of `measured` and `baseline`; false (with a message) when one did not run.
+bool ratioOf(const RatioReporter& reporter, const std::string& measured, const std::string& baseline,
+             Measured* out) {
+    Repeated ours;
+    Repeated floor;
+    if (!reporter.seconds(measured, &ours) || !reporter.seconds(baseline, &floor) || floor.median <= 0) {
+        std::fprintf(stderr, "%s or %s did not run\n", measured.c_str(), baseline.c_str());
+        return false;
+    }
+    *out = Measured{ours.median / floor.median, measured + "/" + baseline, ours.median, ours};
+    return true;
+}
+
 }  // namespace
+
+Repeated repeated(std::vector<double> values) {
+    Repeated out;
+    out.runs = int(values.size());
+    if (values.empty()) {
+        return out;
+    }
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    out.median = n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    out.spread = out.median > 0 ? (values.back() - values.front()) / out.median : 0;
+    return out;
+}
 
 void printRatio(const std::string& name, double ratio, double seconds) {
     if (!name.empty()) {
@@ -58,47 +114,50 @@ void printRatio(const std::string& name, double ratio, double seconds) {
     std::printf("ratio=%.3f time=%.4gms\n", ratio, seconds * 1e3);
 }
 
+void printRatio(const std::string& name, double ratio, double seconds, const Repeated& spreadOf) {
+    if (!name.empty()) {
+        std::printf("%s ", name.c_str());
+    }
+    std::printf("ratio=%.3f time=%.4gms spread=%.1f%% runs=%d\n", ratio, seconds * 1e3, spreadOf.spread * 100,
+                spreadOf.runs);
+}
+
+void printMeasured(const std::string& name, const std::vector<double>& measuredMs,
+                   const std::vector<double>& baselineMs) {
+    const Repeated ours = repeated(measuredMs);
+    const Repeated floor = repeated(baselineMs);
+    printRatio(name, floor.median > 0 ? ours.median / floor.median : 0, ours.median / 1e3, ours);
+}
+
+void printInfo(const std::string& name, double value, const std::string& unit) {
+    std::printf("%s info=%.4g%s\n", name.c_str(), value, unit.c_str());
+}
+
 int runWithRatio(int argc, char** argv, const std::string& measured, const std::string& baseline) {
-    benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    double measuredSeconds = 0;
-    double baselineSeconds = 0;
-    if (!reporter.meanSeconds(measured, &measuredSeconds) ||
-        !reporter.meanSeconds(baseline, &baselineSeconds) || baselineSeconds <= 0) {
-        std::fprintf(stderr, "%s or %s did not run\n", measured.c_str(), baseline.c_str());
+    runRepeated(argc, argv, reporter);
+    Measured m;
+    if (!ratioOf(reporter, measured, baseline, &m)) {
         return 1;
     }
-    std::fflush(stdout);
-    printRatio("", measuredSeconds / baselineSeconds, measuredSeconds);
+    printRatio("", m.ratio, m.seconds, m.spread);
     return 0;
 }
 
 int runWithRatios(int argc, char** argv, const std::vector<std::pair<std::string, std::string>>& pairs) {
-    benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    std::fflush(stdout);
-    double last = 0;
-    double lastSeconds = 0;
-    for (const auto& [measured, baseline] : pairs) {
-        double measuredSeconds = 0;
-        double baselineSeconds = 0;
-        if (!reporter.meanSeconds(measured, &measuredSeconds) ||
-            !reporter.meanSeconds(baseline, &baselineSeconds) || baselineSeconds <= 0) {
-            std::fprintf(stderr, "%s or %s did not run\n", measured.c_str(), baseline.c_str());
-            return 1;
-        }
-        last = measuredSeconds / baselineSeconds;
-        lastSeconds = measuredSeconds;
-        printRatio(measured + "/" + baseline, last, measuredSeconds);
-    }
+    runRepeated(argc, argv, reporter);
     if (pairs.empty()) {
         return 1;
     }
-    printRatio("", last, lastSeconds);
+    Measured m;
+    for (const auto& [measured, baseline] : pairs) {
+        if (!ratioOf(reporter, measured, baseline, &m)) {
+            return 1;
+        }
+        printRatio(m.name, m.ratio, m.seconds, m.spread);
+    }
+    printRatio("", m.ratio, m.seconds, m.spread);
     return 0;
 }
 
@@ -110,22 +169,16 @@ int runWithRatiosSlowestLast(int argc, char** argv,
 int runWithRatiosRankedLast(int argc, char** argv,
                             const std::vector<std::pair<std::string, std::string>>& leading,
                             const std::vector<std::pair<std::string, std::string>>& ranked) {
-    benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    std::fflush(stdout);
+    runRepeated(argc, argv, reporter);
     auto ratiosOf = [&reporter](const std::vector<std::pair<std::string, std::string>>& pairs,
                                 std::vector<Measured>* out) {
         for (const auto& [measured, baseline] : pairs) {
-            double measuredSeconds = 0;
-            double baselineSeconds = 0;
-            if (!reporter.meanSeconds(measured, &measuredSeconds) ||
-                !reporter.meanSeconds(baseline, &baselineSeconds) || baselineSeconds <= 0) {
-                std::fprintf(stderr, "%s or %s did not run\n", measured.c_str(), baseline.c_str());
+            Measured m;
+            if (!ratioOf(reporter, measured, baseline, &m)) {
                 return false;
             }
-            out->push_back({measuredSeconds / baselineSeconds, measured + "/" + baseline, measuredSeconds});
+            out->push_back(m);
         }
         return true;
     };
@@ -141,12 +194,12 @@ int runWithRatiosRankedLast(int argc, char** argv,
     std::stable_sort(ratios.begin(), ratios.end(),
                      [](const Measured& a, const Measured& b) { return a.ratio < b.ratio; });
     for (const Measured& m : first) {
-        printRatio(m.name, m.ratio, m.seconds);
+        printRatio(m.name, m.ratio, m.seconds, m.spread);
     }
     for (const Measured& m : ratios) {
-        printRatio(m.name, m.ratio, m.seconds);
+        printRatio(m.name, m.ratio, m.seconds, m.spread);
     }
-    printRatio("", ratios.back().ratio, ratios.back().seconds);
+    printRatio("", ratios.back().ratio, ratios.back().seconds, ratios.back().spread);
     return 0;
 }
 

@@ -3,6 +3,12 @@
 // time of one case divided by the time of its baseline, both measured in the same run, and the
 // measured case's own time per iteration ("ratio=0.812 time=3.25ms"): ratios hold across machines,
 // the times are what a frame budget is written in.
+//
+// Every case is repeated (kRepetitions times unless the command line names another count with
+// --benchmark_repetitions): a figure is the median of the repetitions, and the line carries the
+// spread of the measured case's repetitions, (slowest - fastest) / median, and their count
+// ("ratio=0.812 time=3.25ms spread=4.1% runs=5"). Programs that time their own loops print the same
+// form through printMeasured().
 
 #include <string>
 #include <utility>
@@ -10,8 +16,26 @@
 
 namespace zt::bench {
 
+inline constexpr int kRepetitions = 5;
+
+// The median and the spread of repeated measurements (the spread as a fraction of the median).
+struct Repeated {
+    double median = 0;
+    double spread = 0;
+    int runs = 0;
+};
+Repeated repeated(std::vector<double> values);
+
 // Prints "<name> ratio=<ratio> time=<seconds in ms>ms" (without a name: "ratio=…", the last line).
 void printRatio(const std::string& name, double ratio, double seconds);
+// The same with the spread and count of the repetitions behind it.
+void printRatio(const std::string& name, double ratio, double seconds, const Repeated& spreadOf);
+// For programs that repeat their own measurement: the ratio of the medians of `measured` to
+// `baseline` (any one unit), with `measured`'s median in milliseconds and its spread.
+void printMeasured(const std::string& name, const std::vector<double>& measuredMs,
+                   const std::vector<double>& baselineMs);
+// An informational figure: printed for the reader, held by no line ("<name> info=<value><unit>").
+void printInfo(const std::string& name, double value, const std::string& unit);
 
 // Runs every registered benchmark (command-line filters apply), then prints the ratio of the mean
 // real time per iteration of `measured` to that of `baseline`. Returns the exit code (1 when either

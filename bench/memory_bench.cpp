@@ -3,14 +3,17 @@
 //    25 with two channels, shown open, ten in each of 40 folders) at 900 px, laid out and painted,
 //    then scrolled from top to bottom;
 //  - a chat of 10,000 messages at 600 px, scrolled from the newest to the oldest a viewport at a
-//    time, painting every step.
+//    time, painting every step, plain and then dressed: its three people wear a border, a bubble and
+//    a nameplate each (animated ones), so the cosmetic caches fill as a dressed chat fills them.
+// The cosmetic caches' bytes are printed beside each figure (the byte-capped caches of still art,
+// still decorations, art animations and decoded art pictures, and the rows' decorated bubbles).
 // The floor is the process's resident memory with the application object made and nothing else.
 // The program first starts itself again with its own files dropped from the page cache (see
 // restartFromDisk), so its figures are those of the client started from disk, not of one just linked;
 // with ZT_MEMORY_BENCH_FROM_DISK set (to anything) it is measured as it starts, for a tool that does
 // not follow the restart (a heap profiler run without following children).
 // Prints, for each, "<name> mib=<resident MiB>" with the caches' bytes beside it, "<name> ratio=" of
-// its resident memory to the floor, and last "ratio=" of the chat.
+// its resident memory to the floor, and last "ratio=" of the dressed chat.
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -20,6 +23,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <cstdio>
 #include <cstdlib>
@@ -29,9 +33,16 @@
 #include <vector>
 
 #include "bench/message_list_bench_support.h"
+#include "core/cosmetics/appearance_service.h"
+#include "core/cosmetics/art_animations.h"
+#include "core/cosmetics/art_pictures.h"
 #include "core/cosmetics/borders_sets/still_art.h"
+#include "core/cosmetics/cosmetics_catalog.h"
 #include "core/cosmetics/decoration_pass.h"
+#include "core/models/websocket_response.h"
 #include "core/services/chat_channels_open.h"
+#include "core/services/http_service.h"
+#include "core/services/testing/fake_id_token_source.h"
 #include "core/widgets/painted_list.h"
 #include "features/chat/domain/feature_switches.h"
 #include "features/chat/presentation/widgets/message_list_view.h"
@@ -39,7 +50,9 @@
 #include "features/chat_list/presentation/chat_list_rows.h"
 #include "l10n/localizations.h"
 #include "libs/async/clock.h"
+#include "libs/async/fake_clock.h"
 #include "libs/image_cache/image_pipeline.h"
+#include "libs/prefs/preferences.h"
 
 namespace {
 
@@ -122,15 +135,64 @@ long residentKb() {
     return -1;
 }
 
-void report(const char* name, long floorKb) {
+void report(const char* name, long floorKb, qint64 bubbleBytes = 0) {
     const long rss = residentKb();
-    std::printf("%s mib=%.1f picture_cache_bytes=%lld still_art_bytes=%lld still_decoration_bytes=%lld\n",
-                name, rss / 1024.0,
-                static_cast<long long>(zt::image_cache::ImageMemoryCache::instance().currentBytes()),
-                static_cast<long long>(zt::cosmetics::StillArt::cachedBytes()),
-                static_cast<long long>(zt::cosmetics::StillDecorations::bytes()));
+    std::printf(
+        "%s mib=%.1f picture_cache_bytes=%lld still_art_bytes=%lld still_decoration_bytes=%lld "
+        "art_animation_bytes=%lld art_picture_bytes=%lld row_bubble_bytes=%lld\n",
+        name, rss / 1024.0,
+        static_cast<long long>(zt::image_cache::ImageMemoryCache::instance().currentBytes()),
+        static_cast<long long>(zt::cosmetics::StillArt::cachedBytes()),
+        static_cast<long long>(zt::cosmetics::StillDecorations::bytes()),
+        static_cast<long long>(zt::cosmetics::ArtAnimations::heldBytes()),
+        static_cast<long long>(zt::cosmetics::ArtPictures::decodedBytes()),
+        static_cast<long long>(bubbleBytes));
     std::printf("%s ratio=%.3f\n", name, double(rss) / double(floorKb));
 }
+
+// What the chat's three people wear, as the appearance events of the service tell it.
+struct DressedPeople {
+    DressedPeople() {
+        using namespace Qt::Literals::StringLiterals;
+        const QStringList borders = {u"border.ember"_s, u"border.aurora"_s, u"border.neon"_s};
+        const QStringList bubbles = {u"bubble.ember"_s, u"bubble.starlit"_s, u"bubble.neon"_s};
+        const QStringList plates = {u"nameplate.hearth"_s, u"nameplate.aurora"_s, u"nameplate.nebula"_s};
+        QList<zt::CosmeticItem> items;
+        for (const QString& id : borders) {
+            items.append({id, zt::CosmeticKind::border, id, 10});
+        }
+        for (const QString& id : bubbles) {
+            items.append({id, zt::CosmeticKind::bubble, id, 10});
+        }
+        for (const QString& id : plates) {
+            items.append({id, zt::CosmeticKind::nameplate, id, 10});
+        }
+        catalog = std::make_unique<zt::CosmeticsCatalog>(items);
+        http = std::make_unique<zt::HttpService>(tokens, zt::HttpService::UpgradeRequired{}, &clock);
+        appearance = std::make_unique<zt::AppearanceService>([] {}, u"http://127.0.0.1:9"_s, *http,
+                                                             preferences, &clock);
+        const char* people[] = {"amy", "bob", "cy"};
+        for (int i = 0; i < 3; ++i) {
+            zt::AppearanceUpdatedResponse event;
+            event.userId = QString::fromLatin1(people[i]);
+            event.border = borders[i];
+            event.hasBubble = true;
+            event.bubble = bubbles[i];
+            event.hasNameplate = true;
+            event.nameplate = plates[i];
+            appearance->apply(event);
+        }
+    }
+    zt::DressedLooks looks() const { return zt::DressedLooks(appearance.get(), catalog.get()); }
+
+    zt::async::FakeClock clock;
+    zt::testing::FakeIdTokenSource tokens;
+    QTemporaryDir dir;
+    zt::prefs::Preferences preferences{dir.filePath(QStringLiteral("prefs.json"))};
+    std::unique_ptr<zt::CosmeticsCatalog> catalog;
+    std::unique_ptr<zt::HttpService> http;
+    std::unique_ptr<zt::AppearanceService> appearance;
+};
 
 // Paints the list's viewport, then moves by `step` until the offset stops changing.
 void scrollThrough(zt::PaintedList& list, double step) {
@@ -249,6 +311,18 @@ int main(int argc, char** argv) {
     list.setOffset(list.maxOffset());
     scrollThrough(list, -800);
     report("chat_10000_scrolled", floorKb);
+    chat->window.hide();
+
+    auto* people = new DressedPeople;
+    auto* dressed = new zt::bench::ChatListWindow(QSize(600, 800), people->looks());
+    dressed->view->setState(zt::bench::stateOf(zt::bench::mixedMessages(0, kMessages)));
+    zt::PaintedList& worn = dressed->view->list();
+    worn.layoutNow();
+    worn.setOffset(worn.maxOffset());
+    scrollThrough(worn, -800);
+    report("dressed_chat_10000_scrolled", floorKb, dressed->view->dressedRows().bubbles().bytes());
+    std::printf("dressed_chat_rows_with_bubble_images info=%d\n",
+                dressed->view->dressedRows().bubbles().size());
     const long rss = residentKb();
     std::printf("ratio=%.3f\n", double(rss) / double(floorKb));
     return 0;

@@ -43,7 +43,7 @@ QList<Message> mixedMessages(int from, int count) {
     return out;
 }
 
-ChatListWindow::ChatListWindow(QSize size)
+ChatListWindow::ChatListWindow(QSize size, std::optional<DressedLooks> looks)
     : motion(std::make_unique<ChatMotion>(async::defaultClock())),
       place(std::make_unique<ReadingPlace>()),
       mover(std::make_unique<ListMover>(*place)) {
@@ -55,6 +55,7 @@ ChatListWindow::ChatListWindow(QSize size)
     config.motion = motion.get();
     config.place = place.get();
     config.mover = mover.get();
+    config.looks = looks;
     view = new MessageListView(config, async::defaultClock(), &window);
     window.resize(size);
     view->resize(size);

@@ -6,7 +6,9 @@
 #include <QList>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
+#include "core/widgets/dressed_views.h"
 #include "features/chat/domain/message.h"
 #include "features/chat/presentation/bloc/messages_state.h"
 
@@ -25,7 +27,8 @@ namespace zt::bench {
 QList<Message> mixedMessages(int from, int count);
 
 struct ChatListWindow {
-    explicit ChatListWindow(QSize size);
+    // With `looks`, rows wear what their senders wear.
+    explicit ChatListWindow(QSize size, std::optional<DressedLooks> looks = std::nullopt);
     ~ChatListWindow();
     QWidget window;
     std::unique_ptr<ChatMotion> motion;

@@ -1,11 +1,14 @@
 // Merging 1,100 messages into an open message list of 100 (the rows' diff, the new rows' heights and the
 // reading place's correction) against copying the message vector of the same 1,200 messages; each
-// merge starts again from the open list of 100 read in the middle. Means over 200 merges.
+// merge starts again from the open list of 100 read in the middle. The median of five means of 40
+// merges each.
 
 #include <QApplication>
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
+#include "bench/bench_support.h"
 #include "bench/message_list_bench_support.h"
 #include "core/widgets/painted_list.h"
 #include "features/chat/presentation/widgets/message_list_view.h"
@@ -24,7 +27,10 @@ int main(int argc, char** argv) {
     const QList<zt::Message> merged = zt::bench::mixedMessages(0, 1100) + open;
     zt::PaintedList& list = chat->view->list();
 
-    double mergeUs = 0;
+    // kRuns merges in kRepetitions groups (after 10 to warm up); each group's mean is one repetition.
+    constexpr int kPerGroup = kRuns / zt::bench::kRepetitions;
+    std::vector<double> mergeMs;
+    double groupUs = 0;
     for (int run = 0; run < kRuns + 10; ++run) {
         chat->view->setState(zt::bench::stateOf(open));
         list.layoutNow();
@@ -36,10 +42,15 @@ int main(int argc, char** argv) {
         list.layoutNow();
         const double us =
             std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-        if (run >= 10)
-            mergeUs += us;
+        if (run >= 10) {
+            groupUs += us;
+            if ((run - 10) % kPerGroup == kPerGroup - 1) {
+                mergeMs.push_back(groupUs / kPerGroup / 1e3);
+                groupUs = 0;
+            }
+        }
     }
-    double copyUs = 0;
+    std::vector<double> copyMs;
     qsizetype sink = 0;
     for (int run = 0; run < kRuns + 10; ++run) {
         const auto start = std::chrono::steady_clock::now();
@@ -48,11 +59,16 @@ int main(int argc, char** argv) {
         sink += copy.size();
         const double us =
             std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-        if (run >= 10)
-            copyUs += us;
+        if (run >= 10) {
+            groupUs += us;
+            if ((run - 10) % kPerGroup == kPerGroup - 1) {
+                copyMs.push_back(groupUs / kPerGroup / 1e3);
+                groupUs = 0;
+            }
+        }
     }
-    std::printf("merge: %.1f us, copy: %.1f us (%lld)\n", mergeUs / kRuns, copyUs / kRuns,
-                static_cast<long long>(sink));
-    std::printf("ratio=%.3f time=%.4gms\n", mergeUs / copyUs, mergeUs / kRuns / 1e3);
+    std::printf("(%lld messages copied)\n", static_cast<long long>(sink));
+    zt::bench::printInfo("copy", zt::bench::repeated(copyMs).median * 1e3, "us");
+    zt::bench::printMeasured("", mergeMs, copyMs);
     return 0;
 }

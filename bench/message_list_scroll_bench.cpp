@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "bench/message_list_bench_support.h"
 #include "core/widgets/painted_list.h"
 #include "features/chat/presentation/widgets/message_list_view.h"
@@ -46,18 +47,25 @@ int main(int argc, char** argv) {
     list.layoutNow();
     QImage frame(list.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
 
-    const double scroll = p90Micros([&] {
-        if (list.offset() >= list.maxOffset() - 1)
-            list.setOffset(0);
-        list.scrollByReader(24);
-        list.viewport()->render(&frame);
-    });
-    const double fill = p90Micros([&] {
-        QPainter painter(&frame);
-        painter.fillRect(frame.rect(), QColor(30, 30, 36));
-    });
-    std::printf("scroll frame p90: %.1f us, plain fill p90: %.1f us, rows: %lld\n", scroll, fill,
-                static_cast<long long>(list.rowCount()));
-    std::printf("ratio=%.3f time=%.4gms\n", scroll / fill, scroll / 1e3);
+    // Each repetition: the p90 of kFrames scroll frames, then of as many plain fills.
+    std::vector<double> scrollMs;
+    std::vector<double> fillMs;
+    for (int r = 0; r < zt::bench::kRepetitions; ++r) {
+        scrollMs.push_back(p90Micros([&] {
+                               if (list.offset() >= list.maxOffset() - 1)
+                                   list.setOffset(0);
+                               list.scrollByReader(24);
+                               list.viewport()->render(&frame);
+                           }) /
+                           1e3);
+        fillMs.push_back(p90Micros([&] {
+                             QPainter painter(&frame);
+                             painter.fillRect(frame.rect(), QColor(30, 30, 36));
+                         }) /
+                         1e3);
+    }
+    std::printf("rows: %lld\n", static_cast<long long>(list.rowCount()));
+    zt::bench::printInfo("plain_fill_p90", zt::bench::repeated(fillMs).median * 1e3, "us");
+    zt::bench::printMeasured("", scrollMs, fillMs);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "core/theme/zt_tokens.h"
 #include "features/chat/presentation/widgets/message_row.h"
 
@@ -57,17 +58,20 @@ std::vector<std::shared_ptr<zt::MessageRow>> mixedRows() {
     return rows;
 }
 
+// The pass timed once to warm it, then kRepetitions times.
 template <typename Pass>
-double bestMs(Pass pass) {
-    double best = 1e18;
-    for (int i = 0; i < 3; ++i) {
+std::vector<double> timesMs(Pass pass) {
+    std::vector<double> times;
+    for (int i = 0; i <= zt::bench::kRepetitions; ++i) {
         const auto start = std::chrono::steady_clock::now();
         pass();
-        best = std::min(
-            best,
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (i > 0) {
+            times.push_back(ms);
+        }
     }
-    return best;
+    return times;
 }
 
 }  // namespace
@@ -89,13 +93,13 @@ int main(int argc, char** argv) {
     context.width = kWidth;
     context.tokens = &tokens;
     double total = 0;
-    const double rowsMs = bestMs([&] {
+    const std::vector<double> rowsMs = timesMs([&] {
         for (const auto& r : rows)
             total += kind.layout(zt::PaintedRow{u"k"_s, 2, r}, context)->height;
     });
     QFont font;
     font.setPixelSize(15);
-    const double plainMs = bestMs([&] {
+    const std::vector<double> plainMs = timesMs([&] {
         for (const auto& r : rows) {
             QTextLayout layout(r->message.content, font);
             QTextOption option;
@@ -115,8 +119,8 @@ int main(int argc, char** argv) {
             total += y;
         }
     });
-    std::printf("rows: %.1f ms, plain text layouts: %.1f ms, %d rows, %.0f px laid out\n", rowsMs, plainMs,
-                kRows, total);
-    std::printf("ratio=%.3f time=%.4gms\n", rowsMs / plainMs, rowsMs);
+    std::printf("%d rows, %.0f px laid out\n", kRows, total);
+    zt::bench::printInfo("plain_text_layouts", zt::bench::repeated(plainMs).median, "ms");
+    zt::bench::printMeasured("", rowsMs, plainMs);
     return 0;
 }

@@ -12,6 +12,14 @@ memory print "<name> mib=<x>" (resident MiB, what else they hold on the same lin
 their lines, each a row of its own. Exit status 1 when a ratio, a time or a memory figure is over its
 line or a program fails, so a slip shows at once. A program that prints "skipped: <why>" and ends
 well has nothing to measure on this machine: its row says why.
+
+Timings are repeated: a ratio line may carry "spread=<x>% runs=<n>" after its time (the spread of the
+repetitions, slowest less fastest over the median), shown in the table. Every figure a program prints
+as a ratio or a memory figure is either held by a line or marked informational: a program marks one
+itself ("<name> info=<value><unit>", or listed under "info" in lines.json with the reason); a printed
+ratio that is neither shows as UNLINED, counted at the end of the table. A line more than LOOSE times the figure it
+holds shows as "loose" (the line wants tightening to what is measured; it does not fail the run, since
+a faster machine than the one the lines were set on also shows it).
 """
 
 import json
@@ -21,8 +29,12 @@ import subprocess
 import sys
 
 RATIO = re.compile(r"^(?:(?P<name>\S+) )?ratio=(?P<value>[0-9.]+(?:e[-+]?[0-9]+)?|inf|nan)"
-                   r"(?: time=(?P<ms>[0-9.]+(?:e[-+]?[0-9]+)?)ms)?\s*$")
+                   r"(?: time=(?P<ms>[0-9.]+(?:e[-+]?[0-9]+)?)ms)?"
+                   r"(?: spread=(?P<spread>[0-9.]+)% runs=(?P<runs>[0-9]+))?\s*$")
 MIB = re.compile(r"^(?P<name>\S+) mib=(?P<value>[0-9.]+)(?:\s|$)")
+INFO = re.compile(r"^(?P<name>\S+) info=(?P<value>\S+)\s*$")
+# A line above this multiple of its figure is loose.
+LOOSE = 1.5
 
 
 def mib_in(output):
@@ -35,15 +47,22 @@ def mib_in(output):
     return figures
 
 
+def infos_in(output):
+    """The figures a program marks informational, by name, as printed."""
+    return {m.group("name"): m.group("value") for m in (INFO.match(l.strip()) for l in output.splitlines()) if m}
+
+
 def ratios_in(output):
-    """The last ratio and the named ones of a program's output, each as (ratio, ms or None)."""
+    """The last ratio and the named ones of a program's output, each as (ratio, ms or None, spread
+    text or None)."""
     last = None
     named = {}
     for line in output.splitlines():
         match = RATIO.match(line.strip())
         if not match:
             continue
-        value = (float(match.group("value")), float(match.group("ms")) if match.group("ms") else None)
+        spread = f"±{match.group('spread')}%/{match.group('runs')}" if match.group("spread") else None
+        value = (float(match.group("value")), float(match.group("ms")) if match.group("ms") else None, spread)
         if match.group("name"):
             named[match.group("name")] = value
         else:
@@ -51,8 +70,13 @@ def ratios_in(output):
     return last, named
 
 
-def time_text(ms):
-    return "-" if ms is None else f"{ms:.4g} ms"
+def time_text(ms, spread=None):
+    text = "-" if ms is None else f"{ms:.4g} ms"
+    return text if spread is None else f"{text} {spread}"
+
+
+def loose(figure, line):
+    return line is not None and figure is not None and figure > 0 and line > LOOSE * figure
 
 
 def main(argv):
@@ -99,10 +123,23 @@ def main(argv):
         # (label, measured, ratio line, time line in ms)
         checks = [(name, last, entry.get("line"), entry.get("time_line"))]
         subs = set(entry.get("lines", {})) | set(entry.get("time_lines", {}))
+        # Figures marked informational (by the program or in lines.json) and named ratios with no line.
+        marked = set(entry.get("info", {})) | set(infos_in(run.stdout))
+        for sub, value in sorted(infos_in(run.stdout).items()):
+            rows.append((f"{name} {sub}", value, "-", entry["floor"], "-", "info"))
+        for sub in sorted(set(named) - subs):
+            value, ms, spread = named[sub]
+            if sub in marked:
+                rows.append((f"{name} {sub}", f"{value:.3f}", time_text(ms, spread), entry["floor"], "-", "info"))
+            else:
+                rows.append((f"{name} {sub}", f"{value:.3f}", time_text(ms, spread), entry["floor"], "-", "UNLINED"))
         for sub in sorted(subs):
             checks.append((f"{name} {sub}", named.get(sub), entry.get("lines", {}).get(sub),
                            entry.get("time_lines", {}).get(sub)))
         figures = mib_in(run.stdout)
+        for sub in sorted(set(figures) - set(entry.get("mib_lines", {}))):
+            rows.append((f"{name} {sub}", f"{figures[sub]:.1f} MiB", "-", entry["floor"], "-",
+                         "info" if sub in marked else "UNLINED"))
         for sub, limit in sorted(entry.get("mib_lines", {}).items()):
             value = figures.get(sub)
             if value is None:
@@ -112,7 +149,7 @@ def main(argv):
             big = value > limit
             failed |= big
             rows.append((f"{name} {sub}", f"{value:.1f} MiB", "-", entry["floor"], f"{limit:g} MiB",
-                         "BIG" if big else "ok"))
+                         "BIG" if big else ("ok, loose" if loose(value, limit) else "ok")))
         for label, measured, line, time_line in checks:
             limits = " ".join(t for t in (f"{line:g}" if line is not None else "",
                                            f"{time_line:g} ms" if time_line is not None else "") if t)
@@ -120,9 +157,12 @@ def main(argv):
                 rows.append((label, "-", "-", entry["floor"], limits or "-", "MISSING"))
                 failed = True
                 continue
-            value, ms = measured
+            value, ms, spread = measured
             if line is None and time_line is None:
-                rows.append((label, f"{value:.3f}", time_text(ms), entry["floor"], "-", ""))
+                # The last ratio of a program whose lines are all named (or of one not listed yet).
+                verdict = "info" if label != name or "info" in entry or entry.get("lines") or \
+                    entry.get("time_lines") or entry.get("mib_lines") else "UNLINED"
+                rows.append((label, f"{value:.3f}", time_text(ms, spread), entry["floor"], "-", verdict))
                 continue
             over = line is not None and value > line
             # A time line needs the time printed beside the ratio; a program that does not print it
@@ -130,12 +170,21 @@ def main(argv):
             slow = time_line is not None and (ms is None or ms > time_line)
             failed |= over or slow
             verdict = "OVER" if over else ("SLOW" if slow else "ok")
-            rows.append((label, f"{value:.3f}", time_text(ms), entry["floor"], limits, verdict))
+            if verdict == "ok" and (loose(value, line) or loose(ms, time_line)):
+                verdict = "ok, loose"
+            rows.append((label, f"{value:.3f}", time_text(ms, spread), entry["floor"], limits, verdict))
 
     headers = ("benchmark", "ratio", "time", "floor", "line", "")
     widths = [max(len(str(r[i])) for r in rows + [headers]) for i in range(5)]
     for row in [headers] + rows:
         print("  ".join(str(row[i]).ljust(widths[i]) for i in range(5)) + "  " + row[5])
+    unlined = sum(1 for r in rows if r[5] == "UNLINED")
+    if unlined:
+        print(f"{unlined} figure(s) neither held by a line nor marked informational (UNLINED): "
+              "give each a line in lines.json or list it under the program's \"info\" there")
+    loose_rows = sum(1 for r in rows if r[5].endswith("loose"))
+    if loose_rows:
+        print(f"{loose_rows} line(s) more than {LOOSE:g} x the figure they hold (loose)")
     return 1 if failed else 0
 
 

@@ -1,18 +1,21 @@
 // Start-up: the real zantux started as a user starts it, against the stand-in service, timed from the
 // process start to its first painted frame (the host's "shown" line, printed when its window is
-// revealed after the first frame), with the resident memory at that moment:
+// revealed after the first frame with the application's screen in it), with the resident memory at
+// that moment:
 //  - sign-in page: a fresh data folder, no session;
 //  - main screen: a session saved by an earlier sign-in (in the keyring) and a cache filled by an
 //    earlier run with 200 chats.
 // The floor is a bare Qt Widgets program (one window, one label) started the same way in the same run.
-// Each is started several times, alternating with the floor, and the medians compared.
+// Each is started kRuns times, alternating with the floor, and the medians compared; the spread of
+// the starts is printed beside each ratio.
 //
 // The main-screen case needs a keyring (the application keeps a session nowhere else): scripts/bench
 // runs this program on a private session bus with an unlocked keyring. Without one that case is
 // skipped and its ratio is missing.
 //
 // Prints "sign-in ratio=<x>", "main ratio=<x>" and, last, "ratio=" of the main screen (of the
-// sign-in page when the main screen was skipped).
+// sign-in page when the main screen was skipped); the times and resident sizes as informational
+// figures.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,6 +32,7 @@
 #include <optional>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "core/services/auth/auth_http.h"
 #include "core/services/auth/auth_service.h"
 #include "features/auth/data/auth_repository.h"
@@ -48,7 +52,7 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-constexpr int kRuns = 7;
+constexpr int kRuns = 9;
 constexpr int kTimeoutMs = 60000;
 constexpr int kCachedChats = 200;
 // The application's name in the keyring and its data folders.
@@ -60,8 +64,7 @@ struct Shown {
 };
 
 double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    return zt::bench::repeated(std::move(values)).median;
 }
 
 // Data, settings, cache and runtime folders below `home`, as a user's account would have them.
@@ -236,15 +239,17 @@ int main(int argc, char** argv) {
         bareLast = *floor;
         signInLast = *ours;
     }
+    using zt::bench::printInfo;
+    using zt::bench::printMeasured;
     const double floorMs = median(bareMs);
-    const double signIn = median(signInMs);
-    std::printf("bare window: %.1f ms, rss %ld KiB\n", floorMs, bareLast.rssKb);
-    std::printf("sign-in page: %.1f ms, rss %ld KiB\n", signIn, signInLast.rssKb);
-    std::printf("sign-in ratio=%.3f time=%.4gms\n", signIn / floorMs, signIn);
+    printInfo("bare_window", floorMs, "ms");
+    printInfo("bare_window_rss", bareLast.rssKb / 1024.0, "MiB");
+    printInfo("sign-in_rss", signInLast.rssKb / 1024.0, "MiB");
+    printMeasured("sign-in", signInMs, bareMs);
 
     if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
         std::printf("main screen: skipped, no session bus for a keyring (run it through scripts/bench)\n");
-        std::printf("ratio=%.3f time=%.4gms\n", signIn / floorMs, signIn);
+        printMeasured("", signInMs, bareMs);
         return 0;
     }
     QTemporaryDir home;
@@ -268,11 +273,10 @@ int main(int argc, char** argv) {
         mainMs.push_back(ours->ms);
         mainLast = *ours;
     }
-    const double mainFloor = median(floorAgainMs);
-    const double main = median(mainMs);
-    std::printf("main screen with %d cached chats: %.1f ms, rss %ld KiB (bare window %.1f ms)\n",
-                kCachedChats, main, mainLast.rssKb, mainFloor);
-    std::printf("main ratio=%.3f time=%.4gms\n", main / mainFloor, main);
-    std::printf("ratio=%.3f time=%.4gms\n", main / mainFloor, main);
+    std::printf("main screen with %d cached chats:\n", kCachedChats);
+    printInfo("main_bare_window", median(floorAgainMs), "ms");
+    printInfo("main_rss", mainLast.rssKb / 1024.0, "MiB");
+    printMeasured("main", mainMs, floorAgainMs);
+    printMeasured("", mainMs, floorAgainMs);
     return 0;
 }

@@ -77,18 +77,16 @@ bool Engine::start(QString* error) {
                             .arg(libraryPath, QLatin1String(kAppEntrySymbol)));
     }
 
+    if (animationsSource_) {
+        animationsDisabled_ = animationsSource_();
+        animationsSource_ = nullptr;
+    }
     auto* view = new EngineView();
     view->setAnimationsDisabled(animationsDisabled_);
     view_ = view;
-    connect(
-        view, &EngineView::firstPaint, this,
-        [this] {
-            if (!firstFrameSent_) {
-                firstFrameSent_ = true;
-                Q_EMIT firstFrame();
-            }
-        },
-        Qt::QueuedConnection);
+    connect(view, &EngineView::firstPaint, this, &Engine::sendFirstFrame, Qt::QueuedConnection);
+    // Filled on a later turn (a start that awaits work first): drawn then, still hidden.
+    connect(view, &EngineView::contentAdded, this, &Engine::drawFirstFrame, Qt::QueuedConnection);
 
     ZtAppContext context;
     context.view = view;
@@ -106,16 +104,27 @@ bool Engine::start(QString* error) {
     qCInfo(lcEngine).noquote() << "application started from" << libraryPath;
     // Draw once while the view may still be hidden: the host reveals its window on the first frame.
     QTimer::singleShot(0, this, &Engine::drawFirstFrame);
+    QTimer::singleShot(kFirstFrameDeadlineMs, this, [this] {
+        drawFirstFrame();
+        sendFirstFrame();
+    });
     return true;
 }
 
 void Engine::drawFirstFrame() {
-    if (!view_ || view_->hasPainted()) {
+    if (!view_ || view_->hasPainted() || firstFrameSent_) {
         return;
     }
     QImage frame(view_->size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
     frame.fill(Qt::transparent);
     view_->render(&frame);
+}
+
+void Engine::sendFirstFrame() {
+    if (!firstFrameSent_) {
+        firstFrameSent_ = true;
+        Q_EMIT firstFrame();
+    }
 }
 
 PluginRegistrar* Engine::registrarForPlugin(const QString& name) {

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -54,6 +55,9 @@ public:
     // Whether the system asks for no animations. Set before start() it is on the view before the
     // application's entry runs; set later it reaches the running application through the view.
     void setAnimationsDisabled(bool disabled);
+    // The same read by start() itself, once the application library has loaded and just before its
+    // entry runs: a host whose read takes a while lets it overlap the load.
+    void setAnimationsDisabledSource(std::function<bool()> read) { animationsSource_ = std::move(read); }
     // The registrar of the plug-in of that name, the same one for every request of that name.
     PluginRegistrar* registrarForPlugin(const QString& name);
 
@@ -61,13 +65,19 @@ public:
     static QString resolvePath(const QString& path);
 
 Q_SIGNALS:
-    // The view has drawn its first frame (emitted once, on a later turn than the paint itself). The
-    // view is drawn once while still hidden, so a host that shows its window on this signal shows a
-    // window with content.
+    // The view has drawn its first frame with the application's content (emitted once, on a later
+    // turn than the paint itself). The view is drawn while still hidden as soon as the application
+    // has filled it, so a host that shows its window on this signal shows the application's first
+    // screen, not an empty window. An application that has put nothing in the view after
+    // kFirstFrameDeadlineMs gets its empty frame then, so a stalled start still shows a window.
     void firstFrame();
+
+public:
+    static constexpr int kFirstFrameDeadlineMs = 3000;
 
 private:
     void drawFirstFrame();
+    void sendFirstFrame();
 
     EngineProject project_;
     std::unique_ptr<MessengerLink> link_;
@@ -78,6 +88,7 @@ private:
     bool running_ = false;
     bool firstFrameSent_ = false;
     bool animationsDisabled_ = false;
+    std::function<bool()> animationsSource_;
 };
 
 }  // namespace zt::engine

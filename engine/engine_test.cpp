@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 
 #include "engine/method_channel.h"
@@ -15,6 +17,12 @@ namespace {
 
 using zt::testing::await;
 using zt::testing::spinUntil;
+
+void spinFor(int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    spinUntil([&] { return timer.elapsed() >= ms; }, ms + 1000);
+}
 
 EngineProject projectFor(const QString& library, QStringList arguments = {}) {
     return EngineProject{QStringLiteral("/tmp/zt-assets"), library, std::move(arguments)};
@@ -69,6 +77,27 @@ TEST(EngineTest, RunsTheEntryWithTheContextAndDrawsAFirstFrameWhileHidden) {
                         }));
     EXPECT_EQ(await(channel.invoke(QStringLiteral("other"))).kind, MethodResponse::Kind::NotImplemented);
     EXPECT_FALSE(engine.start(&error));
+}
+
+// The host reveals its window on the first frame: a view drawn before the application filled it is
+// not that frame, the one with the application's first screen is.
+TEST(EngineTest, TheFirstFrameWaitsForTheApplicationsContent) {
+    Engine engine(projectFor(QStringLiteral(ZT_TEST_APP_LIBRARY), {QStringLiteral("--later")}));
+    int frames = 0;
+    bool filledAtFrame = false;
+    QObject::connect(&engine, &Engine::firstFrame, [&] {
+        ++frames;
+        filledAtFrame = engine.view()->findChild<QLabel*>() != nullptr;
+    });
+    QString error;
+    ASSERT_TRUE(engine.start(&error)) << error.toStdString();
+    spinFor(50);
+    EXPECT_EQ(frames, 0);
+    ASSERT_TRUE(spinUntil([&] { return frames == 1; }));
+    EXPECT_TRUE(filledAtFrame);
+    EXPECT_FALSE(engine.view()->isVisible());
+    spinFor(50);
+    EXPECT_EQ(frames, 1);
 }
 
 TEST(EngineTest, TheSystemsAnimationSettingReachesTheEntryAndFollowsChanges) {

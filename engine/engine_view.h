@@ -18,17 +18,23 @@ public:
     explicit EngineView(QWidget* parent = nullptr);
 
     bool hasPainted() const { return painted_; }
+    // Whether the application has put something in the view (a child widget it did not hide).
+    bool hasContent() const;
 
     bool animationsDisabled() const { return animationsDisabled_; }
     void setAnimationsDisabled(bool disabled);
 
 Q_SIGNALS:
     void animationsDisabledChanged(bool disabled);
-    // Emitted once, from the first paint of the view (on screen or rendered while still hidden).
+    // Emitted once, from the first paint of the view with content (on screen or rendered while still
+    // hidden): an empty view drawn before the application filled it is not the application's frame.
     void firstPaint();
+    // A child widget was added to the view (the application filled it, or changed what fills it).
+    void contentAdded();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     bool painted_ = false;

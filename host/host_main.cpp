@@ -134,6 +134,7 @@ int runHost(int argc, char** argv) {
     zt::engine::EngineProject project{QStringLiteral("data/assets"), QStringLiteral("data/app.so"),
                                       QCoreApplication::arguments().mid(1)};
     QtHostPlatform platform;
+    platform.startReadingAnimationSetting();
     MainWindow window(project, platform);
 
     const PixelRect work = platform.primaryWorkArea();

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "host/badge_painter.h"
@@ -33,14 +34,14 @@ bool MainWindow::Open(const QString& title, const QPoint& origin, const QSize& s
         return false;
     }
     setWindowTitle(title);
-    setWindowIcon(programIcon());
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     move(origin);
     resize(size);
 
     auto engine = std::make_unique<zt::engine::Engine>(project_);
-    // The application reads the system's animation setting from its view at its start.
-    engine->setAnimationsDisabled(platform_.animationsDisabled());
+    // The application reads the system's animation setting from its view at its start; the read
+    // is taken after the library has loaded, so a reading begun earlier overlaps the load.
+    engine->setAnimationsDisabledSource([&platform = platform_] { return platform.animationsDisabled(); });
     if (!engine->start(error)) {
         return false;
     }
@@ -81,6 +82,9 @@ void MainWindow::Reveal() {
     show();
     qCInfo(lcHost) << "window shown";
     Q_EMIT revealed();
+    // Painted after the first frame (seven sizes of lettered art): the desktop takes a window's icon
+    // whenever it changes, and the window should not wait for it.
+    QTimer::singleShot(0, this, [this] { setWindowIcon(programIcon()); });
 }
 
 void MainWindow::Destroy() {

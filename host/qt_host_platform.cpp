@@ -344,8 +344,14 @@ bool QtHostPlatform::applyBadge(int count, int dpi, const std::u16string& descri
 #endif
 }
 
+void QtHostPlatform::startReadingAnimationSetting() {
+    if (!pendingMotion_.valid()) {
+        pendingMotion_ = std::async(std::launch::async, [] { return readDesktopMotion(); });
+    }
+}
+
 bool QtHostPlatform::animationsDisabled() const {
-    const DesktopMotionReading reading = readDesktopMotion();
+    const DesktopMotionReading reading = pendingMotion_.valid() ? pendingMotion_.get() : readDesktopMotion();
     portalKnows_ = reading.portalKnows;
     return reading.disabled;
 }

@@ -10,9 +10,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <future>
 #include <memory>
 #include <optional>
 
+#include "host/desktop_motion.h"
 #include "host/host_platform.h"
 
 class QAction;
@@ -46,6 +48,10 @@ public:
     void attachWindow(QWidget* window);
     // With events, the desktop's animation setting is followed and its changes told to them.
     void setEvents(HostEvents* events);
+    // Starts reading the desktop's animation setting on a thread of its own (the settings portal's
+    // answer or a gsettings child can take some milliseconds), so the read overlaps the rest of the
+    // start; the next animationsDisabled() takes its result, waiting for it if need be.
+    void startReadingAnimationSetting();
 
     // The tray icon while it is shown (for tests), else null.
     QSystemTrayIcon* trayIcon() const { return tray_.get(); }
@@ -95,6 +101,8 @@ private:
     std::unique_ptr<DesktopMotionWatch> motion_;
     // Whether the portal knew the animation setting at the last read, so the watch need not ask it.
     mutable std::optional<bool> portalKnows_;
+    // The reading startReadingAnimationSetting() began, until animationsDisabled() takes it.
+    mutable std::future<DesktopMotionReading> pendingMotion_;
     int badgeCount_ = 0;
     int badgeDpi_ = 96;
 #ifdef _WIN32

@@ -1,6 +1,7 @@
 // A stand-in application for the engine's tests: fills the view and answers one channel.
 
 #include <QLabel>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "engine/app_entry_abi.h"
@@ -10,8 +11,17 @@ extern "C" Q_DECL_EXPORT int zt_app_main(const ZtAppContext* context) {
     if (context->arguments.contains(QStringLiteral("--fail"))) {
         return 3;
     }
-    auto* layout = new QVBoxLayout(context->view);
-    layout->addWidget(new QLabel(QStringLiteral("test app"), context->view));
+    // "--later" fills the view on a later turn, as a start that awaits work before its first screen.
+    QWidget* target = context->view;
+    auto fill = [target] {
+        auto* layout = new QVBoxLayout(target);
+        layout->addWidget(new QLabel(QStringLiteral("test app"), target));
+    };
+    if (context->arguments.contains(QStringLiteral("--later"))) {
+        QTimer::singleShot(100, target, fill);
+    } else {
+        fill();
+    }
     // Echoes what the entry received, so the test can check the context crossed intact.
     auto* channel = new zt::engine::MethodChannel(context->messenger, QStringLiteral("test/app"));
     QObject::connect(context->view, &QObject::destroyed, [channel] { delete channel; });

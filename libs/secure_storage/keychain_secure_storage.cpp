@@ -273,7 +273,13 @@ QCoro::Task<void> KeychainSecureStorage::remove(QString key) {
     co_await state->acquire();
     const Turn turn(*state);
     state->memory_.remove(key);
-    if (state->status_ == Status::processOnly) {
+    if (state->status_ == Status::processOnly || !co_await state->ensureIndex()) {
+        co_return;
+    }
+    // Names go into the index before their values are stored, so a name the index lacks has no value
+    // in the keyring: nothing to ask it (a first start forgets a handful of names that were never
+    // stored, each otherwise a round trip to the keyring while the window waits).
+    if (!state->index_.contains(key)) {
         co_return;
     }
     const KeychainRequest request{Op::remove, key, {}};

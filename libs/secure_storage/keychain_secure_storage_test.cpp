@@ -143,6 +143,23 @@ TEST_F(KeychainStorageTest, NameIsIndexedBeforeTheValueIsStored) {
     EXPECT_EQ(keyring_->requests.size(), 4);
 }
 
+TEST_F(KeychainStorageTest, DeletingNamesTheIndexLacksAsksTheKeyringOnlyForTheIndex) {
+    auto storage = open();
+    await(storage->write(QStringLiteral("kept"), QStringLiteral("v")));
+    keyring_->requests.clear();
+    for (const char* name : {"social_id_token", "social_access_token", "cached_user_profile"}) {
+        await(storage->remove(QString::fromLatin1(name)));
+    }
+    EXPECT_TRUE(keyring_->requests.isEmpty()) << "the index was read already";
+    auto later = open();
+    await(later->remove(QStringLiteral("never_stored")));
+    ASSERT_EQ(keyring_->requests.size(), 1);
+    EXPECT_EQ(keyring_->requests.at(0), (KeychainRequest{Op::read, kIndex, {}}));
+    await(later->remove(QStringLiteral("kept")));
+    EXPECT_FALSE(keyring_->entries.contains(QStringLiteral("kept")));
+    EXPECT_FALSE(keyring_->entries.contains(kIndex));
+}
+
 TEST_F(KeychainStorageTest, OperationsApplyInCallOrder) {
     auto storage = open();
     // Started without awaiting, as sign-out does with its deletes.

@@ -364,10 +364,23 @@ void BubbleRowDecorations::paint(QPainter& painter, const QString& rowKey,
                   animate ? next : std::nullopt);
 }
 
+qint64 BubbleLayers::bytes() const {
+    return still_.sizeInBytes() + frame_.sizeInBytes() + behind_.sizeInBytes() + spare_.frame.sizeInBytes() +
+           spare_.behind.sizeInBytes();
+}
+
 void BubbleRowDecorations::keepOnly(const QSet<QString>& keys) {
     for (auto it = rows_.begin(); it != rows_.end();) {
         it = keys.contains(it.key()) ? std::next(it) : rows_.erase(it);
     }
+}
+
+qint64 BubbleRowDecorations::bytes() const {
+    qint64 total = 0;
+    for (const std::shared_ptr<BubbleLayers>& layers : rows_) {
+        total += layers ? layers->bytes() : 0;
+    }
+    return total;
 }
 
 bool BubbleRowDecorations::draws(const std::optional<QString>& bubbleId) {

@@ -113,6 +113,8 @@ public:
     int stillRenders() const { return stillRenders_; }
     int frameRenders() const { return frameRenders_; }
     const QImage& stillImage() const { return still_; }
+    // The bytes of the images it keeps (the still, the frame and what is behind it, the spare ones).
+    qint64 bytes() const;
 
 private:
     // A frame's images and the moving painters that drew it (with the shape they worked out).
@@ -169,6 +171,8 @@ public:
                std::optional<double> next = std::nullopt);
     // Forgets the rows not in `keys`.
     void keepOnly(const QSet<QString>& keys);
+    // The bytes of the images every row's decoration keeps.
+    qint64 bytes() const;
     // Whether the row's id has a decoration (the row then reserves `kBubbleOverhang` round its bubble).
     static bool draws(const std::optional<QString>& bubbleId);
     const BubbleLayers* layersOf(const QString& rowKey) const;

@@ -311,6 +311,27 @@ void MessageListView::rowSwiped(qsizetype index, double offset) {
         MessageRowKind::swiped(*row, offset);
 }
 
+void MessageListView::keepBubblesNear(std::pair<qsizetype, qsizetype> range) {
+    // Decorated bubbles keep images of a few hundred KiB each: only the rows within a screen's worth
+    // of the visible ones keep theirs, not every message the chat has loaded. Pruned again only once
+    // the visible rows leave what was kept, so a scroll does not walk the rows on every frame.
+    if (bubblesKept_ && range.first >= bubblesKept_->first && range.second <= bubblesKept_->second &&
+        !prunePendingForBubbles_)
+        return;
+    prunePendingForBubbles_ = false;
+    const qsizetype reach = std::max<qsizetype>(kBubbleReachRows, range.second - range.first + 1);
+    const qsizetype first = std::max<qsizetype>(0, range.first - reach);
+    const qsizetype last = std::min<qsizetype>(model_->size() - 1, range.second + reach);
+    QSet<QString> keys;
+    for (qsizetype i = first; i <= last; ++i)
+        if (const MessageRow* row = messageRowAt(*model_, i))
+            keys.insert(row->motionKey);
+    rowKind_->keepBubblesOnly(keys);
+    // Kept rows stay kept until the visible ones pass half the reach beyond them.
+    bubblesKept_ = std::pair(std::max<qsizetype>(0, range.first - reach / 2),
+                             std::min<qsizetype>(model_->size() - 1, range.second + reach / 2));
+}
+
 void MessageListView::noteDisplayed() {
     if (page_ != Page::list)
         return;
@@ -318,6 +339,7 @@ void MessageListView::noteDisplayed() {
     if (prunePending_) {
         // Walks every row: only after the rows changed, never on every frame of a scroll.
         prunePending_ = false;
+        prunePendingForBubbles_ = true;  // indexes may have moved
         QSet<QString> keys;
         for (qsizetype i = 0; i < model_->size(); ++i)
             if (const MessageRow* row = messageRowAt(*model_, i))
@@ -328,6 +350,7 @@ void MessageListView::noteDisplayed() {
     }
     if (!range)
         return;
+    keepBubblesNear(*range);
     const QRectF viewport(QPointF(0, 0), QSizeF(list_->viewport()->size()));
     for (qsizetype i = range->first; i <= range->second; ++i) {
         const MessageRow* row = messageRowAt(*model_, i);

@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "core/widgets/dressed_views.h"
 #include "features/chat/presentation/bloc/chat_characters_bloc.h"
@@ -167,6 +168,9 @@ public:
     };
 
     MessageListView(Config config, async::Clock& clock, QWidget* parent = nullptr);
+    // At least this many rows before and after the visible ones keep their decorated bubbles' images
+    // (as many as are visible when that is more).
+    static constexpr qsizetype kBubbleReachRows = 8;
     ~MessageListView() override;
 
     // The list's rebuild filter: false only when the status, the messages, participants and quoted
@@ -226,6 +230,8 @@ private:
     void lineClicked(const PaintedRow& row, int part);
     void rowSwiped(qsizetype index, double offset);
     void noteDisplayed();
+    void keepBubblesNear(std::pair<qsizetype, qsizetype> range);
+
     // While the chat translates new lines, the shown lines without a translation (or whose last try
     // failed) are asked for.
     void askTranslations();
@@ -274,6 +280,9 @@ private:
     std::shared_ptr<MessageRowKind> rowKind_;
     bool prunePending_ = true;           // the rows changed since `displayed_` and the row kind were pruned
     QHash<QString, QString> displayed_;  // motion key -> the message id marked displayed
+    // The rows whose decorated bubbles were kept at the last pruning (first, last index).
+    std::optional<std::pair<qsizetype, qsizetype>> bubblesKept_;
+    bool prunePendingForBubbles_ = true;
     std::unique_ptr<async::Timer> unreadFade_;
     std::unique_ptr<async::Timer> hold_;
     QPoint holdAt_;

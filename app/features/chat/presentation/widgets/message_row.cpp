@@ -224,6 +224,11 @@ void MessageRowKind::keepOnly(const QSet<QString>& motionKeys) const {
         sources_.dressed->bubbles().keepOnly(motionKeys);  // decorated bubbles are kept by motion key
 }
 
+void MessageRowKind::keepBubblesOnly(const QSet<QString>& motionKeys) const {
+    if (sources_.dressed)
+        sources_.dressed->bubbles().keepOnly(motionKeys);
+}
+
 void MessageRowKind::setLifted(const QString& motionKey, bool lifted) const {
     live(motionKey).lifted = lifted;
 }

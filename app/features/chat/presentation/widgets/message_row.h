@@ -285,6 +285,9 @@ public:
 
     // The live state of rows: only these motion keys keep theirs.
     void keepOnly(const QSet<QString>& motionKeys) const;
+    // The decorated bubbles' images: only these motion keys (the rows near the viewport) keep theirs;
+    // a row that comes back draws its still again.
+    void keepBubblesOnly(const QSet<QString>& motionKeys) const;
     // The bubble and what is in it, alone (the hold menu's lifted picture).
     void paintBubble(QPainter& painter, const PaintedRow& row, const PaintedRowLayout& layout,
                      const RowPaintContext& context) const;

@@ -340,6 +340,37 @@ protected:
     MessageListView* view_ = nullptr;
 };
 
+// A decorated bubble keeps images of its own: read end to end, a long chat keeps them only for the
+// rows near the viewport, not for every message it has loaded, and a row scrolled back draws again.
+TEST_F(DressedMessageListTest, DecoratedBubblesAreKeptOnlyNearTheViewport) {
+    MessageListView& view = make();
+    wear(u"ann"_s, std::nullopt, u"bubble.aqua"_s);
+    QList<Message> lines;
+    for (int i = 0; i < 300; ++i)
+        lines.append(line(u"n"_s + QString::number(i), u"ann"_s, i));
+    show(lines);
+    PaintedList& list = view.list();
+    list.setOffset(0);
+    int most = 0;
+    for (int guard = 0; guard < 2000; ++guard) {
+        list.layoutNow();
+        list.repaint();
+        most = std::max(most, view.dressedRows().bubbles().size());
+        if (list.offset() >= list.maxOffset())
+            break;
+        list.setOffset(std::min(list.maxOffset(), list.offset() + 150));
+    }
+    ASSERT_GE(list.offset(), list.maxOffset());
+    const auto range = list.visibleRange();
+    ASSERT_TRUE(range.has_value());
+    const qsizetype visible = range->second - range->first + 1;
+    const qsizetype reach = std::max<qsizetype>(MessageListView::kBubbleReachRows, visible);
+    EXPECT_GT(view.dressedRows().bubbles().size(), 0);
+    EXPECT_LE(most, visible + 3 * reach) << "kept near the viewport";
+    EXPECT_LT(most, 100) << "not one per message of the chat";
+    EXPECT_GT(view.dressedRows().bubbles().bytes(), 0);
+}
+
 TEST_F(DressedMessageListTest, ALookChangeLaysOutOnlyThatSendersRowsAndTheClockRunsWhileArtIsShown) {
     MessageListView& view = make();
     show({line(u"a"_s, u"ann"_s, 1), line(u"b"_s, u"bob"_s, 2)});

@@ -1,6 +1,7 @@
 #include "host/host_main.h"
 
 #include <QApplication>
+#include <QStringList>
 #include <QTimer>
 #include <cstdio>
 
@@ -17,12 +18,17 @@ namespace zt::host {
 
 int runHost(int argc, char** argv) {
     // Before anything else: take over from a copy that asked to be replaced, then make sure only one
-    // instance runs. A second start only asks the running one to show its window.
+    // instance runs. A second start only asks the running one to show its window, handing over its
+    // arguments (a link it was opened with goes to the running instance's links).
     const Handoff handoff = takeHandoff();
     LinuxStartupSystem startup(runtimeFolder());
     const StartDecision decision = decideStart(startup, handoff);
     if (decision == StartDecision::AnotherInstance) {
-        const bool asked = sendShowRequest(startup.socketPath());
+        QStringList arguments;
+        for (int i = 1; i < argc; ++i) {
+            arguments.append(QString::fromLocal8Bit(argv[i]));
+        }
+        const bool asked = sendShowRequest(startup.socketPath(), arguments);
         qCInfo(lcHost) << "another instance runs;"
                        << (asked ? "asked it to show its window" : "it did not answer");
         return 0;
@@ -54,11 +60,13 @@ int runHost(int argc, char** argv) {
 
     ShowRequestServer showRequests;
     if (decision == StartDecision::RunGuarded && showRequests.listen(startup.socketPath())) {
-        QObject::connect(&showRequests, &ShowRequestServer::showRequested, &window, [&window] {
-            if (window.handler() != nullptr) {
-                window.handler()->showRequested();
-            }
-        });
+        QObject::connect(&showRequests, &ShowRequestServer::showRequested, &window,
+                         [&window](const QStringList& arguments) {
+                             if (window.handler() != nullptr) {
+                                 window.handler()->showRequested();
+                                 window.handler()->argumentsArrived(arguments);
+                             }
+                         });
     }
 
     if (qEnvironmentVariableIsSet(kReportShownVariable)) {

@@ -566,6 +566,18 @@ void MyApp::initRouting() {
         }
     };
     routing_ = std::make_unique<RootRouting>(std::move(ports));
+    if (registry_.isRegistered<DeepLinkService>()) {
+        // The platform's links, once the routing that handles them exists: those the program was
+        // started with and those a later start handed over.
+        DeepLinkService* links = &registry_.get<DeepLinkService>();
+        desktopLinks_ = new AppLinkSource(this);
+        links->initialize(desktopLinks_);
+        DesktopWindow::receiveLinks([source = QPointer<AppLinkSource>(desktopLinks_)](const QUrl& uri) {
+            if (source) {
+                Q_EMIT source->linkArrived(uri);
+            }
+        });
+    }
 }
 
 void MyApp::initNotificationNavigation() {
@@ -1045,6 +1057,7 @@ QCoro::Task<std::optional<QStringList>> MyApp::accountGroups() {
 // ---- Dispose ----
 
 MyApp::~MyApp() {
+    DesktopWindow::receiveLinks({});  // links wait for the next root
     if (registry_.isRegistered<AuthService>()) {
         registry_.get<AuthService>().sessionKnown();  // nothing waits on a root that is gone
     }

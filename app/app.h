@@ -37,6 +37,7 @@ namespace zt {
 
 class AccountFanOut;
 class AppIconBadge;
+class AppLinkSource;
 class AppReturns;
 class AuthBloc;
 class AuthRepository;
@@ -201,6 +202,8 @@ private:
     std::shared_ptr<SessionReminders> reminders_;
     DesktopRoutes desktopRoutes_;
     DesktopLifecycle* desktopLifecycle_ = nullptr;
+    // The links the desktop host brings (start arguments, a later start's), for the link service.
+    AppLinkSource* desktopLinks_ = nullptr;
 
     LocalizationScope* localization_ = nullptr;
     Navigator* navigator_ = nullptr;

@@ -14,6 +14,8 @@ extern "C" Q_DECL_EXPORT int zt_app_main(const ZtAppContext* context) {
     }
     // The window and pasteboard channels speak over the application's end of the messenger.
     zt::DesktopWindow::setMessenger(context->messenger);
+    // A link the program was started with waits for the application's link service.
+    zt::DesktopWindow::takeStartArguments(context->arguments);
     // The system's animation setting, as the host put it on the view.
     zt::PlatformMotion::follow(context->view);
     // Links among the program's arguments are opened by the root once it listens for links.

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QSaveFile>
+#include <QStringList>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
@@ -101,7 +102,8 @@ void reportScreenTo(const QString& file, QWidget& window, QObject& owner) {
 
 int runHost(int argc, char** argv) {
     // Before anything else: take over from a copy that asked to be replaced, then make sure only one
-    // instance runs. A second start only asks the running one to show its window.
+    // instance runs. A second start only asks the running one to show its window (on Linux handing
+    // over its arguments too: a link it was opened with goes to the running instance's links).
 #ifdef _WIN32
     const Handoff handoff = win32::TakeHandoff();
     win32::Win32StartupSystem startup;
@@ -117,7 +119,11 @@ int runHost(int argc, char** argv) {
     LinuxStartupSystem startup(runtimeFolder());
     const StartDecision decision = decideStart(startup, handoff);
     if (decision == StartDecision::AnotherInstance) {
-        const bool asked = sendShowRequest(startup.socketPath());
+        QStringList arguments;
+        for (int i = 1; i < argc; ++i) {
+            arguments.append(QString::fromLocal8Bit(argv[i]));
+        }
+        const bool asked = sendShowRequest(startup.socketPath(), arguments);
         qCInfo(lcHost) << "another instance runs;"
                        << (asked ? "asked it to show its window" : "it did not answer");
         return 0;
@@ -153,16 +159,23 @@ int runHost(int argc, char** argv) {
     ShowRequestWindow showRequests;
     if (decision == StartDecision::RunGuarded && showRequests.create()) {
         QObject::connect(&showRequests, &ShowRequestWindow::showRequested, &window, [&window] {
-#else
-    ShowRequestServer showRequests;
-    if (decision == StartDecision::RunGuarded && showRequests.listen(startup.socketPath())) {
-        QObject::connect(&showRequests, &ShowRequestServer::showRequested, &window, [&window] {
-#endif
             if (window.handler() != nullptr) {
                 window.handler()->showRequested();
             }
         });
     }
+#else
+    ShowRequestServer showRequests;
+    if (decision == StartDecision::RunGuarded && showRequests.listen(startup.socketPath())) {
+        QObject::connect(&showRequests, &ShowRequestServer::showRequested, &window,
+                         [&window](const QStringList& arguments) {
+                             if (window.handler() != nullptr) {
+                                 window.handler()->showRequested();
+                                 window.handler()->argumentsArrived(arguments);
+                             }
+                         });
+    }
+#endif
 
     if (qEnvironmentVariableIsSet(kReportShownVariable)) {
         QObject::connect(&window, &MainWindow::revealed, &app, [] {

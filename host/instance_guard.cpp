@@ -27,10 +27,6 @@ namespace {
 constexpr char kLockName[] = "zantux.lock";
 constexpr char kSocketName[] = "zantux.socket";
 
-QByteArray showRequestBytes() {
-    return QByteArray(kShowRequestMessage);
-}
-
 // The program file a process runs; empty when it cannot be read (gone, or not ours to see).
 QByteArray processImage(const QByteArray& procLink) {
     char buffer[4096];
@@ -155,7 +151,48 @@ void LinuxStartupSystem::sleepMs(int ms) {
     QThread::msleep(static_cast<unsigned long>(std::max(ms, 0)));
 }
 
-bool sendShowRequest(const QString& socketPath) {
+QByteArray showRequest(const QStringList& arguments) {
+    QByteArray message(kShowRequestMessage);
+    for (const QString& argument : arguments) {
+        const QByteArray bytes = argument.toUtf8();
+        if (bytes.isEmpty() || bytes.contains('\n') || bytes.contains('\0')) {
+            continue;
+        }
+        if (message.size() + 1 + bytes.size() > kMaxShowRequestBytes) {
+            break;
+        }
+        message += '\n' + bytes;
+    }
+    return message;
+}
+
+std::optional<QStringList> parseShowRequest(const QByteArray& bytes) {
+    const QByteArray head(kShowRequestMessage);
+    if (bytes.size() > kMaxShowRequestBytes || !bytes.startsWith(head)) {
+        return std::nullopt;
+    }
+    if (bytes.size() == head.size()) {
+        return QStringList{};
+    }
+    if (bytes.at(head.size()) != '\n') {
+        return std::nullopt;
+    }
+    QStringList arguments;
+    for (const QByteArray& part : bytes.mid(head.size() + 1).split('\n')) {
+        if (part.isEmpty() || part.contains('\0')) {
+            return std::nullopt;
+        }
+        QString text = QString::fromUtf8(part);
+        // Bytes that are not UTF-8 come back as replacement characters: not a request we sent.
+        if (text.toUtf8() != part) {
+            return std::nullopt;
+        }
+        arguments.append(std::move(text));
+    }
+    return arguments;
+}
+
+bool sendShowRequest(const QString& socketPath, const QStringList& arguments) {
     const QByteArray path = QFile::encodeName(socketPath);
     sockaddr_un address{};
     if (path.isEmpty() || static_cast<std::size_t>(path.size()) >= sizeof(address.sun_path)) {
@@ -169,7 +206,7 @@ bool sendShowRequest(const QString& socketPath) {
     }
     bool sent = false;
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) {
-        const QByteArray message = showRequestBytes();
+        const QByteArray message = showRequest(arguments);
         sent = ::send(fd, message.constData(), static_cast<std::size_t>(message.size()), MSG_NOSIGNAL) ==
                message.size();
     }
@@ -218,10 +255,9 @@ void ShowRequestServer::accept() {
     while (QLocalSocket* peer = server_.nextPendingConnection()) {
         auto buffer = std::make_shared<QByteArray>();
         auto refused = std::make_shared<bool>(false);
-        const qsizetype expected = showRequestBytes().size();
-        const auto take = [peer, buffer, refused, expected] {
-            buffer->append(peer->read(expected + 1 - buffer->size()));
-            if (buffer->size() > expected) {
+        const auto take = [peer, buffer, refused] {
+            buffer->append(peer->read(kMaxShowRequestBytes + 1 - buffer->size()));
+            if (buffer->size() > kMaxShowRequestBytes) {
                 *refused = true;
                 peer->abort();
             }
@@ -231,11 +267,13 @@ void ShowRequestServer::accept() {
             if (!*refused) {
                 take();
             }
-            const bool valid = !*refused && *buffer == showRequestBytes();
+            const std::optional<QStringList> arguments = *refused ? std::nullopt : parseShowRequest(*buffer);
             peer->deleteLater();
-            if (valid) {
-                qCInfo(lcHost) << "show request from another start";
-                Q_EMIT showRequested();
+            if (arguments) {
+                // The arguments may be private (a link holds invitation codes): only their count is told.
+                qCInfo(lcHost) << "show request from another start with" << arguments->size()
+                               << "argument(s)";
+                Q_EMIT showRequested(*arguments);
             } else {
                 qCInfo(lcHost) << "ignored a message on the show-request socket";
             }

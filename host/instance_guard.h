@@ -7,8 +7,10 @@
 #include <QLockFile>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 #include "host/host_startup.h"
 
@@ -47,13 +49,22 @@ private:
 // Whether process `processId` runs the same program file as this process.
 bool runsOwnImage(std::uint32_t processId);
 
-// Sends the show request to the running instance's socket; false when nobody took it. Plain
-// sockets: it runs before any Qt application object exists.
-bool sendShowRequest(const QString& socketPath);
+// The show request carries the second start's arguments (a link it was started with, say), so the
+// running instance can act on them: the fixed message, then each argument after a line feed, in
+// UTF-8. An argument that is empty or holds a line feed or a NUL cannot be carried and is left out,
+// as are those that would make the request longer than kMaxShowRequestBytes.
+inline constexpr qsizetype kMaxShowRequestBytes = 8192;
+QByteArray showRequest(const QStringList& arguments);
+// The arguments of a well-formed request, none for anything else.
+std::optional<QStringList> parseShowRequest(const QByteArray& bytes);
+
+// Sends the show request with `arguments` to the running instance's socket; false when nobody took
+// it. Plain sockets: it runs before any Qt application object exists.
+bool sendShowRequest(const QString& socketPath, const QStringList& arguments = {});
 
 // The running instance's end: accepts connections on the socket and reports a show request when a
-// peer sent exactly the fixed message and closed its end. Anything else (other bytes, more bytes, a
-// peer that keeps the connection open) is dropped unheard.
+// peer sent a well-formed request (see showRequest) and closed its end. Anything else (other bytes,
+// more bytes, a peer that keeps the connection open) is dropped unheard.
 //
 // The socket stays for the whole run: the local server closes itself (and removes its file) when an
 // accept fails, as it does while the process has no descriptor left; the server notices within
@@ -73,7 +84,8 @@ public:
     static constexpr int kRelistenCheckMs = 1000;
 
 Q_SIGNALS:
-    void showRequested();
+    // `arguments`: those the second start carried over, in order (often none).
+    void showRequested(const QStringList& arguments);
 
 private:
     void accept();

@@ -132,24 +132,43 @@ TEST(ShowRequestServerTest, AcceptsOnlyTheFixedRequest) {
     ShowRequestServer server;
     ASSERT_TRUE(server.listen(path));
     int requests = 0;
-    QObject::connect(&server, &ShowRequestServer::showRequested, [&] { ++requests; });
+    QList<QStringList> carried;
+    QObject::connect(&server, &ShowRequestServer::showRequested, [&](const QStringList& arguments) {
+        ++requests;
+        carried.append(arguments);
+    });
 
     EXPECT_TRUE(sendShowRequest(path));
     ASSERT_TRUE(zt::testing::spinUntil([&] { return requests == 1; }, 2000));
+    EXPECT_EQ(carried.back(), QStringList{});
 
     const QByteArray request(kShowRequestMessage);
     for (const QByteArray& other :
          std::vector<QByteArray>{QByteArray("ZantuxShowWindoW"), QByteArray(request + "\n"), request.left(5),
-                                 QByteArray(), QByteArray(request + request), QByteArray(100000, 'x')}) {
+                                 QByteArray(), QByteArray(request + request), QByteArray(100000, 'x'),
+                                 QByteArray(request + "\nlink\n\nmore"), QByteArray(request + "\n\xff\xfe"),
+                                 QByteArray(request + "\n" + QByteArray(kMaxShowRequestBytes, 'a'))}) {
         sendRaw(path, other);
     }
     zt::testing::spinUntil([] { return false; }, 300);
     EXPECT_EQ(requests, 1);
 
+    // The second start's arguments come along: a link, text beyond Latin-1; those that cannot be
+    // carried are left out.
+    const QString link = QStringLiteral("zantu://open.app/chats/abc-1/join?via=caf\u00e9");
+    EXPECT_TRUE(
+        sendShowRequest(path, {link, QString(), QStringLiteral("two\nlines"), QStringLiteral("--x")}));
+    ASSERT_TRUE(zt::testing::spinUntil([&] { return requests == 2; }, 2000));
+    EXPECT_EQ(carried.back(), (QStringList{link, QStringLiteral("--x")}));
+    // Arguments beyond the request's limit are dropped; the request still goes.
+    EXPECT_TRUE(sendShowRequest(path, {QStringLiteral("a"), QString(kMaxShowRequestBytes, u'b')}));
+    ASSERT_TRUE(zt::testing::spinUntil([&] { return requests == 3; }, 2000));
+    EXPECT_EQ(carried.back(), QStringList{QStringLiteral("a")});
+
     // A peer that sends the request but keeps the connection open is dropped after its time.
     sendRaw(path, request, false);
     zt::testing::spinUntil([] { return false; }, ShowRequestServer::kPeerTimeoutMs + 300);
-    EXPECT_EQ(requests, 1);
+    EXPECT_EQ(requests, 3);
 
     // A socket file left by a crashed instance is replaced.
     ShowRequestServer again;

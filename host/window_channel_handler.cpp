@@ -154,6 +154,17 @@ void WindowChannelHandler::showRequested() {
     ShowMainWindow();
 }
 
+void WindowChannelHandler::argumentsArrived(const QStringList& arguments) {
+    if (arguments.isEmpty()) {
+        return;
+    }
+    zt::engine::EncodableList list;
+    for (const QString& argument : arguments) {
+        list.emplace_back(argument);
+    }
+    channel_.send(QStringLiteral("arguments"), EncodableValue(std::move(list)));
+}
+
 void WindowChannelHandler::trayActivated() {
     ShowMainWindow();
 }

@@ -11,12 +11,14 @@
 //   "notify" {"id","title","body"} -> bool             "closeNotification" id -> null
 //   "notificationIcon" any -> null                     "setBadge" {"count"} -> null
 //   anything else -> not implemented
-// Calls to the application, sent without waiting for a reply: "closedToTray" (no argument) and
-// "notificationClicked" (the id of the clicked balloon).
+// Calls to the application, sent without waiting for a reply: "closedToTray" (no argument),
+// "notificationClicked" (the id of the clicked balloon) and "arguments" (the list of texts a later
+// start of the program was given; the application takes the links among them).
 //
 // Arguments of the wrong kind never give an error: they take the defaults (a missing or non-text
 // text is empty, a non-integer integer is 0, a non-bool bool is false).
 
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -53,6 +55,9 @@ public:
     int badgeCount() const { return badgeCount_; }
     TrayTexts trayTexts() const;
 
+    // Hands the arguments of a later start to the application; nothing when there are none.
+    void argumentsArrived(const QStringList& arguments);
+
     // HostEvents
     void showRequested() override;
     void trayActivated() override;
@@ -65,7 +70,9 @@ public:
 
     // Where a change of the system's animation setting goes (the engine, which hands it to the
     // application's view).
-    void setAnimationSettingSink(std::function<void(bool disabled)> sink) { animationSink_ = std::move(sink); }
+    void setAnimationSettingSink(std::function<void(bool disabled)> sink) {
+        animationSink_ = std::move(sink);
+    }
 
 private:
     void HandleCall(const zt::engine::MethodCall& call, zt::engine::MethodResult result);

@@ -247,6 +247,16 @@ TEST_F(WindowChannelTest, ClosingWithHidingAndATrayIconHidesSavesAndTellsTheAppl
     EXPECT_TRUE(handler.trayShown());
 }
 
+TEST_F(WindowChannelTest, ALaterStartsArgumentsGoToTheApplication) {
+    handler.argumentsArrived({});
+    handler.argumentsArrived({QStringLiteral("zantu://open.app/chats"), QStringLiteral("--x")});
+    settle();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0],
+              (MethodCall{QStringLiteral("arguments"),
+                          EncodableList{QStringLiteral("zantu://open.app/chats"), QStringLiteral("--x")}}));
+}
+
 TEST_F(WindowChannelTest, ClosingWithoutHidingSavesRemovesTheIconAndLetsTheWindowClose) {
     showTray();
     platform.calls.clear();

@@ -16,8 +16,11 @@
 #include "core/app_update/update_gate_overlay.h"
 #include "core/content/content_assets.h"
 #include "core/content/remote_content.h"
+#include "core/desktop/desktop_window.h"
+#include "core/desktop/fake_window_host.h"
 #include "core/di/service_locator.h"
 #include "core/platform/google_services.h"
+#include "core/services/deep_link_service.h"
 #include "core/services/testing/fake_reachability_source.h"
 #include "core/storage/preferences_store.h"
 #include "libs/dotenv/dotenv.h"
@@ -145,6 +148,21 @@ TEST_F(AppLifecycleIntegrationTest, PublishedContentIsFetchedAfterTheFirstFrameA
     EXPECT_EQ(content.fileGets, 1);
     EXPECT_EQ(ContentAssets::content()->cached(QStringLiteral("assets/cosmetics/new.json")), file.body);
     EXPECT_TRUE(QFile::exists(dir_.filePath(QStringLiteral("content/published_content/manifest.json"))));
+}
+
+// A link the program was started with, and one a later start hands over through the host, reach
+// the root's link handling: signed out, a chat link is held for the sign-in.
+TEST_F(AppLifecycleIntegrationTest, LinksFromTheStartAndFromALaterStartReachTheRootsLinkHandling) {
+    testing::FakeWindowHost host;
+    const QUrl first(QStringLiteral("zantu://open.app/chats/first-chat/join"));
+    DesktopWindow::takeStartArguments({QStringLiteral("--verbose"), first.toString()});
+    ASSERT_NE(startApp("{}"), nullptr);
+    DeepLinkService& links = locator::locator().get<DeepLinkService>();
+    ASSERT_TRUE(spinUntil([&] { return links.pending() == first; }));
+
+    const QUrl second(QStringLiteral("zantu://open.app/chats/second-chat/join"));
+    host.callApp(QStringLiteral("arguments"), engine::EncodableList{second.toString()});
+    EXPECT_TRUE(spinUntil([&] { return links.pending() == second; }));
 }
 
 }  // namespace

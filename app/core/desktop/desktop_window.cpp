@@ -25,6 +25,8 @@ struct Bridge {
     // The channel whose handler serves incoming calls; recreated when the messenger changes.
     std::unique_ptr<engine::MethodChannel> incoming;
     std::shared_ptr<Listeners> listeners;
+    std::function<void(const QUrl&)> linkReceiver;
+    QList<QUrl> heldLinks;
 };
 
 Bridge& bridge() {
@@ -32,11 +34,41 @@ Bridge& bridge() {
     return instance;
 }
 
+void deliverLinks(const QList<QUrl>& links) {
+    Bridge& b = bridge();
+    b.heldLinks.append(links);
+    while (b.heldLinks.size() > DesktopWindow::kHeldLinks) {
+        b.heldLinks.removeFirst();
+    }
+    // A receiver may set another one (or none) while it runs: each link is taken off first.
+    while (b.linkReceiver && !b.heldLinks.isEmpty()) {
+        const QUrl link = b.heldLinks.takeFirst();
+        const std::function<void(const QUrl&)> receiver = b.linkReceiver;
+        receiver(link);
+    }
+}
+
+QStringList textsOf(const EncodableValue& value) {
+    QStringList texts;
+    if (const auto* list = value.getIf<engine::EncodableList>()) {
+        for (const EncodableValue& item : *list) {
+            if (const auto* text = item.getIf<QString>()) {
+                texts.append(*text);
+            }
+        }
+    }
+    return texts;
+}
+
 void handleIncoming(const std::shared_ptr<Listeners>& listeners, const MethodCall& call,
                     MethodResult result) {
     // Answer first: the host waits for nothing, and a callback that throws must not leave it unanswered.
     result.success();
-    if (call.method == QLatin1String("closedToTray")) {
+    if (call.method == QLatin1String("arguments")) {
+        deliverLinks(DesktopWindow::linksIn(textsOf(call.arguments)));
+    } else if (!listeners) {
+        return;
+    } else if (call.method == QLatin1String("closedToTray")) {
         if (listeners->onClosedToTray) {
             listeners->onClosedToTray();
         }
@@ -51,7 +83,7 @@ void handleIncoming(const std::shared_ptr<Listeners>& listeners, const MethodCal
 void installHandler() {
     Bridge& b = bridge();
     b.incoming.reset();
-    if (b.messenger == nullptr || !b.listeners) {
+    if (b.messenger == nullptr) {
         return;
     }
     b.incoming =
@@ -154,6 +186,29 @@ void DesktopWindow::listen(std::function<void()> onClosedToTray,
     bridge().listeners =
         std::make_shared<Listeners>(Listeners{std::move(onClosedToTray), std::move(onNotificationClicked)});
     installHandler();
+}
+
+void DesktopWindow::takeStartArguments(const QStringList& arguments) {
+    deliverLinks(linksIn(arguments));
+}
+
+void DesktopWindow::receiveLinks(std::function<void(const QUrl&)> receiver) {
+    bridge().linkReceiver = std::move(receiver);
+    deliverLinks({});
+}
+
+QList<QUrl> DesktopWindow::linksIn(const QStringList& arguments) {
+    QList<QUrl> links;
+    for (const QString& argument : arguments) {
+        const QUrl url(argument, QUrl::StrictMode);
+        const QString scheme = url.scheme().toLower();
+        if (url.isValid() && !url.host().isEmpty() &&
+            (scheme == QLatin1String("zantu") || scheme == QLatin1String("https") ||
+             scheme == QLatin1String("http"))) {
+            links.append(url);
+        }
+    }
+    return links;
 }
 
 }  // namespace zt

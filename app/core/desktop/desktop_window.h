@@ -5,8 +5,10 @@
 //   "setTray" {"tooltip","open","quit"} -> bool    "setHideOnClose" bool      "show"
 //   "notify" {"id","title","body"} -> bool         "closeNotification" id     "relaunch" -> bool
 //   "setBadge" {"count"}
-// Calls from the host, installed by listen(): "closedToTray" and "notificationClicked" (an integer
-// id). Every incoming call is answered with an empty result, also one this side does not know.
+// Calls from the host: "closedToTray" and "notificationClicked" (an integer id), for listen(), and
+// "arguments" (the texts a later start of the program was given), whose links go where
+// receiveLinks() says. Every incoming call is answered with an empty result, also one this side does
+// not know.
 //
 // Failures: an error envelope from the host throws DesktopPlatformError; a host that does not serve
 // the channel or the method (or no messenger at all) throws DesktopChannelMissing. Callers decide
@@ -14,7 +16,10 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -71,6 +76,17 @@ public:
     // the callbacks). A "notificationClicked" whose argument is not an integer is answered and ignored.
     static void listen(std::function<void()> onClosedToTray,
                        std::function<void(std::int64_t id)> onNotificationClicked);
+
+    // Links that open the application: those among the arguments the program was started with
+    // (takeStartArguments) and among those a later start handed over. They wait until a receiver is
+    // set (the most recent kHeldLinks of them), then go to it in the order they came; an empty
+    // receiver makes them wait again.
+    static constexpr int kHeldLinks = 8;
+    static void takeStartArguments(const QStringList& arguments);
+    static void receiveLinks(std::function<void(const QUrl&)> receiver);
+    // The arguments that are links the application may open: absolute "zantu", "https" or "http"
+    // addresses with a host. Anything else (options, file names) is not a link.
+    static QList<QUrl> linksIn(const QStringList& arguments);
 };
 
 }  // namespace zt

@@ -81,5 +81,47 @@ TEST(DesktopWindowTest, IncomingCallsAreAnsweredEmptyAndBadClickArgumentsIgnored
     DesktopWindow::listen({}, {});
 }
 
+TEST(DesktopWindowTest, LinksAmongTheArgumentsWaitForTheReceiverInOrder) {
+    FakeWindowHost host;
+    EXPECT_EQ(
+        DesktopWindow::linksIn({QStringLiteral("--minimised"), QStringLiteral("C:\\Users\\a.mp4"),
+                                QStringLiteral("file:///etc/passwd"), QStringLiteral("zantu:chats"),
+                                QStringLiteral("zantu://open.app/chats"), QStringLiteral("javascript://x"),
+                                QStringLiteral("HTTPS://zantu.example/invite/ABC234"),
+                                QStringLiteral("https://exa mple/x")}),
+        (QList<QUrl>{QUrl(QStringLiteral("zantu://open.app/chats")),
+                     QUrl(QStringLiteral("HTTPS://zantu.example/invite/ABC234"))}));
+
+    // Before a receiver: the start's link and a later start's wait, also when the listeners of the
+    // other host calls were never installed.
+    DesktopWindow::takeStartArguments({QStringLiteral("zantu://open.app/messages")});
+    EXPECT_EQ(host.callApp(
+                  QStringLiteral("arguments"),
+                  engine::EncodableList{QStringLiteral("-v"), 3, QStringLiteral("zantu://open.app/chats")}),
+              MethodResponse::success());
+    QList<QUrl> received;
+    DesktopWindow::receiveLinks([&](const QUrl& url) { received.append(url); });
+    EXPECT_EQ(received, (QList<QUrl>{QUrl(QStringLiteral("zantu://open.app/messages")),
+                                     QUrl(QStringLiteral("zantu://open.app/chats"))}));
+
+    host.callApp(QStringLiteral("arguments"),
+                 engine::EncodableList{QStringLiteral("zantu://open.app/messages/new")});
+    host.callApp(QStringLiteral("arguments"),
+                 EncodableValue(QStringLiteral("zantu://open.app/chats")));  // not a list
+    EXPECT_EQ(received.size(), 3);
+    EXPECT_EQ(received.back(), QUrl(QStringLiteral("zantu://open.app/messages/new")));
+
+    // Without a receiver only the most recent links are kept.
+    DesktopWindow::receiveLinks({});
+    for (int i = 0; i < DesktopWindow::kHeldLinks + 3; ++i) {
+        DesktopWindow::takeStartArguments({QStringLiteral("zantu://open.app/chats/c%1").arg(i)});
+    }
+    received.clear();
+    DesktopWindow::receiveLinks([&](const QUrl& url) { received.append(url); });
+    ASSERT_EQ(received.size(), DesktopWindow::kHeldLinks);
+    EXPECT_EQ(received.front(), QUrl(QStringLiteral("zantu://open.app/chats/c3")));
+    DesktopWindow::receiveLinks({});
+}
+
 }  // namespace
 }  // namespace zt

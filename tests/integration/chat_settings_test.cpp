@@ -14,11 +14,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include "core/navigation/navigator.h"
 #include "core/services/connectivity_service.h"
+#include "core/services/feature_discovery_service.h"
 #include "core/services/testing/fake_reachability_source.h"
 #include "core/services/websocket_service.h"
 #include "core/widgets/controls_test_support.h"
@@ -40,10 +42,12 @@
 #include "features/chat/presentation/settings/chat_settings_rows.h"
 #include "features/chat/presentation/settings/chat_settings_tiles.h"
 #include "features/chat/presentation/settings/edit_chat_sheet.h"
+#include "features/chat/presentation/widgets/new_in_chat.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localizations.h"
 #include "libs/async/detach.h"
 #include "libs/async/fake_clock.h"
+#include "libs/prefs/preferences.h"
 #include "testing/support/test_support.h"
 #include "tests/integration/chat_test_support.h"
 
@@ -458,6 +462,34 @@ TEST_F(ChatSettingsTest, TheAppearanceGroupFollowsTheChatAndTheViewer) {
         closePage(screen);
     }
     ChannelsSwitch::on().setValue(true);
+}
+
+// A channel's creator who has not seen the channel photos yet: the page opens with the row's New dot.
+TEST_F(ChatSettingsTest, TheChannelPhotosRowOpensWithItsNewDotWhileItIsUnseen) {
+    QTemporaryDir dir;
+    prefs::Preferences prefs(dir.filePath(u"prefs.json"_s));
+    // An install that ran before: the features are new to it.
+    prefs.setBool(FeatureDiscoveryService::kBaselineKey, true);
+    FeatureDiscoveryService discovery(prefs);
+    await(discovery.initialize());
+    NewInChat::wire(discovery);
+    const QString mainId = newChat(u"Main"_s);
+    Chat channel = fetch(newChat(u"Main · lounge"_s));
+    ChannelInfo info;
+    info.parentId = mainId;
+    info.name = u"lounge"_s;
+    channel.channel = info;
+    me_ = u"owner"_s;
+    ASSERT_FALSE(NewInChat::channelBackgroundsRow(channel, me_).isEmpty());
+    ChatSettingsScreen* screen = open(channel);
+    ASSERT_NE(screen, nullptr);
+    auto* section = find<CollapsibleSection>(u"chat-settings-channel-backgrounds"_s);
+    ASSERT_NE(section, nullptr);
+    auto* dot = section->findChild<QWidget*>(u"chat-settings-new-dot"_s);
+    ASSERT_NE(dot, nullptr);
+    EXPECT_TRUE(dot->isVisibleTo(section));
+    EXPECT_EQ(dot->accessibleName(), u"New"_s);
+    closePage(screen);
 }
 
 // Pictures of the appearance group, for a main chat and a channel, at 400 and 900 px (by eye).

@@ -93,9 +93,10 @@ QCoro::Task<std::optional<CameraShot>> CameraScreen::open(QWidget* context, bool
         co_return std::nullopt;
     }
     auto result = std::make_shared<std::optional<CameraShot>>();
-    const async::SharedResult<QVariant> shown =
-        NavigatorUtils::pushPage(context, u"camera"_s, [allowVideo, deps, result] {
-            auto* screen = new CameraScreen(allowVideo, deps);
+    const async::SharedResult<QVariant> shown = NavigatorUtils::pushPage(
+        context, u"camera"_s, [allowVideo, deps, result, host = QPointer<QWidget>(context)] {
+            // Made under the asking widget for its texts; the route takes it over.
+            auto* screen = new CameraScreen(allowVideo, deps, host);
             QObject::connect(screen, &CameraScreen::finished, screen,
                              [screen, result](std::optional<CameraShot> s) {
                                  *result = std::move(s);

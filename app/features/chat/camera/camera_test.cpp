@@ -7,11 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
 #include "core/connection/app_returns.h"
+#include "core/navigation/navigator.h"
+#include "core/navigation/route.h"
 #include "engine/binary_messenger.h"
 #include "engine/method_channel.h"
 #include "features/chat/camera/camera_capture.h"
@@ -288,6 +291,36 @@ TEST_F(CameraScreenTest, PermissionAndLensStates) {
     CameraScreen* ready = make();
     EXPECT_TRUE(reaches(ready, CameraPhase::ready));
     EXPECT_EQ(ready->lens()->name, u"back0"_s);
+}
+
+// Opened the way the composer opens it: pushed as a page over the chat, its texts read there.
+TEST_F(CameraScreenTest, OpenedOverAPageItIsBuiltWithItsTexts) {
+    native.permissions("granted", "granted");
+    Navigator navigator;
+    new LocalizationScope(u"en", &navigator);
+    navigator.resize(400, 700);
+    navigator.show();
+    QWidget* page = nullptr;
+    navigator.push(std::make_unique<ShownAtOncePageRoute>(RouteSettings{u"chat"_s, {}}, [&page] {
+        page = new QWidget;
+        return page;
+    }));
+    QApplication::processEvents();
+    CameraScreenDeps deps;
+    deps.channel = &native.app;
+    deps.camera = &camera;
+    deps.clock = &clock;
+    deps.temporaryFolder = [this] { return dir.path(); };
+    async::detach(CameraScreen::open(page, true, deps), u"Camera"_s);
+    EXPECT_EQ(navigator.depth(), 2);
+    CameraScreen* screen = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (screen = navigator.findChild<CameraScreen*>()) != nullptr; }));
+    EXPECT_TRUE(reaches(screen, CameraPhase::ready));
+    navigator.pop();
+    spinUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return navigator.findChild<CameraScreen*>() == nullptr;
+    });
 }
 
 TEST_F(CameraScreenTest, ARecordingStopsByItselfAtTwoMinutesAndIsKept) {

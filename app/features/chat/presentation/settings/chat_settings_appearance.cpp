@@ -123,7 +123,8 @@ QWidget* ChatSettingsContent::channelBackgroundsRow(const QString& me) {
     };
     // Once per section: the dot follows the discovery service by itself.
     if (!section->property("newDot").toBool()) {
-        section->setTrailing(new NewDotBadge(NewInChat::channelBackgroundsRow(currentChat_, me)));
+        // Made under the section: an unseen dot reads its spoken name from the catalogue at once.
+        section->setTrailing(new NewDotBadge(NewInChat::channelBackgroundsRow(currentChat_, me), section));
         section->setProperty("newDot", true);
     }
     static_cast<ChannelBackgroundsSection*>(section->body())->setChat(currentChat_, mainBackgrounds_);

@@ -132,6 +132,7 @@ QPainterPath shapeOf(Glyph glyph) {
         case Glyph::gradient:
         case Glyph::wallpaper:
         case Glyph::opacity:
+        case Glyph::attachFile:
         case Glyph::wavingHand:
         case Glyph::psychology:
             return listGlyphShape(glyph);

@@ -158,6 +158,8 @@ enum class Glyph {
     gradient,
     wallpaper,
     opacity,
+    // A paper clip: attaching a file.
+    attachFile,
 };
 
 // Draws `glyph` scaled into `box` in `colour`.

@@ -477,6 +477,26 @@ QPainterPath listGlyphShape(Glyph glyph) {
             left.addRect(QRectF(0, 0, 12, 24));
             return stroked(drop).united(drop.intersected(left));
         }
+        case Glyph::attachFile: {
+            // A paper clip standing at a slant: two nested loops of one wire.
+            QPainterPath clip;
+            clip.moveTo(15.5, 7);
+            clip.lineTo(15.5, 16.5);
+            clip.cubicTo(15.5, 18.5, 14, 20, 12, 20);
+            clip.cubicTo(10, 20, 8.5, 18.5, 8.5, 16.5);
+            clip.lineTo(8.5, 6);
+            clip.cubicTo(8.5, 4.6, 9.6, 3.5, 11, 3.5);
+            clip.cubicTo(12.4, 3.5, 13.5, 4.6, 13.5, 6);
+            clip.lineTo(13.5, 15.5);
+            clip.cubicTo(13.5, 16.3, 12.8, 17, 12, 17);
+            clip.cubicTo(11.2, 17, 10.5, 16.3, 10.5, 15.5);
+            clip.lineTo(10.5, 7);
+            QTransform slant;
+            slant.translate(12, 12);
+            slant.rotate(40);
+            slant.translate(-12, -12);
+            return slant.map(stroked(clip, 1.6));
+        }
         default:
             return {};
     }

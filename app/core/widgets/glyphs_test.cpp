@@ -71,7 +71,7 @@ TEST(KeptGlyphs, LayThePixelsAFillOfTheShapeGives) {
     };
     const QColor colours[] = {QColor(0x21, 0x96, 0xF3), QColor(255, 255, 255, 140)};
     const QImage::Format formats[] = {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32};
-    for (int g = 0; g <= int(Glyph::opacity); ++g) {
+    for (int g = 0; g <= int(Glyph::attachFile); ++g) {
         for (const Case& c : cases) {
             const Placement& p = c.placement;
             for (const QColor& colour : colours) {

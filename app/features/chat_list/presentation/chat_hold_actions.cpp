@@ -16,6 +16,7 @@
 #include "features/chat/data/repositories/chat_repository.h"
 #include "features/chat/presentation/bloc/chats_bloc.h"
 #include "features/chat/presentation/pane/chat_pane_controller.h"
+#include "features/chat/presentation/settings/pinned_chat.h"
 #include "features/chat_list/presentation/chat_confirmations.h"
 #include "features/chat_list/presentation/chat_mute_sheet.h"
 #include "features/friends/friends_services.h"
@@ -98,7 +99,7 @@ std::optional<HoldMenuAction> pinHoldAction(QWidget* context, const Chat& chat, 
         return std::nullopt;
     }
     const AppLocalizations& texts = AppLocalizations::of(context);
-    const bool pinned = env.places->pins().contains(chat.id);
+    const bool pinned = chatPins(env.places).value().contains(chat.id);
     return HoldMenuAction{
         pinned ? Glyph::pushPinFilled : Glyph::pushPin,
         pinned ? texts.chatUnpin() : texts.chatPin(),

@@ -14,6 +14,7 @@
 #include "features/chat/presentation/badges/thread_labels.h"
 #include "features/chat/presentation/bloc/chats_bloc.h"
 #include "features/chat/presentation/pane/chat_pane_controller.h"
+#include "features/chat/presentation/settings/pinned_chat.h"
 #include "features/chat_list/presentation/chat_confirmations.h"
 #include "features/chat_list/presentation/chat_hold_actions.h"
 #include "features/chat_list/presentation/chat_list_dates.h"
@@ -120,7 +121,7 @@ ChatListRows::ChatListRows(PaintedList* list, ChatListContext context, QObject* 
         connections_.append(connect(context_.mutes, &ChatMuteService::mutesChanged, this, later));
     }
     if (context_.places) {
-        connections_.append(connect(context_.places, &ChatPlacesService::pinsChanged, this, later));
+        connections_.append(connect(&chatPins(context_.places), &ChatPinsSource::changed, this, later));
     }
     connections_.append(connect(&ChatPaneController::instance(), &ChatPaneController::changed, this, later));
     connections_.append(connect(&channelsOpen(), &ChatChannelsOpen::openIdsChanged, this, later));
@@ -197,7 +198,7 @@ ChatListItemData ChatListRows::dataFor(const Entry& entry) const {
         d.unread = context_.unread && context_.unread->isUnread(chat.id);
     }
     d.muted = context_.mutes && context_.mutes->isMuted(chat.id);
-    d.pinned = context_.places && context_.places->pins().contains(chat.id);
+    d.pinned = chatPins(context_.places).value().contains(chat.id);
     d.nameplate = Backdrop::drawable(chat.nameplate);
     d.backdrop = d.nameplate.has_value();
     const ChatPaneController& pane = ChatPaneController::instance();

@@ -32,6 +32,7 @@
 #include "features/chat/domain/chat_channels.h"
 #include "features/chat/domain/feature_switches.h"
 #include "features/chat/presentation/bloc/chats_bloc.h"
+#include "features/chat/presentation/settings/pinned_chat.h"
 #include "features/chat_list/presentation/archived_chats.h"
 #include "features/chat_list/presentation/chat_folder_actions.h"
 #include "features/chat_list/presentation/chat_folder_list_view.h"
@@ -329,7 +330,7 @@ void ChatListScreen::build() {
     auto later = [this] { reshow(); };
     if (context_.places) {
         connect(context_.places, &ChatPlacesService::archivedIdsChanged, this, later);
-        connect(context_.places, &ChatPlacesService::pinsChanged, this, later);
+        connect(&chatPins(context_.places), &ChatPinsSource::changed, this, later);
     }
     if (context_.folders) {
         // The folders keep only chats that exist, once the service's own list is in hand.
@@ -531,7 +532,7 @@ void ChatListScreen::rebuildList(const ChatsState& state) {
     in.all = state.chats;
     if (context_.places) {
         in.archived = context_.places->archivedIds();
-        in.pins = context_.places->pins();
+        in.pins = chatPins(context_.places).value();
     }
     in.folders = folders;
     in.userId = userId;

@@ -33,6 +33,7 @@
 #include "core/widgets/search_field.h"
 #include "features/chat/presentation/direct/open_direct_message.h"
 #include "features/chat/presentation/pane/chat_pane_controller.h"
+#include "features/chat/presentation/settings/pinned_chat.h"
 #include "features/chat_list/presentation/chat_row_parts.h"
 #include "features/friends/data/direct_messages_service.h"
 #include "features/friends/data/friends_service.h"
@@ -251,8 +252,8 @@ void DirectMessageKind::paint(QPainter& p, const PaintedRow& row, const PaintedR
     p.drawText(timeBox, Qt::AlignRight | Qt::AlignVCenter, d.time);
     // The chat list's own pinned and muted marks, so a direct chat reads like any other chat.
     using Mark = void (*)(QPainter&, const QRectF&, const QColor&);
-    for (const auto& [on, mark] :
-         {std::pair<bool, Mark>{d.pinned, &paintPinnedChatIcon}, std::pair<bool, Mark>{d.muted, &paintMutedChatIcon}}) {
+    for (const auto& [on, mark] : {std::pair<bool, Mark>{d.pinned, &paintPinnedChatIcon},
+                                   std::pair<bool, Mark>{d.muted, &paintMutedChatIcon}}) {
         if (on) {
             nameRight -= 18;
             mark(p, QRectF(nameRight, card.top() + 16, 16, 16), t.colors.inkMuted);
@@ -370,7 +371,7 @@ void DirectMessagesView::build() {
         direct->refreshIfOlderThan();
     }
     if (places_) {
-        connect(places_, &ChatPlacesService::pinsChanged, this, &DirectMessagesView::rebuild);
+        connect(&chatPins(places_), &ChatPinsSource::changed, this, &DirectMessagesView::rebuild);
     }
     if (mutes_) {
         connect(mutes_, &ChatMuteService::mutesChanged, this, &DirectMessagesView::rebuild);
@@ -418,7 +419,7 @@ QList<Chat> DirectMessagesView::items() const {
         }
         shown.append(chat);
     }
-    return places_ ? ChatPlacesService::sortPinnedFirst(shown, places_->pins()) : shown;
+    return places_ ? ChatPlacesService::sortPinnedFirst(shown, chatPins(places_).value()) : shown;
 }
 
 void DirectMessagesView::rebuild() {
@@ -442,7 +443,7 @@ void DirectMessagesView::rebuild() {
     for (const Chat& chat : items()) {
         auto data = std::make_shared<DirectMessageRowData>(
             directRowOf(chat, me, mutes_ && mutes_->isMuted(chat.id),
-                        places_ && places_->pins().contains(chat.id), now, texts));
+                        chatPins(places_).value().contains(chat.id), now, texts));
         rows.append({u"dm-"_s + chat.id, kDirectMessageKind, data});
     }
     auto room = std::make_shared<FriendsTextRow>();
@@ -529,7 +530,7 @@ void DirectMessagesView::openMenu(const QString& chatId, QPoint globalPos) {
     const ZtTokens t = zt(this);
     const DirectMessageRowData row =
         directRowOf(*chat, services_.me(), mutes_ && mutes_->isMuted(chatId),
-                    places_ && places_->pins().contains(chatId), services_.clockOrDefault().now(), texts);
+                    chatPins(places_).value().contains(chatId), services_.clockOrDefault().now(), texts);
     auto* menu = new QMenu(this);
     menu->setObjectName(u"dm-hold-menu"_s);
     menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -542,8 +543,7 @@ void DirectMessagesView::openMenu(const QString& chatId, QPoint globalPos) {
         const Chat c = *chat;
         menu->addAction(
             menuGlyphIcon(row.pinned ? Glyph::pushPinFilled : Glyph::pushPin, 18),
-            row.pinned ? texts.chatUnpin() : texts.chatPin(), this,
-            [places, c, pinned = row.pinned] {
+            row.pinned ? texts.chatUnpin() : texts.chatPin(), this, [places, c, pinned = row.pinned] {
                 if (places) {
                     async::detach(pinned ? places->unpin(c) : places->pin(c), u"DirectMessages"_s);
                 }

@@ -333,7 +333,7 @@ QWidget* MessageInputBarState::buildGlassMenu() {
             u"composer-create-picture"_s);
     }
     addItem(
-        Glyph::description, l10n.dmFile(), [self] { async::detach(self->pickFile(), u"[Composer] file"_s); },
+        Glyph::attachFile, l10n.dmFile(), [self] { async::detach(self->pickFile(), u"[Composer] file"_s); },
         false, false, u"composer-file"_s);
     addItem(
         Glyph::person, l10n.character(), [self] { self->toggleSpeakerPicker(); }, false, false,

@@ -12,6 +12,7 @@
 #include "libs/image_cache/cache_manager.h"
 #include "libs/prefs/preferences.h"
 #include "libs/sqlite/database.h"
+#include "libs/sqlite/write_queue.h"
 #include "testing/support/test_support.h"
 
 namespace zt {
@@ -52,6 +53,8 @@ protected:
         await(s.summaryStore->saveLatest(SummaryRecord{"c", "s", 1, 1, 1, "venice", std::nullopt}));
         await(s.summaryStore->addToHistory(SummaryHistoryRecord{0, "c", "s", "venice", 1, 1}));
         await(s.qaStore->replace("c", {{"user", "q", 1}}));
+        // The caches write off the UI thread: the rows are in the file before a test looks at it.
+        await(s.writes->drained());
     }
 
     QMap<QString, qint64> tableRows(sqlite::Database& db) {

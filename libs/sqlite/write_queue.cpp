@@ -67,8 +67,13 @@ WriteQueue::~WriteQueue() {
 
 void WriteQueue::post(Job job) {
     if (!writer_ || db_->path().isEmpty()) {
-        // In memory (from the start, or since a damaged file could not be replaced).
-        inTransaction(*db_, [&] { job(*db_); });
+        // In memory (from the start, or since a damaged file could not be replaced). As on the writer,
+        // a job that throws undoes its own writes and is logged; the caller handed it and goes on.
+        try {
+            inTransaction(*db_, [&] { job(*db_); });
+        } catch (const std::exception& e) {
+            qCDebug(lcWrites).noquote() << "A write failed: " + QString::fromUtf8(e.what());
+        }
         return;
     }
     pending_.push_back(std::move(job));

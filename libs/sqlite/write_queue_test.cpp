@@ -116,6 +116,15 @@ TEST(WriteQueueInMemory, WritesAtOnceOnTheOwnersConnection) {
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.int64(0), 1);
     q.reset();
+    // A failing job undoes itself and is not thrown at the one who handed it, as on the writer.
+    EXPECT_NO_THROW(writes.post([](Database& w) {
+        w.execute("INSERT INTO t(id) VALUES(8)");
+        w.execute("INSERT INTO no_such_table VALUES(1)");
+    }));
+    auto after = db->prepare("SELECT count(*) FROM t");
+    ASSERT_TRUE(after.next());
+    EXPECT_EQ(after.int64(0), 1);
+    after.reset();
     zt::testing::await(writes.drained());
 }
 

@@ -191,7 +191,8 @@ QCoro::Task<LocalStores> openStores(prefs::Preferences& preferences, StoreOption
     co_await stores.chatCache->preloadCache();
     stores.messageCache = std::make_shared<SqliteMessageCacheDataSource>(shared, preferences, stores.writes);
     stores.participantCache = std::make_shared<SqliteChatParticipantCacheDataSource>(shared);
-    stores.cleanup = std::make_shared<SqliteChatLocalCleanupService>(shared, images, preferences);
+    stores.cleanup =
+        std::make_shared<SqliteChatLocalCleanupService>(shared, images, preferences, stores.writes);
     stores.summaryStore = std::make_shared<SqliteSummaryStore>(shared);
     stores.qaStore = std::make_shared<SqliteQaStore>(shared);
     stores.characterStore = std::make_shared<SqliteChatCharacterStore>(shared);

@@ -110,15 +110,6 @@ QList<Chat> SqliteChatCacheDataSource::readAll() {
     return chats;
 }
 
-void SqliteChatCacheDataSource::writeRows(const QList<Chat>& chats) {
-    const qint64 now = clock_.nowMs();
-    auto insert = db_->prepare(kInsert);
-    for (const Chat& chat : chats) {
-        CachedChat::fromChat(chat, now).bind(insert);
-        insert.run();
-    }
-}
-
 QList<Chat> SqliteChatCacheDataSource::backfillLastMessageTimes(QList<Chat> chats) {
     QHash<QString, qint64> found;
     for (const Chat& chat : chats) {
@@ -148,11 +139,8 @@ QList<Chat> SqliteChatCacheDataSource::backfillLastMessageTimes(QList<Chat> chat
         }
     }
     sortByActivity(chats);
-    try {
-        sqlite::inTransaction(*db_, [&] { writeRows(changed); });
-    } catch (const std::exception& e) {
-        logFailure("[ChatCacheDataSource] Error persisting backfilled activity: ", e);
-    }
+    // Behind the rows already handed to the writer, as every other write of the table.
+    writeLater("[ChatCacheDataSource] Error persisting backfilled activity: ", changed);
     return chats;
 }
 

@@ -48,7 +48,6 @@ public:
 private:
     QList<Chat> readAll();
     QList<Chat> backfillLastMessageTimes(QList<Chat> chats);
-    void writeRows(const QList<Chat>& chats);
 
     // Writes `chats` as rows (after deleting every row, for `replaceAll`) on the writer, or at once;
     // a failure is logged after `diagnostic`.

@@ -145,6 +145,7 @@ bool Database::replaceFile(const QString& suffix) {
     savepointDepth_ = 0;
     sqlite3_close_v2(db_);
     db_ = nullptr;
+    ++fileGeneration_;
     try {
         if (!moveAside(path_, suffix)) {
             throw Error(SQLITE_CANTOPEN, SQLITE_CANTOPEN,

@@ -85,6 +85,11 @@ public:
 
     // "" for an in-memory database.
     const QString& path() const { return path_; }
+    // What it was opened with.
+    const OpenOptions& options() const { return options_; }
+    // Counts the files put in place of a damaged one (replaceFile), so that other connections to the
+    // path can tell that theirs is gone.
+    int fileGeneration() const { return fileGeneration_; }
 
     // SQLite's quick_check of the whole file, or of one table and its indexes (a name the code fixes):
     // "" when sound, else the first problem it reports. The whole-file check reads every page.
@@ -130,6 +135,7 @@ private:
     std::unordered_map<std::string, CachedStatement> cache_;
     std::unordered_map<sqlite3_stmt*, std::string> cachedText_;
     int savepointDepth_ = 0;
+    int fileGeneration_ = 0;
 
     friend class Transaction;
 };

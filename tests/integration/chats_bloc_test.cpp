@@ -263,6 +263,8 @@ TEST_F(ChatsBlocTest, AMessageIsCountedOnceAndUpdatesKeepTheShownTime) {
     bloc_->add(ChatMessageCountIncremented{id, at, u"m1"_s});               // the open chat's holder
     bloc_->add(ChatMessageCountIncremented{id, at, u"m1"_s});               // the root heard it too
     bloc_->add(ChatMessageCountIncremented{id, at.addSecs(-60), u"m2"_s});  // an older one
+    EXPECT_EQ(listed(id).messageCount, start) << "a turn's counts go into the list after it, together";
+    ASSERT_TRUE(testing::spinUntil([&] { return listed(id).messageCount != start; }));
     EXPECT_EQ(listed(id).messageCount, start + 2);
     EXPECT_EQ(listed(id).lastMessageAt, at) << "an older message keeps the later time";
     // The counted activity reaches the cache, only that chat's row and after the turn: the chat leads

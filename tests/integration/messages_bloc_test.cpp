@@ -116,6 +116,8 @@ TEST_F(MessagesBlocTest, ASentMessageIsSwappedOnceAndCountedOnce) {
         for (const Message& m : bloc_->state().messages) {
             EXPECT_EQ(m.status, MessageStatus::sent) << m.messageId.toStdString();
         }
+        // The list takes a turn's counts after the turn.
+        testing::spinUntil([] { return false; }, 50);
         EXPECT_EQ(listedCount(), before + c.counted);
         for (const QString& temp : temps) {
             outbox_->discard(temp);

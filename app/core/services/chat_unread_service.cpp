@@ -1,5 +1,7 @@
 #include "core/services/chat_unread_service.h"
 
+#include <algorithm>
+
 #include "core/services/chat_services_log.h"
 #include "core/services/current_chat_service.h"
 #include "core/storage/account_prefs.h"
@@ -57,15 +59,30 @@ void ChatUnreadService::expectList() {
 }
 
 void ChatUnreadService::knowGroups(const QList<Chat>& chats) {
-    tracked_.clear();
+    // Told at every change of the list, nearly always with the same chats: look before rebuilding.
+    qsizetype groups = 0;
+    bool same = true;
     for (const Chat& chat : chats) {
         if (chat.kind != ChatKind::direct) {
-            tracked_.insert(chat.id);
+            ++groups;
+            if (!tracked_.contains(chat.id)) {
+                same = false;
+                break;
+            }
         }
     }
-    const QSet<QString> narrowed = unreadIds_ & tracked_;
-    if (narrowed.size() != unreadIds_.size()) {
-        setUnread(narrowed);
+    if (!same || groups != tracked_.size()) {
+        tracked_.clear();
+        for (const Chat& chat : chats) {
+            if (chat.kind != ChatKind::direct) {
+                tracked_.insert(chat.id);
+            }
+        }
+    }
+    const bool allTracked = std::all_of(unreadIds_.cbegin(), unreadIds_.cend(),
+                                        [this](const QString& id) { return tracked_.contains(id); });
+    if (!allTracked) {
+        setUnread(unreadIds_ & tracked_);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "libs/async/clock.h"
 #include "libs/prefs/preferences.h"
 #include "libs/sqlite/database.h"
+#include "libs/sqlite/write_queue.h"
 
 namespace zt {
 
@@ -183,11 +184,15 @@ QCoro::Task<LocalStores> openStores(prefs::Preferences& preferences, StoreOption
     replaceWhenDamaged(stores.database, preferences, clock);
 
     const std::shared_ptr<sqlite::Database>& shared = stores.database;
-    stores.chatCache = std::make_shared<SqliteChatCacheDataSource>(shared, clock);
+    // The chat list's and the messages' rows change with every message a busy account hears: they are
+    // written off the UI thread, whose turns a slow disk would otherwise stop.
+    stores.writes = std::make_shared<sqlite::WriteQueue>(shared);
+    stores.chatCache = std::make_shared<SqliteChatCacheDataSource>(shared, clock, stores.writes);
     co_await stores.chatCache->preloadCache();
-    stores.messageCache = std::make_shared<SqliteMessageCacheDataSource>(shared, preferences);
+    stores.messageCache = std::make_shared<SqliteMessageCacheDataSource>(shared, preferences, stores.writes);
     stores.participantCache = std::make_shared<SqliteChatParticipantCacheDataSource>(shared);
-    stores.cleanup = std::make_shared<SqliteChatLocalCleanupService>(shared, images, preferences);
+    stores.cleanup =
+        std::make_shared<SqliteChatLocalCleanupService>(shared, images, preferences, stores.writes);
     stores.summaryStore = std::make_shared<SqliteSummaryStore>(shared);
     stores.qaStore = std::make_shared<SqliteQaStore>(shared);
     stores.characterStore = std::make_shared<SqliteChatCharacterStore>(shared);

@@ -82,6 +82,7 @@ struct LocalStores {
     std::shared_ptr<SqliteQaStore> qaStore;
     std::shared_ptr<SqliteChatCharacterStore> characterStore;
     std::shared_ptr<sqlite::Database> database;
+    std::shared_ptr<sqlite::WriteQueue> writes;  // the chat and message caches' writer
     StoreOpenReport report;
 };
 

@@ -6,12 +6,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "features/chat/data/datasources/cache_test_support.h"
 #include "libs/async/fake_clock.h"
 #include "libs/image_cache/cache_manager.h"
 #include "libs/prefs/preferences.h"
 #include "libs/sqlite/database.h"
+#include "libs/sqlite/write_queue.h"
 #include "testing/support/test_support.h"
 
 namespace zt {
@@ -52,6 +54,8 @@ protected:
         await(s.summaryStore->saveLatest(SummaryRecord{"c", "s", 1, 1, 1, "venice", std::nullopt}));
         await(s.summaryStore->addToHistory(SummaryHistoryRecord{0, "c", "s", "venice", 1, 1}));
         await(s.qaStore->replace("c", {{"user", "q", 1}}));
+        // The caches write off the UI thread: the rows are in the file before a test looks at it.
+        await(s.writes->drained());
     }
 
     QMap<QString, qint64> tableRows(sqlite::Database& db) {
@@ -299,6 +303,67 @@ TEST_F(LocalStoresTest, AFileThatCannotBeOpenedIsLeftAloneAndTheRunUsesMemory) {
     EXPECT_TRUE(QFileInfo(databasePath()).isDir());
     await(stores.messageCache->cacheMessages({cache_testing::message("c", "m", 1)}));
     EXPECT_EQ(await(stores.messageCache->getCachedMessages("c")).size(), 1);
+}
+
+TEST_F(LocalStoresTest, ADeleteMadeWhileTheChatsWritesAreQueuedLeavesNoRowsOfIt) {
+    struct Case {
+        const char* name;
+        std::function<void(LocalStores&)> remove;
+        bool keepsOtherChats;
+    };
+    const Case cases[] = {
+        {"the chat deleted from the list",
+         [](LocalStores& s) {
+             await(s.chatCache->removeCachedChat("c"));
+             await(s.cleanup->purgeChat("c"));
+         },
+         true},
+        {"chats gone from the service", [](LocalStores& s) { await(s.cleanup->purgeChats({"c"})); }, true},
+        {"orphaned rows",
+         [](LocalStores& s) { await(s.cleanup->purgeOrphanedRows({"keep"}, LiveChatCoverage::all())); },
+         true},
+        {"the chat's history cleared",
+         [](LocalStores& s) {
+             await(s.messageCache->clearChatCache("c"));
+             await(s.messageCache->clearReadReceiptsCache("c"));
+         },
+         true},
+        {"sign-out",
+         [](LocalStores& s) {
+             await(s.chatCache->clearCache());
+             EXPECT_TRUE(await(clearUserDataCaches(s)));
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        LocalStores stores = open();
+        // Handed to the writer in this turn and not waited for: the delete comes while they are queued.
+        (void)stores.chatCache->cacheChats({cache_testing::chat("c", 100), cache_testing::chat("keep", 200)});
+        (void)stores.messageCache->cacheMessages(
+            {cache_testing::message("c", "m1", 1000), cache_testing::message("keep", "k1", 1000)});
+        (void)stores.messageCache->cacheReadReceipts("c", {{"u", 1}});
+        (void)stores.messageCache->updateCachedReactions("c", "m1", {});
+        (void)stores.messageCache->setSyncedUpTo("c", cache_testing::at(1000));
+
+        c.remove(stores);
+        await(stores.writes->drained());
+
+        sqlite::Database& db = *stores.database;
+        EXPECT_EQ(cache_testing::count(db, "SELECT count(*) FROM CachedMessage WHERE chatId = 'c'"), 0)
+            << c.name;
+        EXPECT_EQ(cache_testing::count(db, "SELECT count(*) FROM CachedReadReceipt WHERE chatId = 'c'"), 0)
+            << c.name;
+        EXPECT_FALSE(prefs_.contains("chat_synced_up_to_c")) << c.name;
+        EXPECT_EQ(cache_testing::count(db, "SELECT count(*) FROM CachedMessage WHERE chatId = 'keep'"),
+                  c.keepsOtherChats ? 1 : 0)
+            << c.name;
+        if (QByteArrayView(c.name) == "the chat deleted from the list" || !c.keepsOtherChats) {
+            EXPECT_EQ(cache_testing::count(db, "SELECT count(*) FROM CachedChat WHERE chatId = 'c'"), 0)
+                << c.name;
+        }
+        EXPECT_TRUE(await(clearUserDataCaches(stores)));
+        await(stores.chatCache->clearCache());
+    }
 }
 
 TEST_F(LocalStoresTest, SignOutClearsEveryStoreEvenWhenOneFails) {

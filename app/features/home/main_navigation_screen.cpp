@@ -95,8 +95,19 @@ MainNavigationScreen::MainNavigationScreen(MainScreenServices& services, async::
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(frame_);
     connect(frame_, &AdaptiveNavigation::destinationSelected, this, &MainNavigationScreen::select);
-    connect(&services_, &MainScreenServices::chatsTabCountChanged, this,
-            &MainNavigationScreen::rebuildDestinations);
+    // The count moves with every chat a storm of messages makes unread, many times a turn; the
+    // buttons are made again once after the turn.
+    connect(&services_, &MainScreenServices::chatsTabCountChanged, this, [this] {
+        if (destinationsDue_) {
+            return;
+        }
+        destinationsDue_ = true;
+        QTimer::singleShot(0, this, [this] {
+            if (destinationsDue_) {
+                rebuildDestinations();
+            }
+        });
+    });
     if (FeatureDiscoveryService* discovery = services_.featureDiscovery()) {
         connect(discovery, &FeatureDiscoveryService::changed, this,
                 &MainNavigationScreen::rebuildDestinations);
@@ -201,6 +212,7 @@ QList<AdaptiveDestination> MainNavigationScreen::destinations() const {
 }
 
 void MainNavigationScreen::rebuildDestinations() {
+    destinationsDue_ = false;
     frame_->setDestinations(destinations());
     frame_->setSelectedIndex(index_);
 }

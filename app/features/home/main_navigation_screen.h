@@ -112,6 +112,7 @@ private:
     int friendsSubTab_ = 0;
     int friendsGeneration_ = 0;
     bool published_ = false;
+    bool destinationsDue_ = false;  // a rebuild of the buttons waits for the end of the turn
     bool firstFrameStarted_ = false;
     bool firstFrameDone_ = false;
 };

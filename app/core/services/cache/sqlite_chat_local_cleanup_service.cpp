@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <string>
+#include <vector>
 
 #include "core/storage/cache_log.h"
 #include "core/storage/cache_schema.h"
@@ -12,6 +14,7 @@
 #include "libs/image_cache/cache_manager.h"
 #include "libs/prefs/preferences.h"
 #include "libs/sqlite/database.h"
+#include "libs/sqlite/write_queue.h"
 
 namespace zt {
 
@@ -70,8 +73,44 @@ ChatLocalCleanupService::~ChatLocalCleanupService() = default;
 
 SqliteChatLocalCleanupService::SqliteChatLocalCleanupService(std::shared_ptr<sqlite::Database> db,
                                                              image_cache::CacheManager& images,
-                                                             prefs::Preferences& preferences)
-    : db_(std::move(db)), images_(images), preferences_(preferences) {}
+                                                             prefs::Preferences& preferences,
+                                                             std::shared_ptr<sqlite::WriteQueue> writes)
+    : db_(std::move(db)), images_(images), preferences_(preferences), writes_(std::move(writes)) {}
+
+QCoro::Task<void> SqliteChatLocalCleanupService::writesDone() {
+    if (writes_) {
+        QCoro::Task<void> done = writes_->drained();
+        co_await std::move(done);
+    }
+}
+
+QCoro::Task<bool> SqliteChatLocalCleanupService::write(QString diagnostic,
+                                                       std::function<void(sqlite::Database&)> job) {
+    // Set on the writer's thread, read here after the queue has reported the job done. Should the
+    // turn's commit fail after the job ran, the markers are forgotten while rows stay: that only
+    // fetches the history again, never leaves a gap.
+    auto ran = std::make_shared<bool>(false);
+    const auto logged = [diagnostic, ran, job = std::move(job)](sqlite::Database& db) {
+        try {
+            job(db);
+            *ran = true;
+        } catch (const std::exception& e) {
+            qCDebug(lcCache).noquote() << diagnostic + QString::fromUtf8(e.what());
+            throw;
+        }
+    };
+    if (writes_) {
+        writes_->post(logged);
+        co_await writesDone();
+    } else {
+        try {
+            sqlite::inTransaction(*db_, [&] { logged(*db_); });
+        } catch (const std::exception&) {
+            // Logged in the job.
+        }
+    }
+    co_return *ran;
+}
 
 QStringList SqliteChatLocalCleanupService::collectChatImageUrls(const QString& chatId) {
     UrlSet urls;
@@ -106,8 +145,9 @@ QStringList SqliteChatLocalCleanupService::collectChatImageUrls(const QString& c
 }
 
 QCoro::Task<void> SqliteChatLocalCleanupService::purgeChat(QString chatId) {
-    // The URLs come from the rows, so they are gathered before the rows go; pictures are evicted even
-    // when the row deletion then fails.
+    // The URLs come from the rows, so they are gathered before the rows go (and after the rows handed
+    // to the writer before are in the file); pictures are evicted even when the row deletion then fails.
+    co_await writesDone();
     const QStringList urls = collectChatImageUrls(chatId);
     int evicted = 0;
     for (const QString& url : urls) {
@@ -118,19 +158,21 @@ QCoro::Task<void> SqliteChatLocalCleanupService::purgeChat(QString chatId) {
             // Skipped; the image cache's own limits will drop it later.
         }
     }
-    try {
-        sqlite::inTransaction(*db_, [&] {
-            for (const QString& table : cache_schema::chatScopedTables()) {
-                db_->prepare(QString("DELETE FROM " + table + " WHERE chatId = ?1").toStdString())
-                    .bind(1, chatId)
-                    .run();
-            }
-        });
+    std::vector<std::string> deletes;
+    for (const QString& table : cache_schema::chatScopedTables()) {
+        deletes.push_back(QString("DELETE FROM " + table + " WHERE chatId = ?1").toStdString());
+    }
+    // Named first: a temporary callable handed to a coroutine inside co_await is not safe with GCC 12.
+    std::function<void(sqlite::Database&)> job = [chatId, deletes](sqlite::Database& db) {
+        for (const std::string& sql : deletes) {
+            db.prepare(sql).bind(1, chatId).run();
+        }
+    };
+    QString diagnostic = "[ChatLocalCleanup] Error deleting rows for " + chatId + ": ";
+    const bool deleted = co_await write(std::move(diagnostic), std::move(job));
+    if (deleted) {
         // The chat's history is gone, so must be the record of having fetched it.
         sync_markers::forgetChat(preferences_, chatId);
-    } catch (const std::exception& e) {
-        qCDebug(lcCache).noquote() << "[ChatLocalCleanup] Error deleting rows for " + chatId + ": " +
-                                          QString::fromUtf8(e.what());
     }
     qCDebug(lcCache).noquote() << QStringLiteral(
                                       "[ChatLocalCleanup] Purged chat %1 — evicted %2/%3 cached images")
@@ -153,25 +195,30 @@ QCoro::Task<void> SqliteChatLocalCleanupService::purgeOrphanedRows(QSet<QString>
     }
     const QString live =
         cache_json::text(QJsonArray::fromStringList(QStringList(liveChatIds.begin(), liveChatIds.end())));
-    try {
-        const qint64 total = sqlite::inTransaction(*db_, [&] {
-            qint64 deleted = 0;
-            for (const QString& table : cache_schema::chatScopedTables()) {
-                const QString sql =
-                    "DELETE FROM " + table + " WHERE chatId NOT IN (SELECT value FROM json_each(?1))";
-                db_->prepare(sql.toStdString()).bind(1, live).run();
-                deleted += db_->changes();
-            }
-            return deleted;
-        });
-        sync_markers::forgetAllBut(preferences_, liveChatIds);
-        if (total > 0) {
-            qCDebug(lcCache).noquote()
-                << QStringLiteral("[ChatLocalCleanup] Purged %1 orphaned chat-scoped rows").arg(total);
+    std::vector<std::string> deletes;
+    for (const QString& table : cache_schema::chatScopedTables()) {
+        deletes.push_back(
+            QString("DELETE FROM " + table + " WHERE chatId NOT IN (SELECT value FROM json_each(?1))")
+                .toStdString());
+    }
+    auto total = std::make_shared<qint64>(0);  // written on the writer's thread, read after it ran
+    std::function<void(sqlite::Database&)> job = [live, deletes, total](sqlite::Database& db) {
+        qint64 deleted = 0;
+        for (const std::string& sql : deletes) {
+            db.prepare(sql).bind(1, live).run();
+            deleted += db.changes();
         }
-    } catch (const std::exception& e) {
-        qCDebug(lcCache).noquote() << "[ChatLocalCleanup] Error purging orphaned rows: " +
-                                          QString::fromUtf8(e.what());
+        *total = deleted;
+    };
+    QString diagnostic = QStringLiteral("[ChatLocalCleanup] Error purging orphaned rows: ");
+    const bool purged = co_await write(std::move(diagnostic), std::move(job));
+    if (!purged) {
+        co_return;
+    }
+    sync_markers::forgetAllBut(preferences_, liveChatIds);
+    if (*total > 0) {
+        qCDebug(lcCache).noquote()
+            << QStringLiteral("[ChatLocalCleanup] Purged %1 orphaned chat-scoped rows").arg(*total);
     }
 }
 

@@ -1,14 +1,20 @@
 #pragma once
 // ChatLocalCleanupService over the local SQLite database, the default image cache and the preferences
 // store (the sync markers).
+//
+// Given the caches' write queue, its deletes go through it: a message or read mark handed to the queue
+// before a purge can never land after it and bring a purged chat's rows back. Its reads wait until the
+// queue's earlier writes are in the file, and a purge completes once its rows are gone from the file.
 
+#include <functional>
 #include <memory>
 
 #include "core/services/cache/chat_local_cleanup_service.h"
 
 namespace zt::sqlite {
 class Database;
-}
+class WriteQueue;
+}  // namespace zt::sqlite
 namespace zt::image_cache {
 class CacheManager;
 }
@@ -22,7 +28,8 @@ class SqliteChatLocalCleanupService final : public ChatLocalCleanupService {
 public:
     // `images` and `preferences` must outlive the service.
     SqliteChatLocalCleanupService(std::shared_ptr<sqlite::Database> db, image_cache::CacheManager& images,
-                                  prefs::Preferences& preferences);
+                                  prefs::Preferences& preferences,
+                                  std::shared_ptr<sqlite::WriteQueue> writes = nullptr);
 
     QCoro::Task<void> purgeChat(QString chatId) override;
     QCoro::Task<void> purgeChats(QStringList chatIds) override;
@@ -33,9 +40,15 @@ public:
     QStringList collectChatImageUrls(const QString& chatId);
 
 private:
+    // Runs `job` in a transaction after the queue's earlier writes and completes once it ran; true
+    // when it did not throw (a failure is logged after `diagnostic`).
+    QCoro::Task<bool> write(QString diagnostic, std::function<void(sqlite::Database&)> job);
+    QCoro::Task<void> writesDone();
+
     std::shared_ptr<sqlite::Database> db_;
     image_cache::CacheManager& images_;
     prefs::Preferences& preferences_;
+    std::shared_ptr<sqlite::WriteQueue> writes_;
 };
 
 }  // namespace zt

@@ -164,12 +164,19 @@ QCoro::Task<> ChatFolderActions::addChatsTo(ChatFolder folder, QList<Chat> all) 
 }
 
 QList<ChatRowAction> ChatFolderActions::folderActionsFor(const Chat& chat, const ChatFolderSet& set) {
+    if (!screen_ || !folders_) {
+        return {};
+    }
+    return folderActionsFor(chat, set.folderOf(chat.id));
+}
+
+QList<ChatRowAction> ChatFolderActions::folderActionsFor(const Chat& chat,
+                                                         const std::optional<ChatFolder>& current) {
     QList<ChatRowAction> actions;
     if (!screen_ || !folders_) {
         return actions;
     }
     const AppLocalizations& texts = AppLocalizations::of(screen_.data());
-    const std::optional<ChatFolder> current = set.folderOf(chat.id);
     ChatFolderActions* self = this;
     const QPointer<QWidget> screen = screen_;
     actions.append(ChatRowAction{Glyph::driveFileMove, texts.addToFolder(),

@@ -39,6 +39,8 @@ public:
     QCoro::Task<> addChatsTo(ChatFolder folder, QList<Chat> all);
     // "Add to folder" always, "Remove from folder" when a folder lists the chat.
     QList<ChatRowAction> folderActionsFor(const Chat& chat, const ChatFolderSet& set);
+    // The same for a chat whose folder (`current`, none when unfiled) the caller has looked up.
+    QList<ChatRowAction> folderActionsFor(const Chat& chat, const std::optional<ChatFolder>& current);
     QCoro::Task<> chooseFolderFor(Chat chat, std::optional<ChatFolder> current);
     // Leaves or deletes one chat through the chats state holder: none when done, else why not.
     static QCoro::Task<std::optional<QString>> removeOne(ChatListContext context, Chat chat, QString userId);

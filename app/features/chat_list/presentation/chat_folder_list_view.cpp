@@ -124,6 +124,14 @@ void ChatFolderListView::build() {
     for (const PaintedRow& row : inputs_.header) {
         entries.append(otherEntry(row));
     }
+    // The folder names of filed chats, looked up once (the first folder listing a chat holds it).
+    QHash<QString, QString> folderNames;
+    const QList<ChatFolder>& allFolders = inputs_.folders.folders;
+    for (auto f = allFolders.crbegin(); f != allFolders.crend(); ++f) {
+        for (const QString& id : f->chatIds) {
+            folderNames.insert(id, f->name);
+        }
+    }
     auto chatEntry = [&](const Chat& chat, const std::optional<QString>& folderId, bool folderView,
                          double indent) {
         ChatRowPlace place;
@@ -132,8 +140,8 @@ void ChatFolderListView::build() {
         const bool group = ChatChannels::isGroup(chat.id);
         place.carry = folderView && !group;
         if (!folderView) {
-            if (const std::optional<ChatFolder> holder = inputs_.folders.folderOf(chat.id)) {
-                place.folderName = holder->name;
+            if (const auto holder = folderNames.constFind(chat.id); holder != folderNames.cend()) {
+                place.folderName = *holder;
             }
         }
         ChatListRows::Entry entry =

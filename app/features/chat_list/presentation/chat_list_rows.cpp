@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QTimer>
 #include <QWidget>
 #include <utility>
 
@@ -115,7 +116,9 @@ ChatListRows::ChatListRows(PaintedList* list, ChatListContext context, QObject* 
     });
     auto later = [this] { refresh(); };
     if (context_.unread) {
-        connections_.append(connect(context_.unread, &ChatUnreadService::unreadIdsChanged, this, later));
+        // Messages heard on the socket change the marks many times a turn.
+        connections_.append(
+            connect(context_.unread, &ChatUnreadService::unreadIdsChanged, this, [this] { refreshSoon(); }));
     }
     if (context_.mutes) {
         connections_.append(connect(context_.mutes, &ChatMuteService::mutesChanged, this, later));
@@ -181,10 +184,13 @@ void ChatListRows::setEntries(QList<Entry> entries) {
 }
 
 ChatListItemData ChatListRows::dataFor(const Entry& entry) const {
-    const AppLocalizations& texts = AppLocalizations::of(list_.data());
+    return dataFor(entry, AppLocalizations::of(list_.data()), context_.now());
+}
+
+ChatListItemData ChatListRows::dataFor(const Entry& entry, const AppLocalizations& texts,
+                                       const QDateTime& now) const {
     const Chat& chat = entry.chat;
     const QString userId = context_.currentUserId();
-    const QDateTime now = context_.now();
     ChatListItemData d;
     d.chat = chat;
     d.isOwner = entry.isOwner;
@@ -205,7 +211,7 @@ ChatListItemData ChatListRows::dataFor(const Entry& entry) const {
     d.selected = pane.isShowingPane() && pane.currentChatId() == chat.id;
     d.discoverable = chat.discoverable;
     d.boosted = chat.isBoostedAt(now);
-    d.time = formatChatListDate(texts, chat.lastMessageAt.value_or(chat.updatedAt), now);
+    d.time = timeText(chat.id, chat.lastMessageAt.value_or(chat.updatedAt), now, texts);
     d.swipeLabel = entry.isOwner ? texts.delete_() : texts.leave();
     if (entry.isOwner) {
         const std::optional<QString> name =
@@ -252,6 +258,31 @@ ChatListItemData ChatListRows::dataFor(const Entry& entry) const {
     return d;
 }
 
+QString ChatListRows::timeText(const QString& chatId, const QDateTime& time, const QDateTime& now,
+                               const AppLocalizations& texts) const {
+    // The text changes only with the time itself, with the number of whole days since it and with
+    // the language; each reading of a local time costs a look at the system's zone, so a list of
+    // thousands of chats keeps what it wrote.
+    if (timesLocale_ != texts.localeName()) {
+        timesLocale_ = texts.localeName();
+        timeTexts_.clear();
+    }
+    constexpr qint64 kDayMs = 24LL * 60 * 60 * 1000;
+    TimeText& memo = timeTexts_[chatId];
+    if (!memo.written || memo.time != time) {
+        memo.time = time;
+        memo.ms = time.toMSecsSinceEpoch();
+        memo.written = false;
+    }
+    const qint64 days = (now.toMSecsSinceEpoch() - memo.ms) / kDayMs;
+    if (!memo.written || memo.days != days) {
+        memo.days = days;
+        memo.text = formatChatListDate(texts, time, now);
+        memo.written = true;
+    }
+    return memo.text;
+}
+
 std::optional<ChatListRows::Entry> ChatListRows::entryOf(const QString& key) const {
     for (const Entry& entry : entries_) {
         if (!entry.other && ChatListItem::keyFor(entry.chat, entry.tile) == key) {
@@ -261,13 +292,30 @@ std::optional<ChatListRows::Entry> ChatListRows::entryOf(const QString& key) con
     return std::nullopt;
 }
 
+void ChatListRows::refreshSoon() {
+    if (refreshDue_) {
+        return;
+    }
+    refreshDue_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (refreshDue_) {
+            refresh();
+        }
+    });
+}
+
 void ChatListRows::refresh() {
+    refreshDue_ = false;
     if (!list_ || !LocalizationScope::nearest(list_.data())) {
         return;
     }
     QList<PaintedRow> rows = leading_;
     QHash<QString, std::shared_ptr<const ChatListItemData>> shown;
     QHash<QString, GroupMotion> motions;
+    // Read once for all rows, and in UTC: every reading of a local time asks the system for its zone
+    // again, and the rows only measure from now.
+    const AppLocalizations& texts = AppLocalizations::of(list_.data());
+    const QDateTime now = context_.now().toUTC();
     for (const Entry& entry : entries_) {
         if (entry.other) {
             rows.append(*entry.other);
@@ -287,7 +335,7 @@ void ChatListRows::refresh() {
             rows.append(ChannelGroup::row(std::move(group)));
             continue;
         }
-        ChatListItemData data = dataFor(entry);
+        ChatListItemData data = dataFor(entry, texts, now);
         const QString key = ChatListItem::keyFor(data);
         if (dismissed_.contains(key)) {
             continue;
@@ -301,6 +349,9 @@ void ChatListRows::refresh() {
     }
     shown_ = std::move(shown);
     motions_ = std::move(motions);
+    if (timeTexts_.size() > 2 * entries_.size() + 64) {
+        timeTexts_.clear();  // chats that left the list
+    }
     model_.update(rows);
 }
 

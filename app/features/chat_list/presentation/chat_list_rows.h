@@ -14,6 +14,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -35,6 +36,7 @@ class Timer;
 
 namespace zt {
 
+class AppLocalizations;
 class ChatChannelsOpen;
 
 class ChatListRows : public QObject {
@@ -100,6 +102,9 @@ public:
 
     // Rebuilds every row from the marks now (the services tell it on their own; tests may call it).
     void refresh();
+    // Rebuilds every row after this turn, once however many marks changed in it: a storm of messages
+    // changes the unread marks many times a turn, and each rebuild reads every row.
+    void refreshSoon();
 
 Q_SIGNALS:
     // A row of another kind was clicked (`part` as its kind tells).
@@ -122,6 +127,10 @@ private:
     std::optional<Entry> groupEntryOf(const QString& key) const;
     ChannelGroupData groupDataFor(const Entry& entry);
     QCoro::Task<> joinTile(Chat main, ChannelRef channel);
+    ChatListItemData dataFor(const Entry& entry, const AppLocalizations& texts, const QDateTime& now) const;
+    // The row's time as formatChatListDate writes it.
+    QString timeText(const QString& chatId, const QDateTime& time, const QDateTime& now,
+                     const AppLocalizations& texts) const;
     void armSettle(const Entry& entry);
 
     QPointer<PaintedList> list_;
@@ -141,6 +150,16 @@ private:
     QHash<QString, GroupMotion> motions_;
     QSet<QString> joining_;
     QHash<QString, std::shared_ptr<async::Timer>> settleTimers_;
+    bool refreshDue_ = false;
+    struct TimeText {
+        QDateTime time;
+        qint64 ms = 0;
+        qint64 days = 0;
+        QString text;
+        bool written = false;
+    };
+    mutable QHash<QString, TimeText> timeTexts_;  // chat id -> its row's time as last written
+    mutable QString timesLocale_;
 };
 
 }  // namespace zt

@@ -576,7 +576,19 @@ void ChatListScreen::rebuildList(const ChatsState& state) {
     view.flat = searching;
     view.header = header;
     const ChatChannels grouped = shown_;
-    view.rowBuilder = [this, grouped, userId, folders](const Chat& chat, const ChatRowPlace& place) {
+    // Each row asks for its chat's folder: looked up once here rather than through every folder per row.
+    // The first folder listing a chat holds it, as ChatFolderSet::folderOf reads them.
+    QHash<QString, ChatFolder> folderOf;
+    for (auto f = folders.folders.crbegin(); f != folders.folders.crend(); ++f) {
+        for (const QString& id : f->chatIds) {
+            folderOf.insert(id, *f);
+        }
+    }
+    const auto actionsOf = [this, folderOf](const Chat& chat) {
+        const auto it = folderOf.constFind(chat.id);
+        return actions_->folderActionsFor(chat, it == folderOf.cend() ? std::nullopt : std::optional(*it));
+    };
+    view.rowBuilder = [this, grouped, userId, actionsOf](const Chat& chat, const ChatRowPlace& place) {
         ChatListRows::Entry entry;
         entry.chat = chat;
         entry.isOwner = !userId.isEmpty() && chat.createdBy == userId;
@@ -586,13 +598,12 @@ void ChatListScreen::rebuildList(const ChatsState& state) {
         if (!family.isEmpty() || header) {
             entry.group = family;
             if (!header && !userId.isEmpty()) {
-                entry.actions = actions_->folderActionsFor(chat, folders);
+                entry.actions = actionsOf(chat);
                 // Each channel tile is a chat row of its own, with that chat's folder entries.
                 for (const GroupEntry& member : family) {
                     const auto* joined = std::get_if<JoinedEntry>(&member);
                     if (joined && joined->chat.channel && !joined->chat.startedFrom) {
-                        entry.tileActions.insert(joined->chat.id,
-                                                 actions_->folderActionsFor(joined->chat, folders));
+                        entry.tileActions.insert(joined->chat.id, actionsOf(joined->chat));
                     }
                 }
             }
@@ -604,7 +615,7 @@ void ChatListScreen::rebuildList(const ChatsState& state) {
         }
         entry.folderName = place.folderName;
         if (!userId.isEmpty()) {
-            entry.actions = actions_->folderActionsFor(chat, folders);
+            entry.actions = actionsOf(chat);
         }
         return entry;
     };

@@ -7,6 +7,7 @@
 #include "features/chat/data/models/cached_time.h"
 #include "libs/async/clock.h"
 #include "libs/sqlite/database.h"
+#include "libs/sqlite/write_queue.h"
 
 namespace zt {
 
@@ -29,11 +30,75 @@ void logFailure(const char* text, const std::exception& e) {
     qCDebug(lcCache).noquote() << QLatin1String(text) + QString::fromUtf8(e.what());
 }
 
+void insertRows(sqlite::Database& db, const QList<Chat>& chats, qint64 now) {
+    auto insert = db.prepare(kInsert);
+    for (const Chat& chat : chats) {
+        CachedChat::fromChat(chat, now).bind(insert);
+        insert.run();
+    }
+}
+
 }  // namespace
 
 SqliteChatCacheDataSource::SqliteChatCacheDataSource(std::shared_ptr<sqlite::Database> db,
-                                                     async::Clock& clock)
-    : db_(std::move(db)), clock_(clock) {}
+                                                     async::Clock& clock,
+                                                     std::shared_ptr<sqlite::WriteQueue> writes)
+    : db_(std::move(db)), clock_(clock), writes_(std::move(writes)) {}
+
+void SqliteChatCacheDataSource::writeLater(const char* diagnostic, QList<Chat> chats, bool replaceAll) {
+    const auto job = [diagnostic, chats = std::move(chats), replaceAll,
+                      now = clock_.nowMs()](sqlite::Database& db) {
+        try {
+            if (replaceAll) {
+                db.execute("DELETE FROM CachedChat");
+            }
+            insertRows(db, chats, now);
+        } catch (const std::exception& e) {
+            logFailure(diagnostic, e);
+            throw;
+        }
+    };
+    if (writes_) {
+        writes_->post(job);
+        return;
+    }
+    try {
+        sqlite::inTransaction(*db_, [&] { job(*db_); });
+    } catch (const std::exception&) {
+        // Logged in the job; memory keeps the list.
+    }
+}
+
+void SqliteChatCacheDataSource::removeLater(const char* diagnostic, std::optional<QString> chatId) {
+    const auto job = [diagnostic, chatId = std::move(chatId)](sqlite::Database& db) {
+        try {
+            if (chatId) {
+                db.prepare("DELETE FROM CachedChat WHERE chatId = ?1").bind(1, *chatId).run();
+            } else {
+                db.execute("DELETE FROM CachedChat");
+            }
+        } catch (const std::exception& e) {
+            logFailure(diagnostic, e);
+            throw;
+        }
+    };
+    if (writes_) {
+        writes_->post(job);
+        return;
+    }
+    try {
+        sqlite::inTransaction(*db_, [&] { job(*db_); });
+    } catch (const std::exception&) {
+        // Logged in the job.
+    }
+}
+
+QCoro::Task<void> SqliteChatCacheDataSource::writesDone() {
+    if (writes_) {
+        QCoro::Task<void> done = writes_->drained();
+        co_await std::move(done);
+    }
+}
 
 QList<Chat> SqliteChatCacheDataSource::readAll() {
     QList<Chat> chats;
@@ -43,15 +108,6 @@ QList<Chat> SqliteChatCacheDataSource::readAll() {
     }
     sortByActivity(chats);
     return chats;
-}
-
-void SqliteChatCacheDataSource::writeRows(const QList<Chat>& chats) {
-    const qint64 now = clock_.nowMs();
-    auto insert = db_->prepare(kInsert);
-    for (const Chat& chat : chats) {
-        CachedChat::fromChat(chat, now).bind(insert);
-        insert.run();
-    }
 }
 
 QList<Chat> SqliteChatCacheDataSource::backfillLastMessageTimes(QList<Chat> chats) {
@@ -83,11 +139,8 @@ QList<Chat> SqliteChatCacheDataSource::backfillLastMessageTimes(QList<Chat> chat
         }
     }
     sortByActivity(chats);
-    try {
-        sqlite::inTransaction(*db_, [&] { writeRows(changed); });
-    } catch (const std::exception& e) {
-        logFailure("[ChatCacheDataSource] Error persisting backfilled activity: ", e);
-    }
+    // Behind the rows already handed to the writer, as every other write of the table.
+    writeLater("[ChatCacheDataSource] Error persisting backfilled activity: ", changed);
     return chats;
 }
 
@@ -97,6 +150,7 @@ QCoro::Task<void> SqliteChatCacheDataSource::preloadCache() {
 }
 
 QCoro::Task<QList<Chat>> SqliteChatCacheDataSource::getCachedChats() {
+    co_await writesDone();
     try {
         co_return readAll();
     } catch (const std::exception& e) {
@@ -106,6 +160,7 @@ QCoro::Task<QList<Chat>> SqliteChatCacheDataSource::getCachedChats() {
 }
 
 QCoro::Task<std::optional<Chat>> SqliteChatCacheDataSource::getCachedChat(QString chatId) {
+    co_await writesDone();
     try {
         auto q = db_->prepare(kSelect + "WHERE chatId = ?1");
         q.bind(1, chatId);
@@ -125,25 +180,14 @@ QCoro::Task<std::optional<Chat>> SqliteChatCacheDataSource::getCachedChat(QStrin
 QCoro::Task<QList<Chat>> SqliteChatCacheDataSource::cacheChats(QList<Chat> chats) {
     QList<Chat> merged = mergeKnownActivity(chats, memoryChats_);
     memoryChats_ = merged;
-    try {
-        sqlite::inTransaction(*db_, [&] {
-            db_->execute("DELETE FROM CachedChat");
-            writeRows(merged);
-        });
-        qCDebug(lcCache).noquote() << "[ChatCacheDataSource] Cached" << merged.size() << "chats";
-    } catch (const std::exception& e) {
-        logFailure("[ChatCacheDataSource] Error caching chats: ", e);
-    }
+    writeLater("[ChatCacheDataSource] Error caching chats: ", merged, true);
+    qCDebug(lcCache).noquote() << "[ChatCacheDataSource] Cached" << merged.size() << "chats";
     co_return merged;
 }
 
 QCoro::Task<void> SqliteChatCacheDataSource::updateCachedChat(Chat chat) {
-    try {
-        sqlite::inTransaction(*db_, [&] { writeRows({chat}); });
-        qCDebug(lcCache).noquote() << "[ChatCacheDataSource] Updated cached chat " + chat.id;
-    } catch (const std::exception& e) {
-        logFailure("[ChatCacheDataSource] Error updating cached chat: ", e);
-    }
+    writeLater("[ChatCacheDataSource] Error updating cached chat: ", {chat});
+    qCDebug(lcCache).noquote() << "[ChatCacheDataSource] Updated cached chat " + chat.id;
     co_return;
 }
 
@@ -165,11 +209,7 @@ QCoro::Task<void> SqliteChatCacheDataSource::cacheChatActivity(QList<Chat> chats
     }
     sortByActivity(next);
     memoryChats_ = next;
-    try {
-        sqlite::inTransaction(*db_, [&] { writeRows(written); });
-    } catch (const std::exception& e) {
-        logFailure("[ChatCacheDataSource] Error caching chat activity: ", e);
-    }
+    writeLater("[ChatCacheDataSource] Error caching chat activity: ", written);
     co_return;
 }
 
@@ -181,13 +221,8 @@ QCoro::Task<void> SqliteChatCacheDataSource::removeCachedChat(QString chatId) {
         }
     }
     memoryChats_ = kept;
-    try {
-        sqlite::inTransaction(
-            *db_, [&] { db_->prepare("DELETE FROM CachedChat WHERE chatId = ?1").bind(1, chatId).run(); });
-        qCDebug(lcCache).noquote() << "[ChatCacheDataSource] Removed cached chat " + chatId;
-    } catch (const std::exception& e) {
-        logFailure("[ChatCacheDataSource] Error removing cached chat: ", e);
-    }
+    removeLater("[ChatCacheDataSource] Error removing cached chat: ", chatId);
+    qCDebug(lcCache).noquote() << "[ChatCacheDataSource] Removed cached chat " + chatId;
     co_return;
 }
 
@@ -221,12 +256,8 @@ QCoro::Task<QList<Chat>> SqliteChatCacheDataSource::reloadFromStore() {
 
 QCoro::Task<void> SqliteChatCacheDataSource::clearCache() {
     memoryChats_ = QList<Chat>{};
-    try {
-        sqlite::inTransaction(*db_, [&] { db_->execute("DELETE FROM CachedChat"); });
-    } catch (const std::exception& e) {
-        logFailure("[ChatCacheDataSource] Error clearing chat cache: ", e);
-    }
-    co_return;
+    removeLater("[ChatCacheDataSource] Error clearing chat cache: ", std::nullopt);
+    co_await writesDone();
 }
 
 }  // namespace zt

@@ -1,14 +1,20 @@
 #pragma once
 // ChatCacheDataSource over the local SQLite database (table "CachedChat", one row per chat id) and the
 // in-memory list.
+//
+// Given a write queue, the rows are written through it (off the UI thread, in the order made) and
+// every read of the table waits until the writes made before it are in the file; without one, writes
+// are made at once.
 
 #include <memory>
+#include <optional>
 
 #include "features/chat/data/datasources/chat_cache_data_source.h"
 
 namespace zt::sqlite {
 class Database;
-}
+class WriteQueue;
+}  // namespace zt::sqlite
 namespace zt::async {
 class Clock;
 }
@@ -24,7 +30,8 @@ public:
     static constexpr qint64 kMinSaneMessageTimeMs = 1420070400000LL;
 
     // `clock` stamps each row's caching time; it must outlive the data source.
-    SqliteChatCacheDataSource(std::shared_ptr<sqlite::Database> db, async::Clock& clock);
+    SqliteChatCacheDataSource(std::shared_ptr<sqlite::Database> db, async::Clock& clock,
+                              std::shared_ptr<sqlite::WriteQueue> writes = nullptr);
 
     QList<Chat> memoryChats() const override { return memoryChats_; }
 
@@ -41,10 +48,16 @@ public:
 private:
     QList<Chat> readAll();
     QList<Chat> backfillLastMessageTimes(QList<Chat> chats);
-    void writeRows(const QList<Chat>& chats);
+
+    // Writes `chats` as rows (after deleting every row, for `replaceAll`) on the writer, or at once;
+    // a failure is logged after `diagnostic`.
+    void writeLater(const char* diagnostic, QList<Chat> chats, bool replaceAll = false);
+    void removeLater(const char* diagnostic, std::optional<QString> chatId);
+    QCoro::Task<void> writesDone();
 
     std::shared_ptr<sqlite::Database> db_;
     async::Clock& clock_;
+    std::shared_ptr<sqlite::WriteQueue> writes_;
     QList<Chat> memoryChats_;
 };
 

@@ -9,6 +9,7 @@
 #include "features/chat/data/models/cached_time.h"
 #include "libs/prefs/preferences.h"
 #include "libs/sqlite/database.h"
+#include "libs/sqlite/write_queue.h"
 
 namespace zt {
 
@@ -72,13 +73,61 @@ void guarded(const char* diagnostic, Work&& work) {
     }
 }
 
+void writeMessages(sqlite::Database& db, const QList<MessageModel>& messages) {
+    auto upsert = db.prepare(kUpsert);
+    auto removeTemporary = db.prepare("DELETE FROM CachedMessage WHERE messageId = ?1 AND chatId = ?2");
+    for (const MessageModel& m : messages) {
+        if (isTemporary(m) && m.status == MessageStatus::sent) {
+            // Delivered: the service's id will carry it. A row under the temporary id would come back
+            // after a restart as a second, delivered-looking copy.
+            removeTemporary.bind(1, m.messageId).bind(2, m.chatId).run();
+            continue;
+        }
+        CachedMessage::fromMessageModel(m).bind(upsert);
+        upsert.run();
+    }
+}
+
+void updateColumn(sqlite::Database& db, const char* sql, const QString& chatId, const QString& messageId,
+                  const std::optional<QByteArray>& value) {
+    db.prepare(sql).bind(1, value).bind(2, messageId).bind(3, chatId).run();
+}
+
 }  // namespace
 
 MessageCacheDataSource::~MessageCacheDataSource() = default;
 
 SqliteMessageCacheDataSource::SqliteMessageCacheDataSource(std::shared_ptr<sqlite::Database> db,
-                                                           prefs::Preferences& preferences)
-    : db_(std::move(db)), preferences_(preferences) {}
+                                                           prefs::Preferences& preferences,
+                                                           std::shared_ptr<sqlite::WriteQueue> writes)
+    : db_(std::move(db)), preferences_(preferences), writes_(std::move(writes)) {}
+
+void SqliteMessageCacheDataSource::write(const char* diagnostic, std::function<void(sqlite::Database&)> job) {
+    const auto logged = [diagnostic, job = std::move(job)](sqlite::Database& db) {
+        try {
+            job(db);
+        } catch (const std::exception& e) {
+            qCDebug(lcCache).noquote() << QLatin1String(diagnostic) + QString::fromUtf8(e.what());
+            throw;
+        }
+    };
+    if (writes_) {
+        writes_->post(logged);
+        return;
+    }
+    try {
+        sqlite::inTransaction(*db_, [&] { logged(*db_); });
+    } catch (const std::exception&) {
+        // Logged above; the cache goes on without this write.
+    }
+}
+
+QCoro::Task<void> SqliteMessageCacheDataSource::writesDone() {
+    if (writes_) {
+        QCoro::Task<void> done = writes_->drained();
+        co_await std::move(done);
+    }
+}
 
 CachedPage SqliteMessageCacheDataSource::readPage(const QString& chatId, std::optional<int> limit,
                                                   std::optional<QDateTime> before,
@@ -138,11 +187,13 @@ QList<MessageModel> SqliteMessageCacheDataSource::readMessages(const char* sql, 
 QCoro::Task<CachedPage> SqliteMessageCacheDataSource::getCachedPage(QString chatId, std::optional<int> limit,
                                                                     std::optional<QDateTime> before,
                                                                     std::optional<QDateTime> from) {
+    co_await writesDone();
     co_return guarded("Error loading cached messages: ", CachedPage{},
                       [&] { return readPage(chatId, limit, before, from); });
 }
 
 QCoro::Task<QList<MessageModel>> SqliteMessageCacheDataSource::getCachedMessages(QString chatId) {
+    co_await writesDone();
     co_return guarded("Error loading cached messages: ", QList<MessageModel>{},
                       [&] { return readMessages(kAllOfChat.c_str(), chatId, QString()); });
 }
@@ -154,11 +205,13 @@ QCoro::Task<QList<MessageModel>> SqliteMessageCacheDataSource::getCachedByIds(QS
     }
     // The ids travel as one JSON array: any number of them, all bound as a value.
     const QString ids = cache_json::text(QJsonArray::fromStringList(messageIds));
+    co_await writesDone();
     co_return guarded("Error loading cached messages by id: ", QList<MessageModel>{},
                       [&] { return readMessages(kByIds.c_str(), chatId, ids); });
 }
 
 QCoro::Task<bool> SqliteMessageCacheDataSource::messageExists(QString messageId) {
+    co_await writesDone();
     co_return guarded("Error checking message existence: ", false, [&] {
         auto q = db_->prepare("SELECT EXISTS(SELECT 1 FROM CachedMessage WHERE messageId = ?1)");
         q.bind(1, messageId);
@@ -168,113 +221,90 @@ QCoro::Task<bool> SqliteMessageCacheDataSource::messageExists(QString messageId)
     });
 }
 
-void SqliteMessageCacheDataSource::writeMessages(const QList<MessageModel>& messages) {
-    sqlite::inTransaction(*db_, [&] {
-        auto upsert = db_->prepare(kUpsert);
-        auto removeTemporary = db_->prepare("DELETE FROM CachedMessage WHERE messageId = ?1 AND chatId = ?2");
-        for (const MessageModel& m : messages) {
-            if (isTemporary(m) && m.status == MessageStatus::sent) {
-                // Delivered: the service's id will carry it. A row under the temporary id would come back
-                // after a restart as a second, delivered-looking copy.
-                removeTemporary.bind(1, m.messageId).bind(2, m.chatId).run();
-                continue;
-            }
-            CachedMessage::fromMessageModel(m).bind(upsert);
-            upsert.run();
-        }
-    });
-}
-
 QCoro::Task<void> SqliteMessageCacheDataSource::cacheMessages(QList<MessageModel> messages) {
-    guarded("Error caching messages: ", [&] { writeMessages(messages); });
+    write("Error caching messages: ", [messages](sqlite::Database& db) { writeMessages(db, messages); });
     co_return;
 }
 
 QCoro::Task<void> SqliteMessageCacheDataSource::addMessageToCache(MessageModel message) {
-    guarded("Error caching messages: ", [&] { writeMessages({message}); });
+    write("Error caching messages: ", [message](sqlite::Database& db) { writeMessages(db, {message}); });
     co_return;
-}
-
-void SqliteMessageCacheDataSource::updateColumn(const char* sql, const QString& chatId,
-                                                const QString& messageId,
-                                                const std::optional<QByteArray>& value) {
-    sqlite::inTransaction(*db_, [&] {
-        auto q = db_->prepare(sql);
-        q.bind(1, value).bind(2, messageId).bind(3, chatId).run();
-    });
 }
 
 QCoro::Task<void> SqliteMessageCacheDataSource::updateCachedAttachments(QString chatId, QString messageId,
                                                                         QList<Attachment> attachments) {
-    guarded("Error updating cached attachments: ", [&] {
-        updateColumn("UPDATE CachedMessage SET attachmentsJson = ?1 WHERE messageId = ?2 AND chatId = ?3",
-                     chatId, messageId, CachedMessage::attachmentsToJson(attachments));
-    });
+    write("Error updating cached attachments: ",
+          [chatId, messageId, value = CachedMessage::attachmentsToJson(attachments)](sqlite::Database& db) {
+              updateColumn(
+                  db, "UPDATE CachedMessage SET attachmentsJson = ?1 WHERE messageId = ?2 AND chatId = ?3",
+                  chatId, messageId, value);
+          });
     co_return;
 }
 
 QCoro::Task<void> SqliteMessageCacheDataSource::updateCachedSafetyWarning(QString chatId, QString messageId,
                                                                           SafetyWarning safetyWarning) {
-    guarded("Error updating cached safety warning: ", [&] {
-        updateColumn("UPDATE CachedMessage SET safetyWarningJson = ?1 WHERE messageId = ?2 AND chatId = ?3",
-                     chatId, messageId, CachedMessage::safetyWarningJsonOf(safetyWarning));
-    });
+    write(
+        "Error updating cached safety warning: ",
+        [chatId, messageId, value = CachedMessage::safetyWarningJsonOf(safetyWarning)](sqlite::Database& db) {
+            updateColumn(
+                db, "UPDATE CachedMessage SET safetyWarningJson = ?1 WHERE messageId = ?2 AND chatId = ?3",
+                chatId, messageId, value);
+        });
     co_return;
 }
 
 QCoro::Task<void> SqliteMessageCacheDataSource::updateCachedReactions(QString chatId, QString messageId,
                                                                       ReactionMap reactions) {
-    guarded("Error updating cached reactions: ", [&] {
-        updateColumn("UPDATE CachedMessage SET reactionsJson = ?1 WHERE messageId = ?2 AND chatId = ?3",
-                     chatId, messageId, CachedMessage::reactionsToJson(reactions));
-    });
+    write("Error updating cached reactions: ",
+          [chatId, messageId, value = CachedMessage::reactionsToJson(reactions)](sqlite::Database& db) {
+              updateColumn(db,
+                           "UPDATE CachedMessage SET reactionsJson = ?1 WHERE messageId = ?2 AND chatId = ?3",
+                           chatId, messageId, value);
+          });
     co_return;
 }
 
 QCoro::Task<void> SqliteMessageCacheDataSource::deleteMessageFromCache(QString chatId, QString messageId) {
-    guarded("Error deleting message from cache: ", [&] {
-        sqlite::inTransaction(*db_, [&] {
-            db_->prepare("DELETE FROM CachedMessage WHERE messageId = ?1 AND chatId = ?2")
-                .bind(1, messageId)
-                .bind(2, chatId)
-                .run();
-        });
+    write("Error deleting message from cache: ", [chatId, messageId](sqlite::Database& db) {
+        db.prepare("DELETE FROM CachedMessage WHERE messageId = ?1 AND chatId = ?2")
+            .bind(1, messageId)
+            .bind(2, chatId)
+            .run();
     });
     co_return;
 }
 
 QCoro::Task<void> SqliteMessageCacheDataSource::cacheReadReceipts(QString chatId, ReadReceiptMap receipts) {
-    guarded("Error caching read receipts: ", [&] {
-        sqlite::inTransaction(*db_, [&] {
-            db_->prepare("DELETE FROM CachedReadReceipt WHERE chatId = ?1").bind(1, chatId).run();
-            auto insert =
-                db_->prepare("INSERT INTO CachedReadReceipt(chatId, userId, timestamp) VALUES(?1, ?2, ?3)");
-            for (const CachedReadReceipt& row : CachedReadReceipt::fromMap(chatId, receipts)) {
-                insert.bind(1, row.chatId).bind(2, row.userId).bind(3, row.timestamp).run();
-            }
-        });
-        qCDebug(lcCache).noquote() << "Cached" << receipts.size() << "read receipts for chat" << chatId;
-    });
+    write("Error caching read receipts: ",
+          [chatId, rows = CachedReadReceipt::fromMap(chatId, receipts)](sqlite::Database& db) {
+              db.prepare("DELETE FROM CachedReadReceipt WHERE chatId = ?1").bind(1, chatId).run();
+              auto insert =
+                  db.prepare("INSERT INTO CachedReadReceipt(chatId, userId, timestamp) VALUES(?1, ?2, ?3)");
+              for (const CachedReadReceipt& row : rows) {
+                  insert.bind(1, row.chatId).bind(2, row.userId).bind(3, row.timestamp).run();
+              }
+          });
+    qCDebug(lcCache).noquote() << "Cached" << receipts.size() << "read receipts for chat" << chatId;
     co_return;
 }
 
 QCoro::Task<void> SqliteMessageCacheDataSource::updateCachedReadReceipt(QString chatId, QString userId,
                                                                         qint64 timestamp) {
-    guarded("Error updating cached read receipt: ", [&] {
-        sqlite::inTransaction(*db_, [&] {
-            db_->prepare(
-                   "INSERT INTO CachedReadReceipt(chatId, userId, timestamp) VALUES(?1, ?2, ?3) "
-                   "ON CONFLICT(chatId, userId) DO UPDATE SET timestamp = excluded.timestamp")
-                .bind(1, chatId)
-                .bind(2, userId)
-                .bind(3, timestamp)
-                .run();
-        });
+    write("Error updating cached read receipt: ", [chatId, userId, timestamp](sqlite::Database& db) {
+        db.prepare(
+              "INSERT INTO CachedReadReceipt(chatId, userId, timestamp) VALUES(?1, ?2, ?3) "
+              "ON CONFLICT(chatId, userId) DO UPDATE SET timestamp = excluded.timestamp")
+            .bind(1, chatId)
+            .bind(2, userId)
+            .bind(3, timestamp)
+            .run();
     });
     co_return;
 }
 
 QCoro::Task<ReadReceiptMap> SqliteMessageCacheDataSource::getCachedReadReceipts(QString chatId) {
+    co_await writesDone();
     co_return guarded("Error loading cached read receipts: ", ReadReceiptMap{}, [&] {
         QList<CachedReadReceipt> rows;
         auto q = db_->prepare(
@@ -289,18 +319,17 @@ QCoro::Task<ReadReceiptMap> SqliteMessageCacheDataSource::getCachedReadReceipts(
 }
 
 QCoro::Task<void> SqliteMessageCacheDataSource::clearReadReceiptsCache(QString chatId) {
-    guarded("Error clearing read receipts cache: ", [&] {
-        sqlite::inTransaction(*db_, [&] {
-            db_->prepare("DELETE FROM CachedReadReceipt WHERE chatId = ?1").bind(1, chatId).run();
-        });
+    write("Error clearing read receipts cache: ", [chatId](sqlite::Database& db) {
+        db.prepare("DELETE FROM CachedReadReceipt WHERE chatId = ?1").bind(1, chatId).run();
     });
     co_return;
 }
 
 QCoro::Task<void> SqliteMessageCacheDataSource::clearChatCache(QString chatId) {
+    write("Error clearing chat cache: ", [chatId](sqlite::Database& db) {
+        db.prepare("DELETE FROM CachedMessage WHERE chatId = ?1").bind(1, chatId).run();
+    });
     guarded("Error clearing chat cache: ", [&] {
-        sqlite::inTransaction(
-            *db_, [&] { db_->prepare("DELETE FROM CachedMessage WHERE chatId = ?1").bind(1, chatId).run(); });
         preferences_.setBool(sync_markers::fetchedBeginningKey(chatId), false);
         preferences_.remove(sync_markers::syncedUpToKey(chatId));
         preferences_.remove(sync_markers::reactionsSyncedToKey(chatId));
@@ -310,15 +339,14 @@ QCoro::Task<void> SqliteMessageCacheDataSource::clearChatCache(QString chatId) {
 
 QCoro::Task<void> SqliteMessageCacheDataSource::clearAllCaches() {
     // Sign-out: a failure to empty the rows must not leave the markers of the signed-out user behind,
-    // nor the other way round.
-    guarded("Error clearing all caches: ", [&] {
-        sqlite::inTransaction(*db_, [&] {
-            db_->execute("DELETE FROM CachedMessage");
-            db_->execute("DELETE FROM CachedReadReceipt");
-        });
+    // nor the other way round. The rows are gone before this completes, so nothing of the signed-out
+    // user is read after it.
+    write("Error clearing all caches: ", [](sqlite::Database& db) {
+        db.execute("DELETE FROM CachedMessage");
+        db.execute("DELETE FROM CachedReadReceipt");
     });
     guarded("Error clearing all caches: ", [&] { sync_markers::forgetAll(preferences_); });
-    co_return;
+    co_await writesDone();
 }
 
 QCoro::Task<std::optional<QDateTime>> SqliteMessageCacheDataSource::syncedUpTo(QString chatId) {

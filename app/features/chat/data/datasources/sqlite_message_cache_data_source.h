@@ -5,14 +5,19 @@
 // A page is one indexed query (chatId, createdAt) that already includes the messages sharing the
 // boundary time, plus one existence probe for `more`. Upserts keep the row id of a cached message, so
 // messages of equal time keep the order they were first cached in.
+//
+// Given a write queue, every write goes through it (off the UI thread, in the order made) and every
+// read waits until the writes made before it are in the file; without one, writes are made at once.
 
+#include <functional>
 #include <memory>
 
 #include "features/chat/data/datasources/message_cache_data_source.h"
 
 namespace zt::sqlite {
 class Database;
-}
+class WriteQueue;
+}  // namespace zt::sqlite
 namespace zt::prefs {
 class Preferences;
 }
@@ -25,7 +30,8 @@ public:
     static constexpr qint64 kEarliestMs = -62135596800000LL;
     static constexpr qint64 kLatestMs = 253370764800000LL;
 
-    SqliteMessageCacheDataSource(std::shared_ptr<sqlite::Database> db, prefs::Preferences& preferences);
+    SqliteMessageCacheDataSource(std::shared_ptr<sqlite::Database> db, prefs::Preferences& preferences,
+                                 std::shared_ptr<sqlite::WriteQueue> writes = nullptr);
 
     QCoro::Task<CachedPage> getCachedPage(QString chatId, std::optional<int> limit,
                                           std::optional<QDateTime> before,
@@ -64,12 +70,14 @@ private:
     CachedPage readPage(const QString& chatId, std::optional<int> limit, std::optional<QDateTime> before,
                         std::optional<QDateTime> from);
     QList<MessageModel> readMessages(const char* sql, const QString& chatId, const QString& second);
-    void writeMessages(const QList<MessageModel>& messages);
-    void updateColumn(const char* sql, const QString& chatId, const QString& messageId,
-                      const std::optional<QByteArray>& value);
+    // Runs `job` on the writer (or at once); a failure is logged after `diagnostic` and undoes the job.
+    void write(const char* diagnostic, std::function<void(sqlite::Database&)> job);
+    // Completes when the writes made so far are in the file.
+    QCoro::Task<void> writesDone();
 
     std::shared_ptr<sqlite::Database> db_;
     prefs::Preferences& preferences_;
+    std::shared_ptr<sqlite::WriteQueue> writes_;
 };
 
 }  // namespace zt

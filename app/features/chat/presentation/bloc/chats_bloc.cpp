@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 #include "core/errors/app_exception.h"
 #include "core/errors/error_messages.h"
@@ -109,6 +110,7 @@ ChatsBloc::ChatsBloc(ChatCacheDataSource& cache, ChatLocalCleanupService& cleanu
     on<ChatResetRequested>([this](const ChatResetRequested& e, Emitter& emit) { return onReset(e, emit); });
     on<ChatMessageCountIncremented>(
         [this](const ChatMessageCountIncremented& e, Emitter& emit) { onCounted(e, emit); });
+    on<ChatCountsDue>([this](const ChatCountsDue& e, Emitter& emit) { onCountsDue(e, emit); });
     on<ChatUpdated>([this](const ChatUpdated& e, Emitter& emit) { onUpdated(e, emit); });
 }
 
@@ -178,7 +180,8 @@ QCoro::Task<std::optional<QList<Chat>>> ChatsBloc::mergeServerList(Emitter emit,
     co_return merged;
 }
 
-ChatsState ChatsBloc::withServerList(QList<Chat> merged) const {
+ChatsState ChatsBloc::withServerList(QList<Chat> merged) {
+    countsDue_.clear();
     ChatsState next = state().carried();
     next.status = ChatsStatus::success;
     next.chats = std::move(merged);
@@ -521,6 +524,7 @@ QCoro::Task<> ChatsBloc::onReset(const ChatResetRequested&, Emitter& emit) {
     deleted_.clear();
     counted_.clear();
     activityToCache_.clear();
+    countsDue_.clear();
     co_await cache_.clearCache();
     if (emit.isDone()) {
         co_return;
@@ -528,7 +532,7 @@ QCoro::Task<> ChatsBloc::onReset(const ChatResetRequested&, Emitter& emit) {
     emit(ChatsState{});
 }
 
-void ChatsBloc::onCounted(const ChatMessageCountIncremented& event, Emitter& emit) {
+void ChatsBloc::onCounted(const ChatMessageCountIncremented& event, Emitter&) {
     if (!event.messageId.isEmpty()) {
         QStringList& seen = counted_[event.chatId];
         if (seen.contains(event.messageId)) {
@@ -539,19 +543,56 @@ void ChatsBloc::onCounted(const ChatMessageCountIncremented& event, Emitter& emi
             seen.removeFirst();
         }
     }
-    ChatsState next = state().carried();
-    const qsizetype at = indexOfChat(next.chats, event.chatId);
-    if (at < 0) {
+    // Each new state copies the whole list and wakes every listener: a turn's counts make one.
+    countsDue_.append(event);
+    if (countsDue_.size() == 1) {
+        QTimer::singleShot(0, this, [this, generation = generation_] { add(ChatCountsDue{generation}); });
+    }
+}
+
+void ChatsBloc::onCountsDue(const ChatCountsDue& event, Emitter& emit) {
+    if (event.generation != generation_) {
+        return;  // a reset came since; what was heard after it has a flush of its own
+    }
+    const QList<ChatMessageCountIncremented> due = std::exchange(countsDue_, {});
+    if (due.isEmpty()) {
         return;
     }
-    Chat& chat = next.chats[at];
-    chat.messageCount += 1;
-    if (event.time.isValid() && (!chat.lastMessageAt || event.time > *chat.lastMessageAt)) {
-        chat.lastMessageAt = event.time;
+    ChatsState next = state().carried();
+    QHash<QString, qsizetype> indexOf;
+    indexOf.reserve(next.chats.size());
+    for (qsizetype i = 0; i < next.chats.size(); ++i) {
+        indexOf.insert(next.chats[i].id, i);
     }
-    const Chat counted = chat;
+    QList<qsizetype> changed;
+    QSet<qsizetype> seen;
+    for (const ChatMessageCountIncremented& count : due) {
+        const qsizetype at = indexOf.value(count.chatId, -1);
+        if (at < 0) {
+            continue;
+        }
+        Chat& chat = next.chats[at];
+        chat.messageCount += 1;
+        if (count.time.isValid() && (!chat.lastMessageAt || count.time > *chat.lastMessageAt)) {
+            chat.lastMessageAt = count.time;
+        }
+        if (!seen.contains(at)) {
+            seen.insert(at);
+            changed.append(at);
+        }
+    }
+    if (changed.isEmpty()) {
+        return;
+    }
+    QList<Chat> counted;
+    counted.reserve(changed.size());
+    for (const qsizetype at : std::as_const(changed)) {
+        counted.append(next.chats[at]);
+    }
     emit(next);
-    cacheActivityLater(counted);
+    for (const Chat& chat : std::as_const(counted)) {
+        cacheActivityLater(chat);
+    }
 }
 
 void ChatsBloc::cacheActivityLater(const Chat& chat) {

@@ -14,6 +14,8 @@
 //
 // A message is counted once per chat: the root and the open chat's messages holder may both hear it,
 // so `ChatMessageCountIncremented` carries the message id and an id counted lately is skipped.
+// A busy account hears hundreds of messages a second, often many in one turn: the counts of a turn
+// are applied to the list together, after the turn, in one new state.
 // UI thread only.
 
 #include <QDateTime>
@@ -99,10 +101,15 @@ struct ChatLeaveRequested {
 struct ChatAdded {
     Chat chat;
 };
+// The bloc's own: the messages counted in this turn go into the list together.
+struct ChatCountsDue {
+    int generation = 0;
+};
 
-using ChatsEvent = std::variant<ChatLoadRequested, ChatRefreshRequested, ChatStoreReloadRequested,
-                                ChatResetRequested, ChatUpdated, ChatMessageCountIncremented,
-                                ChatCreateRequested, ChatDeleteRequested, ChatLeaveRequested, ChatAdded>;
+using ChatsEvent =
+    std::variant<ChatLoadRequested, ChatRefreshRequested, ChatStoreReloadRequested, ChatResetRequested,
+                 ChatUpdated, ChatMessageCountIncremented, ChatCreateRequested, ChatDeleteRequested,
+                 ChatLeaveRequested, ChatAdded, ChatCountsDue>;
 
 class ChatsBloc : public bloc::Bloc<ChatsEvent, ChatsState> {
 public:
@@ -129,6 +136,7 @@ private:
     QCoro::Task<> onAdded(const ChatAdded& event, Emitter& emit);
     QCoro::Task<> onReset(const ChatResetRequested& event, Emitter& emit);
     void onCounted(const ChatMessageCountIncremented& event, Emitter& emit);
+    void onCountsDue(const ChatCountsDue& event, Emitter& emit);
     void onUpdated(const ChatUpdated& event, Emitter& emit);
 
     // The service's list without deleted chats, handed to the mark services and written to the cache
@@ -139,8 +147,9 @@ private:
     void cacheLater(QList<Chat> chats);
     // Writes a counted chat's new activity to the cache after this turn, with the others counted in it.
     void cacheActivityLater(const Chat& chat);
-    // The state showing the merged server list: loaded, no longer from the cache.
-    ChatsState withServerList(QList<Chat> merged) const;
+    // The state showing the merged server list: loaded, no longer from the cache. The counts still
+    // waiting were heard before it and are the service's own in it, so they are dropped.
+    ChatsState withServerList(QList<Chat> merged);
 
     ChatCacheDataSource& cache_;
     ChatLocalCleanupService& cleanup_;
@@ -155,6 +164,7 @@ private:
     QHash<QString, QStringList> counted_;   // chat id -> recently counted message ids, oldest first
     QHash<QString, Chat> activityToCache_;  // counted chats whose rows are written after this turn
     bool activityFlushQueued_ = false;
+    QList<ChatMessageCountIncremented> countsDue_;  // heard this turn, applied after it
 };
 
 }  // namespace zt

@@ -12,9 +12,21 @@ qint64 LiveRollTracker::now() const {
 
 void LiveRollTracker::observe(const QList<Message>& messages) {
     ++observed_;
+    // Called at every rebuild of a busy chat: local times compare among themselves as they are, and
+    // only the newest is turned into an instant (each turning asks the system for its zone).
     std::optional<qint64> newestNow;
+    const QDateTime* newestTime = nullptr;
     for (const Message& m : messages) {
-        const qint64 at = m.createdAt.toMSecsSinceEpoch();
+        if (!m.createdAt.isValid()) {
+            const qint64 at = m.createdAt.toMSecsSinceEpoch();
+            if (!newestNow || at > *newestNow)
+                newestNow = at;
+        } else if (!newestTime || *newestTime < m.createdAt) {
+            newestTime = &m.createdAt;
+        }
+    }
+    if (newestTime) {
+        const qint64 at = newestTime->toMSecsSinceEpoch();
         if (!newestNow || at > *newestNow)
             newestNow = at;
     }

@@ -21,7 +21,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -194,13 +193,15 @@ struct DressedPeople {
     std::unique_ptr<zt::AppearanceService> appearance;
 };
 
-// Paints the list's viewport, then moves by `step` until the offset stops changing.
+// Paints the list's viewport, then moves by `step` until the offset stops changing. It paints into
+// the window's own backing store, as the screen does: a picture of a few MiB made and freed apart for
+// each measure raised the allocator's threshold for mapping blocks of their own, and the next one then
+// stayed resident in the heap after it was freed, counted as the list's.
 void scrollThrough(zt::PaintedList& list, double step) {
-    QImage frame(list.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     double last = -1;
     for (int guard = 0; guard < 100000 && list.offset() != last; ++guard) {
         last = list.offset();
-        list.viewport()->render(&frame);
+        list.viewport()->repaint();
         list.scrollByReader(step);
         QCoreApplication::processEvents();
     }
@@ -294,10 +295,7 @@ int main(int argc, char** argv) {
 
     // Both are left to the process's end: their widgets must not outlive the application object.
     auto* crowd = new CrowdList;
-    {
-        QImage frame(crowd->list.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-        crowd->list.viewport()->render(&frame);
-    }
+    crowd->list.viewport()->repaint();
     report("crowd_chat_list", floorKb);
     scrollThrough(crowd->list, 800);
     report("crowd_chat_list_scrolled", floorKb);

@@ -390,6 +390,24 @@ void ChatListItemKind::aimFrame(const QString& key, const ChatRowFrameLook& look
     it->startMs.reset();
 }
 
+void ChatListItemKind::keepFramesNear(const QString& painted) const {
+    // A row's frame is kept so that a change of its look eases from what it showed; a row no longer
+    // laid out shows nothing, and comes back in its look of the moment. Without this every chat the
+    // reader scrolled past kept one. Pruned when painting, once the rows within reach are laid out
+    // (a layout under way has freed rows it has yet to lay out again), and only once the kept frames
+    // doubled, so a scroll does not walk them on every frame. Tiles are not rows of the list and keep
+    // theirs (a group has few).
+    if (!list_ || frames_.size() < kFramesKeptAtLeast || frames_.size() < 2 * framesAfterPrune_) {
+        return;
+    }
+    for (auto it = frames_.begin(); it != frames_.end();) {
+        const qsizetype index = it.key() == painted ? -1 : list_->indexOf(it.key());
+        const bool settled = it->startMs && lastFrameMs_ - *it->startMs >= kFrameChangeMs;
+        it = index >= 0 && settled && !list_->laidOut(index) ? frames_.erase(it) : std::next(it);
+    }
+    framesAfterPrune_ = frames_.size();
+}
+
 ChatRowFrameLook ChatListItemKind::frameShown(const QString& key, qint64 nowMs,
                                               const ChatRowFrameLook& otherwise) const {
     lastFrameMs_ = nowMs;
@@ -477,6 +495,7 @@ SwipeRange ChatListItemKind::swipeRange(const PaintedRow& row) const {
 
 void ChatListItemKind::paint(QPainter& painter, const PaintedRow& row, const PaintedRowLayout& layout,
                              const RowPaintContext& c) const {
+    keepFramesNear(row.key);
     if (hidden_ && hidden_->contains(row.key)) {
         return;
     }

@@ -125,6 +125,8 @@ public:
     // The frame the row of `key` shows at `nowMs` (its last look while none eases); none before it
     // was laid out.
     std::optional<ChatRowFrameLook> frameAt(const QString& key, qint64 nowMs) const;
+    // How many rows keep a frame now (tests and benchmarks).
+    qsizetype framesKept() const { return frames_.size(); }
     // A chat thumbnail `size` wide as an instant image that repaints the row of `rowKey` (a row of
     // another kind may take one for a picture of its own); null without a list or an address.
     std::shared_ptr<InstantImagePaint> thumbnailFor(const std::optional<QString>& url, double size,
@@ -140,6 +142,8 @@ private:
         ChatRowFrameLook shownAt(qint64 nowMs) const;
     };
     void aimFrame(const QString& key, const ChatRowFrameLook& look) const;
+    // Drops the settled frames of rows the list no longer lays out (all but `painted`'s).
+    void keepFramesNear(const QString& painted) const;
     ChatRowFrameLook frameShown(const QString& key, qint64 nowMs, const ChatRowFrameLook& otherwise) const;
 
     ChatRowPictures* pictures_;
@@ -149,7 +153,10 @@ private:
     MarkTip tips_;
     const QSet<QString>* hidden_;
     const FolderDropState* drop_ = nullptr;
+    // Below this many kept frames none is dropped.
+    static constexpr qsizetype kFramesKeptAtLeast = 64;
     mutable QHash<QString, FrameChange> frames_;
+    mutable qsizetype framesAfterPrune_ = 0;
     mutable qint64 lastFrameMs_ = 0;  // the time of the last paint
 };
 

@@ -458,6 +458,53 @@ TEST_F(ChatListRowsTest, FramesEaseRaiseAndWrap) {
     }
 }
 
+// A row keeps its frame's look so that a change eases from what it showed: read end to end, a long
+// list keeps them only for the rows it lays out, not for every chat it passed, and a row scrolled
+// back to shows its look when that changes.
+TEST_F(ChatListRowsTest, FramesAreKeptOnlyForTheRowsNearTheViewport) {
+    QList<ChatListRows::Entry> entries;
+    for (int i = 0; i < 600; ++i) {
+        entries.append({chat(u"c"_s + QString::number(i))});
+    }
+    show(entries);
+    const auto* kind = dynamic_cast<const ChatListItemKind*>(list_->delegateFor(ChatListItem::kKind));
+    ASSERT_NE(kind, nullptr);
+    qsizetype most = 0;
+    for (int guard = 0; guard < 2000 && list_->offset() < list_->maxOffset(); ++guard) {
+        list_->setOffset(std::min(list_->maxOffset(), list_->offset() + 150));
+        clock_.advance(16);
+        list_->layoutNow();
+        list_->viewport()->grab();
+        most = std::max(most, kind->framesKept());
+    }
+    ASSERT_GE(list_->offset(), list_->maxOffset());
+    qsizetype laidOut = 0;
+    for (qsizetype i = 0; i < list_->rowCount(); ++i) {
+        laidOut += list_->laidOut(i) ? 1 : 0;
+    }
+    EXPECT_GT(kind->framesKept(), 0);
+    EXPECT_LE(most, std::max<qsizetype>(2 * 64, 4 * laidOut)) << "kept near the viewport";
+    EXPECT_LT(most, 300) << "not one per chat of the list";
+
+    // Back at the top, the first row is laid out and painted again and shows its look when that
+    // changes (it becomes the user's own).
+    list_->setOffset(0);
+    clock_.advance(1000);
+    list_->layoutNow();
+    list_->viewport()->grab();
+    const QString first = ChatListItem::keyFor(entries.first().chat, std::nullopt);
+    const auto before = kind->frameAt(first, clock_.nowMs());
+    ASSERT_TRUE(before.has_value());
+    entries.first().isOwner = true;
+    show(entries);
+    list_->viewport()->grab();
+    clock_.advance(1000);
+    list_->viewport()->grab();
+    const auto after = kind->frameAt(first, clock_.nowMs());
+    ASSERT_TRUE(after.has_value());
+    EXPECT_NE(after->fill, before->fill);
+}
+
 TEST_F(ChatListRowsTest, TheTitlesMarksNameThemselvesOnHover) {
     Chat marked = chat(u"m"_s);
     marked.discoverable = true;

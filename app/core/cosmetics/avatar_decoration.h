@@ -155,6 +155,9 @@ private:
     void follow();
     void repaintPasses();
     void refreshPicture();
+    // Filters `widget` and everything inside it (the picture's pieces).
+    void watchPicture(QWidget* widget);
+    bool inPicture(const QObject* watched) const;
     // Paints the pass of an overlay (its own coordinates).
     void paintPass(QPainter& painter, bool front, const QRectF& box);
     void paintComposite(QPainter& painter, const QRectF& box);

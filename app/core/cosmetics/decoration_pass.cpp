@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QHashFunctions>
 #include <QObject>
+#include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <list>
@@ -21,6 +22,7 @@
 #include "core/cosmetics/shader_images.h"
 #include "libs/canvas/blur.h"
 #include "libs/canvas/canvas.h"
+#include "libs/canvas/image_bands.h"
 #include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
@@ -696,6 +698,22 @@ void DecorationFrames::compose(Canvas& canvas, bool front) const {
                          paint);
 }
 
+void DecorationFrames::compose(QPainter& painter, bool front) const {
+    const QImage& image = front ? shown_.front : shown_.back;
+    if (image.isNull()) {
+        return;
+    }
+    const QSizeF pixels(place_.pixels);
+    // As the canvas lays an image: over what is there, filtered where it does not fall on whole pixels.
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    canvas::drawImageOnPixels(painter, QRectF(place_.origin, pixels / place_.scale), image,
+                              QRectF(QPointF(0, 0), pixels), false);
+    painter.restore();
+}
+
 void DecorationFrames::startNext(double t, double next, const Place& place) {
     if (next == t || !ahead_ || !ahead::enabled() || frames_->busy()) {
         return;
@@ -759,13 +777,27 @@ QString stampKey(const FrameStamps::Decoration& d, QPointF centre, double device
 
 void FrameStamps::draw(Canvas& canvas, const Decoration& decoration, bool front, double t,
                        std::optional<double> next, QPointF centre, double pixelRatio) {
+    drawWith(
+        canvas.getTransform(), [&](const DecorationFrames& frames) { frames.compose(canvas, front); },
+        decoration, t, next, centre, pixelRatio);
+}
+
+void FrameStamps::draw(QPainter& painter, const Decoration& decoration, bool front, double t,
+                       std::optional<double> next, QPointF centre, double pixelRatio) {
+    drawWith(
+        painter.worldTransform(), [&](const DecorationFrames& frames) { frames.compose(painter, front); },
+        decoration, t, next, centre, pixelRatio);
+}
+
+void FrameStamps::drawWith(const QTransform& m, const std::function<void(const DecorationFrames&)>& compose,
+                           const Decoration& decoration, double t, std::optional<double> next, QPointF centre,
+                           double pixelRatio) {
     StampCache& cache = stampCache();
     if (!cache.listening) {
         cache.listening = true;
         QObject::connect(&ShaderImages::instance(), &ShaderImages::ready, &ShaderImages::instance(),
                          [] { FrameStamps::clear(); });
     }
-    const QTransform m = canvas.getTransform();
     const double s = std::hypot(m.m11(), m.m12());
     const double radius = decoration.radius;
     const double c = decorationHalf(radius);
@@ -802,7 +834,7 @@ void FrameStamps::draw(Canvas& canvas, const Decoration& decoration, bool front,
             break;
     }
     // Drawn before the eviction below, which never drops the entry just used.
-    frames.compose(canvas, front);
+    compose(frames);
     if (next && cache.index.contains(full)) {
         frames.startNext(t, *next, place);
     }

@@ -38,9 +38,13 @@ namespace zt::canvas {
 class Canvas;
 }
 
+class QPainter;
+class QTransform;
+
 namespace zt::cosmetics {
 
 class AvatarArt;
+class DecorationFrames;
 class HeadRoom;
 template <typename Frame>
 class FrameAhead;
@@ -126,6 +130,10 @@ public:
     // decoration, place and scale, drawing the frame on a miss or for another time.
     static void draw(canvas::Canvas& canvas, const Decoration& decoration, bool front, double t,
                      std::optional<double> next, QPointF centre, double pixelRatio);
+    // The same straight through a painter: composing a frame copies its pixels and needs no canvas (a
+    // canvas over a widget would fill and composite a buffer of its own for each pass).
+    static void draw(QPainter& painter, const Decoration& decoration, bool front, double t,
+                     std::optional<double> next, QPointF centre, double pixelRatio);
     static void clear();
     static int count();
     // How often a frame was drawn on the UI thread, and how often one drawn ahead was taken, since the
@@ -134,6 +142,11 @@ public:
     static qint64 takenAhead();
     // Whether the frames of this decoration, place and scale are drawn ahead (tests).
     static bool drawsAhead(const Decoration& decoration, QPointF centre, double deviceScale);
+
+private:
+    static void drawWith(const QTransform& m, const std::function<void(const DecorationFrames&)>& compose,
+                         const Decoration& decoration, double t, std::optional<double> next, QPointF centre,
+                         double pixelRatio);
 };
 
 // The frames of one moving decoration: its back and front pass as two images of one time and place,
@@ -178,6 +191,7 @@ public:
     Shown show(double t, const Place& place, bool drawHere);
     // Draws the back or front pass of the frame shown (nothing when none is).
     void compose(canvas::Canvas& canvas, bool front) const;
+    void compose(QPainter& painter, bool front) const;
     // Hands the frame of `next` at `place` to the pool, when it is not `t` (the time painted now), the
     // painters allow it, drawing ahead is on and none is out.
     void startNext(double t, double next, const Place& place);

@@ -171,8 +171,10 @@ AvatarDecoration::AvatarDecoration(QWidget* child, double radius, std::optional<
         }
         if (pictureCached() && picture_.isNull()) {
             refreshPicture();
+            repaintPasses();
+            return;
         }
-        repaintPasses();
+        repaintChange();
     });
     connect(&ShaderImages::instance(), &ShaderImages::ready, this, &AvatarDecoration::repaintPasses);
     dependenciesChanged();
@@ -386,6 +388,25 @@ void AvatarDecoration::repaintPasses() {
     if (front_) {
         front_->update();
     }
+}
+
+void AvatarDecoration::repaintChange() {
+    // The passes compose the frame drawn ahead for the new time when it is there: only where it
+    // differs from the frame shown do the passes and what lies under them paint again.
+    const DecorationPainter pass = painterFor(true);
+    const std::optional<QRect> change = frames_ && back_ && front_ && pass.animating &&
+                                                pass.clock != nullptr && ahead::enabled() && !glitch() &&
+                                                cacheable() && !held()
+                                            ? frames_->changeAhead(pass.clock->value())
+                                            : std::nullopt;
+    if (!change) {
+        repaintPasses();
+        return;
+    }
+    // Nothing moved: one pixel still repaints, so the frame is taken and the next one goes out.
+    const QRect area = change->isEmpty() ? QRect(back_->rect().center(), QSize(1, 1)) : *change;
+    back_->update(area);
+    front_->update(area);
 }
 
 void AvatarDecoration::refreshPicture() {

@@ -154,6 +154,9 @@ private:
     void rebuild();
     void follow();
     void repaintPasses();
+    // Repaints what the clock's step changes: the passes where the frame drawn ahead differs from the
+    // one shown, else both passes whole.
+    void repaintChange();
     void refreshPicture();
     // Filters `widget` and everything inside it (the picture's pieces).
     void watchPicture(QWidget* widget);

@@ -25,6 +25,7 @@
 
 #include <QImage>
 #include <QPointF>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -195,6 +196,11 @@ public:
     // Hands the frame of `next` at `place` to the pool, when it is not `t` (the time painted now), the
     // painters allow it, drawing ahead is on and none is out.
     void startNext(double t, double next, const Place& place);
+    // The box round where the frame made ahead for `t` differs from the one shown (either pass), in
+    // the canvas's units of the place shown, on whole units (tiles of 16 device pixels); empty when
+    // they are the same pixels. None unless a frame is shown and the one for `t` at its place is
+    // finished (nothing waits).
+    std::optional<QRect> changeAhead(double t) const;
     // Waits for the render that is out, if any, and drops its frame.
     void settle();
     bool busy() const;

@@ -9,13 +9,15 @@
 //   minimised         that chat with the window minimised
 //   hidden            that chat with the window hidden (as to the tray)
 //   long_road         The Long Road open (the demo account's worn bubbles and borders)
-//   world             the World tab
+//   world             the World tab (its guidelines, shown at the first visit, read and closed)
 //   characters        the Characters tab
 //   profile           the Profile tab (the card's animated border)
 // Each prints "<name> ratio=<CPU seconds per second>" (0.05 is 5 % of one core) with the UI thread's
 // share beside it; the floor is one core over the same 20 s. The dressed chat's ratio is printed last.
 // The benchmark needs a keyring, as the application keeps its session nowhere else: scripts/bench
-// provides one. ZT_IDLE_SECONDS shortens the reading (to look at the steps, not to line them).
+// provides one. ZT_IDLE_SECONDS shortens the reading (to look at the steps, not to line them);
+// ZT_IDLE_ONLY=<name> reads that screen alone (the others are passed through, not read), to watch it
+// with a profiler: the screen's name and the process id go to the error output as its reading starts.
 
 #include <unistd.h>
 
@@ -270,8 +272,13 @@ int main(int argc, char** argv) {
         Reading reading;
     };
     QList<Figure> figures;
+    const QString only = qEnvironmentVariable("ZT_IDLE_ONLY");
     const auto measure = [&](const QString& name) {
         spin(kSettleMs);
+        if (!only.isEmpty() && only != name) {
+            return;
+        }
+        std::fprintf(stderr, "idle_cost_bench: reading %s, pid %d\n", qPrintable(name), int(getpid()));
         const Reading r = readIdle();
         figures.append({name, r});
         std::printf("%s ratio=%.4f ui=%.4f\n", qPrintable(name), r.process, r.ui);
@@ -315,6 +322,13 @@ int main(int argc, char** argv) {
 
     auto* main = zt::MainNavigationScreen::globalKey();
     main->switchToTab(int(zt::AppTab::world));
+    // The first visit greets with the World's guidelines; the user reads them and closes them, as
+    // one does before looking at the tab (left open, they would stand over every screen after it).
+    if (spinUntil([] { return find<QPushButton>(u"world-guidelines-ok"_s) != nullptr; }, 5000)) {
+        QPushButton* ok = find<QPushButton>(u"world-guidelines-ok"_s);
+        click(ok, ok->rect().center());
+        spinUntil([] { return find<QWidget>(u"world-guidelines-browse"_s) == nullptr; }, 5000);
+    }
     measure(u"world"_s);
     main->switchToTab(int(zt::AppTab::characters));
     measure(u"characters"_s);

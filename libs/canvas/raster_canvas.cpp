@@ -294,7 +294,8 @@ void RasterCanvas::Impl::softwareComposite(const QRect& rect,
     // fully put back as the write-back through it would leave them.
     if (!inPlace && !rectClips && dev.image->format() == QImage::Format_ARGB32_Premultiplied &&
         dev.image->isDetached()) {
-        const std::shared_ptr<const ClipCoverage> coverage = clipCoverage(qint64(rect.width()) * rect.height());
+        const std::shared_ptr<const ClipCoverage> coverage =
+            clipCoverage(qint64(rect.width()) * rect.height());
         if (coverage && coverage->bounds().contains(rect)) {
             composeThroughCoverage(*dev.image, rect, *coverage, blendPixels);
             return;
@@ -373,8 +374,8 @@ std::shared_ptr<const ClipCoverage> RasterCanvas::Impl::clipCoverage(qint64 pixe
         s.coverageRefused = true;
         return nullptr;
     }
-    s.coverage = ClipCoverage::of(s.clips, dev.origin, dev.image->size(), writableRect(), pixels,
-                                  &s.coverageRefused);
+    s.coverage =
+        ClipCoverage::of(s.clips, dev.origin, dev.image->size(), writableRect(), pixels, &s.coverageRefused);
     return s.coverage;
 }
 
@@ -398,7 +399,8 @@ void RasterCanvas::Impl::finish() {
         external->resetTransform();
         external->setCompositionMode(QPainter::CompositionMode_SourceOver);
         external->setOpacity(1.0);
-        const QRectF logical(0, 0, target.owned.width() / dpr, target.owned.height() / dpr);
+        const QRectF logical(target.origin.x() / dpr, target.origin.y() / dpr, target.owned.width() / dpr,
+                             target.owned.height() / dpr);
         external->drawImage(logical, target.owned);
         external->restore();
     } else if (external) {
@@ -439,6 +441,7 @@ RasterCanvas::RasterCanvas(QImage& image) : d_(std::make_unique<Impl>()) {
 
 RasterCanvas::RasterCanvas(QPainter& painter) : d_(std::make_unique<Impl>()) {
     d_->external = &painter;
+    bool clipIsBuffer = false;
     QPaintDevice* device = painter.device();
     d_->dpr = device ? device->devicePixelRatio() : 1.0;
     d_->base = QTransform::fromScale(d_->dpr, d_->dpr);
@@ -455,17 +458,35 @@ RasterCanvas::RasterCanvas(QPainter& painter) : d_(std::make_unique<Impl>()) {
         s.clipBounds = QRectF(QPointF(0, 0), QSizeF(image->size()));
     } else {
         d_->externalBuffered = true;
-        const QSize pixels = device ? QSize(int(std::ceil(device->width() * d_->dpr)),
-                                            int(std::ceil(device->height() * d_->dpr)))
-                                    : QSize(1, 1);
-        dev.owned = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        QRect area = device ? QRect(0, 0, int(std::ceil(device->width() * d_->dpr)),
+                                    int(std::ceil(device->height() * d_->dpr)))
+                            : QRect(0, 0, 1, 1);
+        // Nothing is drawn outside the painter's clip, so the buffer covers its bounds alone: a row of
+        // a long list painted through a canvas fills and composites its own pixels, not the screen's.
+        // A clip that is that rectangle on whole pixels is the buffer's edge and no clip of its own.
+        if (painter.hasClipping()) {
+            const QTransform toDevice = painter.worldTransform() * d_->base;
+            const QPainterPath clip = painter.clipPath();
+            const QRectF bounds = toDevice.map(clip).boundingRect();
+            QPainterPath rect;
+            rect.addRect(clip.boundingRect());
+            clipIsBuffer = isAxisAligned(toDevice) && clip == rect && isWhole(bounds.left()) &&
+                           isWhole(bounds.top()) && isWhole(bounds.right()) && isWhole(bounds.bottom());
+            area = area.intersected(bounds.toAlignedRect());
+            if (area.isEmpty()) {
+                area = QRect(0, 0, 1, 1);
+                dev.discard = true;
+            }
+        }
+        dev.owned = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
         if (dev.owned.isNull()) {
-            qCWarning(lcCanvas) << "No buffer of" << pixels << "pixels for the canvas; it draws nothing";
+            qCWarning(lcCanvas) << "No buffer of" << area.size() << "pixels for the canvas; it draws nothing";
             dev.owned = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
             dev.discard = true;
         }
+        dev.origin = area.topLeft();
         dev.owned.fill(Qt::transparent);
-        s.clipBounds = dev.discard ? QRectF() : QRectF(QPointF(0, 0), QSizeF(dev.owned.size()));
+        s.clipBounds = dev.discard ? QRectF() : QRectF(QPointF(area.topLeft()), QSizeF(dev.owned.size()));
     }
     d_->devices.push_back(std::move(owned));
     if (d_->externalBuffered) {
@@ -475,7 +496,7 @@ RasterCanvas::RasterCanvas(QPainter& painter) : d_(std::make_unique<Impl>()) {
         startAntialiased(*dev.painter);
     }
     d_->states.push_back(s);
-    if (painter.hasClipping()) {
+    if (painter.hasClipping() && !clipIsBuffer) {
         // The painter's clip, in its logical coordinates, becomes the first clip of the canvas.
         const QPainterPath clip = painter.clipPath();
         const QTransform toDevice = painter.worldTransform() * d_->base;

@@ -40,8 +40,9 @@ public:
     explicit RasterCanvas(QImage& image);
     // Draws through an active painter, starting from its transform and clip, which are restored by
     // `end()`. On a premultiplied or opaque ARGB32 image the canvas draws in place; on any other device it
-    // draws into a buffer of the device's size that `end()` composites onto the painter (blend modes then
-    // see the buffer, not what the device showed before).
+    // draws into a buffer of the device's size (of the painter's clip's bounds when it has one) that
+    // `end()` composites onto the painter (blend modes then see the buffer, not what the device showed
+    // before).
     explicit RasterCanvas(QPainter& painter);
     ~RasterCanvas() override;
     RasterCanvas(const RasterCanvas&) = delete;

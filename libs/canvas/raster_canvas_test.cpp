@@ -535,6 +535,60 @@ TEST(RasterCanvasTest, DrawsThroughAPainterInPlaceOrBuffered) {
               1);
 }
 
+// On a device it cannot draw on in place, the canvas draws into a buffer of the painter's clip alone
+// (a list row's dirty part, not the whole viewport): what shows is what the canvas draws in place on an
+// image through the same clip, layers, blurs and blend modes included, and nothing outside the clip,
+// at whole-pixel and fractional clips and at two pixel ratios.
+TEST(RasterCanvasTest, ABufferedCanvasCoversThePaintersClipAndDrawsAsInPlace) {
+    auto scene = [](Canvas& c) {
+        c.drawCircle(QPointF(30, 30), 18, Paint::fill(0xFF3060C0));
+        Paint glow = Paint::fill(0xC0FF8000);
+        glow.maskFilter = MaskFilter::blur(BlurStyle::Normal, 3);
+        c.drawRect(QRectF(20, 8, 40, 16), glow);
+        Paint layer;
+        layer.blendMode = BlendMode::Screen;
+        c.saveLayer(QRectF(10, 30, 50, 25), layer);
+        c.drawCircle(QPointF(40, 42), 14, Paint::fill(0xFF30C060));
+        c.restore();
+    };
+    struct Case {
+        const char* name;
+        double ratio;
+        QRectF clip;  // logical, before the painter's translation
+    };
+    const Case cases[] = {
+        {"whole pixels", 1, QRectF(12, 10, 30, 36)},
+        {"whole pixels at 2x", 2, QRectF(12, 10, 30, 36)},
+        {"fractional at 1.25x", 1.25, QRectF(12.4, 10, 30.8, 36)},
+        {"outside the device", 1, QRectF(70, 70, 10, 10)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto paint = [&](QPaintDevice& device) {
+            QPainter painter(&device);
+            painter.translate(2, 3);
+            painter.setClipRect(c.clip);
+            RasterCanvas canvas(painter);
+            scene(canvas);
+        };
+        QPixmap pixmap(QSize(64, 64) * c.ratio);
+        pixmap.setDevicePixelRatio(c.ratio);
+        pixmap.fill(Qt::transparent);
+        paint(pixmap);
+        QImage inPlace = blank(pixmap.width(), pixmap.height());
+        inPlace.fill(Qt::transparent);
+        inPlace.setDevicePixelRatio(c.ratio);
+        paint(inPlace);
+        const QImage buffered = pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        EXPECT_LE(maxDifference(buffered, inPlace), 1);
+        const QRectF device = QRectF(c.clip.translated(2, 3).topLeft() * c.ratio, c.clip.size() * c.ratio);
+        EXPECT_TRUE(untouchedOutside(buffered, device.toAlignedRect(), 0));
+        if (QRectF(0, 0, 64, 64).contains(c.clip)) {
+            EXPECT_NE(px(buffered, int(device.center().x()), int(device.center().y())), 0u);
+        }
+    }
+}
+
 TEST(RasterCanvasTest, HiDpiImagesScaleLogicalUnits) {
     QImage image = blank(40, 40);
     image.setDevicePixelRatio(2);

@@ -160,7 +160,7 @@ AvatarDecoration::AvatarDecoration(QWidget* child, double radius, std::optional<
     layout->setContentsMargins(0, 0, 0, 0);
     if (child_) {
         layout->addWidget(child_);
-        child_->installEventFilter(this);
+        watchPicture(child_);
     }
     connect(ticking_, &CosmeticTicking::ticked, this, [this] {
         if (!animating()) {
@@ -171,8 +171,10 @@ AvatarDecoration::AvatarDecoration(QWidget* child, double radius, std::optional<
         }
         if (pictureCached() && picture_.isNull()) {
             refreshPicture();
+            repaintPasses();
+            return;
         }
-        repaintPasses();
+        repaintChange();
     });
     connect(&ShaderImages::instance(), &ShaderImages::ready, this, &AvatarDecoration::repaintPasses);
     dependenciesChanged();
@@ -388,12 +390,31 @@ void AvatarDecoration::repaintPasses() {
     }
 }
 
+void AvatarDecoration::repaintChange() {
+    // The passes compose the frame drawn ahead for the new time when it is there: only where it
+    // differs from the frame shown do the passes and what lies under them paint again.
+    const DecorationPainter pass = painterFor(true);
+    const std::optional<QRect> change = frames_ && back_ && front_ && pass.animating &&
+                                                pass.clock != nullptr && ahead::enabled() && !glitch() &&
+                                                cacheable() && !held()
+                                            ? frames_->changeAhead(pass.clock->value())
+                                            : std::nullopt;
+    if (!change) {
+        repaintPasses();
+        return;
+    }
+    // Nothing moved: one pixel still repaints, so the frame is taken and the next one goes out.
+    const QRect area = change->isEmpty() ? QRect(back_->rect().center(), QSize(1, 1)) : *change;
+    back_->update(area);
+    front_->update(area);
+}
+
 void AvatarDecoration::refreshPicture() {
     if (!child_ || child_->width() <= 0 || child_->height() <= 0) {
         return;
     }
     renderingPicture_ = true;
-    picture_ = renderWidget(child_, StepImage::ratioOf(this), false);
+    picture_ = renderWidget(child_, StepImage::ratioOf(this), true);
     renderingPicture_ = false;
     pictureAge_ = 0;
 }
@@ -503,7 +524,56 @@ bool AvatarDecoration::event(QEvent* event) {
     return QWidget::event(event);
 }
 
+void AvatarDecoration::watchPicture(QWidget* widget) {
+    widget->installEventFilter(this);
+    for (QWidget* inner : widget->findChildren<QWidget*>()) {
+        inner->installEventFilter(this);
+    }
+}
+
+bool AvatarDecoration::inPicture(const QObject* watched) const {
+    for (const QObject* o = watched; o != nullptr && o != this; o = o->parent()) {
+        if (o == child_) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool AvatarDecoration::eventFilter(QObject* watched, QEvent* event) {
+    // The picture holds the avatar with everything inside it (a photo over the initials): while it is
+    // shown from the picture, none of them paints on its own, so a tick of the passes over them
+    // repaints one image and not each of them.
+    if (watched != child_ && !renderingPicture_ && child_ && inPicture(watched)) {
+        switch (event->type()) {
+            case QEvent::ChildAdded:
+                if (auto* added = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child())) {
+                    watchPicture(added);
+                }
+                picture_ = QImage();
+                break;
+            case QEvent::Paint:
+                if (held() || (pictureCached() && !picture_.isNull())) {
+                    return true;  // drawn within the held image or the picture
+                }
+                break;
+            case QEvent::Resize:
+            case QEvent::Show:
+            case QEvent::Hide:
+            case QEvent::Move:
+                picture_ = QImage();
+                break;
+            default:
+                break;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    if (watched == child_ && event->type() == QEvent::ChildAdded) {
+        if (auto* added = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child())) {
+            watchPicture(added);
+        }
+        picture_ = QImage();
+    }
     if (watched == child_ && !renderingPicture_) {
         switch (event->type()) {
             case QEvent::Paint:
@@ -565,14 +635,14 @@ void AvatarDecoration::paintInRow(QPainter& painter, const QRectF& box, const Ro
     const bool stamped = pass.stillKey && pass.animating && clock != nullptr;
     const FrameStamps::Decoration stamp{d.borderId, effectId, d.radius, arts};
     auto paintPass = [&](bool front) {
-        canvas::RasterCanvas canvas(painter);
         if (stamped) {
-            FrameStamps::draw(canvas, stamp, front, clock->value(), clock->next(), local.center(),
+            FrameStamps::draw(painter, stamp, front, clock->value(), clock->next(), local.center(),
                               d.pixelRatio);
-        } else {
-            pass.front = front;
-            pass.paint(canvas, local);
+            return;
         }
+        canvas::RasterCanvas canvas(painter);
+        pass.front = front;
+        pass.paint(canvas, local);
         canvas.end();
     };
     paintPass(false);

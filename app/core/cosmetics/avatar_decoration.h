@@ -154,7 +154,13 @@ private:
     void rebuild();
     void follow();
     void repaintPasses();
+    // Repaints what the clock's step changes: the passes where the frame drawn ahead differs from the
+    // one shown, else both passes whole.
+    void repaintChange();
     void refreshPicture();
+    // Filters `widget` and everything inside it (the picture's pieces).
+    void watchPicture(QWidget* widget);
+    bool inPicture(const QObject* watched) const;
     // Paints the pass of an overlay (its own coordinates).
     void paintPass(QPainter& painter, bool front, const QRectF& box);
     void paintComposite(QPainter& painter, const QRectF& box);

@@ -3,7 +3,8 @@
 // lies under them; hiding effects keeps the border and keys its still pictures "+null"; what makes
 // the view resolve its painters again (ids and radius, not `animate`); the still passes replayed
 // from the still cache under two keys; the glitch never still-cached and its box over the picture;
-// the row entry keyed by the avatar's box, not the row's place.
+// the row entry keyed by the avatar's box, not the row's place; animating, the avatar with what is
+// inside it is shown from one picture, so the passes' ticks repaint none of its pieces.
 
 #include "core/cosmetics/avatar_decoration.h"
 
@@ -246,6 +247,43 @@ TEST_F(AvatarDecorationTest, WhileAListScrollsTheWholeDecorationIsOneHeldImage) 
     EXPECT_EQ(picture->paints, paints);  // held, the picture does not paint itself
     const QImage back = view->backPass()->grab().toImage();
     EXPECT_EQ(qAlpha(back.pixel(g + 24, g + 24 + 26)), 0);
+}
+
+TEST_F(AvatarDecorationTest, WhileItAnimatesWhatIsInsideTheAvatarIsShownFromItsPicture) {
+    CosmeticClockScope scope(&parent);
+    wearRing(24);
+    // An avatar whose photo is a widget inside it, as the app's avatars are.
+    auto* face = new QWidget;
+    face->setFixedSize(48, 48);
+    auto* photo = new RedPicture;
+    photo->setParent(face);
+    auto* view = new AvatarDecoration(face, 24, u"border.ring"_s, std::nullopt, true, false, &parent);
+    view->setGeometry(100, 100, 48, 48);
+    parent.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(view->pictureCached());
+    const auto step = [&](double t) {
+        scope.shared().clock().setSeconds(t);
+        view->frontPass()->repaint();
+    };
+    step(0.1);  // the first tick takes the picture
+    const int paints = photo->paints;
+    for (int i = 2; i < 6; ++i) {
+        step(0.1 * i);
+    }
+    EXPECT_EQ(photo->paints, paints) << "the passes repaint over the picture, not over the photo";
+    const QImage shown = parent.grab().toImage();
+    EXPECT_EQ(shown.pixel(124, 124), QColor(Qt::red).rgba()) << "the photo still shows";
+
+    // A photo added later is part of the picture too.
+    auto* later = new RedPicture;
+    later->setParent(photo);
+    later->show();
+    step(0.7);
+    const int laterPaints = later->paints;
+    step(0.8);
+    step(0.9);
+    EXPECT_EQ(later->paints, laterPaints);
 }
 
 TEST_F(AvatarDecorationTest, RowsAreKeyedByTheAvatarBoxNotTheRowPlace) {

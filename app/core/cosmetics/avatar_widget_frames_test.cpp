@@ -3,12 +3,16 @@
 // light and dark, at two sizes and at the window's pixel ratio (1, and 2 in the run with the screen
 // scaled by 2), over several clock steps; a new dressing, size, radius, a hide or a clock jump while
 // a frame is out never shows that frame; a view destroyed with a frame out waits for it; painters a
-// worker must not use, the glitch and stills keep painting here.
+// worker must not use, the glitch and stills keep painting here; a clock step repaints only where its
+// frame drawn ahead differs from the one shown, and the window then holds what a whole repaint draws.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
+#include <QTest>
 #include <QThread>
 #include <QWidget>
 #include <algorithm>
@@ -278,6 +282,77 @@ TEST_F(AvatarWidgetFramesTest, PaintersAWorkerMustNotUseAndStillsKeepPaintingOnT
     }
     EXPECT_FALSE(still.view->animating());
     EXPECT_EQ(still.view->passesFromAhead(), 0);
+}
+
+// Records the area of the paint events a widget gets.
+class PaintedArea : public QObject {
+public:
+    explicit PaintedArea(QWidget* watched) { watched->installEventFilter(this); }
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            region |= static_cast<QPaintEvent*>(event)->region();
+        }
+        return false;
+    }
+};
+
+TEST_F(AvatarWidgetFramesTest, AStepRepaintsWhereItsFrameChangedAndTheWindowShowsWhatAWholeRepaintDraws) {
+    {
+        QWidget probe;
+        if (probe.devicePixelRatioF() != 1) {
+            // Steps repaint their change on a surface of one device pixel per unit only, and the
+            // screen's grab of a scaled window is not its surface's pixels.
+            GTEST_SKIP() << "a window at pixel ratio " << probe.devicePixelRatioF();
+        }
+    }
+    int narrowed = 0;
+    int cases = 0;
+    for (const Worn& worn : everyDecoration()) {
+        SCOPED_TRACE(nameOf(worn).toStdString());
+        Dressed d(worn, 54);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d.root));
+        if (!d.view->frontPass()) {
+            continue;
+        }
+        PaintedArea painted(d.view->frontPass());
+        const QRect whole = d.view->frontPass()->rect();
+        d.at(3.0 - kStep);
+        drain();
+        QApplication::processEvents();
+        bool less = false;
+        for (int k = 0; k < 4; ++k) {
+            ahead::pool().waitForDone();  // the next frame is there when the step comes
+            painted.region = QRegion();
+            d.at(3.0 + k * kStep);
+            QApplication::processEvents();
+            QApplication::processEvents();
+            // Read before the grab below paints the whole.
+            qint64 area = 0;
+            for (const QRect& r : painted.region) {
+                area += qint64(r.width()) * r.height();
+            }
+            less = less || (area > 0 && area < qint64(whole.width()) * whole.height());
+            const QImage shown = d.root.screen()
+                                     ->grabWindow(d.root.winId())
+                                     .toImage()
+                                     .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            // The whole window drawn again, on the surface's pixels.
+            QImage drawn(shown.size(), QImage::Format_ARGB32_Premultiplied);
+            drawn.setDevicePixelRatio(double(shown.width()) / d.root.width());
+            drawn.fill(0);
+            d.root.render(&drawn);
+            drawn.setDevicePixelRatio(shown.devicePixelRatio());
+            EXPECT_EQ(maxDifference(shown, drawn), 0) << "step " << k;
+        }
+        ++cases;
+        narrowed += less ? 1 : 0;
+    }
+    // Most decorations move in a part of their square: their steps repaint less than the whole.
+    EXPECT_GT(narrowed, 0) << narrowed << " of " << cases;
+    std::printf("%d of %d decorations repainted less than their square on a step\n", narrowed, cases);
 }
 
 }  // namespace

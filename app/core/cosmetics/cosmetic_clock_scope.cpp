@@ -412,7 +412,12 @@ void CosmeticTicking::ownFrame(qint64 stampUs) {
     if (!ownStartUs_) {
         ownStartUs_ = stampUs;  // a restarted ticker starts again at 0
     }
-    own_.setSeconds((stampUs - *ownStartUs_) / 1'000'000.0);
+    // The time of the display frame the stamp stands for: on the refresh grid, so that the step after
+    // this one is known exactly and a frame drawn ahead for it is the one shown (a stamp's jitter of
+    // a few microseconds made every frame drawn ahead miss, and drawn twice).
+    const double period = CosmeticSteps::periodForRate(frames_.refreshRate(owner_));
+    const double elapsedUs = double(stampUs - *ownStartUs_);
+    own_.setSeconds(std::round(elapsedUs / period) * period / 1'000'000.0);
     if (ownTicking_) {
         ownFrame_ = frames_.requestFrame(owner_, [this](qint64 next) { ownFrame(next); });
     }

@@ -1,9 +1,10 @@
 // The cosmetic clock and its timers: change-only notification, retains, the step timer's period and
 // frames per step by refresh rate (odd rates stepped as 60 Hz), whole-frame steps after a late
-// frame; the pace's step listeners (a listener removing itself mid-step, the timer following the
-// listener set) and its shared clock; a scope's running rule (retains, hidden root, scrolling), its
-// running time across a pause, the move onto a capped pace without double steps; the on-screen gate
-// at 40 and 60 px below a list's edge; and the motion and effects settings and scopes.
+// frame; an own ticker's times on the display's grid whatever its stamps' jitter; the pace's step listeners
+// (a listener removing itself mid-step, the timer following the listener set) and its shared clock; a scope's
+// running rule (retains, hidden root, scrolling), its running time across a pause, the move onto a capped
+// pace without double steps; the on-screen gate at 40 and 60 px below a list's edge; and the motion and
+// effects settings and scopes.
 
 #include "core/cosmetics/cosmetic_clock.h"
 
@@ -148,6 +149,47 @@ TEST(CosmeticStepsTest, PeriodAndFramesFollowTheRefreshRate) {
         frames.run(200);
         ASSERT_FALSE(steps.empty()) << c.rate;
         EXPECT_NEAR(steps.front(), c.stepS, 1e-4) << c.rate;
+    }
+}
+
+// Frames at stamps of one's choosing (a display's are a few microseconds off its grid).
+class StampedFrames : public FrameSource {
+public:
+    double refreshRate(const QWidget*) const override { return 60; }
+    int requestFrame(QWidget*, std::function<void(qint64)> onFrame) override {
+        pending_ = std::move(onFrame);
+        return 1;
+    }
+    void cancelFrame(int) override { pending_ = {}; }
+    void deliver(qint64 stampUs) {
+        if (auto due = std::exchange(pending_, {})) {
+            due(stampUs);
+        }
+    }
+
+private:
+    std::function<void(qint64)> pending_;
+};
+
+TEST(CosmeticTickingTest, AnOwnTickerKeepsToTheDisplaysGridSoTheNextTimeIsKnown) {
+    StampedFrames frames;
+    QWidget owner;
+    owner.show();
+    CosmeticTicking ticking(&owner, false, &frames);
+    ticking.sync(true);
+    ASSERT_TRUE(ticking.ownTickerRunning());
+    const double period = 1.0 / 60;
+    // Start, then frames late or early by up to 40 µs, one of them a whole frame late.
+    const std::vector<qint64> stamps = {5'000'000, 5'016'690, 5'033'300, 5'050'040, 5'083'310, 5'100'000};
+    const std::vector<int> frame = {0, 1, 2, 3, 5, 6};
+    for (size_t i = 0; i < stamps.size(); ++i) {
+        frames.deliver(stamps[i]);
+        EXPECT_NEAR(ticking.clock().value(), frame[i] * period, 1e-9) << "frame " << i;
+        if (i >= 1 && frame[i] - frame[i - 1] == 1 && i + 1 < stamps.size() && frame[i + 1] - frame[i] == 1) {
+            ASSERT_TRUE(ticking.clock().next().has_value());
+            EXPECT_NEAR(*ticking.clock().next(), (frame[i] + 1) * period, 1e-9)
+                << "what is drawn ahead is the frame that comes";
+        }
     }
 }
 

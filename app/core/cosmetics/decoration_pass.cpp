@@ -3,12 +3,15 @@
 #include <QHash>
 #include <QHashFunctions>
 #include <QObject>
+#include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <list>
 #include <map>
 #include <typeinfo>
 #include <utility>
+#include <vector>
 
 #include "core/cosmetics/avatar_art.h"
 #include "core/cosmetics/avatar_effect_registry.h"
@@ -21,6 +24,7 @@
 #include "core/cosmetics/shader_images.h"
 #include "libs/canvas/blur.h"
 #include "libs/canvas/canvas.h"
+#include "libs/canvas/image_bands.h"
 #include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
@@ -696,6 +700,22 @@ void DecorationFrames::compose(Canvas& canvas, bool front) const {
                          paint);
 }
 
+void DecorationFrames::compose(QPainter& painter, bool front) const {
+    const QImage& image = front ? shown_.front : shown_.back;
+    if (image.isNull()) {
+        return;
+    }
+    const QSizeF pixels(place_.pixels);
+    // As the canvas lays an image: over what is there, filtered where it does not fall on whole pixels.
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    canvas::drawImageOnPixels(painter, QRectF(place_.origin, pixels / place_.scale), image,
+                              QRectF(QPointF(0, 0), pixels), false);
+    painter.restore();
+}
+
 void DecorationFrames::startNext(double t, double next, const Place& place) {
     if (next == t || !ahead_ || !ahead::enabled() || frames_->busy()) {
         return;
@@ -707,6 +727,78 @@ void DecorationFrames::startNext(double t, double next, const Place& place) {
                        const PictureImages::WorkerRatio ratio(window);
                        return Render::draw(arts, std::move(spare), radius, place, at);
                    });
+}
+
+namespace {
+
+constexpr int kChangeTile = 16;
+
+// Marks the tiles of `kChangeTile` device pixels in which `a` and `b` (same size and format) differ.
+void markChangedTiles(const QImage& a, const QImage& b, int columns, std::vector<char>& tiles) {
+    const int width = a.width();
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* pa = reinterpret_cast<const quint32*>(a.constScanLine(y));
+        const auto* pb = reinterpret_cast<const quint32*>(b.constScanLine(y));
+        if (std::memcmp(pa, pb, size_t(width) * sizeof(quint32)) == 0) {
+            continue;
+        }
+        char* row = tiles.data() + size_t(y / kChangeTile) * size_t(columns);
+        for (int x = 0; x < width; x += kChangeTile) {
+            const int n = std::min(kChangeTile, width - x);
+            if (!row[x / kChangeTile] && std::memcmp(pa + x, pb + x, size_t(n) * sizeof(quint32)) != 0) {
+                row[x / kChangeTile] = 1;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+std::optional<QRect> DecorationFrames::changeAhead(double t) const {
+    // Checked against a whole repaint on a surface of one device pixel per unit only.
+    if (shown_.front.isNull() || shown_.back.isNull() || place_.scale != 1 || place_.imageRatio != 1) {
+        return std::nullopt;
+    }
+    const Frame* next = frames_->peek(t, inputsOf(place_));
+    if (next == nullptr) {
+        return std::nullopt;
+    }
+    const QSize size = shown_.front.size();
+    const int columns = (size.width() + kChangeTile - 1) / kChangeTile;
+    const int rows = (size.height() + kChangeTile - 1) / kChangeTile;
+    std::vector<char> tiles(size_t(columns) * size_t(rows), 0);
+    for (const bool front : {false, true}) {
+        const QImage& was = front ? shown_.front : shown_.back;
+        const QImage& now = front ? next->front : next->back;
+        if (was.size() != size || now.size() != size || now.format() != was.format() ||
+            was.format() != QImage::Format_ARGB32_Premultiplied) {
+            return std::nullopt;
+        }
+        markChangedTiles(was, now, columns, tiles);
+    }
+    // The bounding box of the changed tiles: a clip of one rectangle keeps the engine's quick paths
+    // (under a clip of several, its fills and image copies wake its threads). In the place's units,
+    // grown by a device pixel on every side for a pixel the surface's rounding of the area cuts.
+    int first = columns, last = -1, top = rows, bottom = -1;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            if (tiles[size_t(row) * size_t(columns) + size_t(column)]) {
+                first = std::min(first, column);
+                last = std::max(last, column);
+                top = std::min(top, row);
+                bottom = std::max(bottom, row);
+            }
+        }
+    }
+    if (last < 0) {
+        return QRect();
+    }
+    const QRectF pixels = QRectF(first * kChangeTile, top * kChangeTile, (last - first + 1) * kChangeTile,
+                                 (bottom - top + 1) * kChangeTile)
+                              .adjusted(-1, -1, 1, 1);
+    const QRect changed =
+        QRectF(place_.origin + pixels.topLeft() / place_.scale, pixels.size() / place_.scale).toAlignedRect();
+    return changed;
 }
 
 void DecorationFrames::settle() {
@@ -759,13 +851,27 @@ QString stampKey(const FrameStamps::Decoration& d, QPointF centre, double device
 
 void FrameStamps::draw(Canvas& canvas, const Decoration& decoration, bool front, double t,
                        std::optional<double> next, QPointF centre, double pixelRatio) {
+    drawWith(
+        canvas.getTransform(), [&](const DecorationFrames& frames) { frames.compose(canvas, front); },
+        decoration, t, next, centre, pixelRatio);
+}
+
+void FrameStamps::draw(QPainter& painter, const Decoration& decoration, bool front, double t,
+                       std::optional<double> next, QPointF centre, double pixelRatio) {
+    drawWith(
+        painter.worldTransform(), [&](const DecorationFrames& frames) { frames.compose(painter, front); },
+        decoration, t, next, centre, pixelRatio);
+}
+
+void FrameStamps::drawWith(const QTransform& m, const std::function<void(const DecorationFrames&)>& compose,
+                           const Decoration& decoration, double t, std::optional<double> next, QPointF centre,
+                           double pixelRatio) {
     StampCache& cache = stampCache();
     if (!cache.listening) {
         cache.listening = true;
         QObject::connect(&ShaderImages::instance(), &ShaderImages::ready, &ShaderImages::instance(),
                          [] { FrameStamps::clear(); });
     }
-    const QTransform m = canvas.getTransform();
     const double s = std::hypot(m.m11(), m.m12());
     const double radius = decoration.radius;
     const double c = decorationHalf(radius);
@@ -802,7 +908,7 @@ void FrameStamps::draw(Canvas& canvas, const Decoration& decoration, bool front,
             break;
     }
     // Drawn before the eviction below, which never drops the entry just used.
-    frames.compose(canvas, front);
+    compose(frames);
     if (next && cache.index.contains(full)) {
         frames.startNext(t, *next, place);
     }

@@ -25,6 +25,7 @@
 
 #include <QImage>
 #include <QPointF>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -38,9 +39,13 @@ namespace zt::canvas {
 class Canvas;
 }
 
+class QPainter;
+class QTransform;
+
 namespace zt::cosmetics {
 
 class AvatarArt;
+class DecorationFrames;
 class HeadRoom;
 template <typename Frame>
 class FrameAhead;
@@ -126,6 +131,10 @@ public:
     // decoration, place and scale, drawing the frame on a miss or for another time.
     static void draw(canvas::Canvas& canvas, const Decoration& decoration, bool front, double t,
                      std::optional<double> next, QPointF centre, double pixelRatio);
+    // The same straight through a painter: composing a frame copies its pixels and needs no canvas (a
+    // canvas over a widget would fill and composite a buffer of its own for each pass).
+    static void draw(QPainter& painter, const Decoration& decoration, bool front, double t,
+                     std::optional<double> next, QPointF centre, double pixelRatio);
     static void clear();
     static int count();
     // How often a frame was drawn on the UI thread, and how often one drawn ahead was taken, since the
@@ -134,6 +143,11 @@ public:
     static qint64 takenAhead();
     // Whether the frames of this decoration, place and scale are drawn ahead (tests).
     static bool drawsAhead(const Decoration& decoration, QPointF centre, double deviceScale);
+
+private:
+    static void drawWith(const QTransform& m, const std::function<void(const DecorationFrames&)>& compose,
+                         const Decoration& decoration, double t, std::optional<double> next, QPointF centre,
+                         double pixelRatio);
 };
 
 // The frames of one moving decoration: its back and front pass as two images of one time and place,
@@ -178,9 +192,15 @@ public:
     Shown show(double t, const Place& place, bool drawHere);
     // Draws the back or front pass of the frame shown (nothing when none is).
     void compose(canvas::Canvas& canvas, bool front) const;
+    void compose(QPainter& painter, bool front) const;
     // Hands the frame of `next` at `place` to the pool, when it is not `t` (the time painted now), the
     // painters allow it, drawing ahead is on and none is out.
     void startNext(double t, double next, const Place& place);
+    // The box round where the frame made ahead for `t` differs from the one shown (either pass), in
+    // the canvas's units of the place shown, on whole units (tiles of 16 device pixels); empty when
+    // they are the same pixels. None unless a frame is shown and the one for `t` at its place is
+    // finished (nothing waits).
+    std::optional<QRect> changeAhead(double t) const;
     // Waits for the render that is out, if any, and drops its frame.
     void settle();
     bool busy() const;

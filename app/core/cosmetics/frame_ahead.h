@@ -29,6 +29,7 @@
 #include <QThreadPool>
 #include <QtGlobal>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <future>
@@ -119,9 +120,22 @@ public:
         }
     }
 
+    // The frame made for `seconds` and `inputs` when the render out is finished, without waiting or
+    // taking it; null otherwise. It stays out, for `take`.
+    const Frame* peek(double seconds, quint64 inputs) const {
+        if (!job_ || job_->inputs != inputs || std::abs(job_->seconds - seconds) > ahead::kSameTime ||
+            job_->done.wait_for(std::chrono::seconds(0)) != std::future_status::ready || !job_->ran ||
+            !job_->complete || !job_->frame) {
+            return nullptr;
+        }
+        return &*job_->frame;
+    }
+
     bool busy() const { return job_ != nullptr; }
     // When one is out, the time it is for.
-    std::optional<double> pending() const { return job_ ? std::optional<double>(job_->seconds) : std::nullopt; }
+    std::optional<double> pending() const {
+        return job_ ? std::optional<double>(job_->seconds) : std::nullopt;
+    }
 
 private:
     struct Job {

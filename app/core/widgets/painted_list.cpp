@@ -646,6 +646,7 @@ void PaintedList::paintEvent(QPaintEvent* event) {
     ++frames_;
     const qint64 now = nowMs();
     const ZtTokens tokens = zt(this);
+    const qreal ratio = viewport()->devicePixelRatioF();
     // The region, not its bounding box: steps of two bubbles far apart leave the rows between alone.
     const QRegion& region = event->region();
     for (const QRect& r : region)
@@ -670,6 +671,11 @@ void PaintedList::paintEvent(QPaintEvent* event) {
                 context.dirty = QRectF(part).translated(
                     -rowRect(i).topLeft() - QPointF(context.swipePart < 0 ? context.swipeOffset : 0, 0));
             painter.save();
+            // The row draws within its dirty part, on whole device pixels: a canvas its kind paints
+            // through then works on that part's pixels alone, not on a buffer of the whole viewport.
+            const QRect pixels =
+                QRectF(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio).toAlignedRect();
+            painter.setClipRect(QRectF(QPointF(pixels.topLeft()) / ratio, QSizeF(pixels.size()) / ratio));
             // A swiped part is moved by its kind; a swiped row by the list.
             painter.translate(rowRect(i).topLeft() +
                               QPointF(context.swipePart < 0 ? context.swipeOffset : 0, 0));

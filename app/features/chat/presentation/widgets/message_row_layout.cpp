@@ -252,7 +252,7 @@ std::shared_ptr<PaintedRowLayout> MessageRowKind::layout(const PaintedRow& row,
     const double timeSize = l.own ? 11 : 12;
     auto add = [&](Piece::Role role, const QString& text, const QFont& font) {
         if (!text.isEmpty())
-            pieces.append(Piece{role, text, {}, font});
+            pieces.append(Piece{role, text, {}, font, {}});
     };
     const QFont nameFont = sized(12, QFont::Bold);
     const QFont labelFont = sized(10, QFont::Bold);

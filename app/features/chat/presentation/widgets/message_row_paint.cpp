@@ -396,8 +396,9 @@ void MessageRowKind::paint(QPainter& painter, const PaintedRow& row, const Paint
             else if (p.role == MessageRowLayout::Piece::edited)
                 c = withAlpha(c, 0.7);
             painter.setPen(c);
-            painter.drawText(p.box, Qt::AlignLeft | Qt::AlignVCenter,
-                             QFontMetricsF(p.font).elidedText(p.text, Qt::ElideRight, p.box.width() + 0.5));
+            if (!p.shown)
+                p.shown = QFontMetricsF(p.font).elidedText(p.text, Qt::ElideRight, p.box.width() + 0.5);
+            painter.drawText(p.box, Qt::AlignLeft | Qt::AlignVCenter, *p.shown);
             painter.restore();
         }
     }

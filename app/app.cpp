@@ -509,11 +509,6 @@ void MyApp::initRouting() {
                 }
             });
         }));
-        // The platform's links: on the desktop those the program was started with. The source goes
-        // with this root, and with it the service's subscription to it.
-        auto* launchLinks = new LaunchLinks(LaunchLinks::take(), this);
-        links->initialize(launchLinks);
-        launchLinks->start();
     }
     if (registry_.isRegistered<CreditsService>()) {
         CreditsService* credits = &registry_.get<CreditsService>();

@@ -3,7 +3,6 @@
 
 #include "core/desktop/desktop_window.h"
 #include "core/platform/platform_motion.h"
-#include "core/services/deep_link_service.h"
 #include "engine/app_entry_abi.h"
 #include "libs/async/detach.h"
 #include "main.h"
@@ -18,8 +17,6 @@ extern "C" Q_DECL_EXPORT int zt_app_main(const ZtAppContext* context) {
     zt::DesktopWindow::takeStartArguments(context->arguments);
     // The system's animation setting, as the host put it on the view.
     zt::PlatformMotion::follow(context->view);
-    // Links among the program's arguments are opened by the root once it listens for links.
-    zt::LaunchLinks::keep(context->arguments);
     // The start runs on the event loop; a failure shows itself in the view, so the engine's own
     // start does not fail with it.
     zt::async::detach(zt::main(zt::StartContext{context->view, context->assetsPath}), QStringLiteral("main"));

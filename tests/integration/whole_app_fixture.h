@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app.h"
+#include "core/desktop/desktop_window.h"
 #include "core/di/service_locator.h"
 #include "core/platform/google_services.h"
 #include "core/services/auth/auth_http.h"
@@ -118,7 +119,7 @@ protected:
         platform.codePushDirectory = dir_.filePath(QStringLiteral("support"));
         platform.isFreshInstall = [] { return false; };
         setPlatformServices(platform);
-        LaunchLinks::keep(launchArguments_);  // as the engine's entry does with the command line
+        DesktopWindow::takeStartArguments(launchArguments_);  // as the engine's entry does
         await(zt::main(StartContext{view_.get(), dir_.path()}));
     }
 

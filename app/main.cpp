@@ -158,8 +158,6 @@ void uninstallPrintHook() {
 
 QCoro::Task<void> main(StartContext context) {
     installPrintHook();
-    // The first start's sign-in page shows the icon: its decode runs beside the start.
-    AppIconImage::preload();
     QPointer<QWidget> view = context.view;
     QString step = QStringLiteral("environment");
     bool reporting = false;

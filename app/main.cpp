@@ -21,7 +21,6 @@
 #include "core/platform/google_services.h"
 #include "core/services/auth/social_auth_service.h"
 #include "core/storage/preferences_store.h"
-#include "core/widgets/app_icon_image.h"
 #include "features/chat/domain/remembered_switches.h"
 #include "features/onboarding/onboarding_services.h"
 #include "features/shop/commerce_services.h"

@@ -3,27 +3,10 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
-#include <future>
 
 #include "core/theme/zt_tokens.h"
 
 namespace zt {
-
-namespace {
-
-// The picture preload() decodes, whole (a value handed over once; the worker keeps nothing).
-std::shared_future<QImage>& preloaded() {
-    static std::shared_future<QImage> picture;
-    return picture;
-}
-
-}  // namespace
-
-void AppIconImage::preload() {
-    if (!preloaded().valid()) {
-        preloaded() = std::async(std::launch::async, [] { return QImageReader(kAsset).read(); }).share();
-    }
-}
 
 AppIconImage::AppIconImage(int side, qreal cornerRadius, QWidget* parent)
     : QWidget(parent), radius_(cornerRadius) {
@@ -32,15 +15,6 @@ AppIconImage::AppIconImage(int side, qreal cornerRadius, QWidget* parent)
 }
 
 QPixmap AppIconImage::decoded(int pixels) {
-    if (preloaded().valid()) {
-        const QImage whole = preloaded().get();
-        if (whole.isNull() || pixels <= 0 || whole.width() <= 0) {
-            return QPixmap::fromImage(whole);
-        }
-        // What the reader does for a scaled read of a format that cannot decode scaled.
-        const QSize size(pixels, qMax(1, qRound(double(whole.height()) * pixels / whole.width())));
-        return QPixmap::fromImage(whole.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    }
     QImageReader reader(kAsset);
     const QSize full = reader.size();
     if (full.isValid() && full.width() > 0 && pixels > 0) {

@@ -18,9 +18,6 @@ public:
 
     // The icon decoded `pixels` wide (null when the asset is missing).
     static QPixmap decoded(int pixels);
-    // Starts decoding the icon's picture on a thread of its own, so the first screen that shows it
-    // (the sign-in page of a first start) does not wait for the decode; decoded() then only scales.
-    static void preload();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -51,6 +51,9 @@ CameraScreen::CameraScreen(bool allowVideo, CameraScreenDeps deps, QWidget* pare
     if (!deps_.camera) {
         deps_.camera = CameraInterface::registered();
     }
+    if (!deps_.lock) {
+        deps_.lock = AppLock::registered();  // the camera stays closed while the app is locked
+    }
     if (!deps_.temporaryFolder) {
         deps_.temporaryFolder = [] { return AppDirectories::system().temporary; };
     }

@@ -50,7 +50,7 @@ QString cameraPhaseName(CameraPhase phase);
 struct CameraScreenDeps {
     const CameraChannel* channel = nullptr;  // default: CameraChannel::instance()
     CameraInterface* camera = nullptr;       // default: CameraInterface::registered()
-    AppLock* lock = nullptr;
+    AppLock* lock = nullptr;                 // default: the app lock registered in the service locator
     async::Clock* clock = nullptr;
     std::function<QString()> temporaryFolder;  // default: the cache folder
 };

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 
+#include "core/app_lock/app_lock.h"
 #include "core/connection/app_returns.h"
 #include "core/navigation/navigator.h"
 #include "core/navigation/route.h"
@@ -23,6 +24,8 @@
 #include "l10n/localizations.h"
 #include "libs/async/detach.h"
 #include "libs/async/fake_clock.h"
+#include "libs/locator/locator.h"
+#include "libs/prefs/preferences.h"
 #include "testing/support/test_support.h"
 
 namespace zt {
@@ -366,6 +369,29 @@ TEST_F(CameraScreenTest, GoingAwayKeepsARecordingAndReopensAReadyCamera) {
     EXPECT_FALSE(s->cameraOpen());
     s->setLifecycle(AppLifecycleState::resumed);
     EXPECT_TRUE(reaches(s, CameraPhase::ready));
+}
+
+// The app's own lock (the one the app registers), not one handed in: the camera opened from the
+// composer stays closed while the app is locked and opens once it is released.
+TEST_F(CameraScreenTest, TheAppsLockKeepsTheCameraClosedUntilReleased) {
+    native.permissions("granted", "granted");
+    prefs::Preferences preferences(dir.filePath(u"prefs.json"_s));
+    preferences.setBool(QString::fromLatin1(AppLock::kEnabledKey), true);
+    auto lock = std::make_shared<AppLock>(std::make_shared<LocalAuthAuthenticator>(), &preferences, true,
+                                          false, &clock);
+    ASSERT_TRUE(lock->locked());
+    locator::Locator& registry = locator::locator();
+    registry.registerSingleton<AppLock>(lock);
+    CameraScreen* s = make();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(s->away());
+    EXPECT_FALSE(s->cameraOpen());
+    EXPECT_EQ(s->phase(), CameraPhase::starting);
+    lock->turnOff();
+    EXPECT_TRUE(reaches(s, CameraPhase::ready));
+    EXPECT_TRUE(s->cameraOpen());
+    delete s;
+    registry.unregister<AppLock>();
 }
 
 TEST_F(CameraScreenTest, UseTwiceReturnsOnceAndTheFileStaysWithTheCaller) {

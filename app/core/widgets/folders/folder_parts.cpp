@@ -10,6 +10,7 @@
 #include "core/images/app_images.h"
 #include "core/images/instant_image.h"
 #include "core/theme/zt_tokens.h"
+#include "core/widgets/effects.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/row_picture.h"
 #include "libs/async/clock.h"
@@ -177,6 +178,10 @@ void FolderRowCardKind::paint(QPainter& painter, const PaintedRow& row, const Pa
         painter.setOpacity(0.35);
     }
     const qreal radius = tokens.borderRadius(12);
+    if (dark) {
+        // Lifted like a standard card; the fill is translucent, so the shadow lies only around it.
+        effects::paintBoxShadowsAround(painter, card, radius, effects::elevationOneShadows());
+    }
     if (highlighted) {
         painter.setPen(QPen(tokens.colors.primary, 2));
         painter.setBrush(withAlpha(tokens.colors.primaryContainer, 0.7));

@@ -94,6 +94,8 @@ public:
     void paint(QPainter& painter, const PaintedRow& row, const PaintedRowLayout& layout,
                const RowPaintContext& context) const override;
     double estimatedHeight(const PaintedRow&, int) const override { return 80; }
+    // A dark theme's shadow falls past the card's margin below it.
+    QMargins overhang(const PaintedRow&, const PaintedRowLayout&) const override { return {2, 2, 2, 4}; }
     bool movingAt(const PaintedRow& row, const PaintedRowLayout& layout, qint64 nowMs) const override;
     int hitTest(const PaintedRow& row, const PaintedRowLayout& layout, QPointF local) const override;
     QString toolTipAt(const PaintedRow& row, const PaintedRowLayout& layout, QPointF local) const override;

@@ -31,6 +31,7 @@
 #include "core/widgets/controls_test_support.h"
 #include "core/widgets/folders/add_to_folder_sheet.h"
 #include "core/widgets/folders/folder_dialogs.h"
+#include "features/chat/roles/presentation/roles_test_support.h"
 #include "features/chat_list/presentation/chat_folder_actions.h"
 #include "features/chat_list/presentation/chat_folder_list_view.h"
 #include "l10n/app_localizations.h"
@@ -209,7 +210,8 @@ TEST_F(ChatFolderViewTest, TheCardsButtonsNameThemselvesAndShowAHand) {
 }
 
 // A folder card at rest is the scheme's secondary container (the palette's primary container) at
-// 45 % in a light theme, 32 % in a dark one.
+// 45 % in a light theme, 32 % in a dark one; flat in a light theme, lifted in a dark one like a
+// standard card (its shadow falls into the margin under it, not through its translucent fill).
 TEST_F(ChatFolderViewTest, ACardAtRestWearsTheSecondaryContainer) {
     show(inputs({chat(u"a"_s)}, {ChatFolder{u"f1"_s, u"Work"_s, {}}}, {}));
     const qsizetype index = list_->indexOf(u"folder-f1"_s);
@@ -217,24 +219,32 @@ TEST_F(ChatFolderViewTest, ACardAtRestWearsTheSecondaryContainer) {
     const PaintedRow& row = rows_->model().at(index);
     const PaintedRowDelegate* kind = list_->delegateFor(row.kind);
     const PaintedRowLayout& layout = *list_->layoutOf(index);
-    const ZtTokens tokens = zt(list_);
+    const auto darkTheme = testing::installTheme(window_.window(), true);
+    const auto lightTheme = testing::installTheme(window_.window(), false);
+    ASSERT_TRUE(darkTheme && lightTheme && darkTheme->tokens && lightTheme->tokens);
+    ASSERT_TRUE(darkTheme->tokens->isDark());
     const int width = list_->viewport()->width();
-    QImage image(width, int(layout.height), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    RowPaintContext context;
-    context.tokens = &tokens;
-    context.width = width;
-    context.height = layout.height;
-    kind->paint(painter, row, layout, context);
-    painter.end();
-    QColor expected = tokens.colors.primaryContainer;
-    expected.setAlphaF(tokens.isDark() ? 0.32 : 0.45);
-    const QColor got = image.pixelColor(width / 2, int(layout.height) - 6);  // the card's lower strip
-    EXPECT_LE(std::abs(got.red() - expected.red()) + std::abs(got.green() - expected.green()) +
-                  std::abs(got.blue() - expected.blue()) + std::abs(got.alpha() - expected.alpha()),
-              8)
-        << got.name(QColor::HexArgb).toStdString();
+    for (const ZtTokens* tokens : {&*lightTheme->tokens, &*darkTheme->tokens}) {
+        SCOPED_TRACE(tokens->isDark() ? "dark" : "light");
+        QImage image(width, int(layout.height), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        RowPaintContext context;
+        context.tokens = tokens;
+        context.width = width;
+        context.height = layout.height;
+        kind->paint(painter, row, layout, context);
+        painter.end();
+        QColor expected = tokens->colors.primaryContainer;
+        expected.setAlphaF(tokens->isDark() ? 0.32 : 0.45);
+        const QColor got = image.pixelColor(width / 2, int(layout.height) - 6);  // the card's lower strip
+        EXPECT_LE(std::abs(got.red() - expected.red()) + std::abs(got.green() - expected.green()) +
+                      std::abs(got.blue() - expected.blue()) + std::abs(got.alpha() - expected.alpha()),
+                  8)
+            << got.name(QColor::HexArgb).toStdString();
+        const int below = int(layout.height) - 3;  // in the bottom margin, 1 px under the card's edge
+        EXPECT_EQ(qAlpha(image.pixel(width / 2, below)) > 0, tokens->isDark());
+    }
 }
 
 TEST_F(ChatFolderViewTest, DraggingTheFirstOfThreeFoldersOpensOnlyGapsThatMoveIt) {

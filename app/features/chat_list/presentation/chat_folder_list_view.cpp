@@ -320,6 +320,8 @@ void ChatFolderListView::dragStarted(const FolderListDrag& payload) {
     drag_ = payload;
     hoverKey_.clear();
     dragStartedMs_ = list_ ? list_->nowMs() : 0;
+    unfileColours_.reset();
+    chipColour_.reset();
     if (const auto* chat = std::get_if<ChatDrag>(&payload)) {
         rows_.dropState().dimmedKey = draggable_.key(*chat);
     } else {
@@ -483,14 +485,20 @@ void ChatFolderListView::paint(QPainter& painter, const PaintedList& list,
             inputs_.folders.folderById(*std::get<ChatDrag>(*drag_).folderId);
         UnfileBar::paint(painter, unfileBarBox(),
                          AppLocalizations::of(&list).dropToUnfile(folder ? folder->name : QString()),
-                         rows_.dropState().hovered == u"unfile-bar"_s, tokens);
+                         rows_.dropState().hovered == u"unfile-bar"_s, tokens, &unfileColours_,
+                         context.nowMs);
     }
     QFont f;
     f.setPixelSize(14);
     f.setWeight(QFont::Medium);
     const QString label = chipLabel();
     const QSizeF size = FolderDragChip::sizeOf(label, f);
-    FolderDragChip::paint(painter, QRectF(dragAboveFinger(size, pointer_), size), chipIcon(), label, tokens);
+    FolderDragChip::paint(painter, QRectF(dragAboveFinger(size, pointer_), size), chipIcon(), label, tokens,
+                          &chipColour_, context.nowMs);
+}
+
+bool ChatFolderListView::movingAt(qint64 nowMs) const {
+    return drag_ && press_ == Press::dragging && (unfileColours_.moving(nowMs) || chipColour_.moving(nowMs));
 }
 
 // --- the pointer gesture ---------------------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include "core/navigation/overlays.h"
 #include "core/navigation/route.h"
 #include "core/navigation/route_host.h"
+#include "core/platform/platform_motion.h"
 #include "core/services/chat_folders_service.h"
 #include "core/services/testing/quiet_chat_apis.h"
 #include "core/storage/account_prefs.h"
@@ -218,11 +219,12 @@ TEST_F(ChatFolderViewTest, ACardAtRestWearsTheSecondaryContainer) {
     ASSERT_GE(index, 0);
     const PaintedRow& row = rows_->model().at(index);
     const PaintedRowDelegate* kind = list_->delegateFor(row.kind);
-    const PaintedRowLayout& layout = *list_->layoutOf(index);
     const auto darkTheme = testing::installTheme(window_.window(), true);
     const auto lightTheme = testing::installTheme(window_.window(), false);
     ASSERT_TRUE(darkTheme && lightTheme && darkTheme->tokens && lightTheme->tokens);
     ASSERT_TRUE(darkTheme->tokens->isDark());
+    list_->layoutNow();  // after the theme change, which lays the rows out again
+    const PaintedRowLayout& layout = *list_->layoutOf(index);
     const int width = list_->viewport()->width();
     for (const ZtTokens* tokens : {&*lightTheme->tokens, &*darkTheme->tokens}) {
         SCOPED_TRACE(tokens->isDark() ? "dark" : "light");
@@ -313,6 +315,83 @@ TEST_F(ChatFolderViewTest, UnfiledAndFiledChatsGoWhereADropChangesSomething) {
     EXPECT_EQ(rows_->dropState().hovered, u"unfile-bar"_s);
     release(bar);
     EXPECT_EQ(calls_, QStringList{u"unfile b"_s});
+}
+
+// The unfile bar turns primary over 200 ms when a filed chat hovers it, and the chip eases to a new
+// theme's surface; with the platform's animations off both change at once.
+TEST_F(ChatFolderViewTest, TheBarAndTheChipChangeColourOver200Ms) {
+    show(inputs({chat(u"b"_s)}, {ChatFolder{u"f1"_s, u"Work"_s, {u"b"_s}}}));
+    const auto darkTheme = testing::installTheme(window_.window(), true);
+    const auto lightTheme = testing::installTheme(window_.window(), false);
+    ASSERT_TRUE(darkTheme && lightTheme && darkTheme->tokens && lightTheme->tokens);
+    const ZtTokens& light = *lightTheme->tokens;
+    const ZtTokens& dark = *darkTheme->tokens;
+    const auto distance = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    ASSERT_GT(distance(light.colors.surfaceMuted, light.colors.primary), 60);
+    ASSERT_GT(distance(light.colors.surface, dark.colors.surface), 60);
+    const auto barColour = [&] {
+        const QRectF box = view_->unfileBarBox();
+        return list_->viewport()->grab().toImage().pixelColor(
+            QPointF(box.left() + 8, box.center().y()).toPoint());
+    };
+    QFont chipFont;
+    chipFont.setPixelSize(14);
+    chipFont.setWeight(QFont::Medium);
+    const auto chipColour = [&](QPointF pointer) {
+        const QSizeF size = FolderDragChip::sizeOf(u"Chat b"_s, chipFont);
+        const QPointF at = dragAboveFinger(size, pointer) + QPointF(6, size.height() / 2);
+        return list_->viewport()->grab().toImage().pixelColor(at.toPoint());
+    };
+
+    press(centreOf(u"chat-row-b"_s));
+    clock_.advance(ChatFolderListView::kPressMs);
+    moveTo(centreOf(u"chat-row-b"_s) + QPointF(0, 12));
+    ASSERT_TRUE(view_->showsUnfileBar());
+    list_->viewport()->grab();  // the first grab gives the unshown window its size
+    EXPECT_LE(distance(barColour(), light.colors.surfaceMuted), 6) << "idle at once";
+    clock_.advance(300);  // the rows' looks after the theme change settle: nothing moves
+    const QPointF bar = view_->unfileBarBox().center();
+    int frames = 0;
+    QObject::connect(list_, &PaintedList::framePainted, list_, [&frames] { ++frames; });
+    moveTo(bar);
+    ASSERT_EQ(rows_->dropState().hovered, u"unfile-bar"_s);
+    // The hover's one repaint starts the change; the list goes on painting while the colour eases,
+    // though nothing else moves.
+    ASSERT_TRUE(testing::spinUntil([&] { return frames > 0; }, 1000));
+    EXPECT_TRUE(view_->movingAt(list_->nowMs()));
+    frames = 0;
+    clock_.advance(100);
+    EXPECT_TRUE(testing::spinUntil([&] { return frames > 0; }, 1000));
+    const QColor halfway = barColour();
+    EXPECT_GT(distance(halfway, light.colors.surfaceMuted), 20) << halfway.name().toStdString();
+    EXPECT_GT(distance(halfway, light.colors.primary), 20) << halfway.name().toStdString();
+    clock_.advance(100);
+    EXPECT_LE(distance(barColour(), light.colors.primary), 6);
+    EXPECT_FALSE(view_->movingAt(list_->nowMs()));
+
+    // A theme change while dragging: the chip eases from the old surface to the new one.
+    EXPECT_LE(distance(chipColour(bar), light.colors.surface), 6);
+    testing::installTheme(window_.window(), true);
+    EXPECT_LE(distance(chipColour(bar), light.colors.surface), 6);
+    clock_.advance(100);
+    const QColor chipHalfway = chipColour(bar);
+    EXPECT_GT(distance(chipHalfway, light.colors.surface), 20) << chipHalfway.name().toStdString();
+    EXPECT_GT(distance(chipHalfway, dark.colors.surface), 20) << chipHalfway.name().toStdString();
+    clock_.advance(100);
+    EXPECT_LE(distance(chipColour(bar), dark.colors.surface), 6);
+
+    // Animations off: the bar goes back to idle and the chip to the light surface at once.
+    PlatformMotion::setAnimationsDisabled(true);
+    testing::installTheme(window_.window(), false);
+    moveTo(centreOf(u"chat-row-b"_s) + QPointF(0, 12));
+    EXPECT_TRUE(rows_->dropState().hovered.isEmpty());
+    EXPECT_LE(distance(barColour(), light.colors.surfaceMuted), 6);
+    EXPECT_LE(distance(chipColour(centreOf(u"chat-row-b"_s) + QPointF(0, 12)), light.colors.surface), 6);
+    EXPECT_FALSE(view_->movingAt(list_->nowMs()));
+    PlatformMotion::setAnimationsDisabled(false);
+    release(centreOf(u"chat-row-b"_s) + QPointF(0, 12));
 }
 
 TEST_F(ChatFolderViewTest, PressTimingTellsTheMenuFromADrag) {

@@ -9,9 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/services/chat_mute_service.h"
-#include "core/services/chat_unread_service.h"
 #include "core/utils/haptics.h"
+#include "features/chat/presentation/badges/unread_badges.h"
 #include "features/chat_list/presentation/chat_list_dates.h"
 #include "l10n/app_localizations.h"
 #include "libs/async/clock.h"
@@ -227,10 +226,11 @@ void ChatFolderListView::build() {
                     card.pictures.append(*sorted.at(p).thumbnail);
                 }
             }
+            QStringList inFolderIds;
             for (const Chat& chat : std::as_const(sorted)) {
-                const bool muted = context.mutes && context.mutes->isMuted(chat.id);
-                card.unread += (!muted && context.unread && context.unread->isUnread(chat.id)) ? 1 : 0;
+                inFolderIds.append(chat.id);
             }
+            card.unread = unreadCountOf(inFolderIds, {context.unread, context.mutes, context.places});
             card.addTooltip = texts.addChatsToFolder();
             card.menuTooltip = texts.folderOptions();
             card.chevronLabel = expanded ? texts.collapseFolder() : texts.expandFolder();

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/platform/platform_motion.h"
 #include "core/utils/haptics.h"
 #include "features/chat/presentation/badges/unread_badges.h"
 #include "features/chat_list/presentation/chat_list_dates.h"
@@ -191,7 +192,12 @@ void ChatFolderListView::build() {
             const bool expanded = !inputs_.collapsed.contains(folder.id);
             const auto before = expandedBefore_.constFind(folder.id);
             if (before != expandedBefore_.constEnd() && *before != expanded) {
-                turnedAt_.insert(folder.id, nowMs);
+                // The chevron turns over 180 ms, or at once when the system asks for no animations.
+                if (PlatformMotion::animationsDisabled()) {
+                    turnedAt_.remove(folder.id);
+                } else {
+                    turnedAt_.insert(folder.id, nowMs);
+                }
             }
             expandedBefore_.insert(folder.id, expanded);
 

@@ -249,6 +249,28 @@ TEST_F(ChatFolderViewTest, ACardAtRestWearsTheSecondaryContainer) {
     }
 }
 
+// Folding or unfolding a folder turns its chevron over 180 ms, or at once while the system asks for
+// no animations.
+TEST_F(ChatFolderViewTest, TheChevronTurnsAtOnceWithoutAnimations) {
+    const QList<ChatFolder> folders{ChatFolder{u"f1"_s, u"Work"_s, {u"a"_s}}};
+    const auto card = [&] {
+        return dataAs<FolderRowCardData>(rows_->model().at(list_->indexOf(u"folder-f1"_s)));
+    };
+    show(inputs({chat(u"a"_s)}, folders));
+    EXPECT_EQ(card().turnedAtMs, -1);
+    show(inputs({chat(u"a"_s)}, folders, {u"f1"_s}));
+    EXPECT_EQ(card().turnedAtMs, list_->nowMs());
+    const PaintedRowDelegate* kind = list_->delegateFor(FolderRowCard::kKind);
+    const qsizetype index = list_->indexOf(u"folder-f1"_s);
+    EXPECT_TRUE(kind->movingAt(rows_->model().at(index), *list_->layoutOf(index), list_->nowMs()));
+    clock_.advance(FolderRowCard::kTurnMs);
+    PlatformMotion::setAnimationsDisabled(true);
+    show(inputs({chat(u"a"_s)}, folders));
+    EXPECT_TRUE(card().expanded);
+    EXPECT_EQ(card().turnedAtMs, -1) << "turned at once";
+    PlatformMotion::setAnimationsDisabled(false);
+}
+
 TEST_F(ChatFolderViewTest, DraggingTheFirstOfThreeFoldersOpensOnlyGapsThatMoveIt) {
     show(inputs({chat(u"a"_s)}, {ChatFolder{u"f0"_s, u"Zero"_s, {}}, ChatFolder{u"f1"_s, u"One"_s, {}},
                                  ChatFolder{u"f2"_s, u"Two"_s, {}}}));

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QStackedWidget>
 
+#include "core/platform/platform_motion.h"
 #include "core/utils/display_text.h"
 #include "core/utils/haptics.h"
 #include "core/widgets/dressed_views.h"
@@ -236,7 +237,12 @@ QList<PaintedRow> CharactersListScreen::rowsFor(const QList<Character>& sorted) 
             header.open = !(services_.folders && services_.folders->isCollapsed(folder.id));
             const auto before = expandedBefore_.constFind(folder.id);
             if (before != expandedBefore_.constEnd() && *before != header.open) {
-                turnedAt_.insert(folder.id, nowMs);
+                // The chevron turns over 180 ms, or at once when the system asks for no animations.
+                if (PlatformMotion::animationsDisabled()) {
+                    turnedAt_.remove(folder.id);
+                } else {
+                    turnedAt_.insert(folder.id, nowMs);
+                }
             }
             expandedBefore_.insert(folder.id, header.open);
             header.turnedAtMs = turnedAt_.value(folder.id, -1);

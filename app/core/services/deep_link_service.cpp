@@ -65,59 +65,6 @@ DeepLinkService::DeepLinkService(Hosts hosts, async::Clock& clock, QObject* pare
 
 DeepLinkService::~DeepLinkService() = default;
 
-namespace {
-
-QStringList& keptArguments() {
-    static QStringList arguments;
-    return arguments;
-}
-
-}  // namespace
-
-LaunchLinks::LaunchLinks(const QStringList& arguments, QObject* parent)
-    : AppLinkSource(parent), links_(linksIn(arguments)) {}
-
-QList<QUrl> LaunchLinks::linksIn(const QStringList& arguments) {
-    QList<QUrl> links;
-    for (const QString& argument : arguments) {
-        if (argument.isEmpty() || argument.size() > kLongestLink) {
-            continue;
-        }
-        const QUrl url(argument, QUrl::StrictMode);
-        const QString scheme = url.scheme().toLower();
-        if (!url.isValid() || url.isRelative() || url.host().isEmpty()) {
-            continue;
-        }
-        if (scheme == "zantu"_L1 || scheme == "zantupush"_L1 || scheme == "https"_L1 || scheme == "http"_L1) {
-            links.append(url);
-        }
-    }
-    return links;
-}
-
-void LaunchLinks::keep(QStringList arguments) {
-    keptArguments() = std::move(arguments);
-}
-
-QStringList LaunchLinks::take() {
-    return std::exchange(keptArguments(), QStringList());
-}
-
-void LaunchLinks::start() {
-    if (started_) {
-        return;
-    }
-    started_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            for (const QUrl& link : std::as_const(links_)) {
-                Q_EMIT linkArrived(link);
-            }
-        },
-        Qt::QueuedConnection);
-}
-
 bool DeepLinkService::isValidId(const QString& id) {
     static const QRegularExpression form(u"^[A-Za-z0-9_-]{1,64}$"_s);
     return form.match(id).hasMatch();

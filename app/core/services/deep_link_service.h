@@ -36,7 +36,8 @@ class Clock;
 
 namespace zt {
 
-// Where links come from on this platform (the window bridge, the command line).
+// Where links come from on this platform (the window bridge: the links the program was started with
+// and those a later start handed over).
 class AppLinkSource : public QObject {
     Q_OBJECT
 public:
@@ -44,33 +45,6 @@ public:
 
 Q_SIGNALS:
     void linkArrived(const QUrl& link);
-};
-
-// The links the program was started with: a system that hands a link to the program starts it with
-// the link among its command-line arguments. Only arguments that are whole links of the schemes the
-// service reads ("zantu", "zantupush", "https", "http") count; everything else on the command line is
-// not a link and is left alone.
-class LaunchLinks : public AppLinkSource {
-    Q_OBJECT
-public:
-    static constexpr qsizetype kLongestLink = 2048;
-
-    explicit LaunchLinks(const QStringList& arguments, QObject* parent = nullptr);
-
-    // The arguments that are links, in order.
-    static QList<QUrl> linksIn(const QStringList& arguments);
-    // The start keeps its arguments here until the root takes them, once.
-    static void keep(QStringList arguments);
-    static QStringList take();
-
-    const QList<QUrl>& links() const { return links_; }
-    // Hands every link over on a later turn of the event loop, so whoever listens to the service is in
-    // place by then; a second call hands nothing.
-    void start();
-
-private:
-    QList<QUrl> links_;
-    bool started_ = false;
 };
 
 struct ShortcutLink {

@@ -143,42 +143,6 @@ TEST_F(DeepLinkTest, PlatformLinksArePublishedExceptPushAndAttributionOnes) {
     EXPECT_EQ(opened.size(), 2);
 }
 
-TEST_F(DeepLinkTest, TheLinksAProgramIsStartedWithArriveOnceListenersAreInPlace) {
-    const QStringList arguments = {
-        u"--fresh"_s,
-        u"zantu://open.app/chats/abc/join"_s,
-        u"notes.txt"_s,
-        u"/home/ann/zantu:"_s,
-        u"https://zantu.example/invite/ab-c2de"_s,
-        u"zantupush://x/y"_s,
-        u"file:///etc/passwd"_s,
-        u"javascript:alert(1)"_s,
-        u"zantu://"_s,
-        u"zantu://open.app/"_s + QString(LaunchLinks::kLongestLink, u'a'),
-        u"http://www.zantu.example/chats/xyz/join"_s,
-    };
-    EXPECT_EQ(LaunchLinks::linksIn(arguments),
-              (QList<QUrl>{url(u"zantu://open.app/chats/abc/join"_s),
-                           url(u"https://zantu.example/invite/ab-c2de"_s), url(u"zantupush://x/y"_s),
-                           url(u"http://www.zantu.example/chats/xyz/join"_s)}));
-
-    LaunchLinks::keep(arguments);
-    LaunchLinks launch(LaunchLinks::take(), nullptr);
-    EXPECT_TRUE(LaunchLinks::take().isEmpty());  // taken once
-    links_.initialize(&launch);
-    QList<QUrl> opened;
-    QObject::connect(&links_, &DeepLinkService::link, [&](const QUrl& u) { opened.append(u); });
-    launch.start();
-    launch.start();
-    EXPECT_TRUE(opened.isEmpty());  // not inside the start: on a later turn
-    ASSERT_TRUE(testing::spinUntil([&] { return opened.size() >= 3; }));
-    QCoreApplication::processEvents();
-    // The push link is the service's to ignore.
-    EXPECT_EQ(opened, (QList<QUrl>{url(u"zantu://open.app/chats/abc/join"_s),
-                                   url(u"https://zantu.example/invite/ab-c2de"_s),
-                                   url(u"http://www.zantu.example/chats/xyz/join"_s)}));
-}
-
 TEST_F(DeepLinkTest, AHeldLinkLandsWithinThirtyMinutes) {
     const QUrl link = url(u"zantu://open.app/chats/abc/join"_s);
     links_.holdUntilSignedIn(link, clock_.now().addSecs(-30 * 60));

@@ -3,9 +3,13 @@
 // asset source held in memory, and a dark application theme for the length of a test.
 
 #include <QHash>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPainter>
 #include <QString>
+#include <algorithm>
+#include <cstdlib>
 
 #include "core/content/asset_source.h"
 #include "core/errors/app_exception.h"
@@ -14,6 +18,35 @@
 #include "core/theme/theme_spec.h"
 
 namespace zt::testing {
+
+// The largest difference of a channel between the top-left corner of a painted button (`image`,
+// its box 1 px in from each edge, as the style draws it) and the same corner drawn as a rounded box of
+// `radius` in the colour at its middle over the colour at its very corner.
+inline int cornerDifference(const QImage& image, qreal radius) {
+    const QImage shown = image.convertToFormat(QImage::Format_ARGB32);
+    const int side = std::min({int(std::ceil(radius)) + 3, shown.width() / 2, shown.height() / 2});
+    QImage drawn(shown.size(), QImage::Format_ARGB32);
+    drawn.setDevicePixelRatio(shown.devicePixelRatio());
+    drawn.fill(shown.pixelColor(0, 0));
+    {
+        QPainter painter(&drawn);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(shown.pixelColor(shown.width() / 2, 2));
+        const QSizeF size = QSizeF(shown.size()) / shown.devicePixelRatio();
+        painter.drawRoundedRect(QRectF(QPointF(0, 0), size).adjusted(1, 1, -1, -1), radius, radius);
+    }
+    int worst = 0;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const QRgb a = shown.pixel(x, y);
+            const QRgb b = drawn.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b))});
+        }
+    }
+    return worst;
+}
 
 // All 21 required colours of a light palette.
 inline QJsonObject lightColorsJson() {

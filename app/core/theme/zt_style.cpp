@@ -121,6 +121,19 @@ ButtonStyle withOwnColours(ButtonStyle style, const QWidget* widget) {
     return style;
 }
 
+// The kind's style with the button's own corner radius, when it has one.
+ButtonStyle withOwnRadius(ButtonStyle style, const QWidget* widget, const ToolkitTheme& theme) {
+    if (widget == nullptr) {
+        return style;
+    }
+    bool ok = false;
+    const qreal radius = widget->property(ZtStyle::kRadius).toReal(&ok);
+    if (ok && radius >= 0) {
+        style.radius = theme.tokens ? theme.tokens->borderRadius(radius) : radius;
+    }
+    return style;
+}
+
 // What the window paints under `widget` inside the rounded `box`, blurred by `sigma` and drawn
 // clipped to the box (a button over a painted plate).
 void drawBackdropBlur(QPainter* painter, const QWidget* widget, const QRectF& box, qreal radius,
@@ -352,7 +365,8 @@ void ZtStyle::drawControl(ControlElement element, const QStyleOption* option, QP
     switch (element) {
         case CE_PushButtonBevel: {
             const ToolkitTheme& t = themeOf(widget, holder);
-            const ButtonStyle style = withOwnColours(buttonStyleOf(t, widget), widget);
+            const ButtonStyle style =
+                withOwnRadius(withOwnColours(buttonStyleOf(t, widget), widget), widget, t);
             const bool enabled = option->state & State_Enabled;
             const QRectF box = buttonBox(option->rect, style);
             painter->save();

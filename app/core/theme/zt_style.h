@@ -8,8 +8,9 @@
 // "filled", "tonal", "outlined" or "text" for the others (a flat QPushButton is a text button). A QLineEdit
 // with the dynamic property "ztError" set to true shows the error border. A button with the dynamic
 // property "ztSideFromInk" set to true draws its outline in its own text colour (an outlined button
-// "in the error colour"). Scroll bars have no arrow buttons: a rounded thumb on a clear track,
-// darker while hovered or dragged.
+// "in the error colour"). A button with the dynamic property "ztRadius" (a number) has that designed
+// corner radius, scaled by the theme's radius scale, instead of its kind's. Scroll bars have no arrow
+// buttons: a rounded thumb on a clear track, darker while hovered or dragged.
 
 #include <QProxyStyle>
 
@@ -27,6 +28,7 @@ public:
     static inline const char* kButtonKind = "ztButton";
     static inline const char* kError = "ztError";
     static inline const char* kSideFromInk = "ztSideFromInk";
+    static inline const char* kRadius = "ztRadius";
     // On a frameless line edit whose owner already insets it in a box it paints: no padding of its own
     // beside the text.
     static inline const char* kFlushText = "ztFlushText";

@@ -342,6 +342,29 @@ TEST(ZtStyleTest, AButtonsOwnInkAndFillShowOverItsKind) {
     EXPECT_FALSE(shows(image, danger));
 }
 
+// A button's own corner radius, scaled by the theme's radius scale, replaces its kind's.
+TEST(ZtStyleTest, AButtonsOwnRadiusShapesItsCorners) {
+    const auto app = theme("style-radius", "#3366CC");
+    ThemeScope::setAppTheme(app);
+    const qreal scale = app->tokens ? app->tokens->radiusScale : 1.0;
+    const qreal kind = app->filledButton.radius;
+    ASSERT_GT(std::abs(kind - 24 * scale), 4);
+    QPushButton plain(QStringLiteral("Go"));
+    plain.setProperty(ZtStyle::kButtonKind, QStringLiteral("filled"));
+    plain.resize(160, 60);
+    EXPECT_LE(testing::cornerDifference(render(plain), kind), 24);
+    QPushButton own(QStringLiteral("Go"));
+    own.setProperty(ZtStyle::kButtonKind, QStringLiteral("filled"));
+    own.setProperty(ZtStyle::kRadius, 24);
+    own.resize(160, 60);
+    const QImage image = render(own);
+    EXPECT_LE(testing::cornerDifference(image, 24 * scale), 24);
+    EXPECT_GT(testing::cornerDifference(image, kind), 60);
+    // Disabled, it keeps its shape.
+    own.setEnabled(false);
+    EXPECT_LE(testing::cornerDifference(render(own), 24 * scale), 24);
+}
+
 TEST(ZtStyleTest, MenuGlyphsTakeTheIconColourOfTheMenusTheme) {
     ThemeScope::setAppTheme(theme("style-menu", "#3366CC"));
     const QColor red("#D01010");

@@ -212,6 +212,30 @@ void paintBoxShadows(QPainter& painter, const QRectF& box, qreal radius, const Q
     }
 }
 
+void paintBoxShadowsAround(QPainter& painter, const QRectF& box, qreal radius,
+                           const QList<BoxShadow>& shadows) {
+    QMarginsF reach;
+    for (const BoxShadow& shadow : shadows) {
+        const QMarginsF m = shadowMargins(shadow);
+        reach = QMarginsF(std::max(reach.left(), m.left()), std::max(reach.top(), m.top()),
+                          std::max(reach.right(), m.right()), std::max(reach.bottom(), m.bottom()));
+    }
+    QPainterPath around;
+    around.addRect(box.marginsAdded(reach + QMarginsF(1, 1, 1, 1)));
+    around.addRoundedRect(box, radius, radius);  // odd-even: the box is the hole
+    painter.save();
+    painter.setClipPath(around, Qt::IntersectClip);
+    paintBoxShadows(painter, box, radius, shadows);
+    painter.restore();
+}
+
+const QList<BoxShadow>& elevationOneShadows() {
+    static const QList<BoxShadow> shadows{{QColor(0, 0, 0, 0x33), QPointF(0, 2), 1, -1},
+                                          {QColor(0, 0, 0, 0x24), QPointF(0, 1), 1, 0},
+                                          {QColor(0, 0, 0, 0x1F), QPointF(0, 1), 3, 0}};
+    return shadows;
+}
+
 QImage captureBehind(const QWidget* widget, const QRectF& area, qreal scale,
                      const std::function<bool(const QWidget*)>& skip) {
     return capture(widget, area, scale, widget, skip);

@@ -24,6 +24,14 @@ double shadowSigma(qreal blurRadius);
 // Paints `shadow` of the rounded box (corner radius `radius`) under where the box will be drawn.
 void paintBoxShadow(QPainter& painter, const QRectF& box, qreal radius, const BoxShadow& shadow);
 void paintBoxShadows(QPainter& painter, const QRectF& box, qreal radius, const QList<BoxShadow>& shadows);
+// The same shadows, left out under the box: a translucent card shows what lies behind it through its
+// fill, not its own shadow.
+void paintBoxShadowsAround(QPainter& painter, const QRectF& box, qreal radius,
+                           const QList<BoxShadow>& shadows);
+
+// Elevation 1 of the toolkit's shadows (three soft layers of black): the lift of a standard card in a
+// dark theme (list cards, folder cards).
+const QList<BoxShadow>& elevationOneShadows();
 
 // How far beyond its box a shadow paints, on each side (for widgets that leave room for it).
 QMarginsF shadowMargins(const BoxShadow& shadow);

@@ -692,6 +692,7 @@ void PaintedList::paintEvent(QPaintEvent* event) {
             overlay->paint(painter, *this, context);
             painter.restore();
         }
+        scheduleFrame();  // an overlay may have begun to move in its paint (a colour aimed there)
     }
     painter.end();
     Q_EMIT framePainted();

@@ -9,7 +9,10 @@
 
 #include "core/images/app_images.h"
 #include "core/images/instant_image.h"
+#include "core/platform/platform_motion.h"
+#include "core/theme/color_utils.h"
 #include "core/theme/zt_tokens.h"
+#include "core/widgets/effects.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/row_picture.h"
 #include "libs/async/clock.h"
@@ -29,7 +32,7 @@ QFont font(double px, QFont::Weight weight) {
     return f;
 }
 
-QColor withAlpha(QColor colour, double alpha) {
+QColor timesAlpha(QColor colour, double alpha) {
     colour.setAlphaF(colour.alphaF() * alpha);
     return colour;
 }
@@ -177,18 +180,22 @@ void FolderRowCardKind::paint(QPainter& painter, const PaintedRow& row, const Pa
         painter.setOpacity(0.35);
     }
     const qreal radius = tokens.borderRadius(12);
+    if (dark) {
+        // Lifted like a standard card; the fill is translucent, so the shadow lies only around it.
+        effects::paintBoxShadowsAround(painter, card, radius, effects::elevationOneShadows());
+    }
     if (highlighted) {
         painter.setPen(QPen(tokens.colors.primary, 2));
-        painter.setBrush(withAlpha(tokens.colors.primaryContainer, 0.7));
+        painter.setBrush(timesAlpha(tokens.colors.primaryContainer, 0.7));
     } else {
         // The scheme's secondary container is the palette's primary container.
         painter.setPen(dark ? Qt::NoPen : QPen(tokens.colors.line, 1));
-        painter.setBrush(withAlpha(tokens.colors.primaryContainer, dark ? 0.32 : 0.45));
+        painter.setBrush(timesAlpha(tokens.colors.primaryContainer, dark ? 0.32 : 0.45));
     }
     painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
     if (c.hovered && !highlighted) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(withAlpha(tokens.colors.ink, 0.04));
+        painter.setBrush(timesAlpha(tokens.colors.ink, 0.04));
         painter.drawRoundedRect(card, radius, radius);
     }
 
@@ -249,7 +256,7 @@ void FolderRowCardKind::paint(QPainter& painter, const PaintedRow& row, const Pa
     if (!d.time.isEmpty()) {
         const double nameWidth = std::min(nameMetrics.horizontalAdvance(d.name), width - timeWidth);
         painter.setFont(smallFont());
-        painter.setPen(withAlpha(tokens.colors.ink, 0.5));
+        painter.setPen(timesAlpha(tokens.colors.ink, 0.5));
         painter.drawText(QRectF(left + nameWidth + 8, y, timeWidth, lineHeight(nameFont())),
                          Qt::AlignLeft | Qt::AlignVCenter, d.time);
     }
@@ -261,7 +268,7 @@ void FolderRowCardKind::paint(QPainter& painter, const PaintedRow& row, const Pa
     y += lineHeight(countsFont()) + 2;
     if (!d.preview.isEmpty()) {
         painter.setFont(smallFont());
-        painter.setPen(withAlpha(tokens.colors.ink, 0.7));
+        painter.setPen(timesAlpha(tokens.colors.ink, 0.7));
         painter.drawText(QRectF(left, y, width, lineHeight(smallFont())), Qt::AlignLeft | Qt::AlignVCenter,
                          small.elidedText(d.preview, Qt::ElideRight, width));
     }
@@ -428,7 +435,7 @@ void UnfiledHeaderKind::paint(QPainter& painter, const PaintedRow& row, const Pa
     painter.setRenderHint(QPainter::Antialiasing);
     if (drop_ && drop_->hovered == d.hoverKey) {
         painter.setPen(QPen(c.tokens->colors.primary, 1.5));
-        painter.setBrush(withAlpha(c.tokens->colors.primaryContainer, 0.5));
+        painter.setBrush(timesAlpha(c.tokens->colors.primaryContainer, 0.5));
         painter.drawRoundedRect(box, c.tokens->borderRadius(10), c.tokens->borderRadius(10));
     }
     painter.setFont(font(14, QFont::Medium));
@@ -465,23 +472,52 @@ void EmptyFolderHintKind::paint(QPainter& painter, const PaintedRow& row, const 
     painter.restore();
 }
 
+QColor EasedColour::colourAt(qint64 nowMs) const {
+    return lerpColor(from_, to_, std::clamp(double(nowMs - startMs_) / kMs, 0.0, 1.0));
+}
+
+QColor EasedColour::shownAt(const QColor& target, qint64 nowMs) {
+    if (!held_ || PlatformMotion::animationsDisabled()) {
+        from_ = to_ = target;
+        startMs_ = nowMs - kMs;
+        held_ = true;
+        return target;
+    }
+    if (target != to_) {
+        from_ = colourAt(nowMs);
+        to_ = target;
+        startMs_ = nowMs;
+    }
+    return colourAt(nowMs);
+}
+
+bool EasedColour::moving(qint64 nowMs) const {
+    return held_ && nowMs - startMs_ < kMs;
+}
+
 QRectF UnfileBar::boxIn(const QRectF& viewport) {
     return QRectF(viewport.left() + kSideInset, viewport.bottom() - kBottomInset - kHeight,
                   std::max(0.0, viewport.width() - 2 * kSideInset), kHeight);
 }
 
 void UnfileBar::paint(QPainter& painter, const QRectF& box, const QString& label, bool highlighted,
-                      const ZtTokens& tokens) {
+                      const ZtTokens& tokens, Colours* eased, qint64 nowMs) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal radius = tokens.borderRadius(16);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(withAlpha(QColor(0, 0, 0), 0.18));
+    painter.setBrush(timesAlpha(QColor(0, 0, 0), 0.18));
     painter.drawRoundedRect(box.translated(0, 3), radius, radius);
-    painter.setBrush(highlighted ? tokens.colors.primary : tokens.colors.surfaceMuted);
+    QColor bar = highlighted ? tokens.colors.primary : tokens.colors.surfaceMuted;
+    QColor ink = highlighted ? tokens.colors.onPrimary : tokens.colors.ink;
+    QColor icon = highlighted ? tokens.colors.onPrimary : tokens.colors.inkMuted;
+    if (eased) {
+        bar = eased->bar.shownAt(bar, nowMs);
+        ink = eased->text.shownAt(ink, nowMs);
+        icon = eased->icon.shownAt(icon, nowMs);
+    }
+    painter.setBrush(bar);
     painter.drawRoundedRect(box, radius, radius);
-    const QColor ink = highlighted ? tokens.colors.onPrimary : tokens.colors.ink;
-    const QColor icon = highlighted ? tokens.colors.onPrimary : tokens.colors.inkMuted;
     const QRectF glyph(box.left() + 16, box.center().y() - 12, 24, 24);
     paintGlyph(painter, Glyph::driveFileMove, glyph, icon);
     const QFont f = font(14, QFont::Normal);
@@ -500,14 +536,14 @@ QSizeF FolderDragChip::sizeOf(const QString& label, const QFont& f) {
 }
 
 void FolderDragChip::paint(QPainter& painter, const QRectF& box, Glyph icon, const QString& label,
-                           const ZtTokens& tokens) {
+                           const ZtTokens& tokens, EasedColour* eased, qint64 nowMs) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal radius = tokens.borderRadius(14);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(withAlpha(QColor(0, 0, 0), 0.22));
+    painter.setBrush(timesAlpha(QColor(0, 0, 0), 0.22));
     painter.drawRoundedRect(box.translated(0, 4), radius, radius);
-    painter.setBrush(tokens.colors.surface);
+    painter.setBrush(eased ? eased->shownAt(tokens.colors.surface, nowMs) : tokens.colors.surface);
     painter.drawRoundedRect(box, radius, radius);
     const QRectF glyph(box.left() + 14, box.center().y() - 9, 18, 18);
     paintGlyph(painter, icon, glyph, tokens.colors.primary);

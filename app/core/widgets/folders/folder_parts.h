@@ -12,7 +12,8 @@
 //     drop.hovered = u"folder-" + id; list.updateRow(key);   // a highlight repaints, rebuilds nothing
 //
 // None of the parts changes folder data: the list answers every drop. Texts are drawn as plain text.
-// Paint reads only the row, the context and the shared drop state. UI thread only.
+// Row paint reads only the row, the context and the shared drop state; the bar and the chip ease
+// their colours through state the list keeps for them (EasedColour). UI thread only.
 
 #include <QImage>
 #include <QMargins>
@@ -94,6 +95,8 @@ public:
     void paint(QPainter& painter, const PaintedRow& row, const PaintedRowLayout& layout,
                const RowPaintContext& context) const override;
     double estimatedHeight(const PaintedRow&, int) const override { return 80; }
+    // A dark theme's shadow falls past the card's margin below it.
+    QMargins overhang(const PaintedRow&, const PaintedRowLayout&) const override { return {2, 2, 2, 4}; }
     bool movingAt(const PaintedRow& row, const PaintedRowLayout& layout, qint64 nowMs) const override;
     int hitTest(const PaintedRow& row, const PaintedRowLayout& layout, QPointF local) const override;
     QString toolTipAt(const PaintedRow& row, const PaintedRowLayout& layout, QPointF local) const override;
@@ -209,23 +212,61 @@ public:
     bool selectable(const PaintedRow&) const override { return false; }
 };
 
+// A colour that eases from what it shows to each new target over 200 ms on the list's clock, or
+// changes at once while the platform asks for no animations. The list keeps one between frames and
+// paint asks it for the colour of the moment; the list repaints while it moves.
+class EasedColour {
+public:
+    static constexpr qint64 kMs = 200;
+    // The colour shown at `nowMs` while `target` is wanted; a new target eases from the colour shown
+    // then. The first colour asked for shows at once.
+    QColor shownAt(const QColor& target, qint64 nowMs);
+    bool moving(qint64 nowMs) const;
+    // Forgets the colour, so the next one shows at once (a new drag).
+    void reset() { held_ = false; }
+
+private:
+    QColor colourAt(qint64 nowMs) const;
+
+    QColor from_;
+    QColor to_;
+    qint64 startMs_ = 0;
+    bool held_ = false;
+};
+
 // The bar over the bottom of the list while a filed item is dragged: 16 px from the sides, 88 px
-// from the bottom; primary while an acceptable payload hovers it.
+// from the bottom; primary while an acceptable payload hovers it, its colours changing over 200 ms.
 struct UnfileBar {
     static constexpr double kSideInset = 16;
     static constexpr double kBottomInset = 88;
     static constexpr double kHeight = 52;
+    // The bar's colours as shown, kept by the list between frames.
+    struct Colours {
+        EasedColour bar;
+        EasedColour icon;
+        EasedColour text;
+        bool moving(qint64 nowMs) const {
+            return bar.moving(nowMs) || icon.moving(nowMs) || text.moving(nowMs);
+        }
+        void reset() {
+            bar.reset();
+            icon.reset();
+            text.reset();
+        }
+    };
     static QRectF boxIn(const QRectF& viewport);
+    // Without `eased` the colours change at once.
     static void paint(QPainter& painter, const QRectF& box, const QString& label, bool highlighted,
-                      const ZtTokens& tokens);
+                      const ZtTokens& tokens, Colours* eased = nullptr, qint64 nowMs = 0);
 };
 
-// The chip that follows the pointer: icon and one line of text, at most 260 px wide.
+// The chip that follows the pointer: icon and one line of text, at most 260 px wide, its colour
+// changing over 200 ms (with `eased`, kept by the list; without, at once).
 struct FolderDragChip {
     static constexpr double kMaxWidth = 260;
     static QSizeF sizeOf(const QString& label, const QFont& font);
     static void paint(QPainter& painter, const QRectF& box, Glyph icon, const QString& label,
-                      const ZtTokens& tokens);
+                      const ZtTokens& tokens, EasedColour* eased = nullptr, qint64 nowMs = 0);
 };
 
 // The chip's top-left for a pointer at `anchor`: half its width to the left, 1.4 times its height

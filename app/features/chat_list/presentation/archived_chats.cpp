@@ -80,7 +80,7 @@ void ArchivedChatsEntryKind::paint(QPainter& painter, const PaintedRow& row, con
     painter.setRenderHint(QPainter::Antialiasing);
     if (tokens.isDark()) {
         // Dark: no border, lifted by elevation 1.
-        effects::paintBoxShadows(painter, l.card, radius, elevationOneShadows());
+        effects::paintBoxShadows(painter, l.card, radius, effects::elevationOneShadows());
     }
     painter.setPen(tokens.isDark() ? QPen(Qt::NoPen) : QPen(tokens.colors.line, 1));
     painter.setBrush(tokens.colors.surface);

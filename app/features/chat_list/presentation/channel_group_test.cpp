@@ -226,6 +226,26 @@ TEST_F(ChannelGroupRowsTest, FoldedAndOpenTiles) {
     EXPECT_FALSE(group().motion.runningAt(clock_.monotonicMs()));
 }
 
+// Folded, the group's badge counts its unread chats that count: a muted or an archived one adds
+// nothing.
+TEST_F(ChannelGroupRowsTest, TheFoldedBadgeCountsNeitherMutedNorArchivedChats) {
+    Chat main = main_;
+    main.unread = true;
+    Chat lore = lore_;
+    lore.unread = true;
+    lore.mutedUntil = QDateTime::fromMSecsSinceEpoch(clock_.nowMs() + 3'600'000);
+    Chat yard = channelOf(u"c2"_s, u"m"_s, u"yard"_s);
+    yard.unread = true;
+    yard.archivedAt = QDateTime::fromMSecsSinceEpoch(clock_.nowMs() - 5000);
+    serve({main, lore, yard});
+    ChatListRows::Entry e = groupEntry();
+    e.group = QList<GroupEntry>{JoinedEntry{lore_}, JoinedEntry{channelOf(u"c2"_s, u"m"_s, u"yard"_s)}};
+    rows_->setEntries({e});
+    ASSERT_GE(groupIndex(), 0);
+    ASSERT_EQ(group().chatIds.size(), 3);
+    EXPECT_EQ(group().unreadCount, 1);
+}
+
 TEST_F(ChannelGroupRowsTest, HoldEntriesOfARealMainChatAndOfAPlaceholder) {
     const QList<ChatRowAction> folders{{Glyph::folder, u"Move to folder"_s, [] {}, u"folder"_s, {}}};
     EXPECT_EQ(keys(channelGroupHoldActions(list_, folders, main_, true, {lore_}, env_)),

@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/services/chat_mute_service.h"
-#include "core/services/chat_unread_service.h"
+#include "core/platform/platform_motion.h"
 #include "core/utils/haptics.h"
+#include "features/chat/presentation/badges/unread_badges.h"
 #include "features/chat_list/presentation/chat_list_dates.h"
 #include "l10n/app_localizations.h"
 #include "libs/async/clock.h"
@@ -192,7 +192,12 @@ void ChatFolderListView::build() {
             const bool expanded = !inputs_.collapsed.contains(folder.id);
             const auto before = expandedBefore_.constFind(folder.id);
             if (before != expandedBefore_.constEnd() && *before != expanded) {
-                turnedAt_.insert(folder.id, nowMs);
+                // The chevron turns over 180 ms, or at once when the system asks for no animations.
+                if (PlatformMotion::animationsDisabled()) {
+                    turnedAt_.remove(folder.id);
+                } else {
+                    turnedAt_.insert(folder.id, nowMs);
+                }
             }
             expandedBefore_.insert(folder.id, expanded);
 
@@ -227,10 +232,11 @@ void ChatFolderListView::build() {
                     card.pictures.append(*sorted.at(p).thumbnail);
                 }
             }
+            QStringList inFolderIds;
             for (const Chat& chat : std::as_const(sorted)) {
-                const bool muted = context.mutes && context.mutes->isMuted(chat.id);
-                card.unread += (!muted && context.unread && context.unread->isUnread(chat.id)) ? 1 : 0;
+                inFolderIds.append(chat.id);
             }
+            card.unread = unreadCountOf(inFolderIds, {context.unread, context.mutes, context.places});
             card.addTooltip = texts.addChatsToFolder();
             card.menuTooltip = texts.folderOptions();
             card.chevronLabel = expanded ? texts.collapseFolder() : texts.expandFolder();
@@ -320,6 +326,8 @@ void ChatFolderListView::dragStarted(const FolderListDrag& payload) {
     drag_ = payload;
     hoverKey_.clear();
     dragStartedMs_ = list_ ? list_->nowMs() : 0;
+    unfileColours_.reset();
+    chipColour_.reset();
     if (const auto* chat = std::get_if<ChatDrag>(&payload)) {
         rows_.dropState().dimmedKey = draggable_.key(*chat);
     } else {
@@ -483,14 +491,20 @@ void ChatFolderListView::paint(QPainter& painter, const PaintedList& list,
             inputs_.folders.folderById(*std::get<ChatDrag>(*drag_).folderId);
         UnfileBar::paint(painter, unfileBarBox(),
                          AppLocalizations::of(&list).dropToUnfile(folder ? folder->name : QString()),
-                         rows_.dropState().hovered == u"unfile-bar"_s, tokens);
+                         rows_.dropState().hovered == u"unfile-bar"_s, tokens, &unfileColours_,
+                         context.nowMs);
     }
     QFont f;
     f.setPixelSize(14);
     f.setWeight(QFont::Medium);
     const QString label = chipLabel();
     const QSizeF size = FolderDragChip::sizeOf(label, f);
-    FolderDragChip::paint(painter, QRectF(dragAboveFinger(size, pointer_), size), chipIcon(), label, tokens);
+    FolderDragChip::paint(painter, QRectF(dragAboveFinger(size, pointer_), size), chipIcon(), label, tokens,
+                          &chipColour_, context.nowMs);
+}
+
+bool ChatFolderListView::movingAt(qint64 nowMs) const {
+    return drag_ && press_ == Press::dragging && (unfileColours_.moving(nowMs) || chipColour_.moving(nowMs));
 }
 
 // --- the pointer gesture ---------------------------------------------------------------------------

@@ -100,6 +100,8 @@ public:
 
     // PaintedListOverlay: the unfile bar and the chip above the pointer.
     void paint(QPainter& painter, const PaintedList& list, const RowPaintContext& context) const override;
+    // While the bar's or the chip's colour eases.
+    bool movingAt(qint64 nowMs) const override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -142,6 +144,9 @@ private:
     qint64 dragStartedMs_ = -1;
     std::unique_ptr<FolderDragScroller> scroller_;
     std::function<void(const QString&)> menuOpener_;
+    // The colours the overlay shows, eased by its paint.
+    mutable UnfileBar::Colours unfileColours_;
+    mutable EasedColour chipColour_;
 
     // The pointer gesture.
     Press press_ = Press::idle;

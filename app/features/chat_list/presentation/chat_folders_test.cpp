@@ -22,6 +22,7 @@
 #include "core/navigation/overlays.h"
 #include "core/navigation/route.h"
 #include "core/navigation/route_host.h"
+#include "core/platform/platform_motion.h"
 #include "core/services/chat_folders_service.h"
 #include "core/services/testing/quiet_chat_apis.h"
 #include "core/storage/account_prefs.h"
@@ -31,6 +32,7 @@
 #include "core/widgets/controls_test_support.h"
 #include "core/widgets/folders/add_to_folder_sheet.h"
 #include "core/widgets/folders/folder_dialogs.h"
+#include "features/chat/roles/presentation/roles_test_support.h"
 #include "features/chat_list/presentation/chat_folder_actions.h"
 #include "features/chat_list/presentation/chat_folder_list_view.h"
 #include "l10n/app_localizations.h"
@@ -209,32 +211,64 @@ TEST_F(ChatFolderViewTest, TheCardsButtonsNameThemselvesAndShowAHand) {
 }
 
 // A folder card at rest is the scheme's secondary container (the palette's primary container) at
-// 45 % in a light theme, 32 % in a dark one.
+// 45 % in a light theme, 32 % in a dark one; flat in a light theme, lifted in a dark one like a
+// standard card (its shadow falls into the margin under it, not through its translucent fill).
 TEST_F(ChatFolderViewTest, ACardAtRestWearsTheSecondaryContainer) {
     show(inputs({chat(u"a"_s)}, {ChatFolder{u"f1"_s, u"Work"_s, {}}}, {}));
     const qsizetype index = list_->indexOf(u"folder-f1"_s);
     ASSERT_GE(index, 0);
     const PaintedRow& row = rows_->model().at(index);
     const PaintedRowDelegate* kind = list_->delegateFor(row.kind);
+    const auto darkTheme = testing::installTheme(window_.window(), true);
+    const auto lightTheme = testing::installTheme(window_.window(), false);
+    ASSERT_TRUE(darkTheme && lightTheme && darkTheme->tokens && lightTheme->tokens);
+    ASSERT_TRUE(darkTheme->tokens->isDark());
+    list_->layoutNow();  // after the theme change, which lays the rows out again
     const PaintedRowLayout& layout = *list_->layoutOf(index);
-    const ZtTokens tokens = zt(list_);
     const int width = list_->viewport()->width();
-    QImage image(width, int(layout.height), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    RowPaintContext context;
-    context.tokens = &tokens;
-    context.width = width;
-    context.height = layout.height;
-    kind->paint(painter, row, layout, context);
-    painter.end();
-    QColor expected = tokens.colors.primaryContainer;
-    expected.setAlphaF(tokens.isDark() ? 0.32 : 0.45);
-    const QColor got = image.pixelColor(width / 2, int(layout.height) - 6);  // the card's lower strip
-    EXPECT_LE(std::abs(got.red() - expected.red()) + std::abs(got.green() - expected.green()) +
-                  std::abs(got.blue() - expected.blue()) + std::abs(got.alpha() - expected.alpha()),
-              8)
-        << got.name(QColor::HexArgb).toStdString();
+    for (const ZtTokens* tokens : {&*lightTheme->tokens, &*darkTheme->tokens}) {
+        SCOPED_TRACE(tokens->isDark() ? "dark" : "light");
+        QImage image(width, int(layout.height), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        RowPaintContext context;
+        context.tokens = tokens;
+        context.width = width;
+        context.height = layout.height;
+        kind->paint(painter, row, layout, context);
+        painter.end();
+        QColor expected = tokens->colors.primaryContainer;
+        expected.setAlphaF(tokens->isDark() ? 0.32 : 0.45);
+        const QColor got = image.pixelColor(width / 2, int(layout.height) - 6);  // the card's lower strip
+        EXPECT_LE(std::abs(got.red() - expected.red()) + std::abs(got.green() - expected.green()) +
+                      std::abs(got.blue() - expected.blue()) + std::abs(got.alpha() - expected.alpha()),
+                  8)
+            << got.name(QColor::HexArgb).toStdString();
+        const int below = int(layout.height) - 3;  // in the bottom margin, 1 px under the card's edge
+        EXPECT_EQ(qAlpha(image.pixel(width / 2, below)) > 0, tokens->isDark());
+    }
+}
+
+// Folding or unfolding a folder turns its chevron over 180 ms, or at once while the system asks for
+// no animations.
+TEST_F(ChatFolderViewTest, TheChevronTurnsAtOnceWithoutAnimations) {
+    const QList<ChatFolder> folders{ChatFolder{u"f1"_s, u"Work"_s, {u"a"_s}}};
+    const auto card = [&] {
+        return dataAs<FolderRowCardData>(rows_->model().at(list_->indexOf(u"folder-f1"_s)));
+    };
+    show(inputs({chat(u"a"_s)}, folders));
+    EXPECT_EQ(card().turnedAtMs, -1);
+    show(inputs({chat(u"a"_s)}, folders, {u"f1"_s}));
+    EXPECT_EQ(card().turnedAtMs, list_->nowMs());
+    const PaintedRowDelegate* kind = list_->delegateFor(FolderRowCard::kKind);
+    const qsizetype index = list_->indexOf(u"folder-f1"_s);
+    EXPECT_TRUE(kind->movingAt(rows_->model().at(index), *list_->layoutOf(index), list_->nowMs()));
+    clock_.advance(FolderRowCard::kTurnMs);
+    PlatformMotion::setAnimationsDisabled(true);
+    show(inputs({chat(u"a"_s)}, folders));
+    EXPECT_TRUE(card().expanded);
+    EXPECT_EQ(card().turnedAtMs, -1) << "turned at once";
+    PlatformMotion::setAnimationsDisabled(false);
 }
 
 TEST_F(ChatFolderViewTest, DraggingTheFirstOfThreeFoldersOpensOnlyGapsThatMoveIt) {
@@ -303,6 +337,83 @@ TEST_F(ChatFolderViewTest, UnfiledAndFiledChatsGoWhereADropChangesSomething) {
     EXPECT_EQ(rows_->dropState().hovered, u"unfile-bar"_s);
     release(bar);
     EXPECT_EQ(calls_, QStringList{u"unfile b"_s});
+}
+
+// The unfile bar turns primary over 200 ms when a filed chat hovers it, and the chip eases to a new
+// theme's surface; with the platform's animations off both change at once.
+TEST_F(ChatFolderViewTest, TheBarAndTheChipChangeColourOver200Ms) {
+    show(inputs({chat(u"b"_s)}, {ChatFolder{u"f1"_s, u"Work"_s, {u"b"_s}}}));
+    const auto darkTheme = testing::installTheme(window_.window(), true);
+    const auto lightTheme = testing::installTheme(window_.window(), false);
+    ASSERT_TRUE(darkTheme && lightTheme && darkTheme->tokens && lightTheme->tokens);
+    const ZtTokens& light = *lightTheme->tokens;
+    const ZtTokens& dark = *darkTheme->tokens;
+    const auto distance = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    ASSERT_GT(distance(light.colors.surfaceMuted, light.colors.primary), 60);
+    ASSERT_GT(distance(light.colors.surface, dark.colors.surface), 60);
+    const auto barColour = [&] {
+        const QRectF box = view_->unfileBarBox();
+        return list_->viewport()->grab().toImage().pixelColor(
+            QPointF(box.left() + 8, box.center().y()).toPoint());
+    };
+    QFont chipFont;
+    chipFont.setPixelSize(14);
+    chipFont.setWeight(QFont::Medium);
+    const auto chipColour = [&](QPointF pointer) {
+        const QSizeF size = FolderDragChip::sizeOf(u"Chat b"_s, chipFont);
+        const QPointF at = dragAboveFinger(size, pointer) + QPointF(6, size.height() / 2);
+        return list_->viewport()->grab().toImage().pixelColor(at.toPoint());
+    };
+
+    press(centreOf(u"chat-row-b"_s));
+    clock_.advance(ChatFolderListView::kPressMs);
+    moveTo(centreOf(u"chat-row-b"_s) + QPointF(0, 12));
+    ASSERT_TRUE(view_->showsUnfileBar());
+    list_->viewport()->grab();  // the first grab gives the unshown window its size
+    EXPECT_LE(distance(barColour(), light.colors.surfaceMuted), 6) << "idle at once";
+    clock_.advance(300);  // the rows' looks after the theme change settle: nothing moves
+    const QPointF bar = view_->unfileBarBox().center();
+    int frames = 0;
+    QObject::connect(list_, &PaintedList::framePainted, list_, [&frames] { ++frames; });
+    moveTo(bar);
+    ASSERT_EQ(rows_->dropState().hovered, u"unfile-bar"_s);
+    // The hover's one repaint starts the change; the list goes on painting while the colour eases,
+    // though nothing else moves.
+    ASSERT_TRUE(testing::spinUntil([&] { return frames > 0; }, 1000));
+    EXPECT_TRUE(view_->movingAt(list_->nowMs()));
+    frames = 0;
+    clock_.advance(100);
+    EXPECT_TRUE(testing::spinUntil([&] { return frames > 0; }, 1000));
+    const QColor halfway = barColour();
+    EXPECT_GT(distance(halfway, light.colors.surfaceMuted), 20) << halfway.name().toStdString();
+    EXPECT_GT(distance(halfway, light.colors.primary), 20) << halfway.name().toStdString();
+    clock_.advance(100);
+    EXPECT_LE(distance(barColour(), light.colors.primary), 6);
+    EXPECT_FALSE(view_->movingAt(list_->nowMs()));
+
+    // A theme change while dragging: the chip eases from the old surface to the new one.
+    EXPECT_LE(distance(chipColour(bar), light.colors.surface), 6);
+    testing::installTheme(window_.window(), true);
+    EXPECT_LE(distance(chipColour(bar), light.colors.surface), 6);
+    clock_.advance(100);
+    const QColor chipHalfway = chipColour(bar);
+    EXPECT_GT(distance(chipHalfway, light.colors.surface), 20) << chipHalfway.name().toStdString();
+    EXPECT_GT(distance(chipHalfway, dark.colors.surface), 20) << chipHalfway.name().toStdString();
+    clock_.advance(100);
+    EXPECT_LE(distance(chipColour(bar), dark.colors.surface), 6);
+
+    // Animations off: the bar goes back to idle and the chip to the light surface at once.
+    PlatformMotion::setAnimationsDisabled(true);
+    testing::installTheme(window_.window(), false);
+    moveTo(centreOf(u"chat-row-b"_s) + QPointF(0, 12));
+    EXPECT_TRUE(rows_->dropState().hovered.isEmpty());
+    EXPECT_LE(distance(barColour(), light.colors.surfaceMuted), 6);
+    EXPECT_LE(distance(chipColour(centreOf(u"chat-row-b"_s) + QPointF(0, 12)), light.colors.surface), 6);
+    EXPECT_FALSE(view_->movingAt(list_->nowMs()));
+    PlatformMotion::setAnimationsDisabled(false);
+    release(centreOf(u"chat-row-b"_s) + QPointF(0, 12));
 }
 
 TEST_F(ChatFolderViewTest, PressTimingTellsTheMenuFromADrag) {

@@ -6,8 +6,7 @@
 #include <QTimer>
 
 #include "core/services/chat_channels_open.h"
-#include "core/services/chat_mute_service.h"
-#include "core/services/chat_unread_service.h"
+#include "features/chat/presentation/badges/unread_badges.h"
 #include "features/chat/presentation/channels/channel_actions.h"
 #include "features/chat/presentation/pane/chat_pane_controller.h"
 #include "features/chat_list/presentation/chat_list_rows.h"
@@ -96,10 +95,7 @@ ChannelGroupData ChatListRows::groupDataFor(const Entry& entry) {
             tile(unjoinedChat(std::get<UnjoinedChannel>(e)), GroupTile::channel, true);
         }
     }
-    for (const QString& id : d.chatIds) {
-        const bool counts = !(context_.mutes && context_.mutes->isMuted(id));
-        d.unreadCount += (counts && context_.unread && context_.unread->isUnread(id)) ? 1 : 0;
-    }
+    d.unreadCount = unreadCountOf(d.chatIds, {context_.unread, context_.mutes, context_.places});
     d.hasHold = !userId.isEmpty();
     if (d.hasHold) {
         d.swipeDeletes = entry.isOwner;

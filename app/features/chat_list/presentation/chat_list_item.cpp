@@ -135,7 +135,7 @@ void paintOwnerAndCount(QPainter& painter, const QRectF& line, const QString& ow
 }
 
 QList<BoxShadow> raisedBy(double raised) {
-    QList<BoxShadow> out = elevationOneShadows();
+    QList<BoxShadow> out = effects::elevationOneShadows();
     for (BoxShadow& shadow : out) {
         shadow.color.setAlphaF(shadow.color.alphaF() * std::clamp(raised, 0.0, 1.0));
     }

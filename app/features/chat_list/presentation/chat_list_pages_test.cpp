@@ -180,6 +180,45 @@ TEST(RequestCards, PaintTheirSchemeColours) {
     }
 }
 
+// The invitation and own join request cards are flat in a light theme and lifted in a dark one like
+// a standard card: the shadow falls into the margin under the card (and, by the fills checked
+// above, not through the translucent card).
+TEST(RequestCards, AreLiftedOnlyInADarkTheme) {
+    QWidget host;
+    const auto darkTheme = testing::installTheme(&host, true);
+    const auto lightTheme = testing::installTheme(&host, false);  // the application's theme again
+    ASSERT_TRUE(lightTheme && darkTheme && lightTheme->tokens && darkTheme->tokens);
+    InvitationListItemData invitation;
+    invitation.invitation.chatId = u"c"_s;
+    invitation.invitation.chatTitle = u"Harbor"_s;
+    JoinRequestListItemData request;
+    request.request.chatId = u"r"_s;
+    request.request.chatTitle = u"Lighthouse"_s;
+    InvitationListItemKind invitations(nullptr);
+    JoinRequestListItemKind requests(nullptr);
+    const std::pair<const PaintedRowDelegate*, PaintedRow> cards[] = {
+        {&invitations, InvitationListItem::row(invitation)}, {&requests, JoinRequestListItem::row(request)}};
+    for (const auto& [kind, row] : cards) {
+        SCOPED_TRACE(row.key.toStdString());
+        EXPECT_GE(kind->overhang(row, PaintedRowLayout()).bottom(), 4) << "the list repaints the shadow";
+        for (const ZtTokens* tokens : {&*lightTheme->tokens, &*darkTheme->tokens}) {
+            SCOPED_TRACE(tokens->isDark() ? "dark" : "light");
+            const auto layout = kind->layout(row, RowLayoutContext{400, tokens, 1});
+            QImage image(400, int(layout->height), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            RowPaintContext context;
+            context.tokens = tokens;
+            context.width = 400;
+            context.height = layout->height;
+            kind->paint(painter, row, *layout, context);
+            painter.end();
+            const int below = int(layout->height) - 3;  // in the bottom margin, under the card's edge
+            EXPECT_EQ(qAlpha(image.pixel(200, below)) > 0, tokens->isDark());
+        }
+    }
+}
+
 // The archive entry: outlined and flat in a light theme, no outline and lifted by elevation 1 in a
 // dark one (its shadow falls into the margin under the card).
 TEST(ArchivedChatsEntryCard, IsLiftedOnlyInADarkTheme) {

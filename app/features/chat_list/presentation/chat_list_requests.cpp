@@ -15,6 +15,7 @@
 #include "core/theme/zt_tokens.h"
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/adaptive_button_row.h"
+#include "core/widgets/effects.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/theme_follow.h"
 #include "features/chat/presentation/pane/chat_pane_controller.h"
@@ -55,9 +56,14 @@ struct CardLayout : PaintedRowLayout {
     QString titleText;
 };
 
+// A standard card: flat in a light theme, lifted by the card elevation in a dark one. The fill is
+// translucent, so the shadow lies only around it.
 void paintCard(QPainter& painter, const QRectF& card, const QColor& accent, const QColor& container,
                double fill, double border, const ZtTokens& tokens) {
     const qreal radius = tokens.borderRadius(12);
+    if (tokens.isDark()) {
+        effects::paintBoxShadowsAround(painter, card, radius, effects::elevationOneShadows());
+    }
     painter.setPen(QPen(alpha(accent, border), 1));
     painter.setBrush(alpha(container, fill));
     painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
@@ -259,10 +265,7 @@ void InvitationListItemKind::paint(QPainter& painter, const PaintedRow& row, con
     const QColor container = accent;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(alpha(accent, dark ? 0.2 : 0.3), 1));
-    painter.setBrush(alpha(container, dark ? 0.3 : 0.5));
-    painter.drawRoundedRect(l.card.adjusted(0.5, 0.5, -0.5, -0.5), tokens.borderRadius(12),
-                            tokens.borderRadius(12));
+    paintCard(painter, l.card, accent, container, dark ? 0.3 : 0.5, dark ? 0.2 : 0.3, tokens);
     if (c.hovered || c.current) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(alpha(tokens.colors.ink, 0.04));

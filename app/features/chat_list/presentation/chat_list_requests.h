@@ -87,6 +87,8 @@ public:
     void paint(QPainter& painter, const PaintedRow& row, const PaintedRowLayout& layout,
                const RowPaintContext& context) const override;
     double estimatedHeight(const PaintedRow&, int) const override { return 96; }
+    // A dark theme's shadow falls past the card's 4 px margin below it.
+    QMargins overhang(const PaintedRow&, const PaintedRowLayout&) const override { return {2, 2, 2, 4}; }
 
 private:
     ChatRowPictures* pictures_;
@@ -101,6 +103,7 @@ public:
                const RowPaintContext& context) const override;
     int hitTest(const PaintedRow& row, const PaintedRowLayout& layout, QPointF local) const override;
     double estimatedHeight(const PaintedRow&, int) const override { return 96; }
+    QMargins overhang(const PaintedRow&, const PaintedRowLayout&) const override { return {2, 2, 2, 4}; }
 
 private:
     ChatRowPictures* pictures_;

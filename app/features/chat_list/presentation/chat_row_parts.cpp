@@ -309,11 +309,4 @@ void placeChatListFab(QPushButton* fab) {
     fab->raise();
 }
 
-const QList<BoxShadow>& elevationOneShadows() {
-    static const QList<BoxShadow> shadows{{QColor(0, 0, 0, 0x33), QPointF(0, 2), 1, -1},
-                                          {QColor(0, 0, 0, 0x24), QPointF(0, 1), 1, 0},
-                                          {QColor(0, 0, 0, 0x1F), QPointF(0, 1), 3, 0}};
-    return shadows;
-}
-
 }  // namespace zt

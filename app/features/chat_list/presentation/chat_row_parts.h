@@ -79,10 +79,6 @@ void paintUnreadRowAccent(QPainter& painter, const QRectF& row, qreal radius, bo
 // The muted unread colour: on-surface-variant at 0.6 over the surface.
 QColor mutedAccentColor(const ZtTokens& tokens);
 
-// Elevation 1 of the toolkit's shadows (three soft layers of black): the lift of a dark theme's
-// list cards.
-const QList<BoxShadow>& elevationOneShadows();
-
 // With a thumbnail, the picture as an instant image (a 180 ms fade when it comes later than 64 ms,
 // the bare primary-container circle until then); without one, or when it fails, the chat bubble on
 // the circle.

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/navigation/overlays.h"
+#include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/progress_spinner.h"
@@ -364,7 +365,8 @@ void GamesSheet::buildSetup() {
     start_ = new QPushButton(page_);
     followText(start_, &AppLocalizations::farkleStartGame);
     start_->setObjectName(u"farkle-start-game"_s);
-    start_->setProperty("ztButton", u"filled"_s);
+    start_->setProperty(ZtStyle::kButtonKind, u"filled"_s);
+    start_->setProperty(ZtStyle::kRadius, 14);
     start_->setFixedHeight(48);
     start_->setCursor(Qt::PointingHandCursor);
     auto* spinner = new ProgressSpinner(20, 2, c.onPrimary, start_);

@@ -15,6 +15,8 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include "core/theme/theme_test_support.h"
+#include "core/theme/zt_tokens.h"
 #include "features/dice/presentation/painting/dice_renderer.h"
 #include "features/games/data/games_service.h"
 #include "features/games/domain/farkle_rules.h"
@@ -400,6 +402,29 @@ TEST_F(GamesViewsTest, TheGamesSheetHasThreeColumnsFrom520Pixels) {
     EXPECT_NE(sheet->findChild<QWidget*>(u"farkle-setup"_s), nullptr);
     EXPECT_EQ(sheet->target(), 2000);
     EXPECT_EQ(sheet->turnSecs(), 120);
+}
+
+// The start button's corners have the tokens' radius 14 (here scaled by 1.5), not the filled
+// button's own.
+TEST_F(GamesViewsTest, TheStartButtonHasTheTokensRadiusFourteen) {
+    QJsonObject json = testing::themeJson(u"games-radius"_s);
+    json.insert(u"radiusScale"_s, 1.5);
+    ThemeScope::setAppTheme(ThemeEngine::build(ThemeSpec::fromJson(json)));
+    GamesSheetServices services;
+    services.games = games_.get();
+    auto* sheet = new GamesSheet(u"c1"_s, services, {}, &window_, &window_);
+    window_.show();
+    sheet->show();
+    sheet->resize(552, 500);
+    sheet->showSetup();
+    QCoreApplication::processEvents();
+    auto* start = sheet->findChild<QPushButton*>(u"farkle-start-game"_s);
+    ASSERT_NE(start, nullptr);
+    start->setFocusPolicy(Qt::NoFocus);  // a focused button wears a state layer
+    const QImage image = start->grab().toImage();
+    ASSERT_EQ(zt(start).borderRadius(14), 21);
+    EXPECT_LE(testing::cornerDifference(image, 21), 24);
+    EXPECT_GT(testing::cornerDifference(image, 18), 60) << "not the filled button's 12 × 1.5";
 }
 
 TEST_F(GamesViewsTest, SwitchingToTheSetupGrowsOrShrinksTheSheetOver200Ms) {

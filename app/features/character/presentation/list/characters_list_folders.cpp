@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QStackedWidget>
 
+#include "core/platform/platform_motion.h"
 #include "core/utils/display_text.h"
 #include "core/utils/haptics.h"
 #include "core/widgets/dressed_views.h"
@@ -41,13 +42,20 @@ public:
             return;
         }
         const ZtTokens& tokens = *context.tokens;
+        if (shownDrag_ != screen_.dragStartedMs_) {
+            // A new drag: its bar and chip show their colours at once.
+            shownDrag_ = screen_.dragStartedMs_;
+            unfileColours_.reset();
+            chipColour_.reset();
+        }
         if (screen_.showsUnfileBar()) {
             const std::optional<ChatFolder> folder = screen_.services_.folders->folders().folderById(
                 *std::get<CharacterDrag>(*screen_.drag_).fromFolderId);
             const QRectF viewport(0, 0, list.viewport()->width(), list.viewport()->height());
             UnfileBar::paint(painter, UnfileBar::boxIn(viewport),
                              AppLocalizations::of(&list).dropToUnfile(folder ? folder->name : QString()),
-                             screen_.dropState_.hovered == u"unfile-bar"_s, tokens);
+                             screen_.dropState_.hovered == u"unfile-bar"_s, tokens, &unfileColours_,
+                             context.nowMs);
         }
         QFont f;
         f.setPixelSize(14);
@@ -56,11 +64,19 @@ public:
         const QSizeF size = FolderDragChip::sizeOf(label, f);
         const Glyph icon = std::holds_alternative<FolderDrag>(*screen_.drag_) ? Glyph::folder : Glyph::person;
         FolderDragChip::paint(painter, QRectF(dragAboveFinger(size, screen_.pointer_), size), icon, label,
-                              tokens);
+                              tokens, &chipColour_, context.nowMs);
+    }
+    bool movingAt(qint64 nowMs) const override {
+        return screen_.drag_ && screen_.dragging_ &&
+               (unfileColours_.moving(nowMs) || chipColour_.moving(nowMs));
     }
 
 private:
     const CharactersListScreen& screen_;
+    // The colours shown, eased by paint; `shownDrag_` is the start of the drag they belong to.
+    mutable UnfileBar::Colours unfileColours_;
+    mutable EasedColour chipColour_;
+    mutable qint64 shownDrag_ = -1;
 };
 
 CharactersListScreen::~CharactersListScreen() {
@@ -221,7 +237,12 @@ QList<PaintedRow> CharactersListScreen::rowsFor(const QList<Character>& sorted) 
             header.open = !(services_.folders && services_.folders->isCollapsed(folder.id));
             const auto before = expandedBefore_.constFind(folder.id);
             if (before != expandedBefore_.constEnd() && *before != header.open) {
-                turnedAt_.insert(folder.id, nowMs);
+                // The chevron turns over 180 ms, or at once when the system asks for no animations.
+                if (PlatformMotion::animationsDisabled()) {
+                    turnedAt_.remove(folder.id);
+                } else {
+                    turnedAt_.insert(folder.id, nowMs);
+                }
             }
             expandedBefore_.insert(folder.id, header.open);
             header.turnedAtMs = turnedAt_.value(folder.id, -1);

@@ -235,58 +235,21 @@ bool anyUnreadChat(const QStringList& chatIds) {
 }
 
 int unreadCountOf(const QStringList& chatIds) {
-    const UnreadSources& s = UnreadSources::instance();
-    const QSet<QString> unread = s.unread();
+    return unreadCountOf(chatIds, UnreadSources::instance().services());
+}
+
+int unreadCountOf(const QStringList& chatIds, const UnreadSources::Services& services) {
+    if (!services.unread) {
+        return 0;
+    }
+    const QSet<QString>& unread = services.unread->unreadIds();
+    const QSet<QString> muted = services.mutes ? services.mutes->mutedIds() : QSet<QString>();
+    const QSet<QString> archived = services.places ? services.places->archivedIds() : QSet<QString>();
     int n = 0;
     for (const QString& id : chatIds) {
-        n += unread.contains(id) && s.counts(id) ? 1 : 0;
+        n += unread.contains(id) && !muted.contains(id) && !archived.contains(id) ? 1 : 0;
     }
     return n;
-}
-
-AnyUnreadChat::AnyUnreadChat(QStringList chatIds, UnreadChat::Builder builder, QWidget* parent)
-    : QWidget(parent), chatIds_(std::move(chatIds)), builder_(std::move(builder)) {
-    auto* box = new QHBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 0);
-    rebuild();
-    connect(&UnreadSources::instance(), &UnreadSources::unreadChanged, this, [this] { rebuild(); });
-    connect(&UnreadSources::instance(), &UnreadSources::mutedChanged, this, [this] { rebuild(); });
-}
-
-void AnyUnreadChat::rebuild() {
-    const bool any = anyUnreadChat(chatIds_);
-    if (shown_ == any) {
-        return;
-    }
-    shown_ = any;
-    delete content_;
-    content_ = builder_ ? builder_(this, any) : nullptr;
-    if (content_) {
-        layout()->addWidget(content_);
-    }
-}
-
-UnreadCountBadge::UnreadCountBadge(QStringList chatIds, QWidget* parent)
-    : QWidget(parent), chatIds_(std::move(chatIds)) {
-    auto* box = new QHBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 0);
-    rebuild();
-    connect(&UnreadSources::instance(), &UnreadSources::unreadChanged, this, [this] { rebuild(); });
-    connect(&UnreadSources::instance(), &UnreadSources::mutedChanged, this, [this] { rebuild(); });
-}
-
-void UnreadCountBadge::rebuild() {
-    const int n = unreadCountOf(chatIds_);
-    if (n == count_) {
-        return;
-    }
-    count_ = n;
-    delete marker_;
-    marker_ = nullptr;
-    if (n > 0) {
-        marker_ = new UnreadMarker(n, std::nullopt, false, this);
-        layout()->addWidget(marker_);
-    }
 }
 
 UnreadTabLabel::UnreadTabLabel(Text text, std::function<int()> count, QString badgeKey, QWidget* parent)

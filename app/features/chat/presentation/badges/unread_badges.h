@@ -44,6 +44,7 @@ public:
     };
 
     static UnreadSources& instance();
+    const Services& services() const { return services_; }
     // Replaces the services (none: everything reads as empty) and tells `changed`.
     static void wire(Services services);
 
@@ -139,37 +140,13 @@ public:
         : UnreadChat(Set::muted, std::move(chatId), std::move(builder), parent) {}
 };
 
-// Whether any of the chats is unread and counts.
+// Whether any of the chats is unread and counts (the channels button's dot).
 bool anyUnreadChat(const QStringList& chatIds);
-// How many of the chats are unread and count (as often as listed).
+// How many of the chats are unread and count (as often as listed): the unread badge the chat list's
+// painted rows show over a set of chats (a folder card, a folded channel group), nothing at 0. With
+// `services` the count reads those (a list's own context), else the wired ones.
 int unreadCountOf(const QStringList& chatIds);
-
-class AnyUnreadChat : public QWidget {
-    Q_OBJECT
-public:
-    AnyUnreadChat(QStringList chatIds, UnreadChat::Builder builder, QWidget* parent = nullptr);
-
-private:
-    void rebuild();
-    QStringList chatIds_;
-    UnreadChat::Builder builder_;
-    std::optional<bool> shown_;
-    QWidget* content_ = nullptr;
-};
-
-// A count of the unread chats among `chatIds`; empty at 0.
-class UnreadCountBadge : public QWidget {
-    Q_OBJECT
-public:
-    explicit UnreadCountBadge(QStringList chatIds, QWidget* parent = nullptr);
-    int count() const { return count_; }
-
-private:
-    void rebuild();
-    QStringList chatIds_;
-    int count_ = -1;
-    QWidget* marker_ = nullptr;
-};
+int unreadCountOf(const QStringList& chatIds, const UnreadSources::Services& services);
 
 // A tab's label of the chat list: its text on one line, cut with an ellipsis, then after 6 px the
 // badge of its count while above 0. Drawn once it is under a catalogue, again when the unread sources

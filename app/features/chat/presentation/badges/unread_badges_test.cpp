@@ -1,7 +1,7 @@
 // The unread badges over the real unread, mute and archive services fed by a server list: the counts
 // of the chats tab and the tab label (muted and archived chats count nowhere), the unread chat ids
-// (muting does not matter there), the marker's dot, grey dot and "99+", a row that rebuilds only for
-// its own chat, and the count badge over a set of chats.
+// (muting does not matter there), the count over a set of chats, the marker's dot, grey dot and
+// "99+", and a row that rebuilds only for its own chat.
 
 #include "features/chat/presentation/badges/unread_badges.h"
 
@@ -66,6 +66,11 @@ TEST_F(UnreadBadgesTest, MutedAndArchivedChatsCountNowhereButStayUnread) {
     EXPECT_FALSE(anyUnreadChat({u"z"_s, u"r"_s}));
     EXPECT_TRUE(anyUnreadChat({u"r"_s, u"a"_s}));
     EXPECT_EQ(unreadCountOf({u"a"_s, u"a"_s, u"m"_s, u"z"_s, u"r"_s}), 2);
+    // A list's own services count alike; none count nothing.
+    EXPECT_EQ(unreadCountOf({u"a"_s, u"m"_s, u"z"_s, u"b"_s}, {unread_.get(), mutes_.get(), places_.get()}),
+              2);
+    EXPECT_EQ(unreadCountOf({u"a"_s, u"m"_s, u"z"_s}, {unread_.get(), nullptr, nullptr}), 3);
+    EXPECT_EQ(unreadCountOf({u"a"_s}, UnreadSources::Services{}), 0);
 
     auto* label = new ChatsTabLabel(&host_);
     EXPECT_EQ(label->shownCount(), 3);
@@ -73,12 +78,6 @@ TEST_F(UnreadBadgesTest, MutedAndArchivedChatsCountNowhereButStayUnread) {
     EXPECT_EQ(label->findChild<NoticeCount*>(u"chats-section-unread"_s)->text(), u"3"_s);
     EXPECT_FALSE(label->badge()->isHidden());
     EXPECT_EQ(label->text(), u"Chats"_s);
-
-    auto* badge = new UnreadCountBadge({u"a"_s, u"m"_s}, &host_);
-    EXPECT_EQ(badge->count(), 1);
-    auto* none = new UnreadCountBadge({u"m"_s, u"r"_s}, &host_);
-    EXPECT_EQ(none->count(), 0);
-    EXPECT_EQ(none->findChild<UnreadMarker*>(), nullptr);
 }
 
 TEST_F(UnreadBadgesTest, TheMarkerDrawsADotAGreyDotOrACount) {

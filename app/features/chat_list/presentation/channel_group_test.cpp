@@ -27,6 +27,7 @@
 #include "core/widgets/controls_test_support.h"
 #include "features/chat/domain/feature_switches.h"
 #include "features/chat/presentation/widgets/group_backdrop.h"
+#include "features/chat/roles/presentation/roles_test_support.h"
 #include "features/chat_list/presentation/chat_list_rows.h"
 #include "features/chat_list/presentation/chat_list_rows_test_support.h"
 #include "l10n/app_localizations.h"
@@ -401,6 +402,27 @@ TEST_F(ChannelGroupRowsTest, ASettlingGroupIgnoresInputAndTellsWhenItIsARow) {
     clock_.advance(1);
     ASSERT_TRUE(testing::spinUntil([&] { return !settled.isEmpty(); }));
     EXPECT_EQ(settled, QStringList{u"m"_s});
+}
+
+// The card is outlined and flat in a light theme and lifted like a standard card in a dark one: its
+// shadow falls into the row's bottom margin, under the card's middle but not past its corners' reach.
+TEST_F(ChannelGroupRowsTest, TheCardIsLiftedOnlyInADarkTheme) {
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        ASSERT_TRUE(testing::installTheme(window_.window(), dark));
+        rows_->setEntries({groupEntry()});
+        list_->layoutNow();
+        const QImage shot = list_->viewport()->grab().toImage();
+        const QRect row = list_->rowRect(groupIndex()).toRect();
+        const int below = row.bottom() - 2;  // in the bottom margin of 4, just under the card's edge
+        const QRgb under = shot.pixel(row.center().x(), below);
+        const QRgb page = shot.pixel(row.left() + 2, below);  // the side margin: the page colour
+        if (dark) {
+            EXPECT_LT(qGray(under), qGray(page)) << "a shadow under the card";
+        } else {
+            EXPECT_EQ(under, page) << "flat: nothing under the card";
+        }
+    }
 }
 
 // Pictures to look at by eye when ZT_LOOK_DIR is set: a group folded, open, and mid-settle.

@@ -11,6 +11,7 @@
 #include "core/platform/platform_motion.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/zt_tokens.h"
+#include "core/widgets/effects.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/timed_animation.h"
@@ -489,9 +490,13 @@ void ChannelGroupKind::paint(QPainter& painter, const PaintedRow& row, const Pai
                          Qt::AlignVCenter | Qt::AlignLeft, d.swipeLabel);
     }
 
-    // The card over the page colour.
+    // The card over the page colour: outlined and flat in a light theme, lifted like a standard card
+    // in a dark one (the fill is opaque, so the card covers its own shadow).
     const QColor tint = tokens.colors.secondary;
     const QColor cardColour = blend(tint, dark ? 0.32 : 0.45, tokens.colors.bg);
+    if (dark) {
+        effects::paintBoxShadows(painter, card, radius, effects::elevationOneShadows());
+    }
     QPainterPath shape;
     shape.addRoundedRect(card, radius, radius);
     painter.setPen(dark ? QPen(Qt::NoPen) : QPen(tokens.colors.line, 1));

@@ -83,11 +83,10 @@ const std::vector<Allowance>& allowances() {
           "scene/profile.butterflies", "scene/profile.embers",       "scene/profile.fireworks",
           "scene/profile.jellyfish",   "scene/profile.lanterns",     "scene/profile.pumpkins",
           "scene/profile.snow",        "scene/profile.starfall",     "scene/profile.sunbeams"}},
-        {{2, 0.004, 48},
-         "the small pumpkins' carved faces: their outline's stroke, under a device pixel wide here, is "
-         "filled from its outline made once (and so in the composed carving) where the engine drew a "
-         "hairline; with the engine's stroke the picture is within 2/255. Up to 45/255 on 0.4% of the "
-         "pixels: a change to mend in the painter, not a rounding",
+        {{2, 0.0001, 3},
+         "the small pumpkins' carvings are composed by hand (their glow, flame and fills within a few "
+         "levels of the engine's): two of their pixels land 3/255 off; drawn through the engine the "
+         "picture is within 2/255",
          {"border/border.jackolantern"}},
         {{2, 0.0006, 20},
          "the sweep is laid only over the columns its ramp reaches: a few pixels on the rounded right "

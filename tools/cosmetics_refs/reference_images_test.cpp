@@ -5,7 +5,8 @@
 //   and no more than `share` of the pixels with a channel more than `level` off (2/255 and none by
 //   default; each case allowed more is listed with why);
 // - the picture painted with the plain twins forced (the reference program run with ZT_PLAIN_LANES=1,
-//   so no sprite or kept pixels of the eight-lane run are reused) is within 1/255 of it.
+//   so no sprite or kept pixels of the eight-lane run are reused) is within 1/255 of it. A whole run
+//   with ZT_PLAIN_LANES=1 holds the plain twins' pictures to the references.
 // With ZT_REFERENCE_DIFFS=<folder>, each case over 0 writes today's picture, the plain one and an
 // amplified difference image there for a look.
 
@@ -23,7 +24,6 @@
 #include <string>
 #include <vector>
 
-#include "libs/canvas/cpu_lanes.h"
 #include "tools/cosmetics_refs/reference_cases.h"
 
 namespace zt::cosmetics::reference {
@@ -197,9 +197,10 @@ protected:
 TEST_P(Reference, TodaysPaintersKeepThePicturesAndTheTwinsAgree) {
     const ReferenceCase& item = GetParam();
     const QString name = item.kind + QLatin1Char('/') + item.id;
-    ASSERT_FALSE(plainLanes());
 
-    // The plain twins' pictures, from a process of their own.
+    // The plain twins' pictures, from a process of their own. In a run with the plain twins forced
+    // (ZT_PLAIN_LANES=1) today's pictures are theirs too: those are held to the references, and the
+    // twins agree with themselves.
     QTemporaryDir plainFolder;
     ASSERT_TRUE(plainFolder.isValid());
     QProcess program;

@@ -148,27 +148,37 @@ int bandFrom(std::span<const int> spans, int from, int budget, int most) {
     return rows;
 }
 
-// Whether QPainter strokes a path under `t` in device space: where `t` scales evenly (turned or not)
-// by other than 1. Anywhere else it strokes in the path's own space and fills the outline under `t`.
-bool strokedOnDevice(const QTransform& t) {
+// Whether `t` keeps angles (scales evenly, turned or not), as QPainter's raster engine judges it, and
+// by how much it scales (the larger axis's when it does not).
+bool keepsAngles(const QTransform& t, double* scale) {
     const QTransform::TransformationType type = t.type();
     if (type <= QTransform::TxTranslate) {
-        return false;
+        *scale = 1;
+        return true;
     }
     if (type == QTransform::TxScale) {
-        return qFuzzyCompare(std::abs(t.m11()), std::abs(t.m22())) && std::abs(t.m11()) != 1;
-    }
-    if (type != QTransform::TxRotate) {
-        return false;
+        *scale = std::max(std::abs(t.m11()), std::abs(t.m22()));
+        return qFuzzyCompare(std::abs(t.m11()), std::abs(t.m22()));
     }
     const double columnX = t.m11() * t.m11() + t.m21() * t.m21();
     const double columnY = t.m12() * t.m12() + t.m22() * t.m22();
     const double rowX = t.m11() * t.m11() + t.m12() * t.m12();
     const double rowY = t.m21() * t.m21() + t.m22() * t.m22();
     if (std::abs(columnX - columnY) > std::abs(rowX - rowY)) {
-        return qFuzzyCompare(columnX, columnY) && std::sqrt(std::max(columnX, columnY)) != 1;
+        *scale = std::sqrt(std::max(columnX, columnY));
+        return type == QTransform::TxRotate && qFuzzyCompare(columnX, columnY);
     }
-    return qFuzzyCompare(rowX, rowY) && std::sqrt(std::max(rowX, rowY)) != 1;
+    *scale = std::sqrt(std::max(rowX, rowY));
+    return type == QTransform::TxRotate && qFuzzyCompare(rowX, rowY);
+}
+
+// Whether QPainter lays an anti-aliased stroke of `width` under `t` by filling the outline its stroker
+// makes in the path's own space. Under a `t` that keeps angles it does not: it strokes on the device
+// where `t` scales by other than 1, and lays a stroke a device pixel wide or less with its hairline
+// stroker.
+bool strokedAsOutline(const QTransform& t, double width) {
+    double scale = 1;
+    return !keepsAngles(t, &scale) || (scale == 1 && width > 1);
 }
 
 }  // namespace
@@ -364,8 +374,9 @@ void drawPathInBands(Canvas& canvas, const Path& path, const Paint& paint, bool 
                        qtCompositionMode(paint.blendMode).has_value() &&
                        (!paint.shader || (paint.shader->brush() && !paint.colorFilter));
     // A stroke is banded as the outline QPainter fills for it, made once: it strokes in the path's own
-    // space and fills the outline under the transform, but for the transforms it strokes on the device.
-    const bool strokable = !stroke || (paint.strokeWidth > 0 && !strokedOnDevice(device));
+    // space and fills the outline under the transform, but for the transforms it strokes on the device
+    // and for the strokes it lays as hairlines.
+    const bool strokable = !stroke || (paint.strokeWidth > 0 && strokedAsOutline(device, paint.strokeWidth));
     const QRectF bounds = device.mapRect(path.qpath().controlPointRect());
     if (dynamic_cast<RasterCanvas*>(&canvas) == nullptr || !plain || !strokable ||
         device.type() > QTransform::TxShear || !device.isInvertible() || !(bounds.height() > kClippedBand) ||

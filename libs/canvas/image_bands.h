@@ -83,9 +83,10 @@ int clearRim(const QImage& image, int most = 16);
 // spans stay under the threshold, each clipped to its rows, which keeps every pixel of the one draw
 // (a pixel's coverage does not depend on the rows drawn with it). A stroke's outline is made once and
 // filled in the bands, as QPainter fills it, except under a transform that scales evenly (QPainter
-// strokes those on the device) or for a hairline: those are the one draw. Each band rasterises the
-// whole shape again, so this pays for shapes of a few bands. `shapedClip`: the canvas's clip is a
-// path's, whose spans count too, so the bands are lower. Anywhere else it is the one draw.
+// strokes those on the device) or for a stroke at most a device pixel wide under one that keeps
+// angles (QPainter lays those with its hairline stroker): those are the one draw. Each band
+// rasterises the whole shape again, so this pays for shapes of a few bands. `shapedClip`: the canvas's clip
+// is a path's, whose spans count too, so the bands are lower. Anywhere else it is the one draw.
 void drawPathInBands(Canvas& canvas, const Path& path, const Paint& paint, bool shapedClip = false);
 
 // What `draw` paints inside `bounds` (local, under the canvas's transform), drawn once for each band

@@ -369,6 +369,8 @@ TEST(ImageBandsTest, PathsInBandsDrawThePixelsOfOneDraw) {
     }
     spokes.moveTo(0, 0);
     spokes.lineTo(0, -0.9);
+    // The spokes in device pixels, for strokes drawn under a plain shift.
+    const Path pixelSpokes(QTransform::fromScale(150, 150).map(spokes.qpath()));
     const auto shade = Shader::linear({0, 0.1}, {0, -1},
                                       {Color(0xFF8E1620), Color(0xFFF07F3C), Color(0x80FBC75A)}, {0, 0.5, 1});
     struct PathCase {
@@ -437,6 +439,14 @@ TEST(ImageBandsTest, PathsInBandsDrawThePixelsOfOneDraw) {
              c.scale(150);
          },
          &spokes, veins},
+        // A stroke a device pixel wide or less under a plain shift QPainter lays with its hairline
+        // stroker, not as the outline filled.
+        {"thin strokes shifted between pixels", 1, [](Canvas& c) { c.translate(60.3, 200.45); }, &pixelSpokes,
+         [](Paint& p) {
+             p.style = PaintStyle::Stroke;
+             p.strokeWidth = 0.8;
+             p.color = Color(0xB0204080);
+         }},
         {"shaded fill inside a clip of whole pixels", 1,
          [&](Canvas& c) {
              c.clipRect(QRectF(9, 44, 85, 120), ClipOp::Intersect, false);

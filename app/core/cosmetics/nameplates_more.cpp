@@ -422,7 +422,7 @@ __attribute__((target("avx2"))) int blendRowWide(quint32* dst, const quint32* ru
 }  // namespace
 
 bool& TiledBand::wideRows() {
-    static bool wide = hasAvx2();
+    static bool wide = cpuHasAvx2();
     return wide;
 }
 
@@ -479,7 +479,7 @@ QRect TiledBand::blendOneToOne(QImage& frame, QPoint origin, const QRect& region
             }
             run = run_.data();
         }
-        const bool wide = wideRows();
+        const bool wide = wideRows() && hasAvx2();
         int x = wide ? blendRowWide(dst, run, m, width, wx, twice) : 0;
         const __m128i w = _mm_set1_epi16(short(wx));
         const __m128i iw = _mm_set1_epi16(short(256 - wx));

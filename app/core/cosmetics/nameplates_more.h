@@ -109,8 +109,8 @@ public:
                    double offset, QRect& changed);
 
     // Whether the bands blend the rows they lay one texel a device pixel eight pixels at a time (on
-    // by default where the processor has AVX2; the bytes are those of four at a time either way).
-    // Tests switch it to compare the two.
+    // by default where the processor has AVX2, never while `setPlainLanes` forces the plain twins; the bytes
+    // are those of four at a time either way). Tests switch it to compare the two.
     static bool& wideRows();
 
     const QString& name() const { return name_; }

@@ -341,11 +341,13 @@ void PumpkinPainter::draw(canvas::Canvas& canvas, QPointF centre, int face, doub
     flamePaint_.color = Color(0xFFFFFFFF).withOpacity(std::clamp((0.5 * glow + 0.5) * o, 0.0, 1.0));
     canvas.drawPath(outline, flamePaint_);
     strokePaint_.color = Color(0xFF461806).withOpacity(0.85 * o);
-    if (flat) {
+    // A stroke of a device pixel or less the engine lays with its hairline stroker, unlike the
+    // filled outline of a wider one: a small pumpkin's stays a stroke.
+    if (flat && !strokedAsHairline(canvas.getTransform(), canvas.deviceScale(), strokePaint_.strokeWidth)) {
         fillPaint_.color = strokePaint_.color;
         canvas.drawPath(flatFaces(strokePaint_)[size_t(index)].stroke, fillPaint_);
     } else {
-        canvas.drawPath(outline, strokePaint_);
+        canvas.drawPath(faces()[size_t(index)], strokePaint_);
     }
     canvas.restore();
 }
@@ -381,7 +383,21 @@ void PumpkinPainter::compose(QPointF centre, int face, double size, double glow,
                           k.flame);
     k.pass.fillRadial(outline, local, k.flame.data(), kFlameCentre, kFlameRadius, evenOdd,
                       Color(0xFF341004).withOpacity(o));
-    k.pass.fill(k.strokes[index].at(scale), local, Color(0xFF461806).withOpacity(0.85 * o), false);
+    // The outline's stroke under the canvas's transform as the vector form sets it up: laid as the
+    // engine's hairline stroker lays it where that is a device pixel wide or less.
+    QTransform onCanvas = k.pass.canvasTransform();
+    onCanvas.translate(centre.x(), centre.y());
+    if (angle != 0) {
+        onCanvas.rotateRadians(angle);
+    }
+    onCanvas.translate(0.28 * turn * size, 0);
+    onCanvas.scale((1 - 0.32 * std::abs(turn)) * size, size);
+    const Color ink = Color(0xFF461806).withOpacity(0.85 * o);
+    if (k.pass.hairline(onCanvas, strokePaint_.strokeWidth)) {
+        k.pass.hairline(faces()[index], onCanvas, ink, strokePaint_.strokeWidth, false);
+    } else {
+        k.pass.fill(k.strokes[index].at(scale), local, ink, false);
+    }
 }
 
 QImage PumpkinPainter::imageFor(double size) {

@@ -33,7 +33,8 @@ public:
         // How far the pumpkin is turned aside, 0 facing front.
         double turn = 0;
         // The glow inside the carving, the carving's fills and its outline composed per pixel (within
-        // a few levels of the engine's fills of them) where the canvas allows it; otherwise drawn.
+        // a few levels of the engine's fills of them, an outline a device pixel wide or less as its
+        // hairline stroker lays it) where the canvas allows it; otherwise drawn.
         bool composed = false;
     };
 

@@ -213,7 +213,7 @@ __attribute__((target("avx2"))) int photonRunWide(QRgb* out, int count, const fl
 namespace testing {
 
 bool& wideHorizonRings() {
-    static bool wide = hasAvx2();
+    static bool wide = cpuHasAvx2();
     return wide;
 }
 
@@ -544,7 +544,7 @@ void HorizonBorder::frontOnPixels(canvas::Canvas& canvas, Place& place, QPointF 
     // engine's byte arithmetic (within a level of the canvas's additive triangles).
     const quint32 diskTurn = turnPhase(omega((diskIn_ + diskOut_) / 2) * t / kTwoPi);
     const quint32 highlightTurn = turnPhase((omega(diskIn_ + 0.4 * w) * t + 1) / kTwoPi);
-    const bool wide = testing::wideHorizonRings();
+    const bool wide = testing::wideHorizonRings() && hasAvx2();
     for (const Place::DiskRun& run : place.diskRuns) {
         QRgb* out = bits + run.index;
         const quint32* turns = place.turns.data() + run.from;

@@ -108,8 +108,8 @@ private:
 
 namespace testing {
 // Whether the horizon lays its disk and its photon ring eight pixels at a time (on by default where
-// the processor has AVX2; the bytes are those of one at a time either way). Tests switch it to
-// compare the two.
+// the processor has AVX2, never while `setPlainLanes` forces the plain twins; the bytes are those of one at a
+// time either way). Tests switch it to compare the two.
 bool& wideHorizonRings();
 }  // namespace testing
 

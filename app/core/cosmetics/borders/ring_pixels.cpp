@@ -706,7 +706,7 @@ void addGlow(FramePixels& layer, const QImage& sprite, const std::array<QPointF,
     const Lanes tintLanes = lanesOf(tint);
     const Lanes one{1, 1, 1, 1};
     const float* alphas = whiteAlphas(sprite);
-    const bool wide = testing::wideGlowRows();
+    const bool wide = testing::wideGlowRows() && hasAvx2();
     // Once: a row pointer through `bits()` asks the image to detach every time.
     uchar* const bits0 = layer.image.bits();
     const qsizetype stride0 = layer.image.bytesPerLine();
@@ -810,7 +810,7 @@ void addGlow(FramePixels& layer, const QImage& sprite, const std::array<QPointF,
 namespace testing {
 
 bool& wideGlowRows() {
-    static bool wide = hasAvx2();
+    static bool wide = cpuHasAvx2();
     return wide;
 }
 

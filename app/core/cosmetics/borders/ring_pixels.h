@@ -86,8 +86,8 @@ Place& placeItem(std::unique_ptr<Place>& place) {
 }  // namespace detail
 
 // Of a painter's kept places (each with its `at`, most recently used last; held by value or by
-// unique pointer), the one that is the same as `at`, made the most recent and given this `at` and `centre`; else
-// none, and the oldest are dropped so that a new one can be added without keeping more than `keep`.
+// unique pointer), the one that is the same as `at`, made the most recent and given this `at` and `centre`;
+// else none, and the oldest are dropped so that a new one can be added without keeping more than `keep`.
 template <class Item>
 auto keptPlace(std::vector<Item>& places, const DevicePlace& at, QPointF centre, size_t keep)
     -> decltype(&detail::placeItem(places.front())) {
@@ -212,8 +212,9 @@ std::array<QPointF, 4> glowCorners(const DevicePlace& place, QPointF centre, dou
                                    double stretch);
 
 namespace testing {
-// Whether `addGlow` adds its rows eight pixels at a time (on by default where the processor has AVX2;
-// the bytes are those of four at a time either way). Tests switch it to compare the two.
+// Whether `addGlow` adds its rows eight pixels at a time (on by default where the processor has AVX2, never
+// while `setPlainLanes` forces the plain twins; the bytes are those of four at a time either way). Tests
+// switch it to compare the two.
 bool& wideGlowRows();
 }  // namespace testing
 

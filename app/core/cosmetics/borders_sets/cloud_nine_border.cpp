@@ -933,7 +933,7 @@ void CloudNineBorder::stampDiscs(Pass pass, QPointF centre, const std::uint8_t* 
         return;
     }
     const DiscProfiles& profiles = discProfiles(atlas->image());
-    const bool wide = testing::wideCloudStamps();
+    const bool wide = testing::wideCloudStamps() && hasAvx2();
     const PassLook l = look(pass);
     Coverage& into = passes_[size_t(pass)];
     const QTransform place = QTransform::fromTranslate(centre.x(), centre.y()) * toLayer_;
@@ -1336,7 +1336,7 @@ void CloudNineBorder::composeLayer(int layer, QPointF centre) {
     const Px white = opaque(0xFFFFFFFF);
     constexpr float shadowOpacity = float(0x99) / 255;
     const std::array<float, 256>& unit = byteUnits();
-    const bool wide = testing::wideCloudBlends();
+    const bool wide = testing::wideCloudBlends() && hasAvx2();
     ComposeLook look8;
     std::array<std::array<float, 257>, 4> lightChannels{};
     if (wide) {
@@ -1483,7 +1483,7 @@ void CloudNineBorder::composeLayer(int layer, QPointF centre) {
 }
 
 void CloudNineBorder::composeSunWash() {
-    const bool wide = testing::wideCloudBlends();
+    const bool wide = testing::wideCloudBlends() && hasAvx2();
     const int width = layerRect_.width();
     const int chunks = outChunks_;
     for (int y = 0; y < layerRect_.height(); ++y) {
@@ -1642,12 +1642,12 @@ void CloudNineBorder::frontPaths(canvas::Canvas& canvas, QPointF centre, double 
 namespace testing {
 
 bool& wideCloudStamps() {
-    static bool wide = hasAvx2();
+    static bool wide = cpuHasAvx2();
     return wide;
 }
 
 bool& wideCloudBlends() {
-    static bool wide = hasAvx2();
+    static bool wide = cpuHasAvx2();
     return wide;
 }
 

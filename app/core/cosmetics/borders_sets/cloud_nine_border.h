@@ -249,11 +249,13 @@ private:
 
 namespace testing {
 // Whether cloud nine stamps its discs' coverages sixteen pixels at a time, their rows' runs found four
-// rows at a time (on by default where the processor has AVX2; the bytes are those of eight pixels and
-// one row at a time either way). Tests switch it to compare the two.
+// rows at a time (on by default where the processor has AVX2, never while `setPlainLanes` forces the plain
+// twins; the bytes are those of eight pixels and one row at a time either way). Tests switch it to compare
+// the two.
 bool& wideCloudStamps();
 // Whether cloud nine blends its layers' passes eight pixels at a time (on by default where the processor
-// has AVX2; the bytes are those of one at a time either way).
+// has AVX2, never while `setPlainLanes` forces the plain twins; the bytes are those of one at a time either
+// way).
 bool& wideCloudBlends();
 }  // namespace testing
 

@@ -1,6 +1,6 @@
 // The creature painters' edges: the ghost's thresholds, turns, blinks and clamps, and the pumpkin's
-// body cache (the 33rd size, the side cap), its turn, its carving and halo composed by hand and its
-// body drawn in bands.
+// body cache (the 33rd size, the side cap), its turn, its carving and halo composed by hand, its thin
+// carving outlines stroked as the engine strokes them and its body drawn in bands.
 
 #include "core/cosmetics/ghosts/ghost_painter.h"
 
@@ -213,6 +213,51 @@ TEST(PumpkinPainter, ComposedCarvingsMatchTheDrawnOnes) {
         });
     };
     EXPECT_TRUE(canvas::testing::sameBytes(turned(true), turned(false)));
+}
+
+// Drawn straight on the raster canvas, composed or not, against the same pumpkin recorded and played back,
+// where the engine strokes the carving's outline itself: a stroke a device pixel wide or less it lays
+// with its hairline stroker, unlike the stroke's outline filled, and a wider one, or one under a squeeze,
+// as that outline. Every face, at sizes and pixel ratios either side of a device pixel, over a light and
+// a dark ground (a filled outline in place of a hairline is some 30/255 off).
+TEST(PumpkinPainter, ThinCarvingOutlinesAreStrokedAsTheEngineStrokesThem) {
+    struct Case {
+        double ratio, size, turn, tilt;
+        QPointF at;
+    };
+    const Case cases[] = {
+        {1, 8, 0, 0, {40, 40}},             // 0.4 device pixels
+        {1, 12.5, 0, -0.12, {40.3, 39.6}},  // 0.63, tilted
+        {1.5, 13, 0, 0.14, {39.7, 40.4}},   // 0.98
+        {2, 9.5, 0, 0.05, {40.5, 40.5}},    // 0.95
+        {1, 20, 0, 0, {40, 40}},            // exactly 1
+        {2, 11, 0, 0, {40, 40}},            // 1.1: the filled outline
+        {1, 12, 0.4, 0, {40.2, 39.8}},      // squeezed: the engine fills the outline too
+    };
+    for (const QRgb ground : {0xFFF6F0E8u, 0xFF16141Cu}) {
+        for (const Case& c : cases) {
+            for (int face = 0; face < 3; ++face) {
+                SCOPED_TRACE(testing::Message()
+                             << "ratio " << c.ratio << " size " << c.size << " turn " << c.turn << " face "
+                             << face << " ground " << std::hex << ground);
+                QImage base = canvas::testing::blank(int(80 * c.ratio), int(80 * c.ratio), ground);
+                base.setDevicePixelRatio(c.ratio);
+                PumpkinPainter pumpkin;
+                const auto drawn = [&](bool recorded, bool composed) {
+                    PumpkinPainter::Options options;
+                    options.turn = c.turn;
+                    options.composed = composed;
+                    return canvas::testing::paintedOn(base, recorded, [&](canvas::Canvas& canvas) {
+                        pumpkin.draw(canvas, c.at, face, c.size, 0.8, c.tilt, 0, options);
+                    });
+                };
+                const QImage engine = drawn(true, false);
+                EXPECT_LE(canvas::testing::maxDifference(drawn(false, false), engine), 2);
+                // The composed glow, flame and fills are a few levels off the engine's anyway.
+                EXPECT_LE(canvas::testing::maxDifference(drawn(false, true), engine), 4);
+            }
+        }
+    }
 }
 
 // A halo laid by hand against the engine's fill of it: at pixel ratios 1, 1.5 and 2, small and large,

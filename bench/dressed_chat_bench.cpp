@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <vector>
 
@@ -187,7 +188,11 @@ int runAtRatio(int argc, char** argv, const QString& label) {
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsSet(kRatioVariable)) {
-        return runAtRatio(argc, argv, qEnvironmentVariable(kRatioVariable));
+        // The figures are out: the process ends here, without taking down what may still be drawing
+        // on the workers.
+        const int status = runAtRatio(argc, argv, qEnvironmentVariable(kRatioVariable));
+        std::fflush(stdout);
+        std::_Exit(status);
     }
     // Each ratio in a process of its own: the scale factor is read once, as the application starts.
     QCoreApplication app(argc, argv);

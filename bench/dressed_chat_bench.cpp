@@ -1,256 +1,225 @@
-// Paint cost per frame of a dressed chat on a 1300 × 1000 screen at pixel ratio 1: twelve message rows,
-// each with its sender's avatar at r 24 in an animated border or effect (or both), a 260 × 24
-// nameplate behind the name and a 320 × 48 bubble in its decoration, through the row helpers, beside
-// a 340 × 480 profile card with its scene and card frame; the clock steps 1/30 s a frame. The 90th
-// percentile of 600 frames (after a warm-up that lets every sprite arrive) against that of a plain
-// fill of the same screen; the rows alone and the card alone are printed before it. Moving items
-// draw their next frame ahead on worker threads, so the p90 is the UI thread's time per frame
-// (waits for a late frame included). The frames start on a 60 Hz beat, as a display asks for them,
-// and each steps the clock, twice the cosmetic clock's own rate: the workers get one display frame
-// to draw the next step. The same frames back to back (the workers get only the UI thread's own
-// time), with nothing drawn ahead, and the CPU time of every thread per frame are printed beside it.
+// What a frame of a dressed chat costs the whole process: the seeded The Long Road on the chat
+// screen's message list, dressed in 49 looks (dressed_chat_support.h), in a shown 1400 × 900 window,
+// its cosmetic clock stepping from the window's display frames as the chat screen's does.
+//
+// A frame is one step of the chat's cosmetic clock: everything the process does from one step to the
+// next (the events, the list's repaint, the frames drawn ahead on the workers, the sprites) is that
+// frame's. Its CPU time is read at every step for the whole process (CLOCK_PROCESS_CPUTIME_ID, every
+// thread summed) and for the UI thread alone; late steps (a frame that missed its display frame
+// steps the clock further, as in the app) are counted like the others. A repetition jumps to a place
+// of its own in the chat, lets it settle for a second and reads 90 steps; its figure is their 90th
+// percentile, and five repetitions give the median and the spread. The floor is a plain fill of the
+// window's pixels, p90 of 90 fills.
+//
+// The device pixel ratio is the process's (QT_SCALE_FACTOR): the program runs itself again at 1,
+// 1.25 and 2 and prints, for each, "dpr<r>/all_threads" and "dpr<r>/ui_thread" in ms per frame, and
+// the same with drawing ahead turned off ("dpr<r>/no_ahead/..."); the last ratio is the 2x
+// all-threads one.
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
-#include <QThreadPool>
-#include <QThread>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTimer>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
-#include <thread>
-#include <functional>
-#include <memory>
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "core/cosmetics/appearance_service.h"
-#include "core/cosmetics/card_ahead.h"
-#include "core/cosmetics/card_art.h"
+#include "bench/dressed_chat_support.h"
+#include "core/cosmetics/cosmetic_clock.h"
 #include "core/cosmetics/cosmetic_clock_scope.h"
-#include "core/cosmetics/cosmetics_catalog.h"
 #include "core/cosmetics/frame_ahead.h"
-#include "core/cosmetics/profile_effect_registry.h"
-#include "core/cosmetics/scene_art.h"
-#include "core/models/websocket_response.h"
-#include "core/services/http_service.h"
-#include "core/services/testing/fake_id_token_source.h"
-#include "core/widgets/dressed_views.h"
-#include "l10n/localizations.h"
-#include "libs/async/fake_clock.h"
-#include "libs/prefs/preferences.h"
-#include "tools/cosmetics_gallery/card_review.h"
-#include "tools/cosmetics_gallery/cosmetic_review.h"
-#include "tools/cosmetics_gallery/decoration_review.h"
+#include "core/widgets/painted_list.h"
+#include "features/chat/presentation/widgets/message_list_view.h"
 
 namespace {
 
 using namespace zt;
+using bench::LongRoadChat;
+using bench::spin;
+using namespace Qt::Literals::StringLiterals;
 
-constexpr int kRows = 12;
-constexpr int kRowHeight = 80;
-constexpr int kFrames = 600;
-constexpr QSize kScreen(1300, 1000);
-const QRectF kCard(940, 20, 340, 480);
-constexpr std::chrono::nanoseconds kDisplayFrame(1'000'000'000 / 60);
+constexpr QSize kWindow(1400, 900);
+constexpr int kSteps = 90;
+constexpr int kSettleMs = 1000;
+constexpr const char* kRatioVariable = "ZT_DRESSED_CHAT_RATIO";
 
-// The ones the issue found slowest, so the frame is a dressed chat at its dearest.
-const QStringList kBorders = {u"border.ember"_qs, u"border.aurora"_qs, u"border.neon"_qs, u"border.frost"_qs};
-const QStringList kEffects = {u"avatar.foxfire"_qs, u"avatar.fairies"_qs, u"avatar.bats"_qs};
-const QStringList kBubbles = {u"bubble.ember"_qs, u"bubble.starlit"_qs, u"bubble.neon"_qs, u"bubble.runes"_qs,
-                              u"bubble.vines"_qs};
-const QStringList kPlates = {u"nameplate.hearth"_qs, u"nameplate.aurora"_qs, u"nameplate.nebula"_qs};
-const QString kScene = u"profile.aurora"_qs;
-const QString kFrame = u"card.grimoire"_qs;
-
-struct Fixture {
-    Fixture() {
-        new LocalizationScope(u"en", &root);
-        QList<CosmeticItem> items;
-        for (const QString& id : kBorders) {
-            items.append({id, CosmeticKind::border, id, 10});
-        }
-        for (const QString& id : kEffects) {
-            items.append({id, CosmeticKind::avatarEffect, id, 10});
-        }
-        for (const QString& id : kBubbles) {
-            items.append({id, CosmeticKind::bubble, id, 10});
-        }
-        for (const QString& id : kPlates) {
-            items.append({id, CosmeticKind::nameplate, id, 10});
-        }
-        catalog = std::make_unique<CosmeticsCatalog>(items);
-        http = std::make_unique<HttpService>(tokens, HttpService::UpgradeRequired{}, &clock);
-        appearance =
-            std::make_unique<AppearanceService>([] {}, u"http://127.0.0.1:9"_qs, *http, preferences, &clock);
-        for (int i = 0; i < kRows; ++i) {
-            AppearanceUpdatedResponse event;
-            event.userId = QStringLiteral("u%1").arg(i);
-            // A border alone, an effect alone, then both, in turn.
-            if (i % 3 != 1) {
-                event.border = kBorders[i % kBorders.size()];
-            }
-            if (i % 3 != 0) {
-                event.avatarEffect = kEffects[i % kEffects.size()];
-            }
-            event.hasBubble = true;
-            event.bubble = kBubbles[i % kBubbles.size()];
-            event.hasNameplate = true;
-            event.nameplate = kPlates[i % kPlates.size()];
-            appearance->apply(event);
-            users.append(event.userId);
-            rowKeys.append(QStringLiteral("row-%1").arg(i));
-        }
-        rows = std::make_unique<DressedRows>(DressedLooks(appearance.get(), catalog.get()));
-        scope = new CosmeticClockScope(&root, 30, clock);
-        root.resize(kScreen);
-        // The card as the profile's widgets paint it: the frame's back pass, the box, the scene and
-        // the frame's front pass, with a second instance of the frame for its front drawn ahead.
-        card.setScene([] { return cosmetics::profileEffectArtFor(kScene); });
-        card.setFrame(cosmetics::cardArtFor(kFrame), cosmetics::cardArtFor(kFrame));
-        keepClear = cosmetics::review::profileKeepClear(kCard.width());
-    }
-
-    QWidget root;
-    async::FakeClock clock;
-    testing::FakeIdTokenSource tokens;
-    QTemporaryDir dir;
-    prefs::Preferences preferences{dir.filePath(u"prefs.json"_qs)};
-    std::unique_ptr<CosmeticsCatalog> catalog;
-    std::unique_ptr<HttpService> http;
-    std::unique_ptr<AppearanceService> appearance;
-    std::unique_ptr<DressedRows> rows;
-    CosmeticClockScope* scope = nullptr;
-    cosmetics::KeepClear keepClear;
-    cosmetics::ProfileCardPainter card;
-    QStringList users;
-    QStringList rowKeys;
-    QImage image{kScreen, QImage::Format_ARGB32_Premultiplied};
-    double t = 0;
-};
-
-void paintRows(Fixture& f, QPainter& painter) {
-    const DressedRowTime time{f.scope, true, true, 1};
-    for (int i = 0; i < kRows; ++i) {
-        const double y = 20 + i * kRowHeight;
-        const QString& user = f.users[i];
-        const QRectF avatar(24, y + 16, 48, 48);
-        f.rows->paintAvatar(painter, avatar, user, 24, time, [&](QPainter& p) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(200, 120, 60));
-            p.drawEllipse(avatar);
-        });
-        const QRectF plate(96, y, 260, 24);
-        f.rows->paintNameplate(painter, plate, user, 12, time);
-        painter.setPen(QColor(235, 235, 240));
-        painter.drawText(plate.adjusted(10, 0, 0, 0), Qt::AlignVCenter,
-                         QStringLiteral("Wren of the %1th").arg(i));
-        const QRectF bubble(96, y + 28, 320, 48);
-        f.rows->paintBubble(painter, f.rowKeys[i], bubble, user, std::nullopt, false, QColor(52, 48, 66), 18,
-                            false, time, 1, [](QPainter& p) {
-                                p.setPen(QColor(235, 235, 240));
-                                p.drawText(QPointF(14, 29), QStringLiteral("The caravan leaves at dawn"));
-                            });
-    }
-}
-
-void paintCard(Fixture& f, QPainter& painter) {
-    f.card.paint(painter, {kCard, QColor(0x2B2930), 24, f.keepClear}, f.t, f.scope->shared().clock().next(),
-                 [](QPainter& p) {
-                     p.setPen(QColor(235, 235, 240));
-                     p.drawText(QPointF(24, 200), QStringLiteral("Wren of the Eastern Reach"));
-                 });
-}
-
-// One frame: the clock steps, the screen is cleared and the chosen parts painted.
-void paintFrame(Fixture& f, bool rows, bool card) {
-    f.t += 1.0 / 30;
-    f.scope->shared().clock().setSeconds(f.t);
-    QPainter painter(&f.image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(f.image.rect(), QColor(30, 30, 36));
-    if (rows) {
-        paintRows(f, painter);
-    }
-    if (card) {
-        paintCard(f, painter);
-    }
-}
-
-double cpuSeconds(clockid_t clock = CLOCK_PROCESS_CPUTIME_ID) {
+double cpuSeconds(clockid_t clock) {
     timespec now{};
     clock_gettime(clock, &now);
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
-struct Timing {
-    double p90 = 0;  // the UI thread's wall time per frame
-    double cpu = 0;  // the process's CPU time per frame, every thread counted
-    double ui = 0;   // the UI thread's own CPU time per frame (the rest of its wall time is waiting)
+double p90(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[size_t(double(values.size()) * 0.9)];
+}
+
+struct Steps {
+    std::vector<double> all;  // ms per step, every thread
+    std::vector<double> ui;   // ms per step, the UI thread
+    int late = 0;             // steps that moved the clock by more than one step
 };
 
-// A frame starts on every beat of `period` (a late frame starts the next at once, as a display
-// loop does); zero paints the frames back to back.
-Timing time(const std::function<void()>& frame, std::chrono::nanoseconds period = kDisplayFrame) {
-    std::vector<double> times;
-    times.reserve(kFrames);
-    const double cpuStart = cpuSeconds();
-    const double uiStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-    const auto beat = std::chrono::steady_clock::now();
-    for (int i = 0; i < kFrames; ++i) {
-        std::this_thread::sleep_until(beat + period * i);
-        const auto start = std::chrono::steady_clock::now();
-        frame();
-        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+// Reads `count` steps of the chat's clock as they come.
+bool readSteps(LongRoadChat& chat, int count, Steps* out) {
+    CosmeticClock& clock = chat.scope->shared().clock();
+    QEventLoop loop;
+    double lastAll = -1;
+    double lastUi = 0;
+    double lastSeconds = clock.value();
+    const QMetaObject::Connection step = QObject::connect(&clock, &CosmeticClock::changed, [&] {
+        const double all = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        const double ui = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        if (lastAll >= 0) {
+            out->all.push_back((all - lastAll) * 1e3);
+            out->ui.push_back((ui - lastUi) * 1e3);
+            out->late += clock.value() - lastSeconds > 1.5 / 30 ? 1 : 0;
+        }
+        lastAll = all;
+        lastUi = ui;
+        lastSeconds = clock.value();
+        if (int(out->all.size()) >= count) {
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(count * 100 + 3000, &loop, &QEventLoop::quit);
+    loop.exec();
+    QObject::disconnect(step);
+    return int(out->all.size()) >= count;
+}
+
+struct Figures {
+    std::vector<double> all;
+    std::vector<double> ui;
+    int late = 0;
+    int steps = 0;
+};
+
+// Five repetitions, each at its own place in the chat (from the newest lines back).
+bool measure(LongRoadChat& chat, Figures* out) {
+    PaintedList& list = chat.view->list();
+    for (int rep = 0; rep < bench::kRepetitions; ++rep) {
+        list.layoutNow();
+        list.setOffset(list.maxOffset() * (1.0 - 0.15 * rep));
+        spin(kSettleMs);
+        Steps steps;
+        if (!readSteps(chat, kSteps, &steps)) {
+            std::fprintf(stderr, "the chat's clock did not step (%d steps)\n", int(steps.all.size()));
+            return false;
+        }
+        out->all.push_back(p90(steps.all));
+        out->ui.push_back(p90(steps.ui));
+        out->late += steps.late;
+        out->steps += int(steps.all.size());
     }
-    const double cpu = (cpuSeconds() - cpuStart) / kFrames;
-    const double ui = (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - uiStart) / kFrames;
-    std::sort(times.begin(), times.end());
-    return {times[size_t(kFrames * 9 / 10)], cpu, ui};
+    return true;
+}
+
+int runAtRatio(int argc, char** argv, const QString& label) {
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    // Left to the process's end: its widgets must not outlive the application object.
+    auto* chat = new LongRoadChat(kWindow, true);
+    chat->show();
+    if (!chat->complete()) {
+        std::fprintf(stderr, "no catalogue or no seeded rows\n");
+        return 1;
+    }
+    // The first paints make the rows' stills, bake the plates and ask for the sprites.
+    spin(3000);
+    const double ratio = chat->window.devicePixelRatioF();
+
+    // The floor: a plain fill of the window's pixels.
+    const QSize pixels = (QSizeF(kWindow) * ratio).toSize();
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    std::vector<double> floor;
+    for (int rep = 0; rep < bench::kRepetitions; ++rep) {
+        std::vector<double> fills;
+        for (int i = 0; i < kSteps; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            QPainter painter(&image);
+            painter.fillRect(image.rect(), QColor(30, 30, 36));
+            painter.end();
+            fills.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+        floor.push_back(p90(fills));
+    }
+
+    Figures ahead;
+    if (!measure(*chat, &ahead)) {
+        return 1;
+    }
+    cosmetics::ahead::setEnabled(false);
+    spin(kSettleMs);
+    Figures alone;
+    const bool aloneRead = measure(*chat, &alone);
+    cosmetics::ahead::setEnabled(true);
+    if (!aloneRead) {
+        return 1;
+    }
+    const std::string prefix = "dpr" + label.toStdString();
+    std::printf(
+        "%s: device pixel ratio %.2f, %d looks in the chat (%d borders or effects, %d bubbles and %d "
+        "nameplates worn that do not draw ahead), %lld rows\n",
+        prefix.c_str(), ratio, int(chat->looks.size()), int(chat->stillAvatars.size()),
+        int(chat->stillBubbles.size()), int(chat->stillPlates.size()),
+        static_cast<long long>(chat->messages.size()));
+    bench::printInfo(prefix + "/looks", double(chat->looks.size()), "");
+    bench::printInfo(prefix + "/late_steps", 100.0 * ahead.late / std::max(1, ahead.steps), "%");
+    bench::printInfo(prefix + "/no_ahead/late_steps", 100.0 * alone.late / std::max(1, alone.steps), "%");
+    bench::printMeasured(prefix + "/ui_thread", ahead.ui, floor);
+    bench::printMeasured(prefix + "/no_ahead/all_threads", alone.all, floor);
+    bench::printMeasured(prefix + "/no_ahead/ui_thread", alone.ui, floor);
+    bench::printMeasured(prefix + "/all_threads", ahead.all, floor);
+    std::fflush(stdout);
+    return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    auto* f = new Fixture;
-    // The first frames lay out every art and make its sprites and still layers, some on worker
-    // threads; the warm-up waits for them so the frames counted are steady ones.
-    for (int i = 0; i < 8; ++i) {
-        paintFrame(*f, true, true);
-        QThreadPool::globalInstance()->waitForDone();
-        cosmetics::review::drainSprites();
-        QCoreApplication::processEvents();
+    if (qEnvironmentVariableIsSet(kRatioVariable)) {
+        // The figures are out: the process ends here, without taking down what may still be drawing
+        // on the workers.
+        const int status = runAtRatio(argc, argv, qEnvironmentVariable(kRatioVariable));
+        std::fflush(stdout);
+        std::_Exit(status);
     }
-    // The card's scene is baked on a worker: it is in every frame counted.
-    for (int i = 0; i < 500 && f->card.sceneWaitingForBake(); ++i) {
-        QThread::msleep(10);
-        QCoreApplication::processEvents();
-        paintFrame(*f, false, true);
+    // Each ratio in a process of its own: the scale factor is read once, as the application starts.
+    QCoreApplication app(argc, argv);
+    QString last;
+    for (const char* ratio : {"1", "1.25", "2"}) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"QT_SCALE_FACTOR"_s, QString::fromLatin1(ratio));
+        environment.insert(QString::fromLatin1(kRatioVariable), QString::fromLatin1(ratio));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        if (!child.waitForFinished(600'000) || child.exitStatus() != QProcess::NormalExit ||
+            child.exitCode() != 0) {
+            std::printf("%s", child.readAllStandardOutput().constData());
+            std::fprintf(stderr, "the run at ratio %s failed\n", ratio);
+            return 1;
+        }
+        const QString out = QString::fromUtf8(child.readAllStandardOutput());
+        std::printf("%s", qPrintable(out));
+        const QRegularExpressionMatch whole =
+            QRegularExpression(u"^dpr[0-9.]+/all_threads (ratio=.*)$"_s, QRegularExpression::MultilineOption)
+                .match(out);
+        if (whole.hasMatch()) {
+            last = whole.captured(1);
+        }
     }
-    const Timing fill = time([&] { paintFrame(*f, false, false); });
-    // The same frames with every moving item drawn on the UI thread, as a reference.
-    cosmetics::ahead::setEnabled(false);
-    const Timing alone = time([&] { paintFrame(*f, true, true); });
-    cosmetics::ahead::setEnabled(true);
-    const Timing rows = time([&] { paintFrame(*f, true, false); });
-    const Timing card = time([&] { paintFrame(*f, false, true); });
-    const Timing whole = time([&] { paintFrame(*f, true, true); });
-    const Timing unpaced = time([&] { paintFrame(*f, true, true); }, {});
-    std::printf("p90 per frame at 60 Hz: plain fill %.3f ms, rows %.3f ms, card %.3f ms, whole %.3f ms "
-                "(%.3f ms with nothing drawn ahead; %.3f ms back to back)\n",
-                fill.p90 * 1e3, rows.p90 * 1e3, card.p90 * 1e3, whole.p90 * 1e3, alone.p90 * 1e3,
-                unpaced.p90 * 1e3);
-    std::printf("CPU per frame, every thread: rows %.3f ms, card %.3f ms, whole %.3f ms (%.3f ms with nothing "
-                "drawn ahead)\n",
-                rows.cpu * 1e3, card.cpu * 1e3, whole.cpu * 1e3, alone.cpu * 1e3);
-    std::printf("UI thread's own CPU per frame: rows %.3f ms, card %.3f ms, whole %.3f ms\n", rows.ui * 1e3,
-                card.ui * 1e3, whole.ui * 1e3);
-    bench::printRatio("rows", rows.p90 / fill.p90, rows.p90);
-    bench::printRatio("card", card.p90 / fill.p90, card.p90);
-    bench::printRatio("", whole.p90 / fill.p90, whole.p90);
-    return 0;
+    std::printf("%s\n", qPrintable(last));
+    return last.isEmpty() ? 1 : 0;
 }

@@ -20,13 +20,32 @@ QThreadPool& bakers() {
     return *pool;
 }
 
+// Counted on the UI thread only: bakes are handed over and delivered there.
+int out = 0;
+int sent = 0;
+
 }  // namespace
 
 void runOnBakeWorker(std::function<std::function<void()>()> job) {
+    ++out;
+    ++sent;
     bakers().start([job = std::move(job)]() mutable {
         std::function<void()> delivery = job();
-        async::postToUiThread(std::move(delivery));
+        async::postToUiThread([delivery = std::move(delivery)] {
+            --out;
+            if (delivery) {
+                delivery();
+            }
+        });
     });
+}
+
+int bakesOut() {
+    return out;
+}
+
+int bakesSent() {
+    return sent;
 }
 
 }  // namespace zt::cosmetics

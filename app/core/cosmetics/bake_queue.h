@@ -23,6 +23,10 @@ namespace zt::cosmetics {
 // Runs `job` on the bakes' worker thread and what it returns on the UI thread. The worker belongs to
 // the application, which waits for a running bake when it goes.
 void runOnBakeWorker(std::function<std::function<void()>()> job);
+// The bakes handed to the worker whose delivery has not run on the UI thread yet, and all handed to it
+// so far: a benchmark of first paints waits for the last one to be adopted.
+int bakesOut();
+int bakesSent();
 
 template <typename Art>
 class BakeQueue {

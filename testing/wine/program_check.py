@@ -14,7 +14,9 @@ folder); the first step that does not happen is named and ends the check with st
 
 bench: the time from the start to the sign-in page (a new client) and to the chat list (a saved
 session), each against a bare Qt window built for Windows and started under wine in the same run,
-printed as scripts/bench lines ("sign-in ratio=… time=…ms", "chat-list ratio=…", "ratio=…").
+before each start of the program. Each case is started BENCH_RUNS times; the medians are compared
+and printed as scripts/bench lines with the spread of the repetitions ("sign-in ratio=… time=…ms
+spread=…% runs=5", "chat-list ratio=…", "ratio=…").
 
 The program reports what its window shows through the host's ZANTUX_REPORT_SCREEN file (host_main.h);
 WINEPREFIX must name the wine prefix to use (the program's settings and credentials there are reset
@@ -40,6 +42,8 @@ SEEDED_CHAT = "chat_lantern"
 # The buttons of the question a chat link asks before joining (the English texts).
 JOIN_LABEL = "Join"
 CANCEL_LABEL = "Cancel"
+# How often the bench starts each measured case (and twice as often the floor, once before each).
+BENCH_RUNS = 5
 # ImageMagick's, also where another program of that name comes first on the path.
 CONVERT = "/usr/bin/convert" if os.path.exists("/usr/bin/convert") else "convert"
 
@@ -590,38 +594,45 @@ def run_check(args):
     return status
 
 
+def repeated(values):
+    """The median of repeated timings and their spread (slowest less fastest, over the median)."""
+    median = statistics.median(values)
+    return median, (max(values) - min(values)) / median if median > 0 else 0.0
+
+
 def run_bench(args):
     session = Session(args)
-    runs = 3
     try:
         session.reset_client()
         session.start_service(session.prepare_folder())
         shutil.copy(args.bare, os.path.join(session.folder, "bare_window.exe"))
 
-        bare = []
-        for _ in range(runs):
+        def bare_start():
             started = session.start_program("bare_window.exe", report=False)
             shown = session.wait_shown(120)
             if shown is None:
                 raise RuntimeError("the bare window did not show")
-            bare.append(shown - started)
             session.stop_program(graceful=False)
+            return shown - started
 
-        sign_in_page = []
-        for run in range(runs):
+        # Each start of the program follows a start of the floor, so a machine that slows down or
+        # speeds up during the run weighs on both alike.
+        bare, sign_in_page, chat_list = [], [], []
+        for run in range(BENCH_RUNS):
+            bare.append(bare_start())
             session.reset_client()
             started = session.start_program()
             if not session.wait_until(lambda: SIGN_IN_SCREEN in session.screens() and session.fields(), 180):
                 raise RuntimeError("the sign-in page did not appear")
             sign_in_page.append(time.monotonic() - started)
-            if run == runs - 1:
+            if run == BENCH_RUNS - 1:
                 if not sign_in(session) or not session.wait_until(
                         lambda: CHAT_LIST_SCREEN in session.screens(), 180):
                     raise RuntimeError("signing in did not reach the chat list")
             session.stop_program()
 
-        chat_list = []
-        for _ in range(runs):
+        for _ in range(BENCH_RUNS):
+            bare.append(bare_start())
             started = session.start_program()
             if not session.wait_until(lambda: CHAT_LIST_SCREEN in session.screens(), 180):
                 raise RuntimeError("the saved session did not reach the chat list")
@@ -632,13 +643,18 @@ def run_bench(args):
         return 1
     finally:
         session.close()
-    floor = statistics.median(bare)
-    to_sign_in = statistics.median(sign_in_page)
-    to_list = statistics.median(chat_list)
-    print(f"bare-window time={floor * 1000:.0f}ms")
-    print(f"sign-in ratio={to_sign_in / floor:.3f} time={to_sign_in * 1000:.0f}ms")
-    print(f"chat-list ratio={to_list / floor:.3f} time={to_list * 1000:.0f}ms")
-    print(f"ratio={max(to_sign_in, to_list) / floor:.3f}")
+    floor, floor_spread = repeated(bare)
+    to_sign_in, sign_in_spread = repeated(sign_in_page)
+    to_list, list_spread = repeated(chat_list)
+    print(f"bare-window time={floor * 1000:.0f}ms spread={floor_spread * 100:.1f}% runs={len(bare)}")
+    print(f"sign-in ratio={to_sign_in / floor:.3f} time={to_sign_in * 1000:.0f}ms "
+          f"spread={sign_in_spread * 100:.1f}% runs={len(sign_in_page)}")
+    print(f"chat-list ratio={to_list / floor:.3f} time={to_list * 1000:.0f}ms "
+          f"spread={list_spread * 100:.1f}% runs={len(chat_list)}")
+    slower, slower_spread, slower_runs = max((to_sign_in, sign_in_spread, len(sign_in_page)),
+                                             (to_list, list_spread, len(chat_list)))
+    print(f"ratio={slower / floor:.3f} time={slower * 1000:.0f}ms spread={slower_spread * 100:.1f}% "
+          f"runs={slower_runs}")
     return 0
 
 

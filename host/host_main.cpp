@@ -20,6 +20,7 @@
 #ifdef _WIN32
 #include "host/show_request_window.h"
 #include "host/win32/single_instance.h"
+#include "host/win32/win32_text.h"
 #else
 #include "host/instance_guard.h"
 #endif
@@ -102,14 +103,15 @@ void reportScreenTo(const QString& file, QWidget& window, QObject& owner) {
 
 int runHost(int argc, char** argv) {
     // Before anything else: take over from a copy that asked to be replaced, then make sure only one
-    // instance runs. A second start only asks the running one to show its window (on Linux handing
-    // over its arguments too: a link it was opened with goes to the running instance's links).
+    // instance runs. A second start only asks the running one to show its window, handing over its
+    // arguments too: a link it was opened with goes to the running instance's links.
 #ifdef _WIN32
     const Handoff handoff = win32::TakeHandoff();
     win32::Win32StartupSystem startup;
     const StartDecision decision = decideStart(startup, handoff);
     if (decision == StartDecision::AnotherInstance) {
-        const bool asked = win32::SignalRunningInstance();
+        // From the wide command line: main's own arguments are in the system's code page.
+        const bool asked = win32::SignalRunningInstance(win32::EntryArguments());
         qCInfo(lcHost) << "another instance runs;"
                        << (asked ? "asked it to show its window" : "its window was not found");
         return 0;
@@ -155,25 +157,23 @@ int runHost(int argc, char** argv) {
     restorePlacement(platform);
     window.SetExitOnDestroy(true);
 
+    // A later start's request: the window comes forward, and what it was started with (a link, say)
+    // goes on to the application.
+    const auto showAndHandOver = [&window](const QStringList& arguments) {
+        if (window.handler() != nullptr) {
+            window.handler()->showRequested();
+            window.handler()->argumentsArrived(arguments);
+        }
+    };
 #ifdef _WIN32
     ShowRequestWindow showRequests;
     if (decision == StartDecision::RunGuarded && showRequests.create()) {
-        QObject::connect(&showRequests, &ShowRequestWindow::showRequested, &window, [&window] {
-            if (window.handler() != nullptr) {
-                window.handler()->showRequested();
-            }
-        });
+        QObject::connect(&showRequests, &ShowRequestWindow::showRequested, &window, showAndHandOver);
     }
 #else
     ShowRequestServer showRequests;
     if (decision == StartDecision::RunGuarded && showRequests.listen(startup.socketPath())) {
-        QObject::connect(&showRequests, &ShowRequestServer::showRequested, &window,
-                         [&window](const QStringList& arguments) {
-                             if (window.handler() != nullptr) {
-                                 window.handler()->showRequested();
-                                 window.handler()->argumentsArrived(arguments);
-                             }
-                         });
+        QObject::connect(&showRequests, &ShowRequestServer::showRequested, &window, showAndHandOver);
     }
 #endif
 

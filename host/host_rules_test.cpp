@@ -1,5 +1,5 @@
-// The host's platform-free rules: relaunch hand-off, start decision, placement record, text cuts and
-// the badge values.
+// The host's platform-free rules: relaunch hand-off, start decision, the show request's arguments,
+// placement record, text cuts and the badge values.
 
 #include <gtest/gtest.h>
 
@@ -112,6 +112,59 @@ TEST(StartDecisionTest, RunsWithoutTheGuardWhenItCannotBeMade) {
     system.guardAvailable = false;
     EXPECT_EQ(decideStart(system, Handoff{}), StartDecision::RunUnguarded);
     EXPECT_EQ(system.attempts, 1);
+}
+
+// The show request comes from another process: anything but what encodeShowRequest makes is refused
+// whole, and what it makes comes back as it was sent.
+TEST(ShowRequestTest, CarriesTheArgumentsItCanAndRefusesEverythingElse) {
+    const std::string head(kShowRequestMessage);
+    const std::string link = "zantu://open.app/chats/chat_lantern/join?via=caf\xC3\xA9 \xF0\x9F\x98\x80";
+    EXPECT_EQ(encodeShowRequest({}), head);
+    EXPECT_EQ(encodeShowRequest({link, "", "two\nlines", std::string("n\0ul", 4), "\xC3", "--x"}),
+              head + "\n" + link + "\n--x");
+    EXPECT_EQ(decodeShowRequest(encodeShowRequest({link, "--x"})), (std::vector<std::string>{link, "--x"}));
+    EXPECT_EQ(decodeShowRequest(head), std::vector<std::string>{});
+    // Arguments past the limit are dropped; the request still goes, and one at the limit is taken.
+    const std::string big(kMaxShowRequestBytes, 'b');
+    EXPECT_EQ(encodeShowRequest({"a", big}), head + "\na");
+    const std::string fits(kMaxShowRequestBytes - head.size() - 1, 'c');
+    EXPECT_EQ(decodeShowRequest(encodeShowRequest({fits})), std::vector<std::string>{fits});
+
+    for (const std::string& bad :
+         {std::string(), head.substr(0, 5), std::string("ZantuxShowWindoW"), head + "\n", head + head,
+          head + "x\nlink", head + "\nlink\n\nmore", head + "\nlink\n", head + "\n\xFF\xFE",
+          head + std::string("\n\0", 2), head + "\n" + std::string(kMaxShowRequestBytes, 'a')}) {
+        EXPECT_EQ(decodeShowRequest(bad), std::nullopt) << bad.substr(0, 40);
+    }
+}
+
+TEST(ShowRequestTest, TakesOnlyWellFormedUtf8) {
+    struct Case {
+        std::string bytes;
+        bool valid;
+    };
+    const std::vector<Case> cases = {
+        {"plain", true},
+        {"\xC3\xA9", true},
+        {"\xE2\x82\xAC", true},
+        {"\xF0\x9F\x98\x80", true},
+        {"\xF4\x8F\xBF\xBF", true},  // U+10FFFF
+        {"\xEF\xBF\xBD", true},      // the replacement character itself
+        {"\x80", false},             // a continuation byte alone
+        {"\xC3", false},             // cut short
+        {"\xE2\x82", false},
+        {"\xC0\xAF", false},  // overlong "/"
+        {"\xE0\x80\xAF", false},
+        {"\xF0\x80\x80\xAF", false},
+        {"\xED\xA0\x80", false},      // a surrogate half
+        {"\xF4\x90\x80\x80", false},  // beyond U+10FFFF
+        {"\xF5\x80\x80\x80", false},
+        {"\xC3\x28", false},  // a second byte that is no continuation
+        {"\xFF", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(isUtf8(c.bytes), c.valid) << ::testing::PrintToString(c.bytes);
+    }
 }
 
 WindowPlacementRecord sampleRecord() {

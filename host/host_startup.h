@@ -4,9 +4,12 @@
 // for it to end) and the single-instance decision. Free of Qt; each platform supplies the system
 // calls through `StartupSystem`.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace zt::host {
 
@@ -14,6 +17,10 @@ inline constexpr char kReplacesProcessVariable[] = "ZANTUX_REPLACES_PROCESS";
 // The fixed show request a second start sends to the running one (a registered window message on
 // Windows, the only message the local socket accepts elsewhere).
 inline constexpr char kShowRequestMessage[] = "ZantuxShowWindow";
+// The show request carries the second start's arguments (a link it was started with, say), so the
+// running instance can act on them: the fixed message, then each argument after a line feed, all in
+// UTF-8. Both ends of every platform speak it (a local socket on Linux, WM_COPYDATA on Windows).
+inline constexpr std::size_t kMaxShowRequestBytes = 8192;
 // How long a new copy waits, in all, for the copy it replaces to end and give up the instance guard.
 inline constexpr int kHandoffDeadlineMs = 15000;
 // The variable is read into a buffer of this many UTF-16 units; a value that does not fit (32 or more)
@@ -36,6 +43,17 @@ struct Handoff {
 // decimal digits up to the first other character are taken; no digits, 0, a number beyond 32 bits, or
 // `ownProcessId` (waiting on ourselves would only burn the deadline) name no process.
 Handoff parseHandoff(std::optional<std::u16string_view> value, std::uint32_t ownProcessId);
+
+// The request for `arguments` (UTF-8 texts, in order). An argument that is empty, is not UTF-8 or holds
+// a line feed or a NUL cannot be carried and is left out; from the first one that would make the
+// request longer than kMaxShowRequestBytes on, none is carried.
+std::string encodeShowRequest(const std::vector<std::string>& arguments);
+// The arguments of a well-formed request (each non-empty, well-formed UTF-8), none for anything else:
+// the request comes from another process and is not trusted.
+std::optional<std::vector<std::string>> decodeShowRequest(std::string_view bytes);
+// Whether `bytes` is well-formed UTF-8: no stray or missing continuation bytes, no overlong forms, no
+// surrogate halves, nothing beyond U+10FFFF.
+bool isUtf8(std::string_view bytes);
 
 enum class GuardResult {
     Acquired,       // this start holds the instance guard now

@@ -152,42 +152,24 @@ void LinuxStartupSystem::sleepMs(int ms) {
 }
 
 QByteArray showRequest(const QStringList& arguments) {
-    QByteArray message(kShowRequestMessage);
+    std::vector<std::string> texts;
+    texts.reserve(static_cast<std::size_t>(arguments.size()));
     for (const QString& argument : arguments) {
-        const QByteArray bytes = argument.toUtf8();
-        if (bytes.isEmpty() || bytes.contains('\n') || bytes.contains('\0')) {
-            continue;
-        }
-        if (message.size() + 1 + bytes.size() > kMaxShowRequestBytes) {
-            break;
-        }
-        message += '\n' + bytes;
+        texts.push_back(argument.toStdString());
     }
-    return message;
+    const std::string message = encodeShowRequest(texts);
+    return QByteArray(message.data(), static_cast<qsizetype>(message.size()));
 }
 
 std::optional<QStringList> parseShowRequest(const QByteArray& bytes) {
-    const QByteArray head(kShowRequestMessage);
-    if (bytes.size() > kMaxShowRequestBytes || !bytes.startsWith(head)) {
-        return std::nullopt;
-    }
-    if (bytes.size() == head.size()) {
-        return QStringList{};
-    }
-    if (bytes.at(head.size()) != '\n') {
+    const std::optional<std::vector<std::string>> texts =
+        decodeShowRequest(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (!texts) {
         return std::nullopt;
     }
     QStringList arguments;
-    for (const QByteArray& part : bytes.mid(head.size() + 1).split('\n')) {
-        if (part.isEmpty() || part.contains('\0')) {
-            return std::nullopt;
-        }
-        QString text = QString::fromUtf8(part);
-        // Bytes that are not UTF-8 come back as replacement characters: not a request we sent.
-        if (text.toUtf8() != part) {
-            return std::nullopt;
-        }
-        arguments.append(std::move(text));
+    for (const std::string& text : *texts) {
+        arguments.append(QString::fromStdString(text));
     }
     return arguments;
 }
@@ -256,8 +238,9 @@ void ShowRequestServer::accept() {
         auto buffer = std::make_shared<QByteArray>();
         auto refused = std::make_shared<bool>(false);
         const auto take = [peer, buffer, refused] {
-            buffer->append(peer->read(kMaxShowRequestBytes + 1 - buffer->size()));
-            if (buffer->size() > kMaxShowRequestBytes) {
+            constexpr auto limit = static_cast<qsizetype>(kMaxShowRequestBytes);
+            buffer->append(peer->read(limit + 1 - buffer->size()));
+            if (buffer->size() > limit) {
                 *refused = true;
                 peer->abort();
             }

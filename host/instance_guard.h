@@ -49,13 +49,9 @@ private:
 // Whether process `processId` runs the same program file as this process.
 bool runsOwnImage(std::uint32_t processId);
 
-// The show request carries the second start's arguments (a link it was started with, say), so the
-// running instance can act on them: the fixed message, then each argument after a line feed, in
-// UTF-8. An argument that is empty or holds a line feed or a NUL cannot be carried and is left out,
-// as are those that would make the request longer than kMaxShowRequestBytes.
-inline constexpr qsizetype kMaxShowRequestBytes = 8192;
+// The show request of encodeShowRequest for `arguments`, and the arguments of a well-formed one (none
+// for anything else).
 QByteArray showRequest(const QStringList& arguments);
-// The arguments of a well-formed request, none for anything else.
 std::optional<QStringList> parseShowRequest(const QByteArray& bytes);
 
 // Sends the show request with `arguments` to the running instance's socket; false when nobody took

@@ -143,11 +143,11 @@ TEST(ShowRequestServerTest, AcceptsOnlyTheFixedRequest) {
     EXPECT_EQ(carried.back(), QStringList{});
 
     const QByteArray request(kShowRequestMessage);
-    for (const QByteArray& other :
-         std::vector<QByteArray>{QByteArray("ZantuxShowWindoW"), QByteArray(request + "\n"), request.left(5),
-                                 QByteArray(), QByteArray(request + request), QByteArray(100000, 'x'),
-                                 QByteArray(request + "\nlink\n\nmore"), QByteArray(request + "\n\xff\xfe"),
-                                 QByteArray(request + "\n" + QByteArray(kMaxShowRequestBytes, 'a'))}) {
+    for (const QByteArray& other : std::vector<QByteArray>{
+             QByteArray("ZantuxShowWindoW"), QByteArray(request + "\n"), request.left(5), QByteArray(),
+             QByteArray(request + request), QByteArray(100000, 'x'), QByteArray(request + "\nlink\n\nmore"),
+             QByteArray(request + "\n\xff\xfe"),
+             QByteArray(request + "\n" + QByteArray(qsizetype(kMaxShowRequestBytes), 'a'))}) {
         sendRaw(path, other);
     }
     zt::testing::spinUntil([] { return false; }, 300);
@@ -161,7 +161,7 @@ TEST(ShowRequestServerTest, AcceptsOnlyTheFixedRequest) {
     ASSERT_TRUE(zt::testing::spinUntil([&] { return requests == 2; }, 2000));
     EXPECT_EQ(carried.back(), (QStringList{link, QStringLiteral("--x")}));
     // Arguments beyond the request's limit are dropped; the request still goes.
-    EXPECT_TRUE(sendShowRequest(path, {QStringLiteral("a"), QString(kMaxShowRequestBytes, u'b')}));
+    EXPECT_TRUE(sendShowRequest(path, {QStringLiteral("a"), QString(qsizetype(kMaxShowRequestBytes), u'b')}));
     ASSERT_TRUE(zt::testing::spinUntil([&] { return requests == 3; }, 2000));
     EXPECT_EQ(carried.back(), QStringList{QStringLiteral("a")});
 

@@ -1,5 +1,11 @@
 #include "host/show_request_window.h"
 
+#include <QMetaObject>
+#include <QPointer>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "host/host_log.h"
 #include "host/win32/single_instance.h"
 #include "host/win32/win32_api.h"
@@ -12,9 +18,37 @@ LRESULT CALLBACK showRequestProc(HWND window, UINT message, WPARAM wParam, LPARA
     if (message == win32::ShowRequestMessage()) {
         auto* self = reinterpret_cast<ShowRequestWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
         if (self != nullptr) {
-            Q_EMIT self->showRequested();
+            Q_EMIT self->showRequested({});
         }
         return 0;
+    }
+    if (message == WM_COPYDATA) {
+        auto* self = reinterpret_cast<ShowRequestWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        const std::optional<std::vector<std::string>> texts =
+            win32::ShowRequestArguments(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+        if (self == nullptr || !texts) {
+            qCInfo(lcHost) << "ignored a message copied to the show-request window";
+            return FALSE;
+        }
+        QStringList arguments;
+        for (const std::string& text : *texts) {
+            arguments.append(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        }
+        // The arguments may be private (a link holds invitation codes): only their count is told.
+        qCInfo(lcHost) << "show request from another start with" << arguments.size() << "argument(s)";
+        // Handled on a later turn: the second start waits in SendMessage until this returns, and what
+        // the request sets off (showing the window, the application's link handling) must not run
+        // inside that call.
+        QPointer<ShowRequestWindow> guard(self);
+        QMetaObject::invokeMethod(
+            self,
+            [guard, arguments] {
+                if (guard) {
+                    Q_EMIT guard->showRequested(arguments);
+                }
+            },
+            Qt::QueuedConnection);
+        return TRUE;
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }

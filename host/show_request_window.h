@@ -1,10 +1,11 @@
 #pragma once
 // The running instance's end of the show request on Windows: a hidden top-level window with the class
 // and title a second start looks for (win32::SignalRunningInstance), which takes the registered
-// "ZantuxShowWindow" message and reports it. Qt's event loop dispatches its messages like any other
-// window's of the UI thread.
+// "ZantuxShowWindow" message, and the show request with the second start's arguments as WM_COPYDATA,
+// and reports them. Qt's event loop dispatches its messages like any other window's of the UI thread.
 
 #include <QObject>
+#include <QStringList>
 
 namespace zt::host {
 
@@ -18,7 +19,8 @@ public:
     bool create();
 
 Q_SIGNALS:
-    void showRequested();
+    // `arguments`: those the second start carried over, in order (often none).
+    void showRequested(const QStringList& arguments);
 
 private:
     void* window_ = nullptr;  // HWND

@@ -140,7 +140,7 @@ void Win32StartupSystem::sleepMs(int ms) {
     Sleep(static_cast<DWORD>(std::max(ms, 0)));
 }
 
-bool SignalRunningInstance() {
+bool SignalRunningInstance(const std::vector<std::string>& arguments) {
     HWND window = FindWindowW(kWindowClassName, kWindowTitle);
     if (window == nullptr) {
         return false;
@@ -148,8 +148,32 @@ bool SignalRunningInstance() {
     DWORD processId = 0;
     GetWindowThreadProcessId(window, &processId);
     AllowSetForegroundWindow(processId);
+    if (!arguments.empty()) {
+        // WM_COPYDATA must be sent, not posted: the system copies the data into the other process for
+        // the time of the call. A window that took the request answers TRUE, and shows itself then.
+        std::string request = encodeShowRequest(arguments);
+        COPYDATASTRUCT data{};
+        data.dwData = kShowRequestCopyId;
+        data.cbData = static_cast<DWORD>(request.size());
+        data.lpData = request.data();
+        DWORD_PTR answer = FALSE;
+        if (SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG,
+                                kShowRequestCopyTimeoutMs, &answer) != 0 &&
+            answer == TRUE) {
+            return true;
+        }
+    }
     PostMessageW(window, ShowRequestMessage(), 0, 0);
     return true;
+}
+
+std::optional<std::vector<std::string>> ShowRequestArguments(const COPYDATASTRUCT* data) {
+    if (data == nullptr || data->dwData != kShowRequestCopyId || data->cbData == 0 ||
+        data->cbData > kMaxShowRequestBytes || data->lpData == nullptr) {
+        return std::nullopt;
+    }
+    const std::string bytes(static_cast<const char*>(data->lpData), data->cbData);
+    return decodeShowRequest(bytes);
 }
 
 bool Relaunch() {

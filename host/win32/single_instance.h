@@ -1,6 +1,11 @@
 #pragma once
-// The single instance and the relaunch hand-off on Windows: the named mutex, the registered show
-// message a second start posts to the running window, the wait for a replaced copy, and Relaunch.
+// The single instance and the relaunch hand-off on Windows: the named mutex, the show request a second
+// start gives the running window (a registered message, or its arguments as WM_COPYDATA), the wait for
+// a replaced copy, and Relaunch.
+
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "host/host_startup.h"
 #include "host/win32/win32_api.h"
@@ -43,9 +48,23 @@ private:
 // program file as this one.
 bool RunsOwnImage(HANDLE process);
 
-// Finds the running instance's window (hidden ones too), lets it take the foreground and posts the
-// show request to it. False when no window was found.
-bool SignalRunningInstance();
+// What a show request with arguments carries in COPYDATASTRUCT::dwData ("ZTSR"): WM_COPYDATA that
+// names anything else is not ours.
+inline constexpr ULONG_PTR kShowRequestCopyId = 0x5A545352;
+// How long a second start waits for the running one to take its arguments; a window that does not
+// answer in time (or at all, being hung) gets the bare show request instead.
+inline constexpr UINT kShowRequestCopyTimeoutMs = 5000;
+
+// Finds the running instance's window (hidden ones too) and lets it take the foreground. With
+// `arguments` (UTF-8, those of this start), it sends them with the show request as WM_COPYDATA
+// (encodeShowRequest); without, or when the window does not take them, it posts the bare registered
+// show request. False when no window was found.
+bool SignalRunningInstance(const std::vector<std::string>& arguments = {});
+
+// The arguments of a show request that came as WM_COPYDATA (its lParam), none when the data is not a
+// well-formed one of ours: another id, no data or more than kMaxShowRequestBytes of it, or bytes
+// decodeShowRequest refuses. The data is copied before it is read.
+std::optional<std::vector<std::string>> ShowRequestArguments(const COPYDATASTRUCT* data);
 
 // Starts a new copy of the program, with only its path on the command line and the hand-off variable
 // in the child's environment (never in ours). True when the process was created.

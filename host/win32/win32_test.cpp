@@ -91,11 +91,15 @@ struct RecordingEvents : HostEvents {
     void animationSettingChanged(bool disabled) override { animationReadings.push_back(disabled); }
 };
 
-// A window that hooks its messages the way the main window does.
+// A window that hooks its messages the way the main window does, and takes a second start's
+// arguments the way the program's show-request window does (unless told to refuse them).
 class TestWindow : public Win32Window {
 public:
     RecordingEvents events;
     std::unique_ptr<TrayIcon> tray;
+    std::vector<std::vector<std::string>> carried;
+    int copiesRefused = 0;
+    bool refuseCopies = false;
 
 protected:
     bool AfterCreate() override {
@@ -104,6 +108,15 @@ protected:
     }
     void BeforeDestroy() override { tray.reset(); }
     LRESULT ProcessMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) override {
+        if (message == WM_COPYDATA) {
+            const auto arguments = ShowRequestArguments(reinterpret_cast<const COPYDATASTRUCT*>(lparam));
+            if (!arguments || refuseCopies) {
+                ++copiesRefused;
+                return FALSE;
+            }
+            carried.push_back(*arguments);
+            return TRUE;
+        }
         if (tray) {
             if (const std::optional<LRESULT> handled =
                     HandleWindowMessage(events, *tray, window, message, wparam, lparam)) {
@@ -302,6 +315,74 @@ void WindowAndMessages() {
     CHECK(window.Handle() == nullptr);
 }
 
+// The child side of the arguments test: a second start with the arguments it was given (after the
+// switch), as the program's is.
+int SignalRunningChild() {
+    std::vector<std::string> arguments = EntryArguments();
+    arguments.erase(arguments.begin());
+    return SignalRunningInstance(arguments) ? 0 : 4;
+}
+
+int RunChild(const std::wstring& switchAndArguments) {
+    std::wstring commandLine = L"\"" + ModulePath() + L"\" " + switchAndArguments;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION child{};
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &child)) {
+        return -1;
+    }
+    // The child waits in SendMessage for this thread to take its data.
+    DWORD code = 99;
+    PumpUntil([&] { return WaitForSingleObject(child.hProcess, 0) == WAIT_OBJECT_0; });
+    GetExitCodeProcess(child.hProcess, &code);
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+    return static_cast<int>(code);
+}
+
+void ArgumentsReachTheRunningWindow() {
+    TestWindow window;
+    CHECK(window.Open(kWindowTitle, 10, 10, 640, 700));
+    // A second start in another process hands over its wide command line as UTF-8, in order; the
+    // window that took it shows itself, so no bare show request follows.
+    const std::string link = "zantu://open.app/chats/chat_lantern/join?via=caf\xC3\xA9";
+    CHECK(RunChild(
+              L"--signal-running zantu://open.app/chats/chat_lantern/join?via=caf\u00e9 \"two words\"") == 0);
+    CHECK(PumpUntil([&] { return !window.carried.empty(); }));
+    CHECK((window.carried == std::vector<std::vector<std::string>>{{link, "two words"}}));
+    PumpUntil([] { return false; }, 300);
+    CHECK(window.events.shows == 0);
+    // Without arguments only the show request goes.
+    CHECK(RunChild(L"--signal-running") == 0);
+    CHECK(PumpUntil([&] { return window.events.shows == 1; }));
+    CHECK(window.carried.size() == 1 && window.copiesRefused == 0);
+    // A window that does not take the data (an older copy, say) still gets the show request.
+    window.refuseCopies = true;
+    CHECK(SignalRunningInstance({link}));
+    CHECK(PumpUntil([&] { return window.events.shows == 2; }));
+    CHECK(window.copiesRefused == 1 && window.carried.size() == 1);
+    window.refuseCopies = false;
+
+    // Data that is not a well-formed request of ours is refused whole.
+    std::string request = encodeShowRequest({link});
+    const auto copy = [&](ULONG_PTR id, void* bytes, DWORD size) {
+        COPYDATASTRUCT data{id, size, bytes};
+        return SendMessageW(window.Handle(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+    };
+    CHECK(copy(kShowRequestCopyId, request.data(), static_cast<DWORD>(request.size())) == TRUE);
+    CHECK(copy(kShowRequestCopyId + 1, request.data(), static_cast<DWORD>(request.size())) == FALSE);
+    CHECK(copy(kShowRequestCopyId, nullptr, static_cast<DWORD>(request.size())) == FALSE);
+    CHECK(copy(kShowRequestCopyId, request.data(), 0) == FALSE);
+    // A size that claims one byte less cuts the link's last character in half: not UTF-8.
+    CHECK(copy(kShowRequestCopyId, request.data(), static_cast<DWORD>(request.size() - 1)) == FALSE);
+    std::string big = std::string(kShowRequestMessage) + "\n" + std::string(kMaxShowRequestBytes, 'a');
+    CHECK(copy(kShowRequestCopyId, big.data(), static_cast<DWORD>(big.size())) == FALSE);
+    CHECK(SendMessageW(window.Handle(), WM_COPYDATA, 0, 0) == FALSE);
+    CHECK(window.carried.size() == 2 && window.copiesRefused == 7);
+    window.Teardown();
+}
+
 void TrayIconAndBalloon() {
     TestWindow window;
     CHECK(window.Open(kWindowTitle, 0, 0, 400, 600));
@@ -470,9 +551,13 @@ int main() {
     int count = 0;
     wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
     const bool holdMutex = count > 1 && std::wstring(arguments[1]) == L"--hold-mutex";
+    const bool signalRunning = count > 1 && std::wstring(arguments[1]) == L"--signal-running";
     LocalFree(arguments);
     if (holdMutex) {
         return HoldMutexChild();
+    }
+    if (signalRunning) {
+        return SignalRunningChild();
     }
     wchar_t handoff[64];
     if (count == 1 && GetEnvironmentVariableW(L"ZANTUX_REPLACES_PROCESS", handoff, 64) > 0) {
@@ -487,6 +572,7 @@ int main() {
         {"registry round trip", RegistryRoundTrip},
         {"title bar theme", TitleBarTheme},
         {"window and its messages", WindowAndMessages},
+        {"a second start's arguments reach the running window", ArgumentsReachTheRunningWindow},
         {"tray icon and balloon", TrayIconAndBalloon},
         {"badge drawing", BadgeDrawing},
         {"relaunch hands over", RelaunchHandsOver},

@@ -7,13 +7,16 @@ service and uses it as a person would, through its real window with keys and cli
 
 check: the main window appears with icon 101 and the sign-in page; signing in with the demo account
 the service prints reaches the chat list; the seeded chat, found through the list's search, opens; a
-line sent there reaches the service and a member's answer is shown; a restart comes back signed in (the session is in the credential store).
+line sent there reaches the service and a member's answer is shown; a restart comes back signed in (the session is in the credential store);
+a second start with a link to the seeded chat ends at once and the running window opens that chat.
 Each step is named in the log as it passes, with a screenshot beside the log (NN-step.png in the work
 folder); the first step that does not happen is named and ends the check with status 1.
 
 bench: the time from the start to the sign-in page (a new client) and to the chat list (a saved
 session), each against a bare Qt window built for Windows and started under wine in the same run,
-printed as scripts/bench lines ("sign-in ratio=… time=…ms", "chat-list ratio=…", "ratio=…").
+before each start of the program. Each case is started BENCH_RUNS times; the medians are compared
+and printed as scripts/bench lines with the spread of the repetitions ("sign-in ratio=… time=…ms
+spread=…% runs=5", "chat-list ratio=…", "ratio=…").
 
 The program reports what its window shows through the host's ZANTUX_REPORT_SCREEN file (host_main.h);
 WINEPREFIX must name the wine prefix to use (the program's settings and credentials there are reset
@@ -34,7 +37,13 @@ import time
 
 SIGN_IN_SCREEN = "SignInScreen"
 CHAT_LIST_SCREEN = "ChatListScreen"
+CHAT_SCREEN = "ChatDetailScreen"
 SEEDED_CHAT = "chat_lantern"
+# The buttons of the question a chat link asks before joining (the English texts).
+JOIN_LABEL = "Join"
+CANCEL_LABEL = "Cancel"
+# How often the bench starts each measured case (and twice as often the floor, once before each).
+BENCH_RUNS = 5
 # ImageMagick's, also where another program of that name comes first on the path.
 CONVERT = "/usr/bin/convert" if os.path.exists("/usr/bin/convert") else "convert"
 
@@ -88,6 +97,7 @@ class Session:
         self.folder = os.path.join(self.work, "zantux")
         self.report = os.path.join(self.work, "screen.txt")
         self.account = None
+        self.last_second_start = 0
 
     # -- logging and screenshots -------------------------------------------------------------
     def log(self, text):
@@ -404,6 +414,35 @@ def sign_in(session):
     return True
 
 
+def chat_open(session, title):
+    """Whether the chat titled `title` is open: its page on view with its title drawn."""
+    return CHAT_SCREEN in session.screens() and any(t == title for _, _, t in session.texts())
+
+
+def link_from_second_start(session, link, title):
+    """Starts the program a second time with `link` to the chat titled `title` while it runs, with no
+    chat open. That start must end at once with code 0, and the running window must open the chat
+    ("open") or ask whether to join it ("asked", its Join button drawn anew); "" when neither happens
+    within 60 s, None when the second start failed (its code in session.last_second_start)."""
+    drawn_before = {t for _, _, t in session.texts()}
+    session.program_log.write(f"==== zantux.exe {link} started {time.strftime('%H:%M:%S')}\n")
+    session.program_log.flush()
+    second = subprocess.run(["wine", "zantux.exe", link], cwd=session.folder, env=session.env,
+                            stdout=subprocess.DEVNULL, stderr=session.program_log, timeout=120)
+    session.last_second_start = second.returncode
+    if second.returncode != 0:
+        return None
+    session.log("  the second start ended with code 0")
+
+    def outcome():
+        if chat_open(session, title):
+            return "open"
+        drawn = {t for _, _, t in session.texts()}
+        return "asked" if JOIN_LABEL in drawn - drawn_before and CANCEL_LABEL in drawn else None
+
+    return session.wait_until(outcome, 60) or ""
+
+
 def run_check(args):
     session = Session(args)
     status = 0
@@ -417,7 +456,10 @@ def run_check(args):
         window = session.wait_until(session.main_window, 30)
         if not window:
             session.failed(step, 'no shown window titled "Zantux" on the display')
-        same, why = window_icon_is_101(session, window, args.icon)
+        # The host sets the window's icon once the first frame is drawn, so it may follow the window.
+        icon = []
+        session.wait_until(lambda: icon.append(window_icon_is_101(session, window, args.icon)) or icon[-1][0], 10)
+        same, why = icon[-1]
         if not same:
             session.failed(step, f"the window's icon is not icon 101 ({why})")
         session.passed(step + " with icon 101", started)
@@ -521,6 +563,24 @@ def run_check(args):
             session.failed(step, "the restarted program asked to sign in again" if saw_sign_in
                            else "the restarted program did not reach the chat list within 120 s")
         session.passed(step, started)
+
+        step, started = "link from a second start", time.monotonic()
+        title = chat_title(args.seed)
+        if chat_open(session, title):
+            session.failed(step, f'"{title}" is open before the link comes')
+        outcome = link_from_second_start(session, f"zantu://open.app/chats/{SEEDED_CHAT}/join", title)
+        if outcome is None:
+            session.failed(step, f"the second start ended with code {session.last_second_start}")
+        if outcome == "asked":
+            # A chat this account is not in yet: the window asks first, and joining opens it.
+            join = next(((x, y) for x, y, t in session.texts() if t == JOIN_LABEL), None)
+            if join is None:
+                session.failed(step, "the join question went before its button could be clicked")
+            session.click(join[0] + 10, join[1] - 5)
+            outcome = session.wait_until(lambda: chat_open(session, title), 60)
+        if not outcome:
+            session.failed(step, f'the running window did not open "{title}" for the link within 60 s')
+        session.passed(step, started)
         session.log("program check: all steps passed")
     except StepFailed as failure:
         session.log(f"program check: FAILED at step: {failure}")
@@ -534,38 +594,45 @@ def run_check(args):
     return status
 
 
+def repeated(values):
+    """The median of repeated timings and their spread (slowest less fastest, over the median)."""
+    median = statistics.median(values)
+    return median, (max(values) - min(values)) / median if median > 0 else 0.0
+
+
 def run_bench(args):
     session = Session(args)
-    runs = 3
     try:
         session.reset_client()
         session.start_service(session.prepare_folder())
         shutil.copy(args.bare, os.path.join(session.folder, "bare_window.exe"))
 
-        bare = []
-        for _ in range(runs):
+        def bare_start():
             started = session.start_program("bare_window.exe", report=False)
             shown = session.wait_shown(120)
             if shown is None:
                 raise RuntimeError("the bare window did not show")
-            bare.append(shown - started)
             session.stop_program(graceful=False)
+            return shown - started
 
-        sign_in_page = []
-        for run in range(runs):
+        # Each start of the program follows a start of the floor, so a machine that slows down or
+        # speeds up during the run weighs on both alike.
+        bare, sign_in_page, chat_list = [], [], []
+        for run in range(BENCH_RUNS):
+            bare.append(bare_start())
             session.reset_client()
             started = session.start_program()
             if not session.wait_until(lambda: SIGN_IN_SCREEN in session.screens() and session.fields(), 180):
                 raise RuntimeError("the sign-in page did not appear")
             sign_in_page.append(time.monotonic() - started)
-            if run == runs - 1:
+            if run == BENCH_RUNS - 1:
                 if not sign_in(session) or not session.wait_until(
                         lambda: CHAT_LIST_SCREEN in session.screens(), 180):
                     raise RuntimeError("signing in did not reach the chat list")
             session.stop_program()
 
-        chat_list = []
-        for _ in range(runs):
+        for _ in range(BENCH_RUNS):
+            bare.append(bare_start())
             started = session.start_program()
             if not session.wait_until(lambda: CHAT_LIST_SCREEN in session.screens(), 180):
                 raise RuntimeError("the saved session did not reach the chat list")
@@ -576,13 +643,18 @@ def run_bench(args):
         return 1
     finally:
         session.close()
-    floor = statistics.median(bare)
-    to_sign_in = statistics.median(sign_in_page)
-    to_list = statistics.median(chat_list)
-    print(f"bare-window time={floor * 1000:.0f}ms")
-    print(f"sign-in ratio={to_sign_in / floor:.3f} time={to_sign_in * 1000:.0f}ms")
-    print(f"chat-list ratio={to_list / floor:.3f} time={to_list * 1000:.0f}ms")
-    print(f"ratio={max(to_sign_in, to_list) / floor:.3f}")
+    floor, floor_spread = repeated(bare)
+    to_sign_in, sign_in_spread = repeated(sign_in_page)
+    to_list, list_spread = repeated(chat_list)
+    print(f"bare-window time={floor * 1000:.0f}ms spread={floor_spread * 100:.1f}% runs={len(bare)}")
+    print(f"sign-in ratio={to_sign_in / floor:.3f} time={to_sign_in * 1000:.0f}ms "
+          f"spread={sign_in_spread * 100:.1f}% runs={len(sign_in_page)}")
+    print(f"chat-list ratio={to_list / floor:.3f} time={to_list * 1000:.0f}ms "
+          f"spread={list_spread * 100:.1f}% runs={len(chat_list)}")
+    slower, slower_spread, slower_runs = max((to_sign_in, sign_in_spread, len(sign_in_page)),
+                                             (to_list, list_spread, len(chat_list)))
+    print(f"ratio={slower / floor:.3f} time={slower * 1000:.0f}ms spread={slower_spread * 100:.1f}% "
+          f"runs={slower_runs}")
     return 0
 
 

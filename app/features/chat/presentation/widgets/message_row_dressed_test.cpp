@@ -476,6 +476,23 @@ TEST_F(IdleDressedListTest, AClockStepPaintsOnlyTheWornArtAndLaysNothingOut) {
     ASSERT_FALSE(worn.isEmpty());
     const qint64 viewportArea = qint64(list.viewport()->width()) * list.viewport()->height();
 
+    // The avatar and the bubble of one row move within one rectangle: a clip of several would send
+    // every fill under it through spans, which wake the painter's threads.
+    EXPECT_EQ(worn.rectCount(), 1);
+    // The rows that rectangle reaches: the worn row, and a neighbour only where the art crosses into it.
+    int reached = 0;
+    for (qsizetype i = 0; i < view.model().size(); ++i) {
+        const PaintedRowLayout* layout = list.layoutOf(i);
+        if (!layout)
+            continue;
+        const PaintedRow& row = view.model().at(i);
+        const QMargins over =
+            row.kind == MessageListKinds::message ? view.rowKind().overhang(row, *layout) : QMargins();
+        if (worn.intersects(list.rowRect(i).toAlignedRect().marginsAdded(over)))
+            ++reached;
+    }
+    ASSERT_GE(reached, 1);
+
     const int steps = view.wornClock().steps();
     const int rows = list.paintedRows();
     const int frames = list.paintedFrames();
@@ -487,9 +504,9 @@ TEST_F(IdleDressedListTest, AClockStepPaintsOnlyTheWornArtAndLaysNothingOut) {
     EXPECT_LE(stepped, 60) << "a display frame each at most";
     const int painted = list.paintedFrames() - frames;
     EXPECT_LE(painted, stepped) << "one paint a step at most";
-    EXPECT_LE(list.paintedRows() - rows, 3 * painted)
-        << "the worn row, and its neighbours only where its art reaches over them";
-    EXPECT_LE(list.paintedArea() - area, areaOf(worn) * stepped) << "only where its art draws";
+    EXPECT_GE(painted, stepped / 2) << "the steps are painted";
+    EXPECT_LE(list.paintedRows() - rows, reached * painted) << "only the rows the moving rectangle reaches";
+    EXPECT_LE(list.paintedArea() - area, areaOf(worn) * stepped) << "only where its art moves";
     EXPECT_LT(areaOf(worn) * 3, viewportArea);
     EXPECT_EQ(list.layoutPasses(), layouts) << "a step lays nothing out";
 }

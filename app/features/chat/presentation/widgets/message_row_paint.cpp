@@ -243,6 +243,14 @@ std::optional<EntranceClock> typingReveal(const MessageRow& r, const MessageRowL
     return clock;
 }
 
+// Where the meta pill and its pieces paint (a glyph may reach a little past its box).
+QRectF metaExtent(const MessageRowLayout& l) {
+    QRectF reach = l.pill;
+    for (const MessageRowLayout::Piece& p : l.meta)
+        reach = reach.united(p.box);
+    return reach.adjusted(-4, -4, 4, 4);
+}
+
 // The time worn art is drawn at: the list's clock while it runs for worn art, else the still time.
 DressedRowTime dressedTimeOf(const MessageRowSources& sources, const RowPaintContext& context) {
     DressedRowTime time = sources.dressedTicker ? sources.dressedTicker->time() : DressedRowTime{};
@@ -353,7 +361,7 @@ void MessageRowKind::paint(QPainter& painter, const PaintedRow& row, const Paint
 
     // Meta pill. On a line growing out of its typing row the time row (label, time, edited mark)
     // opens from its start with the spring and fades in, and the pill widens with it.
-    if (!l.meta.isEmpty()) {
+    if (!l.meta.isEmpty() && reached(metaExtent(l))) {
         using Piece = MessageRowLayout::Piece;
         const auto inTimeRow = [](const Piece& p) { return p.role != Piece::name && p.role != Piece::tag; };
         std::optional<QRectF> timeShown;
@@ -404,18 +412,25 @@ void MessageRowKind::paint(QPainter& painter, const PaintedRow& row, const Paint
     }
 
     // Reply preview: the quoted sender and what the quoted message holds.
-    paintReply(painter, l, tokens);
+    if (reached(l.reply.adjusted(-2, -2, 2, 2)))
+        paintReply(painter, l, tokens);
 
     // The bubble and what is in it, hidden while the hold menu lifts its copy.
     if (!state.lifted && reached(bubbleExtent(l)))
         paintBubble(painter, row, l, context);
-    MessageStatusBadge::paint(painter, l.badgeBox, l.badge, tokens, texts_.failed, context.nowMs);
+    if (reached(l.badgeBox.adjusted(-2, -2, 2, 3)))
+        MessageStatusBadge::paint(painter, l.badgeBox, l.badge, tokens, texts_.failed, context.nowMs);
 
     // Reaction chips; while the area appears or goes, they grow in or shrink away from its start
     // (the end for the user's own lines).
     const std::optional<double> chipsT = chipsSwitch(r.motionKey, context.nowMs);
     const QList<ReactionChipBox>& chips = chipsT && !state.chipsEntering ? state.leavingChips : l.chips;
-    if (chipsT && !chips.isEmpty()) {
+    QRectF chipsBox;
+    for (const ReactionChipBox& c : chips)
+        chipsBox = chipsBox.united(c.box);
+    if (chips.isEmpty() || !reached(chipsBox.adjusted(-2, -2, 2, 2))) {
+        // Nothing of them in the part painted.
+    } else if (chipsT) {
         const double shown = state.chipsEntering ? 1 - std::pow(1 - *chipsT, 3) : 1 - std::pow(*chipsT, 3);
         double left = chips.first().box.left(), right = chips.first().box.right();
         for (const ReactionChipBox& c : chips) {

@@ -32,6 +32,7 @@
 #include "core/widgets/dressed_views.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/painted_list_model.h"
+#include "features/chat/presentation/widgets/kept_pixels.h"
 #include "features/chat/presentation/widgets/message_list_view.h"
 #include "features/chat/presentation/widgets/message_row.h"
 #include "features/chat/presentation/widgets/message_row_layout.h"
@@ -493,11 +494,14 @@ TEST_F(IdleDressedListTest, AClockStepPaintsOnlyTheWornArtAndLaysNothingOut) {
     }
     ASSERT_GE(reached, 1);
 
+    const KeptPixels& kept = view.rowKind().keptPixels();
     const int steps = view.wornClock().steps();
     const int rows = list.paintedRows();
     const int frames = list.paintedFrames();
     const qint64 area = list.paintedArea();
     const int layouts = list.layoutPasses();
+    const int bakes = kept.bakes();
+    const int laid = kept.laid();
     frames_.run(1000);
     const int stepped = view.wornClock().steps() - steps;
     EXPECT_GE(stepped, 25) << "about 30 steps a second";
@@ -509,6 +513,55 @@ TEST_F(IdleDressedListTest, AClockStepPaintsOnlyTheWornArtAndLaysNothingOut) {
     EXPECT_LE(list.paintedArea() - area, areaOf(worn) * stepped) << "only where its art moves";
     EXPECT_LT(areaOf(worn) * 3, viewportArea);
     EXPECT_EQ(list.layoutPasses(), layouts) << "a step lays nothing out";
+    // What stands still under and between the moving passes (the bubble's shadow and fill, the
+    // avatar's picture) is laid from its kept image at every step, never filled or clipped again.
+    EXPECT_EQ(kept.bakes(), bakes);
+    EXPECT_GE(kept.laid() - laid, 2 * painted);
+}
+
+// Laid from their kept images, the bubble's body, the avatar's picture and the pill draw what they draw
+// directly, within a level of rounding where they are translucent, at every device scale, and only there.
+TEST_F(IdleDressedListTest, KeptPiecesDrawWhatTheyDrawDirectly) {
+    MessageListView& view = makeIdle();
+    QWidget* viewport = view.list().viewport();
+    KeptPixels& kept = view.rowKind().keptPixels();
+    const QRect worn = wornRegion().boundingRect();
+    for (const double ratio : {1.0, 1.25, 2.0}) {
+        SCOPED_TRACE(ratio);
+        const auto render = [&] {
+            QImage image((QSizeF(viewport->size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(QColor(90, 140, 60));
+            viewport->render(&image);
+            return image;
+        };
+        kept.setKeeping(false);
+        const QImage direct = render();
+        kept.setKeeping(true);
+        render();  // seen at this scale: the next paint bakes
+        const int laid = kept.laid();
+        const QImage fromKept = render();
+        EXPECT_GE(kept.laid() - laid, 3) << "the avatar's picture, the bubble's body and the meta pill";
+        int most = 0;
+        QRect differs;
+        for (int y = 0; y < direct.height(); ++y) {
+            const QRgb* a = reinterpret_cast<const QRgb*>(direct.constScanLine(y));
+            const QRgb* b = reinterpret_cast<const QRgb*>(fromKept.constScanLine(y));
+            for (int x = 0; x < direct.width(); ++x) {
+                const int d =
+                    std::max({std::abs(qRed(a[x]) - qRed(b[x])), std::abs(qGreen(a[x]) - qGreen(b[x])),
+                              std::abs(qBlue(a[x]) - qBlue(b[x])), std::abs(qAlpha(a[x]) - qAlpha(b[x]))});
+                most = std::max(most, d);
+                if (d > 0)
+                    differs |= QRect(x, y, 1, 1);
+            }
+        }
+        EXPECT_LE(most, 1);
+        const QRect scaledWorn =
+            QRectF(QPointF(worn.topLeft()) * ratio, QSizeF(worn.size()) * ratio).toAlignedRect();
+        EXPECT_TRUE(differs.isNull() || scaledWorn.contains(differs))
+            << differs.x() << "," << differs.y() << " " << differs.width() << "x" << differs.height();
+    }
 }
 
 TEST_F(IdleDressedListTest, WhatAStepLeavesOnScreenIsWhatAWholePaintDraws) {

@@ -4,10 +4,11 @@
 // character's bubble, else the sender's (on in-character lines only when the look says so, never on
 // the AI's, never on a bare bubble); worn art widens what the row repaints. In the list a look change
 // lays out that sender's rows again and the worn art's clock runs only while a row on screen wears
-// something. Idle, a step of that clock paints the worn art of the rows on screen and nothing else (no
-// other row, no layout), and what it leaves on screen is what a whole repaint draws; a hidden or
-// minimised window stops the clock. A chat of dressed rows, light and dark, is drawn for looking at
-// (ZT_LOOK_DIR).
+// something. Idle, a step of that clock paints one rectangle round a row's moving art and nothing else
+// (no other row, no layout), lays the still pieces under and beside the art from kept images (which
+// draw what the pieces draw directly, within two levels), and what it leaves on screen is what a whole
+// repaint draws; a hidden or minimised window stops the clock. A chat of dressed rows, light and dark,
+// is drawn for looking at (ZT_LOOK_DIR).
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -37,6 +38,7 @@
 #include "features/chat/presentation/widgets/message_row.h"
 #include "features/chat/presentation/widgets/message_row_layout.h"
 #include "features/chat/presentation/widgets/message_row_test_support.h"
+#include "features/chat/presentation/widgets/row_backdrop.h"
 #include "l10n/localizations.h"
 #include "libs/async/fake_clock.h"
 #include "libs/prefs/preferences.h"
@@ -520,12 +522,27 @@ TEST_F(IdleDressedListTest, AClockStepPaintsOnlyTheWornArtAndLaysNothingOut) {
 }
 
 // Laid from their kept images, the bubble's body, the avatar's picture and the pill draw what they draw
-// directly, within a level of rounding where they are translucent, at every device scale, and only there.
+// directly, within two levels of rounding where they are translucent, at every device scale, and only there.
 TEST_F(IdleDressedListTest, KeptPiecesDrawWhatTheyDrawDirectly) {
     MessageListView& view = makeIdle();
     QWidget* viewport = view.list().viewport();
+    // The chat's background shows through the list and changes down it: the pill's kept image must
+    // show the slice of the blurred backdrop behind where the pill stands.
+    QLinearGradient ramp(0, 0, 0, 600);
+    ramp.setColorAt(0, QColor(250, 40, 40));
+    ramp.setColorAt(1, QColor(40, 40, 250));
+    QPalette palette = host_->palette();
+    palette.setBrush(QPalette::Window, ramp);
+    host_->setPalette(palette);
+    host_->setAutoFillBackground(true);
+    viewport->setAutoFillBackground(false);
+    // A new palette makes the backdrop capture again.
+    frames_.run(50);
     KeptPixels& kept = view.rowKind().keptPixels();
-    const QRect worn = wornRegion().boundingRect();
+    // The worn row, with what its pieces reach past it.
+    const qsizetype worn = indexOfLine(u"worn"_s);
+    const QRect row = view.list().rowRect(worn).toAlignedRect().marginsAdded(
+        view.rowKind().overhang(view.model().at(worn), *view.list().layoutOf(worn)));
     for (const double ratio : {1.0, 1.25, 2.0}) {
         SCOPED_TRACE(ratio);
         const auto render = [&] {
@@ -556,10 +573,10 @@ TEST_F(IdleDressedListTest, KeptPiecesDrawWhatTheyDrawDirectly) {
                     differs |= QRect(x, y, 1, 1);
             }
         }
-        EXPECT_LE(most, 1);
-        const QRect scaledWorn =
-            QRectF(QPointF(worn.topLeft()) * ratio, QSizeF(worn.size()) * ratio).toAlignedRect();
-        EXPECT_TRUE(differs.isNull() || scaledWorn.contains(differs))
+        EXPECT_LE(most, 2);
+        const QRect scaledRow =
+            QRectF(QPointF(row.topLeft()) * ratio, QSizeF(row.size()) * ratio).toAlignedRect();
+        EXPECT_TRUE(differs.isNull() || scaledRow.contains(differs))
             << differs.x() << "," << differs.y() << " " << differs.width() << "x" << differs.height();
     }
 }

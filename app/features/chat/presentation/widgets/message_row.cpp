@@ -206,8 +206,20 @@ QList<QRectF> MessageRowKind::wornRects(const PaintedRowLayout& base) {
     QList<QRectF> rects;
     if (l.border || l.avatarEffect)
         rects.append(wornAvatarExtent(l));
+    // Only the decoration moves: the bubble's shadows stand still, within its overhang.
     if (l.bubbleArt)
-        rects.append(bubbleExtent(l));
+        rects.append(l.bubble.marginsAdded(cosmetics::kBubbleOverhang));
+    // One rectangle where it covers up to half as much again as the two: a clip of several rectangles
+    // sends every fill and picture under it through spans, which wake the painter's threads and cost
+    // more than the backdrop of the corner the one rectangle adds.
+    if (rects.size() == 2) {
+        const QRectF both = rects[0].united(rects[1]);
+        const QRectF common = rects[0].intersected(rects[1]);
+        const auto area = [](const QRectF& r) { return r.width() * r.height(); };
+        const double apart = area(rects[0]) + area(rects[1]) - area(common);
+        if (area(both) <= apart * 1.5)
+            return {both};
+    }
     return rects;
 }
 

@@ -46,6 +46,7 @@ class CoinFlipView;
 class DiceRollView;
 class DressedRowTicker;
 class DressedRows;
+class KeptPixels;
 class RowBackdrop;
 struct MessageRowLayout;
 
@@ -273,8 +274,9 @@ public:
     // The row's avatar or bubble wears something (all worn art moves: the list keeps its clock
     // running while such a row is on screen).
     static bool wearsArt(const PaintedRowLayout& layout);
-    // Where the row's worn art draws, row coordinates: the avatar with its border or effect, the bubble
-    // with its decoration. A step of the clock repaints these and nothing else of the row.
+    // Where the row's worn art moves, row coordinates: the avatar with its border or effect, the bubble
+    // with its decoration, one rectangle round both where that covers up to half as much again. A step
+    // of the clock repaints these and nothing else of the row.
     static QList<QRectF> wornRects(const PaintedRowLayout& layout);
     // A let-go swipe: ≥ 60 replies, ≤ −60 opens the details when the row offers them.
     static void swiped(const MessageRow& row, double offset);
@@ -306,6 +308,9 @@ public:
 
     const MessageRowSources& sources() const { return sources_; }
     const MessageRowTexts& texts() const { return texts_; }
+    // The still pieces the moving rows lay from kept images (a decorated bubble's body, a worn
+    // avatar's picture).
+    KeptPixels& keptPixels() const;
     // Another language's words; rows laid out from now on use them.
     void setTexts(MessageRowTexts texts) { texts_ = std::move(texts); }
 
@@ -363,6 +368,7 @@ private:
     std::function<QDateTime()> now_;
     MessageRowSources sources_;
     mutable QHash<QString, Live> live_;
+    mutable std::shared_ptr<KeptPixels> kept_;
 };
 
 // The text of the unread marker and the day dividers of the event lines share one look.

@@ -4,10 +4,11 @@
 // character's bubble, else the sender's (on in-character lines only when the look says so, never on
 // the AI's, never on a bare bubble); worn art widens what the row repaints. In the list a look change
 // lays out that sender's rows again and the worn art's clock runs only while a row on screen wears
-// something. Idle, a step of that clock paints the worn art of the rows on screen and nothing else (no
-// other row, no layout), and what it leaves on screen is what a whole repaint draws; a hidden or
-// minimised window stops the clock. A chat of dressed rows, light and dark, is drawn for looking at
-// (ZT_LOOK_DIR).
+// something. Idle, a step of that clock paints one rectangle round a row's moving art and nothing else
+// (no other row, no layout), lays the still pieces under and beside the art from kept images (which
+// draw what the pieces draw directly, within two levels), and what it leaves on screen is what a whole
+// repaint draws; a hidden or minimised window stops the clock. A chat of dressed rows, light and dark,
+// is drawn for looking at (ZT_LOOK_DIR).
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -32,10 +33,12 @@
 #include "core/widgets/dressed_views.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/painted_list_model.h"
+#include "features/chat/presentation/widgets/kept_pixels.h"
 #include "features/chat/presentation/widgets/message_list_view.h"
 #include "features/chat/presentation/widgets/message_row.h"
 #include "features/chat/presentation/widgets/message_row_layout.h"
 #include "features/chat/presentation/widgets/message_row_test_support.h"
+#include "features/chat/presentation/widgets/row_backdrop.h"
 #include "l10n/localizations.h"
 #include "libs/async/fake_clock.h"
 #include "libs/prefs/preferences.h"
@@ -476,22 +479,106 @@ TEST_F(IdleDressedListTest, AClockStepPaintsOnlyTheWornArtAndLaysNothingOut) {
     ASSERT_FALSE(worn.isEmpty());
     const qint64 viewportArea = qint64(list.viewport()->width()) * list.viewport()->height();
 
+    // The avatar and the bubble of one row move within one rectangle: a clip of several would send
+    // every fill under it through spans, which wake the painter's threads.
+    EXPECT_EQ(worn.rectCount(), 1);
+    // The rows that rectangle reaches: the worn row, and a neighbour only where the art crosses into it.
+    int reached = 0;
+    for (qsizetype i = 0; i < view.model().size(); ++i) {
+        const PaintedRowLayout* layout = list.layoutOf(i);
+        if (!layout)
+            continue;
+        const PaintedRow& row = view.model().at(i);
+        const QMargins over =
+            row.kind == MessageListKinds::message ? view.rowKind().overhang(row, *layout) : QMargins();
+        if (worn.intersects(list.rowRect(i).toAlignedRect().marginsAdded(over)))
+            ++reached;
+    }
+    ASSERT_GE(reached, 1);
+
+    const KeptPixels& kept = view.rowKind().keptPixels();
     const int steps = view.wornClock().steps();
     const int rows = list.paintedRows();
     const int frames = list.paintedFrames();
     const qint64 area = list.paintedArea();
     const int layouts = list.layoutPasses();
+    const int bakes = kept.bakes();
+    const int laid = kept.laid();
     frames_.run(1000);
     const int stepped = view.wornClock().steps() - steps;
     EXPECT_GE(stepped, 25) << "about 30 steps a second";
     EXPECT_LE(stepped, 60) << "a display frame each at most";
     const int painted = list.paintedFrames() - frames;
     EXPECT_LE(painted, stepped) << "one paint a step at most";
-    EXPECT_LE(list.paintedRows() - rows, 3 * painted)
-        << "the worn row, and its neighbours only where its art reaches over them";
-    EXPECT_LE(list.paintedArea() - area, areaOf(worn) * stepped) << "only where its art draws";
+    EXPECT_GE(painted, stepped / 2) << "the steps are painted";
+    EXPECT_LE(list.paintedRows() - rows, reached * painted) << "only the rows the moving rectangle reaches";
+    EXPECT_LE(list.paintedArea() - area, areaOf(worn) * stepped) << "only where its art moves";
     EXPECT_LT(areaOf(worn) * 3, viewportArea);
     EXPECT_EQ(list.layoutPasses(), layouts) << "a step lays nothing out";
+    // What stands still under and between the moving passes (the bubble's shadow and fill, the
+    // avatar's picture) is laid from its kept image at every step, never filled or clipped again.
+    EXPECT_EQ(kept.bakes(), bakes);
+    EXPECT_GE(kept.laid() - laid, 2 * painted);
+}
+
+// Laid from their kept images, the bubble's body, the avatar's picture and the pill draw what they draw
+// directly, within two levels of rounding where they are translucent, at every device scale, and only there.
+TEST_F(IdleDressedListTest, KeptPiecesDrawWhatTheyDrawDirectly) {
+    MessageListView& view = makeIdle();
+    QWidget* viewport = view.list().viewport();
+    // The chat's background shows through the list and changes down it: the pill's kept image must
+    // show the slice of the blurred backdrop behind where the pill stands.
+    QLinearGradient ramp(0, 0, 0, 600);
+    ramp.setColorAt(0, QColor(250, 40, 40));
+    ramp.setColorAt(1, QColor(40, 40, 250));
+    QPalette palette = host_->palette();
+    palette.setBrush(QPalette::Window, ramp);
+    host_->setPalette(palette);
+    host_->setAutoFillBackground(true);
+    viewport->setAutoFillBackground(false);
+    // A new palette makes the backdrop capture again.
+    frames_.run(50);
+    KeptPixels& kept = view.rowKind().keptPixels();
+    // The worn row, with what its pieces reach past it.
+    const qsizetype worn = indexOfLine(u"worn"_s);
+    const QRect row = view.list().rowRect(worn).toAlignedRect().marginsAdded(
+        view.rowKind().overhang(view.model().at(worn), *view.list().layoutOf(worn)));
+    for (const double ratio : {1.0, 1.25, 2.0}) {
+        SCOPED_TRACE(ratio);
+        const auto render = [&] {
+            QImage image((QSizeF(viewport->size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(QColor(90, 140, 60));
+            viewport->render(&image);
+            return image;
+        };
+        kept.setKeeping(false);
+        const QImage direct = render();
+        kept.setKeeping(true);
+        render();  // seen at this scale: the next paint bakes
+        const int laid = kept.laid();
+        const QImage fromKept = render();
+        EXPECT_GE(kept.laid() - laid, 3) << "the avatar's picture, the bubble's body and the meta pill";
+        int most = 0;
+        QRect differs;
+        for (int y = 0; y < direct.height(); ++y) {
+            const QRgb* a = reinterpret_cast<const QRgb*>(direct.constScanLine(y));
+            const QRgb* b = reinterpret_cast<const QRgb*>(fromKept.constScanLine(y));
+            for (int x = 0; x < direct.width(); ++x) {
+                const int d =
+                    std::max({std::abs(qRed(a[x]) - qRed(b[x])), std::abs(qGreen(a[x]) - qGreen(b[x])),
+                              std::abs(qBlue(a[x]) - qBlue(b[x])), std::abs(qAlpha(a[x]) - qAlpha(b[x]))});
+                most = std::max(most, d);
+                if (d > 0)
+                    differs |= QRect(x, y, 1, 1);
+            }
+        }
+        EXPECT_LE(most, 2);
+        const QRect scaledRow =
+            QRectF(QPointF(row.topLeft()) * ratio, QSizeF(row.size()) * ratio).toAlignedRect();
+        EXPECT_TRUE(differs.isNull() || scaledRow.contains(differs))
+            << differs.x() << "," << differs.y() << " " << differs.width() << "x" << differs.height();
+    }
 }
 
 TEST_F(IdleDressedListTest, WhatAStepLeavesOnScreenIsWhatAWholePaintDraws) {

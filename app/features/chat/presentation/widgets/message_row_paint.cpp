@@ -18,6 +18,7 @@
 #include "features/chat/presentation/motion/double_avatar.h"
 #include "features/chat/presentation/motion/message_entrance.h"
 #include "features/chat/presentation/widgets/conversation_cards.h"
+#include "features/chat/presentation/widgets/kept_pixels.h"
 #include "features/chat/presentation/widgets/message_presentation.h"
 #include "features/chat/presentation/widgets/message_row.h"
 #include "features/chat/presentation/widgets/message_row_layout.h"
@@ -243,6 +244,21 @@ std::optional<EntranceClock> typingReveal(const MessageRow& r, const MessageRowL
     return clock;
 }
 
+// Where a bubble's shadow and fill reach, and a plain avatar's paint (its shadow, a narrator's badge).
+QRectF bubbleBodyExtent(const MessageRowLayout& l) {
+    return l.bubble.adjusted(-4, -4, 4, 6);
+}
+QRectF avatarPieceExtent(const MessageRowLayout& l) {
+    return l.avatar.adjusted(-2, -2, 7, 7);
+}
+// Where the meta pill and its pieces paint (a glyph may reach a little past its box).
+QRectF metaExtent(const MessageRowLayout& l) {
+    QRectF reach = l.pill;
+    for (const MessageRowLayout::Piece& p : l.meta)
+        reach = reach.united(p.box);
+    return reach.adjusted(-4, -4, 4, 4);
+}
+
 // The time worn art is drawn at: the list's clock while it runs for worn art, else the still time.
 DressedRowTime dressedTimeOf(const MessageRowSources& sources, const RowPaintContext& context) {
     DressedRowTime time = sources.dressedTicker ? sources.dressedTicker->time() : DressedRowTime{};
@@ -252,6 +268,12 @@ DressedRowTime dressedTimeOf(const MessageRowSources& sources, const RowPaintCon
 }
 
 }  // namespace
+
+KeptPixels& MessageRowKind::keptPixels() const {
+    if (!kept_)
+        kept_ = std::make_shared<KeptPixels>();
+    return *kept_;
+}
 
 void MessageRowKind::paint(QPainter& painter, const PaintedRow& row, const PaintedRowLayout& base,
                            const RowPaintContext& context) const {
@@ -335,6 +357,14 @@ void MessageRowKind::paint(QPainter& painter, const PaintedRow& row, const Paint
         painter.restore();
     }
 
+    // A row whose worn art moves paints its still pieces from kept images, whole paints and steps alike.
+    const bool keeps = sources_.dressed && wearsArt(l);
+    quint64 tokenLook = 0;
+    if (keeps)
+        for (const QColor& c : {tokens.colors.ink, tokens.colors.inkMuted, tokens.colors.primary,
+                                tokens.colors.surface, l.tagFill})
+            tokenLook = foldLook(tokenLook, c.isValid() ? c.rgba64() : 0);
+
     // A paint of a part of the row (a step of worn art) skips the pieces it does not reach; the
     // painter's clip keeps their pixels as they were.
     const auto reached = [&](const QRectF& extent) {
@@ -343,9 +373,23 @@ void MessageRowKind::paint(QPainter& painter, const PaintedRow& row, const Paint
     if (reached(avatarExtent(l)) && !paintTypistTuck(painter, r, l, tokens, sources_)) {
         const QImage* picture = avatarPictureOf(l, sources_);
         if (sources_.dressed && (l.border || l.avatarEffect)) {
+            // The picture stands still between the border's moving passes: it is laid from its kept
+            // image at every step rather than clipped and scaled again.
+            quint64 look = foldLook(picture ? quint64(picture->cacheKey()) : 0, quint64(l.avatarKind));
+            look = foldLook(look, quint64(l.fallbackType));
+            look = foldLook(look, qHash(l.avatarInitial));
+            for (const QColor& c :
+                 {tokens.colors.primaryContainer, tokens.colors.primary, tokens.colors.onPrimaryContainer,
+                  tokens.colors.onPrimary, tokens.colors.secondary, tokens.colors.onSecondary,
+                  tokens.colors.surface})
+                look = foldLook(look, c.isValid() ? c.rgba64() : 0);
+            const QRectF reach = avatarPieceExtent(l);
             sources_.dressed->paintWornAvatar(painter, l.avatar, l.border, l.avatarEffect, kAvatar / 2,
-                                              dressedTimeOf(sources_, context),
-                                              [&](QPainter& p) { paintAvatar(p, l, tokens, picture); });
+                                              dressedTimeOf(sources_, context), [&](QPainter& p) {
+                                                  keptPixels().paint(p, reach, look, [&](QPainter& q) {
+                                                      paintAvatar(q, l, tokens, picture);
+                                                  });
+                                              });
         } else {
             paintAvatar(painter, l, tokens, picture);
         }
@@ -353,69 +397,108 @@ void MessageRowKind::paint(QPainter& painter, const PaintedRow& row, const Paint
 
     // Meta pill. On a line growing out of its typing row the time row (label, time, edited mark)
     // opens from its start with the spring and fades in, and the pill widens with it.
-    if (!l.meta.isEmpty()) {
-        using Piece = MessageRowLayout::Piece;
-        const auto inTimeRow = [](const Piece& p) { return p.role != Piece::name && p.role != Piece::tag; };
-        std::optional<QRectF> timeShown;
-        double timeOpacity = 1;
-        QRectF pill = l.pill;
-        if (const std::optional<EntranceClock> reveal = typingReveal(r, l)) {
-            double left = 0, right = 0;
-            bool any = false;
-            for (const Piece& p : l.meta) {
-                if (!inTimeRow(p))
+    if (!l.meta.isEmpty() && reached(metaExtent(l))) {
+        const std::optional<EntranceClock> reveal = typingReveal(r, l);
+        // Where the pill stands in the viewport, for the backdrop under it, drawn here or in its kept
+        // image.
+        const QTransform toViewport = painter.transform();
+        const auto meta = [&](QPainter& painter) {
+            using Piece = MessageRowLayout::Piece;
+            const auto inTimeRow = [](const Piece& p) {
+                return p.role != Piece::name && p.role != Piece::tag;
+            };
+            std::optional<QRectF> timeShown;
+            double timeOpacity = 1;
+            QRectF pill = l.pill;
+            if (reveal) {
+                double left = 0, right = 0;
+                bool any = false;
+                for (const Piece& p : l.meta) {
+                    if (!inTimeRow(p))
+                        continue;
+                    left = any ? std::min(left, p.box.left()) : p.box.left();
+                    right = any ? std::max(right, p.box.right()) : p.box.right();
+                    any = true;
+                }
+                if (any) {
+                    const double factor = std::clamp(reveal->value, 0.0, 1.0);
+                    pill.setRight(pill.right() - (right - left) * (1 - factor));
+                    timeShown = QRectF(left, l.pill.top(), (right - left) * factor, l.pill.height());
+                    timeOpacity = std::clamp((reveal->progress - 0.2) / 0.5, 0.0, 1.0);
+                }
+            }
+            MetadataPill::paint(painter, pill, tokens, sources_.backdrop, &toViewport);
+            for (const MessageRowLayout::Piece& p : l.meta) {
+                if (p.role == MessageRowLayout::Piece::tag) {
+                    RoleTag::paint(painter, p.box, p.text, 10, l.tagFill, tokens.colors.ink, QFont());
                     continue;
-                left = any ? std::min(left, p.box.left()) : p.box.left();
-                right = any ? std::max(right, p.box.right()) : p.box.right();
-                any = true;
+                }
+                painter.save();
+                if (timeShown && inTimeRow(p)) {
+                    painter.setClipRect(*timeShown, Qt::IntersectClip);
+                    painter.setOpacity(painter.opacity() * timeOpacity);
+                }
+                painter.setFont(p.font);
+                QColor c = tokens.colors.inkMuted;
+                if (p.role == MessageRowLayout::Piece::label)
+                    c = tokens.colors.primary;
+                else if (p.role == MessageRowLayout::Piece::name)
+                    c = tokens.colors.ink;
+                else if (p.role == MessageRowLayout::Piece::edited)
+                    c = withAlpha(c, 0.7);
+                painter.setPen(c);
+                if (!p.shown)
+                    p.shown = QFontMetricsF(p.font).elidedText(p.text, Qt::ElideRight, p.box.width() + 0.5);
+                painter.drawText(p.box, Qt::AlignLeft | Qt::AlignVCenter, *p.shown);
+                painter.restore();
             }
-            if (any) {
-                const double factor = std::clamp(reveal->value, 0.0, 1.0);
-                pill.setRight(pill.right() - (right - left) * (1 - factor));
-                timeShown = QRectF(left, l.pill.top(), (right - left) * factor, l.pill.height());
-                timeOpacity = std::clamp((reveal->progress - 0.2) / 0.5, 0.0, 1.0);
-            }
-        }
-        MetadataPill::paint(painter, pill, tokens, sources_.backdrop);
-        for (const MessageRowLayout::Piece& p : l.meta) {
-            if (p.role == MessageRowLayout::Piece::tag) {
-                RoleTag::paint(painter, p.box, p.text, 10, l.tagFill, tokens.colors.ink, QFont());
-                continue;
-            }
-            painter.save();
-            if (timeShown && inTimeRow(p)) {
-                painter.setClipRect(*timeShown, Qt::IntersectClip);
-                painter.setOpacity(painter.opacity() * timeOpacity);
-            }
-            painter.setFont(p.font);
-            QColor c = tokens.colors.inkMuted;
-            if (p.role == MessageRowLayout::Piece::label)
-                c = tokens.colors.primary;
-            else if (p.role == MessageRowLayout::Piece::name)
-                c = tokens.colors.ink;
-            else if (p.role == MessageRowLayout::Piece::edited)
-                c = withAlpha(c, 0.7);
-            painter.setPen(c);
-            if (!p.shown)
-                p.shown = QFontMetricsF(p.font).elidedText(p.text, Qt::ElideRight, p.box.width() + 0.5);
-            painter.drawText(p.box, Qt::AlignLeft | Qt::AlignVCenter, *p.shown);
-            painter.restore();
+        };
+        if (keeps && !reveal) {
+            // The pill and its words stand still beside the moving art: laid from their kept image at
+            // every step. The pill shows the blurred backdrop behind its place in the viewport.
+            const QPointF at = toViewport.map(l.pill.topLeft());
+            quint64 look = foldLook(l.serial, tokenLook);
+            look = foldLook(look, quint64(std::llround(at.x() * 64)));
+            look = foldLook(look, quint64(std::llround(at.y() * 64)));
+            look = foldLook(look, sources_.backdrop ? quint64(sources_.backdrop->captureCount()) + 1 : 0);
+            keptPixels().paint(painter, metaExtent(l), look, meta);
+        } else {
+            meta(painter);
         }
     }
 
     // Reply preview: the quoted sender and what the quoted message holds.
-    paintReply(painter, l, tokens);
+    if (reached(l.reply.adjusted(-2, -2, 2, 2)))
+        paintReply(painter, l, tokens);
 
     // The bubble and what is in it, hidden while the hold menu lifts its copy.
     if (!state.lifted && reached(bubbleExtent(l)))
         paintBubble(painter, row, l, context);
-    MessageStatusBadge::paint(painter, l.badgeBox, l.badge, tokens, texts_.failed, context.nowMs);
+    if (reached(l.badgeBox.adjusted(-2, -2, 2, 3))) {
+        const auto badge = [&](QPainter& p) {
+            MessageStatusBadge::paint(p, l.badgeBox, l.badge, tokens, texts_.failed, context.nowMs);
+        };
+        if (keeps && l.badge != BadgeKind::sending && l.badge != BadgeKind::none) {
+            // The badge stands over the moving bubble's corner: laid from its kept image.
+            quint64 look = foldLook(quint64(l.badge) + 2, tokens.colors.surface.rgba64());
+            look = foldLook(look, MessageStatusBadge::tint(l.badge, tokens).rgba64());
+            look = foldLook(look, qHash(texts_.failed));
+            keptPixels().paint(painter, l.badgeBox.adjusted(-2, -2, 2, 3), look, badge);
+        } else {
+            badge(painter);
+        }
+    }
 
     // Reaction chips; while the area appears or goes, they grow in or shrink away from its start
     // (the end for the user's own lines).
     const std::optional<double> chipsT = chipsSwitch(r.motionKey, context.nowMs);
     const QList<ReactionChipBox>& chips = chipsT && !state.chipsEntering ? state.leavingChips : l.chips;
-    if (chipsT && !chips.isEmpty()) {
+    QRectF chipsBox;
+    for (const ReactionChipBox& c : chips)
+        chipsBox = chipsBox.united(c.box);
+    if (chips.isEmpty() || !reached(chipsBox.adjusted(-2, -2, 2, 2))) {
+        // Nothing of them in the part painted.
+    } else if (chipsT) {
         const double shown = state.chipsEntering ? 1 - std::pow(1 - *chipsT, 3) : 1 - std::pow(*chipsT, 3);
         double left = chips.first().box.left(), right = chips.first().box.right();
         for (const ReactionChipBox& c : chips) {
@@ -555,10 +638,21 @@ void MessageRowKind::paintWholeBubble(QPainter& painter, const MessageRow& r, co
                                       double radius) const {
     const ZtTokens& tokens = *context.tokens;
     if (!l.bare) {
-        softShadow(painter, l.bubble, radius);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill);
-        fillRoundedRect(painter, l.bubble, radius, radius, fill);
+        const auto body = [&](QPainter& p) {
+            softShadow(p, l.bubble, radius);
+            p.setPen(Qt::NoPen);
+            p.setBrush(fill);
+            fillRoundedRect(p, l.bubble, radius, radius, fill);
+        };
+        if (l.bubbleArt && sources_.dressed) {
+            // The body stands still under the decoration's moving passes: it is laid from its kept
+            // image at every step rather than filled again.
+            keptPixels().paint(painter, bubbleBodyExtent(l),
+                               foldLook(foldLook(fill.rgba64(), quint64(std::llround(radius * 64))), 1),
+                               body);
+        } else {
+            body(painter);
+        }
     }
     if (!l.bubbleArt || !sources_.dressed) {
         paintContent(painter, r, l, context);

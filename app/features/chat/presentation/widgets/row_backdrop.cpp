@@ -61,11 +61,12 @@ bool RowBackdrop::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-void RowBackdrop::paintUnder(QPainter& painter, const QRectF& box, double radius) const {
+void RowBackdrop::paintUnder(QPainter& painter, const QRectF& box, double radius,
+                             const QTransform* toViewport) const {
     if (blurred_.isNull() || box.isEmpty())
         return;
     // The box in the viewport's coordinates, then in the small capture's.
-    const QRectF inViewport = painter.transform().mapRect(box);
+    const QRectF inViewport = (toViewport ? *toViewport : painter.transform()).mapRect(box);
     const QRectF source(inViewport.left() * scale_, inViewport.top() * scale_, inViewport.width() * scale_,
                         inViewport.height() * scale_);
     painter.save();

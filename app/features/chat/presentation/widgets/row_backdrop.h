@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
+#include <QTransform>
 
 class QPainter;
 class QWidget;
@@ -28,8 +29,10 @@ public:
     RowBackdrop(QWidget* viewport, double sigma);
 
     // Draws the blurred backdrop under `box` (in the painter's coordinates, a row's own), clipped to
-    // its rounded corners; nothing while no capture is held.
-    void paintUnder(QPainter& painter, const QRectF& box, double radius) const;
+    // its rounded corners; nothing while no capture is held. `toViewport` maps the box to the
+    // viewport where the painter's transform does not (a piece drawn into an image of its own).
+    void paintUnder(QPainter& painter, const QRectF& box, double radius,
+                    const QTransform* toViewport = nullptr) const;
     // The background behind the list changed (a new chat background, a theme change).
     void invalidate();
 

@@ -71,11 +71,11 @@ void MentionHighlight::paint(QPainter& painter, const QRectF& box, const ZtToken
 }
 
 void MetadataPill::paint(QPainter& painter, const QRectF& pill, const ZtTokens& tokens,
-                         const RowBackdrop* backdrop) {
+                         const RowBackdrop* backdrop, const QTransform* toViewport) {
     QColor fill = tokens.colors.surface;
     fill.setAlphaF(tokens.isDark() ? 0.35 : 0.55);
     if (backdrop)
-        backdrop->paintUnder(painter, pill, tokens.borderRadius(10));
+        backdrop->paintUnder(painter, pill, tokens.borderRadius(10), toViewport);
     const double r = tokens.borderRadius(10);
     fillRoundedRect(painter, pill, r, r, fill);
 }

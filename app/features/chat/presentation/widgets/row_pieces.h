@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QRectF>
 #include <QString>
+#include <QTransform>
 #include <optional>
 
 #include "features/chat/domain/message.h"
@@ -47,9 +48,10 @@ struct MetadataPill {
     static constexpr double kPadY = 3;
     static constexpr double kBlurSigma = 6;
     // The frosted pill behind a meta line: the list's blurred backdrop (when given) under the surface
-    // colour at 0.55 (0.35 dark), with corners of 10 scaled by the theme.
+    // colour at 0.55 (0.35 dark), with corners of 10 scaled by the theme. `toViewport`: see
+    // `RowBackdrop::paintUnder`.
     static void paint(QPainter& painter, const QRectF& pill, const ZtTokens& tokens,
-                      const RowBackdrop* backdrop = nullptr);
+                      const RowBackdrop* backdrop = nullptr, const QTransform* toViewport = nullptr);
 };
 
 struct TranslationFooter {

@@ -1,0 +1,54 @@
+#pragma once
+// The still pieces a moving row paints again at every step of its worn art: a decorated bubble's
+// shadow and fill under its moving passes, a worn avatar's picture between its border's passes, the
+// meta pill and status badge beside and over them. Each is baked once per look, device scale and place
+// within a device pixel into an image laid onto the device pixels one to one, from the second paint at
+// that place on (one scrolled by fractions of a pixel stands elsewhere at every frame and would be
+// baked for nothing). Its pixels are those of the piece drawn directly, within two levels of rounding
+// on its translucent pixels (the piece's fills are blended together first). UI thread only.
+
+#include <QImage>
+#include <QRectF>
+#include <cstdint>
+#include <functional>
+#include <tuple>
+
+#include "core/cosmetics/lru_cache.h"
+
+class QPainter;
+
+namespace zt {
+
+class KeptPixels {
+public:
+    explicit KeptPixels(std::int64_t budgetBytes = 4 << 20);
+
+    // Paints what `draw` paints (in the painter's coordinates, within `extent`), directly or from the
+    // image baked for `look`: everything `draw` paints besides its place, the extent's size included.
+    void paint(QPainter& painter, const QRectF& extent, quint64 look,
+               const std::function<void(QPainter&)>& draw);
+
+    // Off, every piece is drawn directly (to compare the two).
+    void setKeeping(bool keeping) { keeping_ = keeping; }
+
+    // Pieces baked, and laid from an image, since the cache was made.
+    int bakes() const { return bakes_; }
+    int laid() const { return laid_; }
+    std::int64_t bytes() const { return images_.bytes(); }
+
+private:
+    // The look, the extent's size, the device scale and the place within a pixel.
+    using Key = std::tuple<quint64, double, double, double, double, double, double>;
+    cosmetics::LruCache<Key, QImage> images_;
+    cosmetics::LruCache<Key, bool> seen_;
+    int bakes_ = 0;
+    int laid_ = 0;
+    bool keeping_ = true;
+};
+
+// Folds `value` into the look key `key`.
+inline quint64 foldLook(quint64 key, quint64 value) {
+    return (key ^ value) * 0x100000001b3ull + 0x9e3779b97f4a7c15ull;
+}
+
+}  // namespace zt

@@ -1,27 +1,33 @@
 // The profile tab in the whole application against the stand-in, with a recording host on the
 // window channel: the tab shows the account's balance; a notification switch is sent as PUT
 // "/profile/notifications"; the limits page shows the three slot reports; choosing Deutsch stores
-// "app_locale." + the account id and switches the catalogue and the tray texts at once.
+// "app_locale." + the account id and switches the catalogue and the tray texts at once; the card's
+// worn border steps on the page's clock, which stands while the window is hidden or minimised.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLabel>
 
+#include "core/cosmetics/avatar_decoration.h"
+#include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/desktop/fake_window_host.h"
 #include "core/navigation/navigator.h"
 #include "core/purchases/slot_purchase_sheet.h"
+#include "core/widgets/profile_card.h"
 #include "core/widgets/toggles.h"
 #include "features/auth/presentation/bloc/auth_bloc.h"
 #include "features/home/main_navigation_screen.h"
 #include "features/notifications/presentation/notification_settings_screen.h"
 #include "features/profile/presentation/language_settings_screen.h"
 #include "features/profile/presentation/limits_screen.h"
+#include "features/profile/presentation/my_profile_card.h"
 #include "features/profile/presentation/profile_screen.h"
 #include "features/profile/presentation/settings_tiles.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localizations.h"
 #include "libs/prefs/keys.h"
+#include "testing/fake_service/appearance_state.h"
 #include "testing/fake_service/cosmetics_state.h"
 #include "testing/fake_service/notifications_state.h"
 #include "tests/integration/transport_test_support.h"
@@ -135,6 +141,53 @@ TEST_F(ProfileTabAppTest, ChoosingDeutschSwitchesTheCatalogueAndTheTrayAtOnce) {
     ASSERT_TRUE(spinUntil([&] { return (profile = visible<ProfileScreen>(view(), u"profile-screen"_s)); }));
     EXPECT_EQ(profile->languageTile()->subtitleLabel()->text(), u"Deutsch"_s);
     EXPECT_EQ(profile->languageTile()->titleLabel()->text(), german->appLanguage());
+}
+
+TEST_F(ProfileTabAppTest, TheCardsBorderStandsStillWhileTheWindowIsHiddenOrMinimised) {
+    service_.state<fake::AppearanceState>().byUserId[user_->sub] = QJsonObject{{"border", "border.gold"}};
+    start();
+    ProfileScreen* profile = nullptr;
+    ASSERT_TRUE(
+        spinUntil([&] { return (profile = visible<ProfileScreen>(view(), u"profile-screen"_s)); }, 10000));
+    CosmeticClockScope* scope = profile->clockScope();
+    ASSERT_NE(scope, nullptr);
+    cosmetics::AvatarDecoration* dressed = nullptr;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            ProfileCard* card = profile->profileCard()->card();
+            dressed = card ? card->dressedAvatar() : nullptr;
+            return dressed && dressed->border() && scope->shared().running;
+        },
+        10000))
+        << "the worn border runs the page's clock";
+    // It steps on the page's clock, at the pace of every other screen, not on a ticker of its own.
+    EXPECT_TRUE(dressed->ticking().retained());
+    EXPECT_FALSE(dressed->ticking().ownTickerRunning());
+    ASSERT_TRUE(spinUntil([&] { return scope->shared().clock().value() > 0.2; }, 5000));
+
+    struct Case {
+        const char* name;
+        std::function<void()> away;
+    };
+    const Case cases[] = {
+        {"hidden", [&] { view().hide(); }},
+        {"minimised", [&] { view().showMinimized(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.away();
+        spinUntil([] { return false; }, 200);
+        const double seconds = scope->shared().clock().value();
+        spinUntil([] { return false; }, 500);
+        EXPECT_FALSE(scope->shared().running);
+        EXPECT_EQ(scope->shared().clock().value(), seconds) << "the clock stands";
+        EXPECT_FALSE(dressed->ticking().ownTickerRunning());
+        view().showNormal();
+        QApplication::setActiveWindow(&view());
+        EXPECT_TRUE(spinUntil(
+            [&] { return scope->shared().running && scope->shared().clock().value() > seconds; }, 5000))
+            << "it goes on once the window is back";
+    }
 }
 
 }  // namespace

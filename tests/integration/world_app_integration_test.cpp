@@ -3,14 +3,18 @@
 // the join request sheet, marks the card and the pending set, and withdrawing clears both; the owner
 // approves a request, the chat list's resync clears the pending mark and after a refresh the card
 // offers Open; the owner boosts an own listing through a 402 answered by buying credits, the sheet's
-// time left counts down on its clock, and the card then wears the Boosted mark.
+// time left counts down on its clock, and the card then wears the Boosted mark; a listing on a moving
+// plate steps the tab's clock, which stands while the window is hidden or minimised.
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <functional>
 
+#include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/navigation/app_tab.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/painted_list_model.h"
@@ -26,6 +30,7 @@
 #include "libs/async/fake_clock.h"
 #include "libs/locator/locator.h"
 #include "testing/fake_service/chats_state.h"
+#include "testing/fake_service/discover_state.h"
 #include "testing/fake_service/routes.h"
 #include "testing/fake_service/service_bases.h"
 #include "tests/integration/whole_app_fixture.h"
@@ -226,6 +231,51 @@ TEST_F(WorldAppTest, BoostAnOwnListingAfterA402) {
     ASSERT_TRUE(spinUntil([&] { return card(u"w_mine"_s) != nullptr; }, 8000));
     EXPECT_TRUE(card(u"w_mine"_s)->boosted);
     EXPECT_EQ(card(u"w_mine"_s)->action, CardAction::yours);
+}
+
+// A listing on a moving plate steps the tab's clock, which stands, and the list paints nothing, while
+// the window is hidden or minimised.
+TEST_F(WorldAppTest, AMovingPlateStandsStillWhileTheWindowIsHiddenOrMinimised) {
+    service_.state<fake::DiscoverState>().listings[u"w_other"_s] =
+        QJsonObject{{"nameplate"_L1, u"nameplate.aurora"_s}};
+    ASSERT_NE(startSignedIn(), nullptr);
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            const std::optional<DiscoverChat> other = listing(u"w_other"_s);
+            return other && other->nameplate;
+        },
+        10000));
+    WorldFeedTab* tab = hot();
+    CosmeticClockScope* scope = CosmeticClockScope::of(tab->list());
+    ASSERT_NE(scope, nullptr);
+    ASSERT_TRUE(
+        spinUntil([&] { return scope->shared().running && scope->shared().clock().value() > 0.2; }, 10000))
+        << "the plate runs the tab's clock";
+
+    struct Case {
+        const char* name;
+        std::function<void()> away;
+    };
+    const Case cases[] = {
+        {"hidden", [&] { view().hide(); }},
+        {"minimised", [&] { view().showMinimized(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.away();
+        spinUntil([] { return false; }, 200);
+        const double seconds = scope->shared().clock().value();
+        const int frames = tab->list()->paintedFrames();
+        spinUntil([] { return false; }, 500);
+        EXPECT_FALSE(scope->shared().running);
+        EXPECT_EQ(scope->shared().clock().value(), seconds) << "the clock stands";
+        EXPECT_EQ(tab->list()->paintedFrames(), frames) << "nothing is painted";
+        view().showNormal();
+        QApplication::setActiveWindow(&view());
+        EXPECT_TRUE(spinUntil(
+            [&] { return scope->shared().running && scope->shared().clock().value() > seconds; }, 5000))
+            << "it goes on once the window is back";
+    }
 }
 
 }  // namespace

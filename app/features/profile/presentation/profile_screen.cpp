@@ -15,6 +15,7 @@
 #include "core/content_filter/content_filter_service.h"
 #include "core/content_filter/content_filter_views.h"
 #include "core/cosmetics/appearance_service.h"
+#include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/cosmetics/cosmetics_catalog.h"
 #include "core/images/protected_media.h"
 #include "core/layout/content_box.h"
@@ -151,6 +152,9 @@ QString ProfileScreen::languageName(const QString& code) {
 ProfileScreen::ProfileScreen(ProfileScreenServices services, QWidget* parent)
     : QWidget(parent), services_(std::move(services)) {
     setObjectName(QStringLiteral("profile-screen"));
+    // Without a scope of its own the card's border stepped on a ticker of its own at the display's
+    // rate, twice the pace of the same border anywhere else, each step drawn ahead and repainted.
+    clockScope_ = new CosmeticClockScope(this);
     if (!services_.open) {
         LocaleCubit* locale = services_.locale;
         AppIconService* icons = services_.appIcon;
@@ -365,6 +369,8 @@ void ProfileScreen::arrange() {
     card_->show();
     rest_->show();
     static_cast<QVBoxLayout*>(layout())->addWidget(body_, 1);
+    clockScope_->track(cardScroll_);
+    clockScope_->track(refresh_);
 }
 
 QWidget* ProfileScreen::buildCreditsCard() {

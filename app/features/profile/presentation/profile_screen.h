@@ -9,6 +9,9 @@
 // Narrower it is one refreshable column at most 720 wide. Refreshing (F5) reloads the user, the own
 // look and the balance together.
 //
+// The card's worn cosmetics share one clock scope at 30 steps a second (the pace of every screen's
+// cosmetics), paused while the page is hidden or minimised or one of its columns scrolls.
+//
 // The balance: the service's last known one at once, then the fetched one; the balance observable's
 // later values follow, an absent one is ignored. Every continuation after a wait checks that the
 // screen still exists before it changes anything or shows a message.
@@ -37,6 +40,7 @@ namespace zt {
 class AppearanceService;
 class AppIconService;
 class AuthBloc;
+class CosmeticClockScope;
 class ContentFilterService;
 class CosmeticsCatalog;
 class CreditsService;
@@ -145,6 +149,7 @@ public:
     // The card's own scroll view on the large layout; null otherwise.
     QScrollArea* cardScroll() const { return cardScroll_; }
     RefreshableColumn* refreshColumn() const { return refresh_; }
+    CosmeticClockScope* clockScope() const { return clockScope_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -184,6 +189,7 @@ private:
     bool built_ = false;
     QString builtLanguage_;
 
+    CosmeticClockScope* clockScope_ = nullptr;
     QWidget* bar_ = nullptr;
     QLabel* title_ = nullptr;
     QWidget* body_ = nullptr;

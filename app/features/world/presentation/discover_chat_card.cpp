@@ -22,6 +22,7 @@
 #include "features/world/presentation/boost_sheet.h"
 #include "features/world/presentation/listing_refusal_dialog.h"
 #include "l10n/app_localizations.h"
+#include "libs/canvas/image_bands.h"
 
 namespace zt {
 
@@ -86,7 +87,26 @@ struct CardLayout : PaintedRowLayout {
     double infoBottom = 0;    // the information column's, with the threads line settled
     std::shared_ptr<InstantImagePaint> picture;
     std::shared_ptr<NameplateArt> art;
+    // What a card on a moving plate shows over it (picture, texts, buttons), drawn once into an image
+    // for the row's data, its place within a device pixel and what it is drawn in, and laid over each
+    // step's plate: only the plate moves.
+    struct Kept {
+        std::shared_ptr<const PaintedRowData> data;
+        // The picture as it was drawn: the one shown (kept alive, so a new one is never taken for
+        // it), and whether its load had failed or was held back.
+        std::shared_ptr<const image_cache::DecodedImage> picture;
+        int pictureState = 0;
+        QTransform device;  // the painter's device transform, less whole pixels
+        bool hovered = false;
+        bool pressed = false;
+        quint64 inks = 0;
+        QRect pixels;  // the image's device pixels at that transform
+        QImage image;
+    };
+    mutable std::optional<Kept> kept;
 };
+
+bool keepsContent = true;
 
 // How much lower than settled the card's bottom is drawn at `nowMs` (negative: higher), while its
 // threads line folds; what lies under the line moves by `lift`.
@@ -468,6 +488,77 @@ void DiscoverChatCardKind::paint(QPainter& painter, const PaintedRow& row, const
     }
     painter.setBrush(Qt::NoBrush);
 
+    const auto content = [&](QPainter& painter) { paintContent(painter, row, l, c, tokens); };
+    const bool still = l.art && !highlighted && !folding && keepsContent &&
+                       !(l.picture && l.picture->moving(c.nowMs)) &&
+                       !(d.threads && WorldThreadsLine::moving(*d.threads, c.nowMs));
+    if (!still || !layContent(painter, row, settled, c, tokens, content)) {
+        content(painter);
+    }
+    painter.restore();
+}
+
+void DiscoverChatCardKind::setKeepsContent(bool keeps) {
+    keepsContent = keeps;
+}
+
+bool DiscoverChatCardKind::layContent(QPainter& painter, const PaintedRow& row,
+                                      const PaintedRowLayout& layout, const RowPaintContext& c,
+                                      const ZtTokens& tokens, const std::function<void(QPainter&)>& content) {
+    const auto& l = static_cast<const CardLayout&>(layout);
+    if (painter.opacity() != 1.0 || painter.compositionMode() != QPainter::CompositionMode_SourceOver) {
+        return false;
+    }
+    const QTransform device = painter.deviceTransform();
+    if (device.type() > QTransform::TxScale) {
+        return false;
+    }
+    // The content's device pixels, and the transform that draws it there less whole pixels: the
+    // image is drawn as the painter would draw it, shifted by whole pixels, so its pixels are those.
+    const QRect pixels = device.mapRect(l.frame.adjusted(-2, -2, 2, 2)).toAlignedRect();
+    if (pixels.isEmpty() || pixels.width() > 4096 || pixels.height() > 4096) {
+        return false;
+    }
+    const QTransform shifted = device * QTransform::fromTranslate(-pixels.left(), -pixels.top());
+    const auto& ink = tokens.colors;
+    const quint64 inks = (quint64(ink.ink.rgba()) << 32 | ink.inkMuted.rgba()) ^
+                         (quint64(ink.primary.rgba()) << 16) ^
+                         (quint64(c.tokens->colors.surface.rgba()) << 8);
+    std::shared_ptr<const image_cache::DecodedImage> picture = l.picture ? l.picture->shown() : nullptr;
+    const int pictureState = !l.picture
+                                 ? 0
+                                 : 1 + (l.picture->failed() ? 2 : 0) + (l.picture->deferred() ? 4 : 0) +
+                                       (l.picture->released() ? 8 : 0) + (int(l.picture->fade()) << 4);
+    const bool same = l.kept && l.kept->data == row.data && l.kept->picture == picture &&
+                      l.kept->pictureState == pictureState && l.kept->device == shifted &&
+                      l.kept->pixels.size() == pixels.size() && l.kept->hovered == c.hovered &&
+                      l.kept->pressed == c.pressed && l.kept->inks == inks;
+    if (!same) {
+        CardLayout::Kept kept{row.data,  std::move(picture), pictureState, shifted,
+                              c.hovered, c.pressed,          inks,         pixels,
+                              QImage()};
+        kept.image = QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+        kept.image.fill(Qt::transparent);
+        QPainter p(&kept.image);
+        p.setRenderHints(painter.renderHints());
+        p.setTransform(shifted);
+        p.setPen(painter.pen());
+        p.setBrush(painter.brush());
+        p.setFont(painter.font());
+        content(p);
+        p.end();
+        l.kept = std::move(kept);
+    }
+    canvas::drawImageInBands(painter, pixels.topLeft(), l.kept->image);
+    return true;
+}
+
+void DiscoverChatCardKind::paintContent(QPainter& painter, const PaintedRow& row,
+                                        const PaintedRowLayout& layout, const RowPaintContext& c,
+                                        const ZtTokens& tokens) const {
+    const auto& d = dataAs<DiscoverChatCardData>(row);
+    const auto& l = static_cast<const CardLayout&>(layout);
+
     // Picture: the globe circle until (or unless) the picture shows.
     const QColor container =
         tokens.colors.primaryContainer.isValid() ? tokens.colors.primaryContainer : tokens.colors.primary;
@@ -578,7 +669,6 @@ void DiscoverChatCardKind::paint(QPainter& painter, const PaintedRow& row, const
         const QColor tertiary = d.colors.tertiary.isValid() ? d.colors.tertiary : tokens.colors.secondary;
         BoostBadge::paint(painter, l.boostBadge, d.boostedText, font(10), true, tertiary);
     }
-    painter.restore();
 }
 
 QString DiscoverChatCardKind::toolTipAt(const PaintedRow& row, const PaintedRowLayout& layout,

@@ -15,6 +15,7 @@
 #include <QColor>
 #include <QDateTime>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -124,7 +125,20 @@ public:
     // step of that clock, see world_feed_tab.h); none for a still card.
     static std::optional<QRectF> movingFrameOf(const PaintedRowLayout& layout);
 
+    // Whether a card on a moving plate lays what it shows over the plate from an image drawn once
+    // (on by default; off paints it at every step, as reference for tests and benchmarks).
+    static void setKeepsContent(bool keeps);
+
 private:
+    // Everything the card shows over its frame and plate.
+    void paintContent(QPainter& painter, const PaintedRow& row, const PaintedRowLayout& layout,
+                      const RowPaintContext& context, const ZtTokens& tokens) const;
+    // Lays the content from the image kept in the layout (drawn first when its inputs changed); false
+    // where the painter would not draw the image one to one.
+    static bool layContent(QPainter& painter, const PaintedRow& row, const PaintedRowLayout& layout,
+                           const RowPaintContext& context, const ZtTokens& tokens,
+                           const std::function<void(QPainter&)>& content);
+
     PaintedList* list_;
     async::Clock& clock_;
     // The cards' plates baked for their size; the list repaints when one arrives.

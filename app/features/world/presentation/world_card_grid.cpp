@@ -69,13 +69,20 @@ void WorldCardGridKind::paint(QPainter& painter, const PaintedRow&, const Painte
                               const RowPaintContext& context) const {
     const auto& l = static_cast<const GridLayout&>(layout);
     for (int i = 0; i < l.cells.size(); ++i) {
-        painter.save();
         const double x = i * l.cellWidth;
+        // A moving plate's step repaints its own card: the cards beside it, clipped away whole,
+        // are not painted for nothing (their texts and fills cost as much as the plate's).
+        if (!context.dirty.isNull() &&
+            (context.dirty.right() <= x || context.dirty.left() >= x + l.cellWidth)) {
+            continue;
+        }
+        painter.save();
         painter.translate(x, 0);
         RowPaintContext cell = context;
         cell.width = int(std::floor(l.cellWidth));
         cell.height = l.layouts[i]->height;  // the settled height; the card draws its fold itself
         cell.visible = context.visible.translated(-x, 0);
+        cell.dirty = context.dirty.isNull() ? QRectF() : context.dirty.translated(-x, 0);
         cards_->paint(painter, l.cells[i], *l.layouts[i], cell);
         painter.restore();
     }

@@ -2,6 +2,8 @@
 // cards in every state (boosted with a nameplate backdrop and a live session, mature, a session ahead
 // with the user going, threads unfolded, own, member, full, requested, busy) are laid out and painted
 // without a row reaching past its box, and each look is written to ZT_LOOK_DIR as a PNG when it is set.
+// A card on a moving plate, which lays what it shows over the plate from an image drawn once, looks as
+// when all of it is painted at every step, and a new row value or picture is drawn again.
 
 #include <gtest/gtest.h>
 
@@ -156,6 +158,89 @@ TEST_F(WorldLooksTest, CardsInEveryState) {
             look(list, u"cards_%1_%2"_s.arg(width).arg(dark ? u"dark"_s : u"light"_s));
             delete list;
         }
+    }
+}
+
+// The largest difference of one channel between two pictures of one size, and where it is.
+std::pair<int, QPoint> largestDifference(const QImage& a, const QImage& b) {
+    std::pair<int, QPoint> worst{0, QPoint()};
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* ra = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* rb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            const int d =
+                std::max({std::abs(qRed(ra[x]) - qRed(rb[x])), std::abs(qGreen(ra[x]) - qGreen(rb[x])),
+                          std::abs(qBlue(ra[x]) - qBlue(rb[x])), std::abs(qAlpha(ra[x]) - qAlpha(rb[x]))});
+            if (d > worst.first) {
+                worst = {d, QPoint(x, y)};
+            }
+        }
+    }
+    return worst;
+}
+
+TEST_F(WorldLooksTest, ACardOnAMovingPlateLooksAsPaintedWhole) {
+    const auto texts = lookupAppLocalizations(u"en");
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        theme(dark);
+        auto* list = new PaintedList(async::defaultClock(), window_.home());
+        auto* model = new PaintedListModel(list);
+        list->setDelegate(DiscoverChatCard::kKind,
+                          std::make_shared<DiscoverChatCardKind>(list, async::defaultClock()));
+        list->setModel(model);
+        list->setFixedSize(420, 1500);
+        const auto scheme = ThemeScope::of(window_.window());
+        const auto rowsOf = [&](const QString& boostedTitle) {
+            QList<PaintedRow> rows;
+            for (DiscoverChat chat : listings()) {
+                if (!chat.nameplate) {
+                    continue;
+                }
+                if (chat.chatId == u"boosted"_s) {
+                    chat.title = boostedTitle;
+                }
+                DiscoverChatCard::Inputs in;
+                in.now = async::defaultClock().now();
+                in.sessionsOn = true;
+                in.colors = CardColors::of(scheme->scheme, dark);
+                rows.append(DiscoverChatCard::row(DiscoverChatCard::make(chat, in, *texts, nullptr)));
+            }
+            return rows;
+        };
+        const auto picture = [&](bool keeps) {
+            DiscoverChatCardKind::setKeepsContent(keeps);
+            QImage image(list->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            list->viewport()->render(&image);
+            return image;
+        };
+        model->reset(rowsOf(u"Starfall Academy"_s));
+        list->show();
+        list->layoutNow();
+        ASSERT_EQ(list->rowCount(), 2);
+        // The plates are baked on a worker first, their plain form shown until they come.
+        QImage before = picture(false);
+        ASSERT_TRUE(testing::spinUntil([&] {
+            const QImage now = picture(false);
+            return std::exchange(before, now) == now;
+        }));
+        // Then the same listing with a new title: a new row value, drawn again.
+        for (const bool renamed : {false, true}) {
+            SCOPED_TRACE(renamed ? "renamed" : "as made");
+            if (renamed) {
+                model->reset(rowsOf(u"Starfall Academy of the North"_s));
+                list->layoutNow();
+            }
+            const QImage whole = picture(false);
+            picture(true);  // the kept images drawn
+            const QImage kept = picture(true);
+            const auto [difference, at] = largestDifference(whole, kept);
+            // The content drawn into its own image first blends within a level of rounding.
+            EXPECT_LE(difference, 2) << "at " << at.x() << "," << at.y();
+        }
+        DiscoverChatCardKind::setKeepsContent(true);
+        delete list;
     }
 }
 

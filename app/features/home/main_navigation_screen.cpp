@@ -137,7 +137,8 @@ TabIndexNotifier& MainNavigationScreen::currentTab() {
     return notifier;
 }
 
-QWidget* MainNavigationScreen::tabBody(AppTab tab) const {
+QWidget* MainNavigationScreen::tabBody(AppTab tab) {
+    ensureBody(tab);
     return stack_->widget(static_cast<int>(tab));
 }
 
@@ -165,6 +166,20 @@ void MainNavigationScreen::replaceBody(AppTab tab) {
         old->deleteLater();
     }
     stack_->setCurrentIndex(index_);
+    built_[static_cast<std::size_t>(at)] = true;
+}
+
+void MainNavigationScreen::ensureBody(AppTab tab) {
+    if (firstFrameStarted_ && !built_[static_cast<std::size_t>(tab)]) {
+        replaceBody(tab);
+    }
+}
+
+void MainNavigationScreen::buildRemainingBodies() {
+    for (int i = 0; i < kAppTabCount; ++i) {
+        ensureBody(tabAt(i));
+    }
+    tellSelection();
 }
 
 QList<AdaptiveDestination> MainNavigationScreen::destinations() const {
@@ -244,6 +259,7 @@ void MainNavigationScreen::selectTab(int index, bool fromCode, int friendsSubTab
         ++friendsGeneration_;
         replaceBody(AppTab::friends);
     }
+    ensureBody(tabAt(index_));
     stack_->setCurrentIndex(index_);
     frame_->setSelectedIndex(index_);
     tellSelection();
@@ -398,10 +414,10 @@ void MainNavigationScreen::showEvent(QShowEvent* event) {
         return;
     }
     firstFrameStarted_ = true;
-    // The tab screens and their icons need the screen's catalogue and theme: build them now.
-    for (int i = 0; i < kAppTabCount; ++i) {
-        replaceBody(tabAt(i));
-    }
+    // The tab screens and their icons need the screen's catalogue and theme: the selected tab's is
+    // built now, for the first frame; the others on the next turn, unless one is asked for sooner.
+    replaceBody(tabAt(index_));
+    QTimer::singleShot(0, this, &MainNavigationScreen::buildRemainingBodies);
     // The labels are read again in each new language; the bodies keep what they show.
     followLanguage(
         this, [this](const AppLocalizations&) { rebuildDestinations(); }, "destinations");

@@ -4,6 +4,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "core/layout/adaptive_navigation.h"
 #include "core/services/feature_discovery_service.h"
@@ -175,7 +176,21 @@ void MainNavigationScreen::ensureBody(AppTab tab) {
     }
 }
 
+bool MainNavigationScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == shownWindow_ && event->type() == QEvent::Expose && shownWindow_->isExposed()) {
+        // The exposed window paints while this event is handled: the other tabs come after it.
+        shownWindow_->removeEventFilter(this);
+        shownWindow_ = nullptr;
+        QTimer::singleShot(0, this, &MainNavigationScreen::buildRemainingBodies);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void MainNavigationScreen::buildRemainingBodies() {
+    if (shownWindow_ != nullptr) {
+        shownWindow_->removeEventFilter(this);
+        shownWindow_ = nullptr;
+    }
     for (int i = 0; i < kAppTabCount; ++i) {
         ensureBody(tabAt(i));
     }
@@ -415,9 +430,17 @@ void MainNavigationScreen::showEvent(QShowEvent* event) {
     }
     firstFrameStarted_ = true;
     // The tab screens and their icons need the screen's catalogue and theme: the selected tab's is
-    // built now, for the first frame; the others on the next turn, unless one is asked for sooner.
+    // built now, for the first frame; the others once that frame is on screen (the window exposed),
+    // unless one is asked for sooner.
     replaceBody(tabAt(index_));
-    QTimer::singleShot(0, this, &MainNavigationScreen::buildRemainingBodies);
+    QWindow* shown = window()->windowHandle();
+    if (shown != nullptr && !shown->isExposed()) {
+        shownWindow_ = shown;
+        shownWindow_->installEventFilter(this);
+    } else {
+        // A window on screen already (the screen came after a sign-in) paints it on this turn.
+        QTimer::singleShot(0, this, &MainNavigationScreen::buildRemainingBodies);
+    }
     // The labels are read again in each new language; the bodies keep what they show.
     followLanguage(
         this, [this](const AppLocalizations&) { rebuildDestinations(); }, "destinations");

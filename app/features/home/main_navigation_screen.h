@@ -16,6 +16,7 @@
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 #include <array>
 #include <optional>
 
@@ -90,6 +91,7 @@ Q_SIGNALS:
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The tap handler of the frame.
@@ -122,6 +124,8 @@ private:
     bool firstFrameDone_ = false;
     // Which tabs have their screen; the others hold an empty placeholder.
     std::array<bool, kAppTabCount> built_{};
+    // The window whose first exposure is awaited before the other tabs are built.
+    QPointer<QWindow> shownWindow_;
 };
 
 }  // namespace zt

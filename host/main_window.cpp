@@ -40,8 +40,11 @@ bool MainWindow::Open(const QString& title, const QPoint& origin, const QSize& s
 
     auto engine = std::make_unique<zt::engine::Engine>(project_);
     // The application reads the system's animation setting from its view at its start; the read
-    // is taken after the library has loaded, so a reading begun earlier overlaps the load.
-    engine->setAnimationsDisabledSource([&platform = platform_] { return platform.animationsDisabled(); });
+    // is taken after the library has loaded, so a reading begun earlier overlaps the load. A reading
+    // that has not ended by then is not waited for: the view starts with animations on, and the
+    // answer reaches it as a change through the window channel's handler once it comes.
+    engine->setAnimationsDisabledSource(
+        [&platform = platform_] { return platform.animationsDisabledIfRead().value_or(false); });
     if (!engine->start(error)) {
         return false;
     }

@@ -77,18 +77,23 @@ void QtHostPlatform::setEvents(HostEvents* events) {
         motion_.reset();
         return;
     }
-    if (!motion_) {
-        // The start-up read already asked the portal; a watch made before any read asks it now.
-        const bool portalKnows =
-            portalKnows_.has_value() ? *portalKnows_ : portalEnableAnimations().has_value();
-        motion_ = std::make_unique<DesktopMotionWatch>(
-            [this](bool disabled) {
-                if (events_ != nullptr) {
-                    events_->animationSettingChanged(disabled);
-                }
-            },
-            portalKnows);
+    // A reading still under way makes the watch when it ends (it tells whether the portal knows).
+    if (!motion_ && !pendingMotion_.valid()) {
+        followDesktopMotion();
     }
+    tellOwedReading();
+}
+
+void QtHostPlatform::followDesktopMotion() {
+    // The start-up read already asked the portal; a watch made before any read asks it now.
+    const bool portalKnows = portalKnows_.has_value() ? *portalKnows_ : portalEnableAnimations().has_value();
+    motion_ = std::make_unique<DesktopMotionWatch>(
+        [this](bool disabled) {
+            if (events_ != nullptr) {
+                events_->animationSettingChanged(disabled);
+            }
+        },
+        portalKnows);
 }
 
 PixelRect QtHostPlatform::primaryWorkArea() const {
@@ -345,14 +350,65 @@ bool QtHostPlatform::applyBadge(int count, int dpi, const std::u16string& descri
 }
 
 void QtHostPlatform::startReadingAnimationSetting() {
+    startReadingAnimationSetting([] { return readDesktopMotion(); });
+}
+
+void QtHostPlatform::startReadingAnimationSetting(std::function<DesktopMotionReading()> read) {
+    if (pendingMotion_.valid()) {
+        return;
+    }
+    pendingMotion_ = std::async(std::launch::async, [this, read = std::move(read)] {
+        DesktopMotionReading reading = read();
+        // Only the news crosses to the UI thread; the result travels in the future. The future's end
+        // waits for this thread, so the platform is still there to be posted to, and a call posted
+        // to a platform that has gone is dropped with it.
+        QMetaObject::invokeMethod(this, &QtHostPlatform::readingEnded, Qt::QueuedConnection);
+        return reading;
+    });
+}
+
+DesktopMotionReading QtHostPlatform::takeReading() const {
+    const DesktopMotionReading reading = pendingMotion_.get();
+    portalKnows_ = reading.portalKnows;
+    return reading;
+}
+
+std::optional<bool> QtHostPlatform::animationsDisabledIfRead() {
     if (!pendingMotion_.valid()) {
-        pendingMotion_ = std::async(std::launch::async, [] { return readDesktopMotion(); });
+        return std::nullopt;
+    }
+    if (pendingMotion_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        readingOwed_ = true;
+        return std::nullopt;
+    }
+    return takeReading().disabled;
+}
+
+void QtHostPlatform::readingEnded() {
+    if (!pendingMotion_.valid()) {
+        return;  // taken already
+    }
+    const DesktopMotionReading reading = takeReading();
+    if (readingOwed_) {
+        readingOwed_ = false;
+        owedDisabled_ = reading.disabled;
+    }
+    if (events_ != nullptr && !motion_) {
+        followDesktopMotion();
+    }
+    tellOwedReading();
+}
+
+void QtHostPlatform::tellOwedReading() {
+    if (events_ != nullptr && owedDisabled_) {
+        const bool disabled = *owedDisabled_;
+        owedDisabled_.reset();
+        events_->animationSettingChanged(disabled);
     }
 }
 
 bool QtHostPlatform::animationsDisabled() const {
-    const DesktopMotionReading reading = pendingMotion_.valid() ? pendingMotion_.get() : readDesktopMotion();
-    portalKnows_ = reading.portalKnows;
+    const DesktopMotionReading reading = pendingMotion_.valid() ? takeReading() : readDesktopMotion();
     return reading.disabled;
 }
 

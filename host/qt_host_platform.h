@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -50,8 +51,14 @@ public:
     void setEvents(HostEvents* events);
     // Starts reading the desktop's animation setting on a thread of its own (the settings portal's
     // answer or a gsettings child can take some milliseconds), so the read overlaps the rest of the
-    // start; the next animationsDisabled() takes its result, waiting for it if need be.
+    // start. animationsDisabledIfRead() takes its result without waiting for it; one that comes after
+    // that call reaches the events as a change, on the UI thread. animationsDisabled() waits for it.
     void startReadingAnimationSetting();
+    // The same with another reader (tests).
+    void startReadingAnimationSetting(std::function<DesktopMotionReading()> read);
+    // The setting the reading begun above found, if it has ended; empty while it runs (its answer then
+    // comes to the events once they are set) or when no reading was begun.
+    std::optional<bool> animationsDisabledIfRead();
 
     // The tray icon while it is shown (for tests), else null.
     QSystemTrayIcon* trayIcon() const { return tray_.get(); }
@@ -88,6 +95,13 @@ Q_SIGNALS:
 
 private:
     void setTexts(const TrayTexts& texts);
+    // The reading begun by startReadingAnimationSetting() has ended (called on the UI thread).
+    void readingEnded();
+    // Takes the ended reading's result.
+    DesktopMotionReading takeReading() const;
+    void followDesktopMotion();
+    // Tells the events the result owed to them, if there is one and they are set.
+    void tellOwedReading();
     QIcon currentIcon() const;
 
     QString settingsFile_;
@@ -101,8 +115,12 @@ private:
     std::unique_ptr<DesktopMotionWatch> motion_;
     // Whether the portal knew the animation setting at the last read, so the watch need not ask it.
     mutable std::optional<bool> portalKnows_;
-    // The reading startReadingAnimationSetting() began, until animationsDisabled() takes it.
+    // The reading startReadingAnimationSetting() began, until its result is taken.
     mutable std::future<DesktopMotionReading> pendingMotion_;
+    // animationsDisabledIfRead() was asked while the reading ran: its result is owed to the events.
+    bool readingOwed_ = false;
+    // That result, until the events are there to hear it.
+    std::optional<bool> owedDisabled_;
     int badgeCount_ = 0;
     int badgeDpi_ = 96;
 #ifdef _WIN32

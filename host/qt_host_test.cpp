@@ -20,6 +20,7 @@
 #include <QThread>
 #include <cerrno>
 #include <cstring>
+#include <future>
 
 #include "engine/method_channel.h"
 #include "host/badge_painter.h"
@@ -387,6 +388,73 @@ TEST(QtHostPlatformTest, WindowOperationsWithoutAWindowDoNothing) {
     EXPECT_FALSE(platform.addTrayIcon(TrayTexts{u"Zantux", u"Open", u"Quit"}));
     EXPECT_EQ(platform.trayIcon(), nullptr);
     EXPECT_TRUE(platform.applyBadge(3, 96, u"3"));
+}
+
+// Hears only the animation setting.
+class MotionEvents : public HostEvents {
+public:
+    void showRequested() override {}
+    void trayActivated() override {}
+    void trayMenuChosen(TrayMenuItem) override {}
+    void balloonClicked() override {}
+    bool closeRequested() override { return false; }
+    bool taskbarCreated() override { return false; }
+    void taskbarButtonCreated() override {}
+    void animationSettingChanged(bool disabled) override { told.append(disabled); }
+
+    QList<bool> told;
+};
+
+TEST(QtHostPlatformTest, TheStartDoesNotWaitForTheAnimationSettingAndGetsALateAnswerAsAChange) {
+    QTemporaryDir dir;
+    MotionEvents events;
+    {
+        // The answer comes after the start took what was known: it reaches the events once they are set.
+        QtHostPlatform platform(dir.filePath(QStringLiteral("zantux.ini")));
+        std::promise<void> answer;
+        std::shared_future<void> answered = answer.get_future().share();
+        platform.startReadingAnimationSetting([answered] {
+            answered.wait();
+            return DesktopMotionReading{true, false};
+        });
+        EXPECT_EQ(platform.animationsDisabledIfRead(), std::nullopt) << "not waited for";
+        answer.set_value();
+        QThread::msleep(20);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(events.told.isEmpty()) << "no events to tell yet";
+        platform.setEvents(&events);
+        EXPECT_EQ(events.told, QList<bool>{true});
+        platform.setEvents(nullptr);
+    }
+    events.told.clear();
+    {
+        // Read before the start asks: the start takes it, and nothing is told again.
+        QtHostPlatform platform(dir.filePath(QStringLiteral("zantux.ini")));
+        platform.startReadingAnimationSetting([] { return DesktopMotionReading{true, false}; });
+        QThread::msleep(20);
+        EXPECT_EQ(platform.animationsDisabledIfRead(), std::optional<bool>(true));
+        platform.setEvents(&events);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(events.told.isEmpty());
+        platform.setEvents(nullptr);
+    }
+    {
+        // Events set while the reading runs hear its answer when it ends.
+        QtHostPlatform platform(dir.filePath(QStringLiteral("zantux.ini")));
+        std::promise<void> answer;
+        std::shared_future<void> answered = answer.get_future().share();
+        platform.startReadingAnimationSetting([answered] {
+            answered.wait();
+            return DesktopMotionReading{false, false};
+        });
+        EXPECT_EQ(platform.animationsDisabledIfRead(), std::nullopt);
+        platform.setEvents(&events);
+        EXPECT_TRUE(events.told.isEmpty());
+        answer.set_value();
+        EXPECT_TRUE(testing::spinUntil([&] { return !events.told.isEmpty(); }));
+        EXPECT_EQ(events.told, QList<bool>{false});
+        platform.setEvents(nullptr);
+    }
 }
 
 }  // namespace

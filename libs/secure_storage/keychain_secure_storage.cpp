@@ -233,7 +233,11 @@ QCoro::Task<std::optional<QString>> KeychainSecureStorage::read(QString key) {
     const std::shared_ptr<State> state = state_;
     co_await state->acquire();
     const Turn turn(*state);
-    if (state->status_ != Status::processOnly) {
+    // With the index at hand, a name it lacks has no value in the keyring (names go in first): the
+    // first start reads the session only after forgetting an earlier install's names, and need not
+    // wait on the keyring a second time for it.
+    const bool unknownName = state->indexLoaded_ && !state->index_.contains(key);
+    if (state->status_ != Status::processOnly && !unknownName) {
         const KeychainRequest request{Op::read, key, {}};
         const KeychainReply reply = co_await state->call(request);
         if (state->accept(reply, QStringLiteral("read a secret"))) {

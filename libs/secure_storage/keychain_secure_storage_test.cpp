@@ -151,6 +151,11 @@ TEST_F(KeychainStorageTest, DeletingNamesTheIndexLacksAsksTheKeyringOnlyForTheIn
         await(storage->remove(QString::fromLatin1(name)));
     }
     EXPECT_TRUE(keyring_->requests.isEmpty()) << "the index was read already";
+    EXPECT_EQ(await(storage->read(QStringLiteral("social_id_token"))), std::nullopt);
+    EXPECT_TRUE(keyring_->requests.isEmpty()) << "a name the index lacks is not asked for";
+    EXPECT_EQ(await(storage->read(QStringLiteral("kept"))), QStringLiteral("v"));
+    EXPECT_EQ(keyring_->requests.size(), 1) << "a known name is read from the keyring";
+    keyring_->requests.clear();
     auto later = open();
     await(later->remove(QStringLiteral("never_stored")));
     ASSERT_EQ(keyring_->requests.size(), 1);

@@ -4,6 +4,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "core/layout/adaptive_navigation.h"
 #include "core/services/feature_discovery_service.h"
@@ -137,7 +138,8 @@ TabIndexNotifier& MainNavigationScreen::currentTab() {
     return notifier;
 }
 
-QWidget* MainNavigationScreen::tabBody(AppTab tab) const {
+QWidget* MainNavigationScreen::tabBody(AppTab tab) {
+    ensureBody(tab);
     return stack_->widget(static_cast<int>(tab));
 }
 
@@ -165,6 +167,34 @@ void MainNavigationScreen::replaceBody(AppTab tab) {
         old->deleteLater();
     }
     stack_->setCurrentIndex(index_);
+    built_[static_cast<std::size_t>(at)] = true;
+}
+
+void MainNavigationScreen::ensureBody(AppTab tab) {
+    if (firstFrameStarted_ && !built_[static_cast<std::size_t>(tab)]) {
+        replaceBody(tab);
+    }
+}
+
+bool MainNavigationScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == shownWindow_ && event->type() == QEvent::Expose && shownWindow_->isExposed()) {
+        // The exposed window paints while this event is handled: the other tabs come after it.
+        shownWindow_->removeEventFilter(this);
+        shownWindow_ = nullptr;
+        QTimer::singleShot(0, this, &MainNavigationScreen::buildRemainingBodies);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainNavigationScreen::buildRemainingBodies() {
+    if (shownWindow_ != nullptr) {
+        shownWindow_->removeEventFilter(this);
+        shownWindow_ = nullptr;
+    }
+    for (int i = 0; i < kAppTabCount; ++i) {
+        ensureBody(tabAt(i));
+    }
+    tellSelection();
 }
 
 QList<AdaptiveDestination> MainNavigationScreen::destinations() const {
@@ -244,6 +274,7 @@ void MainNavigationScreen::selectTab(int index, bool fromCode, int friendsSubTab
         ++friendsGeneration_;
         replaceBody(AppTab::friends);
     }
+    ensureBody(tabAt(index_));
     stack_->setCurrentIndex(index_);
     frame_->setSelectedIndex(index_);
     tellSelection();
@@ -398,9 +429,17 @@ void MainNavigationScreen::showEvent(QShowEvent* event) {
         return;
     }
     firstFrameStarted_ = true;
-    // The tab screens and their icons need the screen's catalogue and theme: build them now.
-    for (int i = 0; i < kAppTabCount; ++i) {
-        replaceBody(tabAt(i));
+    // The tab screens and their icons need the screen's catalogue and theme: the selected tab's is
+    // built now, for the first frame; the others once that frame is on screen (the window exposed),
+    // unless one is asked for sooner.
+    replaceBody(tabAt(index_));
+    QWindow* shown = window()->windowHandle();
+    if (shown != nullptr && !shown->isExposed()) {
+        shownWindow_ = shown;
+        shownWindow_->installEventFilter(this);
+    } else {
+        // A window on screen already (the screen came after a sign-in) paints it on this turn.
+        QTimer::singleShot(0, this, &MainNavigationScreen::buildRemainingBodies);
     }
     // The labels are read again in each new language; the bodies keep what they show.
     followLanguage(

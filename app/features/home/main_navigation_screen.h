@@ -16,6 +16,8 @@
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
+#include <array>
 #include <optional>
 
 #include "core/navigation/app_tab.h"
@@ -77,8 +79,8 @@ public:
     int friendsSubTab() const { return friendsSubTab_; }
     int friendsGeneration() const { return friendsGeneration_; }
     AdaptiveNavigation* frame() const { return frame_; }
-    // The screen of a tab as it stands now.
-    QWidget* tabBody(AppTab tab) const;
+    // The screen of a tab as it stands now (built first if the screen is shown and it is not yet).
+    QWidget* tabBody(AppTab tab);
     // Whether the start-up conversation has run to its end.
     bool firstFrameDone() const { return firstFrameDone_; }
 
@@ -89,6 +91,7 @@ Q_SIGNALS:
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The tap handler of the frame.
@@ -102,6 +105,10 @@ private:
     void rebuildDestinations();
     QWidget* buildBody(AppTab tab);
     void replaceBody(AppTab tab);
+    // Builds the tab's screen unless it is built already or the screen has not been shown yet.
+    void ensureBody(AppTab tab);
+    // Builds the screens of the tabs not on view, after the first frame with the selected one.
+    void buildRemainingBodies();
     void tellSelection();
 
     MainScreenServices& services_;
@@ -115,6 +122,10 @@ private:
     bool destinationsDue_ = false;  // a rebuild of the buttons waits for the end of the turn
     bool firstFrameStarted_ = false;
     bool firstFrameDone_ = false;
+    // Which tabs have their screen; the others hold an empty placeholder.
+    std::array<bool, kAppTabCount> built_{};
+    // The window whose first exposure is awaited before the other tabs are built.
+    QPointer<QWindow> shownWindow_;
 };
 
 }  // namespace zt

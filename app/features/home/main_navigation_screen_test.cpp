@@ -54,6 +54,7 @@ public:
     prefs::Preferences* store = nullptr;
     FeatureDiscoveryService* discovery = nullptr;
     QSet<AppTab> builtTabs = {AppTab::friends, AppTab::world};
+    QList<AppTab> requestedTabs;  // every tab screen asked for, in order
     std::optional<async::Completer<void>> trackingGate;
     int guidelinesShown = 0;
 
@@ -63,6 +64,7 @@ public:
     }
 
     QWidget* buildTabBody(const TabBodyRequest& request) override {
+        requestedTabs << request.tab;
         return builtTabs.contains(request.tab) ? new RecordingTab(request) : nullptr;
     }
     std::optional<SignedInUser> currentUser() const override { return user; }
@@ -192,6 +194,25 @@ TEST_F(MainNavigationScreenTest, TabsLabelsAndEmptyStatesOfTheMissingScreens) {
     EXPECT_EQ(world->request().userId, QStringLiteral("u1"));
     EXPECT_EQ(services_.screens.front(), AppScreen::chats);
     EXPECT_EQ(services_.calls.front(), QStringLiteral("funnel"));
+}
+
+// The first frame waits only for the selected tab's screen; the others follow once the window is on
+// screen, and at once in a window that is on screen already (the home after a sign-in).
+TEST_F(MainNavigationScreenTest, TheSelectedTabIsBuiltForTheFirstFrameAndTheOthersOnceItIsOnScreen) {
+    screen_ = new MainNavigationScreen(services_, clock_);
+    layout_->addWidget(screen_);
+    window_->show();
+    EXPECT_EQ(services_.requestedTabs, QList<AppTab>{AppTab::chats});
+    ASSERT_TRUE(testing::spinUntil([&] { return services_.requestedTabs.size() == kAppTabCount; }));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+
+    services_.requestedTabs.clear();
+    auto* again = new MainNavigationScreen(services_, clock_);
+    layout_->addWidget(again);
+    again->show();
+    EXPECT_EQ(services_.requestedTabs, QList<AppTab>{AppTab::chats});
+    ASSERT_TRUE(testing::spinUntil([&] { return services_.requestedTabs.size() == kAppTabCount; }));
+    EXPECT_NE(dynamic_cast<RecordingTab*>(again->tabBody(AppTab::world)), nullptr);
 }
 
 TEST_F(MainNavigationScreenTest, TappingReportsNewTabsAndKeepsTheScreens) {

@@ -588,9 +588,17 @@ void ChatListScreen::rebuildList(const ChatsState& state) {
         const auto it = folderOf.constFind(chat.id);
         return actions_->folderActionsFor(chat, it == folderOf.cend() ? std::nullopt : std::optional(*it));
     };
-    view.rowBuilder = [this, grouped, userId, actionsOf](const Chat& chat, const ChatRowPlace& place) {
+    // The rows hold the state's own objects of the chats: a row whose chat did not change is then
+    // known as unchanged by its address, and the rows share the state's chats instead of copying them.
+    QHash<QString, SharedChat> held;
+    held.reserve(state.chats.size());
+    for (const SharedChat& chat : state.chats.shared()) {
+        held.insert(chat->id, chat);
+    }
+    view.rowBuilder = [this, grouped, userId, actionsOf, held](const Chat& chat, const ChatRowPlace& place) {
         ChatListRows::Entry entry;
-        entry.chat = chat;
+        const auto same = held.constFind(chat.id);
+        entry.chat = same != held.cend() && *same == chat ? *same : SharedChat(chat);
         entry.isOwner = !userId.isEmpty() && chat.createdBy == userId;
         entry.holdOnLongPress = !place.inFolderView;
         const QList<GroupEntry> family = grouped.entriesOf(chat.id);

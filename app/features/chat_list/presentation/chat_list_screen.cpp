@@ -569,8 +569,21 @@ void ChatListScreen::rebuildList(const ChatsState& state) {
     }
 
     const QPointer<ChatListScreen> self(this);
+    // The rows hold the state's own objects of the chats: a row whose chat did not change is then
+    // known as unchanged by its address, and the rows share the state's chats instead of copying them.
+    QHash<QString, SharedChat> held;
+    held.reserve(state.chats.size());
+    for (const SharedChat& chat : state.chats.shared()) {
+        held.insert(chat->id, chat);
+    }
+    QList<SharedChat> shownChats;
+    shownChats.reserve(shown_.chats.size());
+    for (const Chat& chat : std::as_const(shown_.chats)) {
+        const auto same = held.constFind(chat.id);
+        shownChats.append(same != held.cend() && *same == chat ? *same : SharedChat(chat));
+    }
     ChatFolderListView::Inputs view;
-    view.chats = shown_.chats;
+    view.chats = ChatList(std::move(shownChats));
     view.folders = folders;
     view.collapsed = collapsed;
     view.flat = searching;
@@ -588,17 +601,11 @@ void ChatListScreen::rebuildList(const ChatsState& state) {
         const auto it = folderOf.constFind(chat.id);
         return actions_->folderActionsFor(chat, it == folderOf.cend() ? std::nullopt : std::optional(*it));
     };
-    // The rows hold the state's own objects of the chats: a row whose chat did not change is then
-    // known as unchanged by its address, and the rows share the state's chats instead of copying them.
-    QHash<QString, SharedChat> held;
-    held.reserve(state.chats.size());
-    for (const SharedChat& chat : state.chats.shared()) {
-        held.insert(chat->id, chat);
-    }
-    view.rowBuilder = [this, grouped, userId, actionsOf, held](const Chat& chat, const ChatRowPlace& place) {
+    view.rowBuilder = [this, grouped, userId, actionsOf](const SharedChat& shared,
+                                                         const ChatRowPlace& place) {
+        const Chat& chat = shared;
         ChatListRows::Entry entry;
-        const auto same = held.constFind(chat.id);
-        entry.chat = same != held.cend() && *same == chat ? *same : SharedChat(chat);
+        entry.chat = shared;
         entry.isOwner = !userId.isEmpty() && chat.createdBy == userId;
         entry.holdOnLongPress = !place.inFolderView;
         const QList<GroupEntry> family = grouped.entriesOf(chat.id);

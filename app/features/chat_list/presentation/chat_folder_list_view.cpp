@@ -178,18 +178,29 @@ void ChatFolderListView::build() {
         }
         QSet<QString> filed;
         const QList<ChatFolder>& folders = inputs_.folders.folders;
+        // Each folder's chats in the list's order, from one pass over the chats rather than one per
+        // folder.
+        QHash<QString, QList<int>> foldersOf;
+        for (int i = 0; i < folders.size(); ++i) {
+            for (const QString& id :
+                 QSet<QString>(folders.at(i).chatIds.cbegin(), folders.at(i).chatIds.cend())) {
+                foldersOf[id].append(i);
+            }
+        }
+        QList<QList<SharedChat>> chatsIn(folders.size());
+        for (const SharedChat& chat : inputs_.chats.shared()) {
+            if (const auto in = foldersOf.constFind(chat->id); in != foldersOf.cend()) {
+                for (const int i : *in) {
+                    chatsIn[i].append(chat);
+                }
+            }
+        }
         for (int i = 0; i < folders.size(); ++i) {
             const ChatFolder& folder = folders.at(i);
             filed.unite(QSet<QString>(folder.chatIds.cbegin(), folder.chatIds.cend()));
             entries.append(
                 otherEntry(folderGap(u"folder-gap-"_s + QString::number(i), i, dragged, dragStartedMs_)));
-            const QSet<QString> ids(folder.chatIds.cbegin(), folder.chatIds.cend());
-            QList<SharedChat> inFolder;
-            for (const SharedChat& chat : inputs_.chats.shared()) {
-                if (ids.contains(chat->id)) {
-                    inFolder.append(chat);
-                }
-            }
+            const QList<SharedChat>& inFolder = chatsIn.at(i);
             const bool expanded = !inputs_.collapsed.contains(folder.id);
             const auto before = expandedBefore_.constFind(folder.id);
             if (before != expandedBefore_.constEnd() && *before != expanded) {

@@ -51,6 +51,16 @@
 
 namespace zt {
 
+namespace {
+
+// How many of the chats are archived, read where they are: the list asks at every rebuild.
+qsizetype archivedCount(const ChatList& chats, const QSet<QString>& archivedIds) {
+    return std::count_if(chats.begin(), chats.end(),
+                         [&](const Chat& chat) { return archivedIds.contains(chat.id); });
+}
+
+}  // namespace
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -494,7 +504,7 @@ QList<PaintedRow> ChatListScreen::headerRows(bool searching) {
     const QDateTime now = context_.now();
     QList<PaintedRow> leading;
     const QSet<QString> archivedIds = context_.places ? context_.places->archivedIds() : QSet<QString>();
-    const qsizetype archived = archivedAmong(chats_.state().chats, archivedIds).size();
+    const qsizetype archived = archivedCount(chats_.state().chats, archivedIds);
     if (archived > 0 && !searching) {
         leading.append(ArchivedChatsEntry::row(int(archived), texts.chatsArchived()));
     }
@@ -554,9 +564,9 @@ void ChatListScreen::rebuildList(const ChatsState& state) {
     }
 
     const QList<PaintedRow> header = headerRows(searching);
-    const bool emptyView =
-        shown_.chats.isEmpty() && (archivedAmong(state.chats, in.archived).isEmpty() || searching) &&
-        folders.isEmpty() && !hasIncoming_ && invitations_.isEmpty() && joinRequests_.isEmpty();
+    const bool emptyView = shown_.chats.isEmpty() &&
+                           (archivedCount(state.chats, in.archived) == 0 || searching) && folders.isEmpty() &&
+                           !hasIncoming_ && invitations_.isEmpty() && joinRequests_.isEmpty();
     if (emptyView) {
         const AppLocalizations& texts = AppLocalizations::of(this);
         const bool typed = !search_.isEmpty();

@@ -762,7 +762,7 @@ void MyApp::initSystemShortcuts() {
         return state.user->id;
     };
     inputs.groupChats = [chats] {
-        return chats->state().status == ChatsStatus::success ? chats->state().chats : QList<Chat>();
+        return chats->state().status == ChatsStatus::success ? chats->state().chats.values() : QList<Chat>();
     };
     inputs.directChats = [registry] {
         return registry->isRegistered<DirectMessagesService>()

@@ -16,6 +16,7 @@ namespace {
 zt::ChatListInputs inputs() {
     zt::ChatListInputs in;
     in.userId = QStringLiteral("me");
+    QList<zt::Chat> all;
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (int i = 0; i < 2000; ++i) {
         zt::Chat chat;
@@ -26,11 +27,11 @@ zt::ChatListInputs inputs() {
         chat.createdBy = i % 3 == 0 ? QStringLiteral("me") : QStringLiteral("mira");
         chat.updatedAt = now.addSecs(-((i * 104729) % 200000));
         chat.createdAt = chat.updatedAt.addDays(-3);
-        in.all.append(chat);
+        all.append(chat);
     }
     for (int i = 0; i < 2000; i += 40) {
-        zt::Chat& main = in.all[i];
-        zt::Chat& channel = in.all[i + 1];
+        zt::Chat& main = all[i];
+        zt::Chat& channel = all[i + 1];
         zt::ChannelInfo info;
         info.parentId = main.id;
         info.name = QStringLiteral("lore");
@@ -40,6 +41,7 @@ zt::ChatListInputs inputs() {
         ref.name = info.name;
         main.channels.append(ref);
     }
+    in.all = all;
     for (int i = 0; i < 5; ++i) {
         in.pins.insert(QStringLiteral("chat_%1").arg(i * 11), zt::ChatPin{now.addDays(-i)});
     }

@@ -25,11 +25,13 @@ QList<zt::PaintedRow> rows() {
     const QDateTime now = QDateTime::currentDateTime();
     for (int i = 0; i < 400; ++i) {
         zt::ChatListItemData d;
-        d.chat.id = QStringLiteral("chat_%1").arg(i);
-        d.chat.title = QStringLiteral("The Lantern Inn, room %1").arg(i);
-        d.chat.messageCount = 100 + i;
-        d.chat.updatedAt = now.addSecs(-3600 * i);
-        d.title = d.chat.title;
+        zt::Chat chat;
+        chat.id = QStringLiteral("chat_%1").arg(i);
+        chat.title = QStringLiteral("The Lantern Inn, room %1").arg(i);
+        chat.messageCount = 100 + i;
+        chat.updatedAt = now.addSecs(-3600 * i);
+        d.chat = chat;
+        d.title = d.chat->title;
         d.secondLine =
             QStringLiteral("A rain-soaked inn at the edge of the marsh road, where travellers wait.");
         d.ownerName = QStringLiteral("mira");

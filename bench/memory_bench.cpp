@@ -254,9 +254,11 @@ struct CrowdList {
             }
             in.folders.folders.append(folder);
         }
-        in.rowBuilder = [groups](const zt::Chat& chat, const zt::ChatRowPlace& place) {
+        // As the chats screen does: each row keeps the list's own object of its chat.
+        in.rowBuilder = [groups](const zt::SharedChat& shared, const zt::ChatRowPlace& place) {
+            const zt::Chat& chat = shared;
             zt::ChatListRows::Entry entry;
-            entry.chat = chat;
+            entry.chat = shared;
             entry.isOwner = chat.createdBy == QStringLiteral("me");
             entry.holdOnLongPress = !place.inFolderView;
             if (groups.contains(chat.id)) {

@@ -58,14 +58,14 @@ inline QStringList stormListFaults(const ChatsState& state, const ChatUnreadServ
             continue;
         }
         const auto& data = dataAs<ChatListItemData>(row);
-        shown.insert(data.chat.id, Shown{data.chat.messageCount, secondsOf(data.chat), data.unread});
+        shown.insert(data.chat->id, Shown{data.chat->messageCount, secondsOf(data.chat), data.unread});
         if (!belowFolders) {
             continue;
         }
         if (row.key.startsWith(u"chat-row-"_s)) {
             inBlock = !data.pinned;
             if (inBlock) {
-                unfiled.append({data.chat.id, activityOfRow(data.chat)});
+                unfiled.append({data.chat->id, activityOfRow(data.chat)});
             }
         } else if (inBlock && !unfiled.isEmpty()) {
             unfiled.last().second = std::max(unfiled.last().second, activityOfRow(data.chat));

@@ -286,6 +286,40 @@ TEST_F(ChatsBlocTest, AMessageIsCountedOnceAndUpdatesKeepTheShownTime) {
     EXPECT_EQ(listed(id).lastMessageAt, at);
 }
 
+// What shows the list tells an unchanged chat by its object: a count, an update or a fresh service
+// list that leaves a chat as it was keeps that chat's very object in the new state.
+TEST_F(ChatsBlocTest, ANewStateKeepsTheObjectsOfTheChatsItDidNotChange) {
+    const QString counted = newChat(u"Counted"_s);
+    const QString quiet = newChat(u"Quiet"_s);
+    makeBloc();
+    loadAll();
+    const auto objectOf = [&](const QString& id) {
+        const ChatList& chats = bloc_->state().chats;
+        for (qsizetype i = 0; i < chats.size(); ++i) {
+            if (chats[i].id == id) {
+                return chats.sharedAt(i);
+            }
+        }
+        return SharedChat();
+    };
+    const SharedChat quietBefore = objectOf(quiet);
+    const SharedChat countedBefore = objectOf(counted);
+    ASSERT_EQ(quietBefore->id, quiet);
+
+    const qint64 start = listed(counted).messageCount;
+    bloc_->add(ChatMessageCountIncremented{counted, QDateTime::fromSecsSinceEpoch(1'800'000'000), u"m1"_s});
+    ASSERT_TRUE(testing::spinUntil([&] { return listed(counted).messageCount == start + 1; }));
+    EXPECT_TRUE(objectOf(quiet).isSameObject(quietBefore));
+    EXPECT_FALSE(objectOf(counted).isSameObject(countedBefore));
+    EXPECT_EQ(countedBefore->messageCount, start) << "the earlier state's chat is left as it was";
+
+    const SharedChat countedNow = objectOf(counted);
+    bloc_->add(ChatRefreshRequested{});
+    ASSERT_TRUE(settle([](const ChatsState& s) { return !s.isSyncing; }));
+    EXPECT_TRUE(objectOf(quiet).isSameObject(quietBefore)) << "the service holds it just the same";
+    EXPECT_EQ(objectOf(counted).get(), listed(counted));
+}
+
 TEST_F(ChatsBlocTest, ASettingsPagesChatCarriesOnlyWhatThePageChanged) {
     const QString main = newChat(u"Main"_s);
     makeChannels(main, newChat(u"General"_s), newChat(u"Lore"_s));

@@ -58,7 +58,7 @@ void ChatUnreadService::expectList() {
     }
 }
 
-void ChatUnreadService::knowGroups(const QList<Chat>& chats) {
+void ChatUnreadService::knowGroups(const ChatList& chats) {
     // Told at every change of the list, nearly always with the same chats: look before rebuilding.
     qsizetype groups = 0;
     bool same = true;

@@ -26,6 +26,7 @@
 #include <optional>
 
 #include "features/chat/domain/chat.h"
+#include "features/chat/domain/shared_chat.h"
 
 namespace zt::prefs {
 class Preferences;
@@ -53,7 +54,7 @@ public:
     // A fresh server list is awaited (the socket was closed, or what is shown is fetched again).
     void expectList();
     // The group chats of `chats` become the tracked ones; marks of other chats are dropped.
-    void knowGroups(const QList<Chat>& chats);
+    void knowGroups(const ChatList& chats);
     // Recomputes the unread set from a fresh server list.
     void applyServer(const QList<Chat>& chats);
     // `seen`: the user is looking at that chat.

@@ -273,9 +273,20 @@ QCoro::Task<void> ImageWarmupService::warmStartup() {
     co_await drained();
 }
 
-void ImageWarmupService::warmChats(const QList<Chat>& chats) {
-    enqueue(thumbnails(chats), 0);
-    enqueue(backgrounds(chats.mid(0, 4)), 5);
+void ImageWarmupService::warmChats(const ChatList& chats) {
+    // Told after every rebuild of the list: the chats are read where they are, not copied.
+    QList<ProviderPtr> pictures;
+    for (const Chat& chat : chats) {
+        if (warmable(chat.thumbnail)) {
+            pictures.append(AppImages::avatar(*chat.thumbnail, 48, ratio_));
+        }
+    }
+    enqueue(pictures, 0);
+    QList<Chat> first;
+    for (qsizetype i = 0; i < std::min<qsizetype>(4, chats.size()); ++i) {
+        first.append(chats[i]);
+    }
+    enqueue(backgrounds(first), 5);
 }
 
 void ImageWarmupService::warmChat(const QString& chatId, const QList<Message>& messages) {

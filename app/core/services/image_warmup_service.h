@@ -29,6 +29,7 @@
 
 #include "features/chat/domain/chat.h"
 #include "features/chat/domain/message.h"
+#include "features/chat/domain/shared_chat.h"
 #include "libs/async/shared_result.h"
 #include "libs/image_cache/image_pipeline.h"
 
@@ -66,7 +67,7 @@ public:
     // completes when the queue has drained.
     QCoro::Task<void> warmStartup();
     // Thumbnails of the given chats at 0, backgrounds of the first four at 5.
-    void warmChats(const QList<Chat>& chats);
+    void warmChats(const ChatList& chats);
     // The chat's backgrounds (1), its people's and characters' avatars (2) and the attachments of its
     // last 40 messages (3).
     void warmChat(const QString& chatId, const QList<Message>& messages);

@@ -70,7 +70,7 @@ QList<Chat> ChatChannels::threadsFrom(const QList<Chat>& chats, const QString& p
     return out;
 }
 
-ChatChannels ChatChannels::of(const QList<Chat>& chats, const QList<Chat>& known,
+ChatChannels ChatChannels::of(const QList<Chat>& chats, const ChatList& known,
                               const QSet<QString>& standalone, const QString& userId) {
     ChatChannels result;
     const bool channelsOn = ChannelsSwitch::on().value();

@@ -16,6 +16,7 @@
 #include <variant>
 
 #include "features/chat/domain/chat.h"
+#include "features/chat/domain/shared_chat.h"
 
 namespace zt {
 
@@ -43,8 +44,8 @@ struct ChatChannels {
     // Groups `chats` (in their order). `known` is every chat the user has (to tell joined channels
     // from unjoined ones); `standalone` ids stay top-level (pinned and foldered chats); `userId` is
     // the signed-in user or empty. Returns the chats as they are when channels and threads are off.
-    static ChatChannels of(const QList<Chat>& chats, const QList<Chat>& known,
-                           const QSet<QString>& standalone, const QString& userId);
+    static ChatChannels of(const QList<Chat>& chats, const ChatList& known, const QSet<QString>& standalone,
+                           const QString& userId);
 
     // The chats started from `parentId` (without the parent itself) in thread order; empty while the
     // threads feature is off.

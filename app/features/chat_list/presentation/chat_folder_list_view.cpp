@@ -132,8 +132,9 @@ void ChatFolderListView::build() {
             folderNames.insert(id, f->name);
         }
     }
-    auto chatEntry = [&](const Chat& chat, const std::optional<QString>& folderId, bool folderView,
+    auto chatEntry = [&](const SharedChat& shared, const std::optional<QString>& folderId, bool folderView,
                          double indent) {
+        const Chat& chat = shared;
         ChatRowPlace place;
         place.inFolderView = folderView;
         const bool canDrag = folderView && (!inputs_.canDrag || inputs_.canDrag(chat));
@@ -145,7 +146,7 @@ void ChatFolderListView::build() {
             }
         }
         ChatListRows::Entry entry =
-            inputs_.rowBuilder ? inputs_.rowBuilder(chat, place) : ChatListRows::Entry{chat};
+            inputs_.rowBuilder ? inputs_.rowBuilder(shared, place) : ChatListRows::Entry{shared};
         entry.indent = indent;
         if (folderView) {
             entry.holdOnLongPress = false;
@@ -162,7 +163,7 @@ void ChatFolderListView::build() {
     };
 
     if (inputs_.flat) {
-        for (const Chat& chat : std::as_const(inputs_.chats)) {
+        for (const SharedChat& chat : inputs_.chats.shared()) {
             chatEntry(chat, std::nullopt, false, 0);
         }
     } else {
@@ -177,18 +178,29 @@ void ChatFolderListView::build() {
         }
         QSet<QString> filed;
         const QList<ChatFolder>& folders = inputs_.folders.folders;
+        // Each folder's chats in the list's order, from one pass over the chats rather than one per
+        // folder.
+        QHash<QString, QList<int>> foldersOf;
+        for (int i = 0; i < folders.size(); ++i) {
+            for (const QString& id :
+                 QSet<QString>(folders.at(i).chatIds.cbegin(), folders.at(i).chatIds.cend())) {
+                foldersOf[id].append(i);
+            }
+        }
+        QList<QList<SharedChat>> chatsIn(folders.size());
+        for (const SharedChat& chat : inputs_.chats.shared()) {
+            if (const auto in = foldersOf.constFind(chat->id); in != foldersOf.cend()) {
+                for (const int i : *in) {
+                    chatsIn[i].append(chat);
+                }
+            }
+        }
         for (int i = 0; i < folders.size(); ++i) {
             const ChatFolder& folder = folders.at(i);
             filed.unite(QSet<QString>(folder.chatIds.cbegin(), folder.chatIds.cend()));
             entries.append(
                 otherEntry(folderGap(u"folder-gap-"_s + QString::number(i), i, dragged, dragStartedMs_)));
-            const QSet<QString> ids(folder.chatIds.cbegin(), folder.chatIds.cend());
-            QList<Chat> inFolder;
-            for (const Chat& chat : std::as_const(inputs_.chats)) {
-                if (ids.contains(chat.id)) {
-                    inFolder.append(chat);
-                }
-            }
+            const QList<SharedChat>& inFolder = chatsIn.at(i);
             const bool expanded = !inputs_.collapsed.contains(folder.id);
             const auto before = expandedBefore_.constFind(folder.id);
             if (before != expandedBefore_.constEnd() && *before != expanded) {
@@ -202,9 +214,10 @@ void ChatFolderListView::build() {
             expandedBefore_.insert(folder.id, expanded);
 
             // The card: newest chat first for the time, the preview and the mosaic.
-            QList<Chat> sorted = inFolder;
-            std::stable_sort(sorted.begin(), sorted.end(),
-                             [](const Chat& a, const Chat& b) { return activityOf(a) > activityOf(b); });
+            QList<SharedChat> sorted = inFolder;
+            std::stable_sort(sorted.begin(), sorted.end(), [](const SharedChat& a, const SharedChat& b) {
+                return activityOf(a) > activityOf(b);
+            });
             FolderRowCardData card;
             card.folderId = folder.id;
             card.hoverKey = folderKey(folder.id);
@@ -228,8 +241,8 @@ void ChatFolderListView::build() {
                 card.preview = last.isEmpty() ? newest.title : newest.title + u": "_s + last;
             }
             for (int p = 0; p < std::min<qsizetype>(3, sorted.size()); ++p) {
-                if (sorted.at(p).thumbnail && !sorted.at(p).thumbnail->isEmpty()) {
-                    card.pictures.append(*sorted.at(p).thumbnail);
+                if (sorted.at(p)->thumbnail && !sorted.at(p)->thumbnail->isEmpty()) {
+                    card.pictures.append(*sorted.at(p)->thumbnail);
                 }
             }
             QStringList inFolderIds;
@@ -248,7 +261,7 @@ void ChatFolderListView::build() {
                     entries.append(otherEntry(
                         EmptyFolderHint::row(u"folder-empty-"_s + folder.id, texts.folderEmptyHint())));
                 } else {
-                    for (const Chat& chat : std::as_const(inFolder)) {
+                    for (const SharedChat& chat : std::as_const(inFolder)) {
                         chatEntry(chat, folder.id, true, kIndent);
                     }
                 }
@@ -261,8 +274,8 @@ void ChatFolderListView::build() {
             header.label = texts.otherChats();
             entries.append(otherEntry(UnfiledHeader::row(u"unfiled-header"_s, header)));
         }
-        for (const Chat& chat : std::as_const(inputs_.chats)) {
-            if (!filed.contains(chat.id)) {
+        for (const SharedChat& chat : inputs_.chats.shared()) {
+            if (!filed.contains(chat->id)) {
                 chatEntry(chat, std::nullopt, true, 0);
             }
         }

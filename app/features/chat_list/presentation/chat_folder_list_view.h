@@ -60,11 +60,11 @@ public:
     static constexpr double kBottomSpace = 96;
 
     struct Inputs {
-        QList<Chat> chats;  // display order
+        ChatList chats;  // display order; each row keeps its chat's object
         ChatFolderSet folders;
         QSet<QString> collapsed;
         bool flat = false;
-        std::function<ChatListRows::Entry(const Chat&, const ChatRowPlace&)> rowBuilder;
+        std::function<ChatListRows::Entry(const SharedChat&, const ChatRowPlace&)> rowBuilder;
         QList<PaintedRow> header;
         std::function<void(const ChatFolder&)> onToggle;
         std::function<void(const ChatFolder&)> onAddChats;

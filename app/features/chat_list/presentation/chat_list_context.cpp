@@ -11,7 +11,7 @@ QList<Chat> ChatListContext::listedChats() const {
     if (listed) {
         return listed();
     }
-    return chats ? chats->state().chats : QList<Chat>();
+    return chats ? chats->state().chats.values() : QList<Chat>();
 }
 
 void ChatListContext::send(ChatsEvent event) const {

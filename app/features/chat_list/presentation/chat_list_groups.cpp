@@ -41,8 +41,8 @@ Chat unjoinedChat(const UnjoinedChannel& entry) {
 
 std::optional<ChatListRows::Entry> ChatListRows::groupEntryOf(const QString& key) const {
     for (const Entry& entry : entries_) {
-        if ((entry.group && ChannelGroup::keyFor(entry.chat.id) == key) ||
-            (entry.settle && ChannelGroup::settlingKeyFor(entry.chat.id) == key)) {
+        if ((entry.group && ChannelGroup::keyFor(entry.chat->id) == key) ||
+            (entry.settle && ChannelGroup::settlingKeyFor(entry.chat->id) == key)) {
             return entry;
         }
     }
@@ -54,7 +54,7 @@ ChannelGroupData ChatListRows::groupDataFor(const Entry& entry) {
     const QString userId = context_.currentUserId();
     const qint64 nowMs = context_.clockOrDefault().monotonicMs();
     const QList<GroupEntry> entries = entry.group.value_or(QList<GroupEntry>());
-    const bool expanded = entry.settle ? false : channelsOpen().isOpen(entry.chat.id);
+    const bool expanded = entry.settle ? false : channelsOpen().isOpen(entry.chat->id);
     ChannelGroupData d = channelGroupData(texts, entry.chat, entries, expanded, context_.now());
     if (entry.settle) {
         // Built folded from the start of the settle: an open group folds over its first 220 ms.
@@ -66,7 +66,7 @@ ChannelGroupData ChatListRows::groupDataFor(const Entry& entry) {
         d.settledRow = std::make_shared<ChatListItemData>(dataFor(plain));
         return d;
     }
-    const auto known = motions_.constFind(entry.chat.id);
+    const auto known = motions_.constFind(entry.chat->id);
     d.motion = known == motions_.constEnd() ? GroupMotion::resting(expanded)
                                             : known->toward(expanded, nowMs, ChannelGroupMotion::reduced());
     // Tiles: the main chat unless placeholder, then every entry.
@@ -110,7 +110,7 @@ void ChatListRows::tapGroup(const QString& key, int part) {
         return;
     }
     if (part == ChannelGroup::kHeaderPart) {
-        channelsOpen().toggle(entry->chat.id);
+        channelsOpen().toggle(entry->chat->id);
         return;
     }
     if (part < ChannelGroup::kTilePart) {
@@ -167,7 +167,7 @@ QCoro::Task<> ChatListRows::joinTile(Chat main, ChannelRef channel) {
 }
 
 ChatHoldTargetState* ChatListRows::holdForGroup(const Entry& entry) {
-    const QString key = ChannelGroup::keyFor(entry.chat.id);
+    const QString key = ChannelGroup::keyFor(entry.chat->id);
     ChatHoldTarget target;
     target.actionsBuilder = [this, key] {
         const std::optional<Entry> now = groupEntryOf(key);
@@ -184,7 +184,7 @@ ChatHoldTargetState* ChatListRows::holdForGroup(const Entry& entry) {
 }
 
 void ChatListRows::armSettle(const Entry& entry) {
-    const QString id = entry.chat.id;
+    const QString id = entry.chat->id;
     if (settleTimers_.contains(id) || !entry.settle) {
         return;
     }

@@ -81,7 +81,7 @@ struct Layout : PaintedRowLayout {
 
 UnjoinedChannelTile::Face unjoinedFace(const ChatListItemData& d) {
     UnjoinedChannelTile::Face face;
-    face.name = d.chat.channel ? d.chat.channel->name : d.title;
+    face.name = d.chat->channel ? d.chat->channel->name : d.title;
     face.asks = d.askToJoin;
     face.mature = d.mature;
     face.matureText = d.matureText;
@@ -303,7 +303,7 @@ std::shared_ptr<PaintedRowLayout> ChatListItemKind::layout(const PaintedRow& row
         if (tile) {
             const QFontMetricsF metrics(font(kOwnerPx, QFont::Normal));
             l->ownerWraps = ownerGroupWidth(metrics, d.ownerName) + 12 +
-                                ownerGroupWidth(metrics, QString::number(d.chat.messageCount)) >
+                                ownerGroupWidth(metrics, QString::number(d.chat->messageCount)) >
                             lineW;
         }
         const double lineH = l->ownerWraps ? 2 * ownerH + 2 : ownerH;
@@ -339,7 +339,7 @@ std::shared_ptr<PaintedRowLayout> ChatListItemKind::layout(const PaintedRow& row
         }
     }
     if (!tile || *d.tile == GroupTile::main) {
-        l->picture = thumbnailFor(d.chat.thumbnail, l->lead.width(), context.pixelRatio, row.key);
+        l->picture = thumbnailFor(d.chat->thumbnail, l->lead.width(), context.pixelRatio, row.key);
     }
     if (d.backdrop && d.nameplate) {
         l->art = std::shared_ptr<NameplateArt>(nameplateArtFor(d.nameplate));
@@ -568,8 +568,8 @@ void ChatListItemKind::paint(QPainter& painter, const PaintedRow& row, const Pai
             paintChatRowThumbnail(painter, l.lead, nullptr, face, l.picture.get(), c.nowMs);
         } else {
             const QImage picture =
-                d.chat.thumbnail && pictures_
-                    ? pictures_->picture(*d.chat.thumbnail, int(l.lead.width()), c.pixelRatio)
+                d.chat->thumbnail && pictures_
+                    ? pictures_->picture(*d.chat->thumbnail, int(l.lead.width()), c.pixelRatio)
                     : QImage();
             paintChatRowThumbnail(painter, l.lead, &picture, face);
         }
@@ -629,7 +629,7 @@ void ChatListItemKind::paint(QPainter& painter, const PaintedRow& row, const Pai
             painter.setPen(d.unread ? face.colors.ink : quiet(d, face, 0.7));
             painter.drawText(box, Qt::AlignVCenter | Qt::AlignLeft, l.secondText);
         } else if (what == 2) {
-            paintOwnerAndCount(painter, box, l.ownerText, d.chat.messageCount, l.ownerWraps,
+            paintOwnerAndCount(painter, box, l.ownerText, d.chat->messageCount, l.ownerWraps,
                                quiet(d, face, 0.5), quiet(d, face, 0.6));
         }
     }

@@ -23,6 +23,7 @@
 #include "core/widgets/folders/folder_parts.h"
 #include "core/widgets/painted_list_rows.h"
 #include "features/chat/domain/chat.h"
+#include "features/chat/domain/shared_chat.h"
 #include "features/chat_list/presentation/chat_row_parts.h"
 
 namespace zt {
@@ -34,7 +35,8 @@ enum class GroupTile { main, channel, thread };
 
 // What a row shows, worked out by the host when the row is made.
 struct ChatListItemData : PaintedRowData {
-    Chat chat;
+    // Shared with the list's entry and the chats state: a row of an unchanged chat compares by address.
+    SharedChat chat;
     bool isOwner = false;
     std::optional<GroupTile> tile;
     bool hasUser = false;  // a signed-in user: swipe and hold menu are offered

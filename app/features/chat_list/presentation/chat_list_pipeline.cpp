@@ -51,39 +51,46 @@ bool matches(const Chat& chat, const QString& query) {
            matchesSearch(chat.ownerName, query);
 }
 
+// Sorts the chats by their keys, stable, moving each chat once: a chat is a thousand bytes, and
+// sorting the chats themselves moved each of them a dozen times.
+template <typename Key, typename Before>
+void sortByKey(QList<Chat>& top, Key keyOf, Before before) {
+    QList<std::pair<decltype(keyOf(top.first())), qsizetype>> keyed;
+    keyed.reserve(top.size());
+    for (qsizetype i = 0; i < top.size(); ++i) {
+        keyed.append({keyOf(top.at(i)), i});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [&](const auto& a, const auto& b) { return before(a.first, b.first); });
+    QList<Chat> sorted;
+    sorted.reserve(top.size());
+    for (const auto& [key, at] : std::as_const(keyed)) {
+        sorted.append(std::move(top[at]));
+    }
+    top = std::move(sorted);
+}
+
 void sortTop(ChatChannels& shown, ChatSortBy order) {
     QList<Chat>& top = shown.chats;
+    if (top.isEmpty()) {
+        return;
+    }
     switch (order) {
-        case ChatSortBy::title: {
-            QList<std::pair<QString, Chat>> keyed;
-            keyed.reserve(top.size());
-            for (const Chat& chat : std::as_const(top)) {
-                keyed.append({sortKey(chat.title), chat});
-            }
+        case ChatSortBy::title:
             // Code unit by code unit, as plain string comparison does.
-            std::stable_sort(keyed.begin(), keyed.end(),
-                             [](const auto& a, const auto& b) { return a.first < b.first; });
-            for (qsizetype i = 0; i < keyed.size(); ++i) {
-                top[i] = std::move(keyed[i].second);
-            }
+            sortByKey(
+                top, [](const Chat& chat) { return sortKey(chat.title); },
+                [](const QString& a, const QString& b) { return a < b; });
             return;
-        }
-        case ChatSortBy::lastActivity: {
-            QList<std::pair<QDateTime, Chat>> keyed;
-            keyed.reserve(top.size());
-            for (const Chat& chat : std::as_const(top)) {
-                keyed.append({shown.groupActivityOf(chat), chat});
-            }
-            std::stable_sort(keyed.begin(), keyed.end(),
-                             [](const auto& a, const auto& b) { return a.first > b.first; });
-            for (qsizetype i = 0; i < keyed.size(); ++i) {
-                top[i] = std::move(keyed[i].second);
-            }
+        case ChatSortBy::lastActivity:
+            sortByKey(
+                top, [&](const Chat& chat) { return shown.groupActivityOf(chat); },
+                [](const QDateTime& a, const QDateTime& b) { return a > b; });
             return;
-        }
         case ChatSortBy::createdAt:
-            std::stable_sort(top.begin(), top.end(),
-                             [](const Chat& a, const Chat& b) { return a.createdAt > b.createdAt; });
+            sortByKey(
+                top, [](const Chat& chat) { return chat.createdAt; },
+                [](const QDateTime& a, const QDateTime& b) { return a > b; });
             return;
     }
 }

@@ -23,6 +23,7 @@
 #include "features/chat/domain/chat.h"
 #include "features/chat/domain/chat_channels.h"
 #include "features/chat/domain/chat_folders.h"
+#include "features/chat/domain/shared_chat.h"
 
 namespace zt::prefs {
 class Preferences;
@@ -42,7 +43,7 @@ struct ChatSortOrder {
 };
 
 struct ChatListInputs {
-    QList<Chat> all;  // every chat of the state, in its order (archived and direct ones included)
+    ChatList all;  // every chat of the state, in its order (archived and direct ones included)
     QSet<QString> archived;
     QHash<QString, ChatPin> pins;
     ChatFolderSet folders;

@@ -38,8 +38,8 @@ ChatListRows::ChatListRows(PaintedList* list, ChatListContext context, QObject* 
                 return texts.worldSettingDiscoverable();
             case ChatRowMark::boosted: {
                 const qint64 leftMs =
-                    d.chat.boostExpiresAt
-                        ? std::max<qint64>(0, context_.now().msecsTo(*d.chat.boostExpiresAt))
+                    d.chat->boostExpiresAt
+                        ? std::max<qint64>(0, context_.now().msecsTo(*d.chat->boostExpiresAt))
                         : 0;
                 return texts.worldBoostActive(formatBoostRemaining(texts, leftMs));
             }
@@ -158,7 +158,7 @@ void ChatListRows::setEntries(QList<Entry> entries) {
         if (entry.other) {
             continue;
         }
-        present.insert(entry.group ? ChannelGroup::keyFor(entry.chat.id)
+        present.insert(entry.group ? ChannelGroup::keyFor(entry.chat->id)
                                    : ChatListItem::keyFor(entry.chat, entry.tile));
     }
     // A dismissed row stays hidden only until its chat has left the list.
@@ -166,7 +166,7 @@ void ChatListRows::setEntries(QList<Entry> entries) {
     QSet<QString> settling;
     for (const Entry& entry : entries_) {
         if (entry.settle) {
-            settling.insert(entry.chat.id);
+            settling.insert(entry.chat->id);
         }
     }
     for (auto it = settleTimers_.begin(); it != settleTimers_.end();) {
@@ -192,7 +192,7 @@ ChatListItemData ChatListRows::dataFor(const Entry& entry, const AppLocalization
     const Chat& chat = entry.chat;
     const QString userId = context_.currentUserId();
     ChatListItemData d;
-    d.chat = chat;
+    d.chat = entry.chat;
     d.isOwner = entry.isOwner;
     d.tile = entry.tile;
     d.hasUser = !userId.isEmpty();
@@ -322,13 +322,13 @@ void ChatListRows::refresh() {
             continue;
         }
         if (entry.group || entry.settle) {
-            const QString groupKey = entry.settle ? ChannelGroup::settlingKeyFor(entry.chat.id)
-                                                  : ChannelGroup::keyFor(entry.chat.id);
+            const QString groupKey = entry.settle ? ChannelGroup::settlingKeyFor(entry.chat->id)
+                                                  : ChannelGroup::keyFor(entry.chat->id);
             if (dismissed_.contains(groupKey)) {
                 continue;
             }
             ChannelGroupData group = groupDataFor(entry);
-            motions.insert(entry.chat.id, group.motion);
+            motions.insert(entry.chat->id, group.motion);
             if (entry.settle) {
                 armSettle(entry);
             }
@@ -440,7 +440,7 @@ std::optional<ChatListRows::Entry> ChatListRows::tileEntryOf(const QString& grou
             tile.actions = group->tileActions.value(joined->chat.id);
         }
     }
-    tile.isOwner = !userId.isEmpty() && tile.chat.createdBy == userId;
+    tile.isOwner = !userId.isEmpty() && tile.chat->createdBy == userId;
     return tile;
 }
 
@@ -601,11 +601,11 @@ QCoro::Task<> ChatListRows::leaveOrDeleteSwiped(std::optional<Entry> entry, QStr
         refresh();
     }
     if (entry->isOwner) {
-        context_.send(ChatDeleteRequested{entry->chat.id, {}});
+        context_.send(ChatDeleteRequested{entry->chat->id, {}});
     } else {
-        context_.send(ChatLeaveRequested{entry->chat.id, {}});
+        context_.send(ChatLeaveRequested{entry->chat->id, {}});
     }
-    ChatPaneController::instance().closeIf(entry->chat.id);
+    ChatPaneController::instance().closeIf(entry->chat->id);
 }
 
 }  // namespace zt

@@ -43,7 +43,7 @@ class ChatListRows : public QObject {
     Q_OBJECT
 public:
     struct Entry {
-        Chat chat;
+        SharedChat chat;  // the chats state's own object where the list takes it from there
         bool isOwner = false;
         std::optional<QString> folderName = std::nullopt;
         QList<ChatRowAction> actions = {};

@@ -323,8 +323,9 @@ TEST_F(ChatListRowsTest, FacesPaintTheirMarks) {
     const std::unique_ptr<NameplateArt> art = nameplateArtFor(plate);
     ASSERT_TRUE(art);
     ChatListItemData plated;
-    plated.chat = chat(u"p"_s);
-    plated.chat.nameplate = plate;
+    Chat platedChat = chat(u"p"_s);
+    platedChat.nameplate = plate;
+    plated.chat = platedChat;
     plated.nameplate = plate;
     plated.backdrop = true;
     const QImage bare = paint(plated);

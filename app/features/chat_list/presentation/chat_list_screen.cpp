@@ -51,6 +51,16 @@
 
 namespace zt {
 
+namespace {
+
+// How many of the chats are archived, read where they are: the list asks at every rebuild.
+qsizetype archivedCount(const ChatList& chats, const QSet<QString>& archivedIds) {
+    return std::count_if(chats.begin(), chats.end(),
+                         [&](const Chat& chat) { return archivedIds.contains(chat.id); });
+}
+
+}  // namespace
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -494,7 +504,7 @@ QList<PaintedRow> ChatListScreen::headerRows(bool searching) {
     const QDateTime now = context_.now();
     QList<PaintedRow> leading;
     const QSet<QString> archivedIds = context_.places ? context_.places->archivedIds() : QSet<QString>();
-    const qsizetype archived = archivedAmong(chats_.state().chats, archivedIds).size();
+    const qsizetype archived = archivedCount(chats_.state().chats, archivedIds);
     if (archived > 0 && !searching) {
         leading.append(ArchivedChatsEntry::row(int(archived), texts.chatsArchived()));
     }
@@ -554,9 +564,9 @@ void ChatListScreen::rebuildList(const ChatsState& state) {
     }
 
     const QList<PaintedRow> header = headerRows(searching);
-    const bool emptyView =
-        shown_.chats.isEmpty() && (archivedAmong(state.chats, in.archived).isEmpty() || searching) &&
-        folders.isEmpty() && !hasIncoming_ && invitations_.isEmpty() && joinRequests_.isEmpty();
+    const bool emptyView = shown_.chats.isEmpty() &&
+                           (archivedCount(state.chats, in.archived) == 0 || searching) && folders.isEmpty() &&
+                           !hasIncoming_ && invitations_.isEmpty() && joinRequests_.isEmpty();
     if (emptyView) {
         const AppLocalizations& texts = AppLocalizations::of(this);
         const bool typed = !search_.isEmpty();
@@ -569,8 +579,21 @@ void ChatListScreen::rebuildList(const ChatsState& state) {
     }
 
     const QPointer<ChatListScreen> self(this);
+    // The rows hold the state's own objects of the chats: a row whose chat did not change is then
+    // known as unchanged by its address, and the rows share the state's chats instead of copying them.
+    QHash<QString, SharedChat> held;
+    held.reserve(state.chats.size());
+    for (const SharedChat& chat : state.chats.shared()) {
+        held.insert(chat->id, chat);
+    }
+    QList<SharedChat> shownChats;
+    shownChats.reserve(shown_.chats.size());
+    for (const Chat& chat : std::as_const(shown_.chats)) {
+        const auto same = held.constFind(chat.id);
+        shownChats.append(same != held.cend() && *same == chat ? *same : SharedChat(chat));
+    }
     ChatFolderListView::Inputs view;
-    view.chats = shown_.chats;
+    view.chats = ChatList(std::move(shownChats));
     view.folders = folders;
     view.collapsed = collapsed;
     view.flat = searching;
@@ -588,9 +611,11 @@ void ChatListScreen::rebuildList(const ChatsState& state) {
         const auto it = folderOf.constFind(chat.id);
         return actions_->folderActionsFor(chat, it == folderOf.cend() ? std::nullopt : std::optional(*it));
     };
-    view.rowBuilder = [this, grouped, userId, actionsOf](const Chat& chat, const ChatRowPlace& place) {
+    view.rowBuilder = [this, grouped, userId, actionsOf](const SharedChat& shared,
+                                                         const ChatRowPlace& place) {
+        const Chat& chat = shared;
         ChatListRows::Entry entry;
-        entry.chat = chat;
+        entry.chat = shared;
         entry.isOwner = !userId.isEmpty() && chat.createdBy == userId;
         entry.holdOnLongPress = !place.inFolderView;
         const QList<GroupEntry> family = grouped.entriesOf(chat.id);

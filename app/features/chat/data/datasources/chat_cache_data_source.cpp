@@ -12,8 +12,24 @@ QDateTime ChatCacheDataSource::activityTime(const Chat& chat) {
 }
 
 void ChatCacheDataSource::sortByActivity(QList<Chat>& chats) {
-    std::stable_sort(chats.begin(), chats.end(),
-                     [](const Chat& a, const Chat& b) { return activityTime(a) > activityTime(b); });
+    // Sorted by time and place, then each chat moved once: a chat is a thousand bytes, and a stable
+    // sort of the chats themselves moved each of them a dozen times at every turn of a busy account.
+    QList<std::pair<QDateTime, qsizetype>> keyed;
+    keyed.reserve(chats.size());
+    for (qsizetype i = 0; i < chats.size(); ++i) {
+        keyed.append({activityTime(chats.at(i)), i});
+    }
+    const auto newer = [](const auto& a, const auto& b) { return a.first > b.first; };
+    if (std::is_sorted(keyed.cbegin(), keyed.cend(), newer)) {
+        return;
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), newer);
+    QList<Chat> sorted;
+    sorted.reserve(chats.size());
+    for (const auto& [time, at] : std::as_const(keyed)) {
+        sorted.append(std::move(chats[at]));
+    }
+    chats = std::move(sorted);
 }
 
 QList<Chat> ChatCacheDataSource::mergeKnownActivity(const QList<Chat>& fresh, const QList<Chat>& known) {

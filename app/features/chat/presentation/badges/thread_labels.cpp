@@ -84,7 +84,7 @@ std::optional<QString> threadSubtitle(const Chat& chat, const std::optional<QStr
 }
 
 QList<Chat> listedChats(const ChatsBloc* chats) {
-    return chats ? chats->state().chats : QList<Chat>{};
+    return chats ? chats->state().chats.values() : QList<Chat>{};
 }
 
 QList<Chat> listedChats(const QWidget* context) {

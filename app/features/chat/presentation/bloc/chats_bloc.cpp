@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 #include <QTimer>
 #include <algorithm>
+#include <unordered_map>
 #include <utility>
 
 #include "core/errors/app_exception.h"
@@ -40,13 +41,35 @@ void callDone(const ChatDone& done, std::exception_ptr failure) {
     }
 }
 
-qsizetype indexOfChat(const QList<Chat>& chats, const QString& id) {
+template <typename Chats>
+qsizetype indexOfChat(const Chats& chats, const QString& id) {
     for (qsizetype i = 0; i < chats.size(); ++i) {
         if (chats[i].id == id) {
             return i;
         }
     }
     return -1;
+}
+
+// `after` as a list that keeps the object of every chat `before` held just the same, so that what
+// shows the list finds those chats unchanged by their address.
+ChatList keepingSame(const ChatList& before, const QList<Chat>& after) {
+    QHash<QString, qsizetype> indexOf;
+    indexOf.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        indexOf.insert(before[i].id, i);
+    }
+    QList<SharedChat> kept;
+    kept.reserve(after.size());
+    for (const Chat& chat : after) {
+        const qsizetype at = indexOf.value(chat.id, -1);
+        if (at >= 0 && before[at] == chat) {
+            kept.append(before.sharedAt(at));
+        } else {
+            kept.append(SharedChat(chat));
+        }
+    }
+    return ChatList(std::move(kept));
 }
 
 QSet<QString> channelIds(const Chat& chat) {
@@ -184,7 +207,7 @@ ChatsState ChatsBloc::withServerList(QList<Chat> merged) {
     countsDue_.clear();
     ChatsState next = state().carried();
     next.status = ChatsStatus::success;
-    next.chats = std::move(merged);
+    next.chats = keepingSame(state().chats, merged);
     next.isFromCache = false;
     return next;
 }
@@ -262,11 +285,11 @@ QCoro::Task<> ChatsBloc::onStoreReload(const ChatStoreReloadRequested&, Emitter&
         co_return;
     }
     ChatsState next = state().carried();
-    for (Chat& shown : next.chats) {
+    for (qsizetype i = 0; i < next.chats.size(); ++i) {
         for (const Chat& stored : later) {
-            if (stored.id == shown.id) {
-                if (std::optional<Chat> advanced = ChatCacheDataSource::laterInStore(shown, stored)) {
-                    shown = *advanced;
+            if (stored.id == next.chats[i].id) {
+                if (std::optional<Chat> advanced = ChatCacheDataSource::laterInStore(next.chats[i], stored)) {
+                    next.chats.replace(i, std::move(*advanced));
                 }
             }
         }
@@ -565,19 +588,20 @@ void ChatsBloc::onCountsDue(const ChatCountsDue& event, Emitter& emit) {
         indexOf.insert(next.chats[i].id, i);
     }
     QList<qsizetype> changed;
-    QSet<qsizetype> seen;
+    std::unordered_map<qsizetype, Chat> counting;
     for (const ChatMessageCountIncremented& count : due) {
         const qsizetype at = indexOf.value(count.chatId, -1);
         if (at < 0) {
             continue;
         }
-        Chat& chat = next.chats[at];
+        // Counted on a copy of its own: the state keeps every other chat's object as it was.
+        auto [copy, first] = counting.try_emplace(at, next.chats[at]);
+        Chat& chat = copy->second;
         chat.messageCount += 1;
         if (count.time.isValid() && (!chat.lastMessageAt || count.time > *chat.lastMessageAt)) {
             chat.lastMessageAt = count.time;
         }
-        if (!seen.contains(at)) {
-            seen.insert(at);
+        if (first) {
             changed.append(at);
         }
     }
@@ -587,6 +611,7 @@ void ChatsBloc::onCountsDue(const ChatCountsDue& event, Emitter& emit) {
     QList<Chat> counted;
     counted.reserve(changed.size());
     for (const qsizetype at : std::as_const(changed)) {
+        next.chats.replace(at, counting.at(at));
         counted.append(next.chats[at]);
     }
     emit(next);
@@ -705,7 +730,7 @@ void ChatsBloc::onUpdated(const ChatUpdated& event, Emitter& emit) {
     if (merged == listed) {
         return;  // nothing new: neither the list nor the cache changes
     }
-    next.chats[at] = std::move(merged);
+    next.chats.replace(at, std::move(merged));
     emit(next);
     cacheLater(next.chats);
 }

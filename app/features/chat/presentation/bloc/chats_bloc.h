@@ -32,6 +32,7 @@
 
 #include "features/chat/domain/chat.h"
 #include "features/chat/domain/content_refusal.h"
+#include "features/chat/domain/shared_chat.h"
 #include "libs/bloc/bloc.h"
 
 namespace zt {
@@ -47,7 +48,9 @@ class ChatUnreadService;
 enum class ChatsStatus { initial, loading, success, failure };
 
 struct ChatsState {
-    QList<Chat> chats;  // as received; the cache orders it newest activity first
+    // As received; the cache orders it newest activity first. A new state holds the same objects of
+    // the chats it did not change.
+    ChatList chats;
     ChatsStatus status = ChatsStatus::initial;
     std::optional<QString> error;                     // the user text of the last failure
     std::optional<QString> errorMessage;              // the service's own text when no chat slot was free

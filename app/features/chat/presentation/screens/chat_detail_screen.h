@@ -32,6 +32,7 @@
 #include "features/character/domain/character.h"
 #include "features/chat/activity/chat_author.h"
 #include "features/chat/domain/chat.h"
+#include "features/chat/domain/shared_chat.h"
 #include "features/chat/presentation/screens/chat_menus.h"
 
 class QLabel;
@@ -273,7 +274,7 @@ public:
     // The entries the screen's menu shows now (group or direct).
     QList<ChatMenuEntry> menuEntries() const;
     // The fingerprint of the listed chat's title and channel facts; none when it is not listed.
-    static std::optional<QString> listedChannelFields(const QList<Chat>& listed, const QString& chatId);
+    static std::optional<QString> listedChannelFields(const ChatList& listed, const QString& chatId);
 
     // Asks for an AI reply unless one is pending (the AI button; a message's ask-this-character).
     void triggerAiResponse(std::optional<QString> characterId = std::nullopt);

@@ -308,8 +308,7 @@ void ChatDetailScreen::refreshTitles() {
     subtitle_->setVisible(!subtitle.isEmpty());
 }
 
-std::optional<QString> ChatDetailScreen::listedChannelFields(const QList<Chat>& listed,
-                                                             const QString& chatId) {
+std::optional<QString> ChatDetailScreen::listedChannelFields(const ChatList& listed, const QString& chatId) {
     for (const Chat& chat : listed) {
         if (chat.id != chatId) {
             continue;

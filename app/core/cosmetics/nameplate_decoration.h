@@ -156,7 +156,8 @@ private:
 // straight onto the row within rounding. What is not drawn ahead is painted straight onto the row
 // with the shared `art`, as `paintRowPlate` does: the first frame after a jump or a change, a still,
 // a clock that does not step, drawing ahead off, a frame that missed a sprite, a plate that does not
-// `drawsAhead`, and a painter that scales, turns, fades or blends otherwise than source-over.
+// `drawsAhead`, and a painter that scales, turns, fades, blends otherwise than source-over or clips
+// to a shape (a card's rounded outline: a canvas lays it anti-aliased under each of the plate's draws).
 // A decoration draws its moving plate ahead the same way, as a list of one row.
 class NameplateRowAhead {
 public:

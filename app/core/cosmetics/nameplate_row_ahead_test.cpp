@@ -1,12 +1,14 @@
 // Plates of painted rows drawn one clock step ahead: every built-in plate, composed from a frame made
 // on a worker, gives the pixels of painting it straight onto the row (within 2/255, light and dark
-// rows, two sizes, pixel ratios 1 and 2, several steps); rows of the same plate, size and time share
+// rows, two sizes, pixel ratios 1 and 2, several steps; at any clock time, between device pixels and
+// under a painter's clip); rows of the same plate, size and time share
 // one frame; a jump of the clock, a new size, a missing sprite, a clock that does not step, drawing
 // ahead off and a painter that scales or fades all paint straight onto the row.
 
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QPainterPath>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -91,6 +93,76 @@ TEST_P(EveryPlate, ComposedFromAFrameDrawnAheadItIsThePlatePaintedOntoTheRow) {
             } else {
                 EXPECT_EQ(rows.taken(), 0);
             }
+        }
+    }
+}
+
+// A plate drawn ahead shows what painting it straight shows at the same time and place: early and
+// late clock times, pixel ratios 1 and 2, a place between device pixels and a size of fractional
+// logical pixels, under a painter clipped to a rectangle of whole pixels (a list's exposed rows) or to a
+// shape (a card's rounded outline, which a frame drawn ahead cannot stand for: it paints straight).
+TEST_P(EveryPlate, DrawnAheadAtAnyTimePlaceAndClipItIsThePlatePaintedStraight) {
+    const QString id = QLatin1String(GetParam());
+    enum class Clip { None, Rect, Shape };
+    struct Case {
+        QSizeF size;
+        QPointF origin;
+        double ratio;
+        double start;
+        Clip clip;
+    };
+    const Case cases[] = {
+        {{300, 64}, {6.5, 4.25}, 1, 3.0, Clip::None},
+        {{300, 64}, {6.5, 4.25}, 2, 761.2, Clip::None},
+        {{343.5, 132.25}, {6.3, 4.7}, 1, 86400.4, Clip::Rect},
+        {{343.5, 132.25}, {6.3, 4.7}, 2, 3.0, Clip::Rect},
+        {{343.5, 132.25}, {6.3, 4.7}, 1, 761.2, Clip::Shape},
+        {{300, 64}, {6, 4}, 2, 86400.4, Clip::Shape},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qPrintable(QStringLiteral("%1x%2 at %3,%4 @%5 from t=%6, clip %7")
+                                    .arg(c.size.width())
+                                    .arg(c.size.height())
+                                    .arg(c.origin.x())
+                                    .arg(c.origin.y())
+                                    .arg(c.ratio)
+                                    .arg(c.start)
+                                    .arg(int(c.clip))));
+        const std::unique_ptr<NameplateArt> shared = nameplateArtFor(id);
+        ASSERT_TRUE(shared);
+        const QRectF plate(c.origin, c.size);
+        const QSizeF rowSize = c.size + QSizeF(14, 10);
+        const double radius = std::min(12.0, c.size.height() / 2);
+        const QRect rect(0, 0, int(rowSize.width()) - 40, int(rowSize.height()) - 9);
+        QPainterPath shape;
+        shape.addRoundedRect(plate.adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+        NameplateRowAhead rows;
+        const auto row = [&](double t, bool ahead) {
+            return zt::testing::plateRow(rowSize, c.ratio, kDark, [&](QPainter& p) {
+                if (c.clip == Clip::Rect) {
+                    p.setClipRect(rect);
+                } else if (c.clip == Clip::Shape) {
+                    p.setClipPath(shape);
+                }
+                if (ahead) {
+                    rows.paint(p, plate, id, *shared, t, t + kStep, radius, true, c.ratio);
+                } else {
+                    NameplateDecoration::paintRowPlate(p, plate, *shared, t, radius, true, c.ratio);
+                }
+            });
+        };
+        double t = c.start;
+        row(t, true);  // asks for every sprite the plate draws with
+        cosmetics::review::drainSprites();
+        for (int step = 1; step <= 3; ++step) {
+            t += kStep;
+            SCOPED_TRACE(step);
+            EXPECT_LE(canvas::testing::maxDifference(row(t, true), row(t, false)), 2);
+        }
+        if (shared->drawsAhead() && c.clip != Clip::Shape) {
+            EXPECT_GE(rows.taken(), 2);
+        } else {
+            EXPECT_EQ(rows.taken(), 0);
         }
     }
 }

@@ -1,9 +1,10 @@
 // How long a user waits for dressed art to show, and what the UI thread spends of that wait:
 //   card   the profile tab's own card (MyProfileCard) wearing the heaviest card frame to bake
 //          (card.grimoire) and the heaviest scene (profile.sunbeams) with the demo account's border,
-//          shown in a window of its own; from the show to the last bake adopted (the frame, its
-//          instance that draws ahead, the scene: all through the one serial bake queue) with every
-//          sprite it asked for arrived, and the repaint that follows;
+//          shown in a window of its own under a clock scope, as the profile page has; from the show
+//          to the last bake adopted (the frame, its instance that draws ahead, the scene: all through
+//          the one serial bake queue) with every sprite it asked for arrived, and the repaint that
+//          follows;
 //   chat   the dressed The Long Road (dressed_chat_support.h) shown at 1400 × 900, to the rows' first
 //          stills: every bubble still and nameplate bake of the rows on screen adopted, every sprite
 //          arrived, repainted.
@@ -35,6 +36,7 @@
 #include "core/cosmetics/appearance.h"
 #include "core/cosmetics/bake_queue.h"
 #include "core/cosmetics/card_frame_decoration.h"
+#include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/cosmetics/cosmetics_catalog.h"
 #include "core/cosmetics/profile_effect_layer.h"
 #include "core/cosmetics/shader_images.h"
@@ -149,6 +151,8 @@ int runCase(int argc, char** argv, const QString& name) {
         // Left to the process's end: its widgets must not outlive the application object.
         auto* window = new QWidget;
         new LocalizationScope(u"en", window);
+        // The profile page's own clock scope, which its card's border and frame step on.
+        new CosmeticClockScope(window);
         auto* layout = new QVBoxLayout(window);
         auto* card = new MyProfileCard(catalog.release(), window);
         layout->addWidget(card);

@@ -103,7 +103,9 @@ CardFrameDecoration::CardFrameDecoration(QWidget* child, std::optional<QString> 
     back_->lower();
     front_->raise();
     connect(ticking_, &CosmeticTicking::ticked, this, [this] {
-        if (animating()) {
+        // While the bake is out the passes draw nothing: a step has nothing to show, and repainting
+        // them would paint the whole card again under them.
+        if (animating() && !waiting_) {
             back_->update();
             front_->update();
         }
@@ -175,7 +177,33 @@ bool CardFrameDecoration::readyToPaint() {
             }
         },
         [latest = generation_, generation] { return latest->load() == generation; });
+    // The instance that draws ahead is baked right behind, before whatever other bakes the screen
+    // queues meanwhile, so the front pass is drawn on the UI thread for as few steps as may be.
+    if (ticking_->animating() && art_->drawsAhead() && ahead::enabled()) {
+        aheadArt_.reset();
+        sendAheadBake(inputs, generation);
+    }
     return false;
+}
+
+void CardFrameDecoration::sendAheadBake(const CardBakeInputs& inputs, quint64 generation) {
+    aheadBaking_ = true;
+    aheadBakeNumber_ = generation;
+    QPointer<CardFrameDecoration> self(this);
+    CardBakes::bake(
+        cardArtFor(id_), inputs,
+        [self, generation, inputs](std::shared_ptr<CardArt> art) {
+            if (!self || self->aheadBakeNumber_ != generation) {
+                return;  // another instance was sent since
+            }
+            self->aheadBaking_ = false;
+            // Baked for the card the frame drawn was baked for, unless a newer bake or id came since.
+            if (art && generation == self->generation_->load() && self->bakedFor_ &&
+                self->bakedFor_->sameAs(inputs) && self->art_ && !self->aheadArt_) {
+                self->aheadArt_ = std::move(art);
+            }
+        },
+        [latest = generation_, generation] { return latest->load() == generation; });
 }
 
 CardBakeInputs CardFrameDecoration::bakeInputs() const {
@@ -225,23 +253,7 @@ std::shared_ptr<CardArt> CardFrameDecoration::aheadArt() {
     if (!bakedFor_ || aheadBaking_) {
         return nullptr;
     }
-    aheadBaking_ = true;
-    const quint64 generation = generation_->load();
-    QPointer<CardFrameDecoration> self(this);
-    CardBakes::bake(
-        cardArtFor(id_), *bakedFor_,
-        [self, generation](std::shared_ptr<CardArt> art) {
-            if (!self) {
-                return;
-            }
-            self->aheadBaking_ = false;
-            // Baked for the card the frame drawn was baked for, unless a newer bake or id came since.
-            if (art && generation == self->generation_->load() && self->bakedFor_ && self->art_ &&
-                !self->aheadArt_) {
-                self->aheadArt_ = std::move(art);
-            }
-        },
-        [latest = generation_, generation] { return latest->load() == generation; });
+    sendAheadBake(*bakedFor_, generation_->load());
     return nullptr;
 }
 

@@ -27,8 +27,8 @@
 // While the frame animates, each front pass frame is drawn ahead on a worker while the one before
 // shows (`CardFrontFrames`, card_ahead.h), with a second instance of the frame that nothing else
 // paints (the back pass keeps painting the first one meanwhile): a frame that bakes on a worker has
-// that instance baked for the same card after the first one arrived, and frames are drawn on the UI
-// thread until it is there.
+// that instance baked for the same card right behind the first one, and frames are drawn on the UI
+// thread until it is there. While a bake is out the passes do not repaint on the clock's ticks.
 
 #include <QColor>
 #include <QImage>
@@ -127,6 +127,8 @@ private:
     std::shared_ptr<CardArt> aheadArt();
     // The art drawn changed: the instance drawing ahead is of the one before.
     void dropAhead();
+    // Sends a second instance of the frame to be baked for `inputs` (the bake numbered `generation`).
+    void sendAheadBake(const CardBakeInputs& inputs, quint64 generation);
     // Makes the painters anew, as a rebuild of the view does, and syncs the clock.
     void configure();
     // Follows the motion scope above (motion turned off or on changes the painters).
@@ -153,6 +155,8 @@ private:
     QMetaObject::Connection motionChanged_;
     std::shared_ptr<CardArt> aheadArt_;
     bool aheadBaking_ = false;
+    // The number of the bake the instance on its way was sent with.
+    quint64 aheadBakeNumber_ = 0;
     // The card's box and shadows as last drawn, and for which box.
     QImage boxStill_;
     CardBox boxStillOf_;

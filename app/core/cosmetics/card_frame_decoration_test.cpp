@@ -397,6 +397,19 @@ TEST_F(CardBakesByHand, ANewCardSizeBakesAgainAndOnlyTheNewestBakeIsKept) {
     EXPECT_EQ(decoration->art(), spies.back().get());
 }
 
+// Counts the paint events a widget gets.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 TEST_F(CardBakesByHand, WhileItMovesItsFrontIsDrawnAheadByASecondInstanceBakedForTheSameCard) {
     QTemporaryDir dir;
     prefs::Preferences preferences(dir.filePath(QStringLiteral("prefs.json")));
@@ -421,8 +434,27 @@ TEST_F(CardBakesByHand, WhileItMovesItsFrontIsDrawnAheadByASecondInstanceBakedFo
         return shotOf(*decoration);
     };
     shotOf(*decoration);
-    ASSERT_EQ(held.size(), 1u);
+    ASSERT_EQ(held.size(), 2u) << "the frame and, right behind it, the instance for drawing ahead";
+
+    // Both passes draw nothing while the bake is out: the clock's steps do not repaint them.
+    PaintCount back(decoration->pass(false));
+    PaintCount front(decoration->pass(true));
+    for (int i = 0; i < 3; ++i) {
+        t += 1.0 / 30;
+        clock.setSeconds(t);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(back.paints + front.paints, 0);
+    EXPECT_EQ(decoration->frontFrames().framesTakenAhead(), 0);
+
     held[0].deliver(held[0].work());
+    QCoreApplication::processEvents();
+    EXPECT_GT(front.paints, 0) << "the baked frame is painted as soon as it arrives";
+    t += 1.0 / 30;
+    clock.setSeconds(t);
+    const int paintsBefore = front.paints;
+    QCoreApplication::processEvents();
+    EXPECT_GT(front.paints, paintsBefore) << "and repaints on the clock from then on";
 
     EXPECT_TRUE(green(step())) << "drawn here while the instance for drawing ahead is baked";
     ASSERT_EQ(held.size(), 2u);

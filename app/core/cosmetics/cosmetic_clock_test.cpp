@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QVBoxLayout>
 #include <cmath>
 #include <map>
@@ -191,6 +192,45 @@ TEST(CosmeticTickingTest, AnOwnTickerKeepsToTheDisplaysGridSoTheNextTimeIsKnown)
                 << "what is drawn ahead is the frame that comes";
         }
     }
+}
+
+// Counts the paint events a widget gets.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+TEST(CosmeticStepsTest, TheWindowsFramesRepaintNothingOfTheWindowByThemselves) {
+    QWidget window;
+    auto* child = new QWidget(&window);
+    window.resize(200, 150);
+    child->setGeometry(10, 10, 40, 30);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(50);
+    PaintCount paints(&window);
+    FrameSource& frames = FrameSource::windows();
+    int delivered = 0;
+    std::function<void(qint64)> next = [&](qint64) {
+        if (++delivered < 5) {
+            frames.requestFrame(child, next);
+        }
+    };
+    frames.requestFrame(child, next);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return delivered == 5; }, 5000));
+    QTest::qWait(20);
+    EXPECT_EQ(paints.paints, 0) << "the frames came and went without painting the window";
+
+    // What a step repaints is its own rectangle, still painted as before.
+    child->update();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return paints.paints > 0; }, 1000));
 }
 
 TEST(CosmeticStepsTest, ALateFrameStepsByWholePeriodsAndStoppingCancels) {

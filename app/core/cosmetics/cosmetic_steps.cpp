@@ -48,7 +48,12 @@ protected:
                 }
             } else if (window != nullptr && window->isExposed() &&
                        window->windowState() != Qt::WindowMinimized) {
+                // Taken here: a widget window answers an update request by repainting the whole
+                // window, and what steps asks to repaint its own rectangle (through the top-level
+                // widget's own requests) on the frame delivered.
+                const bool ours = waitsFor(window);
                 deliver(window);
+                return ours;
             }
         }
         return false;
@@ -71,6 +76,15 @@ private:
             }
         }
         return top ? top->windowHandle() : nullptr;
+    }
+
+    bool waitsFor(const QWindow* window) const {
+        for (const auto& [id, pending] : pending_) {
+            if (pending.window == window) {
+                return true;
+            }
+        }
+        return false;
     }
 
     void deliver(QWindow* window) {

@@ -316,7 +316,8 @@ ProfileEffectLayer::ProfileEffectLayer(std::optional<QString> effectId, bool ani
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
     connect(ticking_, &CosmeticTicking::ticked, this, [this] {
-        if (ticking_->animating() && draws()) {
+        // Nothing is painted while the bake is out: a step would only repaint the card under it.
+        if (ticking_->animating() && draws() && !bakes_.waiting()) {
             update();
         }
     });

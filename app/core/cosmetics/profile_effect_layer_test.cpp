@@ -1,9 +1,9 @@
 // The profile effect layer and its painter: the fade band (clamped to half the shortest side less
 // one, none for a side below 2, nothing for an empty size), the card rectangle and frame fields set
 // on the scene, the scene's own layer, the faded pixels of a flat scene (half at f/2 from an edge,
-// the corners multiplied, a new band at the same size); the layer filling its parent and letting input through, keeping its
-// scene while effects are hidden, a new scene only for a new id, and never ticking on a clock
-// scope's clock; a scene's first paint baked on the bake worker (the card plain until it arrives, a
+// the corners multiplied, a new band at the same size); the layer filling its parent and letting input
+// through, keeping its scene while effects are hidden, a new scene only for a new id, and never ticking on a
+// clock scope's clock; a scene's first paint baked on the bake worker (the card plain until it arrives, a
 // bake for a size no longer wanted given up, a new size or id baked again, a still picture retaken).
 
 #include "core/cosmetics/profile_effect_layer.h"
@@ -335,6 +335,36 @@ TEST_F(SceneBakesByHand, TheCardShowsPlainWhileTheBakeIsOutAndTheBakedSceneOnceI
     EXPECT_FALSE(layer->waitingForBake());
     EXPECT_FALSE(plain());
     EXPECT_EQ(held.size(), 1u) << "the baked scene is drawn, not baked again";
+}
+
+// Counts the paint events a widget gets.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+TEST_F(SceneBakesByHand, AMovingSceneDoesNotRepaintOnItsTicksWhileItsBakeIsOut) {
+    auto* layer = new ProfileEffectLayer(u"profile.snow"_s, true, 0, 24, &card);
+    PaintCount paints(layer);
+    card.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+    QTest::qWait(50);
+    ASSERT_EQ(held.size(), 1u);
+    ASSERT_TRUE(layer->ticking().animating());
+    const int waiting = paints.paints;
+    QTest::qWait(150);
+    EXPECT_EQ(paints.paints, waiting) << "nothing to show, so nothing repainted, however often it ticks";
+
+    held[0].deliver(held[0].work());
+    QTest::qWait(150);
+    EXPECT_GT(paints.paints, waiting + 1) << "the baked scene moves";
 }
 
 TEST_F(SceneBakesByHand, ASizeNoLongerWantedIsGivenUpAndANewSizeOrIdBakesAgain) {

@@ -190,7 +190,9 @@ QMargins ProfileCard::overhang() const {
 void ProfileCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    effects::paintBoxShadows(painter, cardRect(), zt(this).borderRadius(24), shadows_);
+    // The card as last placed: asking the content's height here would lay its wrapped labels out
+    // again at another width, and each such label repaints, so every paint would ask for the next.
+    effects::paintBoxShadows(painter, placedCard_, zt(this).borderRadius(24), shadows_);
 }
 
 double ProfileCard::cardHeight() const {
@@ -257,6 +259,7 @@ void ProfileCard::place() {
     }
     placing_ = true;
     const QRectF card = cardRect();
+    placedCard_ = card;
     const double w = parts_.width;
     const double h = card.height();
     const double header = headerHeight(parts_.borderId, parts_.bannerHidden);

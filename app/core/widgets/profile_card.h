@@ -126,6 +126,8 @@ private:
     QPointer<QObject> effectsScope_;
     QMetaObject::Connection effectsChanged_;
     bool placing_ = false;
+    // `cardRect` when the parts were last placed.
+    QRectF placedCard_;
     QList<BoxShadow> shadows_;
 };
 

@@ -48,7 +48,10 @@ protected:
                 }
             } else if (window != nullptr && window->isExposed() &&
                        window->windowState() != Qt::WindowMinimized) {
-                deliver(window);
+                // Only these frames ask a window for updates, and a widget window answers one by
+                // repainting its whole widget: what a step moves asks for its own repaint, so the
+                // request ends here.
+                return deliver(window) && event->type() == QEvent::UpdateRequest;
             }
         }
         return false;
@@ -73,7 +76,8 @@ private:
         return top ? top->windowHandle() : nullptr;
     }
 
-    void deliver(QWindow* window) {
+    // Runs the window's pending frames; whether there were any.
+    bool deliver(QWindow* window) {
         const qint64 stampUs = async::defaultClock().monotonicMs() * 1000;
         std::vector<std::function<void(qint64)>> due;
         for (auto it = pending_.begin(); it != pending_.end();) {
@@ -87,6 +91,7 @@ private:
         for (auto& onFrame : due) {
             onFrame(stampUs);
         }
+        return !due.empty();
     }
 
     std::map<int, Pending> pending_;

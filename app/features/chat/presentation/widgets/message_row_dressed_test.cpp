@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QPainter>
 #include <QRegion>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -639,6 +640,57 @@ TEST_F(IdleDressedListTest, AHiddenOrMinimisedWindowStopsTheClock) {
         EXPECT_TRUE(scope_->shared().running);
         EXPECT_GT(scope_->shared().clock().value(), seconds) << "runs again once shown";
     }
+}
+
+// On the window's own display frames (the app's), a step asks the window for a frame and repaints what
+// moves: the window is not painted again as a whole, so a widget beside the list (as the list's scroll
+// bar is) is left alone while the worn art keeps stepping.
+TEST_F(DressedMessageListTest, AStepOnTheWindowsFramesLeavesTheRestOfTheWindowAlone) {
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            paints += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    };
+    MessageListView& view = make();
+    host_->resize(500, 600);
+    auto* beside = new QWidget(host_.get());
+    beside->setGeometry(420, 20, 60, 60);
+    beside->setAutoFillBackground(true);
+    beside->show();
+    auto* scope = new CosmeticClockScope(host_.get(), 30, clock_);
+    wear(u"ann"_s, u"border.thornrose"_s, u"bubble.aqua"_s);
+    QList<Message> lines;
+    for (int i = 0; i < 40; ++i)
+        lines.append(line(u"p"_s + QString::number(i), u"bob"_s, i));
+    lines.append(line(u"worn"_s, u"ann"_s, 40));
+    show(lines);
+    ASSERT_TRUE(view.wornClock().animating());
+    QWidget* bar = view.list().verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    // Runs the clock's timers on the fake clock and the window's frames as they come.
+    const auto run = [this](int ms) {
+        for (int t = 0; t < ms; t += 5) {
+            clock_.advance(5);
+            QTest::qWait(5);
+        }
+    };
+    run(300);
+    ASSERT_TRUE(scope->shared().running);
+    PaintCounter counter;
+    PaintCounter barCounter;
+    beside->installEventFilter(&counter);
+    bar->installEventFilter(&barCounter);
+    const int steps = view.wornClock().steps();
+    const int frames = view.list().paintedFrames();
+    run(1000);
+    beside->removeEventFilter(&counter);
+    bar->removeEventFilter(&barCounter);
+    EXPECT_GE(view.wornClock().steps() - steps, 5) << "the clock steps on the window's frames";
+    EXPECT_GT(view.list().paintedFrames(), frames) << "and the worn art is painted";
+    EXPECT_EQ(counter.paints, 0) << "nothing else of the window is";
+    EXPECT_EQ(barCounter.paints, 0) << "nor the list's scroll bar";
 }
 
 class DressedMessageLookTest : public DressedMessageListTest,

@@ -24,6 +24,7 @@
 
 #include "core/cosmetics/appearance_service.h"
 #include "core/cosmetics/cosmetic_clock_scope.h"
+#include "core/cosmetics/cosmetic_settings.h"
 #include "core/cosmetics/cosmetic_steps.h"
 #include "core/models/websocket_response.h"
 #include "core/services/http_service.h"
@@ -691,6 +692,33 @@ TEST_F(DressedMessageListTest, AStepOnTheWindowsFramesLeavesTheRestOfTheWindowAl
     EXPECT_GT(view.list().paintedFrames(), frames) << "and the worn art is painted";
     EXPECT_EQ(counter.paints, 0) << "nothing else of the window is";
     EXPECT_EQ(barCounter.paints, 0) << "nor the list's scroll bar";
+}
+
+// The rows' time reads the scopes above the list: one made after the list, the list moved under
+// another window's scope, and a scope deleted are each followed.
+TEST_F(DressedMessageListTest, TheRowsTimeFollowsTheScopesAboveTheList) {
+    MessageListView& view = make();
+    show({line(u"a"_s, u"bob"_s, 1)});
+    EXPECT_EQ(view.wornClock().time().scope, nullptr);
+    auto* first = new CosmeticClockScope(host_.get(), 30, clock_);
+    EXPECT_EQ(view.wornClock().time().scope, first) << "made after the list";
+    EXPECT_TRUE(view.wornClock().time().effectsShown);
+    CosmeticEffects effects(preferences_);
+    effects.set(true);
+    new CosmeticEffectsScope(host_.get(), false, &effects);
+    EXPECT_FALSE(view.wornClock().time().effectsShown) << "an effects scope made after the list";
+    effects.set(false);
+    EXPECT_TRUE(view.wornClock().time().effectsShown) << "and its setting followed";
+    effects.set(true);
+    QWidget other;
+    auto* second = new CosmeticClockScope(&other, 30, clock_);
+    view.setParent(&other);
+    EXPECT_EQ(view.wornClock().time().scope, second) << "moved under another scope";
+    EXPECT_TRUE(view.wornClock().time().effectsShown);
+    delete second;
+    EXPECT_EQ(view.wornClock().time().scope, nullptr) << "its scope deleted";
+    view.setParent(host_.get());
+    EXPECT_EQ(view.wornClock().time().scope, first) << "back under the first";
 }
 
 class DressedMessageLookTest : public DressedMessageListTest,

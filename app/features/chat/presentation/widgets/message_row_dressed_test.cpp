@@ -538,13 +538,25 @@ TEST_F(IdleDressedListTest, KeptPiecesDrawWhatTheyDrawDirectly) {
     host_->setPalette(palette);
     host_->setAutoFillBackground(true);
     viewport->setAutoFillBackground(false);
+    // A line in a moving bubble under a plain avatar, whose avatar is kept too.
+    wear(u"cat"_s, std::nullopt, u"bubble.aqua"_s);
+    QList<Message> lines;
+    for (int i = 0; i < 8; ++i)
+        lines.append(line(u"p"_s + QString::number(i), u"bob"_s, i));
+    lines.insert(5, line(u"worn"_s, u"ann"_s, 5));
+    lines.insert(3, line(u"bubbled"_s, u"cat"_s, 3));
+    show(lines);
     // A new palette makes the backdrop capture again.
     frames_.run(50);
     KeptPixels& kept = view.rowKind().keptPixels();
-    // The worn row, with what its pieces reach past it.
-    const qsizetype worn = indexOfLine(u"worn"_s);
-    const QRect row = view.list().rowRect(worn).toAlignedRect().marginsAdded(
-        view.rowKind().overhang(view.model().at(worn), *view.list().layoutOf(worn)));
+    // The worn rows, with what their pieces reach past them.
+    QRect row;
+    for (const QString& id : {u"worn"_s, u"bubbled"_s}) {
+        const qsizetype worn = indexOfLine(id);
+        ASSERT_TRUE(MessageRowKind::wearsArt(*view.list().layoutOf(worn)));
+        row |= view.list().rowRect(worn).toAlignedRect().marginsAdded(
+            view.rowKind().overhang(view.model().at(worn), *view.list().layoutOf(worn)));
+    }
     for (const double ratio : {1.0, 1.25, 2.0}) {
         SCOPED_TRACE(ratio);
         const auto render = [&] {
@@ -560,7 +572,7 @@ TEST_F(IdleDressedListTest, KeptPiecesDrawWhatTheyDrawDirectly) {
         render();  // seen at this scale: the next paint bakes
         const int laid = kept.laid();
         const QImage fromKept = render();
-        EXPECT_GE(kept.laid() - laid, 3) << "the avatar's picture, the bubble's body and the meta pill";
+        EXPECT_GE(kept.laid() - laid, 6) << "each row's avatar picture, bubble body and meta pill";
         int most = 0;
         QRect differs;
         for (int y = 0; y < direct.height(); ++y) {

@@ -48,12 +48,10 @@ protected:
                 }
             } else if (window != nullptr && window->isExposed() &&
                        window->windowState() != Qt::WindowMinimized) {
-                // Taken here: a widget window answers an update request by repainting the whole
-                // window, and what steps asks to repaint its own rectangle (through the top-level
-                // widget's own requests) on the frame delivered.
-                const bool ours = waitsFor(window);
-                deliver(window);
-                return ours;
+                // Only these frames ask a window for updates, and a widget window answers one by
+                // repainting its whole widget: what a step moves asks for its own repaint, so the
+                // request ends here.
+                return deliver(window) && event->type() == QEvent::UpdateRequest;
             }
         }
         return false;
@@ -78,16 +76,8 @@ private:
         return top ? top->windowHandle() : nullptr;
     }
 
-    bool waitsFor(const QWindow* window) const {
-        for (const auto& [id, pending] : pending_) {
-            if (pending.window == window) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    void deliver(QWindow* window) {
+    // Runs the window's pending frames; whether there were any.
+    bool deliver(QWindow* window) {
         const qint64 stampUs = async::defaultClock().monotonicMs() * 1000;
         std::vector<std::function<void(qint64)>> due;
         for (auto it = pending_.begin(); it != pending_.end();) {
@@ -101,6 +91,7 @@ private:
         for (auto& onFrame : due) {
             onFrame(stampUs);
         }
+        return !due.empty();
     }
 
     std::map<int, Pending> pending_;

@@ -1,6 +1,7 @@
 #include "core/widgets/dressed_views.h"
 
 #include <QAbstractScrollArea>
+#include <QEvent>
 #include <QPainter>
 
 #include "core/cosmetics/appearance_service.h"
@@ -388,12 +389,44 @@ void DressedRowTicker::setAnimating(bool animating) {
 }
 
 DressedRowTime DressedRowTicker::time() const {
+    if (!scopesKnown_) {
+        findScopes();
+    }
     DressedRowTime time;
-    time.scope = list_ ? CosmeticClockScope::of(list_) : nullptr;
+    time.scope = clockScope_.data();
     time.animate = animating_;
-    time.effectsShown = CosmeticEffectsScope::shownOf(list_.data());
+    time.effectsShown = effectsScope_ == nullptr || effectsScope_->shown();
     time.pixelRatio = list_ ? list_->devicePixelRatioF() : 1;
     return time;
+}
+
+void DressedRowTicker::findScopes() const {
+    for (const QPointer<QObject>& object : std::as_const(watched_)) {
+        if (object) {
+            object->removeEventFilter(const_cast<DressedRowTicker*>(this));
+        }
+    }
+    watched_.clear();
+    clockScope_ = list_ ? CosmeticClockScope::of(list_) : nullptr;
+    effectsScope_ = list_ ? CosmeticEffectsScope::nearest(list_.data()) : nullptr;
+    for (QObject* object = list_.data(); object != nullptr; object = object->parent()) {
+        object->installEventFilter(const_cast<DressedRowTicker*>(this));
+        watched_.append(object);
+    }
+    scopesKnown_ = true;
+}
+
+bool DressedRowTicker::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::ParentChange:
+        case QEvent::ChildAdded:
+        case QEvent::ChildRemoved:
+            scopesKnown_ = false;
+            break;
+        default:
+            break;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 }  // namespace zt

@@ -19,6 +19,7 @@
 // only.
 
 #include <QHash>
+#include <QList>
 #include <QMarginsF>
 #include <QObject>
 #include <QPointer>
@@ -49,6 +50,7 @@ struct AvatarLook;
 struct Character;
 
 class CosmeticClockScope;
+class CosmeticEffectsScope;
 class CosmeticTicking;
 
 // A look with only the ids the catalogue knows for their kinds.
@@ -295,12 +297,23 @@ public:
     // The time the rows are painted at (the clock scope's, through the list's on-screen gate).
     DressedRowTime time() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // The list's clock and effects scopes, looked up once for every row's paint: again after the list
+    // or an object above it moves, or a child comes to or leaves one of them (a scope made or gone).
+    void findScopes() const;
+
     QPointer<QAbstractScrollArea> list_;
     CosmeticTicking* ticking_;
     std::function<void()> repaint_;
     bool animating_ = false;
     int steps_ = 0;
+    mutable bool scopesKnown_ = false;
+    mutable QPointer<CosmeticClockScope> clockScope_;
+    mutable QPointer<CosmeticEffectsScope> effectsScope_;
+    mutable QList<QPointer<QObject>> watched_;
 };
 
 }  // namespace zt

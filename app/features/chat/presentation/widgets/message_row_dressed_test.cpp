@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QPainter>
 #include <QRegion>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -23,6 +24,7 @@
 
 #include "core/cosmetics/appearance_service.h"
 #include "core/cosmetics/cosmetic_clock_scope.h"
+#include "core/cosmetics/cosmetic_settings.h"
 #include "core/cosmetics/cosmetic_steps.h"
 #include "core/models/websocket_response.h"
 #include "core/services/http_service.h"
@@ -536,13 +538,25 @@ TEST_F(IdleDressedListTest, KeptPiecesDrawWhatTheyDrawDirectly) {
     host_->setPalette(palette);
     host_->setAutoFillBackground(true);
     viewport->setAutoFillBackground(false);
+    // A line in a moving bubble under a plain avatar, whose avatar is kept too.
+    wear(u"cat"_s, std::nullopt, u"bubble.aqua"_s);
+    QList<Message> lines;
+    for (int i = 0; i < 8; ++i)
+        lines.append(line(u"p"_s + QString::number(i), u"bob"_s, i));
+    lines.insert(5, line(u"worn"_s, u"ann"_s, 5));
+    lines.insert(3, line(u"bubbled"_s, u"cat"_s, 3));
+    show(lines);
     // A new palette makes the backdrop capture again.
     frames_.run(50);
     KeptPixels& kept = view.rowKind().keptPixels();
-    // The worn row, with what its pieces reach past it.
-    const qsizetype worn = indexOfLine(u"worn"_s);
-    const QRect row = view.list().rowRect(worn).toAlignedRect().marginsAdded(
-        view.rowKind().overhang(view.model().at(worn), *view.list().layoutOf(worn)));
+    // The worn rows, with what their pieces reach past them.
+    QRect row;
+    for (const QString& id : {u"worn"_s, u"bubbled"_s}) {
+        const qsizetype worn = indexOfLine(id);
+        ASSERT_TRUE(MessageRowKind::wearsArt(*view.list().layoutOf(worn)));
+        row |= view.list().rowRect(worn).toAlignedRect().marginsAdded(
+            view.rowKind().overhang(view.model().at(worn), *view.list().layoutOf(worn)));
+    }
     for (const double ratio : {1.0, 1.25, 2.0}) {
         SCOPED_TRACE(ratio);
         const auto render = [&] {
@@ -558,7 +572,7 @@ TEST_F(IdleDressedListTest, KeptPiecesDrawWhatTheyDrawDirectly) {
         render();  // seen at this scale: the next paint bakes
         const int laid = kept.laid();
         const QImage fromKept = render();
-        EXPECT_GE(kept.laid() - laid, 3) << "the avatar's picture, the bubble's body and the meta pill";
+        EXPECT_GE(kept.laid() - laid, 6) << "each row's avatar picture, bubble body and meta pill";
         int most = 0;
         QRect differs;
         for (int y = 0; y < direct.height(); ++y) {
@@ -639,6 +653,84 @@ TEST_F(IdleDressedListTest, AHiddenOrMinimisedWindowStopsTheClock) {
         EXPECT_TRUE(scope_->shared().running);
         EXPECT_GT(scope_->shared().clock().value(), seconds) << "runs again once shown";
     }
+}
+
+// On the window's own display frames (the app's), a step asks the window for a frame and repaints what
+// moves: the window is not painted again as a whole, so a widget beside the list (as the list's scroll
+// bar is) is left alone while the worn art keeps stepping.
+TEST_F(DressedMessageListTest, AStepOnTheWindowsFramesLeavesTheRestOfTheWindowAlone) {
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            paints += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    };
+    MessageListView& view = make();
+    host_->resize(500, 600);
+    auto* beside = new QWidget(host_.get());
+    beside->setGeometry(420, 20, 60, 60);
+    beside->setAutoFillBackground(true);
+    beside->show();
+    auto* scope = new CosmeticClockScope(host_.get(), 30, clock_);
+    wear(u"ann"_s, u"border.thornrose"_s, u"bubble.aqua"_s);
+    QList<Message> lines;
+    for (int i = 0; i < 40; ++i)
+        lines.append(line(u"p"_s + QString::number(i), u"bob"_s, i));
+    lines.append(line(u"worn"_s, u"ann"_s, 40));
+    show(lines);
+    ASSERT_TRUE(view.wornClock().animating());
+    QWidget* bar = view.list().verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    // Runs the clock's timers on the fake clock and the window's frames as they come.
+    const auto run = [this](int ms) {
+        for (int t = 0; t < ms; t += 5) {
+            clock_.advance(5);
+            QTest::qWait(5);
+        }
+    };
+    run(300);
+    ASSERT_TRUE(scope->shared().running);
+    PaintCounter counter;
+    PaintCounter barCounter;
+    beside->installEventFilter(&counter);
+    bar->installEventFilter(&barCounter);
+    const int steps = view.wornClock().steps();
+    const int frames = view.list().paintedFrames();
+    run(1000);
+    beside->removeEventFilter(&counter);
+    bar->removeEventFilter(&barCounter);
+    EXPECT_GE(view.wornClock().steps() - steps, 5) << "the clock steps on the window's frames";
+    EXPECT_GT(view.list().paintedFrames(), frames) << "and the worn art is painted";
+    EXPECT_EQ(counter.paints, 0) << "nothing else of the window is";
+    EXPECT_EQ(barCounter.paints, 0) << "nor the list's scroll bar";
+}
+
+// The rows' time reads the scopes above the list: one made after the list, the list moved under
+// another window's scope, and a scope deleted are each followed.
+TEST_F(DressedMessageListTest, TheRowsTimeFollowsTheScopesAboveTheList) {
+    MessageListView& view = make();
+    show({line(u"a"_s, u"bob"_s, 1)});
+    EXPECT_EQ(view.wornClock().time().scope, nullptr);
+    auto* first = new CosmeticClockScope(host_.get(), 30, clock_);
+    EXPECT_EQ(view.wornClock().time().scope, first) << "made after the list";
+    EXPECT_TRUE(view.wornClock().time().effectsShown);
+    CosmeticEffects effects(preferences_);
+    effects.set(true);
+    new CosmeticEffectsScope(host_.get(), false, &effects);
+    EXPECT_FALSE(view.wornClock().time().effectsShown) << "an effects scope made after the list";
+    effects.set(false);
+    EXPECT_TRUE(view.wornClock().time().effectsShown) << "and its setting followed";
+    effects.set(true);
+    QWidget other;
+    auto* second = new CosmeticClockScope(&other, 30, clock_);
+    view.setParent(&other);
+    EXPECT_EQ(view.wornClock().time().scope, second) << "moved under another scope";
+    EXPECT_TRUE(view.wornClock().time().effectsShown);
+    delete second;
+    EXPECT_EQ(view.wornClock().time().scope, nullptr) << "its scope deleted";
+    view.setParent(host_.get());
+    EXPECT_EQ(view.wornClock().time().scope, first) << "back under the first";
 }
 
 class DressedMessageLookTest : public DressedMessageListTest,

@@ -372,9 +372,7 @@ void MessageRowKind::paint(QPainter& painter, const PaintedRow& row, const Paint
     };
     if (reached(avatarExtent(l)) && !paintTypistTuck(painter, r, l, tokens, sources_)) {
         const QImage* picture = avatarPictureOf(l, sources_);
-        if (sources_.dressed && (l.border || l.avatarEffect)) {
-            // The picture stands still between the border's moving passes: it is laid from its kept
-            // image at every step rather than clipped and scaled again.
+        const auto avatarLook = [&] {
             quint64 look = foldLook(picture ? quint64(picture->cacheKey()) : 0, quint64(l.avatarKind));
             look = foldLook(look, quint64(l.fallbackType));
             look = foldLook(look, qHash(l.avatarInitial));
@@ -383,6 +381,12 @@ void MessageRowKind::paint(QPainter& painter, const PaintedRow& row, const Paint
                   tokens.colors.onPrimary, tokens.colors.secondary, tokens.colors.onSecondary,
                   tokens.colors.surface})
                 look = foldLook(look, c.isValid() ? c.rgba64() : 0);
+            return look;
+        };
+        if (sources_.dressed && (l.border || l.avatarEffect)) {
+            // The picture stands still between the border's moving passes: it is laid from its kept
+            // image at every step rather than clipped and scaled again.
+            const quint64 look = avatarLook();
             const QRectF reach = avatarPieceExtent(l);
             sources_.dressed->paintWornAvatar(painter, l.avatar, l.border, l.avatarEffect, kAvatar / 2,
                                               dressedTimeOf(sources_, context), [&](QPainter& p) {
@@ -390,6 +394,11 @@ void MessageRowKind::paint(QPainter& painter, const PaintedRow& row, const Paint
                                                       paintAvatar(q, l, tokens, picture);
                                                   });
                                               });
+        } else if (keeps) {
+            // A plain avatar beside a moving bubble lies within the bubble's step: it is laid from its
+            // kept image too, not shaded, clipped and scaled again at every step.
+            keptPixels().paint(painter, avatarPieceExtent(l), avatarLook(),
+                               [&](QPainter& q) { paintAvatar(q, l, tokens, picture); });
         } else {
             paintAvatar(painter, l, tokens, picture);
         }

@@ -579,6 +579,22 @@ TEST(ThemePreviewCardTest, TheNameTakesWhatTheStatusLeaves) {
     EXPECT_DOUBLE_EQ(wordy.nameWidth(), (196 - 2 - 20) / 2.0 - 8);
 }
 
+// The miniature's coloured header stays inside the card's rounded corners: the corner pixel is the
+// page behind, not the header's colour.
+TEST(ThemePreviewCardTest, TheMiniatureKeepsToTheRoundedCorners) {
+    QJsonObject json = testing::themeJson(u"forest"_s, u"light"_s, 150);
+    const ThemeSpec spec = ThemeSpec::fromJson(json);
+    ThemePreviewCard card(spec, ThemeCardStatus::owned, u"Owned"_s, {}, false, [] {});
+    card.resize(196, 260);
+    QImage image(card.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    card.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_EQ(qAlpha(image.pixel(1, 1)), 0);
+    EXPECT_EQ(qAlpha(image.pixel(194, 1)), 0);
+    // The header itself is drawn a little further in.
+    EXPECT_GT(qAlpha(image.pixel(98, 8)), 0);
+}
+
 class ThemeShopScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {

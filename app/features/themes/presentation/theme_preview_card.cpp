@@ -65,7 +65,8 @@ QString ThemePreviewCard::semanticLabel() const {
 void ThemePreviewCard::paintMiniature(QPainter& painter, const QRectF& box, const ThemeSpec& theme) {
     const ThemeColors& c = theme.colors;
     painter.save();
-    painter.setClipRect(box);
+    // Within the card's rounded clip: replacing it would square the header's top corners.
+    painter.setClipRect(box, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     painter.fillRect(box, c.bg);
     QLinearGradient brand(box.topLeft(), box.topRight());
     const QList<QColor> stops =

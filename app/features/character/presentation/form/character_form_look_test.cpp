@@ -103,10 +103,20 @@ TEST_F(CharacterFormLook, FormCreatingAndEditing) {
         EXPECT_GT(colours(image), 10);
         window_.navigator()->pop();
         testing::spinUntil([] { return false; }, 450);
-        open(wren());
+        CharacterFormScreen* form = open(wren());
         image = shot();
         keep(image, u"form_edit_%1"_s.arg(width));
         EXPECT_GT(colours(image), 10);
+        // The bar's title stands on one line with the back button, not at the bar's top.
+        const auto* title = form->findChild<QWidget*>(u"character-form-title"_s);
+        const auto* back = form->findChild<QWidget*>(u"character-form-back"_s);
+        ASSERT_TRUE(title && back);
+        // The app's style makes the bar's buttons taller than the title's line: so here.
+        title->parentWidget()->setFixedHeight(60);
+        title->parentWidget()->layout()->activate();
+        // The title paints its line from its top: the middle of its text, not of its box.
+        const int titleMiddle = title->mapTo(form, QPoint()).y() + title->heightForWidth(title->width()) / 2;
+        EXPECT_NEAR(titleMiddle, back->mapTo(form, back->rect().center()).y(), 2) << width;
         window_.navigator()->pop();
         testing::spinUntil([] { return false; }, 450);
     }

@@ -206,7 +206,8 @@ void CharacterFormScreen::build() {
                                  return editing ? t.edit() : t.newCharacter();
                              });
     title->setObjectName(u"character-form-title"_s);
-    line->addWidget(title, 1);
+    // Centred on the bar's line, beside the buttons, rather than stretched from its top.
+    line->addWidget(title, 1, Qt::AlignVCenter);
     saving_spinner_ = new ProgressSpinner(24, 2, std::nullopt, bar);
     saving_spinner_->hide();
     line->addWidget(saving_spinner_);

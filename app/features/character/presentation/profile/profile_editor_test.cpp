@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "core/widgets/clamped_text.h"
 #include "core/widgets/controls_test_support.h"
 #include "features/character/presentation/profile/link_character_picker.h"
 #include "features/character/presentation/profile/profile_fields.h"
@@ -207,6 +208,24 @@ TEST_F(EditorTest, MovesAndTheReorderButton) {
     in.pinned.clear();
     editor_->setInputs(in);
     EXPECT_TRUE(editor_->reorderButton()->isHidden()) << "one card";
+}
+
+// The head's title stands on the line of the reorder button beside it, not at the row's top, when the
+// button is taller than the title's line (as the app's style makes it).
+TEST_F(EditorTest, TheHeadTitleIsCentredOnItsButton) {
+    show({section(u"A"_s)});
+    QPushButton* reorder = editor_->reorderButton();
+    reorder->setMinimumHeight(48);
+    editor_->layout()->activate();
+    const ClampedText* title = nullptr;
+    for (const ClampedText* text : editor_->findChildren<ClampedText*>()) {
+        if (text->accessibleName() == u"Profile details"_s) {
+            title = text;
+        }
+    }
+    ASSERT_NE(title, nullptr);
+    const int titleMiddle = title->mapTo(editor_, QPoint()).y() + title->heightForWidth(title->width()) / 2;
+    EXPECT_NEAR(titleMiddle, reorder->mapTo(editor_, reorder->rect().center()).y(), 2);
 }
 
 TEST_F(EditorTest, ReorderSheetReportsEachDrop) {

@@ -162,12 +162,13 @@ ProfileSectionsEditor::ProfileSectionsEditor(MediaService* media, const QWidget*
     const AppLocalizations& l10n = texts();
     const ZtTokens tokens = this->tokens();
 
+    // Each head's title is centred on the line of its buttons, which are taller than one line of text.
     auto* head = new QHBoxLayout;
     head->addWidget(new GlyphIcon(Glyph::personOutline, 20, tokens.colors.ink, this));
     head->addWidget(followMadeText(new ClampedText(l10n.profileDetails(), 1, 16, QFont::DemiBold,
                                                    tokens.colors.ink, this),
                                    &AppLocalizations::profileDetails),
-                    1);
+                    1, Qt::AlignVCenter);
     reorder_ = followText(
         new QPushButton(glyphIcon(Glyph::sort, tokens.colors.primary, 18), l10n.reorderDetails(), this),
         &AppLocalizations::reorderDetails);
@@ -445,7 +446,7 @@ QWidget* ProfileSectionsEditor::makePinnedCard(const PinnedProseField& pinned, i
     if (pinned.text) {
         followText(title, pinned.text);
     }
-    head->addWidget(title, 1);
+    head->addWidget(title, 1, Qt::AlignVCenter);
     if (pinned.suggestButton) {
         pinned.suggestButton->setParent(card);
         head->addWidget(pinned.suggestButton);
@@ -493,7 +494,8 @@ QWidget* ProfileSectionsEditor::makeSectionCard(int k, int shownIndex, int shown
     column->setContentsMargins(14, 10, 10, 10);
     auto* head = new QHBoxLayout;
     head->addWidget(new GlyphIcon(kindIcon(section.kind), 20, tokens.colors.ink, card));
-    head->addWidget(new ClampedText(section.title, 1, 15, QFont::DemiBold, tokens.colors.ink, card), 1);
+    head->addWidget(new ClampedText(section.title, 1, 15, QFont::DemiBold, tokens.colors.ink, card), 1,
+                    Qt::AlignVCenter);
     if (section.spoiler) {
         auto* badge = new QWidget(card);
         badge->setObjectName(u"section-spoiler"_s);

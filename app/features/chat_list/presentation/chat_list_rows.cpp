@@ -435,9 +435,9 @@ std::optional<ChatListRows::Entry> ChatListRows::tileEntryOf(const QString& grou
         }
         tile.chat = joined->chat;
         tile.tile =
-            joined->chat.channel && !joined->chat.startedFrom ? GroupTile::channel : GroupTile::thread;
+            joined->chat->channel && !joined->chat->startedFrom ? GroupTile::channel : GroupTile::thread;
         if (tile.tile != GroupTile::thread) {
-            tile.actions = group->tileActions.value(joined->chat.id);
+            tile.actions = group->tileActions.value(joined->chat->id);
         }
     }
     tile.isOwner = !userId.isEmpty() && tile.chat->createdBy == userId;

@@ -307,6 +307,34 @@ QList<Chat> ChatPlacesService::sortPinnedFirst(const QList<Chat>& chats,
     return ordered;
 }
 
+ChatList ChatPlacesService::sortPinnedFirst(const ChatList& chats, const QHash<QString, ChatPin>& pins) {
+    QList<SharedChat> pinned;
+    for (const SharedChat& chat : chats.shared()) {
+        if (pins.contains(chat->id)) {
+            pinned.append(chat);
+        }
+    }
+    if (pinned.isEmpty()) {
+        return chats;
+    }
+    std::stable_sort(pinned.begin(), pinned.end(), [&pins](const SharedChat& a, const SharedChat& b) {
+        const QDateTime at = pins.value(a->id).at;
+        const QDateTime bt = pins.value(b->id).at;
+        if (at != bt) {
+            return at < bt;
+        }
+        return a->id < b->id;
+    });
+    ChatList ordered(pinned);
+    ordered.reserve(chats.size());
+    for (const SharedChat& chat : chats.shared()) {
+        if (!pins.contains(chat->id)) {
+            ordered.append(chat);
+        }
+    }
+    return ordered;
+}
+
 void ChatPlacesService::setPin(const QString& chatId, const std::optional<ChatPin>& pin) {
     if (pin) {
         pins_.insert(chatId, *pin);

@@ -30,6 +30,7 @@
 #include "core/errors/app_exception.h"
 #include "core/services/local_change_times.h"
 #include "features/chat/domain/chat.h"
+#include "features/chat/domain/shared_chat.h"
 #include "libs/async/guard.h"
 
 namespace zt::prefs {
@@ -115,6 +116,8 @@ public:
     // The pinned chats of `chats` first (earliest pin first, ties by id), then the others in their
     // order. Without pinned chats the given list itself comes back.
     static QList<Chat> sortPinnedFirst(const QList<Chat>& chats, const QHash<QString, ChatPin>& pins);
+    // The same order over shared chats, moving handles instead of chats.
+    static ChatList sortPinnedFirst(const ChatList& chats, const QHash<QString, ChatPin>& pins);
 
     const QHash<QString, ChatPin>& pins() const { return shownPins_; }
     const QSet<QString>& archivedIds() const { return shownArchived_; }

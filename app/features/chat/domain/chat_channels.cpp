@@ -28,13 +28,17 @@ QString originOf(const Chat& c) {
     return c.startedFrom ? c.startedFrom->chatId : QString();
 }
 
-QList<GroupEntry> joined(const QList<Chat>& chats) {
+QList<GroupEntry> joined(const QList<SharedChat>& chats) {
     QList<GroupEntry> entries;
     entries.reserve(chats.size());
-    for (const Chat& c : chats) {
+    for (const SharedChat& c : chats) {
         entries.append(JoinedEntry{c});
     }
     return entries;
+}
+
+bool inSharedOrder(const SharedChat& a, const SharedChat& b) {
+    return ChatChannels::inOrder(*a, *b);
 }
 
 }  // namespace
@@ -70,8 +74,8 @@ QList<Chat> ChatChannels::threadsFrom(const QList<Chat>& chats, const QString& p
     return out;
 }
 
-ChatChannels ChatChannels::of(const QList<Chat>& chats, const ChatList& known,
-                              const QSet<QString>& standalone, const QString& userId) {
+ChatChannels ChatChannels::of(const ChatList& chats, const ChatList& known, const QSet<QString>& standalone,
+                              const QString& userId) {
     ChatChannels result;
     const bool channelsOn = ChannelsSwitch::on().value();
     const bool threadsOn = ThreadsSwitch::on().value();
@@ -80,9 +84,9 @@ ChatChannels ChatChannels::of(const QList<Chat>& chats, const ChatList& known,
         return result;
     }
 
-    QHash<QString, const Chat*> shown;
-    for (const Chat& c : chats) {
-        shown.insert(c.id, &c);
+    QHash<QString, const SharedChat*> shown;
+    for (const SharedChat& c : chats.shared()) {
+        shown.insert(c->id, &c);
     }
     QHash<QString, const Chat*> knownById;
     for (const Chat& c : known) {
@@ -121,53 +125,55 @@ ChatChannels ChatChannels::of(const QList<Chat>& chats, const ChatList& known,
     }
 
     // The top level, with a placeholder (none) at the slot of each origin whose threads are gathered.
-    QList<std::optional<Chat>> top;
-    QHash<QString, QList<Chat>> threadsOfShown;  // keyed by a shown origin
-    QHash<QString, QList<Chat>> orphans;         // keyed by an origin that is not shown or is a thread
+    QList<std::optional<SharedChat>> top;
+    QHash<QString, QList<SharedChat>> threadsOfShown;  // keyed by a shown origin
+    QHash<QString, QList<SharedChat>> orphans;         // keyed by an origin that is not shown or is a thread
     QList<QString> orphanOrder;
     QHash<QString, qsizetype> slotOf;
-    for (const Chat& chat : chats) {
+    top.reserve(chats.size());
+    for (const SharedChat& shared : chats.shared()) {
+        const Chat& chat = shared;
         if (listedChannels.contains(chat.id) && !standalone.contains(chat.id)) {
             continue;  // shown inside its parent's group
         }
         if (!threadsOn) {
-            top.append(chat);
+            top.append(shared);
             continue;
         }
         const QString origin = originOf(chat);
         if (origin.isEmpty() || origin == chat.id || standalone.contains(chat.id)) {
-            top.append(chat);
+            top.append(shared);
             continue;
         }
         const auto it = shown.constFind(origin);
-        if (it != shown.constEnd() && !it.value()->startedFrom) {
-            threadsOfShown[origin].append(chat);
+        if (it != shown.constEnd() && !(*it.value())->startedFrom) {
+            threadsOfShown[origin].append(shared);
             continue;
         }
         if (!slotOf.contains(origin)) {
             slotOf.insert(origin, top.size());
             orphanOrder.append(origin);
         }
-        orphans[origin].append(chat);
+        orphans[origin].append(shared);
         top.append(std::nullopt);
     }
 
-    auto storeThreads = [&](const QString& key, QList<Chat> threads) {
-        std::stable_sort(threads.begin(), threads.end(), inOrder);
+    auto storeThreads = [&](const QString& key, QList<SharedChat> threads) {
+        std::stable_sort(threads.begin(), threads.end(), inSharedOrder);
         result.groups.insert(key, joined(threads));
     };
 
     for (const QString& origin : orphanOrder) {
-        QList<Chat> threads = orphans.value(origin);
+        QList<SharedChat> threads = orphans.value(origin);
         const qsizetype slot = slotOf.value(origin);
         if (threads.size() == 1) {
             top[slot] = threads.first();
             continue;
         }
-        std::stable_sort(threads.begin(), threads.end(), inOrder);
-        const Chat* newest = &threads.first();
+        std::stable_sort(threads.begin(), threads.end(), inSharedOrder);
+        const Chat* newest = &threads.first().get();
         qint64 messages = 0;
-        QDateTime earliest = threads.first().createdAt;
+        QDateTime earliest = threads.first()->createdAt;
         for (const Chat& t : threads) {
             if (activityOf(t) > activityOf(*newest)) {
                 newest = &t;
@@ -182,8 +188,9 @@ ChatChannels ChatChannels::of(const QList<Chat>& chats, const ChatList& known,
         }
         header.messageCount = messages;
         header.createdAt = earliest;
-        top[slot] = header;
-        storeThreads(header.id, threads);
+        const QString key = header.id;
+        top[slot] = SharedChat(std::move(header));
+        storeThreads(key, threads);
     }
 
     for (auto it = threadsOfShown.begin(); it != threadsOfShown.end(); ++it) {

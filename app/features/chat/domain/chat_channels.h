@@ -22,7 +22,7 @@ namespace zt {
 
 // A channel or thread chat that the user has.
 struct JoinedEntry {
-    Chat chat;
+    SharedChat chat;  // the very object of the chats state
     bool operator==(const JoinedEntry&) const = default;
 };
 
@@ -38,13 +38,14 @@ using GroupEntry = std::variant<JoinedEntry, UnjoinedChannel>;
 struct ChatChannels {
     static constexpr int kNoPosition = 1 << 30;
 
-    QList<Chat> chats;                         // top-level entries, thread-group headers among them
+    ChatList chats;                            // top-level entries, thread-group headers among them
     QHash<QString, QList<GroupEntry>> groups;  // entries under a top-level entry, in display order
 
     // Groups `chats` (in their order). `known` is every chat the user has (to tell joined channels
     // from unjoined ones); `standalone` ids stay top-level (pinned and foldered chats); `userId` is
     // the signed-in user or empty. Returns the chats as they are when channels and threads are off.
-    static ChatChannels of(const QList<Chat>& chats, const ChatList& known, const QSet<QString>& standalone,
+    // The entries share the objects of `chats`; only thread-group headers are made anew.
+    static ChatChannels of(const ChatList& chats, const ChatList& known, const QSet<QString>& standalone,
                            const QString& userId);
 
     // The chats started from `parentId` (without the parent itself) in thread order; empty while the

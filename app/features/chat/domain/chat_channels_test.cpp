@@ -55,7 +55,7 @@ QStringList ids(const QList<GroupEntry>& entries) {
     QStringList out;
     for (const GroupEntry& e : entries) {
         if (const auto* j = std::get_if<JoinedEntry>(&e)) {
-            out.append(j->chat.id);
+            out.append(j->chat->id);
         } else {
             out.append(QStringLiteral("unjoined:") + std::get<UnjoinedChannel>(e).channel.id);
         }

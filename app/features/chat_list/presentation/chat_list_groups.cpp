@@ -89,8 +89,8 @@ ChannelGroupData ChatListRows::groupDataFor(const Entry& entry) {
     }
     for (const GroupEntry& e : entries) {
         if (const auto* joined = std::get_if<JoinedEntry>(&e)) {
-            tile(joined->chat,
-                 joined->chat.channel && !joined->chat.startedFrom ? GroupTile::channel : GroupTile::thread);
+            tile(joined->chat, joined->chat->channel && !joined->chat->startedFrom ? GroupTile::channel
+                                                                                   : GroupTile::thread);
         } else {
             tile(unjoinedChat(std::get<UnjoinedChannel>(e)), GroupTile::channel, true);
         }

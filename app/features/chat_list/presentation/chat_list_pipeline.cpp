@@ -51,10 +51,9 @@ bool matches(const Chat& chat, const QString& query) {
            matchesSearch(chat.ownerName, query);
 }
 
-// Sorts the chats by their keys, stable, moving each chat once: a chat is a thousand bytes, and
-// sorting the chats themselves moved each of them a dozen times.
+// Sorts the chats by their keys, stable, reading each key once and moving handles.
 template <typename Key, typename Before>
-void sortByKey(QList<Chat>& top, Key keyOf, Before before) {
+void sortByKey(ChatList& top, Key keyOf, Before before) {
     QList<std::pair<decltype(keyOf(top.first())), qsizetype>> keyed;
     keyed.reserve(top.size());
     for (qsizetype i = 0; i < top.size(); ++i) {
@@ -62,16 +61,16 @@ void sortByKey(QList<Chat>& top, Key keyOf, Before before) {
     }
     std::stable_sort(keyed.begin(), keyed.end(),
                      [&](const auto& a, const auto& b) { return before(a.first, b.first); });
-    QList<Chat> sorted;
+    ChatList sorted;
     sorted.reserve(top.size());
     for (const auto& [key, at] : std::as_const(keyed)) {
-        sorted.append(std::move(top[at]));
+        sorted.append(top.sharedAt(at));
     }
     top = std::move(sorted);
 }
 
 void sortTop(ChatChannels& shown, ChatSortBy order) {
-    QList<Chat>& top = shown.chats;
+    ChatList& top = shown.chats;
     if (top.isEmpty()) {
         return;
     }
@@ -98,10 +97,10 @@ void sortTop(ChatChannels& shown, ChatSortBy order) {
 }  // namespace
 
 ChatChannels filterAndSortChats(const ChatListInputs& in) {
-    QList<Chat> visible;
+    ChatList visible;
     visible.reserve(in.all.size());
-    for (const Chat& chat : in.all) {
-        if (chat.kind != ChatKind::direct && !in.archived.contains(chat.id)) {
+    for (const SharedChat& chat : in.all.shared()) {
+        if (chat->kind != ChatKind::direct && !in.archived.contains(chat->id)) {
             visible.append(chat);
         }
     }
@@ -109,7 +108,7 @@ ChatChannels filterAndSortChats(const ChatListInputs& in) {
     if (!in.search.isEmpty()) {
         // Tested as typed: a search of blanks keeps every chat (the match trims it) but still turns
         // the grouping off.
-        for (const Chat& chat : std::as_const(visible)) {
+        for (const SharedChat& chat : visible.shared()) {
             if (matches(chat, in.search)) {
                 shown.chats.append(chat);
             }

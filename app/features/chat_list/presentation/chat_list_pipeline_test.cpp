@@ -131,7 +131,7 @@ TEST_F(ChatListPipelineTest, PinnedOrFiledChannelsStandApartAndPinTiesGoById) {
     EXPECT_EQ(idsOf(shown), (QStringList{u"p"_s, u"z"_s, u"m"_s, u"f"_s}));
     const QList<GroupEntry> entries = shown.entriesOf(u"m"_s);
     ASSERT_EQ(entries.size(), 1);
-    EXPECT_EQ(std::get<JoinedEntry>(entries.first()).chat.id, u"k"_s);
+    EXPECT_EQ(std::get<JoinedEntry>(entries.first()).chat->id, u"k"_s);
 
     // Pins hold in search results too.
     in.search = u"chat"_s;

@@ -187,10 +187,55 @@ ChatListItemData ChatListRows::dataFor(const Entry& entry) const {
     return dataFor(entry, AppLocalizations::of(list_.data()), context_.now());
 }
 
+bool ChatListRows::RowFacts::operator==(const RowFacts& o) const {
+    return chat.isSameObject(o.chat) && isOwner == o.isOwner && tile == o.tile &&
+           holdOnLongPress == o.holdOnLongPress && indent == o.indent && folderName == o.folderName &&
+           userId == o.userId && userName == o.userName && locale == o.locale && unread == o.unread &&
+           muted == o.muted && pinned == o.pinned && selected == o.selected && boosted == o.boosted &&
+           time == o.time;
+}
+
+ChatListRows::RowFacts ChatListRows::factsFor(const Entry& entry, const AppLocalizations& texts,
+                                              const QDateTime& now,
+                                              const QHash<QString, ChatPin>& pins) const {
+    const Chat& chat = entry.chat;
+    RowFacts f;
+    f.chat = entry.chat;
+    f.isOwner = entry.isOwner;
+    f.tile = entry.tile;
+    f.holdOnLongPress = entry.holdOnLongPress;
+    f.indent = entry.indent;
+    f.folderName = entry.folderName;
+    f.userId = context_.currentUserId();
+    if (entry.isOwner) {
+        f.userName = context_.userName && context_.userName()
+                         ? context_.userName()
+                         : (context_.userUsername ? context_.userUsername() : std::nullopt);
+    }
+    f.locale = texts.localeName();
+    if (chat.kind == ChatKind::direct) {
+        f.unread = chat.direct && chat.direct->unread;
+    } else {
+        f.unread = context_.unread && context_.unread->isUnread(chat.id);
+    }
+    f.muted = context_.mutes && context_.mutes->isMuted(chat.id);
+    f.pinned = pins.contains(chat.id);
+    const ChatPaneController& pane = ChatPaneController::instance();
+    f.selected = pane.isShowingPane() && pane.currentChatId() == chat.id;
+    f.boosted = chat.isBoostedAt(now);
+    f.time = timeText(chat.id, chat.lastMessageAt.value_or(chat.updatedAt), now, texts);
+    return f;
+}
+
 ChatListItemData ChatListRows::dataFor(const Entry& entry, const AppLocalizations& texts,
                                        const QDateTime& now) const {
+    return dataFrom(entry, factsFor(entry, texts, now, chatPins(context_.places).value()), texts);
+}
+
+ChatListItemData ChatListRows::dataFrom(const Entry& entry, const RowFacts& f,
+                                        const AppLocalizations& texts) const {
     const Chat& chat = entry.chat;
-    const QString userId = context_.currentUserId();
+    const QString& userId = f.userId;
     ChatListItemData d;
     d.chat = entry.chat;
     d.isOwner = entry.isOwner;
@@ -198,27 +243,18 @@ ChatListItemData ChatListRows::dataFor(const Entry& entry, const AppLocalization
     d.hasUser = !userId.isEmpty();
     d.holdOnLongPress = entry.holdOnLongPress;
     d.indent = entry.indent;
-    if (chat.kind == ChatKind::direct) {
-        d.unread = chat.direct && chat.direct->unread;
-    } else {
-        d.unread = context_.unread && context_.unread->isUnread(chat.id);
-    }
-    d.muted = context_.mutes && context_.mutes->isMuted(chat.id);
-    d.pinned = chatPins(context_.places).value().contains(chat.id);
+    d.unread = f.unread;
+    d.muted = f.muted;
+    d.pinned = f.pinned;
     d.nameplate = Backdrop::drawable(chat.nameplate);
     d.backdrop = d.nameplate.has_value();
-    const ChatPaneController& pane = ChatPaneController::instance();
-    d.selected = pane.isShowingPane() && pane.currentChatId() == chat.id;
+    d.selected = f.selected;
     d.discoverable = chat.discoverable;
-    d.boosted = chat.isBoostedAt(now);
-    d.time = timeText(chat.id, chat.lastMessageAt.value_or(chat.updatedAt), now, texts);
+    d.boosted = f.boosted;
+    d.time = f.time;
     d.swipeLabel = entry.isOwner ? texts.delete_() : texts.leave();
     if (entry.isOwner) {
-        const std::optional<QString> name =
-            context_.userName && context_.userName()
-                ? context_.userName()
-                : (context_.userUsername ? context_.userUsername() : std::nullopt);
-        d.ownerName = sanitizeUsername(name, chat.ownerName);
+        d.ownerName = sanitizeUsername(f.userName, chat.ownerName);
     } else {
         d.ownerName = chat.ownerName;
     }
@@ -310,12 +346,14 @@ void ChatListRows::refresh() {
         return;
     }
     QList<PaintedRow> rows = leading_;
-    QHash<QString, std::shared_ptr<const ChatListItemData>> shown;
+    QHash<QString, ShownRow> shown;
+    shown.reserve(entries_.size());
     QHash<QString, GroupMotion> motions;
     // Read once for all rows, and in UTC: every reading of a local time asks the system for its zone
     // again, and the rows only measure from now.
     const AppLocalizations& texts = AppLocalizations::of(list_.data());
     const QDateTime now = context_.now().toUTC();
+    const QHash<QString, ChatPin> pins = chatPins(context_.places).value();
     for (const Entry& entry : entries_) {
         if (entry.other) {
             rows.append(*entry.other);
@@ -335,17 +373,25 @@ void ChatListRows::refresh() {
             rows.append(ChannelGroup::row(std::move(group)));
             continue;
         }
-        ChatListItemData data = dataFor(entry, texts, now);
-        const QString key = ChatListItem::keyFor(data);
+        const QString key = ChatListItem::keyFor(entry.chat, entry.tile);
         if (dismissed_.contains(key)) {
             continue;
         }
-        std::shared_ptr<const ChatListItemData> value = shown_.value(key);
-        if (!value || !(*value == data)) {
-            value = std::make_shared<ChatListItemData>(std::move(data));
+        RowFacts facts = factsFor(entry, texts, now, pins);
+        std::shared_ptr<const ChatListItemData> value;
+        const auto before = shown_.constFind(key);
+        if (before != shown_.cend() && before->facts == facts) {
+            value = before->data;
+        } else {
+            ChatListItemData data = dataFrom(entry, facts, texts);
+            if (before != shown_.cend() && *before->data == data) {
+                value = before->data;
+            } else {
+                value = std::make_shared<ChatListItemData>(std::move(data));
+            }
         }
-        shown.insert(key, value);
         rows.append(PaintedRow{key, ChatListItem::kKind, value});
+        shown.insert(key, ShownRow{std::move(facts), std::move(value)});
     }
     shown_ = std::move(shown);
     motions_ = std::move(motions);
@@ -435,9 +481,9 @@ std::optional<ChatListRows::Entry> ChatListRows::tileEntryOf(const QString& grou
         }
         tile.chat = joined->chat;
         tile.tile =
-            joined->chat.channel && !joined->chat.startedFrom ? GroupTile::channel : GroupTile::thread;
+            joined->chat->channel && !joined->chat->startedFrom ? GroupTile::channel : GroupTile::thread;
         if (tile.tile != GroupTile::thread) {
-            tile.actions = group->tileActions.value(joined->chat.id);
+            tile.actions = group->tileActions.value(joined->chat->id);
         }
     }
     tile.isOwner = !userId.isEmpty() && tile.chat->createdBy == userId;

@@ -127,6 +127,29 @@ private:
     std::optional<Entry> groupEntryOf(const QString& key) const;
     ChannelGroupData groupDataFor(const Entry& entry);
     QCoro::Task<> joinTile(Chat main, ChannelRef channel);
+    // What a chat row is made from besides its texts: a row whose facts are the same as at the last
+    // rebuild keeps its values, so a rebuild after a storm of messages writes only the rows that changed.
+    struct RowFacts {
+        SharedChat chat;  // compared by address: the chats state keeps the object of an unchanged chat
+        bool isOwner = false;
+        std::optional<GroupTile> tile;
+        bool holdOnLongPress = true;
+        double indent = 0;
+        std::optional<QString> folderName;
+        QString userId;
+        std::optional<QString> userName;  // an owner's row shows it
+        QString locale;
+        bool unread = false;
+        bool muted = false;
+        bool pinned = false;
+        bool selected = false;
+        bool boosted = false;
+        QString time;
+        bool operator==(const RowFacts& o) const;
+    };
+    RowFacts factsFor(const Entry& entry, const AppLocalizations& texts, const QDateTime& now,
+                      const QHash<QString, ChatPin>& pins) const;
+    ChatListItemData dataFrom(const Entry& entry, const RowFacts& facts, const AppLocalizations& texts) const;
     ChatListItemData dataFor(const Entry& entry, const AppLocalizations& texts, const QDateTime& now) const;
     // The row's time as formatChatListDate writes it.
     QString timeText(const QString& chatId, const QDateTime& time, const QDateTime& now,
@@ -142,7 +165,11 @@ private:
     QSet<QString> dismissed_;  // rows swiped away, until the list drops their chat
     QList<PaintedRow> leading_;
     QList<Entry> entries_;
-    QHash<QString, std::shared_ptr<const ChatListItemData>> shown_;
+    struct ShownRow {
+        RowFacts facts;
+        std::shared_ptr<const ChatListItemData> data;
+    };
+    QHash<QString, ShownRow> shown_;
     QHash<QString, ChatHoldTargetState*> holds_;
     QList<QMetaObject::Connection> connections_;
     qsizetype clicked_ = -1;  // the row a click activates next

@@ -271,6 +271,41 @@ TEST_F(ChatListRowsTest, WhatARowShows) {
     EXPECT_TRUE(d.muted);
 }
 
+// A rebuild keeps the values of a row whose chat is the same object and whose marks and names did not
+// change, and writes a row again when its chat, its unread mark or the owner's name changed.
+TEST_F(ChatListRowsTest, ARebuildRewritesOnlyTheRowsThatChanged) {
+    const SharedChat same = chat(u"s"_s);
+    const SharedChat owned = chat(u"o"_s, u"me"_s);
+    Chat marked = chat(u"m"_s);
+    Chat renamed = chat(u"r"_s);
+    serve({*same, *owned, marked, renamed});
+    const SharedChat markedShared = marked;
+    show({{same}, {owned, true}, {markedShared}, {SharedChat(renamed)}});
+    const auto valueOf = [this](const QString& id) -> const ChatListItemData* {
+        for (qsizetype i = 0; i < rows_->model().size(); ++i) {
+            const PaintedRow& row = rows_->model().at(i);
+            if (row.kind == ChatListItem::kKind && dataAs<ChatListItemData>(row).chat->id == id) {
+                return &dataAs<ChatListItemData>(row);
+            }
+        }
+        return nullptr;
+    };
+    const ChatListItemData* before = valueOf(u"s"_s);
+    ASSERT_TRUE(before && valueOf(u"o"_s) && valueOf(u"m"_s) && valueOf(u"r"_s));
+    EXPECT_FALSE(valueOf(u"m"_s)->unread);
+
+    marked.unread = true;
+    renamed.title = u"Renamed"_s;
+    serve({*same, *owned, marked, renamed});
+    userName_ = u"New Name"_s;
+    show({{same}, {owned, true}, {markedShared}, {SharedChat(renamed)}});
+    rows_->refresh();
+    EXPECT_EQ(valueOf(u"s"_s), before) << "an unchanged row keeps its values";
+    EXPECT_EQ(valueOf(u"o"_s)->ownerName, u"New Name"_s) << "the owner's name changed";
+    EXPECT_TRUE(valueOf(u"m"_s)->unread) << "the same chat object with a new unread mark";
+    EXPECT_EQ(valueOf(u"r"_s)->title, u"Renamed"_s) << "a new chat object";
+}
+
 TEST_F(ChatListRowsTest, FacesPaintTheirMarks) {
     const ZtTokens tokens = zt(window_.home());
     ChatRowPictures pictures;

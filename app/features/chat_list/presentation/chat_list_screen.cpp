@@ -579,21 +579,11 @@ void ChatListScreen::rebuildList(const ChatsState& state) {
     }
 
     const QPointer<ChatListScreen> self(this);
-    // The rows hold the state's own objects of the chats: a row whose chat did not change is then
-    // known as unchanged by its address, and the rows share the state's chats instead of copying them.
-    QHash<QString, SharedChat> held;
-    held.reserve(state.chats.size());
-    for (const SharedChat& chat : state.chats.shared()) {
-        held.insert(chat->id, chat);
-    }
-    QList<SharedChat> shownChats;
-    shownChats.reserve(shown_.chats.size());
-    for (const Chat& chat : std::as_const(shown_.chats)) {
-        const auto same = held.constFind(chat.id);
-        shownChats.append(same != held.cend() && *same == chat ? *same : SharedChat(chat));
-    }
+    // The rows hold the state's own objects of the chats (the grouping keeps them): a row whose chat
+    // did not change is then known as unchanged by its address, and the rows share the state's chats
+    // instead of copying them.
     ChatFolderListView::Inputs view;
-    view.chats = ChatList(std::move(shownChats));
+    view.chats = shown_.chats;
     view.folders = folders;
     view.collapsed = collapsed;
     view.flat = searching;
@@ -627,8 +617,8 @@ void ChatListScreen::rebuildList(const ChatsState& state) {
                 // Each channel tile is a chat row of its own, with that chat's folder entries.
                 for (const GroupEntry& member : family) {
                     const auto* joined = std::get_if<JoinedEntry>(&member);
-                    if (joined && joined->chat.channel && !joined->chat.startedFrom) {
-                        entry.tileActions.insert(joined->chat.id, actionsOf(joined->chat));
+                    if (joined && joined->chat->channel && !joined->chat->startedFrom) {
+                        entry.tileActions.insert(joined->chat->id, actionsOf(joined->chat));
                     }
                 }
             }

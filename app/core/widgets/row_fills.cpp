@@ -6,6 +6,7 @@
 #include <QPolygonF>
 #include <QTransform>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <optional>
 
@@ -92,7 +93,7 @@ void strokeRoundedRect(QPainter& painter, const QRectF& box, double xRadius, dou
     canvas::fillPathInBands(painter, engineFlattened(stroker.createStroke(path), *scale), pen.brush());
 }
 
-KeptFrames::KeptFrames(std::int64_t budgetBytes) : images_(256, budgetBytes), seen_(512) {}
+KeptFrames::KeptFrames(std::int64_t budgetBytes) : pixels_(budgetBytes) {}
 
 void KeptFrames::paint(QPainter& painter, const QRectF& frame, double radius, const QColor& veil,
                        const QPen& outline, double inset) {
@@ -102,55 +103,18 @@ void KeptFrames::paint(QPainter& painter, const QRectF& frame, double radius, co
         if (outline.style() != Qt::NoPen)
             strokeRoundedRect(p, frame.adjusted(inset, inset, -inset, -inset), radius, radius, outline);
     };
-    const QTransform device = painter.deviceTransform();
-    const QRectF onDevice = device.mapRect(frame);
-    // Kept only where an image laid one to one blends as the fills would: a raster device under a
-    // plain scale and shift, painted over at full opacity.
-    if (!bandedScale(painter) || device.m11() <= 0 || device.m22() <= 0 || painter.opacity() != 1.0 ||
-        painter.compositionMode() != QPainter::CompositionMode_SourceOver || !(onDevice.width() >= 1) ||
-        !(onDevice.height() >= 1) || !(onDevice.width() * onDevice.height() < 4e6) ||
-        !(std::abs(onDevice.left()) < 1e6) || !(std::abs(onDevice.top()) < 1e6)) {
+    // Kept only where the fills are banded; the kept pixels ask the rest of what laying them one to one
+    // needs.
+    if (!bandedScale(painter)) {
         direct(painter);
         return;
     }
-    // A pixel's margin round the frame holds the anti-aliased edges; the image's pixels depend only
-    // on where the frame falls within its first device pixel.
-    const QPoint origin(int(std::floor(onDevice.left())) - 1, int(std::floor(onDevice.top())) - 1);
-    const QPointF phase = onDevice.topLeft() - QPointF(origin);
-    const Key key{frame.width(),
-                  frame.height(),
-                  device.m11(),
-                  device.m22(),
-                  phase.x(),
-                  phase.y(),
-                  radius,
-                  inset,
-                  veil.rgba64(),
-                  outline.style() == Qt::NoPen ? 0 : quint64(outline.color().rgba64()),
-                  outline.style() == Qt::NoPen ? 0.0 : outline.widthF()};
-    const QImage* image = images_.find(key);
-    if (image == nullptr) {
-        // A frame is baked the second time it falls on the same place within a pixel: one scrolled by
-        // fractions of a pixel stands somewhere else at every frame, and would be baked for nothing.
-        if (seen_.find(key) == nullptr) {
-            seen_.insert(key, true);
-            direct(painter);
-            return;
-        }
-        QImage baked(int(std::ceil(onDevice.right())) - origin.x() + 1,
-                     int(std::ceil(onDevice.bottom())) - origin.y() + 1, QImage::Format_ARGB32_Premultiplied);
-        baked.fill(Qt::transparent);
-        {
-            QPainter p(&baked);
-            p.setRenderHints(painter.renderHints());
-            p.setTransform(device * QTransform::fromTranslate(-origin.x(), -origin.y()));
-            direct(p);
-        }
-        ++bakes_;
-        const std::int64_t bytes = baked.sizeInBytes();
-        image = &images_.insert(key, std::move(baked), bytes);
-    }
-    canvas::drawImageInBands(painter, origin, *image);
+    const bool outlined = outline.style() != Qt::NoPen;
+    quint64 look = foldLook(std::bit_cast<quint64>(radius), std::bit_cast<quint64>(inset));
+    look = foldLook(look, veil.rgba64());
+    look = foldLook(look, outlined ? quint64(outline.color().rgba64()) : 0);
+    look = foldLook(look, std::bit_cast<quint64>(outlined ? outline.widthF() : 0.0));
+    pixels_.paint(painter, frame, look, direct);
 }
 
 void fillEllipse(QPainter& painter, const QRectF& box, const QBrush& brush) {

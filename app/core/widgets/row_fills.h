@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <tuple>
 
-#include "core/cosmetics/lru_cache.h"
+#include "core/widgets/kept_pixels.h"
 
 class QPainter;
 
@@ -54,15 +54,10 @@ public:
 
     // Frames baked since the cache was made (a paint that found its frame kept, or met it for the first
     // time, bakes none).
-    int bakes() const { return bakes_; }
+    int bakes() const { return pixels_.bakes(); }
 
 private:
-    // Size, device scale, place within a pixel, radius, inset, veil, outline colour and width.
-    using Key =
-        std::tuple<double, double, double, double, double, double, double, double, quint64, quint64, double>;
-    cosmetics::LruCache<Key, QImage> images_;
-    cosmetics::LruCache<Key, bool> seen_;  // frames drawn once, baked when they come again
-    int bakes_ = 0;
+    KeptPixels pixels_;
 };
 
 }  // namespace zt

@@ -35,7 +35,7 @@
 #include "core/widgets/dressed_views.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/painted_list_model.h"
-#include "features/chat/presentation/widgets/kept_pixels.h"
+#include "core/widgets/kept_pixels.h"
 #include "features/chat/presentation/widgets/message_list_view.h"
 #include "features/chat/presentation/widgets/message_row.h"
 #include "features/chat/presentation/widgets/message_row_layout.h"

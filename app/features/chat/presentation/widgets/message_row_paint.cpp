@@ -18,7 +18,7 @@
 #include "features/chat/presentation/motion/double_avatar.h"
 #include "features/chat/presentation/motion/message_entrance.h"
 #include "features/chat/presentation/widgets/conversation_cards.h"
-#include "features/chat/presentation/widgets/kept_pixels.h"
+#include "core/widgets/kept_pixels.h"
 #include "features/chat/presentation/widgets/message_presentation.h"
 #include "features/chat/presentation/widgets/message_row.h"
 #include "features/chat/presentation/widgets/message_row_layout.h"

@@ -1,11 +1,12 @@
 #pragma once
-// The still pieces a moving row paints again at every step of its worn art: a decorated bubble's
-// shadow and fill under its moving passes, a worn avatar's picture between its border's passes, the
-// meta pill and status badge beside and over them. Each is baked once per look, device scale and place
-// within a device pixel into an image laid onto the device pixels one to one, from the second paint at
-// that place on (one scrolled by fractions of a pixel stands elsewhere at every frame and would be
-// baked for nothing). Its pixels are those of the piece drawn directly, within two levels of rounding
-// on its translucent pixels (the piece's fills are blended together first). UI thread only.
+// Still pieces painted again at every step of something moving beside or under them (in a chat: a
+// decorated bubble's shadow and fill under its moving passes, a worn avatar's picture between its
+// border's passes, the meta pill and status badge; on a World card: the veil and outline over its moving
+// plate). Each is baked once per look, device scale and place within a device pixel into an image laid
+// onto the device pixels one to one, from the second paint at that place on (one scrolled by fractions
+// of a pixel stands elsewhere at every frame and would be baked for nothing). Its pixels are those of
+// the piece drawn directly, within two levels of rounding on its translucent pixels (the piece's fills
+// are blended together first). One per painter thread.
 
 #include <QImage>
 #include <QRectF>

@@ -1,4 +1,4 @@
-#include "features/chat/presentation/widgets/kept_pixels.h"
+#include "core/widgets/kept_pixels.h"
 
 #include <QPaintEngine>
 #include <QPainter>

@@ -27,6 +27,7 @@
 #include "libs/async/fake_clock.h"
 #include "libs/canvas/canvas_test_support.h"
 #include "libs/prefs/preferences.h"
+#include "testing/support/paint_count.h"
 
 namespace zt::cosmetics {
 namespace {
@@ -396,19 +397,6 @@ TEST_F(CardBakesByHand, ANewCardSizeBakesAgainAndOnlyTheNewestBakeIsKept) {
     held[3].deliver(held[3].work());
     EXPECT_EQ(decoration->art(), spies.back().get());
 }
-
-// Counts the paint events a widget gets.
-class PaintCount : public QObject {
-public:
-    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        paints += event->type() == QEvent::Paint ? 1 : 0;
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 TEST_F(CardBakesByHand, WhileItMovesItsFrontIsDrawnAheadByASecondInstanceBakedForTheSameCard) {
     QTemporaryDir dir;

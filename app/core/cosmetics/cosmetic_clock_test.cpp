@@ -28,6 +28,7 @@
 #include "core/performance/frame_timings.h"
 #include "libs/async/fake_clock.h"
 #include "libs/prefs/preferences.h"
+#include "testing/support/paint_count.h"
 
 namespace zt {
 namespace {
@@ -193,19 +194,6 @@ TEST(CosmeticTickingTest, AnOwnTickerKeepsToTheDisplaysGridSoTheNextTimeIsKnown)
         }
     }
 }
-
-// Counts the paint events a widget gets.
-class PaintCount : public QObject {
-public:
-    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        paints += event->type() == QEvent::Paint ? 1 : 0;
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 TEST(CosmeticStepsTest, TheWindowsFramesRepaintNothingOfTheWindowByThemselves) {
     QWidget window;

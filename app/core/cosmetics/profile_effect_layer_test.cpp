@@ -32,6 +32,7 @@
 #include "libs/canvas/picture.h"
 #include "libs/canvas/raster_canvas.h"
 #include "libs/prefs/preferences.h"
+#include "testing/support/paint_count.h"
 
 namespace zt::cosmetics {
 namespace {
@@ -336,19 +337,6 @@ TEST_F(SceneBakesByHand, TheCardShowsPlainWhileTheBakeIsOutAndTheBakedSceneOnceI
     EXPECT_FALSE(plain());
     EXPECT_EQ(held.size(), 1u) << "the baked scene is drawn, not baked again";
 }
-
-// Counts the paint events a widget gets.
-class PaintCount : public QObject {
-public:
-    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        paints += event->type() == QEvent::Paint ? 1 : 0;
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 TEST_F(SceneBakesByHand, AMovingSceneDoesNotRepaintOnItsTicksWhileItsBakeIsOut) {
     auto* layer = new ProfileEffectLayer(u"profile.snow"_s, true, 0, 24, &card);

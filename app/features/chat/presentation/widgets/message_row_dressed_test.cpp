@@ -44,6 +44,7 @@
 #include "l10n/localizations.h"
 #include "libs/async/fake_clock.h"
 #include "libs/prefs/preferences.h"
+#include "testing/support/paint_count.h"
 #include "testing/support/test_support.h"
 
 namespace zt {
@@ -659,13 +660,6 @@ TEST_F(IdleDressedListTest, AHiddenOrMinimisedWindowStopsTheClock) {
 // moves: the window is not painted again as a whole, so a widget beside the list (as the list's scroll
 // bar is) is left alone while the worn art keeps stepping.
 TEST_F(DressedMessageListTest, AStepOnTheWindowsFramesLeavesTheRestOfTheWindowAlone) {
-    struct PaintCounter : QObject {
-        int paints = 0;
-        bool eventFilter(QObject*, QEvent* event) override {
-            paints += event->type() == QEvent::Paint ? 1 : 0;
-            return false;
-        }
-    };
     MessageListView& view = make();
     host_->resize(500, 600);
     auto* beside = new QWidget(host_.get());
@@ -691,10 +685,8 @@ TEST_F(DressedMessageListTest, AStepOnTheWindowsFramesLeavesTheRestOfTheWindowAl
     };
     run(300);
     ASSERT_TRUE(scope->shared().running);
-    PaintCounter counter;
-    PaintCounter barCounter;
-    beside->installEventFilter(&counter);
-    bar->installEventFilter(&barCounter);
+    PaintCount counter(beside);
+    PaintCount barCounter(bar);
     const int steps = view.wornClock().steps();
     const int frames = view.list().paintedFrames();
     run(1000);

@@ -14,6 +14,16 @@ export CCACHE_NOHASHDIR=1
 export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
 
+# Debug information of the debug builds. CI keeps line tables only: a failing test's stack still names
+# its files and lines, and the build folder comes to about 40 % of its size with full debug information
+# (about 8 GB), more than a CI disk has sometimes had left. Always passed, so a folder configured by one
+# keeps nothing of the other.
+zt_debug_info() {
+  local g=-g
+  [ "${CI:-}" = true ] && g=-g1
+  echo "-DCMAKE_CXX_FLAGS_DEBUG=$g" "-DCMAKE_C_FLAGS_DEBUG=$g"
+}
+
 zt_configure() {
   # Warnings fail the build everywhere, so local and CI builds share one ccache entry per file.
   local werror="${ZT_WERROR:-ON}"
@@ -22,8 +32,9 @@ zt_configure() {
   # cache, and this build is the one where a missing include fails. A lasting folder may keep it.
   local pch="${ZT_PCH:-ON}"
   [ "${CI:-}" = true ] && pch="${ZT_PCH:-OFF}"
+  # shellcheck disable=SC2046
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZT_WERROR="$werror" \
-    -DZT_PCH="$pch" >/dev/null
+    -DZT_PCH="$pch" $(zt_debug_info) >/dev/null
 }
 
 zt_build() {

@@ -1,6 +1,6 @@
 #include "features/character/data/services/character_repository.h"
 
-#include <QCoreApplication>
+#include <QPointer>
 #include <QSet>
 #include <vector>
 
@@ -39,9 +39,13 @@ QStringList distinctLiving(const QStringList& ids) {
     return out;
 }
 
-// Writes the characters one after another, on a later turn than the caller's.
-QCoro::Task<> writeEach(CharacterCacheDataSource* cache, QList<Character> characters) {
+// Writes the characters one after another, on a later turn than the caller's; stops when the repository
+// (whose `alive` object goes with it) is gone, since the cache it names need not outlive it.
+QCoro::Task<> writeEach(QPointer<QObject> alive, CharacterCacheDataSource* cache, QList<Character> characters) {
     for (const Character& character : characters) {
+        if (!alive) {
+            co_return;
+        }
         co_await cache->cacheCharacter(character.id, characterToJson(character));
     }
 }
@@ -177,11 +181,14 @@ QCoro::Task<QList<Character>> CharacterRepository::getCharacters() {
         throw Exception(u"Failed to get characters: "_s + failureText(std::current_exception()),
                         chatwire::kindOf(std::current_exception()));
     }
-    // The list is answered first; the cache learns it on a later turn, one character after another.
+    // The list is answered first; the cache learns it on a later turn, one character after another. The
+    // write is queued on the repository's own object, so a repository gone by then takes it along rather
+    // than leaving it to write through a cache that may be gone too.
     CharacterCacheDataSource* cache = &cache_;
+    QPointer<QObject> alive = changes_.get();
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [cache, characters] { async::detach(writeEach(cache, characters), u"Characters"_s); },
+        changes_.get(),
+        [alive, cache, characters] { async::detach(writeEach(alive, cache, characters), u"Characters"_s); },
         Qt::QueuedConnection);
     co_return characters;
 }

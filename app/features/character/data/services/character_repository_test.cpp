@@ -118,6 +118,17 @@ TEST_F(CharacterRepositoryTest, TheListIsAnsweredBeforeItsCacheWrites) {
     }
 }
 
+// The writes are queued for a later turn; a repository gone by then (a signed-out account, a closed
+// test) takes them along instead of writing through a cache that may have gone with it.
+TEST_F(CharacterRepositoryTest, ARepositoryGoneBeforeItsListsCacheWritesTakesThemAlong) {
+    world_.seed(u"a"_s, u"A"_s);
+    ASSERT_EQ(await(repo().getCharacters()).size(), 1);
+    world_.repository.reset();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(world_.cache->getCachedCharacter(u"a"_s));
+}
+
 TEST_F(CharacterRepositoryTest, OnlyStoredEditsAreAnnounced) {
     world_.seed(u"a"_s, u"A"_s);
     QSignalSpy changed(&repo().changes(), &CharacterChanges::changed);

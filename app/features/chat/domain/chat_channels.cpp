@@ -96,7 +96,8 @@ ChatChannels ChatChannels::of(const ChatList& chats, const ChatList& known, cons
     // Channels under the parents that list them.
     QSet<QString> listedChannels;
     if (channelsOn) {
-        for (const Chat& parent : chats) {
+        for (const SharedChat& shared : chats.shared()) {
+            const Chat& parent = shared;
             if (parent.channels.isEmpty() || parent.channel) {
                 continue;
             }
@@ -104,7 +105,7 @@ ChatChannels ChatChannels::of(const ChatList& chats, const ChatList& known, cons
             for (const ChannelRef& ref : parent.channels) {
                 if (!knownById.contains(ref.id)) {
                     if (!userId.isEmpty() && parent.createdBy == userId) {
-                        entries.append(UnjoinedChannel{parent, ref});
+                        entries.append(UnjoinedChannel{shared, ref});
                     }
                     continue;
                 }

@@ -28,7 +28,7 @@ struct JoinedEntry {
 
 // A channel the user has not joined; only offered to the parent chat's owner.
 struct UnjoinedChannel {
-    Chat parent;
+    SharedChat parent;  // the parent's object, as the joined entries share theirs
     ChannelRef channel;
     bool operator==(const UnjoinedChannel&) const = default;
 };

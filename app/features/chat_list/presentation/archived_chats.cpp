@@ -42,16 +42,16 @@ struct EntryLayout : PaintedRowLayout {
 
 }  // namespace
 
-QList<Chat> archivedAmong(const QList<Chat>& chats, const QSet<QString>& archivedIds) {
-    QList<Chat> out;
-    for (const Chat& chat : chats) {
-        if (archivedIds.contains(chat.id)) {
+ChatList archivedAmong(const ChatList& chats, const QSet<QString>& archivedIds) {
+    QList<SharedChat> out;
+    for (const SharedChat& chat : chats.shared()) {
+        if (archivedIds.contains(chat->id)) {
             out.append(chat);
         }
     }
     std::stable_sort(out.begin(), out.end(),
-                     [](const Chat& a, const Chat& b) { return activityOf(a) > activityOf(b); });
-    return out;
+                     [](const SharedChat& a, const SharedChat& b) { return activityOf(a) > activityOf(b); });
+    return ChatList(std::move(out));
 }
 
 PaintedRow ArchivedChatsEntry::row(int count, QString label) {
@@ -188,14 +188,16 @@ void ArchivedChatsScreen::show() {
     const QString userId = context_.currentUserId();
     QList<ChatListRows::Entry> entries;
     const QPointer<ArchivedChatsScreen> self(this);
-    for (const Chat& chat : archivedAmong(context_.listedChats(), archived)) {
+    const ChatList shown = archivedAmong(context_.listedChats(), archived);
+    for (const SharedChat& shared : shown.shared()) {
+        const Chat& chat = shared;
         ChatListRows::Entry entry;
-        entry.chat = chat;
+        entry.chat = shared;
         entry.isOwner = !userId.isEmpty() && chat.createdBy == userId;
-        entry.onTap = [self, chat] {
+        entry.onTap = [self, shared] {
             if (self) {
                 // In the two-pane layout the archive gives way to the chat in the pane.
-                openChat(self, chat, ChatPaneController::instance().isShowingPane());
+                openChat(self, shared, ChatPaneController::instance().isShowingPane());
             }
         };
         entries.append(entry);

@@ -22,7 +22,7 @@ class PaintedList;
 
 // The chats whose id is archived, most recent activity first (the last message, else the last
 // update); no further tie-break.
-QList<Chat> archivedAmong(const QList<Chat>& chats, const QSet<QString>& archivedIds);
+ChatList archivedAmong(const ChatList& chats, const QSet<QString>& archivedIds);
 
 struct ArchivedChatsEntryData : PaintedRowData {
     int count = 0;

@@ -151,6 +151,15 @@ TEST(ChannelGroupTexts, CountsAndLatestLines) {
     Chat newerMain = main;
     newerMain.lastMessageAt = lore.lastMessageAt->addSecs(5);
     EXPECT_EQ(channelGroupLatest(english(), newerMain, {JoinedEntry{lore}}), u"Main chat"_s);
+    // Of chats equally recent, the first listed: the main chat, then the entries in their order.
+    Chat yard = channelOf(u"c2"_s, u"m"_s, u"yard"_s);
+    yard.lastMessage = u"yo"_s;
+    yard.lastMessageAt = lore.lastMessageAt;
+    EXPECT_EQ(channelGroupLatest(english(), main, {JoinedEntry{lore}, JoinedEntry{yard}}), u"lore: hi"_s);
+    EXPECT_EQ(channelGroupLatest(english(), main, {JoinedEntry{yard}, JoinedEntry{lore}}), u"yard: yo"_s);
+    Chat tiedMain = main;
+    tiedMain.lastMessageAt = lore.lastMessageAt;
+    EXPECT_EQ(channelGroupLatest(english(), tiedMain, {JoinedEntry{yard}, JoinedEntry{lore}}), u"Main chat"_s);
 }
 
 class ChannelGroupRowsTest : public testing::ChatListRowsFixture {

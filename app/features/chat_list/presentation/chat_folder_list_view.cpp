@@ -120,7 +120,10 @@ void ChatFolderListView::build() {
     folderKeys_.clear();
     draggable_.clear();
     titles_.clear();
+    // Held by the rows until the next build: sized once rather than grown by doubling, which left
+    // the list of a crowded account with room for hundreds of entries it never had.
     QList<ChatListRows::Entry> entries;
+    entries.reserve(inputs_.header.size() + inputs_.chats.size() + 3 * inputs_.folders.folders.size() + 3);
     for (const PaintedRow& row : inputs_.header) {
         entries.append(otherEntry(row));
     }

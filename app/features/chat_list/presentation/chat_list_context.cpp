@@ -7,11 +7,11 @@
 
 namespace zt {
 
-QList<Chat> ChatListContext::listedChats() const {
+ChatList ChatListContext::listedChats() const {
     if (listed) {
         return listed();
     }
-    return chats ? chats->state().chats.values() : QList<Chat>();
+    return chats ? chats->state().chats : ChatList();
 }
 
 void ChatListContext::send(ChatsEvent event) const {

@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "features/chat/domain/chat.h"
+#include "features/chat/domain/shared_chat.h"
 #include "features/chat/presentation/bloc/chats_bloc.h"
 
 namespace zt::async {
@@ -79,8 +80,8 @@ struct ChatListContext {
     std::function<QList<Chat>()> listed;
 
     QString currentUserId() const { return userId ? userId() : QString(); }
-    // The chats of the chats state (empty without one).
-    QList<Chat> listedChats() const;
+    // The chats of the chats state (empty without one): its own objects, shared, not copies.
+    ChatList listedChats() const;
     // Hands the event to the chats state holder.
     void send(ChatsEvent event) const;
     async::Clock& clockOrDefault() const;

@@ -25,15 +25,15 @@ Chat unjoinedChat(const UnjoinedChannel& entry) {
     Chat chat;
     chat.id = entry.channel.id;
     chat.title = entry.channel.name;
-    chat.createdBy = entry.parent.createdBy;
-    chat.mature = entry.channel.mature || entry.parent.mature;
+    chat.createdBy = entry.parent->createdBy;
+    chat.mature = entry.channel.mature || entry.parent->mature;
     ChannelInfo facts;
-    facts.parentId = entry.parent.id;
+    facts.parentId = entry.parent->id;
     facts.name = entry.channel.name;
     facts.access = entry.channel.access;
     facts.mature = entry.channel.mature;
     chat.channel = facts;
-    chat.updatedAt = entry.parent.updatedAt;
+    chat.updatedAt = entry.parent->updatedAt;
     return chat;
 }
 
@@ -70,16 +70,17 @@ ChannelGroupData ChatListRows::groupDataFor(const Entry& entry) {
     d.motion = known == motions_.constEnd() ? GroupMotion::resting(expanded)
                                             : known->toward(expanded, nowMs, ChannelGroupMotion::reduced());
     // Tiles: the main chat unless placeholder, then every entry.
-    auto tile = [&](const Chat& chat, GroupTile kind, bool unjoined = false) {
+    // Each tile shares its chat's object: a copy per tile was made again at every rebuild.
+    auto tile = [&](const SharedChat& chat, GroupTile kind, bool unjoined = false) {
         Entry e;
         e.chat = chat;
-        e.isOwner = !userId.isEmpty() && chat.createdBy == userId;
+        e.isOwner = !userId.isEmpty() && chat->createdBy == userId;
         e.tile = kind;
         ChatListItemData data = dataFor(e);
         if (unjoined) {
             data.unjoined = true;
             data.joinLabel = texts.channelJoin();
-            data.joining = joining_.contains(chat.id);
+            data.joining = joining_.contains(chat->id);
             data.unread = false;
         }
         d.tiles.append(std::make_shared<ChatListItemData>(std::move(data)));

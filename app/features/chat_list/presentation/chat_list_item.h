@@ -36,34 +36,36 @@ enum class GroupTile { main, channel, thread };
 // What a row shows, worked out by the host when the row is made.
 struct ChatListItemData : PaintedRowData {
     // Shared with the list's entry and the chats state: a row of an unchanged chat compares by address.
+    // The flags side by side: a row is kept for every chat, and a flag between two texts is padded
+    // to eight bytes.
     SharedChat chat;
-    bool isOwner = false;
     std::optional<GroupTile> tile;
+    bool isOwner = false;
     bool hasUser = false;  // a signed-in user: swipe and hold menu are offered
     bool holdOnLongPress = true;
     bool unread = false;
     bool muted = false;
     bool pinned = false;
-    bool backdrop = false;             // the chat wears a nameplate that can be drawn
+    bool backdrop = false;  // the chat wears a nameplate that can be drawn
+    bool selected = false;  // shown in the chat pane now
+    bool discoverable = false;
+    bool boosted = false;
+    bool mature = false;  // channel tiles: the mature badge
+    bool askToJoin = false;
+    // A channel the user has not joined: drawn as the unjoined tile (a tap joins it).
+    bool unjoined = false;
+    bool joining = false;              // the join is under way (a spinner in the button)
+    double indent = 0;                 // px on the left (rows listed under a folder)
     std::optional<QString> nameplate;  // its id, when drawn
-    bool selected = false;             // shown in the chat pane now
     QString title;
     QString secondLine;                 // description, thread people; empty: none
     std::optional<QString> folderText;  // "In " + folder name
     QString ownerName;
     QString time;
-    bool discoverable = false;
-    bool boosted = false;
-    bool mature = false;  // channel tiles: the mature badge
-    QString matureText;   // its text
-    bool askToJoin = false;
+    QString matureText;       // the mature badge's text
     QList<ThreadFace> faces;  // thread tiles
     QString swipeLabel;       // "Delete" (owners) or "Leave"
-    double indent = 0;        // px on the left (rows listed under a folder)
-    // A channel the user has not joined: drawn as the unjoined tile (a tap joins it).
-    bool unjoined = false;
-    QString joinLabel;     // "Join"
-    bool joining = false;  // the join is under way (a spinner in the button)
+    QString joinLabel;        // an unjoined tile's "Join"
 
     bool operator==(const ChatListItemData& o) const;
 };

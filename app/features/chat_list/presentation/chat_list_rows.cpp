@@ -27,6 +27,23 @@
 
 namespace zt {
 
+namespace {
+
+// The text as simplified() writes it, sharing the text itself where that changes nothing: simplified()
+// makes a copy of a shared text even then, and a list of thousands of rows kept one per row.
+QString simplifiedShared(const QString& text) {
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c.isSpace() && (c != u' ' || i == 0 || i == n - 1 || text.at(i - 1) == u' ')) {
+            return text.simplified();
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
 ChatListRows::ChatListRows(PaintedList* list, ChatListContext context, QObject* parent)
     : QObject(parent), list_(list), context_(std::move(context)) {
     auto items = std::make_shared<ChatListItemKind>(&pictures_, &hidden_, list_);
@@ -264,7 +281,7 @@ ChatListItemData ChatListRows::dataFrom(const Entry& entry, const RowFacts& f,
             d.secondLine = threadPeople(chat, userId, texts);
         } else {
             d.title = chat.title;
-            d.secondLine = chat.description.value_or(QString()).simplified();
+            d.secondLine = simplifiedShared(chat.description.value_or(QString()));
         }
         if (entry.folderName) {
             d.folderText = texts.chatInFolder(*entry.folderName);

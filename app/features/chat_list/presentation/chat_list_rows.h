@@ -131,19 +131,19 @@ private:
     // rebuild keeps its values, so a rebuild after a storm of messages writes only the rows that changed.
     struct RowFacts {
         SharedChat chat;  // compared by address: the chats state keeps the object of an unchanged chat
-        bool isOwner = false;
         std::optional<GroupTile> tile;
+        bool isOwner = false;
         bool holdOnLongPress = true;
-        double indent = 0;
-        std::optional<QString> folderName;
-        QString userId;
-        std::optional<QString> userName;  // an owner's row shows it
-        QString locale;
         bool unread = false;
         bool muted = false;
         bool pinned = false;
         bool selected = false;
         bool boosted = false;
+        double indent = 0;
+        std::optional<QString> folderName;
+        QString userId;
+        std::optional<QString> userName;  // an owner's row shows it
+        QString locale;
         QString time;
         bool operator==(const RowFacts& o) const;
     };

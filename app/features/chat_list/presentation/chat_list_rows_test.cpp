@@ -245,6 +245,19 @@ TEST_F(ChatListRowsTest, WhatARowShows) {
         EXPECT_EQ(d.secondLine, c.second) << c.name;
         EXPECT_EQ(d.ownerName, c.ownerName) << c.name;
     }
+    // The description on one line, each run of white space a single space.
+    const QList<std::pair<QString, QString>> descriptions{
+        {u"plain words"_s, u"plain words"_s}, {u"  leading"_s, u"leading"_s},
+        {u"trailing "_s, u"trailing"_s},      {u"two  spaces"_s, u"two spaces"_s},
+        {u"a\ttab"_s, u"a tab"_s},            {u"two\nlines"_s, u"two lines"_s},
+        {u"x \n y"_s, u"x y"_s},              {u" "_s, QString()},
+        {QString(), QString()},
+    };
+    for (const auto& [description, second] : descriptions) {
+        Chat described = chat(u"d"_s);
+        described.description = description;
+        EXPECT_EQ(rows_->dataFor({described}).secondLine, second) << description.toStdString();
+    }
     Chat noMessage = chat(u"n"_s);
     noMessage.updatedAt = clock_.now().addSecs(-2 * 24 * 3600 - 60);
     EXPECT_EQ(rows_->dataFor({noMessage}).time, noMessage.updatedAt.toLocalTime().toString(u"dddd"_s))

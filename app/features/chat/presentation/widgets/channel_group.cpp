@@ -200,12 +200,12 @@ bool ChannelGroupData::operator==(const ChannelGroupData& o) const {
 }
 
 PaintedRow ChannelGroup::row(ChannelGroupData data) {
-    const QString key = data.settle ? settlingKeyFor(data.chat.id) : keyFor(data.chat.id);
+    const QString key = data.settle ? settlingKeyFor(data.chat->id) : keyFor(data.chat->id);
     return PaintedRow{key, kKind, std::make_shared<ChannelGroupData>(std::move(data))};
 }
 
-QList<Chat> ChannelGroup::joinedChatsOf(const QList<GroupEntry>& entries) {
-    QList<Chat> chats;
+ChatList ChannelGroup::joinedChatsOf(const QList<GroupEntry>& entries) {
+    ChatList chats;
     for (const GroupEntry& e : entries) {
         if (const auto* joined = std::get_if<JoinedEntry>(&e)) {
             chats.append(joined->chat);
@@ -214,12 +214,14 @@ QList<Chat> ChannelGroup::joinedChatsOf(const QList<GroupEntry>& entries) {
     return chats;
 }
 
-QList<Chat> ChannelGroup::chatsOf(const Chat& chat, const QList<GroupEntry>& entries) {
-    QList<Chat> chats;
+ChatList ChannelGroup::chatsOf(const SharedChat& chat, const QList<GroupEntry>& entries) {
+    ChatList chats;
     if (!isPlaceholder(chat)) {
         chats.append(chat);
     }
-    chats.append(joinedChatsOf(entries));
+    for (const SharedChat& joined : joinedChatsOf(entries).shared()) {
+        chats.append(joined);
+    }
     return chats;
 }
 
@@ -236,17 +238,18 @@ QString channelGroupCounts(const AppLocalizations& texts, const Chat& chat,
     return texts.threadGroupMain();
 }
 
-QString channelGroupLatest(const AppLocalizations& texts, const Chat& chat,
+QString channelGroupLatest(const AppLocalizations& texts, const SharedChat& chat,
                            const QList<GroupEntry>& entries) {
-    QList<Chat> chats = ChannelGroup::chatsOf(chat, entries);
+    const ChatList chats = ChannelGroup::chatsOf(chat, entries);
     if (chats.isEmpty()) {
         return {};
     }
-    std::stable_sort(chats.begin(), chats.end(),
-                     [](const Chat& a, const Chat& b) { return activityOf(a) > activityOf(b); });
-    const Chat& latest = chats.first();
+    // The first of the most recently active, as a stable sort newest first puts it.
+    const Chat& latest = *std::max_element(chats.begin(), chats.end(), [](const Chat& a, const Chat& b) {
+        return activityOf(a) < activityOf(b);
+    });
     QString label;
-    if (!ChannelGroup::isPlaceholder(chat) && latest.id == chat.id) {
+    if (!ChannelGroup::isPlaceholder(chat) && latest.id == chat->id) {
         label = texts.threadGroupMain();
     } else if (latest.channel && !latest.startedFrom) {
         label = latest.channel->name;
@@ -257,13 +260,13 @@ QString channelGroupLatest(const AppLocalizations& texts, const Chat& chat,
     return text.isEmpty() ? label : label + u": "_s + text;
 }
 
-ChannelGroupData channelGroupData(const AppLocalizations& texts, const Chat& chat, QList<GroupEntry> entries,
-                                  bool expanded, const QDateTime& now) {
+ChannelGroupData channelGroupData(const AppLocalizations& texts, const SharedChat& chat,
+                                  QList<GroupEntry> entries, bool expanded, const QDateTime& now) {
     ChannelGroupData d;
     d.chat = chat;
     d.placeholder = ChannelGroup::isPlaceholder(chat);
     d.expanded = expanded;
-    d.title = chat.title;
+    d.title = chat->title;
     QDateTime latest = activityOf(chat);
     for (const Chat& c : ChannelGroup::joinedChatsOf(entries)) {
         latest = std::max(latest, activityOf(c));
@@ -341,11 +344,11 @@ std::shared_ptr<PaintedRowLayout> ChannelGroupKind::layout(const PaintedRow& row
     }
     l->height = l->headerH + l->tilesH + 2 * kMarginV;
     if (tiles_) {
-        l->picture = tiles_->thumbnailFor(d.chat.thumbnail, kThumb, context.pixelRatio, row.key);
+        l->picture = tiles_->thumbnailFor(d.chat->thumbnail, kThumb, context.pixelRatio, row.key);
     }
     // The card keeps its backdrop across layouts: the art is resolved again only for another plate.
     l->backdrop = backdrops_.of(row.key);
-    l->backdrop->setBackdrop(d.chat.nameplate);
+    l->backdrop->setBackdrop(d.chat->nameplate);
     l->scene = l->backdrop->scene();
     if (l->scene) {
         l->scene->setHeaderHeight(l->headerH);
@@ -531,8 +534,8 @@ void ChannelGroupKind::paint(QPainter& painter, const PaintedRow& row, const Pai
     if (l.picture) {
         paintChatRowThumbnail(painter, thumb, nullptr, face, l.picture.get(), c.nowMs);
     } else {
-        const QImage picture = d.chat.thumbnail && pictures_
-                                   ? pictures_->picture(*d.chat.thumbnail, int(kThumb), c.pixelRatio)
+        const QImage picture = d.chat->thumbnail && pictures_
+                                   ? pictures_->picture(*d.chat->thumbnail, int(kThumb), c.pixelRatio)
                                    : QImage();
         paintChatRowThumbnail(painter, thumb, &picture, face);
     }

@@ -89,7 +89,7 @@ struct GroupSettle {
 };
 
 struct ChannelGroupData : PaintedRowData {
-    Chat chat;  // the main chat, or the placeholder
+    SharedChat chat;  // the main chat (the chats state's object), or the placeholder
     QList<GroupEntry> entries;
     bool placeholder = false;
     bool expanded = false;
@@ -121,17 +121,19 @@ struct ChannelGroup {
     }
     static PaintedRow row(ChannelGroupData data);
     static bool isPlaceholder(const Chat& chat) { return ChatChannels::isGroup(chat.id); }
-    // The group's chats: the main chat unless placeholder, then the joined entries' chats.
-    static QList<Chat> chatsOf(const Chat& chat, const QList<GroupEntry>& entries);
-    static QList<Chat> joinedChatsOf(const QList<GroupEntry>& entries);
+    // The group's chats: the main chat unless placeholder, then the joined entries' chats (their
+    // own objects, not copies).
+    static ChatList chatsOf(const SharedChat& chat, const QList<GroupEntry>& entries);
+    static ChatList joinedChatsOf(const QList<GroupEntry>& entries);
 };
 
 // The counts line and the latest line of the header.
 QString channelGroupCounts(const AppLocalizations& texts, const Chat& chat, const QList<GroupEntry>& entries);
-QString channelGroupLatest(const AppLocalizations& texts, const Chat& chat, const QList<GroupEntry>& entries);
+QString channelGroupLatest(const AppLocalizations& texts, const SharedChat& chat,
+                           const QList<GroupEntry>& entries);
 // The header's texts and the group's chats filled in (tiles, motion, hold and swipe stay as given).
-ChannelGroupData channelGroupData(const AppLocalizations& texts, const Chat& chat, QList<GroupEntry> entries,
-                                  bool expanded, const QDateTime& now);
+ChannelGroupData channelGroupData(const AppLocalizations& texts, const SharedChat& chat,
+                                  QList<GroupEntry> entries, bool expanded, const QDateTime& now);
 
 class ChannelGroupKind : public PaintedRowDelegate {
 public:

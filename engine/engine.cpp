@@ -14,6 +14,25 @@
 
 namespace zt::engine {
 
+namespace {
+
+// Whether the application library may bind its references to its own symbols inside itself first.
+// Loaded otherwise, each of its some 10,000 references to its own vtables, type information and
+// meta-objects is looked up through every library the host loaded before it is found in the library
+// itself, which was a third of the time the load takes.
+bool bindApplicationLibraryDeep() {
+#if defined(Q_OS_LINUX) && !defined(__SANITIZE_ADDRESS__)
+    // A preloaded library (another allocator, say) stands in for the system's functions only for the
+    // libraries that look in the global scope first: the application library must keep doing so then.
+    // (The address sanitizer's runtime refuses such a load, hence its build never asks for it.)
+    return qEnvironmentVariableIsEmpty("LD_PRELOAD") && !QFileInfo::exists(QStringLiteral("/etc/ld.so.preload"));
+#else
+    return false;
+#endif
+}
+
+}  // namespace
+
 Engine::Engine(EngineProject project, QObject* parent)
     : QObject(parent), project_(std::move(project)), link_(std::make_unique<MessengerLink>()) {
     ZT_ASSERT_UI_THREAD();
@@ -67,6 +86,9 @@ bool Engine::start(QString* error) {
         return failWith(QStringLiteral("the application library %1 does not exist").arg(libraryPath));
     }
     auto library = std::make_unique<QLibrary>(libraryPath);
+    if (bindApplicationLibraryDeep()) {
+        library->setLoadHints(library->loadHints() | QLibrary::DeepBindHint);
+    }
     if (!library->load()) {
         return failWith(QStringLiteral("cannot load the application library %1: %2")
                             .arg(libraryPath, library->errorString()));

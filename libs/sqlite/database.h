@@ -3,7 +3,8 @@
 // transactions that roll back as a whole, WAL journaling, the `user_version` layout number and a cheap
 // integrity check. Free of application knowledge.
 //
-// The connection is meant for one thread (the one that opened it); SQLite's own mutexes are switched off.
+// The connection is used by one thread at a time (it may be opened on one and then handed to another);
+// SQLite's own mutexes are switched off.
 // Every failure throws Error with SQLite's result code, so callers can tell a corrupt file
 // (isCorruption()) from a busy or full one.
 //

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 
 #include "core/images/app_image_cache.h"
 #include "core/storage/cache_log.h"
@@ -143,9 +145,25 @@ QCoro::Task<LocalStores> openStores(prefs::Preferences& preferences, StoreOption
     image_cache::CacheManager& images = options.images ? *options.images : AppImageCache::manager();
 
     LocalStores stores;
-    ensurePrivateFolder(directory);
+    // The file is opened, checked and given its tables on a worker thread (a first run creates it,
+    // with its flushes to the disk): the UI thread meanwhile handles what runs beside the opening,
+    // the keyring's answers to the account's start among them. The connection is then used on the
+    // UI thread only.
     const QString path = QDir(directory).filePath(kDatabaseFileName.toString());
-    stores.database = openDatabase(path, clock, stores.report);
+    struct Opened {
+        std::shared_ptr<sqlite::Database> database;
+        StoreOpenReport report;
+    };
+    async::Clock* openClock = &clock;
+    QFuture<Opened> opening = QtConcurrent::run([directory, path, openClock] {
+        ensurePrivateFolder(directory);
+        Opened result;
+        result.database = openDatabase(path, *openClock, result.report);
+        return result;
+    });
+    Opened opened = co_await opening;
+    stores.database = std::move(opened.database);
+    stores.report = opened.report;
     sqlite::Database& db = *stores.database;
     if (stores.report.layout == cache_schema::LayoutOutcome::repaired) {
         qCWarning(lcCache)

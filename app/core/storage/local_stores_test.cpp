@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,13 +31,15 @@ protected:
 
     QString databasePath() const { return dir_.filePath("db/default.sqlite"); }
 
-    LocalStores open() {
+    StoreOptions options() {
         StoreOptions options;
         options.directory = dir_.filePath("db");
         options.images = &images_;
         options.clock = &clock_;
-        return await(openStores(prefs_, options));
+        return options;
     }
+
+    LocalStores open() { return await(openStores(prefs_, options())); }
 
     // One row in each of the eight tables and markers for chat "c".
     void fillEverything(LocalStores& s) {
@@ -77,6 +80,24 @@ TEST_F(LocalStoresTest, AFirstStartStoresTheSchemaVersionInAPrivateFile) {
     EXPECT_EQ(QFileInfo(databasePath()).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
     EXPECT_TRUE(stores.chatCache && stores.messageCache && stores.participantCache && stores.cleanup &&
                 stores.summaryStore && stores.qaStore && stores.characterStore);
+}
+
+// At start-up the account's first keyring requests run beside the opening: their answers are handled
+// on the UI thread while the file is made, not once it is ready.
+TEST_F(LocalStoresTest, TheUiThreadHandlesItsEventsWhileAFirstStartMakesTheFile) {
+    bool opened = false;
+    bool handledWhileOpening = false;
+    QMetaObject::invokeMethod(
+        qApp, [&] { handledWhileOpening = !opened; }, Qt::QueuedConnection);
+    const auto openThenMark = [&]() -> QCoro::Task<LocalStores> {
+        LocalStores stores = co_await openStores(prefs_, options());
+        opened = true;
+        co_return stores;
+    };
+    const LocalStores stores = await(openThenMark());
+    EXPECT_TRUE(handledWhileOpening);
+    EXPECT_EQ(stores.report.layout, cache_schema::LayoutOutcome::created);
+    EXPECT_EQ(stores.database->userVersion(), cache_schema::kLayoutVersion);
 }
 
 TEST_F(LocalStoresTest, TheSchemaVersionDecidesWhatSurvivesAnOpen) {

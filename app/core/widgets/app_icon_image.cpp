@@ -15,7 +15,11 @@ AppIconImage::AppIconImage(int side, qreal cornerRadius, QWidget* parent)
 }
 
 QPixmap AppIconImage::decoded(int pixels) {
-    QImageReader reader(kAsset);
+    // Read as the PNG it is, with the reader built into Qt: left to find the format itself, the reader
+    // first loads every image plug-in installed to ask each whether it reads "png", which on the first
+    // start was the larger part of the sign-in page's first frame.
+    QImageReader reader(kAsset, "png");
+    reader.setAutoDetectImageFormat(false);
     const QSize full = reader.size();
     if (full.isValid() && full.width() > 0 && pixels > 0) {
         reader.setScaledSize(QSize(pixels, qMax(1, qRound(double(full.height()) * pixels / full.width()))));

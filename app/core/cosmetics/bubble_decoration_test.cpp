@@ -371,8 +371,8 @@ TEST(BubbleRowDecorationsTest, AFirstStillBakedOffTheUiThreadShowsWhatTheUiThrea
     };
     const QRectF box(20, 20, 304, 85);
     const QString row = QStringLiteral("row:a");
-    const auto paintOn = [&](BubbleRowDecorations& rows, const QString& id, const QColor& colour, bool mirrored,
-                             double ratio, double t) {
+    const auto paintOn = [&](BubbleRowDecorations& rows, const QString& id, const QColor& colour,
+                             bool mirrored, double ratio, double t) {
         QImage image(int(360 * ratio), int(140 * ratio), QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(ratio);
         image.fill(0xFF808890u);
@@ -403,8 +403,10 @@ TEST(BubbleRowDecorationsTest, AFirstStillBakedOffTheUiThreadShowsWhatTheUiThrea
                     QStringList arrived;
                     baked.bakeFirstStills([&](const QString& key) { arrived.append(key); });
                     BubbleRowDecorations bare;
-                    const QImage plain = paintOn(bare, QStringLiteral("bubble.none"), colour, mirrored, ratio, 1);
-                    EXPECT_TRUE(canvas::testing::sameBytes(paintOn(baked, entry.id, colour, mirrored, ratio, 1), plain))
+                    const QImage plain =
+                        paintOn(bare, QStringLiteral("bubble.none"), colour, mirrored, ratio, 1);
+                    EXPECT_TRUE(canvas::testing::sameBytes(
+                        paintOn(baked, entry.id, colour, mirrored, ratio, 1), plain))
                         << "the content alone while the bake is out";
                     paintOn(baked, entry.id, colour, mirrored, ratio, 1);
                     ASSERT_EQ(bakes.held.size(), 1u) << "one bake for the bubble";
@@ -414,8 +416,8 @@ TEST(BubbleRowDecorationsTest, AFirstStillBakedOffTheUiThreadShowsWhatTheUiThrea
                     EXPECT_EQ(arrived, QStringList{row});
                     // The still front pass drawn into a clear image and laid over the content is
                     // source-over regrouped: a few levels of rounding apart, no more.
-                    EXPECT_LE(canvas::testing::maxDifference(paintOn(baked, entry.id, colour, mirrored, ratio, 1),
-                                                             expected),
+                    EXPECT_LE(canvas::testing::maxDifference(
+                                  paintOn(baked, entry.id, colour, mirrored, ratio, 1), expected),
                               4);
                     EXPECT_LE(canvas::testing::maxDifference(
                                   paintOn(baked, entry.id, colour, mirrored, ratio, 1.37), expectedLater),

@@ -219,8 +219,8 @@ MessageListView::MessageListView(Config config, async::Clock& clock, QWidget* pa
     // A bubble's first still is made on the bake worker: once it is back, where that row's worn art
     // is on screen is painted again (the paint lays the still). Until then the bubble shows its words
     // on its plain fill.
-    dressed_->bubbles().bakeFirstStills([list = QPointer<PaintedList>(list_), model = QPointer<PaintedListModel>(model_)](
-                                            const QString& rowKey) {
+    dressed_->bubbles().bakeFirstStills([list = QPointer<PaintedList>(list_),
+                                         model = QPointer<PaintedListModel>(model_)](const QString& rowKey) {
         const auto shown = list && model ? list->visibleRange() : std::nullopt;
         if (!shown)
             return;

@@ -4,8 +4,9 @@
 // character's bubble, else the sender's (on in-character lines only when the look says so, never on
 // the AI's, never on a bare bubble); worn art widens what the row repaints. In the list a look change
 // lays out that sender's rows again and the worn art's clock runs only while a row on screen wears
-// something; a bubble's first still comes from its bake, after which its row is painted again. Idle, a step of that clock paints one rectangle round a row's moving art and nothing else
-// (no other row, no layout), lays the still pieces under and beside the art from kept images (which
+// something; a bubble's first still comes from its bake, after which its row is painted again. Idle,
+// a step of that clock paints one rectangle round a row's moving art and nothing else (no other row,
+// no layout), lays the still pieces under and beside the art from kept images (which
 // draw what the pieces draw directly, within two levels), and what it leaves on screen is what a whole
 // repaint draws; a hidden or minimised window stops the clock. A chat of dressed rows, light and dark,
 // is drawn for looking at (ZT_LOOK_DIR).
@@ -300,8 +301,8 @@ protected:
     MessageListView& make() {
         // The bubbles' first stills are baked at once, so every paint here shows what it bakes; the
         // bake's own road has a test of its own.
-        cosmetics::BubbleBakes::setExecutor(
-            [](cosmetics::BubbleBakes::Work work, cosmetics::BubbleBakes::Deliver deliver) { deliver(work()); });
+        cosmetics::BubbleBakes::setExecutor([](cosmetics::BubbleBakes::Work work,
+                                               cosmetics::BubbleBakes::Deliver deliver) { deliver(work()); });
         MessageListView::Config config;
         config.me = u"me"_s;
         config.chatId = u"chat"_s;

@@ -29,6 +29,7 @@
 #include <ctime>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -193,8 +194,15 @@ int runCase(int argc, char** argv, const QString& name) {
     }
     chat->window.resize(kChatWindow);
     QWidget* rows = chat->view->list().viewport();
+    // The list lays its rows out and paints them after the window's own first paint: the wait is
+    // for the rows' first paint and what it sent out.
+    auto rowPaints = std::make_shared<int>(0);
     return timeFirstPaint(
-        chat->window, [] { return true; }, [rows](QObject* widget) { return widget == rows; });
+        chat->window, [rowPaints] { return *rowPaints > 0; },
+        [rows, rowPaints](QObject* widget) {
+            *rowPaints += widget == rows ? 1 : 0;
+            return widget == rows;
+        });
 }
 
 struct Runs {

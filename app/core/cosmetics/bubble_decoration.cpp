@@ -79,7 +79,76 @@ bool BubblePainter::shouldRepaint(const BubblePainter& old) const {
              old.mirrored == mirrored);
 }
 
+// ---- BubbleBakes ----
+
+void BubbleBakes::setExecutor(Executor executor) {
+    BakeQueue<BubbleStillBake>::setExecutor(std::move(executor));
+}
+
+void BubbleBakes::bake(std::shared_ptr<BubbleArt> art, BubbleLook look, double scale,
+                       std::optional<double> windowRatio, std::optional<double> seconds, Deliver deliver,
+                       std::function<bool()> wanted) {
+    BakeQueue<BubbleStillBake>::submit(
+        [art = std::move(art), look, scale, windowRatio, seconds]() mutable {
+            return bakeNow(std::move(art), look, scale, windowRatio, seconds);
+        },
+        std::move(deliver), std::move(wanted));
+}
+
+std::shared_ptr<BubbleStillBake> BubbleBakes::bakeNow(std::shared_ptr<BubbleArt> art, const BubbleLook& look,
+                                                      double scale, std::optional<double> windowRatio,
+                                                      std::optional<double> seconds) {
+    if (!art || !(look.size.width() > 0 && look.size.height() > 0) || !(scale > 0) || !std::isfinite(scale)) {
+        return nullptr;
+    }
+    const PictureImages::WorkerRatio handed(windowRatio);
+    // Drawn as a frame ahead is: sprites are read where they are stored, and one that is missing marks
+    // the bake incomplete rather than being asked for (that is the UI thread's).
+    const ahead::RenderScope scope;
+    auto baked = std::make_shared<BubbleStillBake>();
+    const QSizeF full = QRectF(QPointF(0, 0), look.size).marginsAdded(kBubbleOverhang).size();
+    const QSize pixels(int(std::ceil(full.width() * scale)), int(std::ceil(full.height() * scale)));
+    const QPointF origin(kBubbleOverhang.left(), kBubbleOverhang.top());
+    const auto pass = [&](QImage& image, bool front, bool still) {
+        BubblePainter painter;
+        painter.art = art;
+        painter.animating = seconds.has_value() && !still;
+        painter.front = front;
+        painter.still = still;
+        painter.color = look.color;
+        painter.radius = look.radius;
+        painter.mirrored = look.mirrored;
+        canvas::RasterCanvas c(image);
+        c.translate(origin.x(), origin.y());
+        painter.paint(c, look.size, seconds.value_or(0));
+    };
+    baked->back = blankImage(pixels, scale);
+    pass(baked->back, false, true);
+    // The still front pass in an image of its own, laid over the content as a layer is (a layered
+    // art draws it in one anyway).
+    baked->front = blankImage(pixels, scale);
+    pass(baked->front, true, true);
+    // The moving passes build what they keep for the size too.
+    QImage scratch = blankImage(pixels, scale);
+    pass(scratch, false, false);
+    pass(scratch, true, false);
+    baked->art = std::move(art);
+    baked->complete = scope.complete();
+    return baked;
+}
+
 // ---- BubbleLayers ----
+
+// A first still's bake: what it was sent for, and what came back.
+struct BubbleLayers::StillSlot {
+    BubbleLook look;
+    double scale = 0;
+    std::optional<double> windowRatio;
+    bool done = false;
+    bool asking = false;
+    std::shared_ptr<BubbleStillBake> baked;
+    std::function<void()> arrived;
+};
 
 void BubbleLayers::setId(const std::optional<QString>& id) {
     if (resolved_ && id == id_) {
@@ -88,6 +157,9 @@ void BubbleLayers::setId(const std::optional<QString>& id) {
     id_ = id;
     art_ = bubbleArtFor(id);
     resolved_ = true;
+    fromRegistry_ = true;
+    stillBaked_ = false;
+    bake_.reset();
     painted_ = false;
     invalidate();
 }
@@ -95,6 +167,8 @@ void BubbleLayers::setId(const std::optional<QString>& id) {
 void BubbleLayers::setArt(std::shared_ptr<BubbleArt> art) {
     art_ = std::move(art);
     resolved_ = true;
+    fromRegistry_ = false;
+    bake_.reset();
     painted_ = false;
     invalidate();
 }
@@ -102,6 +176,68 @@ void BubbleLayers::setArt(std::shared_ptr<BubbleArt> art) {
 void BubbleLayers::invalidate() {
     still_ = QImage();
     frameSeconds_.reset();
+}
+
+void BubbleLayers::bakeFirstStills(std::function<void()> arrived) {
+    arrived_ = std::move(arrived);
+}
+
+bool BubbleLayers::waitingForBake() const {
+    return bake_ != nullptr && !bake_->done;
+}
+
+bool BubbleLayers::awaitStill(const BubbleLook& look, double scale, std::optional<double> windowRatio,
+                              std::optional<double> seconds, std::shared_ptr<BubbleStillBake>& baked) {
+    if (!arrived_ || !fromRegistry_ || stillBaked_ || !still_.isNull() || !art_->drawsAhead()) {
+        return false;
+    }
+    if (!bake_) {
+        std::shared_ptr<BubbleArt> fresh = bubbleArtFor(id_);
+        if (!fresh || !fresh->drawsAhead()) {
+            stillBaked_ = true;
+            return false;
+        }
+        auto slot = std::make_shared<StillSlot>();
+        slot->look = look;
+        slot->scale = scale;
+        slot->windowRatio = windowRatio;
+        slot->arrived = arrived_;
+        slot->asking = true;
+        bake_ = slot;
+        const std::weak_ptr<StillSlot> kept = slot;
+        BubbleBakes::bake(
+            std::move(fresh), look, scale, windowRatio, seconds,
+            [kept](std::shared_ptr<BubbleStillBake> made) {
+                const std::shared_ptr<StillSlot> slot = kept.lock();
+                if (!slot) {
+                    return;  // the row went: nothing shows it
+                }
+                slot->done = true;
+                slot->baked = std::move(made);
+                if (!slot->asking && slot->arrived) {
+                    slot->arrived();
+                }
+            },
+            // Read on the worker: whether the bubble still waits, without taking a share of it.
+            [kept] { return !kept.expired(); });
+        slot->asking = false;
+        // An executor that delivers at once has brought it back already.
+    }
+    if (!bake_->done) {
+        return true;
+    }
+    // Back: its art is this bubble's from now on, whatever it is painted at; its images only for the
+    // look, scale and window ratio they were made for.
+    const std::shared_ptr<StillSlot> slot = std::exchange(bake_, nullptr);
+    stillBaked_ = true;
+    if (slot->baked && slot->baked->art) {
+        art_ = slot->baked->art;
+        if (slot->look == look && slot->scale == scale && slot->windowRatio == windowRatio &&
+            slot->baked->complete) {
+            baked = slot->baked;
+        }
+    }
+    return false;
 }
 
 void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, std::optional<double> seconds,
@@ -112,6 +248,22 @@ void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, 
         setId(id_);
     }
     if (!art_ || !(look.size.width() > 0 && look.size.height() > 0)) {
+        ahead_.settle();
+        painter.save();
+        painter.translate(at);
+        if (content) {
+            content(painter);
+        }
+        painter.restore();
+        return;
+    }
+    const double scale = scaleOf(painter);
+    // Painters size their images by the window's ratio where the surface has none of its own; a
+    // worker is handed the one this thread sees.
+    const std::optional<double> windowRatio = PictureImages::windowRatio();
+    std::shared_ptr<BubbleStillBake> baked;
+    if (awaitStill(look, scale, windowRatio, seconds, baked)) {
+        // The first still is on its way: the content alone meanwhile, as without an art.
         ahead_.settle();
         painter.save();
         painter.translate(at);
@@ -144,15 +296,13 @@ void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, 
     const bool frontChanged = adopt(front_, true, false);
     painted_ = true;
 
-    const double scale = scaleOf(painter);
     const quint64 ready = ShaderImages::instance().readyCount();
-    // Painters size their images by the window's ratio where the surface has none of its own; a
-    // worker is handed the one this thread sees.
-    const std::optional<double> windowRatio = PictureImages::windowRatio();
+    // A sprite that arrived changes what was drawn without it; a still baked whole had every one.
+    const bool readyChanged = ready != readyGeneration_;
     const bool stillStale = stillBackChanged || stillFrontChanged || still_.isNull() || scale != scale_ ||
-                            contentKey != contentKey_ || ready != readyGeneration_ ||
-                            stillBack_.shape() == std::nullopt || stillBack_.shape()->size() != look.size;
-    if (stillStale || backChanged || frontChanged || windowRatio != windowRatio_) {
+                            contentKey != contentKey_ || (readyChanged && !bakedWhole_) ||
+                            stillSize_ != look.size;
+    if (stillStale || backChanged || frontChanged || windowRatio != windowRatio_ || readyChanged) {
         // What a frame out on a worker was drawn from is changing: it is dropped, and the art is
         // this thread's again.
         ahead_.settle();
@@ -166,7 +316,10 @@ void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, 
         scale_ = scale;
         contentKey_ = contentKey;
         readyGeneration_ = ready;
-        renderStill(look, scale, content);
+        renderStill(look, scale, content, baked.get());
+        frameSeconds_.reset();
+    } else if (readyChanged) {
+        readyGeneration_ = ready;
         frameSeconds_.reset();
     }
     const double t = animating ? *seconds : art_->stillTime();
@@ -205,12 +358,22 @@ void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, 
     }
 }
 
-void BubbleLayers::renderStill(const BubbleLook& look, double scale, const Content& content) {
+void BubbleLayers::renderStill(const BubbleLook& look, double scale, const Content& content,
+                               BubbleStillBake* baked) {
     const QSizeF full = QRectF(QPointF(0, 0), look.size).marginsAdded(kBubbleOverhang).size();
-    QImage image =
-        blankImage(QSize(int(std::ceil(full.width() * scale)), int(std::ceil(full.height() * scale))), scale);
+    const QSize pixels(int(std::ceil(full.width() * scale)), int(std::ceil(full.height() * scale)));
     const QPointF origin(kBubbleOverhang.left(), kBubbleOverhang.top());
-    {
+    // The passes a bake brought are the very pixels they draw here.
+    const auto fits = [&](const QImage& image) {
+        return image.size() == pixels && image.devicePixelRatio() == scale &&
+               image.format() == QImage::Format_ARGB32_Premultiplied;
+    };
+    QImage image;
+    bakedWhole_ = baked && fits(baked->back) && fits(baked->front);
+    if (baked && fits(baked->back)) {
+        image = std::move(baked->back);
+    } else {
+        image = blankImage(pixels, scale);
         canvas::RasterCanvas c(image);
         c.translate(origin.x(), origin.y());
         stillBack_.paint(c, look.size, 0);
@@ -222,12 +385,19 @@ void BubbleLayers::renderStill(const BubbleLook& look, double scale, const Conte
         p.translate(origin);
         content(p);
     }
-    {
+    if (baked && fits(baked->front)) {
+        // The pass drawn into a clear image of its own, laid over the content as the canvas lays a
+        // layer.
+        QPainter p(&image);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        canvas::drawImageInBands(p, QPoint(0, 0), baked->front);
+    } else {
         canvas::RasterCanvas c(image);
         c.translate(origin.x(), origin.y());
         stillFront_.paint(c, look.size, 0);
     }
     still_ = std::move(image);
+    stillSize_ = look.size;
     ++stillRenders_;
 }
 
@@ -357,11 +527,18 @@ void BubbleRowDecorations::paint(QPainter& painter, const QString& rowKey,
     std::shared_ptr<BubbleLayers>& layers = rows_[rowKey];
     if (!layers) {
         layers = std::make_shared<BubbleLayers>();
+        if (arrived_) {
+            layers->bakeFirstStills([arrived = arrived_, rowKey] { arrived(rowKey); });
+        }
     }
     layers->setId(bubbleId);
     layers->paint(painter, bubble.topLeft(), BubbleLook{bubble.size(), color, radius, mirrored},
                   animate ? std::optional<double>(seconds) : std::nullopt, contentKey, content, nullptr,
                   animate ? next : std::nullopt);
+}
+
+void BubbleRowDecorations::bakeFirstStills(std::function<void(const QString& rowKey)> arrived) {
+    arrived_ = std::move(arrived);
 }
 
 qint64 BubbleLayers::bytes() const {

@@ -21,7 +21,9 @@
 // moving back pass draws the same (`BubbleArt::sameBack`), the image of that pass (layered arts) or
 // of the still over it (any other) is kept and not drawn again. The bubble's
 // own fill and shadow are the caller's, drawn before. Each paint runs under a `PaintTimer`.
-// UI thread only.
+// The row helper can have each row's first still made on the bake worker (`bakeFirstStills`): a fresh
+// art is laid out there and its still passes drawn into images, and until they are back the row shows
+// the bubble's content on its plain fill. UI thread only (but the bakes themselves).
 
 #include <QColor>
 #include <QHash>
@@ -34,6 +36,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/cosmetics/bake_queue.h"
 #include "core/cosmetics/bubble_decorations.h"
 #include "core/cosmetics/frame_ahead.h"
 #include "core/theme/zt_tokens.h"
@@ -83,6 +86,39 @@ struct BubbleLook {
     bool operator==(const BubbleLook&) const = default;
 };
 
+// A bubble's first still made on the bake worker: a fresh art laid out for the look (its moving
+// passes run once too), its still back pass and, for a layered art, its still front pass as images of
+// the overhang-grown bubble. `complete` is false when the art drew without something it needs (a
+// sprite not made yet): the UI thread then draws the still itself, which asks for it.
+struct BubbleStillBake {
+    std::shared_ptr<BubbleArt> art;
+    QImage back;
+    QImage front;
+    bool complete = true;
+};
+
+// Where a painted row's bubble makes its first still (a layout of the art at its size and the
+// raster of its still passes, milliseconds a bubble), off the UI thread: through the bake queue.
+class BubbleBakes {
+public:
+    using Work = BakeQueue<BubbleStillBake>::Work;
+    using Deliver = BakeQueue<BubbleStillBake>::Deliver;
+    using Executor = BakeQueue<BubbleStillBake>::Executor;
+
+    // Null puts the shared worker back.
+    static void setExecutor(Executor executor);
+    // Sends `art` (held by no one else) to be baked for `look` at `scale` device pixels per unit,
+    // under the UI thread's `windowRatio`, its moving passes first run at `seconds` (none: the still
+    // time); `deliver` gets the bake back, or null when `wanted` said no before it began.
+    static void bake(std::shared_ptr<BubbleArt> art, BubbleLook look, double scale,
+                     std::optional<double> windowRatio, std::optional<double> seconds, Deliver deliver,
+                     std::function<bool()> wanted = nullptr);
+    // The bake itself, on the calling thread.
+    static std::shared_ptr<BubbleStillBake> bakeNow(std::shared_ptr<BubbleArt> art, const BubbleLook& look,
+                                                    double scale, std::optional<double> windowRatio,
+                                                    std::optional<double> seconds);
+};
+
 // The decoration of one bubble: its art (replaced when the id changes), its four painters and the
 // cached still and last frame.
 class BubbleLayers {
@@ -106,6 +142,14 @@ public:
                std::optional<double> next = std::nullopt);
     // Forgets the cached still and frame.
     void invalidate();
+    // From now on the first still of each art from the registry is baked on the bake worker
+    // (`BubbleBakes`): until it is back, a paint draws the content alone (the caller's fill and shadow
+    // under it, as for a bubble without an art), and `arrived` is called on the UI thread once it is,
+    // so the host paints the bubble again. The art and images it brings are laid by that paint. Every
+    // later still (new content, theme, size or scale) is drawn here with the art it brought.
+    void bakeFirstStills(std::function<void()> arrived);
+    // While the first still's bake is out (the bubble shows its content alone).
+    bool waitingForBake() const;
     // How many frames were taken from the ones drawn ahead (tests and benchmarks).
     int framesTakenAhead() const { return takenAhead_; }
 
@@ -129,19 +173,35 @@ private:
     // sizes fit. Reads only what it is given, so it may run on a worker.
     static Frame drawFrame(const QImage& still, Frame spare, const BubbleLook& look, double scale,
                            double seconds);
-    void renderStill(const BubbleLook& look, double scale, const Content& content);
+    struct StillSlot;
+    void renderStill(const BubbleLook& look, double scale, const Content& content,
+                     BubbleStillBake* baked = nullptr);
+    // Whether the first still is still to come from its bake (sent now when none is out); `baked`
+    // gets what came back once it is.
+    bool awaitStill(const BubbleLook& look, double scale, std::optional<double> windowRatio,
+                    std::optional<double> seconds, std::shared_ptr<BubbleStillBake>& baked);
     void renderFrame(const BubbleLook& look, double scale, double seconds);
     void adoptFrame(Frame frame);
 
     std::optional<QString> id_;
     bool resolved_ = false;
     std::shared_ptr<BubbleArt> art_;
+    // First stills are baked (`bakeFirstStills`), this art came from the registry and its first still
+    // has not been made or asked for yet; the bake out for it.
+    std::function<void()> arrived_;
+    bool fromRegistry_ = false;
+    bool stillBaked_ = false;
+    std::shared_ptr<StillSlot> bake_;
+    // The still shown came whole from a bake that had every sprite it needs.
+    bool bakedWhole_ = false;
     BubblePainter back_, stillBack_, stillFront_, front_;
     bool painted_ = false;
     double scale_ = 0;
     quint64 contentKey_ = 0;
     quint64 readyGeneration_ = 0;
     QImage still_;
+    // The bubble's size when the still was drawn.
+    std::optional<QSizeF> stillSize_;
     QImage frame_;  // the frame, or (layered arts) the moving front pass alone
     // Layered arts: the moving back pass; other arts that can hold their back pass: the still over it.
     QImage behind_;
@@ -163,6 +223,9 @@ private:
 // The paint helper of the painted list's rows: one `BubbleLayers` per row key.
 class BubbleRowDecorations {
 public:
+    // The rows' first stills are baked (`BubbleLayers::bakeFirstStills`); `arrived` is told the key
+    // of the row whose bake came back.
+    void bakeFirstStills(std::function<void(const QString& rowKey)> arrived);
     // Paints the row's decorated bubble over `bubble` (row coordinates); `content` paints the
     // bubble's content in bubble coordinates. `animate` false draws the still time.
     void paint(QPainter& painter, const QString& rowKey, const std::optional<QString>& bubbleId,
@@ -180,6 +243,7 @@ public:
 
 private:
     QHash<QString, std::shared_ptr<BubbleLayers>> rows_;
+    std::function<void(const QString& rowKey)> arrived_;
 };
 
 // The widget form. Its rectangle is the bubble grown by the overhang (12, 7, 12, 14) with the child

@@ -3,7 +3,9 @@
 // the cached still (redone on size, colour, radius, mirroring, content and nothing else) under the
 // moving passes, which alone run again on a clock tick, and one frame for every paint with motion
 // off; the widget replacing its decoration on a new id and showing the child alone for an unknown
-// one, its rectangle the bubble grown by the overhang; the row helper's rows; the sample bubble.
+// one, its rectangle the bubble grown by the overhang; the row helper's rows, whose first stills,
+// baked off the UI thread, show the content alone until they are back and then what the UI thread
+// draws, within rounding; the sample bubble.
 
 #include "core/cosmetics/bubble_decoration.h"
 
@@ -12,9 +14,11 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QScopeGuard>
 #include <cmath>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "core/cosmetics/bubble_painters.h"
 #include "core/cosmetics/bubble_sample.h"
@@ -335,6 +339,110 @@ TEST(BubbleLayersTest, EveryRegisteredBubbleLooksAsIfItsFrameWereOneImage) {
             }
         }
     }
+}
+
+// The bakes handed over, run when the test says.
+struct HeldBakes {
+    std::vector<std::pair<BubbleBakes::Work, BubbleBakes::Deliver>> held;
+    HeldBakes() {
+        BubbleBakes::setExecutor([this](BubbleBakes::Work work, BubbleBakes::Deliver deliver) {
+            held.emplace_back(std::move(work), std::move(deliver));
+        });
+    }
+    ~HeldBakes() { BubbleBakes::setExecutor(nullptr); }
+    HeldBakes(const HeldBakes&) = delete;
+    HeldBakes& operator=(const HeldBakes&) = delete;
+    // Runs every bake held; answers how many came back with a still.
+    int runAll() {
+        int made = 0;
+        for (auto& [work, deliver] : std::exchange(held, {})) {
+            std::shared_ptr<BubbleStillBake> baked = work();
+            made += baked ? 1 : 0;
+            deliver(std::move(baked));
+        }
+        return made;
+    }
+};
+
+TEST(BubbleRowDecorationsTest, AFirstStillBakedOffTheUiThreadShowsWhatTheUiThreadDraws) {
+    const auto content = [](QPainter& p) {
+        p.fillRect(QRectF(12, 12, 150, 6), QColor(0x55000000));
+        p.fillRect(QRectF(12, 28, 90, 6), QColor(0x55000000));
+    };
+    const QRectF box(20, 20, 304, 85);
+    const QString row = QStringLiteral("row:a");
+    const auto paintOn = [&](BubbleRowDecorations& rows, const QString& id, const QColor& colour,
+                             bool mirrored, double ratio, double t) {
+        QImage image(int(360 * ratio), int(140 * ratio), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(0xFF808890u);
+        QPainter p(&image);
+        rows.paint(p, row, id, box, colour, 12, mirrored, true, t, 1, content, t + 1 / 30.0);
+        return image;
+    };
+    for (const BubbleEntry& entry : bubbleEntries()) {
+        if (!entry.make) {
+            continue;
+        }
+        for (const QColor& colour : {QColor(0xE4E8FF), QColor(0x2B2D42)}) {
+            for (const bool mirrored : {false, true}) {
+                for (const double ratio : {1.0, 2.0}) {
+                    SCOPED_TRACE(qPrintable(entry.id + QLatin1Char(' ') + colour.name() +
+                                            (mirrored ? QStringLiteral(" mirrored") : QString()) +
+                                            QStringLiteral(" at ") + QString::number(ratio)));
+                    // Drawn on this thread, every sprite it asks for arrived.
+                    BubbleRowDecorations here;
+                    paintOn(here, entry.id, colour, mirrored, ratio, 1);
+                    testing::drainSprites();
+                    BubbleRowDecorations fresh;
+                    const QImage expected = paintOn(fresh, entry.id, colour, mirrored, ratio, 1);
+                    const QImage expectedLater = paintOn(fresh, entry.id, colour, mirrored, ratio, 1.37);
+
+                    HeldBakes bakes;
+                    BubbleRowDecorations baked;
+                    QStringList arrived;
+                    baked.bakeFirstStills([&](const QString& key) { arrived.append(key); });
+                    BubbleRowDecorations bare;
+                    const QImage plain =
+                        paintOn(bare, QStringLiteral("bubble.none"), colour, mirrored, ratio, 1);
+                    EXPECT_TRUE(canvas::testing::sameBytes(
+                        paintOn(baked, entry.id, colour, mirrored, ratio, 1), plain))
+                        << "the content alone while the bake is out";
+                    paintOn(baked, entry.id, colour, mirrored, ratio, 1);
+                    ASSERT_EQ(bakes.held.size(), 1u) << "one bake for the bubble";
+                    ASSERT_TRUE(baked.layersOf(row)->waitingForBake());
+                    EXPECT_EQ(baked.layersOf(row)->stillRenders(), 0);
+                    EXPECT_EQ(bakes.runAll(), 1);
+                    EXPECT_EQ(arrived, QStringList{row});
+                    // The still front pass drawn into a clear image and laid over the content is
+                    // source-over regrouped: a few levels of rounding apart, no more.
+                    EXPECT_LE(canvas::testing::maxDifference(
+                                  paintOn(baked, entry.id, colour, mirrored, ratio, 1), expected),
+                              4);
+                    EXPECT_LE(canvas::testing::maxDifference(
+                                  paintOn(baked, entry.id, colour, mirrored, ratio, 1.37), expectedLater),
+                              4);
+                    EXPECT_EQ(baked.layersOf(row)->stillRenders(), 1);
+                    EXPECT_TRUE(bakes.held.empty()) << "later stills are drawn here";
+                }
+            }
+        }
+    }
+}
+
+TEST(BubbleRowDecorationsTest, ABakeForARowThatWentIsGivenUp) {
+    HeldBakes bakes;
+    BubbleRowDecorations rows;
+    int arrived = 0;
+    rows.bakeFirstStills([&](const QString&) { ++arrived; });
+    QImage target = canvas::testing::blank(400, 200);
+    QPainter p(&target);
+    rows.paint(p, QStringLiteral("row:a"), QStringLiteral("bubble.lace"), QRectF(20, 20, 120, 40),
+               QColor(0xE4E8FF), 12, false, true, 1.0, 1, [](QPainter&) {});
+    ASSERT_EQ(bakes.held.size(), 1u);
+    rows.keepOnly({});
+    EXPECT_EQ(bakes.runAll(), 0) << "not baked for nobody";
+    EXPECT_EQ(arrived, 0);
 }
 
 TEST(BubbleRowDecorationsTest, RowsKeepTheirOwnDecorationUntilPruned) {

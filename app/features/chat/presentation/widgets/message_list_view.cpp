@@ -216,6 +216,26 @@ MessageListView::MessageListView(Config config, async::Clock& clock, QWidget* pa
     // What avatars and bubbles wear, drawn on the clock of the screen's cosmetic scope while a row
     // on screen wears something.
     dressed_ = new DressedRows(config_.looks.value_or(DressedLooks::fromLocator()), this);
+    // A bubble's first still is made on the bake worker: once it is back, where that row's worn art
+    // is on screen is painted again (the paint lays the still). Until then the bubble shows its words
+    // on its plain fill.
+    dressed_->bubbles().bakeFirstStills([list = QPointer<PaintedList>(list_),
+                                         model = QPointer<PaintedListModel>(model_)](const QString& rowKey) {
+        const auto shown = list && model ? list->visibleRange() : std::nullopt;
+        if (!shown)
+            return;
+        for (qsizetype i = shown->first; i <= shown->second; ++i) {
+            const PaintedRow& row = model->at(i);
+            if (row.kind != MessageListKinds::message || dataAs<MessageRow>(row).motionKey != rowKey)
+                continue;
+            if (const PaintedRowLayout* layout = list->layoutOf(i)) {
+                const QPointF at = list->rowRect(i).topLeft();
+                for (const QRectF& worn : MessageRowKind::wornRects(*layout))
+                    list->viewport()->update(worn.translated(at).toAlignedRect().adjusted(-1, -1, 1, 1));
+            }
+            return;
+        }
+    });
     wornClock_ = new DressedRowTicker(list_);
     // A step moves the worn art alone: its pieces on screen are painted again, nothing else.
     wornClock_->setRepaint([this] { repaintWornArt(); });

@@ -4,8 +4,9 @@
 // character's bubble, else the sender's (on in-character lines only when the look says so, never on
 // the AI's, never on a bare bubble); worn art widens what the row repaints. In the list a look change
 // lays out that sender's rows again and the worn art's clock runs only while a row on screen wears
-// something. Idle, a step of that clock paints one rectangle round a row's moving art and nothing else
-// (no other row, no layout), lays the still pieces under and beside the art from kept images (which
+// something; a bubble's first still comes from its bake, after which its row is painted again. Idle,
+// a step of that clock paints one rectangle round a row's moving art and nothing else (no other row,
+// no layout), lays the still pieces under and beside the art from kept images (which
 // draw what the pieces draw directly, within two levels), and what it leaves on screen is what a whole
 // repaint draws; a hidden or minimised window stops the clock. A chat of dressed rows, light and dark,
 // is drawn for looking at (ZT_LOOK_DIR).
@@ -297,7 +298,12 @@ TEST_F(DressedMessageRowsTest, ADecoratedBubbleRedrawsWhatItHoldsWhenAPictureArr
 
 class DressedMessageListTest : public DressedMessageRowsTest {
 protected:
+    void TearDown() override { cosmetics::BubbleBakes::setExecutor(nullptr); }
     MessageListView& make() {
+        // The bubbles' first stills are baked at once, so every paint here shows what it bakes; the
+        // bake's own road has a test of its own.
+        cosmetics::BubbleBakes::setExecutor([](cosmetics::BubbleBakes::Work work,
+                                               cosmetics::BubbleBakes::Deliver deliver) { deliver(work()); });
         MessageListView::Config config;
         config.me = u"me"_s;
         config.chatId = u"chat"_s;
@@ -394,6 +400,33 @@ TEST_F(DressedMessageListTest, ALookChangeLaysOutOnlyThatSendersRowsAndTheClockR
     view.list().layoutNow();
     view.list().repaint();
     EXPECT_FALSE(view.wornClock().animating()) << "stops once nothing shown is worn";
+}
+
+TEST_F(DressedMessageListTest, ABubblesFirstStillComesFromItsBakeAndItsRowIsPaintedAgain) {
+    MessageListView& view = make();
+    std::vector<std::pair<cosmetics::BubbleBakes::Work, cosmetics::BubbleBakes::Deliver>> held;
+    cosmetics::BubbleBakes::setExecutor(
+        [&held](cosmetics::BubbleBakes::Work work, cosmetics::BubbleBakes::Deliver deliver) {
+            held.emplace_back(std::move(work), std::move(deliver));
+        });
+    wear(u"ann"_s, std::nullopt, u"bubble.aqua"_s);
+    show({line(u"a"_s, u"ann"_s, 1)});
+    const auto* row = static_cast<const MessageRow*>(rowData(u"a"_s));
+    ASSERT_NE(row, nullptr);
+    const cosmetics::BubbleLayers* layers = view.dressedRows().bubbles().layersOf(row->motionKey);
+    ASSERT_NE(layers, nullptr);
+    EXPECT_TRUE(layers->waitingForBake());
+    EXPECT_EQ(layers->stillRenders(), 0) << "nothing of the still is drawn on the UI thread";
+    ASSERT_EQ(held.size(), 1u);
+    view.list().repaint();
+    EXPECT_EQ(held.size(), 1u) << "one bake, however often the row is painted meanwhile";
+
+    for (auto& [work, deliver] : std::exchange(held, {}))
+        deliver(work());
+    QCoreApplication::processEvents();  // the paint the arrival asked for
+    EXPECT_FALSE(layers->waitingForBake());
+    EXPECT_EQ(layers->stillRenders(), 1) << "laid by the row's next paint";
+    EXPECT_TRUE(held.empty());
 }
 
 // Display frames on the fake clock, delivered at the next vsync of a 60 Hz display.

@@ -31,6 +31,9 @@ class FocusReturnAppTest : public zt::testing::WholeAppTest {
 protected:
     void SetUp() override {
         WholeAppTest::SetUp();
+        // A first-run question that arrives late opens over the chat and takes the focus the
+        // composer is to get back.
+        answeredFirstRunQuestionsEarlier();
         KeyboardReconciler::now = [this] { return clock_; };
     }
     void TearDown() override {

@@ -7,8 +7,10 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "core/connection/app_returns.h"
 #include "core/utils/keyboard_reconciler.h"
 #include "core/widgets/painted_list.h"
+#include "features/chat/media/chat_media_services.h"
 #include "features/chat/presentation/mentions/mention_text_field.h"
 #include "features/chat/presentation/pane/chats_tab.h"
 #include "features/chat/presentation/screens/chat_detail_screen.h"
@@ -29,6 +31,9 @@ class FocusReturnAppTest : public zt::testing::WholeAppTest {
 protected:
     void SetUp() override {
         WholeAppTest::SetUp();
+        // A first-run question that arrives late opens over the chat and takes the focus the
+        // composer is to get back.
+        answeredFirstRunQuestionsEarlier();
         KeyboardReconciler::now = [this] { return clock_; };
     }
     void TearDown() override {
@@ -89,16 +94,20 @@ protected:
     }
 
     // Another window takes the front, then ours comes back, as switching applications does; the
-    // window gives the focus back to the control that had it.
+    // window gives the focus back to the control that had it. Each step waits until the application
+    // has seen it: the window's state is read after its events, and the reconciler puts the focus
+    // right two frames after the return, both later than the window's own change on a loaded machine.
     void switchAwayAndBack(qint64 awayAfterMs) {
         clock_ = clock_.addMSecs(awayAfterMs);
         other_.show();
         other_.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&other_));
-        QTest::qWait(20);  // the window's state is read once its events have been applied
+        ASSERT_TRUE(spinUntil([] { return appLifecycleNow() == AppLifecycleState::inactive; }));
         view().activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&view()));
-        QTest::qWait(50);  // the reconciler waits two frames after the return
+        ASSERT_TRUE(spinUntil([] {
+            return appLifecycleNow() == AppLifecycleState::resumed && !KeyboardReconciler::isSettling();
+        }));
     }
 
     QDateTime clock_ = QDateTime(QDate(2026, 3, 1), QTime(9, 0));

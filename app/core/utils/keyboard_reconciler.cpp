@@ -335,6 +335,10 @@ void KeyboardReconciler::onResume() {
     afterFrames(kFramesBeforeReconcile, [resume] { reconcile(resume); });
 }
 
+bool KeyboardReconciler::isSettling() {
+    return state().settling;
+}
+
 void KeyboardReconciler::dropFocus() {
     QWidget* focus = primaryFocus();
     if (!isEditable(focus)) {

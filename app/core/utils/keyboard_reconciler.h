@@ -50,6 +50,9 @@ public:
     // The root's form of the same: resumed is active; hidden, paused and detached are away.
     static void onLifecycleChanged(AppLifecycleState state);
     static void onResume();
+    // Whether a return still waits for its frames before the focus is put right; what follows a
+    // return reads the focus once this is false.
+    static bool isSettling();
     // Drops the focus by request when the focused widget is an editable text.
     static void dropFocus();
     // Drops the focus of the window that holds `context`, by request.

@@ -798,11 +798,59 @@ void AuroraVeilPlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shap
         }
         canvas.drawRect(shape.rect(), curtainMask(shape));
     }
-    drawImageOver(canvas,
-                  texture(shape, QStringLiteral("land"), shape.size,
-                          [shape](canvas::Canvas& c) { paintLand(c, shape); }),
-                  shape.rect());
+    const QImage land = texture(shape, QStringLiteral("land"), shape.size,
+                                [shape](canvas::Canvas& c) { paintLand(c, shape); });
+    if (!layLand(canvas, shape, land)) {
+        drawImageOver(canvas, land, shape.rect());
+    }
     twinkles_.paint(canvas, shape, t, 0.25);
+}
+
+bool AuroraVeilPlate::layLand(canvas::Canvas& canvas, const PlateShape& shape, const QImage& land) {
+    const std::optional<QTransform> device = plainDevice(canvas);
+    if (!device || land.isNull()) {
+        return false;
+    }
+    LandPixels& l = landPixels_;
+    if (l.image.isNull() || l.device != *device || l.size != shape.size || l.source != land.cacheKey()) {
+        const QRect rect = device->mapRect(shape.rect()).toAlignedRect();
+        if (rect.isEmpty() || rect.width() > 16384 || rect.height() > 16384) {
+            return false;
+        }
+        // The texture stretched onto the device pixels as the plate's draw of it stretches it: laid
+        // one to one, its pixels blend as that draw's.
+        QImage image(rect.size(), QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull()) {
+            return false;
+        }
+        image.fill(0);
+        {
+            canvas::RasterCanvas on(image);
+            on.transform(*device * QTransform::fromTranslate(-rect.left(), -rect.top()));
+            drawImageOver(on, land, shape.rect());
+        }
+        l.top = image.height();
+        l.bottom = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* row = reinterpret_cast<const quint32*>(image.constScanLine(y));
+            if (std::any_of(row, row + image.width(), [](quint32 p) { return p != 0; })) {
+                l.top = std::min(l.top, y);
+                l.bottom = y + 1;
+            }
+        }
+        l.device = *device;
+        l.size = shape.size;
+        l.source = land.cacheKey();
+        l.rect = rect;
+        l.image = std::move(image);
+    }
+    // Above the hills the land is clear: only its own rows are laid.
+    if (l.top < l.bottom) {
+        const QRect rows(0, l.top, l.rect.width(), l.bottom - l.top);
+        canvas.drawImageRect(l.image, QRectF(rows),
+                             device->inverted().mapRect(QRectF(rows.translated(l.rect.topLeft()))), Paint());
+    }
+    return true;
 }
 
 // ---- Nebula drift ----

@@ -136,10 +136,26 @@ private:
         std::vector<int> litTo;
     };
 
+    // The land laid over the curtains; false (nothing drawn) where the canvas does not only scale and
+    // move.
+    bool layLand(canvas::Canvas& canvas, const PlateShape& shape, const QImage& land);
+    // The land as its stretch onto the plate's device pixels lays it (drawn once onto clear pixels),
+    // and the rows of it that are not clear: each frame lays those rows one to one.
+    struct LandPixels {
+        QTransform device;
+        QSizeF size;
+        qint64 source = 0;  // the cache key of the land texture it was drawn from
+        QRect rect;         // the device pixels of `image`
+        QImage image;
+        int top = 0;
+        int bottom = 0;
+    };
+
     Twinkles twinkles_;
     canvas::Paint curtainPaint_;
     std::shared_ptr<const ShaderImage> curtainImage_;
     CurtainPixels curtainPixels_;
+    LandPixels landPixels_;
 };
 
 class NebulaDriftPlate : public TablePlate {

@@ -215,13 +215,16 @@ TEST(AuroraVeil, TheMeshSamplesTheSpriteInImagePixels) {
 
 // On a raster canvas whose pixels take the sprite's texels one to one, the curtains are sampled and
 // masked by hand; a recording draws the mesh and the mask. Both agree within a rounding step at every
-// sub-pixel place and time, the sprite scrolled to either end (where it clamps) included.
+// sub-pixel place and time, the sprite scrolled to either end (where it clamps) included. The land,
+// stretched onto the plate's pixels once and laid from there, agrees with stretching it at each draw,
+// on a plate whose height is not whole pixels (a World card's) too, and through the plate's rounded
+// clip there.
 TEST(AuroraVeil, TheLaidCurtainsHaveThePixelsOfDrawingThem) {
     const std::vector<zt::testing::LayerCase> cases = {
         {600, 64, 2, {0, 0}, 1.0},       {300, 64, 2, {0, 0}, 26.2},  // scrolled to the right end
         {300, 64, 1, {0.5, 0.25}, 78.5},                              // to the left end
-        {300, 64, 1.5, {0.3, 0.7}, 2.4}, {200, 48, 2, {0, 0}, 8.1},
-        {800, 100, 1, {0, 0}, 1.2},      {600, 64, 2, {0.5, 0.5}, 1.0},
+        {300, 64, 1.5, {0.3, 0.7}, 2.4}, {200, 48, 2, {0, 0}, 8.1},      {800, 100, 1, {0, 0}, 1.2},
+        {600, 64, 2, {0.5, 0.5}, 1.0},   {552, 157.125, 1, {0, 0}, 3.3},
     };
     AuroraVeilPlate warm;  // the curtain sprites are made once, for every plate of their size
     for (const auto& c : cases) {
@@ -229,6 +232,8 @@ TEST(AuroraVeil, TheLaidCurtainsHaveThePixelsOfDrawingThem) {
     }
     review::drainSprites();
     zt::testing::expectLaidAsDrawn<AuroraVeilPlate>(cases, 2);
+    zt::testing::expectClippedAsDrawn<AuroraVeilPlate>(
+        {{552, 157.125, 1, {0, 0}, 3.3}, {552, 157.125, 2, {0.5, 0}, 9.1}}, 2);
 }
 
 // The glitter and the lamp's glow, blended by hand on a raster canvas, agree with drawing them.

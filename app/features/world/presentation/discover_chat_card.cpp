@@ -449,10 +449,14 @@ void DiscoverChatCardKind::paint(QPainter& painter, const PaintedRow& row, const
     // A dark theme's card stands a shade above the page.
     const QColor card = d.colors.dark ? lerpColor(surface, c.tokens->colors.ink, 0.05) : surface;
     // The card's fills and outline go through the row fills: a card is rows enough for QPainter to
-    // hand each to its threads, sixty times a second on an animated plate.
-    fillRoundedRect(
-        painter, l.frame, radius, radius,
-        d.boosted ? alphaBlend(withAlpha(tokens.colors.warning, d.colors.dark ? 0.12 : 0.06), card) : card);
+    // hand each to its threads, sixty times a second on an animated plate. Under a moving plate the
+    // fill stays put, so it is laid from the kept frames as the veil over it is.
+    const QColor fill =
+        d.boosted ? alphaBlend(withAlpha(tokens.colors.warning, d.colors.dark ? 0.12 : 0.06), card) : card;
+    if (l.art && keepsContent)
+        frames_.paint(painter, l.frame, radius, fill, QPen(Qt::NoPen), 0);
+    else
+        fillRoundedRect(painter, l.frame, radius, radius, fill);
     // The outline: the boosted card's in the warning colour, a light theme's plain card's in its line.
     QPen outline(Qt::NoPen);
     double inset = 0;
@@ -473,8 +477,27 @@ void DiscoverChatCardKind::paint(QPainter& painter, const PaintedRow& row, const
     }
     // A veil of the plate's calm colour under the texts, so they read over every part of the plate.
     const QColor veil = l.art ? withAlpha(l.art->calm().toQColor(), 0.45 * l.art->calmStrength()) : QColor();
+    const auto content = [&](QPainter& painter) { paintContent(painter, row, l, c, tokens); };
+    const bool still = l.art && !highlighted && !folding && keepsContent &&
+                       !(l.picture && l.picture->moving(c.nowMs)) &&
+                       !(d.threads && WorldThreadsLine::moving(*d.threads, c.nowMs));
+    // Over the moving plate the veil, the outline and the content stay put: a still card lays them as
+    // one kept image, the veil and outline under the content in it.
+    const auto over = [&](QPainter& painter) {
+        fillRoundedRect(painter, l.frame, radius, radius, veil);
+        if (outline.style() != Qt::NoPen)
+            strokeRoundedRect(painter, l.frame.adjusted(inset, inset, -inset, -inset), radius, radius,
+                              outline);
+        painter.setBrush(Qt::NoBrush);
+        content(painter);
+    };
+    if (still && layContent(painter, row, settled, c, tokens, over, veil.rgba(),
+                            outline.style() != Qt::NoPen ? outline.color().rgba() : 0)) {
+        painter.restore();
+        return;
+    }
     if (l.art && !highlighted) {
-        // Over the moving plate the veil and the outline stay put: kept, laid at every frame.
+        // Kept, laid at every frame.
         frames_.paint(painter, l.frame, radius, veil, outline, inset);
     } else {
         if (l.art)
@@ -487,14 +510,7 @@ void DiscoverChatCardKind::paint(QPainter& painter, const PaintedRow& row, const
                               outline);
     }
     painter.setBrush(Qt::NoBrush);
-
-    const auto content = [&](QPainter& painter) { paintContent(painter, row, l, c, tokens); };
-    const bool still = l.art && !highlighted && !folding && keepsContent &&
-                       !(l.picture && l.picture->moving(c.nowMs)) &&
-                       !(d.threads && WorldThreadsLine::moving(*d.threads, c.nowMs));
-    if (!still || !layContent(painter, row, settled, c, tokens, content)) {
-        content(painter);
-    }
+    content(painter);
     painter.restore();
 }
 
@@ -504,7 +520,8 @@ void DiscoverChatCardKind::setKeepsContent(bool keeps) {
 
 bool DiscoverChatCardKind::layContent(QPainter& painter, const PaintedRow& row,
                                       const PaintedRowLayout& layout, const RowPaintContext& c,
-                                      const ZtTokens& tokens, const std::function<void(QPainter&)>& content) {
+                                      const ZtTokens& tokens, const std::function<void(QPainter&)>& content,
+                                      QRgb veil, QRgb outline) {
     const auto& l = static_cast<const CardLayout&>(layout);
     if (painter.opacity() != 1.0 || painter.compositionMode() != QPainter::CompositionMode_SourceOver) {
         return false;
@@ -521,9 +538,9 @@ bool DiscoverChatCardKind::layContent(QPainter& painter, const PaintedRow& row,
     }
     const QTransform shifted = device * QTransform::fromTranslate(-pixels.left(), -pixels.top());
     const auto& ink = tokens.colors;
-    const quint64 inks = (quint64(ink.ink.rgba()) << 32 | ink.inkMuted.rgba()) ^
-                         (quint64(ink.primary.rgba()) << 16) ^
-                         (quint64(c.tokens->colors.surface.rgba()) << 8);
+    const quint64 inks =
+        (quint64(ink.ink.rgba()) << 32 | ink.inkMuted.rgba()) ^ (quint64(ink.primary.rgba()) << 16) ^
+        (quint64(c.tokens->colors.surface.rgba()) << 8) ^ (quint64(veil) << 24) ^ (quint64(outline) << 4);
     std::shared_ptr<const image_cache::DecodedImage> picture = l.picture ? l.picture->shown() : nullptr;
     const int pictureState = !l.picture
                                  ? 0

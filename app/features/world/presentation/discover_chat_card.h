@@ -125,26 +125,29 @@ public:
     // step of that clock, see world_feed_tab.h); none for a still card.
     static std::optional<QRectF> movingFrameOf(const PaintedRowLayout& layout);
 
-    // Whether a card on a moving plate lays what it shows over the plate from an image drawn once
-    // (on by default; off paints it at every step, as reference for tests and benchmarks).
+    // Whether a card on a moving plate lays its fill under the plate and what it shows over the plate
+    // from images drawn once (on by default; off paints them at every step, as reference for tests
+    // and benchmarks).
     static void setKeepsContent(bool keeps);
 
 private:
     // Everything the card shows over its frame and plate.
     void paintContent(QPainter& painter, const PaintedRow& row, const PaintedRowLayout& layout,
                       const RowPaintContext& context, const ZtTokens& tokens) const;
-    // Lays the content from the image kept in the layout (drawn first when its inputs changed); false
-    // where the painter would not draw the image one to one.
+    // Lays `content` (the veil, outline and content over the plate) from the image kept in the layout,
+    // drawn first when its inputs (the veil's and outline's colours among them) changed; false where
+    // the painter would not draw the image one to one.
     static bool layContent(QPainter& painter, const PaintedRow& row, const PaintedRowLayout& layout,
                            const RowPaintContext& context, const ZtTokens& tokens,
-                           const std::function<void(QPainter&)>& content);
+                           const std::function<void(QPainter&)>& content, QRgb veil, QRgb outline);
 
     PaintedList* list_;
     async::Clock& clock_;
     // The cards' plates baked for their size; the list repaints when one arrives.
     std::unique_ptr<BakedPlates> plates_;
-    // The veils and outlines of the cards on plates, which stay put while the plates move: a grid's
-    // columns and rows fall on a few dozen places within a pixel, some 17 MB of them at ratio 2.
+    // The fills under the cards' plates, and the veils and outlines over them where the content is
+    // not kept, which stay put while the plates move: a grid's columns and rows fall on a few dozen
+    // places within a pixel, some 17 MB of them at ratio 2.
     mutable KeptFrames frames_{24 << 20};
 };
 

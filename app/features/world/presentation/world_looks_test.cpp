@@ -236,7 +236,8 @@ TEST_F(WorldLooksTest, ACardOnAMovingPlateLooksAsPaintedWhole) {
             picture(true);  // the kept images drawn
             const QImage kept = picture(true);
             const auto [difference, at] = largestDifference(whole, kept);
-            // The content drawn into its own image first blends within a level of rounding.
+            // The fill, and the veil and content drawn into an image of their own first, blend within
+            // a level or two of rounding.
             EXPECT_LE(difference, 2) << "at " << at.x() << "," << at.y();
         }
         DiscoverChatCardKind::setKeepsContent(true);

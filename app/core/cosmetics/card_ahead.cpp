@@ -95,6 +95,13 @@ void SceneFrames::paint(QPainter& painter, ScenePainter& look, QSizeF size, doub
     ahead_.start(*next, inputs, renderOf(look, size, ratio, std::move(spare_)));
 }
 
+void SceneFrames::prime(const ScenePainter& look, QSizeF size, double ratio, double t) {
+    if (look.scene == nullptr || !look.scene->drawsAhead() || !ahead::enabled() || ahead_.busy()) {
+        return;
+    }
+    ahead_.start(t, inputsOf(look, size, ratio), renderOf(look, size, ratio, std::move(spare_)));
+}
+
 void SceneFrames::settle() {
     ahead_.settle();
     ++version_;
@@ -129,6 +136,23 @@ bool CardFrontFrames::paint(QPainter& painter, CardFramePainter& look, QSizeF si
     drawn.clock = nullptr;
     ahead_.start(*next, inputs, renderOf(std::move(drawn), size, ratio, std::move(spare_)));
     return true;
+}
+
+bool CardFrontFrames::prime(const CardFramePainter& look, QSizeF size, double ratio, double t,
+                            const std::shared_ptr<CardArt>& ahead) {
+    if (!ahead || !look.art || !look.front || !ahead->drawsAhead() || !ahead::enabled() || ahead_.busy()) {
+        return false;
+    }
+    CardFramePainter drawn = look;
+    drawn.art = ahead;
+    drawn.clock = nullptr;
+    ahead_.start(t, inputsOf(look, ahead.get(), size, ratio),
+                 renderOf(std::move(drawn), size, ratio, std::move(spare_)));
+    return ahead_.busy();
+}
+
+void CardFrontFrames::wait() {
+    ahead_.wait();
 }
 
 void CardFrontFrames::settle() {

@@ -44,6 +44,9 @@ public:
     // ahead from a copy of `look` and the same scene. While a frame is out its scene is the worker's:
     // the owner calls `settle` before it reads, changes or drops the scene other than through here.
     void paint(QPainter& painter, ScenePainter& look, QSizeF size, double t, std::optional<double> next);
+    // Sends the frame at `t` to be drawn ahead for a paint onto a surface of `ratio`, as `paint` sends
+    // the next one: a scene just baked draws its first frame there, not on the UI thread.
+    void prime(const ScenePainter& look, QSizeF size, double ratio, double t);
     // Waits for a frame out on a worker and drops it.
     void settle();
     // How many frames were taken from the ones drawn ahead (tests and benchmarks).
@@ -71,6 +74,13 @@ public:
     // the owner bakes a fresh one.
     bool paint(QPainter& painter, CardFramePainter& look, QSizeF size, double t,
                const std::shared_ptr<CardArt>& ahead, std::optional<double> next);
+    // Sends the frame at `t` to be drawn ahead with `ahead` for a paint onto a surface of `ratio`;
+    // false when nothing went out (drawing ahead is off, or the art does not go ahead).
+    bool prime(const CardFramePainter& look, QSizeF size, double ratio, double t,
+               const std::shared_ptr<CardArt>& ahead);
+    // Waits for the frame out on a worker, keeping it for the paint that takes it: the instance it is
+    // drawn with may then be used here.
+    void wait();
     void settle();
     int framesTakenAhead() const { return taken_; }
 

@@ -113,6 +113,14 @@ public:
         job_ = std::move(job);
     }
 
+    // Waits for the render that is out, if any, and keeps its frame for `take` (a queued one is run
+    // here): afterwards no worker reads what it was given, so the owner may use its art.
+    void wait() {
+        if (job_) {
+            finish(*job_, true);
+        }
+    }
+
     // Waits for the render that is out, if any, and drops its frame (a queued one is not run).
     void settle() {
         if (std::unique_ptr<Job> job = std::move(job_)) {

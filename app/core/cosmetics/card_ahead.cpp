@@ -38,14 +38,25 @@ bool stepsOn(double t, std::optional<double> next) {
     return next && std::isfinite(*next) && std::abs(*next - t) > ahead::kSameTime && ahead::enabled();
 }
 
-// Lays the frame made ahead of `t` over the painter, keeping its image in `spare` for the next render,
-// or draws `look` at `t` straight onto the painter; answers whether the frame was taken.
+// Lays the frame last laid again when it is the one for `t` and `inputs` (what lies under or over the
+// layer repainted between two steps: the frame out for the next step stays out), else lays the frame
+// made ahead of `t` over the painter and keeps it as the one laid (the one before becomes `spare`,
+// for the next render to draw into), or draws `look` at `t` straight onto the painter; answers whether
+// the frame was taken from the ones made ahead.
 template <typename Look>
-bool takeOrPaint(FrameAhead<QImage>& ahead, QImage& spare, QPainter& painter, Look& look, QSizeF size,
-                 double t, quint64 inputs) {
+bool takeOrPaint(FrameAhead<QImage>& ahead, LaidFrame& laid, QImage& spare, QPainter& painter, Look& look,
+                 QSizeF size, double t, quint64 inputs) {
+    if (!laid.image.isNull() && laid.inputs == inputs && std::abs(laid.t - t) <= ahead::kSameTime) {
+        canvas::drawImageOnPixels(painter, QPointF(0, 0), laid.image);
+        return false;
+    }
+    if (!laid.image.isNull()) {
+        spare = std::move(laid.image);
+        laid.image = QImage();
+    }
     if (std::optional<QImage> frame = ahead.take(t, inputs)) {
         canvas::drawImageOnPixels(painter, QPointF(0, 0), *frame);
-        spare = std::move(*frame);  // drawn: the next render may draw into it
+        laid = {std::move(*frame), t, inputs};
         return true;
     }
     canvas::RasterCanvas canvas(painter);
@@ -86,7 +97,7 @@ void SceneFrames::paint(QPainter& painter, ScenePainter& look, QSizeF size, doub
                         std::optional<double> next) {
     const double ratio = ratioOf(painter);
     const quint64 inputs = inputsOf(look, size, ratio);
-    if (takeOrPaint(ahead_, spare_, painter, look, size, t, inputs)) {
+    if (takeOrPaint(ahead_, laid_, spare_, painter, look, size, t, inputs)) {
         ++taken_;
     }
     if (look.scene == nullptr || !look.scene->drawsAhead() || !stepsOn(t, next)) {
@@ -120,10 +131,14 @@ bool CardFrontFrames::paint(QPainter& painter, CardFramePainter& look, QSizeF si
                             const std::shared_ptr<CardArt>& ahead, std::optional<double> next) {
     const double ratio = ratioOf(painter);
     const quint64 inputs = inputsOf(look, ahead.get(), size, ratio);
-    if (takeOrPaint(ahead_, spare_, painter, look, size, t, inputs)) {
+    if (takeOrPaint(ahead_, laid_, spare_, painter, look, size, t, inputs)) {
         ++taken_;
     }
     if (!ahead || !look.art || !look.front || !ahead->drawsAhead() || !stepsOn(t, next)) {
+        return true;
+    }
+    // A frame laid again leaves the next one out, drawn with the instance: that is not asked now.
+    if (ahead_.busy()) {
         return true;
     }
     // Nothing is out now, so the instance may be asked; one that would lay itself out again would do

@@ -7,7 +7,9 @@
 //
 // Each paint draws the frame at t straight onto the painter, as without workers, unless the image a
 // worker made of that frame is there: that is laid over the painter instead. Then the next step's
-// frame goes to the pool. Only arts that compose as a layer (`drawsAhead`) go ahead, so a frame
+// frame goes to the pool. A paint again at the time of the frame last laid (the card under or over
+// the layer repainted between two steps) lays that frame again and leaves the next one out. Only arts
+// that compose as a layer (`drawsAhead`) go ahead, so a frame
 // laid over the card looks as the one drawn straight onto it; the first frame, stills, a clock that
 // jumped or stopped, and drawing ahead turned off all draw on the UI thread.
 //
@@ -36,6 +38,13 @@ namespace zt::cosmetics {
 
 class SceneArt;
 
+// The frame drawn ahead that a layer laid last, with the time and inputs it was made for.
+struct LaidFrame {
+    QImage image;
+    double t = 0;
+    quint64 inputs = 0;
+};
+
 // The frames of one scene.
 class SceneFrames {
 public:
@@ -57,7 +66,9 @@ private:
 
     // Bumped by `settle`, so a frame is never taken for a scene changed since it went out.
     quint64 version_ = 0;
-    // The image of the frame last laid over the painter, drawn into again by the next render.
+    // The frame last laid over the painter, laid again by a paint at its time, and the one before it,
+    // drawn into again by the next render.
+    LaidFrame laid_;
     QImage spare_;
     int taken_ = 0;
     FrameAhead<QImage> ahead_;
@@ -88,6 +99,7 @@ private:
     quint64 inputsOf(const CardFramePainter& look, const CardArt* ahead, QSizeF size, double ratio) const;
 
     quint64 version_ = 0;
+    LaidFrame laid_;
     QImage spare_;
     int taken_ = 0;
     FrameAhead<QImage> ahead_;

@@ -2,6 +2,7 @@
 
 #include <QHashFunctions>
 #include <QPaintDevice>
+#include <QTransform>
 #include <cmath>
 #include <utility>
 
@@ -32,6 +33,31 @@ QImage clearImage(QSizeF size, double ratio, QImage reuse) {
     }
     reuse.fill(0);
     return reuse;
+}
+
+// Whether a frame drawn ahead at `ratio`, laid over the painter, gives the pixels of painting it
+// straight: not where the painter scales otherwise than by the ratio, turns, lies between device
+// pixels, fades, blends otherwise than source-over (over which layers compose as their passes
+// would) or clips to a shape.
+bool composesOnto(const QPainter& painter, double ratio) {
+    if (painter.opacity() != 1.0 || painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
+        ahead::clipsToAShape(painter)) {
+        return false;
+    }
+    const QTransform device = painter.deviceTransform();
+    const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6 && std::abs(v) < 1e7; };
+    return device.type() <= QTransform::TxScale && std::abs(device.m11() - ratio) < 1e-9 &&
+           std::abs(device.m22() - ratio) < 1e-9 && whole(device.dx()) && whole(device.dy());
+}
+
+// Paints `look` at `t` straight onto the painter, where a frame drawn ahead would not compose: the
+// one out is dropped first, since it may be drawn with the instance painted here.
+template <typename Look>
+void paintStraight(FrameAhead<QImage>& ahead, QPainter& painter, Look& look, QSizeF size, double t) {
+    ahead.settle();
+    canvas::RasterCanvas canvas(painter);
+    look.paintAt(canvas, size, t);
+    canvas.end();
 }
 
 bool stepsOn(double t, std::optional<double> next) {
@@ -96,6 +122,10 @@ quint64 SceneFrames::inputsOf(const ScenePainter& look, QSizeF size, double rati
 void SceneFrames::paint(QPainter& painter, ScenePainter& look, QSizeF size, double t,
                         std::optional<double> next) {
     const double ratio = ratioOf(painter);
+    if (!composesOnto(painter, ratio)) {
+        paintStraight(ahead_, painter, look, size, t);
+        return;
+    }
     const quint64 inputs = inputsOf(look, size, ratio);
     if (takeOrPaint(ahead_, laid_, spare_, painter, look, size, t, inputs)) {
         ++taken_;
@@ -130,6 +160,10 @@ quint64 CardFrontFrames::inputsOf(const CardFramePainter& look, const CardArt* a
 bool CardFrontFrames::paint(QPainter& painter, CardFramePainter& look, QSizeF size, double t,
                             const std::shared_ptr<CardArt>& ahead, std::optional<double> next) {
     const double ratio = ratioOf(painter);
+    if (!composesOnto(painter, ratio)) {
+        paintStraight(ahead_, painter, look, size, t);
+        return true;
+    }
     const quint64 inputs = inputsOf(look, ahead.get(), size, ratio);
     if (takeOrPaint(ahead_, laid_, spare_, painter, look, size, t, inputs)) {
         ++taken_;

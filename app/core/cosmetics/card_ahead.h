@@ -11,7 +11,9 @@
 // the layer repainted between two steps) lays that frame again and leaves the next one out. Only arts
 // that compose as a layer (`drawsAhead`) go ahead, so a frame
 // laid over the card looks as the one drawn straight onto it; the first frame, stills, a clock that
-// jumped or stopped, and drawing ahead turned off all draw on the UI thread.
+// jumped or stopped, drawing ahead turned off, and a painter over which a laid frame would show other
+// pixels (one that scales, turns, fades, blends otherwise than source-over or clips to a shape, such
+// as a card's rounded outline) all draw on the UI thread.
 //
 // `ProfileCardPainter` paints a whole card the way the card's widgets do (its box, the frame's back
 // pass, the scene, the front pass) onto one painter, for benchmarks and views that paint a card

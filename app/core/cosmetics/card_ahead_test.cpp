@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPalette>
 #include <QThread>
 #include <QWidget>
@@ -90,7 +91,8 @@ struct Frames {
     int taken = 0;
 };
 
-Frames paintRun(const CardSetup& setup, const Theme& theme, double ratio, bool ahead, int count) {
+Frames paintRun(const CardSetup& setup, const Theme& theme, double ratio, bool ahead, int count,
+                const QPainterPath* clip = nullptr) {
     ahead::setEnabled(ahead);
     // As on a window of ratio 1 (without one the UI thread and the workers would agree on 2 anyway).
     const PictureImages::WorkerRatio window(1.0);
@@ -117,6 +119,9 @@ Frames paintRun(const CardSetup& setup, const Theme& theme, double ratio, bool a
         QImage image = page(theme, ratio);
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
+        if (clip != nullptr) {
+            p.setClipPath(*clip);
+        }
         card.paint(p, look, t, t + kStep, content);
         return image;
     };
@@ -200,6 +205,30 @@ TEST_P(EveryArt, DrawnAheadItLooksAsDrawnOnTheUiThread) {
                 }
             }
         }
+    }
+}
+
+// Under a painter clipped to the card's rounded outline a frame laid from one drawn ahead shows other
+// pixels along the outline than painting straight, which lays the clip under each draw: every art
+// paints straight there, the same bytes as with nothing drawn ahead.
+TEST_P(EveryArt, UnderAShapedClipItIsPaintedStraight) {
+    const Case& c = GetParam();
+    const CardSetup setup = [&](ProfileCardPainter& card) {
+        if (c.scene) {
+            card.setScene([id = c.id] { return profileEffectArtFor(id); });
+        } else {
+            card.setFrame(cardArtFor(c.id), cardArtFor(c.id));
+        }
+    };
+    QPainterPath outline;
+    outline.addRoundedRect(kCard.adjusted(-6.5, -6.5, 6.5, 6.5), 30, 30);
+    const Theme& theme = kThemes[1];
+    const double ratio = 2;
+    const Frames alone = paintRun(setup, theme, ratio, false, 2, &outline);
+    const Frames drawnAhead = paintRun(setup, theme, ratio, true, 2, &outline);
+    EXPECT_EQ(drawnAhead.taken, 0);
+    for (size_t k = 0; k < alone.frames.size(); ++k) {
+        EXPECT_EQ(maxDifference(alone.frames[k], drawnAhead.frames[k]), 0) << "step " << k + 1;
     }
 }
 

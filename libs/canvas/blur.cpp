@@ -276,56 +276,74 @@ void fillPads(int n, int pad, int c, TileMode mode, At&& at) {
     }
 }
 
+// Blurs one row of `w` pixels in place (`a` and `b` the scratch lines).
+template <typename P>
+void blurRow(typename P::Pixel* row, int w, const LineBlur& blur, TileMode mode, std::vector<float>& a,
+             std::vector<float>& b) {
+    constexpr int C = P::kChannels;
+    const int pad = blur.pad();
+    int first = 0;
+    int last = w - 1;
+    while (first < w && row[first] == 0) {
+        ++first;
+    }
+    if (first == w) {
+        return;  // a clear line stays clear under every tile mode
+    }
+    while (row[last] == 0) {
+        --last;
+    }
+    int x0 = 0;
+    int x1 = w;
+    if (windowed(mode)) {
+        x0 = std::max(0, first - pad);
+        x1 = std::min(w, last + 1 + pad);
+    }
+    const int n = x1 - x0;
+    const int len = n + 2 * pad;
+    a.resize(size_t(len) * C);
+    b.resize(size_t(len) * C);
+    if constexpr (C == 1) {
+        P::loadRun(row + x0, &a[size_t(pad)], n);
+    } else {
+        for (int x = 0; x < n; ++x) {
+            P::load(row[x0 + x], &a[size_t(pad + x) * C]);
+        }
+    }
+    fillPads(n, pad, C, mode, [&](int i) { return &a[size_t(i) * C]; });
+    const float* out = blur.run<C>(a.data(), b.data(), len);
+    if constexpr (C == 1) {
+        P::storeRun(out + pad, row + x0, n);
+    } else {
+        for (int x = 0; x < n; ++x) {
+            row[x0 + x] = P::store(out + ptrdiff_t(pad + x) * C);
+        }
+    }
+}
+
 // Blurs every row of the image along the row.
 template <typename P>
 void blurRows(QImage& image, double sigma, TileMode mode) {
     using Pixel = typename P::Pixel;
-    constexpr int C = P::kChannels;
     const LineBlur blur(sigma);
-    const int pad = blur.pad();
     const int w = image.width();
     thread_local std::vector<float> a, b;
+    // A row the same as the one above blurs to the same pixels: a box's straight sides are rows of
+    // one kind, so its shadow blurs a handful of rows and copies the rest.
+    thread_local std::vector<Pixel> aboveIn, aboveOut;
+    aboveIn.resize(size_t(w));
+    aboveOut.resize(size_t(w));
     uchar* bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
     for (int y = 0; y < image.height(); ++y) {
         Pixel* row = reinterpret_cast<Pixel*>(bits + stride * y);
-        int first = 0;
-        int last = w - 1;
-        while (first < w && row[first] == 0) {
-            ++first;
+        if (y > 0 && std::equal(row, row + w, aboveIn.begin())) {
+            std::copy(aboveOut.begin(), aboveOut.end(), row);
+            continue;
         }
-        if (first == w) {
-            continue;  // a clear line stays clear under every tile mode
-        }
-        while (row[last] == 0) {
-            --last;
-        }
-        int x0 = 0;
-        int x1 = w;
-        if (windowed(mode)) {
-            x0 = std::max(0, first - pad);
-            x1 = std::min(w, last + 1 + pad);
-        }
-        const int n = x1 - x0;
-        const int len = n + 2 * pad;
-        a.resize(size_t(len) * C);
-        b.resize(size_t(len) * C);
-        if constexpr (C == 1) {
-            P::loadRun(row + x0, &a[size_t(pad)], n);
-        } else {
-            for (int x = 0; x < n; ++x) {
-                P::load(row[x0 + x], &a[size_t(pad + x) * C]);
-            }
-        }
-        fillPads(n, pad, C, mode, [&](int i) { return &a[size_t(i) * C]; });
-        const float* out = blur.run<C>(a.data(), b.data(), len);
-        if constexpr (C == 1) {
-            P::storeRun(out + pad, row + x0, n);
-        } else {
-            for (int x = 0; x < n; ++x) {
-                row[x0 + x] = P::store(out + ptrdiff_t(pad + x) * C);
-            }
-        }
+        std::copy(row, row + w, aboveIn.begin());
+        blurRow<P>(row, w, blur, mode, a, b);
+        std::copy(row, row + w, aboveOut.begin());
     }
 }
 
@@ -366,9 +384,7 @@ void blurColumns(QImage& image, double sigma, TileMode mode) {
         y1 = std::min(h, last + 1 + pad);
     }
     thread_local std::vector<float> a, b;
-    for (int x0 = 0; x0 < w; x0 += kBlock) {
-        // A last, narrower block runs as a whole one over clear columns of its own, never kept.
-        const int cols = std::min(kBlock, w - x0);
+    const auto blurBlock = [&](int x0, int cols) {
         constexpr int c = kBlock * C;
         // A column mixes only its own samples: a block of clear columns stays clear under every tile
         // mode, and under decal and clamp edges a block is blurred only from `reach` before its first
@@ -383,7 +399,7 @@ void blurColumns(QImage& image, double sigma, TileMode mode) {
             ++top;
         }
         if (top > bottom) {
-            continue;
+            return;
         }
         while (clearIn(bottom)) {
             --bottom;
@@ -421,6 +437,38 @@ void blurColumns(QImage& image, double sigma, TileMode mode) {
                     row[x] = P::store(line + x * C);
                 }
             }
+        }
+    };
+    // A block whose columns are each the same as the column left of it blurs to that column's
+    // pixels: a box's straight top and bottom make most of its shadow's columns of one kind.
+    thread_local std::vector<Pixel> leftIn, leftOut;
+    leftIn.assign(size_t(h), Pixel(0));
+    leftOut.assign(size_t(h), Pixel(0));
+    for (int x0 = 0; x0 < w; x0 += kBlock) {
+        // A last, narrower block runs as a whole one over clear columns of its own, never kept.
+        const int cols = std::min(kBlock, w - x0);
+        const auto likeLeft = [&] {
+            for (int y = 0; y < h; ++y) {
+                const Pixel* row = rowAt(y) + x0;
+                if (!std::all_of(row, row + cols, [&](Pixel p) { return p == leftIn[size_t(y)]; })) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        if (x0 > 0 && likeLeft()) {
+            for (int y = 0; y < h; ++y) {
+                Pixel* row = rowAt(y) + x0;
+                std::fill(row, row + cols, leftOut[size_t(y)]);
+            }
+            continue;
+        }
+        for (int y = 0; y < h; ++y) {
+            leftIn[size_t(y)] = rowAt(y)[x0 + cols - 1];
+        }
+        blurBlock(x0, cols);
+        for (int y = 0; y < h; ++y) {
+            leftOut[size_t(y)] = rowAt(y)[x0 + cols - 1];
         }
     }
 }

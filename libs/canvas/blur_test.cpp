@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -100,9 +101,14 @@ TEST(BlurTest, SmallMaskBlursMatchTheSampledGaussianToTheByte) {
     // Rows and columns run many samples side by side; each stays the sum a sample alone makes, at
     // every width (whole runs and the ones left over), rounded to bytes between the two passes.
     const auto toByte = [](float v) { return quint8(std::clamp(int(v + 0.5f), 0, 255)); };
-    for (const QSize size : {QSize(1, 5), QSize(7, 9), QSize(8, 3), QSize(17, 33), QSize(40, 20), QSize(101, 13)}) {
+    for (const QSize size :
+         {QSize(1, 5), QSize(7, 9), QSize(8, 3), QSize(17, 33), QSize(40, 20), QSize(101, 13)}) {
         for (const double sigma : {0.4, 0.68, 1.5}) {
-            SCOPED_TRACE(QStringLiteral("%1x%2 sigma %3").arg(size.width()).arg(size.height()).arg(sigma).toStdString());
+            SCOPED_TRACE(QStringLiteral("%1x%2 sigma %3")
+                             .arg(size.width())
+                             .arg(size.height())
+                             .arg(sigma)
+                             .toStdString());
             QImage mask(size, QImage::Format_Alpha8);
             quint32 seed = 12345;
             for (int y = 0; y < size.height(); ++y) {
@@ -112,7 +118,8 @@ TEST(BlurTest, SmallMaskBlursMatchTheSampledGaussianToTheByte) {
                     mask.scanLine(y)[x] = (seed >> 28) < 5 ? 0 : quint8(seed >> 24);
                 }
             }
-            std::vector<std::vector<quint8>> expected(size_t(size.height()), std::vector<quint8>(size_t(size.width())));
+            std::vector<std::vector<quint8>> expected(size_t(size.height()),
+                                                      std::vector<quint8>(size_t(size.width())));
             for (int y = 0; y < size.height(); ++y) {
                 std::vector<float> row;
                 for (int x = 0; x < size.width(); ++x) {
@@ -271,6 +278,53 @@ TEST(BlurTest, MassIsKeptAndChannelsStayPremultiplied) {
             ASSERT_LE(qGreen(p), qAlpha(p));
             ASSERT_LE(qBlue(p), qAlpha(p));
         }
+    }
+}
+
+// A box's shadow has long runs of equal rows and of equal columns: blurred as one image it gives the
+// bytes of every row blurred on its own and then every column on its own, for both tile modes that
+// window a line and one that does not, with the box near an edge and an odd, not block-sized width.
+TEST(BlurTest, RepeatedRowsAndColumnsBlurAsEachLineAlone) {
+    struct Case {
+        QSize size;
+        QRectF box;
+        double radius;
+        double sigma;
+        TileMode edges;
+    };
+    const Case cases[] = {
+        {{203, 301}, {20.5, 18.25, 160, 260}, 24, 7.9, TileMode::Clamp},
+        {{203, 301}, {0, 40, 150, 261}, 10, 3.2, TileMode::Decal},
+        {{130, 97}, {12, 12, 106, 73}, 18, 5, TileMode::Mirror},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size.width());
+        QImage box(c.size, QImage::Format_ARGB32_Premultiplied);
+        box.fill(0);
+        {
+            QPainter p(&box);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(20, 10, 40, 90));
+            p.drawRoundedRect(c.box, c.radius, c.radius);
+        }
+        QImage whole = box;
+        blurImage(whole, c.sigma, c.sigma, c.edges);
+
+        QImage lines = box;
+        for (int y = 0; y < lines.height(); ++y) {
+            QImage row = lines.copy(0, y, lines.width(), 1);
+            blurImage(row, c.sigma, 0, c.edges);
+            std::copy_n(row.constScanLine(0), lines.bytesPerLine(), lines.scanLine(y));
+        }
+        for (int x = 0; x < lines.width(); ++x) {
+            QImage column = lines.copy(x, 0, 1, lines.height());
+            blurImage(column, 0, c.sigma, c.edges);
+            for (int y = 0; y < lines.height(); ++y) {
+                reinterpret_cast<QRgb*>(lines.scanLine(y))[x] = column.pixel(0, y);
+            }
+        }
+        EXPECT_EQ(whole, lines);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QHashFunctions>
 #include <QPaintDevice>
+#include <QTransform>
 #include <cmath>
 #include <utility>
 
@@ -34,18 +35,54 @@ QImage clearImage(QSizeF size, double ratio, QImage reuse) {
     return reuse;
 }
 
+// Whether a frame drawn ahead at `ratio`, laid over the painter, gives the pixels of painting it
+// straight: not where the painter scales otherwise than by the ratio, turns, lies between device
+// pixels, fades, blends otherwise than source-over (over which layers compose as their passes
+// would) or clips to a shape.
+bool composesOnto(const QPainter& painter, double ratio) {
+    if (painter.opacity() != 1.0 || painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
+        ahead::clipsToAShape(painter)) {
+        return false;
+    }
+    const QTransform device = painter.deviceTransform();
+    const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6 && std::abs(v) < 1e7; };
+    return device.type() <= QTransform::TxScale && std::abs(device.m11() - ratio) < 1e-9 &&
+           std::abs(device.m22() - ratio) < 1e-9 && whole(device.dx()) && whole(device.dy());
+}
+
+// Paints `look` at `t` straight onto the painter, where a frame drawn ahead would not compose: the
+// one out is dropped first, since it may be drawn with the instance painted here.
+template <typename Look>
+void paintStraight(FrameAhead<QImage>& ahead, QPainter& painter, Look& look, QSizeF size, double t) {
+    ahead.settle();
+    canvas::RasterCanvas canvas(painter);
+    look.paintAt(canvas, size, t);
+    canvas.end();
+}
+
 bool stepsOn(double t, std::optional<double> next) {
     return next && std::isfinite(*next) && std::abs(*next - t) > ahead::kSameTime && ahead::enabled();
 }
 
-// Lays the frame made ahead of `t` over the painter, keeping its image in `spare` for the next render,
-// or draws `look` at `t` straight onto the painter; answers whether the frame was taken.
+// Lays the frame last laid again when it is the one for `t` and `inputs` (what lies under or over the
+// layer repainted between two steps: the frame out for the next step stays out), else lays the frame
+// made ahead of `t` over the painter and keeps it as the one laid (the one before becomes `spare`,
+// for the next render to draw into), or draws `look` at `t` straight onto the painter; answers whether
+// the frame was taken from the ones made ahead.
 template <typename Look>
-bool takeOrPaint(FrameAhead<QImage>& ahead, QImage& spare, QPainter& painter, Look& look, QSizeF size,
-                 double t, quint64 inputs) {
+bool takeOrPaint(FrameAhead<QImage>& ahead, LaidFrame& laid, QImage& spare, QPainter& painter, Look& look,
+                 QSizeF size, double t, quint64 inputs) {
+    if (!laid.image.isNull() && laid.inputs == inputs && std::abs(laid.t - t) <= ahead::kSameTime) {
+        canvas::drawImageOnPixels(painter, QPointF(0, 0), laid.image);
+        return false;
+    }
+    if (!laid.image.isNull()) {
+        spare = std::move(laid.image);
+        laid.image = QImage();
+    }
     if (std::optional<QImage> frame = ahead.take(t, inputs)) {
         canvas::drawImageOnPixels(painter, QPointF(0, 0), *frame);
-        spare = std::move(*frame);  // drawn: the next render may draw into it
+        laid = {std::move(*frame), t, inputs};
         return true;
     }
     canvas::RasterCanvas canvas(painter);
@@ -85,14 +122,25 @@ quint64 SceneFrames::inputsOf(const ScenePainter& look, QSizeF size, double rati
 void SceneFrames::paint(QPainter& painter, ScenePainter& look, QSizeF size, double t,
                         std::optional<double> next) {
     const double ratio = ratioOf(painter);
+    if (!composesOnto(painter, ratio)) {
+        paintStraight(ahead_, painter, look, size, t);
+        return;
+    }
     const quint64 inputs = inputsOf(look, size, ratio);
-    if (takeOrPaint(ahead_, spare_, painter, look, size, t, inputs)) {
+    if (takeOrPaint(ahead_, laid_, spare_, painter, look, size, t, inputs)) {
         ++taken_;
     }
     if (look.scene == nullptr || !look.scene->drawsAhead() || !stepsOn(t, next)) {
         return;
     }
     ahead_.start(*next, inputs, renderOf(look, size, ratio, std::move(spare_)));
+}
+
+void SceneFrames::prime(const ScenePainter& look, QSizeF size, double ratio, double t) {
+    if (look.scene == nullptr || !look.scene->drawsAhead() || !ahead::enabled() || ahead_.busy()) {
+        return;
+    }
+    ahead_.start(t, inputsOf(look, size, ratio), renderOf(look, size, ratio, std::move(spare_)));
 }
 
 void SceneFrames::settle() {
@@ -112,11 +160,19 @@ quint64 CardFrontFrames::inputsOf(const CardFramePainter& look, const CardArt* a
 bool CardFrontFrames::paint(QPainter& painter, CardFramePainter& look, QSizeF size, double t,
                             const std::shared_ptr<CardArt>& ahead, std::optional<double> next) {
     const double ratio = ratioOf(painter);
+    if (!composesOnto(painter, ratio)) {
+        paintStraight(ahead_, painter, look, size, t);
+        return true;
+    }
     const quint64 inputs = inputsOf(look, ahead.get(), size, ratio);
-    if (takeOrPaint(ahead_, spare_, painter, look, size, t, inputs)) {
+    if (takeOrPaint(ahead_, laid_, spare_, painter, look, size, t, inputs)) {
         ++taken_;
     }
     if (!ahead || !look.art || !look.front || !ahead->drawsAhead() || !stepsOn(t, next)) {
+        return true;
+    }
+    // A frame laid again leaves the next one out, drawn with the instance: that is not asked now.
+    if (ahead_.busy()) {
         return true;
     }
     // Nothing is out now, so the instance may be asked; one that would lay itself out again would do
@@ -129,6 +185,23 @@ bool CardFrontFrames::paint(QPainter& painter, CardFramePainter& look, QSizeF si
     drawn.clock = nullptr;
     ahead_.start(*next, inputs, renderOf(std::move(drawn), size, ratio, std::move(spare_)));
     return true;
+}
+
+bool CardFrontFrames::prime(const CardFramePainter& look, QSizeF size, double ratio, double t,
+                            const std::shared_ptr<CardArt>& ahead) {
+    if (!ahead || !look.art || !look.front || !ahead->drawsAhead() || !ahead::enabled() || ahead_.busy()) {
+        return false;
+    }
+    CardFramePainter drawn = look;
+    drawn.art = ahead;
+    drawn.clock = nullptr;
+    ahead_.start(t, inputsOf(look, ahead.get(), size, ratio),
+                 renderOf(std::move(drawn), size, ratio, std::move(spare_)));
+    return ahead_.busy();
+}
+
+void CardFrontFrames::wait() {
+    ahead_.wait();
 }
 
 void CardFrontFrames::settle() {

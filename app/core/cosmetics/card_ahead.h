@@ -7,9 +7,13 @@
 //
 // Each paint draws the frame at t straight onto the painter, as without workers, unless the image a
 // worker made of that frame is there: that is laid over the painter instead. Then the next step's
-// frame goes to the pool. Only arts that compose as a layer (`drawsAhead`) go ahead, so a frame
+// frame goes to the pool. A paint again at the time of the frame last laid (the card under or over
+// the layer repainted between two steps) lays that frame again and leaves the next one out. Only arts
+// that compose as a layer (`drawsAhead`) go ahead, so a frame
 // laid over the card looks as the one drawn straight onto it; the first frame, stills, a clock that
-// jumped or stopped, and drawing ahead turned off all draw on the UI thread.
+// jumped or stopped, drawing ahead turned off, and a painter over which a laid frame would show other
+// pixels (one that scales, turns, fades, blends otherwise than source-over or clips to a shape, such
+// as a card's rounded outline) all draw on the UI thread.
 //
 // `ProfileCardPainter` paints a whole card the way the card's widgets do (its box, the frame's back
 // pass, the scene, the front pass) onto one painter, for benchmarks and views that paint a card
@@ -36,6 +40,13 @@ namespace zt::cosmetics {
 
 class SceneArt;
 
+// The frame drawn ahead that a layer laid last, with the time and inputs it was made for.
+struct LaidFrame {
+    QImage image;
+    double t = 0;
+    quint64 inputs = 0;
+};
+
 // The frames of one scene.
 class SceneFrames {
 public:
@@ -44,6 +55,9 @@ public:
     // ahead from a copy of `look` and the same scene. While a frame is out its scene is the worker's:
     // the owner calls `settle` before it reads, changes or drops the scene other than through here.
     void paint(QPainter& painter, ScenePainter& look, QSizeF size, double t, std::optional<double> next);
+    // Sends the frame at `t` to be drawn ahead for a paint onto a surface of `ratio`, as `paint` sends
+    // the next one: a scene just baked draws its first frame there, not on the UI thread.
+    void prime(const ScenePainter& look, QSizeF size, double ratio, double t);
     // Waits for a frame out on a worker and drops it.
     void settle();
     // How many frames were taken from the ones drawn ahead (tests and benchmarks).
@@ -54,7 +68,9 @@ private:
 
     // Bumped by `settle`, so a frame is never taken for a scene changed since it went out.
     quint64 version_ = 0;
-    // The image of the frame last laid over the painter, drawn into again by the next render.
+    // The frame last laid over the painter, laid again by a paint at its time, and the one before it,
+    // drawn into again by the next render.
+    LaidFrame laid_;
     QImage spare_;
     int taken_ = 0;
     FrameAhead<QImage> ahead_;
@@ -71,6 +87,13 @@ public:
     // the owner bakes a fresh one.
     bool paint(QPainter& painter, CardFramePainter& look, QSizeF size, double t,
                const std::shared_ptr<CardArt>& ahead, std::optional<double> next);
+    // Sends the frame at `t` to be drawn ahead with `ahead` for a paint onto a surface of `ratio`;
+    // false when nothing went out (drawing ahead is off, or the art does not go ahead).
+    bool prime(const CardFramePainter& look, QSizeF size, double ratio, double t,
+               const std::shared_ptr<CardArt>& ahead);
+    // Waits for the frame out on a worker, keeping it for the paint that takes it: the instance it is
+    // drawn with may then be used here.
+    void wait();
     void settle();
     int framesTakenAhead() const { return taken_; }
 
@@ -78,6 +101,7 @@ private:
     quint64 inputsOf(const CardFramePainter& look, const CardArt* ahead, QSizeF size, double ratio) const;
 
     quint64 version_ = 0;
+    LaidFrame laid_;
     QImage spare_;
     int taken_ = 0;
     FrameAhead<QImage> ahead_;

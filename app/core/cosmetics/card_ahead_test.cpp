@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPalette>
 #include <QThread>
 #include <QWidget>
@@ -90,7 +91,8 @@ struct Frames {
     int taken = 0;
 };
 
-Frames paintRun(const CardSetup& setup, const Theme& theme, double ratio, bool ahead, int count) {
+Frames paintRun(const CardSetup& setup, const Theme& theme, double ratio, bool ahead, int count,
+                const QPainterPath* clip = nullptr) {
     ahead::setEnabled(ahead);
     // As on a window of ratio 1 (without one the UI thread and the workers would agree on 2 anyway).
     const PictureImages::WorkerRatio window(1.0);
@@ -117,6 +119,9 @@ Frames paintRun(const CardSetup& setup, const Theme& theme, double ratio, bool a
         QImage image = page(theme, ratio);
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
+        if (clip != nullptr) {
+            p.setClipPath(*clip);
+        }
         card.paint(p, look, t, t + kStep, content);
         return image;
     };
@@ -203,6 +208,30 @@ TEST_P(EveryArt, DrawnAheadItLooksAsDrawnOnTheUiThread) {
     }
 }
 
+// Under a painter clipped to the card's rounded outline a frame laid from one drawn ahead shows other
+// pixels along the outline than painting straight, which lays the clip under each draw: every art
+// paints straight there, the same bytes as with nothing drawn ahead.
+TEST_P(EveryArt, UnderAShapedClipItIsPaintedStraight) {
+    const Case& c = GetParam();
+    const CardSetup setup = [&](ProfileCardPainter& card) {
+        if (c.scene) {
+            card.setScene([id = c.id] { return profileEffectArtFor(id); });
+        } else {
+            card.setFrame(cardArtFor(c.id), cardArtFor(c.id));
+        }
+    };
+    QPainterPath outline;
+    outline.addRoundedRect(kCard.adjusted(-6.5, -6.5, 6.5, 6.5), 30, 30);
+    const Theme& theme = kThemes[1];
+    const double ratio = 2;
+    const Frames alone = paintRun(setup, theme, ratio, false, 2, &outline);
+    const Frames drawnAhead = paintRun(setup, theme, ratio, true, 2, &outline);
+    EXPECT_EQ(drawnAhead.taken, 0);
+    for (size_t k = 0; k < alone.frames.size(); ++k) {
+        EXPECT_EQ(maxDifference(alone.frames[k], drawnAhead.frames[k]), 0) << "step " << k + 1;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(CardAhead, EveryArt, ::testing::ValuesIn(allCases()),
                          [](const ::testing::TestParamInfo<Case>& info) {
                              QString name = info.param.id;
@@ -215,7 +244,8 @@ INSTANTIATE_TEST_SUITE_P(CardAhead, EveryArt, ::testing::ValuesIn(allCases()),
 class EveryScene : public ::testing::TestWithParam<QString> {
 protected:
     static QImage paintAt(SceneArt& scene, const SceneBakeInputs& inputs, double t) {
-        QImage image(QSize(int(inputs.size.width() * inputs.deviceRatio), int(inputs.size.height() * inputs.deviceRatio)),
+        QImage image(QSize(int(inputs.size.width() * inputs.deviceRatio),
+                           int(inputs.size.height() * inputs.deviceRatio)),
                      QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(inputs.deviceRatio);
         image.fill(0);
@@ -356,13 +386,17 @@ public:
     static int alphaAt(double t) { return 20 + int(std::lround(t * 100)) % 200; }
     void paint(canvas::Canvas& c, QSizeF size, double t) override {
         ++paints;
+        if (!ahead::onWorker()) {
+            ++paintsHere;
+        }
         c.drawRect(QRectF(QPointF(0, 0), size),
                    canvas::Paint::fill(canvas::Color::fromARGB(alphaAt(t), 255, 128, 0)));
     }
     std::atomic<int> paints{0};
+    std::atomic<int> paintsHere{0};  // not on a worker of the pool
 };
 
-TEST(SceneFrames, AFrameMadeForAnotherTimeOrSizeIsDroppedAndDrawnOnTheUiThread) {
+TEST(SceneFrames, AFrameMadeForAnotherTimeOrSizeIsDroppedAndDrawnOnTheUiThreadAndOneLaidIsLaidAgain) {
     TimedScene scene;
     ScenePainter look;
     look.scene = &scene;
@@ -373,10 +407,13 @@ TEST(SceneFrames, AFrameMadeForAnotherTimeOrSizeIsDroppedAndDrawnOnTheUiThread) 
         double t;
         std::optional<double> next;
         bool taken;
+        bool drawnHere = true;
     };
     const Step steps[] = {
         {"first frame", {60, 40}, 1.0, 1.1, false},
         {"the frame made ahead", {60, 40}, 1.1, 1.2, true},
+        {"painted again at its time: laid again", {60, 40}, 1.1, 1.2, false, false},
+        {"the next one stayed out meanwhile", {60, 40}, 1.2, 1.3, true},
         {"a jump of the clock", {60, 40}, 5.0, 5.1, false},
         {"a new size", {50, 40}, 5.1, 5.2, false},
         {"the clock stopped", {50, 40}, 5.2, std::nullopt, true},
@@ -387,11 +424,15 @@ TEST(SceneFrames, AFrameMadeForAnotherTimeOrSizeIsDroppedAndDrawnOnTheUiThread) 
         QImage image(QSize(60, 40), QImage::Format_ARGB32_Premultiplied);
         image.fill(0);
         const int taken = frames.framesTakenAhead();
+        const int here = scene.paintsHere.load();
         {
             QPainter p(&image);
             frames.paint(p, look, step.size, step.t, step.next);
         }
         EXPECT_EQ(frames.framesTakenAhead() - taken, step.taken ? 1 : 0);
+        if (!step.drawnHere) {
+            EXPECT_EQ(scene.paintsHere.load(), here) << "nothing drawn on the UI thread";
+        }
         EXPECT_EQ(image.pixelColor(0, 0).alpha(), TimedScene::alphaAt(step.t));
         EXPECT_EQ(image.pixelColor(int(step.size.width()) - 1, 0).alpha(), TimedScene::alphaAt(step.t));
         if (step.size.width() < 60) {

@@ -1,6 +1,7 @@
 #include "core/cosmetics/card_frame_decoration.h"
 
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/cosmetics/card_ahead.h"
@@ -13,6 +14,13 @@
 #include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
+
+namespace {
+
+// How long a baked frame waits for the clock's next step at most.
+constexpr int kRevealWithinMs = 100;
+
+}  // namespace
 
 // One pass over the whole decoration (the card and its overhang).
 class CardFrameDecoration::Pass : public QWidget {
@@ -62,6 +70,7 @@ protected:
         const double ratio = devicePixelRatioF();
         const QSize pixels = (QSizeF(size()) * ratio).toSize();
         if (still_.isNull() || still_.size() != pixels || still_.devicePixelRatio() != ratio) {
+            decoration->frontFrames_->wait();  // the frame drawn may be drawing ahead on a worker
             still_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
             still_.setDevicePixelRatio(ratio);
             still_.fill(Qt::transparent);
@@ -103,6 +112,10 @@ CardFrameDecoration::CardFrameDecoration(QWidget* child, std::optional<QString> 
     back_->lower();
     front_->raise();
     connect(ticking_, &CosmeticTicking::ticked, this, [this] {
+        if (primedFor_) {
+            reveal();
+            return;
+        }
         // While the bake is out the passes draw nothing: a step has nothing to show, and repainting
         // them would paint the whole card again under them.
         if (animating() && !waiting_) {
@@ -157,11 +170,15 @@ bool CardFrameDecoration::readyToPaint() {
         return true;
     }
     const CardBakeInputs inputs = bakeInputs();
-    if (bakedFor_ && bakedFor_->sameAs(inputs) &&
-        !art_->needsLayout(CardShape(inputs.card, inputs.radius, inputs.surface, inputs.keepClear))) {
-        waiting_ = false;
-        return true;
+    if (bakedFor_ && bakedFor_->sameAs(inputs)) {
+        frontFrames_->wait();  // the baked frame draws its own frames ahead
+        if (!art_->needsLayout(CardShape(inputs.card, inputs.radius, inputs.surface, inputs.keepClear))) {
+            // Its first frame is being drawn ahead: the card shows plain until that step.
+            waiting_ = primedFor_.has_value();
+            return !waiting_;
+        }
     }
+    primedFor_.reset();
     waiting_ = true;
     if (baking_ && baking_->sameAs(inputs)) {
         return false;
@@ -177,33 +194,7 @@ bool CardFrameDecoration::readyToPaint() {
             }
         },
         [latest = generation_, generation] { return latest->load() == generation; });
-    // The instance that draws ahead is baked right behind, before whatever other bakes the screen
-    // queues meanwhile, so the front pass is drawn on the UI thread for as few steps as may be.
-    if (ticking_->animating() && art_->drawsAhead() && ahead::enabled()) {
-        aheadArt_.reset();
-        sendAheadBake(inputs, generation);
-    }
     return false;
-}
-
-void CardFrameDecoration::sendAheadBake(const CardBakeInputs& inputs, quint64 generation) {
-    aheadBaking_ = true;
-    aheadBakeNumber_ = generation;
-    QPointer<CardFrameDecoration> self(this);
-    CardBakes::bake(
-        cardArtFor(id_), inputs,
-        [self, generation, inputs](std::shared_ptr<CardArt> art) {
-            if (!self || self->aheadBakeNumber_ != generation) {
-                return;  // another instance was sent since
-            }
-            self->aheadBaking_ = false;
-            // Baked for the card the frame drawn was baked for, unless a newer bake or id came since.
-            if (art && generation == self->generation_->load() && self->bakedFor_ &&
-                self->bakedFor_->sameAs(inputs) && self->art_ && !self->aheadArt_) {
-                self->aheadArt_ = std::move(art);
-            }
-        },
-        [latest = generation_, generation] { return latest->load() == generation; });
 }
 
 CardBakeInputs CardFrameDecoration::bakeInputs() const {
@@ -224,10 +215,30 @@ void CardFrameDecoration::adoptBaked(std::shared_ptr<CardArt> art, quint64 gener
     }
     bakedFor_ = baking_;
     baking_.reset();
-    waiting_ = false;
+    frontFrames_->settle();  // a frame out is of the frame this one replaces
     art_ = std::move(art);
     dropAhead();
     configure();
+    // A moving frame shows from the next step on, with that step's front drawn ahead from now: its
+    // first frame is not drawn here either.
+    const std::optional<double> next = ticking_->clock().next();
+    if (ticking_->animating() && next &&
+        frontFrames_->prime(front_->painter(), QSizeF(size()), devicePixelRatioF(), *next, art_)) {
+        primedFor_ = next;
+        // Should the clock not step (the window hidden meanwhile), the frame shows all the same.
+        QTimer::singleShot(kRevealWithinMs, this, [this, at = *next] {
+            if (primedFor_ == at) {
+                reveal();
+            }
+        });
+        return;
+    }
+    reveal();
+}
+
+void CardFrameDecoration::reveal() {
+    primedFor_.reset();
+    waiting_ = false;
     back_->refresh();
     front_->refresh();
     Q_EMIT baked();
@@ -245,16 +256,14 @@ std::shared_ptr<CardArt> CardFrameDecoration::aheadArt() {
     if (aheadArt_ || !art_ || !art_->drawsAhead() || !ahead::enabled()) {
         return aheadArt_;
     }
-    if (!art_->bakesOnWorker()) {
-        // Its layout is quick enough for any paint, the first render's on the pool included.
-        aheadArt_ = cardArtFor(id_);
-        return aheadArt_;
+    if (art_->bakesOnWorker()) {
+        // The baked frame draws its own frames ahead: its back pass is a still drawn once, and every
+        // other use here waits for the frame out first. A second instance would be a second bake.
+        return bakedFor_ ? art_ : nullptr;
     }
-    if (!bakedFor_ || aheadBaking_) {
-        return nullptr;
-    }
-    sendAheadBake(*bakedFor_, generation_->load());
-    return nullptr;
+    // Its layout is quick enough for any paint, the first render's on the pool included.
+    aheadArt_ = cardArtFor(id_);
+    return aheadArt_;
 }
 
 void CardFrameDecoration::dropAhead() {
@@ -293,6 +302,7 @@ void CardFrameDecoration::setFrameId(const std::optional<QString>& id) {
         return;
     }
     id_ = id;
+    frontFrames_->settle();
     if (resolved_) {
         art_ = cardArtFor(id_);
     }
@@ -300,6 +310,7 @@ void CardFrameDecoration::setFrameId(const std::optional<QString>& id) {
     // What was baked or is being baked is the old id's.
     bakedFor_.reset();
     baking_.reset();
+    primedFor_.reset();
     ++*generation_;
     configure();
     update();

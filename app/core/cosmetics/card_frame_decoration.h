@@ -25,10 +25,14 @@
 // dropped.
 //
 // While the frame animates, each front pass frame is drawn ahead on a worker while the one before
-// shows (`CardFrontFrames`, card_ahead.h), with a second instance of the frame that nothing else
-// paints (the back pass keeps painting the first one meanwhile): a frame that bakes on a worker has
-// that instance baked for the same card right behind the first one, and frames are drawn on the UI
-// thread until it is there. While a bake is out the passes do not repaint on the clock's ticks.
+// shows (`CardFrontFrames`, card_ahead.h), with an instance of the frame that the UI thread does not
+// paint meanwhile. A frame quick to lay out has a second instance for that (the back pass keeps
+// painting the first one). A frame that bakes on a worker draws its frames ahead itself, since its
+// back pass is a still drawn once: whatever else uses it here (that still, the check for a new
+// layout) first waits for the frame out. Once baked, a moving frame shows from the clock's next step,
+// whose front is sent to be drawn ahead as the bake is adopted; the card shows plain until then, so
+// no front of it is drawn on the UI thread. While a bake is out the passes do not repaint on the
+// clock's ticks.
 
 #include <QColor>
 #include <QImage>
@@ -80,7 +84,8 @@ public:
     const std::optional<QString>& frameId() const { return id_; }
     // The frame drawn; null before the first show and when the id names no frame.
     CardArt* art() const { return art_.get(); }
-    // True while the frame waits for a bake for the card as it is now (the passes draw nothing).
+    // True while the frame waits for a bake for the card as it is now, or for the first frame drawn
+    // ahead with it (the passes draw nothing).
     bool waitingForBake() const { return waiting_; }
     bool animating() const;
     CosmeticTicking& ticking() const { return *ticking_; }
@@ -121,14 +126,14 @@ private:
     bool readyToPaint();
     CardBakeInputs bakeInputs() const;
     void adoptBaked(std::shared_ptr<CardArt> art, quint64 generation);
+    // The baked frame shows from now on.
+    void reveal();
     // The front pass at the clock's time, its next frame drawn ahead.
     void paintFront(QPainter& painter, CardFramePainter& look, QSizeF size);
     // The instance that draws frames ahead, once there is one (a baked one is sent for first).
     std::shared_ptr<CardArt> aheadArt();
     // The art drawn changed: the instance drawing ahead is of the one before.
     void dropAhead();
-    // Sends a second instance of the frame to be baked for `inputs` (the bake numbered `generation`).
-    void sendAheadBake(const CardBakeInputs& inputs, quint64 generation);
     // Makes the painters anew, as a rebuild of the view does, and syncs the clock.
     void configure();
     // Follows the motion scope above (motion turned off or on changes the painters).
@@ -154,9 +159,8 @@ private:
     QPointer<CosmeticMotionScope> motion_;
     QMetaObject::Connection motionChanged_;
     std::shared_ptr<CardArt> aheadArt_;
-    bool aheadBaking_ = false;
-    // The number of the bake the instance on its way was sent with.
-    quint64 aheadBakeNumber_ = 0;
+    // The step the baked frame shows from, while its front for that step is drawn ahead.
+    std::optional<double> primedFor_;
     // The card's box and shadows as last drawn, and for which box.
     QImage boxStill_;
     CardBox boxStillOf_;

@@ -3,7 +3,8 @@
 // and kept through changes of the rest; a frame that may not move drawn at its still time with no
 // clock attached (animate off, motion off); a clock scope's time while it moves; and the sample's
 // radius, scale and plain card; frames that bake on a worker shown plain until their bake arrives
-// (through an executor the test runs by hand), a bake per card and the newest bake winning.
+// (through an executor the test runs by hand), a bake per card and the newest bake winning, and a
+// moving baked frame drawing its own fronts ahead from the step after its bake arrived.
 
 #include "core/cosmetics/card_frame_decoration.h"
 
@@ -398,7 +399,7 @@ TEST_F(CardBakesByHand, ANewCardSizeBakesAgainAndOnlyTheNewestBakeIsKept) {
     EXPECT_EQ(decoration->art(), spies.back().get());
 }
 
-TEST_F(CardBakesByHand, WhileItMovesItsFrontIsDrawnAheadByASecondInstanceBakedForTheSameCard) {
+TEST_F(CardBakesByHand, WhileItMovesTheBakedFrameDrawsItsOwnFrontsAheadFromTheStepAfterItArrives) {
     QTemporaryDir dir;
     prefs::Preferences preferences(dir.filePath(QStringLiteral("prefs.json")));
     CosmeticMotion motion(preferences);
@@ -411,6 +412,7 @@ TEST_F(CardBakesByHand, WhileItMovesItsFrontIsDrawnAheadByASecondInstanceBakedFo
     auto* layout = new QVBoxLayout(&window);
     layout->addWidget(root);
     CardFrameDecoration* decoration = framed(*root, QStringLiteral("card.baking"), true);
+    QSignalSpy baked(decoration, &CardFrameDecoration::baked);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     CosmeticClock& clock = scope->shared().clock();
@@ -422,7 +424,7 @@ TEST_F(CardBakesByHand, WhileItMovesItsFrontIsDrawnAheadByASecondInstanceBakedFo
         return shotOf(*decoration);
     };
     shotOf(*decoration);
-    ASSERT_EQ(held.size(), 2u) << "the frame and, right behind it, the instance for drawing ahead";
+    ASSERT_EQ(held.size(), 1u) << "one bake: no second instance is baked for drawing ahead";
 
     // Both passes draw nothing while the bake is out: the clock's steps do not repaint them.
     PaintCount back(decoration->pass(false));
@@ -433,38 +435,38 @@ TEST_F(CardBakesByHand, WhileItMovesItsFrontIsDrawnAheadByASecondInstanceBakedFo
         QCoreApplication::processEvents();
     }
     EXPECT_EQ(back.paints + front.paints, 0);
-    EXPECT_EQ(decoration->frontFrames().framesTakenAhead(), 0);
 
-    held[0].deliver(held[0].work());
-    QCoreApplication::processEvents();
-    EXPECT_GT(front.paints, 0) << "the baked frame is painted as soon as it arrives";
-    t += 1.0 / 30;
-    clock.setSeconds(t);
-    const int paintsBefore = front.paints;
-    QCoreApplication::processEvents();
-    EXPECT_GT(front.paints, paintsBefore) << "and repaints on the clock from then on";
+    const std::shared_ptr<CardArt> result = held[0].work();
+    auto* frame = static_cast<BakingCard*>(result.get());
+    held[0].deliver(result);
+    EXPECT_EQ(decoration->art(), frame);
+    EXPECT_TRUE(decoration->waitingForBake()) << "its first front is being drawn ahead";
+    EXPECT_EQ(baked.count(), 0);
+    EXPECT_FALSE(green(shotOf(*decoration))) << "plain until the step that front is for";
 
-    EXPECT_TRUE(green(step())) << "drawn here while the instance for drawing ahead is baked";
-    ASSERT_EQ(held.size(), 2u);
-    EXPECT_EQ(decoration->frontFrames().framesTakenAhead(), 0);
-    const std::shared_ptr<CardArt> ahead = held[1].work();
-    held[1].deliver(ahead);
-    EXPECT_TRUE(green(step()));
-    EXPECT_EQ(decoration->frontFrames().framesTakenAhead(), 0) << "the first frame with it is drawn here";
+    EXPECT_TRUE(green(step())) << "shown from the clock's next step";
+    EXPECT_FALSE(decoration->waitingForBake());
+    EXPECT_EQ(baked.count(), 1);
+    EXPECT_EQ(decoration->frontFrames().framesTakenAhead(), 1) << "its first front was drawn ahead";
     EXPECT_TRUE(green(step()));
     EXPECT_TRUE(green(step()));
-    EXPECT_EQ(decoration->frontFrames().framesTakenAhead(), 2);
-    EXPECT_EQ(static_cast<BakingCard*>(ahead.get())->layouts, 1) << "laid out by its bake alone";
-    EXPECT_EQ(baking[1]->layouts, 1);
-    EXPECT_EQ(held.size(), 2u);
+    EXPECT_EQ(decoration->frontFrames().framesTakenAhead(), 3) << "and every one after it";
+    EXPECT_EQ(frame->layouts, 1) << "laid out by its bake alone";
+    EXPECT_EQ(held.size(), 1u);
 
-    // A new id: what was drawn ahead and the instance it was drawn with are the old id's.
+    // The back pass drawn again (a picture arrived, say) waits for the front out and keeps it.
+    decoration->pass(false)->update();
+    EXPECT_TRUE(green(step()));
+    EXPECT_EQ(decoration->frontFrames().framesTakenAhead(), 4);
+
+    // A new id: what was drawn ahead is the old id's; a frame quick to lay out draws ahead with a
+    // second instance of its own.
     decoration->setFrameId(QStringLiteral("card.spy"));
     EXPECT_TRUE(green(step()));
-    EXPECT_EQ(decoration->frontFrames().framesTakenAhead(), 2);
+    EXPECT_EQ(decoration->frontFrames().framesTakenAhead(), 4);
     EXPECT_EQ(spies.size(), 2u) << "the spy drawn and a second instance for drawing ahead";
     EXPECT_TRUE(green(step()));
-    EXPECT_EQ(decoration->frontFrames().framesTakenAhead(), 3);
+    EXPECT_EQ(decoration->frontFrames().framesTakenAhead(), 5);
     EXPECT_EQ(spies[0]->times, std::vector<double>{t - 1.0 / 30}) << "only the frame not taken";
 }
 

@@ -1,7 +1,9 @@
 #include "core/cosmetics/frame_ahead.h"
 
+#include <QPainterPath>
 #include <QThread>
 #include <algorithm>
+#include <cmath>
 
 namespace zt::cosmetics::ahead {
 
@@ -42,6 +44,28 @@ void markIncomplete() {
     if (current != nullptr) {
         current->complete_ = false;
     }
+}
+
+bool clipsToAShape(const QPainter& painter) {
+    if (!painter.hasClipping()) {
+        return false;
+    }
+    const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+    const QPainterPath clip = painter.deviceTransform().map(painter.clipPath());
+    for (const QPolygonF& part : clip.toSubpathPolygons()) {
+        const QRectF box = part.boundingRect();
+        if (part.size() > 5 || !whole(box.left()) || !whole(box.top()) || !whole(box.right()) ||
+            !whole(box.bottom())) {
+            return true;
+        }
+        for (const QPointF& p : part) {
+            if ((p.x() != box.left() && p.x() != box.right()) ||
+                (p.y() != box.top() && p.y() != box.bottom())) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 RenderScope::RenderScope() : outer_(current) {

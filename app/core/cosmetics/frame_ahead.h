@@ -25,6 +25,7 @@
 // a worker) is dropped too: the UI thread's own draw then asks for the sprite. Frames are the same
 // pixels the UI thread draws, so nothing shows which thread drew them.
 
+#include <QPainter>
 #include <QRunnable>
 #include <QThreadPool>
 #include <QtGlobal>
@@ -53,6 +54,11 @@ void setEnabled(bool on);
 bool onWorker();
 // Inside a render on the pool: it drew without something it needs, so its frame is dropped.
 void markIncomplete();
+// Whether the painter clips to anything but rectangles of whole device pixels (a card's rounded
+// outline, say). Art painted straight goes through a canvas over the painter, which lays such a clip
+// anti-aliased under each of its draws in turn; an image of it laid through the clip once, or drawn
+// through it beforehand, gives other pixels along the clip's edge (by tens of levels).
+bool clipsToAShape(const QPainter& painter);
 
 // What a render on the pool ran under (the worker's side of `onWorker` and `markIncomplete`).
 class RenderScope {
@@ -111,6 +117,14 @@ public:
         job->runnable->setAutoDelete(false);
         ahead::pool().start(job->runnable.get());
         job_ = std::move(job);
+    }
+
+    // Waits for the render that is out, if any, and keeps its frame for `take` (a queued one is run
+    // here): afterwards no worker reads what it was given, so the owner may use its art.
+    void wait() {
+        if (job_) {
+            finish(*job_, true);
+        }
     }
 
     // Waits for the render that is out, if any, and drops its frame (a queued one is not run).

@@ -63,38 +63,12 @@ struct Placement {
     QSize pixels;
 };
 
-// Whether the painter clips to anything but rectangles of whole device pixels (a card's rounded
-// outline, say). A plate painted straight goes through a canvas over the painter, which lays such a
-// clip anti-aliased under each of the plate's draws in turn; an image of the plate laid through it
-// once, or drawn through it beforehand, gives other pixels along the clip's edge (by tens of levels).
-bool clipsToAShape(const QPainter& painter) {
-    if (!painter.hasClipping()) {
-        return false;
-    }
-    const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
-    const QPainterPath clip = painter.deviceTransform().map(painter.clipPath());
-    for (const QPolygonF& part : clip.toSubpathPolygons()) {
-        const QRectF box = part.boundingRect();
-        if (part.size() > 5 || !whole(box.left()) || !whole(box.top()) || !whole(box.right()) ||
-            !whole(box.bottom())) {
-            return true;
-        }
-        for (const QPointF& p : part) {
-            if ((p.x() != box.left() && p.x() != box.right()) ||
-                (p.y() != box.top() && p.y() != box.bottom())) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 // None when an image composed there would not give the pixels of painting the plate onto the row:
 // the painter scales otherwise than by the pixel ratio, turns, fades, blends otherwise than
 // source-over (over which layers compose as their passes would) or clips to a shape.
 std::optional<Placement> placementOf(const QPainter& painter, const QRectF& plate, double ratio) {
     if (painter.opacity() != 1.0 || painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
-        clipsToAShape(painter)) {
+        cosmetics::ahead::clipsToAShape(painter)) {
         return std::nullopt;
     }
     const QTransform device = painter.deviceTransform();

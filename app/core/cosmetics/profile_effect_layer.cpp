@@ -6,6 +6,7 @@
 #include <QPaintDevice>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -33,6 +34,9 @@ using canvas::Paint;
 // ---- ScenePainter ----
 
 namespace {
+
+// How long a baked scene waits for the clock's next step at most.
+constexpr int kRevealWithinMs = 100;
 
 // Pixels [from, to) of a row, each times its column's alpha in `alphas`.
 void timesColumns(QRgb* row, const uchar* alphas, int from, int to) {
@@ -316,6 +320,10 @@ ProfileEffectLayer::ProfileEffectLayer(std::optional<QString> effectId, bool ani
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
     connect(ticking_, &CosmeticTicking::ticked, this, [this] {
+        if (primed_) {
+            reveal();
+            return;
+        }
         // Nothing is painted while the bake is out: a step would only repaint the card under it.
         if (ticking_->animating() && draws() && !bakes_.waiting()) {
             update();
@@ -347,6 +355,7 @@ void ProfileEffectLayer::setEffectId(std::optional<QString> id) {
         frames_->settle();
         scene_ = profileEffectArtFor(effectId_);
         bakes_.forget();
+        primed_ = false;
         update();
     }
     syncClock();
@@ -434,12 +443,32 @@ void ProfileEffectLayer::adoptBaked(std::shared_ptr<SceneArt> scene) {
     bakes_.arrived();
     frames_->settle();  // a frame out may still draw the scene it replaces
     scene_ = std::move(scene);
+    // A moving scene shows from the clock's next step, whose frame is sent to be drawn ahead now: its
+    // first frame is not drawn here either. The card stays plain until then.
+    const std::optional<double> next = ticking_->animating() ? ticking_->clock().next() : std::nullopt;
+    if (next && draws() && painter_.scene != nullptr && ahead::enabled() && scene_->drawsAhead()) {
+        painter_.scene = scene_.get();
+        frames_->prime(painter_, QSizeF(size()), devicePixelRatioF(), *next);
+        primed_ = true;
+        // Should the clock not step (the window hidden meanwhile), the scene shows all the same.
+        QTimer::singleShot(kRevealWithinMs, this, [this, guard = scene_.get()] {
+            if (primed_ && scene_.get() == guard) {
+                reveal();
+            }
+        });
+        return;
+    }
+    reveal();
+}
+
+void ProfileEffectLayer::reveal() {
+    primed_ = false;
     update();
     Q_EMIT baked();
 }
 
 void ProfileEffectLayer::paintEvent(QPaintEvent*) {
-    if (!draws()) {
+    if (!draws() || primed_) {
         return;
     }
     std::optional<PaintTimer> timer;

@@ -17,8 +17,9 @@
 // A scene that bakes on a worker (`SceneArt::bakesOnWorker`) makes no first paint here: when the
 // layer's size, fade, corner radius, surface or ratios are new to it, a fresh scene of the id is sent
 // to the bake worker with those values (scene_bakes.h) and the layer paints nothing (the card shows
-// plain) until it comes back; it then replaces the scene drawn and the layer repaints. A bake
-// overtaken by a newer one is given up.
+// plain) until it comes back; it then replaces the scene drawn and the layer repaints (a moving one
+// from the clock's next step, whose frame is drawn ahead meanwhile). A bake overtaken by a newer one
+// is given up.
 //
 // Qt repaints whatever lies under a translucent widget that repaints, so a card that shows a
 // ticking layer keeps its own content in cached images. UI thread only.
@@ -115,8 +116,9 @@ public:
     const ScenePainter& painter() const { return painter_; }
     // The frames drawn ahead.
     const SceneFrames& frames() const { return *frames_; }
-    // True while the scene waits for a bake for the layer as it is now (nothing is painted).
-    bool waitingForBake() const { return bakes_.waiting(); }
+    // True while the scene waits for a bake for the layer as it is now, or for the first frame drawn
+    // ahead from it (nothing is painted).
+    bool waitingForBake() const { return bakes_.waiting() || primed_; }
 
 Q_SIGNALS:
     // A bake arrived and is drawn from now on: hosts that show the layer through a picture of it take
@@ -133,6 +135,8 @@ private:
     void syncClock();
     void fillParent();
     void adoptBaked(std::shared_ptr<SceneArt> scene);
+    // The baked scene is painted from now on.
+    void reveal();
 
     std::optional<QString> effectId_;
     bool animate_;
@@ -140,6 +144,8 @@ private:
     double cornerRadius_;
     std::shared_ptr<SceneArt> scene_;
     SceneBakeState bakes_;
+    // The baked scene's first frame is out, drawn ahead for the clock's next step.
+    bool primed_ = false;
     bool shown_ = true;
     CosmeticTicking* ticking_;
     ScenePainter painter_;

@@ -247,7 +247,8 @@ void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, 
     if (!resolved_) {
         setId(id_);
     }
-    if (!art_ || !(look.size.width() > 0 && look.size.height() > 0)) {
+    // Without an art (or before its first still), the content alone.
+    const auto contentAlone = [&] {
         ahead_.settle();
         painter.save();
         painter.translate(at);
@@ -255,6 +256,9 @@ void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, 
             content(painter);
         }
         painter.restore();
+    };
+    if (!art_ || !(look.size.width() > 0 && look.size.height() > 0)) {
+        contentAlone();
         return;
     }
     const double scale = scaleOf(painter);
@@ -264,13 +268,7 @@ void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, 
     std::shared_ptr<BubbleStillBake> baked;
     if (awaitStill(look, scale, windowRatio, seconds, baked)) {
         // The first still is on its way: the content alone meanwhile, as without an art.
-        ahead_.settle();
-        painter.save();
-        painter.translate(at);
-        if (content) {
-            content(painter);
-        }
-        painter.restore();
+        contentAlone();
         return;
     }
     const bool animating = seconds.has_value();

@@ -219,8 +219,10 @@ ChatList ChannelGroup::chatsOf(const SharedChat& chat, const QList<GroupEntry>& 
     if (!isPlaceholder(chat)) {
         chats.append(chat);
     }
-    for (const SharedChat& joined : joinedChatsOf(entries).shared()) {
-        chats.append(joined);
+    // Held by name: a range over a member of the temporary list would outlive the list.
+    const ChatList joined = joinedChatsOf(entries);
+    for (const SharedChat& each : joined.shared()) {
+        chats.append(each);
     }
     return chats;
 }

@@ -103,7 +103,10 @@ TEST_F(ArtPicturesTest, SizeClassesAreCappedByThePicture) {
 TEST_F(ArtPicturesTest, DecodesAtTheClassWidthOrFullSize) {
     const ArtItem small = pictureItem("small", 200, 100);
     ArtPictures::debugFiles().insert(small.picture, png(200, 100));
-    EXPECT_TRUE(ArtPictures::image(small, 300).isNull()) << "the first ask only starts the decode";
+    // The first ask starts the decode on the pool; a small picture's decode may already be done by the
+    // time the ask looks again, and then it is answered at once.
+    const QImage first = ArtPictures::image(small, 300);
+    EXPECT_TRUE(first.isNull() || first.size() == QSize(200, 100)) << first.size().width();
     const QImage full = decodedAt(small, 300);
     EXPECT_EQ(full.size(), QSize(200, 100));
     EXPECT_EQ(ArtPictures::revision(small), 1);

@@ -36,18 +36,15 @@ QImage clearImage(QSizeF size, double ratio, QImage reuse) {
 }
 
 // Whether a frame drawn ahead at `ratio`, laid over the painter, gives the pixels of painting it
-// straight: not where the painter scales otherwise than by the ratio, turns, lies between device
-// pixels, fades, blends otherwise than source-over (over which layers compose as their passes
-// would) or clips to a shape.
+// straight: where an image composes at all (`ahead::composesAtRatio`), and the layer lies on whole
+// device pixels, as its frames are drawn from there.
 bool composesOnto(const QPainter& painter, double ratio) {
-    if (painter.opacity() != 1.0 || painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
-        ahead::clipsToAShape(painter)) {
+    if (!ahead::composesAtRatio(painter, ratio)) {
         return false;
     }
     const QTransform device = painter.deviceTransform();
     const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6 && std::abs(v) < 1e7; };
-    return device.type() <= QTransform::TxScale && std::abs(device.m11() - ratio) < 1e-9 &&
-           std::abs(device.m22() - ratio) < 1e-9 && whole(device.dx()) && whole(device.dy());
+    return whole(device.dx()) && whole(device.dy());
 }
 
 // Paints `look` at `t` straight onto the painter, where a frame drawn ahead would not compose: the

@@ -40,6 +40,10 @@ namespace zt::cosmetics {
 
 class SceneArt;
 
+// How long a frame or scene just baked, whose first frame is out being drawn ahead for the clock's
+// next step, waits for that step at most before it shows all the same.
+inline constexpr int kRevealWithinMs = 100;
+
 // The frame drawn ahead that a layer laid last, with the time and inputs it was made for.
 struct LaidFrame {
     QImage image;

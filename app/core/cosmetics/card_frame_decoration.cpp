@@ -15,13 +15,6 @@
 
 namespace zt::cosmetics {
 
-namespace {
-
-// How long a baked frame waits for the clock's next step at most.
-constexpr int kRevealWithinMs = 100;
-
-}  // namespace
-
 // One pass over the whole decoration (the card and its overhang).
 class CardFrameDecoration::Pass : public QWidget {
 public:

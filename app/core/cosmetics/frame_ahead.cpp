@@ -2,6 +2,7 @@
 
 #include <QPainterPath>
 #include <QThread>
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
 
@@ -66,6 +67,16 @@ bool clipsToAShape(const QPainter& painter) {
         }
     }
     return false;
+}
+
+bool composesAtRatio(const QPainter& painter, double ratio) {
+    if (painter.opacity() != 1.0 || painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
+        clipsToAShape(painter)) {
+        return false;
+    }
+    const QTransform device = painter.deviceTransform();
+    return device.type() <= QTransform::TxScale && std::abs(device.m11() - ratio) <= 1e-9 &&
+           std::abs(device.m22() - ratio) <= 1e-9;
 }
 
 RenderScope::RenderScope() : outer_(current) {

@@ -59,6 +59,11 @@ void markIncomplete();
 // anti-aliased under each of its draws in turn; an image of it laid through the clip once, or drawn
 // through it beforehand, gives other pixels along the clip's edge (by tens of levels).
 bool clipsToAShape(const QPainter& painter);
+// Whether an image drawn ahead at `ratio` device pixels per unit, laid through the painter, gives the
+// pixels of painting straight, where it is placed aside: not where the painter fades, blends otherwise
+// than source-over (over which layers compose as their passes would), clips to a shape, turns or
+// scales otherwise than by the ratio.
+bool composesAtRatio(const QPainter& painter, double ratio);
 
 // What a render on the pool ran under (the worker's side of `onWorker` and `markIncomplete`).
 class RenderScope {

@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QTransform>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -63,19 +62,13 @@ struct Placement {
     QSize pixels;
 };
 
-// None when an image composed there would not give the pixels of painting the plate onto the row:
-// the painter scales otherwise than by the pixel ratio, turns, fades, blends otherwise than
-// source-over (over which layers compose as their passes would) or clips to a shape.
+// None when an image composed there would not give the pixels of painting the plate onto the row
+// (`ahead::composesAtRatio`); the plate's place between device pixels is drawn into the image.
 std::optional<Placement> placementOf(const QPainter& painter, const QRectF& plate, double ratio) {
-    if (painter.opacity() != 1.0 || painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
-        cosmetics::ahead::clipsToAShape(painter)) {
+    if (!cosmetics::ahead::composesAtRatio(painter, ratio)) {
         return std::nullopt;
     }
     const QTransform device = painter.deviceTransform();
-    if (device.type() > QTransform::TxScale || std::abs(device.m11() - ratio) > 1e-9 ||
-        std::abs(device.m22() - ratio) > 1e-9) {
-        return std::nullopt;
-    }
     const QPointF at = device.map(plate.topLeft());
     const double w = std::ceil(at.x() - std::floor(at.x()) + plate.width() * ratio);
     const double h = std::ceil(at.y() - std::floor(at.y()) + plate.height() * ratio);

@@ -35,9 +35,6 @@ using canvas::Paint;
 
 namespace {
 
-// How long a baked scene waits for the clock's next step at most.
-constexpr int kRevealWithinMs = 100;
-
 // Pixels [from, to) of a row, each times its column's alpha in `alphas`.
 void timesColumns(QRgb* row, const uchar* alphas, int from, int to) {
     int x = from;

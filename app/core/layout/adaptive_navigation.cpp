@@ -11,6 +11,7 @@
 #include "core/layout/window_class.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/zt_tokens.h"
+#include "core/widgets/last_input.h"
 
 namespace zt {
 
@@ -85,6 +86,7 @@ SidebarItem::SidebarItem(const AdaptiveDestination& destination, QWidget* parent
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
     setFixedHeight(kHeight);
+    watchInput();
     fade_->setDuration(kFadeMs);
     connect(fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         background_ = value.value<QColor>();
@@ -108,6 +110,8 @@ QColor SidebarItem::foreground() const {
     const auto theme = ThemeScope::of(this);
     return selected_ ? theme->scheme.onSecondaryContainer : theme->scheme.onSurfaceVariant;
 }
+
+bool SidebarItem::showsFocusFrame() const { return hasFocus() && lastInputWasKeyboard(); }
 
 QColor SidebarItem::targetBackground() const {
     const QColor selectedColour = ThemeScope::of(this)->scheme.secondaryContainer;
@@ -188,7 +192,7 @@ void SidebarItem::paintEvent(QPaintEvent*) {
         painter.setBrush(layer);
         painter.drawRoundedRect(box, radius, radius);
     }
-    if (hasFocus()) {
+    if (showsFocusFrame()) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(fg, 2));
         painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius, radius);

@@ -44,6 +44,8 @@ public:
     bool isSelected() const { return selected_; }
     QColor background() const { return background_; }
     QColor foreground() const;
+    // As a rail destination's: framed while focused and the keyboard is what the user last used.
+    bool showsFocusFrame() const;
 
     QSize sizeHint() const override;
 

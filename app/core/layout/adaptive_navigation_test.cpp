@@ -120,21 +120,37 @@ TEST_F(AdaptiveNavigationTest, ARailLabelTooWideForTheRailStepsDownBeforeItIsCut
 }
 
 // A focus that lands on a destination by itself (the focused page went away) draws no frame for a
-// mouse user; after a key press it does, and the next click takes it away again.
+// mouse user; after a key press it does, and the next click takes it away again. The rail's
+// destinations and the sidebar's items alike.
 TEST_F(AdaptiveNavigationTest, TheFocusFrameFollowsTheKeyboardOnly) {
-    resizeTo(900);
-    ASSERT_EQ(frame_->mode(), AdaptiveNavigation::Mode::rail);
-    NavigationDestinationButton* chats = frame_->rail()->button(0);
-    QTest::mouseClick(field_, Qt::LeftButton);
-    chats->setFocus(Qt::TabFocusReason);  // as the focus chain moves it when the focused page hides
-    ASSERT_TRUE(chats->hasFocus());
-    EXPECT_FALSE(chats->showsFocusFrame());
-    QTest::keyClick(chats, Qt::Key_Shift);
-    EXPECT_TRUE(chats->showsFocusFrame());
-    QTest::mousePress(field_, Qt::LeftButton);
-    QTest::mouseRelease(field_, Qt::LeftButton);
-    chats->setFocus(Qt::TabFocusReason);
-    EXPECT_FALSE(chats->showsFocusFrame());
+    struct Case {
+        int width;
+        AdaptiveNavigation::Mode mode;
+        std::function<QWidget*()> destination;
+        std::function<bool()> framed;
+    };
+    const Case cases[] = {
+        {900, AdaptiveNavigation::Mode::rail, [&] { return frame_->rail()->button(0); },
+         [&] { return frame_->rail()->button(0)->showsFocusFrame(); }},
+        {1200, AdaptiveNavigation::Mode::sidebar, [&] { return frame_->sidebar()->item(0); },
+         [&] { return frame_->sidebar()->item(0)->showsFocusFrame(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        resizeTo(c.width);
+        ASSERT_EQ(frame_->mode(), c.mode);
+        QWidget* chats = c.destination();
+        QTest::mouseClick(field_, Qt::LeftButton);
+        chats->setFocus(Qt::TabFocusReason);  // as the focus chain moves it when the focused page hides
+        ASSERT_TRUE(chats->hasFocus());
+        EXPECT_FALSE(c.framed());
+        QTest::keyClick(chats, Qt::Key_Shift);
+        EXPECT_TRUE(c.framed());
+        QTest::mousePress(field_, Qt::LeftButton);
+        QTest::mouseRelease(field_, Qt::LeftButton);
+        chats->setFocus(Qt::TabFocusReason);
+        EXPECT_FALSE(c.framed());
+    }
 }
 
 // As in the app: the frame is a page of the root navigator and the body holds a navigator of its own

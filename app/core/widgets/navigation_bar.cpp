@@ -6,10 +6,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QVBoxLayout>
 
 #include "core/theme/theme_scope.h"
+#include "core/widgets/last_input.h"
 
 namespace zt {
 
@@ -36,49 +36,6 @@ QColor overlay(const QColor& given, const QColor& content, double alpha) {
     c.setAlphaF(alpha);
     return c;
 }
-
-}  // namespace
-
-namespace {
-
-// Whether the user last pressed a key (rather than a mouse button or the screen).
-class LastInput : public QObject {
-public:
-    static LastInput& instance() {
-        static QPointer<LastInput> watch;
-        if (!watch) {
-            watch = new LastInput(QCoreApplication::instance());
-            QCoreApplication::instance()->installEventFilter(watch);
-        }
-        return *watch;
-    }
-    bool keyboard() const { return keyboard_; }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        switch (event->type()) {
-            case QEvent::KeyPress:
-                keyboard_ = true;
-                break;
-            case QEvent::MouseButtonPress:
-            case QEvent::TouchBegin:
-                if (keyboard_) {
-                    keyboard_ = false;
-                    if (QWidget* focused = QApplication::focusWidget()) {
-                        focused->update();  // a frame it shows goes
-                    }
-                }
-                break;
-            default:
-                break;
-        }
-        return false;
-    }
-
-private:
-    using QObject::QObject;
-    bool keyboard_ = false;
-};
 
 // Buttons past `keep` leave: hidden and out of the layout at once, deleted once the event loop is
 // back, since the click that asked for fewer destinations may be one of theirs.
@@ -124,7 +81,7 @@ NavigationDestinationButton::NavigationDestinationButton(const AdaptiveDestinati
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setMouseTracking(true);
-    LastInput::instance();  // watching from the start, so the first key is seen
+    watchInput();
     labelSize_ = static_cast<int>(style().labelSize);
     setDestination(destination);
 }
@@ -256,7 +213,7 @@ void NavigationDestinationButton::keyPressEvent(QKeyEvent* event) {
 }
 
 bool NavigationDestinationButton::showsFocusFrame() const {
-    return hasFocus() && LastInput::instance().keyboard();
+    return hasFocus() && lastInputWasKeyboard();
 }
 
 void NavigationDestinationButton::paintEvent(QPaintEvent*) {

@@ -31,6 +31,7 @@ target_sources(app PRIVATE
   ${_controls}/glyphs_world_shapes.cpp ${_controls}/glyphs_world_shapes.h
   ${_controls}/glyphs_list_shapes.cpp ${_controls}/glyphs_list_shapes.h
   ${_controls}/rounded_panel.cpp ${_controls}/rounded_panel.h
+  ${_controls}/last_input.cpp ${_controls}/last_input.h
   ${_controls}/link_safety_dialog.cpp ${_controls}/link_safety_dialog.h
   ${_controls}/navigation_bar.cpp ${_controls}/navigation_bar.h
   ${_controls}/new_feature_mark.cpp ${_controls}/new_feature_mark.h

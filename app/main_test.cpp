@@ -201,10 +201,14 @@ TEST_F(StartTest, TheStartsPreferencesReachTheFileOnceTheWindowIsOnScreen) {
     // A fresh install keeps at least the features it has seen; they wait for the window.
     EXPECT_TRUE(store_->writesHeld());
     EXPECT_TRUE(store_->hasPendingWrite());
+    view_.resize(800, 600);
     view_.show();
-    ASSERT_TRUE(testing::spinUntil([&] { return !store_->hasPendingWrite(); }));
+    // Well before the deadline that lets held writes go for a window never shown.
+    ASSERT_TRUE(testing::spinUntil([&] { return !store_->hasPendingWrite(); }, 1500));
     EXPECT_FALSE(store_->writesHeld());
     EXPECT_EQ(prefs::Preferences(store_->filePath()).keys(), store_->keys());
+    // A shown root lets go of what it took from the services while they are still there.
+    delete view_.findChild<MyApp*>();
 }
 
 TEST_F(StartTest, FreshInstallMeansAnEmptyStore) {

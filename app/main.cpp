@@ -2,11 +2,15 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QEvent>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QSysInfo>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <memory>
 
 #include "app.h"
 #include "core/ai_features/ai_services.h"
@@ -52,6 +56,63 @@ void printHook(QtMsgType type, const QMessageLogContext& context, const QString&
     const QMessageLogContext uncategorised(context.file, context.line, context.function, nullptr);
     enclosingPrinter(type, uncategorised, formatLogLine(QTime::currentTime(), body));
 }
+
+// The start's steps change a few preferences each on a turn of its own (the features a fresh install
+// has seen, the cache's schema, the install funnel's queue), and every write waits for the disk on
+// this thread before the window's first frame. The store holds them until the window is on screen and
+// then writes them together; a window never shown (a start to the tray) lets them go after a while.
+class WritesAfterFirstFrame : public QObject {
+public:
+    static constexpr int kDeadlineMs = 3000;
+
+    WritesAfterFirstFrame(QWidget* view, const std::shared_ptr<prefs::Preferences>& store)
+        : QObject(view), view_(view), store_(store) {
+        store->holdWrites();
+        QTimer::singleShot(kDeadlineMs, this, &WritesAfterFirstFrame::resume);
+        if (view->isVisible()) {
+            shown();
+        } else {
+            view->installEventFilter(this);
+        }
+    }
+    ~WritesAfterFirstFrame() override { resume(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == view_ && event->type() == QEvent::Show) {
+            view_->removeEventFilter(this);
+            shown();
+        } else if (watched == window_ && event->type() == QEvent::Expose && window_->isExposed()) {
+            window_->removeEventFilter(this);
+            window_ = nullptr;
+            // Queued: the exposure paints the first frame on this turn, the write comes after it.
+            QTimer::singleShot(0, this, &WritesAfterFirstFrame::resume);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void shown() {
+        QWindow* window = view_->window()->windowHandle();
+        if (window == nullptr || window->isExposed()) {
+            QTimer::singleShot(0, this, &WritesAfterFirstFrame::resume);
+        } else {
+            window_ = window;
+            window_->installEventFilter(this);
+        }
+    }
+
+    void resume() {
+        if (const std::shared_ptr<prefs::Preferences> store = store_.lock()) {
+            store->resumeWrites();
+        }
+        store_.reset();
+    }
+
+    QWidget* view_;
+    QPointer<QWindow> window_;
+    std::weak_ptr<prefs::Preferences> store_;
+};
 
 void showInView(QWidget* view, QWidget* content) {
     auto* layout = view->layout();
@@ -167,6 +228,9 @@ QCoro::Task<void> main(StartContext context) {
         std::shared_ptr<prefs::Preferences> preferences = preferencesStore();
         if (!freshInstallFlag) {
             freshInstallFlag = isFreshInstall(*preferences);
+        }
+        if (view) {
+            new WritesAfterFirstFrame(view, preferences);
         }
 
         const QString dsn = dotenv::env().get(QStringLiteral("SENTRY_DSN"), QString()).trimmed();

@@ -194,6 +194,23 @@ TEST_F(StartTest, StartsWithoutCrashReportingWhenTheDsnIsEmpty) {
     EXPECT_EQ(GoogleServices::current().answersUrl(), QUrl(QStringLiteral("http://127.0.0.1:1/config")));
 }
 
+TEST_F(StartTest, TheStartsPreferencesReachTheFileOnceTheWindowIsOnScreen) {
+    writeEnv("APP_CONFIG_URL=http://127.0.0.1:1/config\nMEDIA_API_URL=http://127.0.0.1:1/media\n");
+    start();
+    ASSERT_NE(view_.findChild<MyApp*>(), nullptr);
+    // A fresh install keeps at least the features it has seen; they wait for the window.
+    EXPECT_TRUE(store_->writesHeld());
+    EXPECT_TRUE(store_->hasPendingWrite());
+    view_.resize(800, 600);
+    view_.show();
+    // Well before the deadline that lets held writes go for a window never shown.
+    ASSERT_TRUE(testing::spinUntil([&] { return !store_->hasPendingWrite(); }, 1500));
+    EXPECT_FALSE(store_->writesHeld());
+    EXPECT_EQ(prefs::Preferences(store_->filePath()).keys(), store_->keys());
+    // A shown root lets go of what it took from the services while they are still there.
+    delete view_.findChild<MyApp*>();
+}
+
 TEST_F(StartTest, FreshInstallMeansAnEmptyStore) {
     EXPECT_TRUE(isFreshInstall(*store_));
     store_->setBool(QStringLiteral("any_feature_flag"), false);

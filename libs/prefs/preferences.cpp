@@ -238,6 +238,12 @@ void Preferences::clear() {
 
 void Preferences::markDirty() {
     dirty_ = true;
+    if (!writesHeld_) {
+        scheduleWrite();
+    }
+}
+
+void Preferences::scheduleWrite() {
     if (flushScheduled_) {
         return;
     }
@@ -245,8 +251,24 @@ void Preferences::markDirty() {
     // One write for every change made during this turn of the event loop.
     QTimer::singleShot(0, this, [this] {
         flushScheduled_ = false;
-        write(true);
+        if (!writesHeld_) {
+            write(true);
+        }
     });
+}
+
+void Preferences::holdWrites() {
+    writesHeld_ = true;
+}
+
+void Preferences::resumeWrites() {
+    if (!writesHeld_) {
+        return;
+    }
+    writesHeld_ = false;
+    if (dirty_) {
+        scheduleWrite();
+    }
 }
 
 bool Preferences::flush() {

@@ -5,7 +5,9 @@
 // event-loop turn, so a burst of changes costs one write; `flush()` writes now. Every write replaces the
 // whole file atomically (QSaveFile): a crash or a full disk leaves the previous file intact. The destructor,
 // and the application's `aboutToQuit` (for a store made while an application object exists), write
-// whatever is still pending.
+// whatever is still pending. While writes are held (`holdWrites()`), changes wait for `resumeWrites()`
+// instead of the next turn and are then written together; `flush()`, `reload()`, the destructor and
+// `aboutToQuit` write them at once as ever.
 //
 // Keys keep their insertion order: setting an existing key keeps its place, removing and setting it again
 // moves it to the end. Any text is a valid key and is stored as it is (keys are never split or used as
@@ -82,6 +84,14 @@ public:
     bool flush();
     bool hasPendingWrite() const { return dirty_; }
 
+    // Changes made while writes are held are written on the turn after `resumeWrites()`, all in one
+    // write, instead of on the turn after each change: for a stretch of work (the start before its first
+    // frame) whose steps change a few values on turns of their own, each write waiting for the disk.
+    // A write failed then is reported as any other. Holding twice needs one resumption.
+    void holdWrites();
+    void resumeWrites();
+    bool writesHeld() const { return writesHeld_; }
+
     // Writes pending changes, then reads the file again and announces every key whose value changed.
     // False when the pending write failed (nothing is read then) or the file turned out broken (it is kept
     // aside and the values in memory stay, to be written afresh).
@@ -105,6 +115,7 @@ private:
     Loaded readFile();
     void adopt(Loaded loaded);
     void markDirty();
+    void scheduleWrite();
     bool write(bool announce);
 
     QString filePath_;
@@ -112,6 +123,7 @@ private:
     QHash<QString, Value> values_;
     bool dirty_ = false;
     bool flushScheduled_ = false;
+    bool writesHeld_ = false;
     bool writesBlocked_ = false;
     QString loadError_;
     QString keptAsidePath_;

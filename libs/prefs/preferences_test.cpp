@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -29,6 +30,13 @@ protected:
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
+    }
+
+    // A few turns of the event loop: long enough for a write scheduled on the next one.
+    static void runTurns() {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+        }
     }
 
     QStringList asideFiles() const {
@@ -245,6 +253,54 @@ TEST_F(PreferencesTest, FailedWriteIsReportedAndKeepsValues) {
     EXPECT_FALSE(prefs.flush());
     EXPECT_EQ(failed.count(), 2);
     EXPECT_FALSE(prefs.reload()) << "reload does not read over unwritten changes";
+    EXPECT_EQ(prefs.getString(QStringLiteral("k")), QStringLiteral("v"));
+}
+
+TEST_F(PreferencesTest, HeldChangesWaitForTheResumptionAndFlushOrTheEndStillWriteThem) {
+    // Everything held: changes on turns of their own reach the file together after the resumption.
+    {
+        Preferences prefs(path());
+        prefs.holdWrites();
+        prefs.holdWrites();
+        prefs.setInt(QStringLiteral("a"), 1);
+        runTurns();
+        prefs.setInt(QStringLiteral("b"), 2);
+        runTurns();
+        EXPECT_FALSE(QFile::exists(path())) << "nothing is written while writes are held";
+        EXPECT_TRUE(prefs.hasPendingWrite());
+        prefs.resumeWrites();
+        EXPECT_FALSE(prefs.writesHeld()) << "one resumption ends any number of holds";
+        EXPECT_FALSE(QFile::exists(path())) << "the held changes are written on the next turn";
+        ASSERT_TRUE(zt::testing::spinUntil([&] { return !prefs.hasPendingWrite(); }));
+        EXPECT_EQ(Preferences(path()).keys(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    }
+    // flush() writes at once while held, and so does the end of the store.
+    {
+        Preferences prefs(path());
+        prefs.holdWrites();
+        prefs.setInt(QStringLiteral("a"), 10);
+        ASSERT_TRUE(prefs.flush());
+        EXPECT_EQ(Preferences(path()).getInt(QStringLiteral("a")), 10);
+        prefs.setInt(QStringLiteral("c"), 3);
+        runTurns();
+    }
+    EXPECT_EQ(Preferences(path()).getInt(QStringLiteral("c")), 3) << "the destructor writes held changes";
+}
+
+TEST_F(PreferencesTest, AHeldWriteThatFailsIsReportedOnceResumed) {
+    const QString blocker = dir_.filePath(QStringLiteral("blocker"));
+    writeRaw(blocker, QByteArrayLiteral("x"));
+    Preferences prefs(blocker + QStringLiteral("/preferences.json"));
+    QSignalSpy failed(&prefs, &Preferences::writeFailed);
+    prefs.holdWrites();
+    prefs.setString(QStringLiteral("k"), QStringLiteral("v"));
+    runTurns();
+    EXPECT_EQ(failed.count(), 0) << "not tried while held";
+
+    prefs.resumeWrites();
+    ASSERT_TRUE(zt::testing::spinUntil([&] { return failed.count() == 1; }));
+    EXPECT_FALSE(prefs.lastError().isEmpty());
+    EXPECT_TRUE(prefs.hasPendingWrite());
     EXPECT_EQ(prefs.getString(QStringLiteral("k")), QStringLiteral("v"));
 }
 

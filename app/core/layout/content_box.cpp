@@ -19,6 +19,9 @@ ContentBox::ContentBox(double maxWidth, QWidget* child, QWidget* parent)
     setSizePolicy(policy);
     if (child_) {
         child_->setParent(this);
+        // Sized before it is shown: a child shown unsized is first measured whole for a size of its own
+        // (every label of a form laid out), which the box's placement then replaces anyway.
+        child_->setGeometry(childRectFor(size()));
         child_->show();
     }
 }

@@ -18,6 +18,7 @@ constexpr qint64 kMaxPixels = 64LL * 1024 * 1024;
 struct Picture::Data {
     std::vector<std::function<void(Canvas&)>> ops;
     std::optional<QRectF> cullRect;
+    bool text = false;  // a paragraph is drawn, here or in a picture drawn
 };
 
 Picture::Picture() : d_(std::make_shared<const Data>()) {}
@@ -64,11 +65,29 @@ QImage Picture::toImage(int width, int height, QString* error) const {
     return image;
 }
 
+bool Picture::drawsText() const {
+    return d_->text;
+}
+
 // ---- Recording --------------------------------------------------------------------------------------
+
+namespace {
+
+// A path with the same elements and fill rule in a QPainterPath of its own.
+Path ownCopy(const Path& path) {
+    QPainterPath copy;
+    copy.addPath(path.qpath());
+    copy.setFillRule(path.qpath().fillRule());
+    return Path(copy);
+}
+
+}  // namespace
 
 class PictureRecorder::RecordingCanvas final : public Canvas {
 public:
-    void begin(const std::optional<QRectF>& cullRect) {
+    // `ownPaths`: every path is recorded as a copy of its own, and a picture drawn is laid in.
+    void begin(const std::optional<QRectF>& cullRect, bool ownPaths = false) {
+        ownPaths_ = ownPaths;
         data_ = std::make_shared<Picture::Data>();
         data_->cullRect = cullRect;
         const QRectF everything(-1e9, -1e9, 2e9, 2e9);
@@ -143,7 +162,9 @@ public:
         if (op == ClipOp::Intersect) {
             clipTo(path.bounds());
         }
-        record([path, op, antiAlias](Canvas& c) { c.clipPath(path, op, antiAlias); });
+        record([path = ownPaths_ ? ownCopy(path) : path, op, antiAlias](Canvas& c) {
+            c.clipPath(path, op, antiAlias);
+        });
     }
     QRectF localClipBounds() const override {
         bool invertible = false;
@@ -180,7 +201,7 @@ public:
         record([=](Canvas& c) { c.drawArc(rect, start, sweep, useCenter, paint); });
     }
     void drawPath(const Path& path, const Paint& paint) override {
-        record([path, paint](Canvas& c) { c.drawPath(path, paint); });
+        record([path = ownPaths_ ? ownCopy(path) : path, paint](Canvas& c) { c.drawPath(path, paint); });
     }
     void drawPoints(PointMode mode, std::span<const QPointF> points, const Paint& paint) override {
         std::vector<QPointF> copy(points.begin(), points.end());
@@ -194,9 +215,23 @@ public:
         record([image, source, target, paint](Canvas& c) { c.drawImageRect(image, source, target, paint); });
     }
     void drawPicture(const Picture& picture) override {
+        if (ownPaths_) {
+            // Laid in as a raster canvas replays it: within a save, every save it leaves open closed.
+            const int count = saveCount();
+            save();
+            picture.playback(*this);
+            restoreToCount(count);
+            return;
+        }
+        if (recording_ && picture.drawsText()) {
+            data_->text = true;
+        }
         record([picture](Canvas& c) { c.drawPicture(picture); });
     }
     void drawParagraph(const Paragraph& paragraph, QPointF offset) override {
+        if (recording_) {
+            data_->text = true;
+        }
         record([paragraph, offset](Canvas& c) { c.drawParagraph(paragraph, offset); });
     }
     void drawVertices(const Vertices& vertices, BlendMode vertexMode, const Paint& paint) override {
@@ -231,7 +266,15 @@ private:
     std::shared_ptr<Picture::Data> data_;
     std::vector<State> states_{State{}};
     bool recording_ = false;
+    bool ownPaths_ = false;
 };
+
+Picture Picture::withOwnPaths() const {
+    PictureRecorder recorder;
+    recorder.canvas_->begin(d_->cullRect, true);
+    playback(*recorder.canvas_);
+    return recorder.endRecording();
+}
 
 PictureRecorder::PictureRecorder() : canvas_(std::make_unique<RecordingCanvas>()) {}
 

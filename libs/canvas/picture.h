@@ -39,6 +39,14 @@ public:
     // Shares the recording: copies are cheap and replay the same calls.
     bool operator==(const Picture& other) const { return d_ == other.d_; }
 
+    // The same calls recorded again with paths of their own, the pictures it draws laid in. Drawing a
+    // path fills in what its QPainterPath keeps for it, so one picture must not be replayed by two
+    // threads at once; a copy of this kind shares no path with it (nor with what it was recorded
+    // from), and each thread may replay one of its own. Text is still shared: see `drawsText`.
+    Picture withOwnPaths() const;
+    // Whether it, or a picture it draws, lays out a paragraph (whose glyph outlines are shared paths).
+    bool drawsText() const;
+
 private:
     friend class PictureRecorder;
     struct Data;
@@ -62,6 +70,7 @@ public:
     Picture endRecording();
 
 private:
+    friend class Picture;
     class RecordingCanvas;
     std::unique_ptr<RecordingCanvas> canvas_;
 };

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <cmath>
+#include <thread>
+#include <vector>
 
 #include "libs/canvas/canvas_test_support.h"
 #include "libs/canvas/picture_raster_job.h"
@@ -63,6 +66,84 @@ TEST(PictureTest, ReplayDrawsWhatDirectDrawingDraws) {
         EXPECT_EQ(canvas.saveCount(), 1);
     }
     EXPECT_TRUE(sameBytes(direct, replayed));
+}
+
+// A drawing of many small shapes, clipped by paths, with a picture inside it that leaves a save open.
+Picture busyPicture(bool withText) {
+    PictureRecorder inner;
+    Canvas& n = inner.beginRecording();
+    n.save();
+    n.translate(3, 2);
+    Path ring;
+    ring.addCircle(QPointF(30, 20), 14);
+    ring.addCircle(QPointF(30, 20), 9);
+    ring.setFillType(FillType::EvenOdd);
+    n.drawPath(ring, Paint::fill(0xC0F0A020));
+    if (withText) {
+        TextStyle style;
+        style.fontSize = 9;
+        n.drawParagraph(Paragraph(QStringLiteral("ok"), style), QPointF(2, 2));
+    }
+    const Picture nested = inner.endRecording();
+
+    PictureRecorder recorder;
+    Canvas& c = recorder.beginRecording();
+    Path band;
+    band.addRRect(RRect::fromRectAndRadius(QRectF(1, 1, 78, 58), 9));
+    band.addRRect(RRect::fromRectAndRadius(QRectF(9, 9, 62, 42), 5));
+    band.setFillType(FillType::EvenOdd);
+    c.save();
+    c.clipPath(band, ClipOp::Intersect, true);
+    Path dots;
+    for (int i = 0; i < 300; ++i) {
+        dots.addCircle(QPointF(std::fmod(i * 7.31, 80), std::fmod(i * 3.17, 60)),
+                       0.4 + std::fmod(i * 0.13, 0.9));
+    }
+    c.drawPath(dots, Paint::fill(0x8040200Au));
+    c.restore();
+    c.drawPicture(nested);
+    c.drawPath(band, Paint::stroke(1.3, 0xFF203040u));
+    c.drawPicture(nested);
+    return recorder.endRecording();
+}
+
+// A copy with paths of its own replays the same pixels, and copies replayed at once on several
+// threads each give them too; whether text is drawn is kept through nested pictures and copies.
+TEST(PictureTest, ACopyWithOwnPathsReplaysTheSamePixels) {
+    const Picture picture = busyPicture(false);
+    const Picture own = picture.withOwnPaths();
+    const QImage expected = picture.toImage(80, 60);
+    EXPECT_FALSE(sameBytes(expected, blank(80, 60)));
+    EXPECT_TRUE(sameBytes(own.toImage(80, 60), expected));
+    EXPECT_FALSE(picture.drawsText());
+    EXPECT_FALSE(own.drawsText());
+
+    std::vector<Picture> copies;
+    for (int i = 0; i < 4; ++i) {
+        copies.push_back(picture.withOwnPaths());
+    }
+    std::vector<QImage> images(copies.size());
+    {
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < copies.size(); ++i) {
+            threads.emplace_back([&, i] {
+                for (int round = 0; round < 3; ++round) {
+                    images[i] = copies[i].toImage(80, 60);
+                }
+            });
+        }
+        for (std::thread& t : threads) {
+            t.join();
+        }
+    }
+    for (const QImage& image : images) {
+        EXPECT_TRUE(sameBytes(image, expected));
+    }
+
+    const Picture text = busyPicture(true);
+    EXPECT_TRUE(text.drawsText());
+    EXPECT_TRUE(text.withOwnPaths().drawsText());
+    EXPECT_TRUE(sameBytes(text.withOwnPaths().toImage(80, 60), text.toImage(80, 60)));
 }
 
 TEST(PictureTest, RecordingCanvasTracksItsState) {

@@ -1,7 +1,9 @@
 #include "core/cosmetics/card_frames_b.h"
 
+#include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include "core/cosmetics/bubble_pixels.h"
 #include "core/cosmetics/cosmetic_clock.h"
@@ -103,6 +105,36 @@ void tilesOf(const QImage& image, std::vector<QRect>& out) {
     }
 }
 
+// The tile of `strip` (card coordinates) of the drawing `whole` at `ratio`; none for a strip under a
+// device pixel or an image that could not be made.
+std::optional<BandBaker::Tile> stripTile(const canvas::Picture& whole, const QRectF& strip, double ratio) {
+    const int pw = int(std::round(strip.width() * ratio)), ph = int(std::round(strip.height() * ratio));
+    if (pw < 1 || ph < 1) {
+        return std::nullopt;
+    }
+    const canvas::Picture piece = frames_b::record([&](canvas::Canvas& c) {
+        c.scale(ratio, ratio);
+        c.translate(-strip.left(), -strip.top());
+        c.drawPicture(whole);
+    });
+    QImage image = piece.toImage(pw, ph);
+    if (image.isNull()) {
+        return std::nullopt;
+    }
+    std::vector<QRect> covered;
+    tilesOf(image, covered);
+    // A strip mostly covered is drawn whole: its runs' draws would cost more than they skip.
+    qint64 area = 0;
+    for (const QRect& run : covered) {
+        area += qint64(run.width()) * run.height();
+    }
+    const bool byRuns = 4 * area < qint64(image.width()) * image.height();
+    if (!byRuns) {
+        covered.clear();
+    }
+    return BandBaker::Tile{strip, std::move(image), std::move(covered), byRuns};
+}
+
 }  // namespace
 
 BandBaker::BandBaker(Whole whole) : whole_(whole) {
@@ -130,30 +162,27 @@ void BandBaker::bake(const CardShape& shape, const CardDraw& draw, double bandTo
         rects = {rect(-10, -10, w + 10, bandTop), rect(-10, h - bandTop, w + 10, h + 10),
                  rect(-10, bandTop, bandSide, h - bandTop), rect(w - bandSide, bandTop, w + 10, h - bandTop)};
     }
-    for (const QRectF& strip : rects) {
-        const int pw = int(std::round(strip.width() * r)), ph = int(std::round(strip.height() * r));
-        if (pw < 1 || ph < 1) {
-            continue;
-        }
-        const canvas::Picture piece = frames_b::record([&](canvas::Canvas& c) {
-            c.scale(r, r);
-            c.translate(-strip.left(), -strip.top());
-            c.drawPicture(whole);
-        });
-        QImage image = piece.toImage(pw, ph);
-        if (!image.isNull()) {
-            std::vector<QRect> covered;
-            tilesOf(image, covered);
-            // A strip mostly covered is drawn whole: its runs' draws would cost more than they skip.
-            qint64 area = 0;
-            for (const QRect& run : covered) {
-                area += qint64(run.width()) * run.height();
-            }
-            const bool byRuns = 4 * area < qint64(image.width()) * image.height();
-            if (!byRuns) {
-                covered.clear();
-            }
-            tiles_.push_back({strip, std::move(image), std::move(covered), byRuns});
+    // Every strip replays the whole drawing. They are rasterised at once on the application's pool,
+    // this thread taking its share; each but the first from a copy of the recording with paths of its
+    // own, as drawing a path fills in what it keeps for that. A drawing with text (whose glyph
+    // outlines a copy still shares) is rasterised here, strip by strip.
+    std::vector<canvas::Picture> pictures(rects.size(), whole);
+    const bool apart = rects.size() > 1 && !whole.drawsText();
+    for (size_t i = 1; apart && i < rects.size(); ++i) {
+        pictures[i] = whole.withOwnPaths();
+    }
+    std::vector<std::optional<Tile>> baked(rects.size());
+    std::vector<size_t> strips(rects.size());
+    std::iota(strips.begin(), strips.end(), size_t(0));
+    const auto bakeStrip = [&](size_t i) { baked[i] = stripTile(pictures[i], rects[i], r); };
+    if (apart) {
+        QtConcurrent::blockingMap(strips, bakeStrip);
+    } else {
+        std::for_each(strips.begin(), strips.end(), bakeStrip);
+    }
+    for (std::optional<Tile>& tile : baked) {
+        if (tile) {
+            tiles_.push_back(std::move(*tile));
         }
     }
 }

@@ -84,7 +84,9 @@ public:
     explicit BandBaker(Whole whole);
 
     // Releases the tiles it had and bakes `draw` anew; `ratio` defaults to `bakeRatio()`. Strip edges
-    // sit on device-pixel lines; a strip under one device pixel is left out.
+    // sit on device-pixel lines; a strip under one device pixel is left out. `draw` is recorded once,
+    // on this thread; every strip but the first is rasterised on the application's thread pool while
+    // this thread rasterises the first (a drawing with text, all here), and the call returns with all.
     void bake(const CardShape& shape, const CardDraw& draw, double bandTop, double bandSide,
               std::optional<double> ratio = std::nullopt);
     // Each tile into its rectangle, without anti-aliasing, filtered at medium quality (laid one to one,

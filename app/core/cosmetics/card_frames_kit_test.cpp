@@ -407,6 +407,56 @@ TEST(CardBaking, ABandBakeLaysTheCoveredRunsAsItsWholeStrips) {
     }
 }
 
+// The strips but the first are drawn on the pool, each from a copy of the recording: every strip is
+// the very image of its own rasterisation on this thread, for a drawing of many small shapes under
+// path clips with a blurred ring and a gradient, in both band bakers and at whole and fractional ratios.
+TEST(CardBaking, BandBakesOnThePoolGiveEachStripsOwnPixels) {
+    const CardShape shape = card(QSizeF(180, 260));
+    const auto draw = [&](canvas::Canvas& c) {
+        canvas::Path band;
+        band.addRRect(shape.rrect());
+        band.addRRect(canvas::RRect::fromRectAndRadius(QRectF(11, 11, 158, 238), 6));
+        band.setFillType(canvas::FillType::EvenOdd);
+        c.save();
+        c.clipPath(band, canvas::ClipOp::Intersect, true);
+        canvas::Paint glow = canvas::Paint::stroke(2.5, 0x90200806u);
+        glow.maskFilter = canvas::MaskFilter::blur(canvas::BlurStyle::Normal, 1.4);
+        c.drawRRect(canvas::RRect::fromRectAndRadius(QRectF(5, 5, 170, 250), 10), glow);
+        canvas::Path pores;
+        for (int i = 0; i < 600; ++i) {
+            pores.addCircle(QPointF(std::fmod(i * 7.31, 180), std::fmod(i * 13.17, 260)),
+                            0.35 + std::fmod(i * 0.11, 0.5));
+        }
+        c.drawPath(pores, canvas::Paint::fill(0x401A0605u));
+        c.restore();
+        canvas::Paint gilt = canvas::Paint::stroke(1.1, 0xFFFFFFFFu);
+        gilt.shader = canvas::Shader::linear(QPointF(0, 0), QPointF(24, 24), {0xFF8C6A1Eu, 0xFFFFF0C2u}, {},
+                                             canvas::TileMode::Mirror);
+        c.drawRRect(canvas::RRect::fromRectAndRadius(QRectF(10.5, 10.5, 159, 239), 6), gilt);
+    };
+    for (const double ratio : {2.0, 1.25}) {
+        for (const bool fileC : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "ratio " << ratio << (fileC ? ", file c" : ", file a"));
+            frames_a::Baked a;
+            frames_c::Bake b;
+            BandBaker& baker = fileC ? static_cast<BandBaker&>(b) : a;
+            baker.bake(shape, draw, 40, 20, ratio);
+            ASSERT_EQ(baker.tiles().size(), 4u);
+            const canvas::Picture whole = frames_b::record(draw);
+            for (const BandBaker::Tile& tile : baker.tiles()) {
+                const canvas::Picture alone = frames_b::record([&](canvas::Canvas& c) {
+                    c.scale(ratio, ratio);
+                    c.translate(-tile.rect.left(), -tile.rect.top());
+                    c.drawPicture(whole);
+                });
+                const QImage expected = alone.toImage(tile.image.width(), tile.image.height());
+                EXPECT_TRUE(canvas::testing::sameBytes(tile.image, expected))
+                    << tile.rect.left() << "," << tile.rect.top();
+            }
+        }
+    }
+}
+
 // ---- Layout keys ----
 
 TEST(CardKeys, RecordOnTheFirstChangeAndSeeASurfaceChangeAsTheirKindSays) {

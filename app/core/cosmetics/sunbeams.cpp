@@ -3,6 +3,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QTransform>
+#include <QtConcurrent/QtConcurrentMap>
 #include <emmintrin.h>
 #include <algorithm>
 #include <cmath>
@@ -207,13 +208,20 @@ std::shared_ptr<const SunbeamsScene::CloudImages> SunbeamsScene::paintClouds(dou
     if (int(cache.size()) >= kKeptScales) {
         cache.erase(cache.begin());
     }
+    // Each cloud is painted from its own shape alone: all at once on the application's pool, this
+    // thread taking its share.
     auto images = std::make_shared<CloudImages>();
-    for (const CloudDepth& d : depths_) {
-        std::vector<QImage>& row = images->emplace_back();
-        for (const Cloud& cloud : d.clouds) {
-            row.push_back(paintCloud(cloud, d.haze, key));
+    std::vector<std::pair<size_t, size_t>> each;
+    for (size_t i = 0; i < depths_.size(); ++i) {
+        images->emplace_back(depths_[i].clouds.size());
+        for (size_t j = 0; j < depths_[i].clouds.size(); ++j) {
+            each.emplace_back(i, j);
         }
     }
+    QtConcurrent::blockingMap(each, [&](const std::pair<size_t, size_t>& at) {
+        const CloudDepth& d = depths_[at.first];
+        (*images)[at.first][at.second] = paintCloud(d.clouds[at.second], d.haze, key);
+    });
     ++setsPainted;
     cache.push_back({key, images});
     return images;

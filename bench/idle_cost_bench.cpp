@@ -122,7 +122,7 @@ void printReading(const QString& name, const zt::bench::Repeated& r) {
     if (!name.isEmpty()) {
         std::printf("%s ", qPrintable(name));
     }
-    std::printf("ratio=%.4f spread=%.1f%% runs=%d\n", r.median, r.spread * 100, r.runs);
+    std::printf("ratio=%.4g spread=%.1f%% runs=%d\n", r.median, r.spread * 100, r.runs);
 }
 
 template <typename T>

@@ -9,8 +9,8 @@
 //    storm chat's message count, last message time and unread mark, and their order);
 //  - memory: the resident memory 3 s after the list settled against that 3 s before the storm began.
 // The floor is the same gap measured with the application idle for as long as a storm lasts, in the
-// same run. Five storms, one after another; the medians are printed beside their lines, the spread
-// (lowest..highest) on the line before.
+// same run. Five storms, one after another; the medians are printed with the spread of the storms
+// beside their lines, and the lowest..highest of each on the lines before.
 // Prints "stall ratio=<stall / idle gap> time=<stall>ms", "settle ratio=<settle / idle gap>
 // time=<settle>ms", "memory ratio=<after / before>", "before mib=", "after mib=" and, last, the stall's
 // "ratio=".
@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "app.h"
+#include "bench/bench_support.h"
 #include "core/di/service_locator.h"
 #include "core/services/auth/auth_http.h"
 #include "core/services/auth/auth_service.h"
@@ -64,7 +65,7 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-constexpr int kRuns = 5;
+constexpr int kRuns = zt::bench::kRepetitions;
 constexpr int kEvents = 10'000;
 constexpr int kStormMs = 10'000;
 constexpr int kStormChats = 200;
@@ -398,14 +399,15 @@ int Bench::run() {
     spread("stall", stalls, " ms");
     spread("settle", settles, " ms");
     spread("memory after/before", growths, "");
-    const double stall = median(stalls);
-    const double settle = median(settles);
+    const zt::bench::Repeated stall = zt::bench::repeated(stalls);
+    const zt::bench::Repeated settle = zt::bench::repeated(settles);
+    const zt::bench::Repeated growth = zt::bench::repeated(growths);
     std::printf("before mib=%.1f\n", double(firstBefore) / 1024.0);
     std::printf("after mib=%.1f\n", double(lastAfter) / 1024.0);
-    std::printf("settle ratio=%.3f time=%.4gms\n", settle / floorMs, settle);
-    std::printf("memory ratio=%.3f\n", median(growths));
-    std::printf("stall ratio=%.3f time=%.4gms\n", stall / floorMs, stall);
-    std::printf("ratio=%.3f time=%.4gms\n", stall / floorMs, stall);
+    zt::bench::printRatio("settle", settle.median / floorMs, settle.median / 1e3, settle);
+    std::printf("memory ratio=%.3f spread=%.1f%% runs=%d\n", growth.median, growth.spread * 100, growth.runs);
+    zt::bench::printRatio("stall", stall.median / floorMs, stall.median / 1e3, stall);
+    zt::bench::printRatio("", stall.median / floorMs, stall.median / 1e3, stall);
     std::fflush(stdout);
     return 0;
 }

@@ -2,7 +2,7 @@
 // plug-ins) at 1400 × 900, against the stand-in started as its own process with the seeded world
 // (as scripts/run starts it, its people kept quiet), signed in as the demo account through the
 // sign-in page. On each screen, once it has settled, the process's CPU time over all its threads is
-// read over 20 s:
+// read five times over 8 s each (a job that comes back within 8 s is in every reading):
 //   chat_list         the chat list, no chat open
 //   lantern_inn       The Lantern Inn open (a voice message and a video among its rows)
 //   lantern_inn_sent  the same after the demo account sent one line (its worn bubble and border show)
@@ -12,13 +12,15 @@
 //   world             the World tab (its guidelines, shown at the first visit, read and closed)
 //   characters        the Characters tab
 //   profile           the Profile tab (the card's animated border)
-// Each prints "<name> ratio=<CPU seconds per second>" (0.05 is 5 % of one core) with the UI thread's
-// share beside it; the floor is one core over the same 20 s. The dressed chat's ratio is printed last.
+// Each prints "<name> ratio=<CPU seconds per second>" (0.05 is 5 % of one core), the median of its
+// readings with their spread, and the UI thread's share as "<name>/ui_thread info="; the floor is one
+// core over the same time. The dressed chat's ratio is printed last.
 // The benchmark needs a keyring, as the application keeps its session nowhere else: scripts/bench
-// provides one. ZT_IDLE_SECONDS shortens the reading (to look at the steps, not to line them);
+// provides one. ZT_IDLE_SECONDS shortens each reading (to look at the steps, not to line them);
 // ZT_IDLE_ONLY=<name> reads that screen alone (the others are passed through, not read), to watch it
 // with a profiler: the screen's name and the process id go to the error output as its reading starts.
 
+#include <time.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -37,7 +39,9 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <vector>
 
+#include "bench/bench_support.h"
 #include "core/navigation/app_tab.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/painted_list_model.h"
@@ -59,7 +63,7 @@ constexpr int kSettleMs = 4000;
 double idleSeconds() {
     bool ok = false;
     const double s = qEnvironmentVariable("ZT_IDLE_SECONDS").toDouble(&ok);
-    return ok && s > 0 ? s : 20.0;
+    return ok && s > 0 ? s : 8.0;
 }
 
 // Runs the event loop for `ms`.
@@ -82,34 +86,43 @@ bool spinUntil(const std::function<bool()>& done, int ms = 30000) {
     return true;
 }
 
-// CPU ticks (user + system) of a /proc stat file: the process's (all threads) or one thread's.
-long long ticksOf(const QString& statPath) {
-    QFile file(statPath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    const QByteArray text = file.readAll();
-    // The fields after the command's closing parenthesis: state is field 3, utime 14, stime 15.
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : 0;
+// CPU time of a clock in seconds: the process's (all its threads, those ended too) or the calling
+// thread's. Exact to the nanosecond, where /proc's ticks are a hundredth of a second, which a reading
+// of a screen idling at 1 % of a core would hold only a few of.
+double cpuSeconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 struct Reading {
-    double process = 0;  // CPU seconds per second, all threads
-    double ui = 0;       // the UI thread's
+    zt::bench::Repeated process;  // CPU seconds per second, all threads
+    zt::bench::Repeated ui;       // the UI thread's
 };
 
+// Read on the UI thread, whose own clock is the calling thread's.
 Reading readIdle() {
-    const double hz = double(sysconf(_SC_CLK_TCK));
-    const QString self = u"/proc/%1/stat"_s.arg(getpid());
-    const QString ui = u"/proc/%1/task/%1/stat"_s.arg(getpid());
-    const long long p0 = ticksOf(self);
-    const long long u0 = ticksOf(ui);
-    QElapsedTimer wall;
-    wall.start();
-    spin(int(idleSeconds() * 1000));
-    const double seconds = double(wall.nsecsElapsed()) / 1e9;
-    return Reading{double(ticksOf(self) - p0) / hz / seconds, double(ticksOf(ui) - u0) / hz / seconds};
+    std::vector<double> process;
+    std::vector<double> ui;
+    for (int i = 0; i < zt::bench::kRepetitions; ++i) {
+        const double p0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        const double u0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        QElapsedTimer wall;
+        wall.start();
+        spin(int(idleSeconds() * 1000));
+        const double seconds = double(wall.nsecsElapsed()) / 1e9;
+        process.push_back((cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - p0) / seconds);
+        ui.push_back((cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - u0) / seconds);
+    }
+    return Reading{zt::bench::repeated(process), zt::bench::repeated(ui)};
+}
+
+// "<name> ratio=<median> spread=<x>% runs=<n>" (no name: the last line).
+void printReading(const QString& name, const zt::bench::Repeated& r) {
+    if (!name.isEmpty()) {
+        std::printf("%s ", qPrintable(name));
+    }
+    std::printf("ratio=%.4g spread=%.1f%% runs=%d\n", r.median, r.spread * 100, r.runs);
 }
 
 template <typename T>
@@ -281,7 +294,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "idle_cost_bench: reading %s, pid %d\n", qPrintable(name), int(getpid()));
         const Reading r = readIdle();
         figures.append({name, r});
-        std::printf("%s ratio=%.4f ui=%.4f\n", qPrintable(name), r.process, r.ui);
+        printReading(name, r.process);
+        zt::bench::printInfo(qPrintable(name + u"/ui_thread"_s), r.ui.median, "");
         std::fflush(stdout);
     };
     measure(u"chat_list"_s);
@@ -337,7 +351,7 @@ int main(int argc, char** argv) {
 
     for (const Figure& f : figures) {
         if (f.name == u"lantern_inn_sent"_s) {
-            std::printf("ratio=%.4f\n", f.reading.process);
+            printReading({}, f.reading.process);
         }
     }
     return 0;

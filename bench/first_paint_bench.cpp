@@ -6,8 +6,8 @@
 //          the one serial bake queue) with every sprite it asked for arrived, and the repaint that
 //          follows;
 //   chat   the dressed The Long Road (dressed_chat_support.h) shown at 1400 × 900, to the rows' first
-//          stills: every bubble still and nameplate bake of the rows on screen adopted, every sprite
-//          arrived, repainted.
+//          stills: every bubble still, avatar border and effect still and nameplate bake of the rows
+//          on screen adopted, every sprite and picture load arrived, repainted.
 // Each is measured in a process of its own, started cold (the sprite and still caches empty, as at a
 // user's first look) after a plain window was shown once so the toolkit itself is warm; five such
 // processes give the median and the spread. "<case>/wall" is the wait in ms, "<case>/ui_thread" the

@@ -634,10 +634,32 @@ void AvatarDecoration::paintInRow(QPainter& painter, const QRectF& box, const Ro
     // shares at this time, the next one drawn ahead.
     const bool stamped = pass.stillKey && pass.animating && clock != nullptr;
     const FrameStamps::Decoration stamp{d.borderId, effectId, d.radius, arts};
+    // Rows that bake their first stills show the plain avatar until they are back; moving, they show
+    // the still until the first frame, drawn ahead, is there.
+    const bool baked = d.stillsBaked && pass.stillKey;
+    if (baked && !StillDecorations::awaitBaked(stamp, local.center(), d.pixelRatio,
+                                               std::hypot(painter.worldTransform().m11(),
+                                                          painter.worldTransform().m12()),
+                                               d.stillsBaked)) {
+        if (avatar) {
+            avatar(painter);
+        }
+        painter.restore();
+        return;
+    }
+    auto paintStill = [&](bool front) {
+        canvas::RasterCanvas canvas(painter);
+        DecorationPainter still = pass;
+        still.front = front;
+        still.animating = false;
+        still.paint(canvas, local);
+        canvas.end();
+    };
     auto paintPass = [&](bool front) {
         if (stamped) {
             FrameStamps::draw(painter, stamp, front, clock->value(), clock->next(), local.center(),
-                              d.pixelRatio);
+                              d.pixelRatio,
+                              baked ? std::function<void()>([&] { paintStill(front); }) : std::function<void()>());
             return;
         }
         canvas::RasterCanvas canvas(painter);

@@ -134,6 +134,10 @@ public:
         // The list's clock scope: its clock gives the time (null: not animating).
         CosmeticClockScope* scope = nullptr;
         double pixelRatio = 1;
+        // Given, the still pictures are baked off the UI thread the first time (see
+        // `StillDecorations::awaitBaked`): the plain avatar shows until they are back, when this is
+        // called; moving, the still shows until the first frame, drawn ahead, is there.
+        std::shared_ptr<std::function<void()>> stillsBaked;
     };
     // The decoration of an avatar drawn by `avatar` into `box` (the painter's coordinates), for the
     // painted list's rows: the painter is moved to the box first, so still images stay keyed by the

@@ -1,7 +1,10 @@
 // Moving avatar decorations in painted rows: every border and effect gives the same pixels whether the
 // next frame is drawn ahead on a worker or on the UI thread, over light and dark rows, at two sizes
 // and over several clock steps; rows of one decoration share one frame per step; a jump of the clock,
-// a missing sprite and the painters a worker must not use fall back to the UI thread.
+// a missing sprite and the painters a worker must not use fall back to the UI thread. Rows that bake
+// their first stills show the plain avatar while the one bake is out, then exactly what the UI thread
+// draws (the bake making the sprites it needs), and moving, the still until the first frame, drawn
+// ahead, is there.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +13,11 @@
 #include <QWidget>
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/cosmetics/avatar_art.h"
@@ -193,6 +200,110 @@ TEST_F(AvatarRowFramesTest, AJumpOfTheClockDrawsOnTheUiThreadAndDroppedSpritesSt
 
     // The sprites dropped while frames are out: what is drawn ahead without them is the UI thread's.
     EXPECT_EQ(frames(true, true), frames(false, true));
+}
+
+// The still bakes handed over, run when the test says.
+struct HeldStillBakes {
+    std::vector<std::pair<DecorationStillBakes::Work, DecorationStillBakes::Deliver>> held;
+    HeldStillBakes() {
+        DecorationStillBakes::setExecutor([this](DecorationStillBakes::Work work, DecorationStillBakes::Deliver deliver) {
+            held.emplace_back(std::move(work), std::move(deliver));
+        });
+    }
+    ~HeldStillBakes() { DecorationStillBakes::setExecutor(nullptr); }
+    HeldStillBakes(const HeldStillBakes&) = delete;
+    HeldStillBakes& operator=(const HeldStillBakes&) = delete;
+    void runAll() {
+        for (auto& [work, deliver] : std::exchange(held, {})) {
+            deliver(work());
+        }
+    }
+};
+
+TEST_F(AvatarRowFramesTest, AFirstStillBakedOffTheUiThreadShowsWhatTheUiThreadDraws) {
+    int baked = 0;
+    int here = 0;
+    for (const Worn& worn : everyDecoration()) {
+        for (const double radius : {24.0, 54.0}) {
+            SCOPED_TRACE(nameOf(worn).toStdString() + " at r " + std::to_string(radius));
+            AvatarDecoration::RowDecoration d = rowOf(worn, radius);
+            d.animate = false;
+            // Drawn on this thread, every sprite and picture it asks for arrived.
+            StillDecorations::clear();
+            paintRow(d, kDark);
+            drain();
+            const QImage expected = paintRow(d, kDark);
+            const QImage plain = paintRow(rowOf({}, radius), kDark);
+
+            // From cold sprites, which the bake makes itself.
+            ShaderImages::instance().clear();
+            StillDecorations::clear();
+            HeldStillBakes bakes;
+            int arrived = 0;
+            d.stillsBaked = std::make_shared<std::function<void()>>([&arrived] { ++arrived; });
+            const QImage first = paintRow(d, kDark);
+            if (bakes.held.empty()) {
+                // Painters a worker must not use (and the glitch box) are drawn here, as without the bake.
+                ++here;
+                drain();
+                EXPECT_EQ(maxDifference(paintRow(d, kDark), expected), 0);
+                continue;
+            }
+            ++baked;
+            EXPECT_EQ(maxDifference(first, plain), 0) << "the plain avatar while the bake is out";
+            paintRow(d, kLight);
+            EXPECT_EQ(bakes.held.size(), 1u) << "one bake, however often the row is painted";
+            EXPECT_EQ(StillDecorations::count(), 0) << "nothing of the stills drawn on the UI thread";
+            bakes.runAll();
+            EXPECT_EQ(arrived, 1);
+            EXPECT_EQ(ShaderImages::instance().pendingCount(), 0) << "the bake made the sprites it needed";
+            EXPECT_EQ(maxDifference(paintRow(d, kDark), expected), 0);
+            EXPECT_TRUE(bakes.held.empty()) << "the stills are kept";
+            // A sprite arriving for something else leaves stills drawn whole as they are.
+            Q_EMIT ShaderImages::instance().ready();
+            EXPECT_EQ(StillDecorations::count(), 2);
+        }
+    }
+    EXPECT_GT(baked, 6 * here) << baked << " baked, " << here << " drawn here";
+}
+
+TEST_F(AvatarRowFramesTest, ABakedDecorationThatMovesShowsItsStillUntilItsFirstFrameIsDrawnAhead) {
+    AvatarDecoration::RowDecoration d = rowOf({u"border.neon"_s, u"avatar.sparkle"_s}, 24);
+    AvatarDecoration::RowDecoration resting = d;
+    resting.animate = false;
+    // What the UI thread draws: the still, and the frames of two steps.
+    ahead::setEnabled(false);
+    clockOf().setSeconds(1);
+    paintRow(d, kDark);
+    paintRow(resting, kDark);
+    drain();
+    const QImage still = paintRow(resting, kDark);
+    const QImage plain = paintRow(rowOf({}, 24), kDark);
+    std::vector<QImage> frames;
+    for (int k = 1; k <= 2; ++k) {
+        clockOf().setSeconds(1 + k * kStep);
+        frames.push_back(paintRow(d, kDark));
+    }
+    ahead::setEnabled(true);
+    FrameStamps::clear();
+    StillDecorations::clear();
+
+    HeldStillBakes bakes;
+    d.stillsBaked = std::make_shared<std::function<void()>>([] {});
+    // The clock stepping, as it does while a list's art moves (its next time is known).
+    clockOf().setSeconds(1 - kStep);
+    clockOf().setSeconds(1);
+    EXPECT_EQ(maxDifference(paintRow(d, kDark), plain), 0) << "plain while the stills are baked";
+    ASSERT_EQ(bakes.held.size(), 1u);
+    bakes.runAll();
+    const qint64 renders = FrameStamps::renders();
+    EXPECT_EQ(maxDifference(paintRow(d, kDark), still), 0) << "the still while the first frame is drawn ahead";
+    for (int k = 1; k <= 2; ++k) {
+        clockOf().setSeconds(1 + k * kStep);
+        EXPECT_EQ(maxDifference(paintRow(d, kDark), frames[size_t(k - 1)]), 0) << "step " << k;
+    }
+    EXPECT_EQ(FrameStamps::renders(), renders) << "no frame drawn on the UI thread";
+    EXPECT_TRUE(bakes.held.empty());
 }
 
 // A painter no registry knows is the shared one of the views, so it is drawn on the UI thread only.

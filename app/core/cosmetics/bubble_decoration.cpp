@@ -102,9 +102,9 @@ std::shared_ptr<BubbleStillBake> BubbleBakes::bakeNow(std::shared_ptr<BubbleArt>
         return nullptr;
     }
     const PictureImages::WorkerRatio handed(windowRatio);
-    // Drawn as a frame ahead is: sprites are read where they are stored, and one that is missing marks
-    // the bake incomplete rather than being asked for (that is the UI thread's).
-    const ahead::RenderScope scope;
+    // Sprites are read where they are stored, and one that is missing is rasterised here and kept with
+    // the bake, so the still is whole.
+    ahead::RenderScope scope(ahead::RenderScope::Kind::bake);
     auto baked = std::make_shared<BubbleStillBake>();
     const QSizeF full = QRectF(QPointF(0, 0), look.size).marginsAdded(kBubbleOverhang).size();
     const QSize pixels(int(std::ceil(full.width() * scale)), int(std::ceil(full.height() * scale)));
@@ -134,6 +134,7 @@ std::shared_ptr<BubbleStillBake> BubbleBakes::bakeNow(std::shared_ptr<BubbleArt>
     pass(scratch, true, false);
     baked->art = std::move(art);
     baked->complete = scope.complete();
+    baked->sprites = std::move(scope.sprites);
     return baked;
 }
 
@@ -213,6 +214,9 @@ bool BubbleLayers::awaitStill(const BubbleLook& look, double scale, std::optiona
                     return;  // the row went: nothing shows it
                 }
                 slot->done = true;
+                if (made) {
+                    ShaderImages::instance().keep(made->sprites);
+                }
                 slot->baked = std::move(made);
                 if (!slot->asking && slot->arrived) {
                     slot->arrived();

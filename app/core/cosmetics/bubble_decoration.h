@@ -95,6 +95,8 @@ struct BubbleStillBake {
     QImage back;
     QImage front;
     bool complete = true;
+    // The sprites it rasterised itself, stored when it is delivered.
+    QHash<QString, std::shared_ptr<const ShaderImage>> sprites;
 };
 
 // Where a painted row's bubble makes its first still (a layout of the art at its size and the

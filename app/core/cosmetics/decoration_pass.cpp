@@ -4,6 +4,7 @@
 #include <QHashFunctions>
 #include <QObject>
 #include <QPainter>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -493,11 +494,24 @@ void SharedAvatarArts::clear() {
 
 namespace {
 
+struct Still {
+    QImage image;
+    // Drawn with every sprite and picture it asked for: an arrival leaves it as it is.
+    bool complete = true;
+};
+
 struct StillCache {
-    std::list<std::pair<QString, QImage>> order;  // least recently used first
+    std::list<std::pair<QString, Still>> order;  // least recently used first
     QHash<QString, decltype(order)::iterator> index;
     qint64 bytes = 0;
     bool listening = false;
+    // The rows' bakes out, by the full key of their back pass, with whoever waits for them.
+    QHash<QString, std::vector<std::weak_ptr<std::function<void()>>>> baking;
+    // Back-pass keys whose stills are drawn on the UI thread: painters a worker must not use, and
+    // bakes that came back without something they need (the UI thread's draw asks for it).
+    QSet<QString> drawHere;
+    // Bumped by `clear`: a bake sent before it stores nothing.
+    quint64 generation = 0;
 };
 
 StillCache& stillCache() {
@@ -507,6 +521,91 @@ StillCache& stillCache() {
 
 qint64 bytesOf(const QImage& image) {
     return qint64(image.width()) * image.height() * 4;
+}
+
+void dropStill(StillCache& cache, decltype(StillCache::order)::iterator at) {
+    cache.bytes -= bytesOf(at->second.image);
+    cache.index.remove(at->first);
+    cache.order.erase(at);
+}
+
+// Keeps `still` as the most recent, dropping the oldest past the budget (never the new one).
+void keepStill(StillCache& cache, const QString& full, Still still) {
+    if (auto it = cache.index.find(full); it != cache.index.end()) {
+        dropStill(cache, it.value());
+    }
+    cache.bytes += bytesOf(still.image);
+    while (cache.bytes > StillDecorations::kBudgetBytes && !cache.order.empty()) {
+        dropStill(cache, cache.order.begin());
+    }
+    cache.order.emplace_back(full, std::move(still));
+    cache.index.insert(full, std::prev(cache.order.end()));
+}
+
+// A sprite or picture arrived: what was drawn without one is stale, the rest stays.
+void dropIncomplete(StillCache& cache) {
+    for (auto it = cache.order.begin(); it != cache.order.end();) {
+        const auto at = it++;
+        if (!at->second.complete) {
+            dropStill(cache, at);
+        }
+    }
+}
+
+void listenForArrivals(StillCache& cache) {
+    if (!cache.listening) {
+        cache.listening = true;
+        QObject::connect(&ShaderImages::instance(), &ShaderImages::ready, &ShaderImages::instance(),
+                         [] { dropIncomplete(stillCache()); });
+    }
+}
+
+bool sameKind(const std::shared_ptr<AvatarArt>& own, const std::shared_ptr<AvatarArt>& shared) {
+    if (!own || !shared) {
+        return !own && !shared;
+    }
+    const AvatarArt& a = *own;
+    const AvatarArt& b = *shared;
+    return typeid(a) == typeid(b);
+}
+
+// The registries' own painters for the decoration's ids, when they are the kinds the views share for
+// them and may be drawn on a worker.
+std::optional<AvatarArtPair> workerArts(const FrameStamps::Decoration& d) {
+    AvatarArtPair own{borderArtFor(d.borderId), avatarEffectArtFor(d.effectId)};
+    if (!sameKind(own.border, d.shared.border) || !sameKind(own.effect, d.shared.effect) ||
+        (own.border && !own.border->drawsOnWorkers()) || (own.effect && !own.effect->drawsOnWorkers())) {
+        return std::nullopt;
+    }
+    return own;
+}
+
+// Both still passes, rasterised as `StillDecorations::draw` rasterises each. Reads only what it is
+// given, so it runs on the bake worker.
+std::shared_ptr<DecorationStills> bakeStills(AvatarArtPair arts, double radius, QPointF centre,
+                                             double deviceScale, int side, std::optional<double> window) {
+    const PictureImages::WorkerRatio handed(window);
+    // Sprites missing from the store are rasterised here, so the stills are whole.
+    ahead::RenderScope scope(ahead::RenderScope::Kind::bake);
+    auto baked = std::make_shared<DecorationStills>();
+    const double c = decorationHalf(radius);
+    AvatarArt* border = arts.border.get();
+    AvatarArt* effect = arts.effect.get();
+    const double tb = border != nullptr ? border->stillTime() : 0;
+    const double te = effect != nullptr ? effect->stillTime() : 0;
+    for (const bool front : {false, true}) {
+        QImage& image = front ? baked->front : baked->back;
+        image = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
+        image.fill(0);
+        canvas::RasterCanvas raster(image);
+        raster.scale(deviceScale);
+        raster.translate(c - centre.x(), c - centre.y());
+        paintDecorationPass(raster, centre, border, effect, front, radius, tb, te);
+    }
+    baked->complete = scope.complete();
+    baked->sprites = std::move(scope.sprites);
+    baked->arts = std::move(arts);
+    return baked;
 }
 
 }  // namespace
@@ -520,11 +619,7 @@ QString StillDecorations::fullKey(const QString& key, QPointF centre, double rad
 void StillDecorations::draw(Canvas& canvas, const QString& key, QPointF centre, const Pass& pass,
                             double radius, double pixelRatio) {
     StillCache& cache = stillCache();
-    if (!cache.listening) {
-        cache.listening = true;
-        QObject::connect(&ShaderImages::instance(), &ShaderImages::ready, &ShaderImages::instance(),
-                         [] { StillDecorations::clear(); });
-    }
+    listenForArrivals(cache);
     const QTransform m = canvas.getTransform();
     const double s = std::hypot(m.m11(), m.m12());
     const double c = decorationHalf(radius);
@@ -538,24 +633,20 @@ void StillDecorations::draw(Canvas& canvas, const QString& key, QPointF centre, 
     QImage image;
     if (auto it = cache.index.find(full); it != cache.index.end()) {
         cache.order.splice(cache.order.end(), cache.order, it.value());
-        image = cache.order.back().second;
+        image = cache.order.back().second.image;
     } else {
         image = QImage(e, e, QImage::Format_ARGB32_Premultiplied);
         image.fill(0);
+        // Told whether the pass went without a sprite or picture still being made.
+        const ahead::RenderScope scope(ahead::RenderScope::Kind::here);
         {
             canvas::RasterCanvas raster(image);
             raster.scale(d);
             raster.translate(c - centre.x(), c - centre.y());
             pass(raster, centre);
         }
-        cache.bytes += bytesOf(image);
-        while (cache.bytes > kBudgetBytes && !cache.order.empty()) {
-            cache.bytes -= bytesOf(cache.order.front().second);
-            cache.index.remove(cache.order.front().first);
-            cache.order.pop_front();
-        }
-        cache.order.emplace_back(full, image);
-        cache.index.insert(full, std::prev(cache.order.end()));
+        const bool complete = scope.complete();
+        keepStill(cache, full, Still{image, complete});
     }
     Paint paint;
     paint.filterQuality = canvas::FilterQuality::Low;
@@ -563,13 +654,76 @@ void StillDecorations::draw(Canvas& canvas, const QString& key, QPointF centre, 
                          paint);
 }
 
+bool StillDecorations::awaitBaked(const FrameStamps::Decoration& decoration, QPointF centre, double pixelRatio,
+                                  double scale, const std::shared_ptr<std::function<void()>>& arrived) {
+    StillCache& cache = stillCache();
+    listenForArrivals(cache);
+    const double radius = decoration.radius;
+    const double d = pixelRatio * scale;
+    const double side = std::ceil(2 * decorationHalf(radius) * d);
+    if (!(side > 0) || !std::isfinite(side) || side > 16384) {
+        return true;  // nothing is drawn at such a scale
+    }
+    const QString key = idText(decoration.borderId) + QLatin1Char('+') + idText(decoration.effectId);
+    const QString back = fullKey(key + QStringLiteral("|back"), centre, radius, d);
+    const QString front = fullKey(key + QStringLiteral("|front"), centre, radius, d);
+    if ((cache.index.contains(back) && cache.index.contains(front)) || cache.drawHere.contains(back)) {
+        return true;
+    }
+    if (auto it = cache.baking.find(back); it != cache.baking.end()) {
+        auto& waiters = it.value();
+        if (arrived && std::none_of(waiters.begin(), waiters.end(),
+                                    [&](const auto& w) { return w.lock() == arrived; })) {
+            waiters.push_back(arrived);
+        }
+        return false;
+    }
+    const std::optional<AvatarArtPair> own = workerArts(decoration);
+    if (!own) {
+        cache.drawHere.insert(back);
+        return true;
+    }
+    cache.baking.insert(back, {arrived});
+    DecorationStillBakes::submit(
+        [arts = *own, radius, centre, d, e = int(side), window = PictureImages::windowRatio()]() mutable {
+            return bakeStills(std::exchange(arts, {}), radius, centre, d, e, window);
+        },
+        [back, front, generation = cache.generation](std::shared_ptr<DecorationStills> baked) {
+            StillCache& cache = stillCache();
+            if (generation != cache.generation) {
+                return;  // cleared since: what it baked may be of painters put in since
+            }
+            const std::vector<std::weak_ptr<std::function<void()>>> waiters = cache.baking.take(back);
+            if (baked) {
+                ShaderImages::instance().keep(baked->sprites);
+            }
+            if (baked) {
+                // One drawn without a picture still being loaded shows until the load ends, and is then
+                // drawn on this thread.
+                keepStill(cache, back, Still{std::move(baked->back), baked->complete});
+                keepStill(cache, front, Still{std::move(baked->front), baked->complete});
+            }
+            if (!baked || !baked->complete || !cache.index.contains(back) || !cache.index.contains(front)) {
+                cache.drawHere.insert(back);
+            }
+            for (const auto& waiter : waiters) {
+                if (const std::shared_ptr<std::function<void()>> told = waiter.lock(); told && *told) {
+                    (*told)();
+                }
+            }
+        });
+    // An executor that delivers at once has brought it back already.
+    return !cache.baking.contains(back);
+}
+
 void StillDecorations::clear() {
     StillCache& cache = stillCache();
     while (!cache.order.empty()) {
-        cache.bytes -= bytesOf(cache.order.front().second);
-        cache.index.remove(cache.order.front().first);
-        cache.order.pop_front();
+        dropStill(cache, cache.order.begin());
     }
+    cache.baking.clear();
+    cache.drawHere.clear();
+    ++cache.generation;
 }
 
 int StillDecorations::count() {
@@ -588,18 +742,13 @@ QStringList StillDecorations::keys() {
     return keys;
 }
 
+int StillDecorations::bakesOut() {
+    return int(stillCache().baking.size());
+}
+
 // ---- DecorationFrames ----
 
 namespace {
-
-bool sameKind(const std::shared_ptr<AvatarArt>& own, const std::shared_ptr<AvatarArt>& shared) {
-    if (!own || !shared) {
-        return !own && !shared;
-    }
-    const AvatarArt& a = *own;
-    const AvatarArt& b = *shared;
-    return typeid(a) == typeid(b);
-}
 
 // A clear image of `size`, `reuse`'s own pixels when it has that size and nobody else holds it.
 QImage clearImage(QImage& reuse, QSize size) {
@@ -654,13 +803,14 @@ DecorationFrames::~DecorationFrames() = default;
 
 quint64 DecorationFrames::inputsOf(const Place& place) {
     return qHashMulti(0, place.centre.x(), place.centre.y(), place.origin.x(), place.origin.y(), place.scale,
-                      place.imageRatio, place.pixels.width(), place.pixels.height(),
-                      ShaderImages::instance().readyCount());
+                      place.imageRatio, place.pixels.width(), place.pixels.height());
 }
 
 DecorationFrames::Shown DecorationFrames::show(double t, const Place& place, bool drawHere) {
     const quint64 inputs = inputsOf(place);
-    if (!shown_.front.isNull() && t_ == t && inputs_ == inputs && place_ == place) {
+    const quint64 ready = ShaderImages::instance().readyCount();
+    if (!shown_.front.isNull() && t_ == t && inputs_ == inputs && place_ == place &&
+        (complete_ || readyAt_ == ready)) {
         return Shown::kept;
     }
     Frame frame;
@@ -669,10 +819,13 @@ DecorationFrames::Shown DecorationFrames::show(double t, const Place& place, boo
     // painted): it stays out.
     const std::optional<double> out = frames_->pending();
     const bool later = out && *out > t + ahead::kSameTime && *out <= t + 1;
+    bool complete = true;
     if (std::optional<Frame> taken = later ? std::nullopt : frames_->take(t, inputs)) {
         frame = std::move(*taken);
     } else if (drawHere) {
+        const ahead::RenderScope scope(ahead::RenderScope::Kind::here);
         frame = Render::draw(arts_, std::move(spare_), radius_, place, t);
+        complete = scope.complete();
         source = Shown::here;
     } else {
         // What was shown is not this frame: it goes, and its images are drawn into next.
@@ -685,6 +838,8 @@ DecorationFrames::Shown DecorationFrames::show(double t, const Place& place, boo
     t_ = t;
     inputs_ = inputs;
     place_ = place;
+    complete_ = complete;
+    readyAt_ = ready;
     return source;
 }
 
@@ -829,7 +984,6 @@ struct StampCache {
     qint64 bytes = 0;
     qint64 renders = 0;
     qint64 takenAhead = 0;
-    bool listening = false;
 };
 
 StampCache& stampCache() {
@@ -853,25 +1007,21 @@ void FrameStamps::draw(Canvas& canvas, const Decoration& decoration, bool front,
                        std::optional<double> next, QPointF centre, double pixelRatio) {
     drawWith(
         canvas.getTransform(), [&](const DecorationFrames& frames) { frames.compose(canvas, front); },
-        decoration, t, next, centre, pixelRatio);
+        decoration, t, next, centre, pixelRatio, {});
 }
 
 void FrameStamps::draw(QPainter& painter, const Decoration& decoration, bool front, double t,
-                       std::optional<double> next, QPointF centre, double pixelRatio) {
+                       std::optional<double> next, QPointF centre, double pixelRatio,
+                       const std::function<void()>& untilAhead) {
     drawWith(
         painter.worldTransform(), [&](const DecorationFrames& frames) { frames.compose(painter, front); },
-        decoration, t, next, centre, pixelRatio);
+        decoration, t, next, centre, pixelRatio, untilAhead);
 }
 
 void FrameStamps::drawWith(const QTransform& m, const std::function<void(const DecorationFrames&)>& compose,
                            const Decoration& decoration, double t, std::optional<double> next, QPointF centre,
-                           double pixelRatio) {
+                           double pixelRatio, const std::function<void()>& untilAhead) {
     StampCache& cache = stampCache();
-    if (!cache.listening) {
-        cache.listening = true;
-        QObject::connect(&ShaderImages::instance(), &ShaderImages::ready, &ShaderImages::instance(),
-                         [] { FrameStamps::clear(); });
-    }
     const double s = std::hypot(m.m11(), m.m12());
     const double radius = decoration.radius;
     const double c = decorationHalf(radius);
@@ -896,7 +1046,10 @@ void FrameStamps::drawWith(const QTransform& m, const std::function<void(const D
     const std::shared_ptr<Stamp> held = cache.order.back().second;
     DecorationFrames& frames = held->frames;
     const DecorationFrames::Place place{centre, QPointF(centre.x() - c, centre.y() - c), d, QSize(e, e)};
-    switch (frames.show(t, place, true)) {
+    // The first frame of rows that show their still meanwhile is drawn ahead, for the clock's next step.
+    const bool prime = untilAhead && next && !frames.shows() && frames.drawsAhead() && ahead::enabled();
+    const DecorationFrames::Shown shown = frames.show(t, place, !prime);
+    switch (shown) {
         case DecorationFrames::Shown::ahead:
             ++cache.takenAhead;
             break;
@@ -908,7 +1061,11 @@ void FrameStamps::drawWith(const QTransform& m, const std::function<void(const D
             break;
     }
     // Drawn before the eviction below, which never drops the entry just used.
-    compose(frames);
+    if (shown == DecorationFrames::Shown::none && untilAhead) {
+        untilAhead();
+    } else {
+        compose(frames);
+    }
     if (next && cache.index.contains(full)) {
         frames.startNext(t, *next, place);
     }

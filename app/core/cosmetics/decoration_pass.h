@@ -19,10 +19,14 @@
 // Everything lies within the decoration square of half side 1.75 r + 6 about the centre, which is
 // what the layers and the still images are sized to. `SharedAvatarArts` keeps the 64 most recently
 // asked painter pairs (every decoration of one border, effect and radius shares its painters);
-// `StillDecorations` keeps rasterised still passes within 40 MiB and drops them all whenever a
-// sprite becomes ready (what was drawn without it is stale). The caches are the UI thread's; a pass
-// itself (`paintDecorationPass`, `outsideOf`) may also be drawn on a worker, for a frame drawn ahead.
+// `StillDecorations` keeps rasterised still passes within 40 MiB and, whenever a sprite or picture
+// arrives, drops those drawn without one that was still being made (they are stale; the others
+// stay). Painted rows may have a decoration's first stills baked on the bake worker
+// (`StillDecorations::awaitBaked`), showing the plain avatar until they are back. The caches are the
+// UI thread's; a pass itself (`paintDecorationPass`, `outsideOf`) may also be drawn on a worker, for a
+// frame drawn ahead or a bake.
 
+#include <QHash>
 #include <QImage>
 #include <QPointF>
 #include <QRect>
@@ -33,6 +37,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/cosmetics/bake_queue.h"
 #include "libs/canvas/path.h"
 
 namespace zt::canvas {
@@ -46,6 +51,7 @@ namespace zt::cosmetics {
 
 class AvatarArt;
 class DecorationFrames;
+class ShaderImage;
 class HeadRoom;
 template <typename Frame>
 class FrameAhead;
@@ -90,30 +96,14 @@ public:
     static void clear();
 };
 
-class StillDecorations {
-public:
-    static constexpr qint64 kBudgetBytes = 41'943'040;
-    using Pass = std::function<void(canvas::Canvas&, QPointF)>;
-
-    // Draws `pass` from its image for this key, place and device scale, rasterising it on a miss.
-    static void draw(canvas::Canvas& canvas, const QString& key, QPointF centre, const Pass& pass,
-                     double radius, double pixelRatio);
-    // The key an image is held under.
-    static QString fullKey(const QString& key, QPointF centre, double radius, double deviceScale);
-    static void clear();
-
-    static int count();
-    static qint64 bytes();
-    // The full keys held, least recently used first.
-    static QStringList keys();
-};
-
 // The frames of a moving decoration in painted rows, drawn once per time and reused by every row that
 // paints the same decoration at that time (a list shows one user's border, or one popular border, many
 // times on one clock). Each decoration, place and scale holds its back and front pass as two images
 // (a `DecorationFrames`), redrawn when the time changes; at most 32 decorations and 32 MiB (the images
 // shown and the ones before them, which the next frame is drawn into), least recently used dropped
-// first. Cleared with the still images when a sprite becomes ready.
+// first. A frame drawn without a sprite or picture still being made is drawn again once one arrives;
+// the others stay. Rows that have their stills baked (`untilAhead`) do not draw a decoration's first
+// frame here either: its still shows while that frame is drawn ahead for the clock's next step.
 class FrameStamps {
 public:
     static constexpr int kCapacity = 32;
@@ -132,9 +122,12 @@ public:
     static void draw(canvas::Canvas& canvas, const Decoration& decoration, bool front, double t,
                      std::optional<double> next, QPointF centre, double pixelRatio);
     // The same straight through a painter: composing a frame copies its pixels and needs no canvas (a
-    // canvas over a widget would fill and composite a buffer of its own for each pass).
+    // canvas over a widget would fill and composite a buffer of its own for each pass). With
+    // `untilAhead`, a decoration that draws ahead and has shown no frame yet draws none here: the
+    // frame of `next` is sent to be drawn ahead and `untilAhead` paints in its place meanwhile.
     static void draw(QPainter& painter, const Decoration& decoration, bool front, double t,
-                     std::optional<double> next, QPointF centre, double pixelRatio);
+                     std::optional<double> next, QPointF centre, double pixelRatio,
+                     const std::function<void()>& untilAhead = {});
     static void clear();
     static int count();
     // How often a frame was drawn on the UI thread, and how often one drawn ahead was taken, since the
@@ -147,7 +140,48 @@ public:
 private:
     static void drawWith(const QTransform& m, const std::function<void(const DecorationFrames&)>& compose,
                          const Decoration& decoration, double t, std::optional<double> next, QPointF centre,
-                         double pixelRatio);
+                         double pixelRatio, const std::function<void()>& untilAhead);
+};
+
+// A decoration's two still passes baked for the rows, as `StillDecorations::draw` rasterises each, and
+// the sprites the bake rasterised itself.
+struct DecorationStills {
+    QImage back;
+    QImage front;
+    bool complete = true;
+    QHash<QString, std::shared_ptr<const ShaderImage>> sprites;
+    // The painters it drew with, brought back so that they go on the UI thread.
+    AvatarArtPair arts;
+};
+using DecorationStillBakes = BakeQueue<DecorationStills>;
+
+class StillDecorations {
+public:
+    static constexpr qint64 kBudgetBytes = 41'943'040;
+    using Pass = std::function<void(canvas::Canvas&, QPointF)>;
+
+    // Draws `pass` from its image for this key, place and device scale, rasterising it on a miss.
+    static void draw(canvas::Canvas& canvas, const QString& key, QPointF centre, const Pass& pass,
+                     double radius, double pixelRatio);
+    // For the painted rows: whether the still passes of `decoration` ("border+effect|back" and
+    // "|front") at this place and device scale (`pixelRatio` × the painter's `scale`) may be drawn
+    // now. When they are not held and the registries' own painters for the ids may be drawn on a
+    // worker, their bake is sent (one for the decoration, place and scale, however often asked) and
+    // the answer is false until it is back, when the images are kept and every `arrived` that waited
+    // is called. Painters a worker must not use, and a bake that came back without something it
+    // needs, are drawn by `draw` on this thread as before.
+    static bool awaitBaked(const FrameStamps::Decoration& decoration, QPointF centre, double pixelRatio,
+                           double scale, const std::shared_ptr<std::function<void()>>& arrived);
+    // The rows' still bakes out.
+    static int bakesOut();
+    // The key an image is held under.
+    static QString fullKey(const QString& key, QPointF centre, double radius, double deviceScale);
+    static void clear();
+
+    static int count();
+    static qint64 bytes();
+    // The full keys held, least recently used first.
+    static QStringList keys();
 };
 
 // The frames of one moving decoration: its back and front pass as two images of one time and place,
@@ -185,6 +219,8 @@ public:
     DecorationFrames& operator=(const DecorationFrames&) = delete;
 
     bool drawsAhead() const { return ahead_; }
+    // Whether a frame is shown.
+    bool shows() const { return !shown_.front.isNull(); }
     // Shows the frame of `t` at `place`: the one shown when it is that frame, else the one made ahead
     // for them, else, with `drawHere`, one drawn on this thread (else none). A render out for a later
     // time within a second (the next frame, started while this time was painted) stays out; any
@@ -213,8 +249,8 @@ private:
         QImage front;
     };
     struct Render;
-    // Everything a frame depends on besides the time and the painters: the place, and the sprite
-    // registry's ready count (what was drawn before a sprite arrived is stale).
+    // Everything a frame depends on besides the time and the painters: the place. (A frame drawn
+    // ahead without a sprite is dropped, and one drawn here without one is stale once it arrives.)
     static quint64 inputsOf(const Place& place);
 
     AvatarArtPair arts_;
@@ -223,6 +259,10 @@ private:
     Place place_;
     double t_ = 0;
     quint64 inputs_ = 0;
+    // Whether the frame shown had every sprite and picture it asked for, else the sprite registry's
+    // ready count when it was drawn.
+    bool complete_ = true;
+    quint64 readyAt_ = 0;
     Frame shown_;
     // The images shown before, drawn into by the next frame.
     Frame spare_;

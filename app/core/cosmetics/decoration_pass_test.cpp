@@ -3,12 +3,14 @@
 // border's lent head room (set while the pass runs, null after it and after a throw, never asked of
 // a lone effect or of one without head room); the pixels of a ring knocked out under a triangle hat;
 // the knockout drawn on device pixels against the two layers it stands for; the pair cache's keys and
-// recency; the still cache's images per key, place and scale, its emptying on a sprite's arrival and its
+// recency; the still cache's images per key, place and scale, what a sprite's arrival drops and its
 // budget; the outside paths; a back drawn for one side of the rim against the whole back under its clip.
 
 #include "core/cosmetics/decoration_pass.h"
 
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
 
 #include <cmath>
 #include <stdexcept>
@@ -682,7 +684,7 @@ TEST_F(StillDecorationsTest, OneImagePerKeyPlaceAndScale) {
     EXPECT_EQ(draw.bounds, QRectF(kCentre.x() - half, kCentre.y() - half, e / 2.0, e / 2.0));
 }
 
-TEST_F(StillDecorationsTest, TheImageLooksLikeThePassAndASpriteEmptiesTheCache) {
+TEST_F(StillDecorationsTest, TheImageLooksLikeThePassAndASpriteDropsWhatWasDrawnWithoutIt) {
     QImage direct = canvas::testing::blank(200, 200);
     QImage cached = canvas::testing::blank(200, 200);
     {
@@ -695,9 +697,23 @@ TEST_F(StillDecorationsTest, TheImageLooksLikeThePassAndASpriteEmptiesTheCache) 
     }
     EXPECT_LE(canvas::testing::maxDifference(direct, cached), 2);
     ASSERT_GT(StillDecorations::bytes(), 0);
+    // A pass that asks for a sprite not made yet is drawn without it: stale once the sprite arrives.
+    ShaderImages::instance().clear();
+    const StillDecorations::Pass asking = [](canvas::Canvas&, QPointF) {
+        ShaderImages::instance().get(QStringLiteral("still-test:dot"), 4, 4, [](canvas::Canvas&) {});
+    };
+    CallLogCanvas log;
+    StillDecorations::draw(log, QStringLiteral("asking"), kCentre, asking, kR, 1);
+    ASSERT_EQ(StillDecorations::count(), 2);
     Q_EMIT ShaderImages::instance().ready();
-    EXPECT_EQ(StillDecorations::count(), 0);
-    EXPECT_EQ(StillDecorations::bytes(), 0);
+    ASSERT_EQ(StillDecorations::count(), 1) << "the ring, drawn whole, stays";
+    EXPECT_TRUE(StillDecorations::keys().first().startsWith(QStringLiteral("ring|")));
+    const qint64 side = qint64(std::ceil(2 * decorationHalf(kR)));
+    EXPECT_EQ(StillDecorations::bytes(), side * side * 4);
+    for (int i = 0; i < 1000 && ShaderImages::instance().pendingCount() > 0; ++i) {
+        QCoreApplication::processEvents();
+    }
+    ShaderImages::instance().clear();
 }
 
 TEST_F(StillDecorationsTest, TheBudgetDropsTheOldestButAlwaysKeepsTheNewImage) {

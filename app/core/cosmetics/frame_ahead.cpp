@@ -38,7 +38,7 @@ void setEnabled(bool enable) {
 }
 
 bool onWorker() {
-    return current != nullptr;
+    return current != nullptr && current->kind_ != RenderScope::Kind::here;
 }
 
 void markIncomplete() {
@@ -79,8 +79,12 @@ bool composesAtRatio(const QPainter& painter, double ratio) {
            std::abs(device.m22() - ratio) <= 1e-9;
 }
 
-RenderScope::RenderScope() : outer_(current) {
+RenderScope::RenderScope(Kind kind) : kind_(kind), outer_(current) {
     current = this;
+}
+
+RenderScope* RenderScope::bake() {
+    return current != nullptr && current->kind_ == Kind::bake ? current : nullptr;
 }
 
 RenderScope::~RenderScope() {

@@ -25,8 +25,10 @@
 // a worker) is dropped too: the UI thread's own draw then asks for the sprite. Frames are the same
 // pixels the UI thread draws, so nothing shows which thread drew them.
 
+#include <QHash>
 #include <QPainter>
 #include <QRunnable>
+#include <QString>
 #include <QThreadPool>
 #include <QtGlobal>
 #include <atomic>
@@ -38,6 +40,8 @@
 #include <optional>
 
 namespace zt::cosmetics {
+
+class ShaderImage;
 
 namespace ahead {
 
@@ -65,17 +69,32 @@ bool clipsToAShape(const QPainter& painter);
 // scales otherwise than by the ratio.
 bool composesAtRatio(const QPainter& painter, double ratio);
 
-// What a render on the pool ran under (the worker's side of `onWorker` and `markIncomplete`).
+// What a render ran under (the render's side of `onWorker` and `markIncomplete`):
+//   ahead  a frame drawn ahead on the pool: it reads the sprites stored, and one missing drops it;
+//   bake   a first paint's bake on the bake worker: a sprite missing from the store is rasterised
+//          there and kept with the bake (`sprites`, handed to the store when the bake is delivered), so
+//          what it draws is whole;
+//   here   a draw on the UI thread that wants to know whether it went without a sprite or picture
+//          still being made (which the UI thread's ask starts), and so is stale once that arrives.
 class RenderScope {
 public:
-    RenderScope();
+    enum class Kind { ahead, bake, here };
+    explicit RenderScope(Kind kind = Kind::ahead);
     ~RenderScope();
     RenderScope(const RenderScope&) = delete;
     RenderScope& operator=(const RenderScope&) = delete;
     bool complete() const { return complete_; }
+    Kind kind() const { return kind_; }
+    // The innermost scope of this thread, when it is a bake's (null otherwise).
+    static RenderScope* bake();
+
+    // A bake's own sprites, by key.
+    QHash<QString, std::shared_ptr<const ShaderImage>> sprites;
 
 private:
     friend void markIncomplete();
+    friend bool onWorker();
+    Kind kind_;
     bool complete_ = true;
     RenderScope* outer_;
 };

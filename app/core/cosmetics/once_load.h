@@ -19,6 +19,7 @@
 #include "core/cosmetics/frame_ahead.h"
 #include "core/cosmetics/shader_images.h"
 #include "libs/async/detach.h"
+#include "libs/async/ui_thread.h"
 
 namespace zt {
 class AssetSource;
@@ -54,21 +55,29 @@ struct OnceLoad {
     int generation = 0;
 
     // Whether what the load stores may be read here: always on the UI thread; on a worker only once the
-    // load ended, else the frame being drawn there is marked incomplete (the UI thread draws it).
+    // load ended, else the frame being drawn there is marked incomplete (the UI thread draws it). A
+    // draw on the UI thread before the load ended is marked incomplete too: it is stale once it ends.
     bool readable() const {
-        if (!ahead::onWorker() || finished) {
+        if (finished) {
             return true;
         }
         ahead::markIncomplete();
-        return false;
+        return !ahead::onWorker();
     }
 
     // Starts the one load unless it started already: `run(generation)`, counted as the pending image
     // `image` so that waiting painters repaint when it ends, detached under the log tag `tag`. Nothing
-    // on a worker, which only reads.
+    // on a worker, which only reads, but for a bake's, which has the UI thread start it.
     template <typename Run>
     void startLoad(const QString& image, const QString& tag, Run run) {
-        if (ahead::onWorker() || started) {
+        const bool bake = ahead::RenderScope::bake() != nullptr;
+        if (bake && !async::isUiThread()) {
+            // A bake that found it missing has it started where loads run, before the bake is back
+            // (which then draws without it on the UI thread, where the end of the load repaints).
+            async::postToUiThread([this, image, tag, run] { startLoad(image, tag, run); });
+            return;
+        }
+        if ((ahead::onWorker() && !bake) || started) {
             return;
         }
         started = true;

@@ -30,6 +30,25 @@ std::shared_ptr<const canvas::Shader> ShaderImage::shader(canvas::FilterQuality 
     return canvas::Shader::image(image_, tmx, canvas::TileMode::Clamp, filterQuality, m);
 }
 
+namespace {
+
+canvas::Picture recordingOf(int width, int height, const std::function<void(canvas::Canvas&)>& draw) {
+    canvas::PictureRecorder recorder;
+    canvas::Canvas& c = recorder.beginRecording(QRectF(0, 0, width, height));
+    if (draw) {
+        draw(c);
+    }
+    return recorder.endRecording();
+}
+
+QImage rasterOf(int width, int height, const std::function<void(canvas::Canvas&)>& draw, QString* error) {
+    const int w = std::max(1, width);
+    const int h = std::max(1, height);
+    return recordingOf(w, h, draw).toImage(w, h, error);
+}
+
+}  // namespace
+
 ShaderImages::ShaderImages() {
     connect(this, &ShaderImages::ready, this, [this] { ++readyCount_; });
 }
@@ -48,19 +67,34 @@ ShaderImages& ShaderImages::instance() {
 
 std::shared_ptr<const ShaderImage> ShaderImages::get(const QString& key, int width, int height,
                                                      const std::function<void(canvas::Canvas&)>& draw) {
-    if (!async::isUiThread()) {
+    ahead::RenderScope* bake = ahead::RenderScope::bake();
+    if (!async::isUiThread() || bake != nullptr) {
         // A frame drawn ahead reads what is stored (its frame is dropped when a sprite is missing, and
-        // the UI thread's own draw asks for it); any other painter on a worker, a card frame's bake,
-        // draws its plain form.
+        // the UI thread's own draw asks for it); a bake rasterises a missing one itself and keeps it
+        // with what it baked; any other painter on a worker, a card frame's bake, draws its plain form.
         if (!ahead::onWorker()) {
             return nullptr;
         }
-        const QMutexLocker lock(&workers_);
-        if (auto it = index_.constFind(key); it != index_.constEnd()) {
-            return it.value()->second;
+        {
+            const QMutexLocker lock(&workers_);
+            if (auto it = index_.constFind(key); it != index_.constEnd()) {
+                return it.value()->second;
+            }
         }
-        ahead::markIncomplete();
-        return nullptr;
+        if (bake == nullptr) {
+            ahead::markIncomplete();
+            return nullptr;
+        }
+        if (auto it = bake->sprites.constFind(key); it != bake->sprites.constEnd()) {
+            return it.value();
+        }
+        // The very raster the UI thread's ask makes, on this thread. One that fails stays missing
+        // here as it would there.
+        QImage image = rasterOf(width, height, draw, nullptr);
+        std::shared_ptr<const ShaderImage> made =
+            image.isNull() ? nullptr : std::make_shared<const ShaderImage>(std::move(image));
+        bake->sprites.insert(key, made);
+        return made;
     }
     if (auto it = index_.find(key); it != index_.end()) {
         // A hit becomes the most recent.
@@ -68,17 +102,17 @@ std::shared_ptr<const ShaderImage> ShaderImages::get(const QString& key, int wid
         order_.splice(order_.end(), order_, it.value());
         return it.value()->second;
     }
-    if (pending_.contains(key) || failed_.contains(key)) {
+    if (failed_.contains(key)) {
         return nullptr;
     }
-    canvas::PictureRecorder recorder;
+    // What is drawn without it now is stale once it arrives.
+    ahead::markIncomplete();
+    if (pending_.contains(key)) {
+        return nullptr;
+    }
     const int w = std::max(1, width);
     const int h = std::max(1, height);
-    canvas::Canvas& c = recorder.beginRecording(QRectF(0, 0, w, h));
-    if (draw) {
-        draw(c);
-    }
-    const canvas::Picture picture = recorder.endRecording();
+    const canvas::Picture picture = recordingOf(w, h, draw);
     pending_.insert(key);
     auto* job = canvas::PictureRasterJob::start(picture, QSize(w, h), this);
     connect(job, &canvas::PictureRasterJob::ready, this, [this, key](const QImage& image) {
@@ -92,6 +126,15 @@ std::shared_ptr<const ShaderImage> ShaderImages::get(const QString& key, int wid
         qCDebug(lcCosmeticImages).noquote() << "Sprite" << key << "failed:" << error;
     });
     return nullptr;
+}
+
+void ShaderImages::keep(const QHash<QString, std::shared_ptr<const ShaderImage>>& made) {
+    for (auto it = made.constBegin(); it != made.constEnd(); ++it) {
+        // A raster of the UI thread's own, out for it, stores its image (the same pixels) when it ends.
+        if (it.value() && !contains(it.key()) && !pending_.contains(it.key()) && !failed_.contains(it.key())) {
+            store(it.key(), it.value()->image());
+        }
+    }
 }
 
 void ShaderImages::store(const QString& key, QImage image) {
@@ -211,6 +254,8 @@ QImage EffectPictures::image(const QString& name) {
         async::postToUiThread([name] { EffectPictures::image(name); });
         return {};
     }
+    // A draw without it is stale once it is loaded (and stays so for a file that is not there).
+    ahead::markIncomplete();
     if (!state.loading.contains(name)) {
         state.loading.insert(name);
         async::detach(

@@ -14,8 +14,10 @@
 // "assets/cosmetics/effects/"), each loaded at most once per process.
 //
 // UI thread only, but for `get` on another thread: a frame drawn ahead (see frame_ahead.h) gets a
-// stored sprite and marks its frame incomplete when one is missing; any other worker (a card frame's
-// bake) gets null and draws its plain form. Rasterising and decoding finish as events of its loop.
+// stored sprite and marks its frame incomplete when one is missing; a bake under a bake's render scope
+// rasterises a missing one itself (`keep` stores it when the bake is delivered); any other worker (a
+// card frame's bake) gets null and draws its plain form. A draw on the UI thread under a render scope
+// is marked incomplete when a sprite it asks for is not there yet. Rasterising and decoding finish as events of its loop.
 
 #include <qcoro/qcorotask.h>
 
@@ -78,6 +80,9 @@ public:
 
     // For `loadCosmeticImage`: marks a load in progress and its end (which fires `ready`).
     void markPending(const QString& key) { pending_.insert(key); }
+    // Stores the sprites a bake rasterised itself (`ahead::RenderScope::sprites`), each that is not
+    // stored, pending or failed already; `ready` does not fire (nothing waits for them).
+    void keep(const QHash<QString, std::shared_ptr<const ShaderImage>>& made);
     void endLoad(const QString& key);
 
     // Forgets every sprite, pending and failed key (tests and the gallery; a raster still running

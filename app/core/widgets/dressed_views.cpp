@@ -294,6 +294,7 @@ void DressedRows::paintDecorated(QPainter& painter, const QRectF& box, const std
     decoration.effectsShown = time.effectsShown;
     decoration.scope = time.scope;
     decoration.pixelRatio = time.pixelRatio;
+    decoration.stillsBaked = avatarStillsBaked_;
     // The decoration moves the painter to the box; the callers draw their avatar where the box is in
     // their own coordinates, as on the plain path above, so the move is undone around the avatar.
     const QPointF origin = box.topLeft();
@@ -303,6 +304,10 @@ void DressedRows::paintDecorated(QPainter& painter, const QRectF& box, const std
         avatar(moved);
         moved.restore();
     });
+}
+
+void DressedRows::bakeFirstAvatarStills(std::function<void()> arrived) {
+    avatarStillsBaked_ = std::make_shared<std::function<void()>>(std::move(arrived));
 }
 
 void DressedRows::paintBubble(QPainter& painter, const QString& rowKey, const QRectF& bubble,

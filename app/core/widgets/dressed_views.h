@@ -251,6 +251,11 @@ public:
                       const std::optional<QString>& plateId);
     const DressedLooks& looks() const { return looks_; }
 
+    // The first still pictures of the avatars' borders and effects are baked off the UI thread
+    // (`cosmetics::StillDecorations::awaitBaked`): an avatar shows plain until its decoration's are
+    // back, when `arrived` is called for the host to paint the rows again.
+    void bakeFirstAvatarStills(std::function<void()> arrived);
+
     cosmetics::BubbleRowDecorations& bubbles() { return bubbles_; }
     const NameplateRowAhead& platesAhead() const { return platesAhead_; }
     const BakedPlates& plateBakes() const { return plateBakes_; }
@@ -267,6 +272,8 @@ private:
     DressedLooks looks_;
     QHash<QString, QMetaObject::Connection> followed_;
     cosmetics::BubbleRowDecorations bubbles_;
+    // Held here alone: a bake that lands after the helper went calls nobody.
+    std::shared_ptr<std::function<void()>> avatarStillsBaked_;
     QHash<QString, std::shared_ptr<NameplateArt>> plates_;
     // The moving plates drawn ahead, with plate objects of their own (the shared ones in `plates_`
     // stay on the UI thread).

@@ -298,12 +298,20 @@ TEST_F(DressedMessageRowsTest, ADecoratedBubbleRedrawsWhatItHoldsWhenAPictureArr
 
 class DressedMessageListTest : public DressedMessageRowsTest {
 protected:
-    void TearDown() override { cosmetics::BubbleBakes::setExecutor(nullptr); }
+    void TearDown() override {
+        cosmetics::BubbleBakes::setExecutor(nullptr);
+        cosmetics::DecorationStillBakes::setExecutor(nullptr);
+    }
     MessageListView& make() {
-        // The bubbles' first stills are baked at once, so every paint here shows what it bakes; the
-        // bake's own road has a test of its own.
+        // The bubbles' and avatars' first stills are baked at once, so every paint here shows what it
+        // bakes; the bakes' own road has tests of its own.
         cosmetics::BubbleBakes::setExecutor([](cosmetics::BubbleBakes::Work work,
                                                cosmetics::BubbleBakes::Deliver deliver) { deliver(work()); });
+        cosmetics::DecorationStillBakes::setExecutor(
+            [](cosmetics::DecorationStillBakes::Work work, cosmetics::DecorationStillBakes::Deliver deliver) {
+                deliver(work());
+            });
+        cosmetics::StillDecorations::clear();
         MessageListView::Config config;
         config.me = u"me"_s;
         config.chatId = u"chat"_s;
@@ -426,6 +434,30 @@ TEST_F(DressedMessageListTest, ABubblesFirstStillComesFromItsBakeAndItsRowIsPain
     QCoreApplication::processEvents();  // the paint the arrival asked for
     EXPECT_FALSE(layers->waitingForBake());
     EXPECT_EQ(layers->stillRenders(), 1) << "laid by the row's next paint";
+    EXPECT_TRUE(held.empty());
+}
+
+TEST_F(DressedMessageListTest, AnAvatarsFirstStillsComeFromTheirBakeAndTheRowIsPaintedAgain) {
+    MessageListView& view = make();
+    std::vector<std::pair<cosmetics::DecorationStillBakes::Work, cosmetics::DecorationStillBakes::Deliver>> held;
+    cosmetics::DecorationStillBakes::setExecutor(
+        [&held](cosmetics::DecorationStillBakes::Work work, cosmetics::DecorationStillBakes::Deliver deliver) {
+            held.emplace_back(std::move(work), std::move(deliver));
+        });
+    wear(u"ann"_s, u"border.thornrose"_s, std::nullopt);
+    show({line(u"a"_s, u"ann"_s, 1), line(u"b"_s, u"ann"_s, 2)});
+    EXPECT_EQ(cosmetics::StillDecorations::count(), 0) << "nothing of the stills is drawn on the UI thread";
+    ASSERT_EQ(held.size(), 1u) << "one bake for the border, whose two rows wait for it";
+    view.list().repaint();
+    EXPECT_EQ(held.size(), 1u) << "one bake, however often the rows are painted meanwhile";
+
+    PaintCount rows(view.list().viewport());
+    for (auto& [work, deliver] : std::exchange(held, {}))
+        deliver(work());
+    QCoreApplication::processEvents();  // the paint the arrival asked for
+    EXPECT_GT(rows.paints, 0);
+    EXPECT_EQ(cosmetics::StillDecorations::count(), 2) << "the back and front passes, laid by that paint";
+    EXPECT_EQ(cosmetics::StillDecorations::bakesOut(), 0);
     EXPECT_TRUE(held.empty());
 }
 

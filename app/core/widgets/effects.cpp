@@ -229,6 +229,22 @@ void paintBoxShadowsAround(QPainter& painter, const QRectF& box, qreal radius,
     painter.restore();
 }
 
+QRegion boxCoveredWhole(const QRectF& box, qreal radius) {
+    // Two units in from the straight edges keeps out every pixel an edge crosses, however a
+    // fractional ratio rounds the region to device pixels; the same beyond the corners' arcs.
+    constexpr qreal kClear = 2;
+    const qreal r = std::max<qreal>(0, radius) + kClear;
+    auto whole = [](qreal left, qreal top, qreal right, qreal bottom) {
+        const int l = int(std::ceil(left));
+        const int t = int(std::ceil(top));
+        const int w = int(std::floor(right)) - l;
+        const int h = int(std::floor(bottom)) - t;
+        return w > 0 && h > 0 ? QRegion(l, t, w, h) : QRegion();
+    };
+    return whole(box.left() + r, box.top() + kClear, box.right() - r, box.bottom() - kClear)
+        .united(whole(box.left() + kClear, box.top() + r, box.right() - kClear, box.bottom() - r));
+}
+
 const QList<BoxShadow>& elevationOneShadows() {
     static const QList<BoxShadow> shadows{{QColor(0, 0, 0, 0x33), QPointF(0, 2), 1, -1},
                                           {QColor(0, 0, 0, 0x24), QPointF(0, 1), 1, 0},

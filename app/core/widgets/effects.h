@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QList>
 #include <QRectF>
+#include <QRegion>
 #include <functional>
 
 #include "core/theme/zt_tokens.h"
@@ -28,6 +29,11 @@ void paintBoxShadows(QPainter& painter, const QRectF& box, qreal radius, const Q
 // fill, not its own shadow.
 void paintBoxShadowsAround(QPainter& painter, const QRectF& box, qreal radius,
                            const QList<BoxShadow>& shadows);
+
+// The part of the rounded box that an antialiased fill of it covers whole at any pixel ratio of 1 or
+// more, on whole units and 2 units clear of its edges and corners: what an opaque fill of the box
+// hides entirely, so what would be painted there under it can be left out. Empty for a box too small.
+QRegion boxCoveredWhole(const QRectF& box, qreal radius);
 
 // Elevation 1 of the toolkit's shadows (three soft layers of black): the lift of a standard card in a
 // dark theme (list cards, folder cards).

@@ -3,7 +3,6 @@
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <cmath>
 
 #include "core/cosmetics/card_ahead.h"
 #include "core/cosmetics/cosmetic_clock_scope.h"
@@ -388,23 +387,21 @@ void CardFrameDecoration::paintEvent(QPaintEvent*) {
     // What the opaque box covers whole is its colour alone: filled as such, rather than laid from the
     // still at every repaint of what moves over the card, where the painter lands on whole device
     // pixels (so the filled part and the rest meet on the same pixels).
-    const QTransform toDevice = painter.deviceTransform();
-    const auto whole = [](double v) { return v == std::round(v); };
-    const bool onPixels = toDevice.type() <= QTransform::TxScale && toDevice.m11() == toDevice.m22() &&
-                          whole(toDevice.m11()) && whole(toDevice.dx()) && whole(toDevice.dy());
-    const QRegion covered = onPixels && card_.color.isValid() && card_.color.alpha() == 255
-                                ? effects::boxCoveredWhole(cardRect(), card_.radius)
-                                : QRegion();
+    const QRect covered =
+        card_.color.isValid() && card_.color.alpha() == 255 && effects::onWholePixels(painter)
+            ? effects::boxCoveredWhole(cardRect(), card_.radius)
+            : QRect();
     if (covered.isEmpty()) {
         painter.drawImage(QPointF(0, 0), boxStill_);
         return;
     }
-    painter.save();
-    painter.setClipRegion(QRegion(rect()).subtracted(covered), Qt::IntersectClip);
-    painter.drawImage(QPointF(0, 0), boxStill_);
-    painter.restore();
-    painter.setClipRegion(covered, Qt::IntersectClip);
-    painter.fillRect(rect(), card_.color);
+    for (const QRect& part : effects::around(rect(), covered)) {
+        painter.save();
+        painter.setClipRect(part, Qt::IntersectClip);
+        painter.drawImage(QPointF(0, 0), boxStill_);
+        painter.restore();
+    }
+    painter.fillRect(covered, card_.color);
 }
 
 }  // namespace zt::cosmetics

@@ -55,7 +55,7 @@ TEST(EffectsTest, WhatABoxCoversWholeIsUnderItsFillAtEveryRatio) {
                           {QRectF(3, 4, 60, 40), 0},
                           {QRectF(0.4, 0.7, 51.2, 33.9), 16}};
     for (const Case& c : cases) {
-        const QRegion covered = effects::boxCoveredWhole(c.box, c.radius);
+        const QRect covered = effects::boxCoveredWhole(c.box, c.radius);
         ASSERT_FALSE(covered.isEmpty()) << c.box.width() << " x " << c.box.height();
         for (const double ratio : {1.0, 1.25, 1.5, 2.0, 3.0}) {
             const QSize pixels = (QSizeF(c.box.right() + 4, c.box.bottom() + 4) * ratio).toSize();
@@ -74,7 +74,7 @@ TEST(EffectsTest, WhatABoxCoversWholeIsUnderItsFillAtEveryRatio) {
                 // Every device pixel a painter clipped to the region reaches, as the painter rounds it.
                 QPainter painter(&region);
                 painter.setRenderHint(QPainter::Antialiasing);
-                painter.setClipRegion(covered);
+                painter.setClipRect(covered);
                 painter.fillRect(QRectF(0, 0, c.box.right() + 4, c.box.bottom() + 4), Qt::black);
             }
             int reached = 0;
@@ -100,6 +100,23 @@ TEST(EffectsTest, WhatABoxCoversWholeIsUnderItsFillAtEveryRatio) {
     // Too small to hold anything clear of its corners.
     EXPECT_TRUE(effects::boxCoveredWhole(QRectF(0, 0, 40, 40), 24).isEmpty());
     EXPECT_TRUE(effects::boxCoveredWhole(QRectF(0, 0, 3, 3), 0).isEmpty());
+}
+
+TEST(EffectsTest, WhatLiesAroundAHoleIsTheRectangleLessTheHoleOnce) {
+    const QRect rect(0, 0, 40, 30);
+    for (const QRect& hole : {QRect(5, 4, 10, 12), QRect(0, 0, 40, 10), QRect(30, 20, 20, 20),
+                              QRect(0, 0, 40, 30), QRect(50, 50, 5, 5)}) {
+        const QList<QRect> parts = effects::around(rect, hole);
+        for (int y = 0; y < rect.height(); ++y) {
+            for (int x = 0; x < rect.width(); ++x) {
+                const int in = int(std::count_if(parts.begin(), parts.end(),
+                                                 [&](const QRect& part) { return part.contains(x, y); }));
+                EXPECT_EQ(in, hole.contains(x, y) ? 0 : 1)
+                    << x << ", " << y << " round " << hole.x() << "," << hole.y() << " " << hole.width()
+                    << "x" << hole.height();
+            }
+        }
+    }
 }
 
 TEST(EffectsTest, AShadowOnAHighDensityImageStaysAroundItsBox) {

@@ -307,15 +307,17 @@ TEST_F(AvatarWidgetFramesTest, PaintersAWorkerMustNotUseAndStillsKeepPaintingOnT
         }
     }
 
-    // A still (not animating) is the still cache's, not a frame drawn ahead.
+    // A still (not animating) is the still cache's, not a frame drawn ahead (the first paint, shown
+    // moving, may have been).
     Dressed still({u"border.neon"_s, std::nullopt}, 24);
     still.view->set(24, u"border.neon"_s, std::nullopt, false, true);
+    const int moving = still.view->passesFromAhead();
     for (int k = 0; k < 4; ++k) {
         still.at(1 + k * kStep);
         still.paint(kDark);
     }
     EXPECT_FALSE(still.view->animating());
-    EXPECT_EQ(still.view->passesFromAhead(), 0);
+    EXPECT_EQ(still.view->passesFromAhead(), moving);
 }
 
 // Records the area of the paint events a widget gets.

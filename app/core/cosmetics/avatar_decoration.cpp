@@ -429,19 +429,22 @@ void AvatarDecoration::paintPass(QPainter& painter, bool front, const QRectF& bo
     if (front && step_ != nullptr) {
         step_->release();
     }
-    canvas::RasterCanvas canvas(painter);
     const DecorationPainter pass = painterFor(front);
-    if (!paintAhead(canvas, pass, box)) {
-        pass.paint(canvas, box);
+    // A frame drawn ahead is laid straight onto the surface: through a canvas it would first be
+    // copied into the canvas's own buffer, an image of the pass's size made and cleared at every step.
+    if (paintAhead(painter, pass, box)) {
+        return;
     }
+    canvas::RasterCanvas canvas(painter);
+    pass.paint(canvas, box);
     canvas.end();
 }
 
-bool AvatarDecoration::paintAhead(Canvas& canvas, const DecorationPainter& pass, const QRectF& box) {
+bool AvatarDecoration::paintAhead(QPainter& painter, const DecorationPainter& pass, const QRectF& box) {
     if (!pass.animating || pass.clock == nullptr || !ahead::enabled() || glitch() || !cacheable()) {
         return false;
     }
-    const QTransform m = canvas.getTransform();
+    const QTransform m = painter.worldTransform();
     if (m.type() > QTransform::TxTranslate) {
         return false;
     }
@@ -452,33 +455,68 @@ bool AvatarDecoration::paintAhead(Canvas& canvas, const DecorationPainter& pass,
     if (!frames_->drawsAhead()) {
         return false;
     }
-    // The images cover the overlay (what the pass may paint into) on whole device pixels, so
-    // composing one copies its pixels; they are drawn as on the surface, with its pixel ratio.
-    const double scale = canvas.deviceScale();
-    const int g = overlayGrowth();
-    const QRectF area = box.adjusted(-g, -g, g, g);
-    const double left = std::floor((area.left() + m.dx()) * scale);
-    const double top = std::floor((area.top() + m.dy()) * scale);
-    const double width = std::ceil((area.right() + m.dx()) * scale) - left;
-    const double height = std::ceil((area.bottom() + m.dy()) * scale) - top;
-    if (!(width > 0) || !(height > 0) || !std::isfinite(width) || !std::isfinite(height) || width > 4096 ||
-        height > 4096) {
+    const QPaintDevice* device = painter.device();
+    const std::optional<DecorationFrames::Place> place =
+        aheadPlace(m.dx(), m.dy(), device != nullptr ? device->devicePixelRatio() : 1.0, box);
+    if (!place) {
         return false;
     }
-    const DecorationFrames::Place place{box.center(), QPointF(left / scale - m.dx(), top / scale - m.dy()),
-                                        scale, QSize(int(width), int(height)), scale};
     const double t = pass.clock->value();
-    const bool shown = frames_->show(t, place, false) != DecorationFrames::Shown::none;
+    const bool shown = frames_->show(t, *place, false) != DecorationFrames::Shown::none;
     if (shown) {
-        frames_->compose(canvas, pass.front);
+        frames_->compose(painter, pass.front);
         ++passesFromAhead_;
     }
     if (pass.front) {
         if (const std::optional<double> next = pass.clock->next()) {
-            frames_->startNext(t, *next, place);
+            frames_->startNext(t, *next, *place);
         }
     }
     return shown;
+}
+
+std::optional<DecorationFrames::Place> AvatarDecoration::aheadPlace(double dx, double dy, double scale,
+                                                                    const QRectF& box) const {
+    // The images cover the overlay (what the pass may paint into) on whole device pixels, so
+    // composing one copies its pixels; they are drawn as on the surface, with its pixel ratio.
+    const int g = overlayGrowth();
+    const QRectF area = box.adjusted(-g, -g, g, g);
+    const double left = std::floor((area.left() + dx) * scale);
+    const double top = std::floor((area.top() + dy) * scale);
+    const double width = std::ceil((area.right() + dx) * scale) - left;
+    const double height = std::ceil((area.bottom() + dy) * scale) - top;
+    if (!(width > 0) || !(height > 0) || !std::isfinite(width) || !std::isfinite(height) || width > 4096 ||
+        height > 4096) {
+        return std::nullopt;
+    }
+    return DecorationFrames::Place{box.center(), QPointF(left / scale - dx, top / scale - dy), scale,
+                                   QSize(int(width), int(height)), scale};
+}
+
+void AvatarDecoration::primeAhead() {
+    // The view just showed: its passes paint with the rest of the window, which keeps the UI thread
+    // busy a while (layout, text, the card under it). The first frame is drawn on a worker meanwhile,
+    // for the place the passes paint at in a window's surface; the first pass to paint takes it,
+    // waiting for it only when it is still being drawn. Painted anywhere else, it is not used.
+    if (!back_ || !front_ || !isVisible() || held() || glitch() || !cacheable() || !ahead::enabled()) {
+        return;
+    }
+    const DecorationPainter pass = painterFor(true);
+    if (!pass.animating || pass.clock == nullptr) {
+        return;
+    }
+    if (!frames_) {
+        frames_ = std::make_unique<DecorationFrames>(
+            FrameStamps::Decoration{borderId_, drawnEffectId(), radius_, arts_});
+    }
+    if (!frames_->drawsAhead() || frames_->busy() || !frames_->shownImage(true).isNull()) {
+        return;
+    }
+    const int g = overlayGrowth();
+    if (const std::optional<DecorationFrames::Place> place =
+            aheadPlace(0, 0, StepImage::ratioOf(this), QRectF(g, g, width(), height()))) {
+        frames_->startAt(pass.clock->value(), *place);
+    }
 }
 
 void AvatarDecoration::paintComposite(QPainter& painter, const QRectF& box) {
@@ -513,6 +551,9 @@ bool AvatarDecoration::event(QEvent* event) {
             follow();
             break;
         case QEvent::Show:
+            follow();
+            primeAhead();
+            break;
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::ZOrderChange:

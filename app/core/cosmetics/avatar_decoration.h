@@ -24,10 +24,11 @@
 // While it animates, the view draws its next frame ahead: after the front pass of one clock step,
 // the frame of the clock's likely next time is handed to a worker (`DecorationFrames`, with painters
 // of the view's own, never the shared ones), and at that step both passes are composed from it. The
-// first frame, stills, a jump of the clock and painters that stay on the UI thread
-// (`AvatarArt::drawsOnWorkers`, or ones that may not be cached) paint as without it. A new id or
-// radius drops what was drawn ahead, hiding waits for it, and a frame is used only for the place
-// and scale it was drawn for.
+// first frame is handed to a worker as the view shows, for the clock's time then, and taken by the
+// first paint of the passes, so the window's first paint draws the rest meanwhile. Stills, a jump of
+// the clock and painters that stay on the UI thread (`AvatarArt::drawsOnWorkers`, or ones that may
+// not be cached) paint as without it. A new id or radius drops what was drawn ahead, hiding waits
+// for it, and a frame is used only for the time, place and scale it was drawn for.
 
 #include <QImage>
 #include <QPointer>
@@ -170,7 +171,13 @@ private:
     void paintComposite(QPainter& painter, const QRectF& box);
     // Composes the pass from the frame drawn ahead for the clock's time; false when it is to be painted
     // here. The front pass hands the next time's frame to a worker.
-    bool paintAhead(canvas::Canvas& canvas, const DecorationPainter& pass, const QRectF& box);
+    bool paintAhead(QPainter& painter, const DecorationPainter& pass, const QRectF& box);
+    // Where the frames for a pass painted on `box` lie, for a painter moved by (dx, dy) on a surface
+    // of `scale` device pixels per unit; none for an area too large or empty.
+    std::optional<DecorationFrames::Place> aheadPlace(double dx, double dy, double scale,
+                                                      const QRectF& box) const;
+    // Hands the frame of the clock's time to a worker as the view shows, for its first paint.
+    void primeAhead();
     bool cacheable() const;
 
     QPointer<QWidget> child_;

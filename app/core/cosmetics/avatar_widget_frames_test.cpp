@@ -1,10 +1,11 @@
 // The decoration view drawing its next frame ahead: every border and effect shows the same pixels
 // whether its passes are composed from frames drawn on a worker or painted on the UI thread, over
 // light and dark, at two sizes and at the window's pixel ratio (1, and 2 in the run with the screen
-// scaled by 2), over several clock steps; a new dressing, size, radius, a hide or a clock jump while
-// a frame is out never shows that frame; a view destroyed with a frame out waits for it; painters a
-// worker must not use, the glitch and stills keep painting here; a clock step repaints only where its
-// frame drawn ahead differs from the one shown, and the window then holds what a whole repaint draws.
+// scaled by 2), over several clock steps; the first frame, drawn on a worker while the window shows,
+// is the one painted there; a new dressing, size, radius, a hide or a clock jump while a frame is out
+// never shows that frame; a view destroyed with a frame out waits for it; painters a worker must not
+// use, the glitch and stills keep painting here; a clock step repaints only where its frame drawn
+// ahead differs from the one shown, and the window then holds what a whole repaint draws.
 
 #include <gtest/gtest.h>
 
@@ -57,12 +58,16 @@ protected:
 // One dressed avatar on a window of its own with a clock scope the test steps.
 class Dressed {
 public:
-    Dressed(const Worn& worn, double radius) : radius_(radius) {
+    // `shownAt`: the clock's time as the window shows.
+    Dressed(const Worn& worn, double radius, std::optional<double> shownAt = std::nullopt) : radius_(radius) {
         root.setAutoFillBackground(true);
         scope = new CosmeticClockScope(&root, 30, fake);
         child = new Disc;
         view = new AvatarDecoration(child, radius, worn.border, worn.effect, true, true, &root);
         place(radius);
+        if (shownAt) {
+            at(*shownAt);
+        }
         root.show();
         QApplication::processEvents();
     }
@@ -169,6 +174,35 @@ TEST_F(AvatarWidgetFramesTest, EveryDecorationComposesThePixelsItPaintsWithoutDr
     std::printf("%d decorations and sizes, %d drawn ahead\n", cases, ahead);
 }
 
+TEST_F(AvatarWidgetFramesTest, AViewsFirstFrameIsDrawnWhileItsWindowShowsWithThePixelsItPaints) {
+    for (const Worn& worn :
+         {Worn{u"border.gold"_s, std::nullopt}, Worn{u"border.whitethorn"_s, std::nullopt}}) {
+        for (const double radius : {24.0, 54.0}) {
+            const std::string name = nameOf(worn).toStdString() + " at r " + std::to_string(int(radius));
+            {
+                // The sprites of that frame arrive first: a frame drawn without one is not used.
+                Dressed warm(worn, radius, 2.0);
+                warm.paint(kDark);
+                drain();
+            }
+            ahead::setEnabled(false);
+            QImage alone;
+            {
+                Dressed d(worn, radius, 2.0);
+                alone = d.paint(kLight);
+                EXPECT_EQ(d.view->passesFromAhead(), 0) << name;
+            }
+            ahead::setEnabled(true);
+            Dressed d(worn, radius, 2.0);
+            // Nothing painted it on this thread: the passes were composed from the frame handed out
+            // at the show, at the same time, whether the window or the picture took it first.
+            const QImage first = d.paint(kLight);
+            EXPECT_GE(d.view->passesFromAhead(), 2) << name;
+            EXPECT_EQ(maxDifference(first, alone), 0) << name << " @" << d.root.devicePixelRatioF();
+        }
+    }
+}
+
 TEST_F(AvatarWidgetFramesTest, WhatChangesWhileAFrameIsOutIsPaintedAsItNowIs) {
     const Worn worn{u"border.neon"_s, u"avatar.sparkle"_s};
     constexpr double t0 = 2.0;
@@ -273,15 +307,17 @@ TEST_F(AvatarWidgetFramesTest, PaintersAWorkerMustNotUseAndStillsKeepPaintingOnT
         }
     }
 
-    // A still (not animating) is the still cache's, not a frame drawn ahead.
+    // A still (not animating) is the still cache's, not a frame drawn ahead (the first paint, shown
+    // moving, may have been).
     Dressed still({u"border.neon"_s, std::nullopt}, 24);
     still.view->set(24, u"border.neon"_s, std::nullopt, false, true);
+    const int moving = still.view->passesFromAhead();
     for (int k = 0; k < 4; ++k) {
         still.at(1 + k * kStep);
         still.paint(kDark);
     }
     EXPECT_FALSE(still.view->animating());
-    EXPECT_EQ(still.view->passesFromAhead(), 0);
+    EXPECT_EQ(still.view->passesFromAhead(), moving);
 }
 
 // Records the area of the paint events a widget gets.

@@ -91,6 +91,8 @@ public:
     CosmeticTicking& ticking() const { return *ticking_; }
     // The card's rectangle: the widget's less the overhang.
     QRectF cardRect() const;
+    // The card's own box as drawn under everything.
+    const CardBox& cardBox() const { return card_; }
     // The painters of the passes as the last configuration made them.
     const CardFramePainter& painter(bool front) const;
     QWidget* pass(bool front) const;

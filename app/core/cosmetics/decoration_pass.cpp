@@ -872,11 +872,18 @@ void DecorationFrames::compose(QPainter& painter, bool front) const {
 }
 
 void DecorationFrames::startNext(double t, double next, const Place& place) {
-    if (next == t || !ahead_ || !ahead::enabled() || frames_->busy()) {
+    if (next == t) {
+        return;
+    }
+    startAt(next, place);
+}
+
+void DecorationFrames::startAt(double t, const Place& place) {
+    if (!ahead_ || !ahead::enabled() || frames_->busy()) {
         return;
     }
     // Painters that size their images by the window's pixel ratio read the UI thread's there.
-    frames_->start(next, inputsOf(place),
+    frames_->start(t, inputsOf(place),
                    [arts = arts_, spare = std::move(spare_), radius = radius_, place,
                     window = PictureImages::windowRatio()](double at) mutable {
                        const PictureImages::WorkerRatio ratio(window);

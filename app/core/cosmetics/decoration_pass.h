@@ -232,6 +232,10 @@ public:
     // Hands the frame of `next` at `place` to the pool, when it is not `t` (the time painted now), the
     // painters allow it, drawing ahead is on and none is out.
     void startNext(double t, double next, const Place& place);
+    // Hands the frame of `t` at `place` to the pool, before anything is shown (a view's first frame,
+    // drawn while the rest of its window paints), when the painters allow it, drawing ahead is on
+    // and none is out.
+    void startAt(double t, const Place& place);
     // The box round where the frame made ahead for `t` differs from the one shown (either pass), in
     // the canvas's units of the place shown, on whole units (tiles of 16 device pixels); empty when
     // they are the same pixels. None unless a frame is shown and the one for `t` at its place is

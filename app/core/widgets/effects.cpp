@@ -229,6 +229,44 @@ void paintBoxShadowsAround(QPainter& painter, const QRectF& box, qreal radius,
     painter.restore();
 }
 
+QRect boxCoveredWhole(const QRectF& box, qreal radius) {
+    // Two units in from the straight edges keeps out every pixel an edge crosses, however a
+    // fractional ratio rounds the rectangle to device pixels; the same beyond the corners' arcs.
+    constexpr qreal kClear = 2;
+    const qreal r = std::max<qreal>(0, radius) + kClear;
+    auto whole = [](qreal left, qreal top, qreal right, qreal bottom) {
+        const int l = int(std::ceil(left));
+        const int t = int(std::ceil(top));
+        const int w = int(std::floor(right)) - l;
+        const int h = int(std::floor(bottom)) - t;
+        return w > 0 && h > 0 ? QRect(l, t, w, h) : QRect();
+    };
+    const QRect wide = whole(box.left() + r, box.top() + kClear, box.right() - r, box.bottom() - kClear);
+    const QRect tall = whole(box.left() + kClear, box.top() + r, box.right() - kClear, box.bottom() - r);
+    const auto area = [](const QRect& rect) { return qint64(rect.width()) * rect.height(); };
+    return area(wide) > area(tall) ? wide : tall;
+}
+
+bool onWholePixels(const QPainter& painter) {
+    const QTransform m = painter.deviceTransform();
+    const auto whole = [](qreal v) { return v == std::round(v); };
+    return m.type() <= QTransform::TxScale && m.m11() == m.m22() && m.m11() >= 1 && whole(m.m11()) &&
+           whole(m.dx()) && whole(m.dy());
+}
+
+QList<QRect> around(const QRect& rect, const QRect& hole) {
+    const QRect inner = hole.intersected(rect);
+    if (inner.isEmpty()) {
+        return {rect};
+    }
+    QList<QRect> parts{QRect(QPoint(rect.left(), rect.top()), QPoint(rect.right(), inner.top() - 1)),
+                       QRect(QPoint(rect.left(), inner.bottom() + 1), QPoint(rect.right(), rect.bottom())),
+                       QRect(QPoint(rect.left(), inner.top()), QPoint(inner.left() - 1, inner.bottom())),
+                       QRect(QPoint(inner.right() + 1, inner.top()), QPoint(rect.right(), inner.bottom()))};
+    parts.removeIf([](const QRect& part) { return part.isEmpty(); });
+    return parts;
+}
+
 const QList<BoxShadow>& elevationOneShadows() {
     static const QList<BoxShadow> shadows{{QColor(0, 0, 0, 0x33), QPointF(0, 2), 1, -1},
                                           {QColor(0, 0, 0, 0x24), QPointF(0, 1), 1, 0},

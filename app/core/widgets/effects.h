@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QRect>
 #include <QRectF>
 #include <functional>
 
@@ -28,6 +29,17 @@ void paintBoxShadows(QPainter& painter, const QRectF& box, qreal radius, const Q
 // fill, not its own shadow.
 void paintBoxShadowsAround(QPainter& painter, const QRectF& box, qreal radius,
                            const QList<BoxShadow>& shadows);
+
+// A rectangle that an antialiased fill of the rounded box covers whole at any pixel ratio of 1 or
+// more, on whole units and 2 units clear of its edges and corners (the larger of the two that reach
+// across between the corners): what an opaque fill of the box hides entirely, so what would be
+// painted there under it can be left out. Empty for a box too small.
+QRect boxCoveredWhole(const QRectF& box, qreal radius);
+// Whether the painter lays its units on whole device pixels: moved by whole pixels and scaled alike
+// by a whole number on both axes (clips on whole units then meet on the same pixels).
+bool onWholePixels(const QPainter& painter);
+// `rect` less `hole`, as at most four rectangles (above, below, left and right of it).
+QList<QRect> around(const QRect& rect, const QRect& hole);
 
 // Elevation 1 of the toolkit's shadows (three soft layers of black): the lift of a standard card in a
 // dark theme (list cards, folder cards).

@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QWidget>
+#include <algorithm>
 
 namespace zt {
 namespace {
@@ -42,6 +43,80 @@ TEST(EffectsTest, ABoxShadowFallsBelowTheBoxAndIsCached) {
     const QMarginsF margins = effects::shadowMargins(shadow);
     EXPECT_GT(margins.bottom(), margins.top());
     EXPECT_EQ(margins.left(), margins.right());
+}
+
+TEST(EffectsTest, WhatABoxCoversWholeIsUnderItsFillAtEveryRatio) {
+    struct Case {
+        QRectF box;
+        double radius;
+    };
+    const Case cases[] = {{QRectF(10, 10, 340, 612.37), 24},
+                          {QRectF(8.5, 13.25, 120.6, 80.3), 12},
+                          {QRectF(3, 4, 60, 40), 0},
+                          {QRectF(0.4, 0.7, 51.2, 33.9), 16}};
+    for (const Case& c : cases) {
+        const QRect covered = effects::boxCoveredWhole(c.box, c.radius);
+        ASSERT_FALSE(covered.isEmpty()) << c.box.width() << " x " << c.box.height();
+        for (const double ratio : {1.0, 1.25, 1.5, 2.0, 3.0}) {
+            const QSize pixels = (QSizeF(c.box.right() + 4, c.box.bottom() + 4) * ratio).toSize();
+            QImage fill(pixels, QImage::Format_ARGB32_Premultiplied);
+            fill.setDevicePixelRatio(ratio);
+            fill.fill(Qt::transparent);
+            QImage region = fill;
+            {
+                QPainter painter(&fill);
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(Qt::black);
+                painter.drawRoundedRect(c.box, c.radius, c.radius);
+            }
+            {
+                // Every device pixel a painter clipped to the region reaches, as the painter rounds it.
+                QPainter painter(&region);
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setClipRect(covered);
+                painter.fillRect(QRectF(0, 0, c.box.right() + 4, c.box.bottom() + 4), Qt::black);
+            }
+            int reached = 0;
+            int whole = 0;
+            for (int y = 0; y < pixels.height(); ++y) {
+                for (int x = 0; x < pixels.width(); ++x) {
+                    const bool full = qAlpha(fill.pixel(x, y)) == 255;
+                    whole += full ? 1 : 0;
+                    if (qAlpha(region.pixel(x, y)) == 0) {
+                        continue;
+                    }
+                    ++reached;
+                    ASSERT_TRUE(full) << "pixel " << x << ", " << y << " at ratio " << ratio << " of a "
+                                      << c.box.width() << " x " << c.box.height() << " box";
+                }
+            }
+            // Of a large box, all but a band along the edges and the corners.
+            const bool large = std::min(c.box.width(), c.box.height()) > 6 * (c.radius + 2);
+            EXPECT_GT(reached, large ? whole / 2 : 0)
+                << c.box.width() << " x " << c.box.height() << " at " << ratio;
+        }
+    }
+    // Too small to hold anything clear of its corners.
+    EXPECT_TRUE(effects::boxCoveredWhole(QRectF(0, 0, 40, 40), 24).isEmpty());
+    EXPECT_TRUE(effects::boxCoveredWhole(QRectF(0, 0, 3, 3), 0).isEmpty());
+}
+
+TEST(EffectsTest, WhatLiesAroundAHoleIsTheRectangleLessTheHoleOnce) {
+    const QRect rect(0, 0, 40, 30);
+    for (const QRect& hole : {QRect(5, 4, 10, 12), QRect(0, 0, 40, 10), QRect(30, 20, 20, 20),
+                              QRect(0, 0, 40, 30), QRect(50, 50, 5, 5)}) {
+        const QList<QRect> parts = effects::around(rect, hole);
+        for (int y = 0; y < rect.height(); ++y) {
+            for (int x = 0; x < rect.width(); ++x) {
+                const int in = int(std::count_if(parts.begin(), parts.end(),
+                                                 [&](const QRect& part) { return part.contains(x, y); }));
+                EXPECT_EQ(in, hole.contains(x, y) ? 0 : 1)
+                    << x << ", " << y << " round " << hole.x() << "," << hole.y() << " " << hole.width()
+                    << "x" << hole.height();
+            }
+        }
+    }
 }
 
 TEST(EffectsTest, AShadowOnAHighDensityImageStaysAroundItsBox) {

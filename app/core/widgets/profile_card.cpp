@@ -192,7 +192,26 @@ void ProfileCard::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     // The card as last placed: asking the content's height here would lay its wrapped labels out
     // again at another width, and each such label repaints, so every paint would ask for the next.
-    effects::paintBoxShadows(painter, placedCard_, zt(this).borderRadius(24), shadows_);
+    const double radius = zt(this).borderRadius(24);
+    // The frame decoration fills the card with its opaque surface right over this: the shadow under
+    // what that fill covers whole is never seen, and leaving it out spares laying a card-sized image
+    // at every repaint of whatever moves on the card.
+    const cosmetics::CardBox& box = frame_->cardBox();
+    const QRect hidden =
+        frame_->isVisible() && box.color.isValid() && box.color.alpha() == 255 &&
+                effects::onWholePixels(painter)
+            ? effects::boxCoveredWhole(frame_->cardRect().translated(frame_->pos()), box.radius)
+            : QRect();
+    if (!hidden.isEmpty()) {
+        for (const QRect& part : effects::around(rect(), hidden)) {
+            painter.save();
+            painter.setClipRect(part, Qt::IntersectClip);
+            effects::paintBoxShadows(painter, placedCard_, radius, shadows_);
+            painter.restore();
+        }
+        return;
+    }
+    effects::paintBoxShadows(painter, placedCard_, radius, shadows_);
 }
 
 double ProfileCard::cardHeight() const {

@@ -387,21 +387,11 @@ void CardFrameDecoration::paintEvent(QPaintEvent*) {
     // What the opaque box covers whole is its colour alone: filled as such, rather than laid from the
     // still at every repaint of what moves over the card, where the painter lands on whole device
     // pixels (so the filled part and the rest meet on the same pixels).
-    const QRect covered =
-        card_.color.isValid() && card_.color.alpha() == 255 && effects::onWholePixels(painter)
-            ? effects::boxCoveredWhole(cardRect(), card_.radius)
-            : QRect();
-    if (covered.isEmpty()) {
-        painter.drawImage(QPointF(0, 0), boxStill_);
-        return;
+    const QRect covered = effects::hiddenUnderOpaqueBox(painter, cardRect(), card_.radius, card_.color);
+    effects::paintAround(painter, rect(), covered, [&] { painter.drawImage(QPointF(0, 0), boxStill_); });
+    if (!covered.isEmpty()) {
+        painter.fillRect(covered, card_.color);
     }
-    for (const QRect& part : effects::around(rect(), covered)) {
-        painter.save();
-        painter.setClipRect(part, Qt::IntersectClip);
-        painter.drawImage(QPointF(0, 0), boxStill_);
-        painter.restore();
-    }
-    painter.fillRect(covered, card_.color);
 }
 
 }  // namespace zt::cosmetics

@@ -267,6 +267,26 @@ QList<QRect> around(const QRect& rect, const QRect& hole) {
     return parts;
 }
 
+QRect hiddenUnderOpaqueBox(const QPainter& painter, const QRectF& box, qreal radius, const QColor& fill) {
+    if (!fill.isValid() || fill.alpha() != 255 || !onWholePixels(painter)) {
+        return {};
+    }
+    return boxCoveredWhole(box, radius);
+}
+
+void paintAround(QPainter& painter, const QRect& rect, const QRect& hole, const std::function<void()>& paint) {
+    if (hole.intersected(rect).isEmpty()) {
+        paint();
+        return;
+    }
+    for (const QRect& part : around(rect, hole)) {
+        painter.save();
+        painter.setClipRect(part, Qt::IntersectClip);
+        paint();
+        painter.restore();
+    }
+}
+
 const QList<BoxShadow>& elevationOneShadows() {
     static const QList<BoxShadow> shadows{{QColor(0, 0, 0, 0x33), QPointF(0, 2), 1, -1},
                                           {QColor(0, 0, 0, 0x24), QPointF(0, 1), 1, 0},

@@ -40,6 +40,12 @@ QRect boxCoveredWhole(const QRectF& box, qreal radius);
 bool onWholePixels(const QPainter& painter);
 // `rect` less `hole`, as at most four rectangles (above, below, left and right of it).
 QList<QRect> around(const QRect& rect, const QRect& hole);
+// What an opaque `fill` of the rounded box hides whole under `painter`: `boxCoveredWhole` where the
+// fill is opaque and the painter lands on whole device pixels, else empty (nothing may be left out).
+QRect hiddenUnderOpaqueBox(const QPainter& painter, const QRectF& box, qreal radius, const QColor& fill);
+// Runs `paint` once for each part of `rect` around `hole`, clipped to that part; once as it is when
+// the hole leaves all of `rect`.
+void paintAround(QPainter& painter, const QRect& rect, const QRect& hole, const std::function<void()>& paint);
 
 // Elevation 1 of the toolkit's shadows (three soft layers of black): the lift of a standard card in a
 // dark theme (list cards, folder cards).

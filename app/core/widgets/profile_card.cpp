@@ -197,21 +197,12 @@ void ProfileCard::paintEvent(QPaintEvent*) {
     // what that fill covers whole is never seen, and leaving it out spares laying a card-sized image
     // at every repaint of whatever moves on the card.
     const cosmetics::CardBox& box = frame_->cardBox();
-    const QRect hidden =
-        frame_->isVisible() && box.color.isValid() && box.color.alpha() == 255 &&
-                effects::onWholePixels(painter)
-            ? effects::boxCoveredWhole(frame_->cardRect().translated(frame_->pos()), box.radius)
-            : QRect();
-    if (!hidden.isEmpty()) {
-        for (const QRect& part : effects::around(rect(), hidden)) {
-            painter.save();
-            painter.setClipRect(part, Qt::IntersectClip);
-            effects::paintBoxShadows(painter, placedCard_, radius, shadows_);
-            painter.restore();
-        }
-        return;
-    }
-    effects::paintBoxShadows(painter, placedCard_, radius, shadows_);
+    const QRect hidden = frame_->isVisible() ? effects::hiddenUnderOpaqueBox(
+                                                   painter, frame_->cardRect().translated(frame_->pos()),
+                                                   box.radius, box.color)
+                                             : QRect();
+    effects::paintAround(painter, rect(), hidden,
+                         [&] { effects::paintBoxShadows(painter, placedCard_, radius, shadows_); });
 }
 
 double ProfileCard::cardHeight() const {

@@ -696,8 +696,6 @@ bool StillDecorations::awaitBaked(const FrameStamps::Decoration& decoration, QPo
             const std::vector<std::weak_ptr<std::function<void()>>> waiters = cache.baking.take(back);
             if (baked) {
                 ShaderImages::instance().keep(baked->sprites);
-            }
-            if (baked) {
                 // One drawn without a picture still being loaded shows until the load ends, and is then
                 // drawn on this thread.
                 keepStill(cache, back, Still{std::move(baked->back), baked->complete});

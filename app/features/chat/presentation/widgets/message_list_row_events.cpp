@@ -537,17 +537,19 @@ void MessageListView::repaintWornArt() {
     const auto shown = list_->visibleRange();
     if (!shown)
         return;
-    QWidget* viewport = list_->viewport();
     for (qsizetype i = shown->first; i <= shown->second; ++i) {
-        if (model_->at(i).kind != MessageListKinds::message)
-            continue;
-        const PaintedRowLayout* layout = list_->layoutOf(i);
-        if (!layout)
-            continue;
-        const QPointF at = list_->rowRect(i).topLeft();
-        for (const QRectF& worn : MessageRowKind::wornRects(*layout))
-            viewport->update(worn.translated(at).toAlignedRect().adjusted(-1, -1, 1, 1));
+        if (model_->at(i).kind == MessageListKinds::message)
+            repaintWornArtAt(i);
     }
+}
+
+void MessageListView::repaintWornArtAt(qsizetype index) {
+    const PaintedRowLayout* layout = list_->layoutOf(index);
+    if (!layout)
+        return;
+    const QPointF at = list_->rowRect(index).topLeft();
+    for (const QRectF& worn : MessageRowKind::wornRects(*layout))
+        list_->viewport()->update(worn.translated(at).toAlignedRect().adjusted(-1, -1, 1, 1));
 }
 
 void MessageListView::senderChanged(const QString& userId) {

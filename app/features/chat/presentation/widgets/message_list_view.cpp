@@ -219,21 +219,16 @@ MessageListView::MessageListView(Config config, async::Clock& clock, QWidget* pa
     // A bubble's first still is made on the bake worker: once it is back, where that row's worn art
     // is on screen is painted again (the paint lays the still). Until then the bubble shows its words
     // on its plain fill.
-    dressed_->bubbles().bakeFirstStills([list = QPointer<PaintedList>(list_),
-                                         model = QPointer<PaintedListModel>(model_)](const QString& rowKey) {
-        const auto shown = list && model ? list->visibleRange() : std::nullopt;
+    dressed_->bubbles().bakeFirstStills([self = QPointer<MessageListView>(this)](const QString& rowKey) {
+        const auto shown = self ? self->list_->visibleRange() : std::nullopt;
         if (!shown)
             return;
         for (qsizetype i = shown->first; i <= shown->second; ++i) {
-            const PaintedRow& row = model->at(i);
-            if (row.kind != MessageListKinds::message || dataAs<MessageRow>(row).motionKey != rowKey)
-                continue;
-            if (const PaintedRowLayout* layout = list->layoutOf(i)) {
-                const QPointF at = list->rowRect(i).topLeft();
-                for (const QRectF& worn : MessageRowKind::wornRects(*layout))
-                    list->viewport()->update(worn.translated(at).toAlignedRect().adjusted(-1, -1, 1, 1));
+            const PaintedRow& row = self->model_->at(i);
+            if (row.kind == MessageListKinds::message && dataAs<MessageRow>(row).motionKey == rowKey) {
+                self->repaintWornArtAt(i);
+                return;
             }
-            return;
         }
     });
     // So are the first still pictures of the avatars' borders and effects: once one is back, the worn

@@ -252,6 +252,8 @@ private:
     void syncWornClock();
     // Repaints where the worn art of the rows on screen draws (a step of their clock).
     void repaintWornArt();
+    // Repaints where the worn art of the message row at `index` draws, when it is laid out.
+    void repaintWornArtAt(qsizetype index);
 
 public:
     // A participant's picture or name changed: that sender's rows are laid out anew.

@@ -10,12 +10,15 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <cmath>
 
 #include "core/content/asset_source.h"
 #include "core/cosmetics/art_animations.h"
 #include "core/cosmetics/art_painters.h"
 #include "core/cosmetics/borders/border_registry.h"
+#include "core/cosmetics/cosmetic_kit_test_support.h"
 #include "libs/async/fake_clock.h"
 #include "libs/async/shared_result.h"
 #include "libs/canvas/call_log_canvas.h"
@@ -48,6 +51,29 @@ ArtItem pictureItem(const QString& name, int width, int height, bool animated = 
     return item;
 }
 
+// Holds every thread of the pool while it lives, so that a decode asked meanwhile waits for it: on a
+// loaded machine a small decode can otherwise finish within the ask and answer its own size at once.
+class PoolHeld {
+public:
+    PoolHeld() : threads_(QThreadPool::globalInstance()->maxThreadCount()) {
+        for (int i = 0; i < threads_; ++i) {
+            QThreadPool::globalInstance()->start([this] {
+                started_.release();
+                released_.acquire();
+            });
+        }
+        started_.acquire(threads_);
+    }
+    ~PoolHeld() { released_.release(threads_); }
+    PoolHeld(const PoolHeld&) = delete;
+    PoolHeld& operator=(const PoolHeld&) = delete;
+
+private:
+    const int threads_;
+    QSemaphore started_;
+    QSemaphore released_;
+};
+
 // Counts reads and fails every one.
 class MissingAssets final : public AssetSource {
 public:
@@ -63,6 +89,8 @@ public:
 class ArtPicturesTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // An earlier test's decode still out would land in this one's counts.
+        zt::cosmetics::testing::drainSprites();
         ArtPictures::clear();
         ArtPictures::debugFiles().clear();
         ArtPictures::useSource(&missing_);
@@ -121,15 +149,25 @@ TEST_F(ArtPicturesTest, MissingSizesAreServedByTheBestOtherSize) {
     const ArtItem item = pictureItem("sub", 1000, 500);
     ArtPictures::debugFiles().insert(item.picture, png(1000, 500));
     decodedAt(item, 96);
-    EXPECT_EQ(ArtPictures::image(item, 384).width(), 96) << "only the 96 class is there";
+    {
+        const PoolHeld held;
+        EXPECT_EQ(ArtPictures::image(item, 384).width(), 96) << "only the 96 class is there";
+    }
     ASSERT_TRUE(spinUntil([&] { return !ArtPictures::pending(item.picture, 384); }));
 
     const ArtItem other = pictureItem("sub2", 1000, 500);
     ArtPictures::debugFiles().insert(other.picture, png(1000, 500));
     decodedAt(other, 256);
     decodedAt(other, 576);
-    EXPECT_EQ(ArtPictures::image(other, 384).width(), 576) << "the narrowest at least as wide";
-    EXPECT_EQ(ArtPictures::image(other, 1280).width(), 576) << "else the widest";
+    {
+        const PoolHeld held;
+        EXPECT_EQ(ArtPictures::image(other, 384).width(), 576) << "the narrowest at least as wide";
+        EXPECT_EQ(ArtPictures::image(other, 1280).width(), 576) << "else the widest";
+    }
+    EXPECT_TRUE(spinUntil([&] {
+        return !ArtPictures::pending(other.picture, 384) &&
+               !ArtPictures::pending(other.picture, ArtPictures::classFor(other.width, 1280));
+    }));
     EXPECT_EQ(ArtPictures::reads(other.picture), 1) << "one read of the bytes per path";
 }
 

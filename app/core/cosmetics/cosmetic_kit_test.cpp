@@ -32,6 +32,13 @@ namespace {
 using canvas::CallLogCanvas;
 using canvas::Color;
 
+// The disc atlas, made if no earlier test made it: asked first, then waited for.
+std::shared_ptr<const ShaderImage> readyAtlas() {
+    SoftDiscBatch::atlas();
+    testing::drainSprites();
+    return SoftDiscBatch::atlas();
+}
+
 // Puts a 96-unit case canvas where a hand-laid path may meet it: behind a round clip, inside a
 // layer, or turned (where the kit must draw through the canvas instead).
 void enterCase(canvas::Canvas& c, bool clipped, bool layered, bool turned) {
@@ -179,7 +186,7 @@ TEST(GlowRamp, StepsPackedColoursAndSkippedGlows) {
 }
 
 TEST(GlowBatch, DrawsOneByOneUntilTheSpriteIsReadyThenBatchesAndFlushesAtTheBound) {
-    ShaderImages::instance().clear();
+    testing::freshImages();
     const GlowRamp ramp({0x00FF6A14, 0xFFFFAE48}, 0.31);
     GlowBatch batch(ramp);
     CallLogCanvas log;
@@ -512,7 +519,7 @@ TEST(SoftDiscPixels, LaysDiscsAsSoftDiscDrawsThemAndRefusesWhatItCannot) {
 }
 
 TEST(SoftDiscBatch, WaitsForTheAtlasAndFlushesOnceBeforeTheBound) {
-    ShaderImages::instance().clear();
+    testing::freshImages();
     SoftDiscBatch batch;
     CallLogCanvas log;
     EXPECT_FALSE(batch.begin(log, fillPaint()));
@@ -542,8 +549,7 @@ TEST(SoftDiscBatch, WaitsForTheAtlasAndFlushesOnceBeforeTheBound) {
 // grid, at whole and fractional ratios, on clear and coloured ground, under a clip through the discs
 // and on a turned canvas; and it sends 8 vertices and 6 triangles a disc.
 TEST(SoftDiscBatch, LevelRowsLayTheFullGridsPixels) {
-    testing::drainSprites();
-    ASSERT_TRUE(SoftDiscBatch::atlas());
+    ASSERT_TRUE(readyAtlas());
     // A ramp with a kink, so that a cell's rows differ.
     const auto heightColour = [](double, double y) {
         const double u = std::clamp((y + 20) / 40, 0.0, 1.0);
@@ -607,7 +613,7 @@ TEST(SoftDiscBatch, LevelRowsLayTheFullGridsPixels) {
 }
 
 TEST(SoftDiscBatch, ColorAtShadesAcrossTheDisc) {
-    testing::drainSprites();
+    ASSERT_TRUE(readyAtlas());
     SoftDiscBatch batch;
     CallLogCanvas log(1, true);
     ASSERT_TRUE(batch.begin(log, fillPaint()));

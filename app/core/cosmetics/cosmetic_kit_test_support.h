@@ -25,6 +25,14 @@ inline void drainSprites(int timeoutMs = 30000) {
     }
 }
 
+// Empties the sprite registry for a test that counts what it makes. What an earlier test left out
+// (a raster on the pool, a picture's load) lands first: cleared while out, it would land in this
+// test's registry and fire `ready` there, late or not at all depending on the machine's load.
+inline void freshImages() {
+    drainSprites();
+    ShaderImages::instance().clear();
+}
+
 inline QImage transparentImage(int w, int h) {
     QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
     image.fill(0);

@@ -24,6 +24,7 @@
 #include "core/cosmetics/nameplate_decoration.h"
 #include "core/cosmetics/nameplate_test_support.h"
 #include "core/cosmetics/shader_images.h"
+#include "core/cosmetics/cosmetic_kit_test_support.h"
 #include "libs/canvas/canvas_test_support.h"
 #include "tools/cosmetics_gallery/cosmetic_review.h"
 
@@ -215,7 +216,7 @@ protected:
                                     [this] { return std::make_unique<CountingPlate>(&moving); });
         debugNameplateArts().insert(QStringLiteral("nameplate.sprite"),
                                     [this] { return std::make_unique<CountingPlate>(&moving, true); });
-        cosmetics::ShaderImages::instance().clear();
+        zt::cosmetics::testing::freshImages();
     }
 
     // Four rows of the plate at `t` (two of them at another height when `mixed`), and the same rows

@@ -7,6 +7,7 @@
 
 #include "core/cosmetics/nameplate_test_support.h"
 #include "core/cosmetics/shader_images.h"
+#include "core/cosmetics/cosmetic_kit_test_support.h"
 #include "libs/canvas/call_log_canvas.h"
 #include "libs/canvas/canvas_test_support.h"
 #include "libs/canvas/raster_canvas.h"
@@ -157,7 +158,7 @@ TEST(SummerMeadowPlate, ATallPlateKeepsItsNearGroundGradient) {
 }
 
 TEST(SummerMeadowPlate, AGrassSpriteNotReadyLeavesOnlyItsLayerOut) {
-    ShaderImages::instance().clear();
+    zt::cosmetics::testing::freshImages();
     SummerMeadowPlate art;
     const PlateShape shape = plate(300, 64, 2);
     canvas::CallLogCanvas pending;

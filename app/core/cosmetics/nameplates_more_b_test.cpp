@@ -10,6 +10,7 @@
 #include "core/cosmetics/nameplates_reef.h"
 #include "core/cosmetics/nameplates_village.h"
 #include "core/cosmetics/shader_images.h"
+#include "core/cosmetics/cosmetic_kit_test_support.h"
 #include "libs/canvas/call_log_canvas.h"
 #include "libs/canvas/canvas_test_support.h"
 #include "libs/canvas/raster_canvas.h"
@@ -80,7 +81,7 @@ TEST(CollectionPlates, TheRegistryMakesEachWithItsTableValues) {
 }
 
 TEST(InkPeaks, TheMistDriftsAtItsSpeedsAndOnlyTheBandsWaitForTheirRasters) {
-    ShaderImages::instance().clear();
+    zt::cosmetics::testing::freshImages();
     for (const double h : {64.0, 100.0}) {
         InkPeaksPlate art;
         const PlateShape shape = plate(300, h);

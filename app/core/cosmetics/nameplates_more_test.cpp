@@ -9,6 +9,7 @@
 
 #include "core/cosmetics/nameplate_test_support.h"
 #include "core/cosmetics/shader_images.h"
+#include "core/cosmetics/cosmetic_kit_test_support.h"
 #include "libs/canvas/call_log_canvas.h"
 #include "libs/canvas/canvas_test_support.h"
 #include "libs/canvas/cpu_lanes.h"
@@ -128,7 +129,7 @@ TiledBand::Tile stripes(double period) {
 class BandTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ShaderImages::instance().clear();
+        zt::cosmetics::testing::freshImages();
         PlateImages::clear();
     }
 
@@ -142,7 +143,7 @@ protected:
         return image;
     }
 
-    testing::SpyPlate art{nullptr, QStringLiteral("BandOwner")};
+    zt::testing::SpyPlate art{nullptr, QStringLiteral("BandOwner")};
 };
 
 TEST_F(BandTest, WholePeriodsAndNegativeOffsetsScrollAsTheirRemainder) {
@@ -469,7 +470,7 @@ TEST(SeaOfClouds, WideAndNarrowRowsLayTheSameBytes) {
 }
 
 TEST(SeaOfClouds, TheBandsArriveAfterTheirRasterAndComeBackToTheirStart) {
-    ShaderImages::instance().clear();
+    zt::cosmetics::testing::freshImages();
     for (const double h : {64.0, 100.0}) {
         SeaOfCloudsPlate art;
         const PlateShape shape = plate(331, h);  // a width no other test uses
@@ -507,7 +508,7 @@ TEST(SeaOfClouds, TheBandsArriveAfterTheirRasterAndComeBackToTheirStart) {
 
 TEST(SeaOfClouds, OneRasterPerClassSizeAndRatio) {
     ShaderImages& images = ShaderImages::instance();
-    images.clear();
+    zt::cosmetics::testing::freshImages();
     const PlateShape shape = plate(287, 64, 2);
     SeaOfCloudsPlate a;
     a.paintMoving(*std::make_unique<canvas::CallLogCanvas>(), shape, 0);

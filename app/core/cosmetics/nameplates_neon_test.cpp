@@ -6,6 +6,7 @@
 
 #include "core/cosmetics/nameplate_test_support.h"
 #include "core/cosmetics/shader_images.h"
+#include "core/cosmetics/cosmetic_kit_test_support.h"
 #include "libs/canvas/call_log_canvas.h"
 #include "tools/cosmetics_gallery/cosmetic_review.h"
 
@@ -148,7 +149,7 @@ TEST(NeonAlleyPlate, TheReflectionShiversSidewaysOnly) {
 }
 
 TEST(NeonAlleyPlate, AReflectionNotReadyLeavesOnlyItsPassOut) {
-    ShaderImages::instance().clear();
+    zt::cosmetics::testing::freshImages();
     NeonAlleyPlate art;
     const PlateShape shape = plate(300, 64, 2);
     canvas::CallLogCanvas pending;

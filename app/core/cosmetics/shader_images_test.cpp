@@ -28,7 +28,7 @@ void drawDot(canvas::Canvas& c) {
 
 TEST(ShaderImages, NoneThenTheImageAfterTheLoopTurns) {
     ShaderImages& images = ShaderImages::instance();
-    images.clear();
+    testing::freshImages();
     QSignalSpy ready(&images, &ShaderImages::ready);
     int draws = 0;
     auto draw = [&](canvas::Canvas& c) {
@@ -53,7 +53,7 @@ TEST(ShaderImages, NoneThenTheImageAfterTheLoopTurns) {
 
 TEST(ShaderImages, TheFortyNinthEvictsTheLeastRecentlyReturned) {
     ShaderImages& images = ShaderImages::instance();
-    images.clear();
+    testing::freshImages();
     for (int i = 0; i < 48; ++i) {
         images.get(QString::number(i), 2, 2, drawDot);
     }
@@ -70,7 +70,7 @@ TEST(ShaderImages, TheFortyNinthEvictsTheLeastRecentlyReturned) {
 
 TEST(ShaderImages, AFailedKeyIsNeverTriedAgain) {
     ShaderImages& images = ShaderImages::instance();
-    images.clear();
+    testing::freshImages();
     QSignalSpy ready(&images, &ShaderImages::ready);
     int draws = 0;
     auto draw = [&](canvas::Canvas&) { ++draws; };
@@ -89,7 +89,7 @@ QCoro::Task<void> failing() {
 
 TEST(LoadCosmeticImage, ClearsItsKeyAndFiresReadyOnFailureToo) {
     ShaderImages& images = ShaderImages::instance();
-    images.clear();
+    testing::freshImages();
     QSignalSpy ready(&images, &ShaderImages::ready);
     bool threw = false;
     auto run = [&]() -> QCoro::Task<void> {
@@ -112,6 +112,7 @@ QByteArray webp(QSize size) {
 }
 
 TEST(EffectPictures, OneLoadPerNameAndTheCardOrChatPage) {
+    testing::drainSprites();
     MapSource source;
     source.files.insert(QStringLiteral("assets/cosmetics/effects/moon_card.webp"), webp(QSize(6, 5)));
     EffectPictures::reset();

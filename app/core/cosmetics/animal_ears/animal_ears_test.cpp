@@ -19,6 +19,7 @@
 #include "core/cosmetics/animal_ears/ear_pages.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/shader_images.h"
+#include "core/cosmetics/cosmetic_kit_test_support.h"
 #include "libs/canvas/call_log_canvas.h"
 
 namespace zt::cosmetics {
@@ -80,11 +81,13 @@ protected:
     }
 
     void SetUp() override {
+        zt::cosmetics::testing::drainSprites();
         EarPages::reset();
         ShaderImages::instance().clear();
         EarPages::useSource(&source_);
     }
     void TearDown() override {
+        zt::cosmetics::testing::drainSprites();
         EarPages::useSource(nullptr);
         EarPages::reset();
         ShaderImages::instance().clear();
@@ -270,6 +273,7 @@ TEST_F(AnimalEars, OnlyThePuppysChatPageMissing) {
 // The pages the build ships, read through the content bundle: four pages of the sizes the art
 // generator draws, and a wolf drawn from them.
 TEST(ShippedEarPages, LoadAndDraw) {
+    zt::cosmetics::testing::freshImages();
     EarPages::reset();
     WolfEarsEffect wolf;
     EXPECT_EQ(meshes(wolf, false, 40, 0.4), 0);

@@ -113,7 +113,7 @@ int calls(CloudNineBorder& cloud, double r, const QString& name) {
 }
 
 TEST(CloudNineBorder, PathsUntilTheAtlasThenDiscsWithKeptBandMeshes) {
-    ShaderImages::instance().clear();
+    zt::cosmetics::testing::freshImages();
     CloudNineBorder cloud;
     EXPECT_EQ(calls(cloud, 54, QStringLiteral("drawVertices")), 0);
     EXPECT_GT(calls(cloud, 54, QStringLiteral("drawPath")), 0);

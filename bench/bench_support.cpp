@@ -12,6 +12,9 @@ namespace zt::bench {
 
 namespace {
 
+bool byCpu = false;
+bool interleaved = false;
+
 // The console report as usual, keeping each repetition's time per iteration of every case.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -23,8 +26,16 @@ public:
             if (run.run_type != Run::RT_Iteration || run.error_occurred) {
                 continue;
             }
-            // The adjusted time is in the run's unit; the multiplier is that unit per second.
-            times_[run.run_name.function_name].push_back(run.GetAdjustedRealTime() /
+            // The adjusted time is in the run's unit; the multiplier is that unit per second. A case
+            // registered with UseRealTime() or manual time says so in its name's time type and keeps
+            // the wall clock; the CPU time is the process's for a case registered with
+            // MeasureProcessCPUTime().
+            const std::string& type = run.run_name.time_type;
+            const bool wall =
+                type.find("real_time") != std::string::npos || type.find("manual_time") != std::string::npos;
+            const bool cpu = byCpu && !wall;
+            const double time = cpu ? run.GetAdjustedCPUTime() : run.GetAdjustedRealTime();
+            times_[run.run_name.function_name].push_back(time /
                                                          benchmark::GetTimeUnitMultiplier(run.time_unit));
         }
         ConsoleReporter::ReportRuns(runs);
@@ -62,10 +73,14 @@ struct RepeatedArguments {
         if (!named) {
             pointers.push_back(flag.data());
         }
+        if (interleaved) {
+            pointers.push_back(interleave.data());
+        }
         count = int(pointers.size());
         pointers.push_back(nullptr);
     }
     std::string flag = "--benchmark_repetitions=" + std::to_string(kRepetitions);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
     std::vector<char*> pointers;
     int count = 0;
 };
@@ -93,6 +108,15 @@ bool ratioOf(const RatioReporter& reporter, const std::string& measured, const s
 }
 
 }  // namespace
+
+void timeByCpu() {
+    byCpu = true;
+    interleaved = true;
+}
+
+void interleaveRepetitions() {
+    interleaved = true;
+}
 
 Repeated repeated(std::vector<double> values) {
     Repeated out;

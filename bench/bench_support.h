@@ -18,6 +18,18 @@ namespace zt::bench {
 
 inline constexpr int kRepetitions = 5;
 
+// For a machine shared with other work, from this call on (call it before running):
+// - timeByCpu(): a case not registered with UseRealTime() is read by its CPU time, not by the wall
+//   clock, which on a loaded machine also counts the time its threads waited for a core. That is the
+//   CPU time of the thread that ran it, or of the whole process for a case registered with
+//   MeasureProcessCPUTime(): QPainter lays large fills and scaled images on Qt's pool threads, so a
+//   case that paints through it is registered so. It interleaves the repetitions too.
+// - interleaveRepetitions(): the repetitions of all cases run in a shuffled order instead of one case
+//   after another, so a case and its floor are measured across the same minutes of the neighbours'
+//   load.
+void timeByCpu();
+void interleaveRepetitions();
+
 // The median and the spread of repeated measurements (the spread as a fraction of the median).
 struct Repeated {
     double median = 0;

@@ -4,7 +4,9 @@
 //    same bytes on four plain threads;
 //  - one reveal frame (blur, glint, scale and fade of a 400 × 400 picture) against a plain fill of
 //    the same area.
-// Prints "ratio=<ours/baseline>" for each pair, the warm-up last.
+// The reveal and its fill are timed by the CPU time of the process (QPainter may lay a scaled image
+// on Qt's pool threads), with the repetitions of all cases interleaved. Prints "ratio=<ours/baseline>" for
+// each pair, the warm-up last.
 
 #include <benchmark/benchmark.h>
 
@@ -150,7 +152,7 @@ void BM_RevealFrame(benchmark::State& state) {
         zt::paintRevealFrame(p, child, QRectF(10, 10, 400, 400), 0.5);
     }
 }
-BENCHMARK(BM_RevealFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RevealFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 void BM_PlainFill(benchmark::State& state) {
     QImage canvas(420, 420, QImage::Format_ARGB32_Premultiplied);
@@ -159,13 +161,16 @@ void BM_PlainFill(benchmark::State& state) {
         p.fillRect(QRectF(10, 10, 400, 400), QColor(0x20, 0x20, 0x28));
     }
 }
-BENCHMARK(BM_PlainFill)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainFill)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The reveal frame and its fill are read by the CPU time they cost; the warm-up and its floor
+    // keep the wall clock.
+    zt::bench::timeByCpu();
     return zt::bench::runWithRatios(
         argc, argv,
         {{"BM_RevealFrame", "BM_PlainFill"}, {"BM_WarmupThumbnails", "BM_ScaledDecodesOnFourThreads"}});

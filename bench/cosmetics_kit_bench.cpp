@@ -46,7 +46,7 @@ void BM_PlainFill(benchmark::State& state) {
         benchmark::DoNotOptimize(image.constBits());
     }
 }
-BENCHMARK(BM_PlainFill)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainFill)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 void BM_Glows1000(benchmark::State& state) {
     QImage image = surface();
@@ -68,7 +68,7 @@ void BM_Glows1000(benchmark::State& state) {
         benchmark::DoNotOptimize(image.constBits());
     }
 }
-BENCHMARK(BM_Glows1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Glows1000)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 void BM_Sparkles1000(benchmark::State& state) {
     QImage image = surface();
@@ -83,7 +83,7 @@ void BM_Sparkles1000(benchmark::State& state) {
         benchmark::DoNotOptimize(image.constBits());
     }
 }
-BENCHMARK(BM_Sparkles1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Sparkles1000)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 void BM_SoftLine500(benchmark::State& state) {
     QImage image = surface();
@@ -105,7 +105,7 @@ void BM_SoftLine500(benchmark::State& state) {
         benchmark::DoNotOptimize(image.constBits());
     }
 }
-BENCHMARK(BM_SoftLine500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SoftLine500)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 void BM_SoftRings100(benchmark::State& state) {
     QImage image = surface();
@@ -120,13 +120,14 @@ void BM_SoftRings100(benchmark::State& state) {
         benchmark::DoNotOptimize(image.constBits());
     }
 }
-BENCHMARK(BM_SoftRings100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SoftRings100)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    zt::bench::timeByCpu();
     return zt::bench::runWithRatios(argc, argv,
                                     {{"BM_Glows1000", "BM_PlainFill"},
                                      {"BM_Sparkles1000", "BM_PlainFill"},

@@ -1,9 +1,13 @@
 // The local message cache against raw SQLite on the same schema and rows (the physical floor here):
-//  - writing 100,000 messages in pages of 100, each page one cacheMessages() call, against the same
-//    upserts bound from ready-made rows with the C API, 100 per transaction;
+//  - writing 100,000 messages in pages of 100, each page one cacheMessages() call handed on a turn of
+//    its own, as the application writes them: through the write queue, on the writer's thread, timed
+//    until the last page is in the file (what a read of them waits for), against the same upserts
+//    bound from ready-made rows with the C API, 100 per transaction, on the timing thread;
 //  - reading a page of 100 messages of one chat (with the boundary completion and the `more` probe),
 //    against one prepared SELECT of the same 100 rows read into plain values.
-// Both run on a file in WAL mode with synchronous=NORMAL, as the application opens it. Prints
+// Both run on a file in WAL mode with synchronous=NORMAL, as the application opens it. The writes are
+// timed by the wall clock (the cache's run on a thread of their own, and both wait on the disk) with
+// their repetitions interleaved, so both meet the same minutes of a shared machine's disk. Prints
 // "ratio=<ours/baseline>" for each pair, the page read last.
 
 #include <benchmark/benchmark.h>
@@ -13,6 +17,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <memory>
 
 #include "bench/bench_support.h"
 #include "core/storage/cache_schema.h"
@@ -20,6 +25,7 @@
 #include "features/chat/data/models/cached_message.h"
 #include "libs/prefs/preferences.h"
 #include "libs/sqlite/database.h"
+#include "libs/sqlite/write_queue.h"
 
 namespace {
 
@@ -105,6 +111,17 @@ QCoro::Task<void> writeAll(zt::SqliteMessageCacheDataSource& cache) {
     }
 }
 
+// Each page on a turn of its own, as pages come one response at a time: the turn hands it to the
+// writer, which commits what it was handed while the next pages come.
+void writeThroughQueue(zt::SqliteMessageCacheDataSource& cache, zt::sqlite::WriteQueue& writes) {
+    const QList<zt::MessageModel>& all = messages();
+    for (int start = 0; start < kMessages; start += kPage) {
+        QCoro::waitFor(cache.cacheMessages(all.mid(start, kPage)));
+        QCoreApplication::processEvents();
+    }
+    QCoro::waitFor(writes.drained());
+}
+
 void BM_CacheWrite(benchmark::State& state) {
     QTemporaryDir dir;
     zt::prefs::Preferences preferences(dir.filePath(QStringLiteral("p.json")));
@@ -114,16 +131,17 @@ void BM_CacheWrite(benchmark::State& state) {
         state.PauseTiming();
         {
             auto db = freshDatabase(dir, n);
-            zt::SqliteMessageCacheDataSource cache(db, preferences);
+            auto writes = std::make_shared<zt::sqlite::WriteQueue>(db);
+            zt::SqliteMessageCacheDataSource cache(db, preferences, writes);
             state.ResumeTiming();
-            QCoro::waitFor(writeAll(cache));
+            writeThroughQueue(cache, *writes);
             state.PauseTiming();
         }
         removeDatabase(dir, n++);
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_CacheWrite)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CacheWrite)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 void bindText(sqlite3_stmt* s, int i, const QString& v) {
     sqlite3_bind_text16(s, i, v.utf16(), static_cast<int>(v.size() * 2), SQLITE_TRANSIENT);
@@ -201,7 +219,7 @@ void BM_RawWrite(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_RawWrite)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RawWrite)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 // One database of all messages, shared by both page reads.
 struct ReadFixture {
@@ -314,6 +332,7 @@ BENCHMARK(BM_RawPage)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    zt::bench::interleaveRepetitions();
     return zt::bench::runWithRatios(argc, argv,
                                     {{"BM_CacheWrite", "BM_RawWrite"}, {"BM_CachePage", "BM_RawPage"}});
 }

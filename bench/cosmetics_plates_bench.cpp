@@ -7,7 +7,8 @@
 // the plate; a group card's backdrop still (also baked on the worker) against a fill of its pixels.
 // Then 50 names painted over their baked halos against the same names without. The pairs
 // print in that order, the frames from the fastest to the slowest; "ratio=" of the slowest plate
-// frame is last. Every plate issue reruns it.
+// frame is last. Every case is timed by the CPU time of the process, with the repetitions interleaved.
+// Every plate issue reruns it.
 
 #include <benchmark/benchmark.h>
 
@@ -183,52 +184,61 @@ void namesPainted(benchmark::State& state, bool haloed) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Every case is read by the CPU time it costs, the plain fills laid on Qt's pool threads too.
+    zt::bench::timeByCpu();
     std::vector<review::ReviewedPlate> plates = review::plateArts();
     plates.push_back(review::probePlate());
     std::vector<std::pair<std::string, std::string>> leading;
     std::vector<std::pair<std::string, std::string>> frames;
-    benchmark::RegisterBenchmark("names/plain", [](benchmark::State& s) {
-        namesPainted(s, false);
-    })->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("names/haloed", [](benchmark::State& s) {
-        namesPainted(s, true);
-    })->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("names/plain", [](benchmark::State& s) { namesPainted(s, false); })
+        ->Unit(benchmark::kMicrosecond)
+        ->MeasureProcessCPUTime();
+    benchmark::RegisterBenchmark("names/haloed", [](benchmark::State& s) { namesPainted(s, true); })
+        ->Unit(benchmark::kMicrosecond)
+        ->MeasureProcessCPUTime();
     leading.emplace_back("names/haloed", "names/plain");
     for (const QSizeF size : {QSizeF(300, 64), QSizeF(600, 64)}) {
         const std::string suffix = "/" + std::to_string(int(size.width())) + "x64@2";
         const std::string fill = "plain_fill" + suffix;
-        benchmark::RegisterBenchmark(fill.c_str(), [size](benchmark::State& s) {
-            plainFill(s, size);
-        })->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(fill.c_str(), [size](benchmark::State& s) { plainFill(s, size); })
+            ->Unit(benchmark::kMicrosecond)
+            ->MeasureProcessCPUTime();
         for (const review::ReviewedPlate& entry : review::plateArts()) {
             const std::string handoff = "handoff/" + entry.id.toStdString() + suffix;
-            benchmark::RegisterBenchmark(handoff.c_str(), [entry, size](benchmark::State& s) {
-                handOff(s, entry, size);
-            })->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark(handoff.c_str(),
+                                         [entry, size](benchmark::State& s) { handOff(s, entry, size); })
+                ->Unit(benchmark::kMicrosecond)
+                ->MeasureProcessCPUTime();
             leading.emplace_back(handoff, fill);
         }
         for (const review::ReviewedPlate& entry : plates) {
             const std::string name = entry.id.toStdString() + suffix;
             const std::string first = name + "/first";
-            benchmark::RegisterBenchmark(name.c_str(), [entry, size](benchmark::State& s) {
-                frame(s, entry, size);
-            })->Unit(benchmark::kMicrosecond);
-            benchmark::RegisterBenchmark(first.c_str(), [entry, size](benchmark::State& s) {
-                firstPaint(s, entry, size);
-            })->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark(name.c_str(),
+                                         [entry, size](benchmark::State& s) { frame(s, entry, size); })
+                ->Unit(benchmark::kMicrosecond)
+                ->MeasureProcessCPUTime();
+            benchmark::RegisterBenchmark(first.c_str(),
+                                         [entry, size](benchmark::State& s) { firstPaint(s, entry, size); })
+                ->Unit(benchmark::kMicrosecond)
+                ->MeasureProcessCPUTime();
             leading.emplace_back(first, fill);
             frames.emplace_back(name, fill);
         }
     }
     const std::string groupFill = "plain_fill/400x300";
-    benchmark::RegisterBenchmark(groupFill.c_str(), [](benchmark::State& s) {
-        plainFill(s, QSizeF(200, 150));  // 400 × 300 pixels at the plates' ratio 2
-    })->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(groupFill.c_str(),
+                                 [](benchmark::State& s) {
+                                     plainFill(s,
+                                               QSizeF(200, 150));  // 400 × 300 pixels at the plates' ratio 2
+                                 })
+        ->Unit(benchmark::kMicrosecond)
+        ->MeasureProcessCPUTime();
     for (const review::ReviewedPlate& entry : review::plateArts()) {
         const std::string name = "group_still/" + entry.id.toStdString() + "/800x600@0.5";
-        benchmark::RegisterBenchmark(name.c_str(), [entry](benchmark::State& s) {
-            groupStill(s, entry);
-        })->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(name.c_str(), [entry](benchmark::State& s) { groupStill(s, entry); })
+            ->Unit(benchmark::kMicrosecond)
+            ->MeasureProcessCPUTime();
         leading.emplace_back(name, groupFill);
     }
     return zt::bench::runWithRatiosRankedLast(argc, argv, leading, frames);

@@ -84,7 +84,7 @@ void BM_AtlasFrame(benchmark::State& state) {
         t = t >= 0.9 ? 0.3 : t + 0.01;
     }
 }
-BENCHMARK(BM_AtlasFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AtlasFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 // The floor: each die as one prebaked sprite of the die's on-screen size.
 void BM_SpriteFrame(benchmark::State& state) {
@@ -101,10 +101,11 @@ void BM_SpriteFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(image.constBits());
     }
 }
-BENCHMARK(BM_SpriteFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpriteFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    zt::bench::timeByCpu();
     return zt::bench::runWithRatio(argc, argv, "BM_AtlasFrame", "BM_SpriteFrame");
 }

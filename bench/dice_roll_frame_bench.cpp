@@ -82,7 +82,7 @@ void BM_RollFrame(benchmark::State& state) {
         state.SkipWithError("the roll was not drawn from ready atlases");
     }
 }
-BENCHMARK(BM_RollFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RollFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 // The floor: the same area filled once.
 void BM_PlainFill(benchmark::State& state) {
@@ -95,7 +95,7 @@ void BM_PlainFill(benchmark::State& state) {
         benchmark::DoNotOptimize(image.constBits());
     }
 }
-BENCHMARK(BM_PlainFill)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainFill)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 }  // namespace
 
@@ -104,5 +104,6 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
+    zt::bench::timeByCpu();
     return zt::bench::runWithRatio(argc, argv, "BM_RollFrame", "BM_PlainFill");
 }

@@ -135,7 +135,7 @@ void BM_StudioFrame(benchmark::State& state) {
         state.SkipWithError("the studio did not show 24 turning dice");
     }
 }
-BENCHMARK(BM_StudioFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StudioFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // The floor: the same area filled once.
 void BM_PlainFill(benchmark::State& state) {
@@ -148,7 +148,7 @@ void BM_PlainFill(benchmark::State& state) {
         benchmark::DoNotOptimize(image.constBits());
     }
 }
-BENCHMARK(BM_PlainFill)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainFill)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace
 
@@ -157,5 +157,6 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
+    zt::bench::timeByCpu();
     return zt::bench::runWithRatio(argc, argv, "BM_StudioFrame", "BM_PlainFill");
 }

@@ -3,17 +3,18 @@
 // own, so that its work is not counted on our UI thread), one chat open in the pane, while the
 // stand-in sends 10,000 events in 10 s (new messages, edits, typing, reactions, read marks) across 200
 // chats. Each storm is measured for:
-//  - stall: the longest time the UI thread did not come back to its event loop during the storm (a
-//    1 ms timer's longest gap between two of its ticks, less the millisecond);
+//  - stall: the longest time the UI thread worked without coming back to its event loop during the
+//    storm (its own CPU time between two ticks of a 1 ms timer; the same gap by the wall clock, less
+//    the millisecond, is printed beside it as "stall_wall info=", since on a shared machine it also
+//    counts the time the thread waited for a core);
 //  - settle: from the storm's last event until the chat list holds what the service holds (every
 //    storm chat's message count, last message time and unread mark, and their order);
 //  - memory: the resident memory 3 s after the list settled against that 3 s before the storm began.
-// The floor is the same gap measured with the application idle for as long as a storm lasts, in the
-// same run. Five storms, one after another; the medians are printed with the spread of the storms
-// beside their lines, and the lowest..highest of each on the lines before.
-// Prints "stall ratio=<stall / idle gap> time=<stall>ms", "settle ratio=<settle / idle gap>
-// time=<settle>ms", "memory ratio=<after / before>", "before mib=", "after mib=" and, last, the stall's
-// "ratio=".
+// The floor is the same stretch measured with the application idle for as long as a storm lasts, in
+// the same run (at least 0.5 ms). Five storms, one after another; the medians are printed with the spread of
+// the storms beside their lines, and the lowest..highest of each on the lines before. Prints "stall
+// ratio=<stall / idle gap> time=<stall>ms", "settle ratio=<settle / idle gap> time=<settle>ms", "memory
+// ratio=<after / before>", "before mib=", "after mib=" and, last, the stall's "ratio=".
 
 #include <QApplication>
 #include <QDir>
@@ -30,6 +31,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -123,7 +125,11 @@ void spin(int ms) {
     zt::testing::spinUntil([] { return false; }, ms);
 }
 
-// The UI thread's longest absence from its event loop while it runs: a 1 ms timer's longest gap.
+// The UI thread's longest absence from its event loop while it runs, read at each tick of a 1 ms
+// timer: by the wall clock (the gap between two ticks, less the millisecond) and by the thread's own
+// CPU time between two ticks, the work it did before it came back. On a machine shared with other
+// work the wall gap also counts the time the thread waited for a core, which a neighbour's build
+// makes tens of milliseconds now and then; the CPU time is what the application's own work cost.
 class StallProbe {
 public:
     StallProbe() {
@@ -131,26 +137,42 @@ public:
         timer_.setInterval(1);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             const qint64 now = clock_.nsecsElapsed();
+            const qint64 cpu = threadCpuNs();
             longestNs_ = std::max(longestNs_, now - lastNs_);
+            longestCpuNs_ = std::max(longestCpuNs_, cpu - lastCpuNs_);
             lastNs_ = now;
+            lastCpuNs_ = cpu;
         });
     }
     void start() {
         longestNs_ = 0;
+        longestCpuNs_ = 0;
         clock_.start();
         lastNs_ = 0;
+        lastCpuNs_ = threadCpuNs();
         timer_.start();
     }
+    // Stops the probe; the longest gap by the wall clock, in ms.
     double stopMs() {
         timer_.stop();
         return std::max(0.0, double(longestNs_) / 1e6 - 1.0);
     }
+    // After stopMs(): the longest stretch of the thread's own CPU time between two ticks, in ms.
+    double cpuMs() const { return double(longestCpuNs_) / 1e6; }
 
 private:
+    static qint64 threadCpuNs() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+    }
+
     QTimer timer_;
     QElapsedTimer clock_;
     qint64 lastNs_ = 0;
     qint64 longestNs_ = 0;
+    qint64 lastCpuNs_ = 0;
+    qint64 longestCpuNs_ = 0;
 };
 
 class Bench {
@@ -162,7 +184,8 @@ private:
     bool startService();
     bool signInEarlier();
     std::optional<QJsonObject> call(const QByteArray& verb, const QJsonObject& body = {});
-    bool storm(int run, double& stallMs, double& settleMs, long& beforeKb, long& afterKb);
+    bool storm(int run, double& stallMs, double& wallStallMs, double& settleMs, long& beforeKb,
+               long& afterKb);
 
     QTemporaryDir dir_;
     QProcess service_;
@@ -261,7 +284,8 @@ std::optional<QJsonObject> Bench::call(const QByteArray& verb, const QJsonObject
     return QJsonDocument::fromJson(reply->readAll()).object();
 }
 
-bool Bench::storm(int run, double& stallMs, double& settleMs, long& beforeKb, long& afterKb) {
+bool Bench::storm(int run, double& stallMs, double& wallStallMs, double& settleMs, long& beforeKb,
+                  long& afterKb) {
     zt::MyApp* app = view_.findChild<zt::MyApp*>();
     auto* list = view_.findChild<zt::ChatListScreen*>();
     spin(kQuietMs);
@@ -288,7 +312,8 @@ bool Bench::storm(int run, double& stallMs, double& settleMs, long& beforeKb, lo
             return false;
         }
     }
-    stallMs = probe.stopMs();
+    wallStallMs = probe.stopMs();
+    stallMs = probe.cpuMs();
     const qint64 endedMs = status->value("ended_at_ms"_L1).toInteger();
     const QJsonObject summary = status->value("summary"_L1).toObject();
     const zt::ChatUnreadService& unread = zt::locator::locator().get<zt::ChatUnreadService>();
@@ -307,8 +332,10 @@ bool Bench::storm(int run, double& stallMs, double& settleMs, long& beforeKb, lo
     }
     spin(kQuietMs);
     afterKb = residentKb();
-    std::printf("storm %d: %d events, stall %.1f ms, settled %.0f ms after the last, %ld -> %ld KiB\n",
-                run + 1, status->value("sent"_L1).toInt(), stallMs, settleMs, beforeKb, afterKb);
+    std::printf(
+        "storm %d: %d events, stall %.1f ms (%.1f ms by the wall clock), settled %.0f ms after the "
+        "last, %ld -> %ld KiB\n",
+        run + 1, status->value("sent"_L1).toInt(), stallMs, wallStallMs, settleMs, beforeKb, afterKb);
     std::fflush(stdout);
     return true;
 }
@@ -369,22 +396,26 @@ int Bench::run() {
     StallProbe idle;
     idle.start();
     spin(kStormMs);
-    const double floorMs = std::max(idle.stopMs(), 0.5);
+    const double idleWallMs = idle.stopMs();
+    const double floorMs = std::max(idle.cpuMs(), 0.5);
 
     std::vector<double> stalls;
+    std::vector<double> wallStalls;
     std::vector<double> settles;
     std::vector<double> growths;
     long firstBefore = 0;
     long lastAfter = 0;
     for (int i = 0; i < kRuns; ++i) {
         double stall = 0;
+        double wallStall = 0;
         double settle = 0;
         long before = 0;
         long after = 0;
-        if (!storm(i, stall, settle, before, after)) {
+        if (!storm(i, stall, wallStall, settle, before, after)) {
             return 1;
         }
         stalls.push_back(stall);
+        wallStalls.push_back(wallStall);
         settles.push_back(settle);
         growths.push_back(double(after) / double(std::max(before, 1L)));
         firstBefore = i == 0 ? before : firstBefore;
@@ -395,8 +426,10 @@ int Bench::run() {
                     *std::min_element(values.begin(), values.end()),
                     *std::max_element(values.begin(), values.end()), unit, values.size());
     };
-    std::printf("idle: longest gap %.2f ms over %d ms\n", floorMs, kStormMs);
+    std::printf("idle: longest stretch %.2f ms of CPU time (%.2f ms by the wall clock) over %d ms\n",
+                idle.cpuMs(), idleWallMs, kStormMs);
     spread("stall", stalls, " ms");
+    spread("stall by the wall clock", wallStalls, " ms");
     spread("settle", settles, " ms");
     spread("memory after/before", growths, "");
     const zt::bench::Repeated stall = zt::bench::repeated(stalls);
@@ -404,6 +437,7 @@ int Bench::run() {
     const zt::bench::Repeated growth = zt::bench::repeated(growths);
     std::printf("before mib=%.1f\n", double(firstBefore) / 1024.0);
     std::printf("after mib=%.1f\n", double(lastAfter) / 1024.0);
+    zt::bench::printInfo("stall_wall", median(wallStalls), "ms");
     zt::bench::printRatio("settle", settle.median / floorMs, settle.median / 1e3, settle);
     std::printf("memory ratio=%.3f spread=%.1f%% runs=%d\n", growth.median, growth.spread * 100, growth.runs);
     zt::bench::printRatio("stall", stall.median / floorMs, stall.median / 1e3, stall);

@@ -91,6 +91,18 @@ void Database::configure(const OpenOptions& options) {
     // fails here rather than at some later write.
     execute("SELECT count(*) FROM sqlite_master");
     if (options.wal) {
+        // A file made just now holds nothing: its switch to WAL is written without waiting for the disk
+        // (a rollback journal and four flushes, most of a first start's wait for its cache). A crash
+        // in it leaves a file that is empty or reads as damaged, and either is made again at the next
+        // open; nothing in it could have been lost.
+        bool empty = false;
+        {
+            auto pages = prepare("PRAGMA page_count");
+            empty = pages.next() && pages.int64(0) == 0;
+        }
+        if (empty) {
+            execute("PRAGMA synchronous=OFF");
+        }
         execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL");
     }
     execute("PRAGMA temp_store=MEMORY");

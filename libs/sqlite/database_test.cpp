@@ -136,16 +136,26 @@ TEST(SqliteDatabase, KeepsTheLayoutVersion) {
 TEST(SqliteDatabase, OpensWithWalAndOwnerOnlyFiles) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("nested/folder/db.sqlite"));
-    auto db = Database::open(path);
-    db->execute("CREATE TABLE t(a); INSERT INTO t VALUES(1)");
-    auto mode = db->prepare("PRAGMA journal_mode");
-    ASSERT_TRUE(mode.next());
-    EXPECT_EQ(mode.text(0), "wal");
-    mode.reset();
-    EXPECT_EQ(modeOf(path), 0600);
-    EXPECT_EQ(modeOf(path + "-wal"), 0600);
-    EXPECT_EQ(modeOf(dir.filePath("nested/folder")), 0700);
-    EXPECT_EQ(db->quickCheck(), QString());
+    // A file made by this open and the same file opened again: both in WAL, both flushing as WAL's
+    // NORMAL does (a new file's switch to WAL goes without flushes, its later writes must not).
+    for (int open = 0; open < 2; ++open) {
+        SCOPED_TRACE(open == 0 ? "new file" : "existing file");
+        auto db = Database::open(path);
+        db->execute("CREATE TABLE IF NOT EXISTS t(a); INSERT INTO t VALUES(1)");
+        auto mode = db->prepare("PRAGMA journal_mode");
+        ASSERT_TRUE(mode.next());
+        EXPECT_EQ(mode.text(0), "wal");
+        mode.reset();
+        auto synchronous = db->prepare("PRAGMA synchronous");
+        ASSERT_TRUE(synchronous.next());
+        EXPECT_EQ(synchronous.int64(0), 1) << "NORMAL";
+        synchronous.reset();
+        EXPECT_EQ(count(*db, "SELECT count(*) FROM t"), open + 1);
+        EXPECT_EQ(modeOf(path), 0600);
+        EXPECT_EQ(modeOf(path + "-wal"), 0600);
+        EXPECT_EQ(modeOf(dir.filePath("nested/folder")), 0700);
+        EXPECT_EQ(db->quickCheck(), QString());
+    }
 }
 
 TEST(SqliteDatabase, AFileThatIsNoDatabaseFailsAsCorruption) {

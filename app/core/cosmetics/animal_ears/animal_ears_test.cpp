@@ -20,6 +20,7 @@
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/shader_images.h"
 #include "libs/canvas/call_log_canvas.h"
+#include "testing/support/test_support.h"
 
 namespace zt::cosmetics {
 namespace {
@@ -41,10 +42,10 @@ void capture(QtMsgType, const QMessageLogContext&, const QString& message) {
     }
 }
 
+// The pages decode on the pool: the load ends when its worker is done, after any number of turns.
 void drain() {
-    for (int i = 0; i < 40 && (!EarPages::finished() || ShaderImages::instance().pendingCount() > 0); ++i) {
-        QCoreApplication::processEvents();
-    }
+    zt::testing::spinUntil(
+        [] { return EarPages::finished() && ShaderImages::instance().pendingCount() == 0; });
 }
 
 class AnimalEars : public ::testing::Test {

@@ -18,6 +18,7 @@
 #include "core/cosmetics/animal_ears/ear_kinds.h"
 #include "core/cosmetics/animal_ears/ear_pages.h"
 #include "core/cosmetics/cosmetic_art.h"
+#include "core/cosmetics/cosmetic_kit_test_support.h"
 #include "core/cosmetics/shader_images.h"
 #include "libs/canvas/call_log_canvas.h"
 #include "testing/support/test_support.h"
@@ -107,7 +108,11 @@ int meshes(AnimalEarsEffect& ears, bool front, double r, double t) {
 TEST_F(AnimalEars, NothingIsDrawnBeforeThePagesButTheRegionIsWhole) {
     addFiles();
     WolfEarsEffect early;
-    EXPECT_EQ(meshes(early, false, 40, 0.4), 0);  // starts the load
+    {
+        // The pages decode on the pool: held, so the paint that starts the load is surely before them.
+        testing::HeldPool held;
+        EXPECT_EQ(meshes(early, false, 40, 0.4), 0);  // starts the load
+    }
     const auto before = early.headRoom(40);
     ASSERT_FALSE(before->isEmpty());
     // The tip of the resting left ear is kept clear.
@@ -273,7 +278,10 @@ TEST_F(AnimalEars, OnlyThePuppysChatPageMissing) {
 TEST(ShippedEarPages, LoadAndDraw) {
     EarPages::reset();
     WolfEarsEffect wolf;
-    EXPECT_EQ(meshes(wolf, false, 40, 0.4), 0);
+    {
+        testing::HeldPool held;  // the pages surely come after the paint that asks for them
+        EXPECT_EQ(meshes(wolf, false, 40, 0.4), 0);
+    }
     drain();
     ASSERT_TRUE(EarPages::finished());
     EXPECT_EQ(EarPages::decoded(0, true).size(), QSize(1420, 345));

@@ -10,8 +10,6 @@
 
 #include <QBuffer>
 #include <QImage>
-#include <QSemaphore>
-#include <QThreadPool>
 #include <cmath>
 
 #include "core/content/asset_source.h"
@@ -50,29 +48,6 @@ ArtItem pictureItem(const QString& name, int width, int height, bool animated = 
     item.animated = animated;
     return item;
 }
-
-// Holds every thread of the pool while it lives, so that a decode asked meanwhile waits for it: on a
-// loaded machine a small decode can otherwise finish within the ask and answer its own size at once.
-class PoolHeld {
-public:
-    PoolHeld() : threads_(QThreadPool::globalInstance()->maxThreadCount()) {
-        for (int i = 0; i < threads_; ++i) {
-            QThreadPool::globalInstance()->start([this] {
-                started_.release();
-                released_.acquire();
-            });
-        }
-        started_.acquire(threads_);
-    }
-    ~PoolHeld() { released_.release(threads_); }
-    PoolHeld(const PoolHeld&) = delete;
-    PoolHeld& operator=(const PoolHeld&) = delete;
-
-private:
-    const int threads_;
-    QSemaphore started_;
-    QSemaphore released_;
-};
 
 // Counts reads and fails every one.
 class MissingAssets final : public AssetSource {
@@ -150,7 +125,7 @@ TEST_F(ArtPicturesTest, MissingSizesAreServedByTheBestOtherSize) {
     ArtPictures::debugFiles().insert(item.picture, png(1000, 500));
     decodedAt(item, 96);
     {
-        const PoolHeld held;
+        const zt::cosmetics::testing::HeldPool held;
         EXPECT_EQ(ArtPictures::image(item, 384).width(), 96) << "only the 96 class is there";
     }
     ASSERT_TRUE(spinUntil([&] { return !ArtPictures::pending(item.picture, 384); }));
@@ -160,7 +135,7 @@ TEST_F(ArtPicturesTest, MissingSizesAreServedByTheBestOtherSize) {
     decodedAt(other, 256);
     decodedAt(other, 576);
     {
-        const PoolHeld held;
+        const zt::cosmetics::testing::HeldPool held;
         EXPECT_EQ(ArtPictures::image(other, 384).width(), 576) << "the narrowest at least as wide";
         EXPECT_EQ(ArtPictures::image(other, 1280).width(), 576) << "else the widest";
     }

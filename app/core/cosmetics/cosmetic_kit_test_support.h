@@ -5,7 +5,9 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QImage>
+#include <QSemaphore>
 #include <QThread>
+#include <QThreadPool>
 
 #include "core/cosmetics/shader_images.h"
 
@@ -32,6 +34,31 @@ inline void freshImages() {
     drainSprites();
     ShaderImages::instance().clear();
 }
+
+// Keeps every worker of the application's pool busy until `release` (or the end of its scope), so
+// what is handed to the pool meanwhile (a picture's decode) stays out until then.
+class HeldPool {
+public:
+    HeldPool() : workers_(QThreadPool::globalInstance()->maxThreadCount()) {
+        for (int i = 0; i < workers_; ++i) {
+            QThreadPool::globalInstance()->start([this] { gate_.acquire(); });
+        }
+    }
+    ~HeldPool() { release(); }
+    HeldPool(const HeldPool&) = delete;
+    HeldPool& operator=(const HeldPool&) = delete;
+    // Lets the workers go, and waits until the pool did everything it was handed.
+    void release() {
+        gate_.release(workers_ - released_);
+        released_ = workers_;
+        QThreadPool::globalInstance()->waitForDone();
+    }
+
+private:
+    QSemaphore gate_;
+    int workers_;
+    int released_ = 0;
+};
 
 inline QImage transparentImage(int w, int h) {
     QImage image(w, h, QImage::Format_ARGB32_Premultiplied);

@@ -5,6 +5,8 @@
 #include <QImageReader>
 #include <QLoggingCategory>
 #include <QMutex>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 #include <exception>
 
@@ -90,7 +92,7 @@ std::shared_ptr<const ShaderImage> ShaderImages::get(const QString& key, int wid
         }
         // The very raster the UI thread's ask makes, on this thread. One that fails stays missing
         // here as it would there.
-        QImage image = rasterOf(width, height, draw, nullptr);
+        QImage image = raster(width, height, draw);
         std::shared_ptr<const ShaderImage> made =
             image.isNull() ? nullptr : std::make_shared<const ShaderImage>(std::move(image));
         bake->sprites.insert(key, made);
@@ -126,6 +128,10 @@ std::shared_ptr<const ShaderImage> ShaderImages::get(const QString& key, int wid
         qCDebug(lcCosmeticImages).noquote() << "Sprite" << key << "failed:" << error;
     });
     return nullptr;
+}
+
+QImage ShaderImages::raster(int width, int height, const std::function<void(canvas::Canvas&)>& draw) {
+    return rasterOf(width, height, draw, nullptr);
 }
 
 void ShaderImages::keep(const QHash<QString, std::shared_ptr<const ShaderImage>>& made) {
@@ -197,6 +203,18 @@ QImage decodeFirstFrame(const QByteArray& bytes, QString* error) {
         return {};
     }
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QFuture<DecodedFrame> decodeFirstFrameOnPool(const QByteArray& bytes) {
+    // The image plug-ins are found here first: a first look-up on a worker beside one on this thread
+    // has raced inside the toolkit's plug-in loader before.
+    static const bool pluginsFound = !QImageReader::supportedImageFormats().isEmpty();
+    Q_UNUSED(pluginsFound);
+    return QtConcurrent::run(QThreadPool::globalInstance(), [bytes] {
+        DecodedFrame decoded;
+        decoded.image = decodeFirstFrame(bytes, &decoded.error);
+        return decoded;
+    });
 }
 
 namespace {

@@ -21,6 +21,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QFuture>
 #include <QHash>
 #include <QImage>
 #include <QMutex>
@@ -83,6 +84,10 @@ public:
     // Stores the sprites a bake rasterised itself (`ahead::RenderScope::sprites`), each that is not
     // stored, pending or failed already; `ready` does not fire (nothing waits for them).
     void keep(const QHash<QString, std::shared_ptr<const ShaderImage>>& made);
+    // The raster `get` makes of `draw` on a width × height area (at least 1 × 1), on any thread: for a
+    // loader that makes its sprite beside its decode on the pool and stores it with `keep`. Null when
+    // the raster fails.
+    static QImage raster(int width, int height, const std::function<void(canvas::Canvas&)>& draw);
     void endLoad(const QString& key);
 
     // Forgets every sprite, pending and failed key (tests and the gallery; a raster still running
@@ -116,6 +121,14 @@ bool plainAssetName(const QString& name);
 // The first frame of an encoded picture at its own size, premultiplied; null, with the decoder's
 // error in `error`, when the bytes do not decode.
 QImage decodeFirstFrame(const QByteArray& bytes, QString* error);
+// `decodeFirstFrame` on the application's pool: the picture, or a null one with the decoder's error.
+// The decode shares nothing but the bytes handed to it. Kept in a named future before it is awaited
+// (`DecodedFrame d = co_await future;`), which resumes on the awaiting thread.
+struct DecodedFrame {
+    QImage image;
+    QString error;
+};
+QFuture<DecodedFrame> decodeFirstFrameOnPool(const QByteArray& bytes);
 
 class EffectPictures {
 public:

@@ -18,9 +18,11 @@
 #include "core/cosmetics/animal_ears/ear_kinds.h"
 #include "core/cosmetics/animal_ears/ear_pages.h"
 #include "core/cosmetics/cosmetic_art.h"
+#include "core/cosmetics/cosmetic_kit_test_support.h"
 #include "core/cosmetics/shader_images.h"
 #include "core/cosmetics/cosmetic_kit_test_support.h"
 #include "libs/canvas/call_log_canvas.h"
+#include "testing/support/test_support.h"
 
 namespace zt::cosmetics {
 namespace {
@@ -42,10 +44,10 @@ void capture(QtMsgType, const QMessageLogContext&, const QString& message) {
     }
 }
 
+// The pages decode on the pool: the load ends when its worker is done, after any number of turns.
 void drain() {
-    for (int i = 0; i < 40 && (!EarPages::finished() || ShaderImages::instance().pendingCount() > 0); ++i) {
-        QCoreApplication::processEvents();
-    }
+    zt::testing::spinUntil(
+        [] { return EarPages::finished() && ShaderImages::instance().pendingCount() == 0; });
 }
 
 class AnimalEars : public ::testing::Test {
@@ -109,7 +111,11 @@ int meshes(AnimalEarsEffect& ears, bool front, double r, double t) {
 TEST_F(AnimalEars, NothingIsDrawnBeforeThePagesButTheRegionIsWhole) {
     addFiles();
     WolfEarsEffect early;
-    EXPECT_EQ(meshes(early, false, 40, 0.4), 0);  // starts the load
+    {
+        // The pages decode on the pool: held, so the paint that starts the load is surely before them.
+        testing::HeldPool held;
+        EXPECT_EQ(meshes(early, false, 40, 0.4), 0);  // starts the load
+    }
     const auto before = early.headRoom(40);
     ASSERT_FALSE(before->isEmpty());
     // The tip of the resting left ear is kept clear.
@@ -276,7 +282,10 @@ TEST(ShippedEarPages, LoadAndDraw) {
     zt::cosmetics::testing::freshImages();
     EarPages::reset();
     WolfEarsEffect wolf;
-    EXPECT_EQ(meshes(wolf, false, 40, 0.4), 0);
+    {
+        testing::HeldPool held;  // the pages surely come after the paint that asks for them
+        EXPECT_EQ(meshes(wolf, false, 40, 0.4), 0);
+    }
     drain();
     ASSERT_TRUE(EarPages::finished());
     EXPECT_EQ(EarPages::decoded(0, true).size(), QSize(1420, 345));

@@ -1,7 +1,10 @@
 #include "core/cosmetics/animal_ears/ear_pages.h"
 
+#include <qcoro/qcorofuture.h>
+
 #include <QLoggingCategory>
 #include <array>
+#include <functional>
 #include <stdexcept>
 
 #include "core/content/asset_source.h"
@@ -27,24 +30,57 @@ PageState& state() {
     return s;
 }
 
-// The registry's raster of a decoded page; the first ask starts it.
-std::shared_ptr<const ShaderImage> rasterOf(int page, bool chat, const QImage& image) {
-    const QString key =
-        EarPages::kPageNames[page] + (chat ? QStringLiteral(":chat") : QStringLiteral(":card"));
-    return ShaderImages::instance().get(key, image.width(), image.height(), [image](canvas::Canvas& c) {
-        c.drawImage(image, QPointF(0, 0), canvas::Paint());
-    });
+QString keyOf(int page, bool chat) {
+    return EarPages::kPageNames[page] + (chat ? QStringLiteral(":chat") : QStringLiteral(":card"));
 }
 
-QCoro::Task<QImage> decode(AssetSource& from, QString name) {
-    const QByteArray bytes = co_await from.loadBytes(EarPages::kFolder + name);
+// What the registry rasterises for a page: the page as it decoded.
+std::function<void(canvas::Canvas&)> drawingOf(const QImage& image) {
+    return [image](canvas::Canvas& c) { c.drawImage(image, QPointF(0, 0), canvas::Paint()); };
+}
+
+// The registry's raster of a decoded page; the first ask starts it.
+std::shared_ptr<const ShaderImage> rasterOf(int page, bool chat, const QImage& image) {
+    return ShaderImages::instance().get(keyOf(page, chat), image.width(), image.height(), drawingOf(image));
+}
+
+struct DecodedPage {
+    QImage image;
+    QImage raster;  // the registry's raster of it
     QString error;
-    // QImageReader keeps its allocation limit: an oversized page fails like an unreadable one.
-    QImage image = decodeFirstFrame(bytes, &error);
-    if (image.isNull()) {
-        throw std::runtime_error(QString(name + QStringLiteral(": ") + error).toStdString());
+};
+
+// Decoded and rasterised on the pool, so the first paint that asks for the ears does neither; the
+// source is not touched once the decode is out (the caller checks the generation before asking it
+// again).
+QCoro::Task<DecodedPage> decode(AssetSource& from, QString name) {
+    const QByteArray bytes = co_await from.loadBytes(EarPages::kFolder + name);
+    // QImageReader keeps its allocation limit: an oversized page fails like an unreadable one. The
+    // raster follows on the decode's own worker.
+    QFuture<DecodedPage> decoding = decodeFirstFrameOnPool(bytes).then([](DecodedFrame frame) {
+        DecodedPage page{std::move(frame.image), {}, std::move(frame.error)};
+        if (!page.image.isNull()) {
+            page.raster =
+                ShaderImages::raster(page.image.width(), page.image.height(), drawingOf(page.image));
+        }
+        return page;
+    });
+    DecodedPage decoded = co_await decoding;
+    if (decoded.image.isNull()) {
+        throw std::runtime_error(QString(name + QStringLiteral(": ") + decoded.error).toStdString());
     }
-    co_return image;
+    co_return decoded;
+}
+
+// Stores the page and its raster, which the registry then hands out without rasterising it again.
+void store(QImage& slot, int page, bool chat, const DecodedPage& decoded) {
+    slot = decoded.image;
+    if (!decoded.raster.isNull()) {
+        ShaderImages::instance().keep(
+            {{keyOf(page, chat), std::make_shared<const ShaderImage>(decoded.raster)}});
+    }
+    // Asked at once, so the ears show on the repaint that the end of the load brings.
+    rasterOf(page, chat, decoded.image);
 }
 
 QCoro::Task<void> loadAll(int generation) {
@@ -53,19 +89,16 @@ QCoro::Task<void> loadAll(int generation) {
     try {
         for (int page = 0; page < 2; ++page) {
             const QString name = EarPages::kPageNames[page];
-            QImage card = co_await decode(from, name + QStringLiteral("_card.webp"));
+            const DecodedPage card = co_await decode(from, name + QStringLiteral("_card.webp"));
             if (generation != s.generation) {
                 co_return;
             }
-            s.card[size_t(page)] = card;
-            // Rasterised at once, so the ears show on the repaint that the end of the load brings.
-            rasterOf(page, false, card);
-            QImage chat = co_await decode(from, name + QStringLiteral("_chat.webp"));
+            store(s.card[size_t(page)], page, false, card);
+            const DecodedPage chat = co_await decode(from, name + QStringLiteral("_chat.webp"));
             if (generation != s.generation) {
                 co_return;
             }
-            s.chat[size_t(page)] = chat;
-            rasterOf(page, true, chat);
+            store(s.chat[size_t(page)], page, true, chat);
         }
     } catch (const std::exception& e) {
         if (generation == s.generation) {

@@ -10,10 +10,10 @@
 // The first ask starts the one load of all four files, in order (card then chat of page 0, then of
 // page 1), each stored as soon as it decodes; the first failure is logged as one "Animal ears: " line
 // and ends the load for the run (what was stored stays). Decoded pages are handed out as rasters of
-// the sprite registry (`ShaderImages`), asked for as soon as a page decodes (and again after the
-// registry dropped one); its `ready` fires when the load ends and when a raster is stored, so
-// painters repaint. Avatars below 120 device pixels of radius use the chat page. UI
-// thread only.
+// the sprite registry (`ShaderImages`): a page is decoded and rasterised on the application's pool
+// and both are stored together (the registry rasterises one again on the UI thread after it dropped
+// it); its `ready` fires when the load ends and when a raster is stored, so painters repaint. Avatars
+// below 120 device pixels of radius use the chat page. UI thread only, but for the decodes.
 
 #include <QImage>
 #include <QString>

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <cmath>
 
 #include "core/cosmetics/animal_ears/ear_pages.h"
@@ -450,9 +451,11 @@ TEST(Headwear, ARingGivesWayUnderTheHeadwearBeyondTheRim) {
             canvas::RasterCanvas c(image);
             paintDecorationPass(c, centre, &ring, effect.get(), true, r, 0, effect->stillTime());
         }
-        for (int i = 0; i < 40 && (!EarPages::finished() || ShaderImages::instance().pendingCount() > 0);
-             ++i) {
-            QCoreApplication::processEvents();
+        // They decode on the pool: their load ends when its worker is done, after any number of turns.
+        const QDeadlineTimer deadline(5000);
+        while ((!EarPages::finished() || ShaderImages::instance().pendingCount() > 0) &&
+               !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
         }
         image = canvas::testing::blank(240, 240);
         {

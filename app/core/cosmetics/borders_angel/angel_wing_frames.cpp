@@ -1,5 +1,7 @@
 #include "core/cosmetics/borders_angel/angel_wing_frames.h"
 
+#include <qcoro/qcorofuture.h>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
@@ -54,13 +56,19 @@ QCoro::Task<void> loadAll(int generation) {
         const QJsonObject cardSize = kJson.objectAt(sizes, QStringLiteral("card"));
         const QJsonObject chatSize = kJson.objectAt(sizes, QStringLiteral("chat"));
         Wings card = co_await Wings::load(from, breath, cardSize);
+        // A reset while the card's page decoded may have taken the source away with it.
+        if (generation != s.generation) {
+            co_return;
+        }
         Wings chat = co_await Wings::load(from, breath, chatSize);
         if (generation == s.generation) {
             s.card = std::move(card);
             s.chat = std::move(chat);
         }
     } catch (const std::exception& e) {
-        qCDebug(lcAngelWings).noquote() << "Angel Wings: " + QString::fromUtf8(e.what());
+        if (generation == s.generation) {
+            qCDebug(lcAngelWings).noquote() << "Angel Wings: " + QString::fromUtf8(e.what());
+        }
     }
     if (generation == s.generation) {
         s.finished = true;
@@ -121,12 +129,14 @@ QCoro::Task<Wings> Wings::load(AssetSource& source, Breath breath, QJsonObject s
     const QString name = pageName.toString();
     const QString path = AngelWingFrames::kFolder + u'/' + name;
     const QByteArray bytes = co_await source.loadBytes(path);
-    QString error;
-    wings.page = decodeFirstFrame(bytes, &error);  // the first frame at its own size
-    if (wings.page.isNull()) {
+    // The first frame at its own size, decoded on the pool; `source` is not touched after it.
+    QFuture<DecodedFrame> decoding = decodeFirstFrameOnPool(bytes);
+    DecodedFrame decoded = co_await decoding;
+    if (decoded.image.isNull()) {
         throw std::runtime_error(
-            QString(QStringLiteral("page ") + name + QStringLiteral(": ") + error).toStdString());
+            QString(QStringLiteral("page ") + name + QStringLiteral(": ") + decoded.error).toStdString());
     }
+    wings.page = std::move(decoded.image);
     co_return wings;
 }
 

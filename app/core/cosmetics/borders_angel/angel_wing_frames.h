@@ -11,7 +11,8 @@
 // `loadCosmeticImage` ("angelwings"), so waiting painters repaint when it ends. Both sizes are set
 // together once everything loaded; any failure is logged as "Angel Wings: " and the error, and the
 // sizes stay empty for the life of the process (never retried). Page names come from content that
-// may be downloaded: only a plain file name is accepted. UI thread only.
+// may be downloaded: only a plain file name is accepted. The pages decode on the application's pool;
+// everything else, the stores included, is the UI thread's.
 
 #include <qcoro/qcorotask.h>
 

@@ -16,10 +16,14 @@
 
 #include "core/content/asset_source.h"
 #include "core/content/testing/map_asset_source.h"
+#include "core/cosmetics/animal_ears/ear_pages.h"
 #include "core/cosmetics/borders/border_registry.h"
 #include "core/cosmetics/borders_angel/angel_wings_border.h"
+#include "core/cosmetics/borders_sets/wave_frames.h"
+#include "core/cosmetics/cosmetic_kit_test_support.h"
 #include "libs/canvas/call_log_canvas.h"
 #include "libs/canvas/canvas_test_support.h"
+#include "testing/support/test_support.h"
 
 namespace zt::cosmetics {
 namespace {
@@ -92,9 +96,8 @@ Loaded load(const QJsonObject& json, const std::function<void(MapSource&)>& edit
     gLog = &out.log;
     const QtMessageHandler previous = qInstallMessageHandler(capture);
     AngelWingFrames::load();
-    for (int i = 0; i < 20 && !AngelWingFrames::finished(); ++i) {
-        QCoreApplication::processEvents();
-    }
+    // The pages decode on the pool: the load ends when its worker is done, after any number of turns.
+    zt::testing::spinUntil([] { return AngelWingFrames::finished(); });
     qInstallMessageHandler(previous);
     gLog = nullptr;
     EXPECT_TRUE(AngelWingFrames::finished());
@@ -122,6 +125,33 @@ TEST_F(AngelWings, BreathEasesBetweenItsMoments) {
     // Moments that end before the period leave 0 after the last one.
     breath.period = 3;
     EXPECT_EQ(breath.at(2.5), 0);
+}
+
+// The pages decode on the pool. A reset while the card's page is out there (a test's or the gallery's
+// source going away with it) leaves the source alone when the decode is back: the chat page is never
+// asked of it, and nothing is stored.
+TEST_F(AngelWings, AResetWhileAPageDecodesAsksNothingMoreOfTheSource) {
+    MapSource source;
+    source.files.insert(AngelWingFrames::kPath, QJsonDocument(wingsJson()).toJson());
+    source.files.insert(QStringLiteral("assets/cosmetics/angelwings/card.png"),
+                        png(QSize(80, 60), 0xFFFFFFFF));
+    source.files.insert(QStringLiteral("assets/cosmetics/angelwings/chat.png"),
+                        png(QSize(40, 30), 0xFFFFFFFF));
+    AngelWingFrames::reset();
+    AngelWingFrames::useSource(&source);
+    {
+        testing::HeldPool held;
+        AngelWingFrames::load();
+        EXPECT_EQ(source.asked, (QStringList{AngelWingFrames::kPath,
+                                             QStringLiteral("assets/cosmetics/angelwings/card.png")}));
+        AngelWingFrames::useSource(nullptr);
+        AngelWingFrames::reset();
+    }
+    zt::testing::spinUntil([] { return ShaderImages::instance().pendingCount() == 0; });
+    EXPECT_EQ(source.asked.size(), 2);
+    EXPECT_FALSE(AngelWingFrames::finished());
+    EXPECT_FALSE(AngelWingFrames::card());
+    EXPECT_FALSE(AngelWingFrames::chat());
 }
 
 TEST_F(AngelWings, LoadsBothSizesOnceWithTheSharedBreath) {
@@ -351,6 +381,36 @@ TEST_F(AngelWings, RegistryRow) {
     auto art = borderArtFor(QStringLiteral("border.angelwings"));
     EXPECT_TRUE(std::dynamic_pointer_cast<AngelWingsBorder>(art));
     EXPECT_EQ(art->stillTime(), 0);
+}
+
+// The shipped pictures of the wings, the wave and the ears, their loads started together as a dressed
+// chat's first paint starts them: every page decodes on the pool beside the others and is stored.
+TEST(ShippedPictureLoads, TheWingsTheWaveAndTheEarsDecodeTogether) {
+    AngelWingFrames::reset();
+    WaveFrames::reset();
+    EarPages::reset();
+    AngelWingFrames::load();
+    WaveFrames::load();
+    EarPages::load();
+    ASSERT_TRUE(zt::testing::spinUntil([] {
+        return AngelWingFrames::finished() && WaveFrames::finished() && EarPages::finished() &&
+               ShaderImages::instance().pendingCount() == 0;
+    }));
+    ASSERT_TRUE(AngelWingFrames::card() && AngelWingFrames::chat());
+    EXPECT_FALSE(AngelWingFrames::card()->page.isNull());
+    EXPECT_FALSE(AngelWingFrames::chat()->page.isNull());
+    ASSERT_TRUE(WaveFrames::card() && WaveFrames::chat());
+    EXPECT_FALSE(WaveFrames::card()->pages.empty());
+    for (int page = 0; page < 2; ++page) {
+        EXPECT_FALSE(EarPages::decoded(page, true).isNull()) << page;
+        EXPECT_FALSE(EarPages::decoded(page, false).isNull()) << page;
+        // Rasterised beside the decode: handed out at once.
+        EXPECT_TRUE(EarPages::pageFor(page, 50)) << page;
+        EXPECT_TRUE(EarPages::pageFor(page, 500)) << page;
+    }
+    AngelWingFrames::reset();
+    WaveFrames::reset();
+    EarPages::reset();
 }
 
 }  // namespace

@@ -20,8 +20,10 @@
 #include "core/content/asset_source.h"
 #include "core/content/testing/map_asset_source.h"
 #include "core/cosmetics/borders/border_registry.h"
+#include "core/cosmetics/cosmetic_kit_test_support.h"
 #include "libs/canvas/call_log_canvas.h"
 #include "libs/canvas/canvas_test_support.h"
+#include "testing/support/test_support.h"
 
 namespace zt::cosmetics {
 namespace {
@@ -104,9 +106,8 @@ QStringList load(const QJsonObject& json, const std::function<void(MapSource&)>&
     gLog = &log;
     const QtMessageHandler previous = qInstallMessageHandler(capture);
     WaveFrames::load();
-    for (int i = 0; i < 20 && !WaveFrames::finished(); ++i) {
-        QCoreApplication::processEvents();
-    }
+    // The pages decode on the pool: the load ends when its worker is done, after any number of turns.
+    zt::testing::spinUntil([] { return WaveFrames::finished(); });
     qInstallMessageHandler(previous);
     gLog = nullptr;
     EXPECT_TRUE(WaveFrames::finished());
@@ -267,6 +268,32 @@ TEST_F(Wave, EveryMalformedOrUnsafeFileFailsTheWholeLoad) {
         EXPECT_EQ(WaveBorder().stillTime(), 0);
         EXPECT_EQ(WaveFrames::loadsStarted(), 1);  // never retried
     }
+}
+
+// The pages decode on the pool. A reset while the card class's page is out there (a test's or the
+// gallery's source going away with it) leaves the source alone when the decode is back: the chat
+// class's page is never asked of it, and nothing is stored.
+TEST_F(Wave, AResetWhileAPageDecodesAsksNothingMoreOfTheSource) {
+    MapSource source;
+    source.files.insert(QStringLiteral("assets/cosmetics/wave/wave.json"),
+                        QJsonDocument(waveJson()).toJson());
+    source.files.insert(QStringLiteral("assets/cosmetics/wave/profile.bin"), profile());
+    source.files.insert(QStringLiteral("assets/cosmetics/wave/card.png"), png(QSize(16, 12)));
+    source.files.insert(QStringLiteral("assets/cosmetics/wave/chat.png"), png(QSize(8, 6)));
+    WaveFrames::reset();
+    WaveFrames::useSource(&source);
+    {
+        testing::HeldPool held;
+        WaveFrames::load();
+        EXPECT_EQ(source.asked, (QStringList{QStringLiteral("assets/cosmetics/wave/wave.json"),
+                                             QStringLiteral("assets/cosmetics/wave/profile.bin"),
+                                             QStringLiteral("assets/cosmetics/wave/card.png")}));
+        WaveFrames::useSource(nullptr);
+        WaveFrames::reset();
+    }
+    zt::testing::spinUntil([] { return ShaderImages::instance().pendingCount() == 0; });
+    EXPECT_EQ(source.asked.size(), 3);
+    EXPECT_FALSE(WaveFrames::finished());
 }
 
 TEST_F(Wave, ManyBordersStartOneLoad) {

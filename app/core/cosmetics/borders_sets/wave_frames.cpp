@@ -1,5 +1,7 @@
 #include "core/cosmetics/borders_sets/wave_frames.h"
 
+#include <qcoro/qcorofuture.h>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
@@ -48,6 +50,10 @@ QCoro::Task<void> loadAll(int generation) {
         std::map<QString, WaveClip> clips;
         const QJsonArray classes = kJson.listAt(root, QStringLiteral("classes"));
         for (const QJsonValue& c : classes) {
+            // A reset while the last class's pages decoded may have taken the source away with it.
+            if (generation != s.generation) {
+                co_return;
+            }
             const QJsonObject object = kJson.objectOf(c, QStringLiteral("a class"));
             WaveClip clip = co_await WaveClip::load(from, object);
             const QString name = clip.name;
@@ -63,7 +69,9 @@ QCoro::Task<void> loadAll(int generation) {
             s.loop = std::move(loop);
         }
     } catch (const std::exception& e) {
-        qCDebug(lcWaveFrames).noquote() << "Breaking Wave frames: " + QString::fromUtf8(e.what());
+        if (generation == s.generation) {
+            qCDebug(lcWaveFrames).noquote() << "Breaking Wave frames: " + QString::fromUtf8(e.what());
+        }
     }
     if (generation == s.generation) {
         s.finished = true;
@@ -126,6 +134,9 @@ double WaveLoop::at(int frame, bool open, double u) const {
 QCoro::Task<WaveClip> WaveClip::load(AssetSource& source, QJsonObject object) {
     WaveClip clip;
     const QJsonArray pages = kJson.listAt(object, QStringLiteral("pages"));
+    // Every page's bytes first, then the decodes on the pool: `source` is not touched once a decode
+    // is out, so a reset meanwhile (which may take the source away) leaves nothing to read it.
+    std::vector<std::pair<QString, QByteArray>> files;
     for (const QJsonValue& p : pages) {
         const QString file =
             kJson.textAt(kJson.objectOf(p, QStringLiteral("a page")), QStringLiteral("file"));
@@ -133,14 +144,18 @@ QCoro::Task<WaveClip> WaveClip::load(AssetSource& source, QJsonObject object) {
             kJson.fail(QStringLiteral("a page's \"file\" is not a plain file name"));
         }
         const QString path = WaveFrames::kFolder + u'/' + file;
-        const QByteArray bytes = co_await source.loadBytes(path);
-        QString error;
-        QImage image = decodeFirstFrame(bytes, &error);
-        if (image.isNull()) {
+        QByteArray bytes = co_await source.loadBytes(path);
+        files.emplace_back(file, std::move(bytes));
+    }
+    for (const auto& file : files) {
+        QFuture<DecodedFrame> decoding = decodeFirstFrameOnPool(file.second);
+        DecodedFrame decoded = co_await decoding;
+        if (decoded.image.isNull()) {
             throw std::runtime_error(
-                QString(QStringLiteral("page ") + file + QStringLiteral(": ") + error).toStdString());
+                QString(QStringLiteral("page ") + file.first + QStringLiteral(": ") + decoded.error)
+                    .toStdString());
         }
-        clip.pages.push_back(std::move(image));
+        clip.pages.push_back(std::move(decoded.image));
     }
     clip.name = kJson.textAt(object, QStringLiteral("name"));
     clip.cx = kJson.numberAt(object, QStringLiteral("cx"));

@@ -11,8 +11,8 @@
 // once per process through the content bundle, under `loadCosmeticImage` ("wave"). The loop and the
 // clips are set together only when everything loaded; any failure is logged as "Breaking Wave
 // frames: " and the error, and nothing is set for the life of the process (never retried). Page
-// names come from content that may be downloaded: only a plain file name is accepted. UI thread
-// only.
+// names come from content that may be downloaded: only a plain file name is accepted. The pages
+// decode on the application's pool; everything else, the stores included, is the UI thread's.
 
 #include <qcoro/qcorotask.h>
 

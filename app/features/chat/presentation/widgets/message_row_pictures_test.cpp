@@ -1,5 +1,6 @@
 // Pictures in message rows and the list's frosted backdrop: one capture of what lies behind the list
-// serves every pill drawn from it, and a new capture is taken once however often it went stale; an
+// serves every pill drawn from it, and a new capture is taken once however often it went stale; over
+// a viewport's own opaque fill the backdrop is that fill, made in the paint, the same pixels; an
 // AI picture carries its mark; a row keeps the list painting while a picture fades in, while an AI
 // picture is revealed and while one is painted, and stops when they are done; a live roll's dice are
 // thrown over 1,500 ms from the first paint and the row says so once, a settled roll draws them still.
@@ -61,6 +62,79 @@ TEST(RowBackdropTest, OneCaptureServesEveryPillAndStaleMarksMergeIntoOneNewCaptu
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(backdrop.captureCount(), 2);
+}
+
+// A wall of one colour that counts its paints.
+class CountingWall : public QWidget {
+public:
+    explicit CountingWall(QColor colour) : colour_(colour) {}
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        ++paints;
+        QPainter(this).fillRect(rect(), colour_);
+    }
+
+private:
+    QColor colour_;
+};
+
+// Where the viewport fills itself with an opaque brush, the backdrop is that fill alone: made in the
+// paint that first wants it (no turn of the event loop first), anew there after the fill changed, and
+// never by painting what lies behind. Its pills show the very pixels a capture gives of a wall of the
+// same colour behind a see-through viewport, at every scale.
+TEST(RowBackdropTest, AnOpaqueViewportFillIsTheBackdropWithoutPaintingWhatIsBehind) {
+    const QColor fill(30, 120, 200);
+    CountingWall filledWall(Qt::red);
+    CountingWall clearWall(fill);
+    auto* filled = new QWidget(&filledWall);
+    auto* clear = new QWidget(&clearWall);
+    for (QWidget* viewport : {filled, clear}) {
+        viewport->parentWidget()->resize(240, 120);
+        viewport->setGeometry(20, 10, 200, 100);
+    }
+    QPalette palette = filled->palette();
+    palette.setColor(filled->backgroundRole(), fill);
+    filled->setPalette(palette);
+    filled->setAutoFillBackground(true);
+    filledWall.show();
+    clearWall.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&filledWall));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&clearWall));
+    const RowBackdrop fromFill(filled, 6);
+    const RowBackdrop fromCapture(clear, 6);
+    EXPECT_TRUE(fromFill.ready()) << "at once";
+    ASSERT_TRUE(testing::spinUntil([&] { return fromCapture.ready(); }));
+    const int wallPaints = filledWall.paints;
+
+    const auto pills = [](const RowBackdrop& backdrop, double ratio) {
+        QImage canvas((QSizeF(200, 100) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        canvas.setDevicePixelRatio(ratio);
+        canvas.fill(Qt::white);
+        QPainter painter(&canvas);
+        backdrop.paintUnder(painter, QRectF(10, 30, 50, 20), 10);
+        backdrop.paintUnder(painter, QRectF(90.5, 60.25, 70, 24), 12);
+        return canvas;
+    };
+    for (const double ratio : {1.0, 1.25, 2.0}) {
+        SCOPED_TRACE(ratio);
+        const QImage made = pills(fromFill, ratio);
+        EXPECT_EQ(made, pills(fromCapture, ratio));
+        EXPECT_EQ(made.pixelColor((QPointF(35, 40) * ratio).toPoint()), fill);
+    }
+    EXPECT_EQ(fromFill.captureCount(), 1);
+
+    // A new fill: the next paint shows it, without waiting for a turn of the event loop.
+    const QColor next(200, 60, 90);
+    palette.setColor(filled->backgroundRole(), next);
+    filled->setPalette(palette);
+    EXPECT_EQ(pills(fromFill, 1).pixelColor(35, 40), next);
+    EXPECT_EQ(fromFill.captureCount(), 2);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fromFill.captureCount(), 2) << "the stale mark it answered makes no second one";
+    EXPECT_EQ(filledWall.paints, wallPaints) << "what is behind is never painted for the backdrop";
 }
 
 class RowPicturesTest : public ::testing::Test {

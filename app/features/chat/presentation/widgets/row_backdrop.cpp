@@ -5,6 +5,8 @@
 #include <QPainterPath>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 
 #include "core/widgets/effects.h"
 
@@ -18,20 +20,48 @@ RowBackdrop::RowBackdrop(QWidget* viewport, double sigma)
 }
 
 void RowBackdrop::invalidate() {
+    stale_ = true;
     if (pending_)
         return;
     pending_ = true;
     QTimer::singleShot(0, this, [this] {
         pending_ = false;
-        capture();
+        // A paint may have made it on the spot meanwhile.
+        if (stale_)
+            capture(false);
     });
 }
 
-void RowBackdrop::capture() {
+bool RowBackdrop::coversWhole() const {
+    return viewport_ && viewport_->autoFillBackground() &&
+           viewport_->palette().brush(viewport_->backgroundRole()).isOpaque();
+}
+
+void RowBackdrop::freshen() const {
+    if (stale_ && coversWhole())
+        capture(true);
+}
+
+int RowBackdrop::captureCount() const {
+    freshen();
+    return captures_;
+}
+
+void RowBackdrop::capture(bool inPaint) const {
     if (!viewport_ || !viewport_->isVisible() || viewport_->width() <= 0 || viewport_->height() <= 0)
         return;
-    QImage image =
-        effects::captureBehind(viewport_, QRectF(QPointF(0, 0), QSizeF(viewport_->size())), scale_);
+    const QRectF area(QPointF(0, 0), QSizeF(viewport_->size()));
+    QImage image;
+    if (coversWhole()) {
+        // Nothing behind shows through the fill, so nothing behind is drawn: the small image the
+        // capture would give, filled as below.
+        image = QImage(QSize(std::max(1, int(std::ceil(area.width() * scale_))),
+                             std::max(1, int(std::ceil(area.height() * scale_)))),
+                       QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+    } else {
+        image = effects::captureBehind(viewport_, area, scale_);
+    }
     if (image.isNull())
         return;
     if (viewport_->autoFillBackground()) {
@@ -41,8 +71,10 @@ void RowBackdrop::capture() {
     }
     effects::blurImage(image, sigma_ * scale_);
     blurred_ = std::move(image);
+    stale_ = false;
     ++captures_;
-    viewport_->update();
+    if (!inPaint)
+        viewport_->update();
 }
 
 bool RowBackdrop::eventFilter(QObject* watched, QEvent* event) {
@@ -63,7 +95,10 @@ bool RowBackdrop::eventFilter(QObject* watched, QEvent* event) {
 
 void RowBackdrop::paintUnder(QPainter& painter, const QRectF& box, double radius,
                              const QTransform* toViewport) const {
-    if (blurred_.isNull() || box.isEmpty())
+    if (box.isEmpty())
+        return;
+    freshen();
+    if (blurred_.isNull())
         return;
     // The box in the viewport's coordinates, then in the small capture's.
     const QRectF inViewport = (toViewport ? *toViewport : painter.transform()).mapRect(box);

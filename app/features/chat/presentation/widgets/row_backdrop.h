@@ -7,9 +7,11 @@
 //     RowBackdrop backdrop(list.viewport(), 6);      // sigma 6, the pills' and capsules' strength
 //     backdrop.paintUnder(painter, pill, radius);    // in a row's paint, in row coordinates
 //
-// The capture runs on the event-loop turn after it went stale (never inside a paint, where drawing
-// other widgets is not allowed): the first frames of a list, and those right after a resize, draw
-// the translucent tint alone. UI thread only.
+// Where the viewport fills itself with an opaque brush, nothing behind it shows: the backdrop is that
+// fill alone, made small and blurred on the spot, in the very paint that first wants it. Else the
+// capture runs on the event-loop turn after it went stale (never inside a paint, where drawing other
+// widgets is not allowed): the first frames of a list, and those right after a resize, draw the
+// translucent tint alone. UI thread only.
 
 #include <QImage>
 #include <QObject>
@@ -36,8 +38,11 @@ public:
     // The background behind the list changed (a new chat background, a theme change).
     void invalidate();
 
-    bool ready() const { return !blurred_.isNull(); }
-    int captureCount() const { return captures_; }
+    // Whether a backdrop is held, or one is made on the spot by the next `paintUnder`.
+    bool ready() const { return !blurred_.isNull() || coversWhole(); }
+    // The backdrops made so far, counting the one a paint makes on the spot now (what a paint keys the
+    // pixels it keeps on).
+    int captureCount() const;
     double sigma() const { return sigma_; }
     // The list's viewport it captures behind.
     QWidget* viewport() const;
@@ -46,14 +51,21 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void capture();
+    // Whether the viewport's own fill hides everything behind it.
+    bool coversWhole() const;
+    // Makes the backdrop anew where the viewport's fill is all there is to show and it went stale.
+    void freshen() const;
+    // Makes the backdrop anew; `inPaint`: within a paint of the viewport, which then needs no repaint.
+    void capture(bool inPaint) const;
 
     QPointer<QWidget> viewport_;
     double sigma_;
     double scale_;
-    QImage blurred_;
+    // Made lazily by a paint too, where the viewport's own fill is all there is to show.
+    mutable QImage blurred_;
+    mutable bool stale_ = true;
     bool pending_ = false;
-    int captures_ = 0;
+    mutable int captures_ = 0;
 };
 
 }  // namespace zt

@@ -1,4 +1,4 @@
-#include "libs/media/media_backend.h"
+#include "libs/media/qt_module/media_backend.h"
 
 #include <QByteArray>
 #include <QtGlobal>

@@ -122,6 +122,22 @@ TEST_F(ZantuxTest, EndsWithCodeOneWhenTheApplicationLibraryIsMissing) {
     EXPECT_FALSE(run.output.contains(QLatin1String("window shown")));
 }
 
+// Sound, voice and video load their module on first use: a start to the first window maps neither the
+// module nor Qt Multimedia and the sound libraries under it.
+TEST_F(ZantuxTest, AStartToTheFirstWindowLoadsNoSoundLibrary) {
+    auto run = start(program, environment(false));
+    QString output;
+    ASSERT_TRUE(waitForOutput(*run, output, "zt.host: window shown")) << output.toStdString();
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(run->processId()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QString mapped = QString::fromLocal8Bit(maps.readAll());
+    stop(*run);
+    ASSERT_TRUE(mapped.contains(QLatin1String("/data/app.so"))) << mapped.toStdString();
+    for (const char* library : {"libzt_media_qt", "libQt6Multimedia", "libpulse", "libgstreamer"}) {
+        EXPECT_FALSE(mapped.contains(QLatin1String(library))) << library;
+    }
+}
+
 TEST_F(ZantuxTest, ASecondStartEndsWithCodeZeroAndShowsTheFirstWindow) {
     auto first = start(program, environment(false));
     QString firstOutput;

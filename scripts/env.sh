@@ -4,10 +4,10 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${ZT_BUILD_DIR:-$root/build}"
 # scripts/run's build, apart from it: only what the run starts, optimised.
 run_build="${ZT_RUN_BUILD_DIR:-$root/build-run}"
-# What scripts/run starts and what that loads: the program, the application library, the video
-# plug-in with its FFmpeg backend, the asset folder and the stand-in service. No test, benchmark or
-# tool: a person who wants to see the program does not wait for those.
-zt_run_targets=(zantux app zantu_desktop_video_plugin zt_video_ffmpeg zantux_assets zt_fake_service_program)
+# What scripts/run starts and what that loads: the program, the application library, its sound module,
+# the video plug-in with its FFmpeg backend, the asset folder and the stand-in service. No test,
+# benchmark or tool: a person who wants to see the program does not wait for those.
+zt_run_targets=(zantux app zt_media_qt zantu_desktop_video_plugin zt_video_ffmpeg zantux_assets zt_fake_service_program)
 # A fresh clone in another folder reuses the cache: paths below the checkout are hashed relative to it.
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1

@@ -10,15 +10,16 @@
 //   (`error` with a text; the player then stays stopped until a new source).
 // - `completed` fires once when a source plays to its end; the position then reads 0.
 // - The audio-context calls of mobile platforms have no meaning on the desktop and do nothing.
+// - The Qt players behind QtAudioPlayer and QtSoundPlayer are the sound module's (media_module.h),
+//   made on the first call that needs one. Without the module a source fails as an unreadable one
+//   would: `error` with the reason for the player, std::runtime_error for the sound.
 
 #include <QObject>
 #include <QString>
 #include <QUrl>
 #include <memory>
 
-class QAudioOutput;
-class QMediaPlayer;
-class QSoundEffect;
+#include "libs/media/media_module.h"
 
 namespace zt::media {
 
@@ -63,9 +64,21 @@ public:
     bool playing() const override;
 
 private:
-    std::unique_ptr<QAudioOutput> output_;
-    std::unique_ptr<QMediaPlayer> player_;
-    qint64 pendingSeek_ = -1;
+    // The module's player, made on first use; null when the module could not be loaded.
+    module::Player* player();
+
+    // The module player's events, as this player's signals.
+    struct Listener final : module::PlayerListener {
+        explicit Listener(QtAudioPlayer& owner) : owner(owner) {}
+        void positionChanged(qint64 ms) override { Q_EMIT owner.positionChanged(ms); }
+        void durationChanged(qint64 ms) override { Q_EMIT owner.durationChanged(ms); }
+        void completed() override { Q_EMIT owner.completed(); }
+        void error(const QString& text) override { Q_EMIT owner.error(text); }
+        QtAudioPlayer& owner;
+    };
+
+    Listener listener_{*this};
+    std::unique_ptr<module::Player> player_;
 };
 
 // A short sound played from the start on every `play` (one per chat sound).
@@ -87,7 +100,10 @@ public:
     void resume() override;
 
 private:
-    std::unique_ptr<QSoundEffect> effect_;
+    // The module's sound, made on first use; throws when the module could not be loaded.
+    module::Sound& sound();
+
+    std::unique_ptr<module::Sound> sound_;
 };
 
 }  // namespace zt::media

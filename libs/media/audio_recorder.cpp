@@ -1,15 +1,6 @@
 #include "libs/media/audio_recorder.h"
 
-#include <QAudioDevice>
-#include <QAudioInput>
-#include <QAudioSource>
 #include <QFile>
-#include <QIODevice>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
-#include <QMediaFormat>
-#include <QMediaRecorder>
-#include <QUrl>
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
@@ -18,7 +9,8 @@
 #include "libs/async/clock.h"
 #include "libs/async/guard.h"
 #include "libs/async/sleep.h"
-#include "libs/media/media_backend.h"
+#include "libs/media/media_module.h"
+#include "libs/media/media_module_loader.h"
 
 namespace zt::media {
 
@@ -31,105 +23,69 @@ std::runtime_error failure(const QString& text) {
     return std::runtime_error(text.toStdString());
 }
 
-QAudioDevice deviceFor(const std::optional<InputDevice>& wanted) {
-    pinMediaBackend();
-    const QList<QAudioDevice> inputs = QMediaDevices::audioInputs();
-    if (wanted) {
-        for (const QAudioDevice& d : inputs)
-            if (QString::fromUtf8(d.id()) == wanted->id)
-                return d;
-    }
-    QAudioDevice fallback = QMediaDevices::defaultAudioInput();
-    if (fallback.isNull() && !inputs.isEmpty())
-        fallback = inputs.first();
-    if (fallback.isNull())
-        throw failure(QStringLiteral("No microphone is connected"));
-    return fallback;
+// The module; throws, as a recording that cannot begin, without it.
+module::Module& recordingModule() {
+    const MediaModuleLoad& loaded = mediaModule();
+    if (!loaded.module)
+        throw failure(QStringLiteral("Recording is unavailable: ") + loaded.error);
+    return *loaded.module;
 }
 
-QAudioFormat voiceFormat() {
-    QAudioFormat f;
-    f.setSampleRate(16'000);
-    f.setChannelCount(1);
-    f.setSampleFormat(QAudioFormat::Int16);
-    return f;
-}
-
-class AudioSourcePcm final : public PcmSource {
+class ModulePcmSource final : public PcmSource {
 public:
-    explicit AudioSourcePcm(const QAudioDevice& device) : device_(device) {
-        format_ = device.isFormatSupported(voiceFormat()) ? voiceFormat() : device.preferredFormat();
-    }
-    ~AudioSourcePcm() override { stop(); }
+    explicit ModulePcmSource(const std::optional<InputDevice>& device)
+        : input_(recordingModule().createPcmInput(device, listener_)) {}
+    // The input goes first: it tells the listener nothing while it stops.
+    ~ModulePcmSource() override { input_.reset(); }
 
-    QAudioFormat format() const override { return format_; }
-
-    void start() override {
-        source_ = std::make_unique<QAudioSource>(device_, format_);
-        QIODevice* io = source_->start();
-        if (!io || source_->error() != QAudio::NoError) {
-            source_.reset();
-            throw failure(QStringLiteral("The microphone could not be opened"));
-        }
-        QObject::connect(io, &QIODevice::readyRead, this, [this, io] {
-            const QByteArray bytes = io->readAll();
-            if (!bytes.isEmpty())
-                Q_EMIT data(bytes);
-        });
-        QObject::connect(source_.get(), &QAudioSource::stateChanged, this, [this](QAudio::State) {
-            if (source_ && source_->error() != QAudio::NoError && source_->error() != QAudio::UnderrunError)
-                Q_EMIT failed(QStringLiteral("The microphone stopped (error %1)").arg(int(source_->error())));
-        });
-    }
-
-    void stop() override {
-        if (source_) {
-            source_->disconnect(this);
-            source_->stop();
-            source_.reset();
-        }
-    }
+    PcmFormat format() const override { return input_->format(); }
+    void start() override { input_->start(); }
+    void stop() override { input_->stop(); }
 
 private:
-    QAudioDevice device_;
-    QAudioFormat format_;
-    std::unique_ptr<QAudioSource> source_;
+    // The module input's bytes and failures, as this source's signals.
+    struct Listener final : module::PcmListener {
+        explicit Listener(ModulePcmSource& owner) : owner(owner) {}
+        void data(const QByteArray& bytes) override { Q_EMIT owner.data(bytes); }
+        void failed(const QString& error) override { Q_EMIT owner.failed(error); }
+        ModulePcmSource& owner;
+    };
+
+    Listener listener_{*this};
+    std::unique_ptr<module::PcmInput> input_;
 };
 
 }  // namespace
 
 QList<InputDevice> systemInputDevices() {
-    pinMediaBackend();
-    QList<InputDevice> out;
-    for (const QAudioDevice& d : QMediaDevices::audioInputs())
-        out.append({QString::fromUtf8(d.id()), d.description()});
-    return out;
+    return recordingModule().inputDevices();
 }
 
 std::unique_ptr<PcmSource> systemPcmSource(const std::optional<InputDevice>& device) {
-    return std::make_unique<AudioSourcePcm>(deviceFor(device));
+    return std::make_unique<ModulePcmSource>(device);
 }
 
 // --- conversion ------------------------------------------------------------------------------------
 
-PcmConverter::PcmConverter(const QAudioFormat& from, int rate) : from_(from), rate_(rate) {
-    step_ = from.sampleRate() > 0 ? double(from.sampleRate()) / rate : 1;
+PcmConverter::PcmConverter(const PcmFormat& from, int rate) : from_(from), rate_(rate) {
+    step_ = from.sampleRate > 0 ? double(from.sampleRate) / rate : 1;
 }
 
 double PcmConverter::sampleAt(const char* frame, int channel) const {
     const char* at = frame + channel * from_.bytesPerSample();
-    switch (from_.sampleFormat()) {
-        case QAudioFormat::UInt8:
+    switch (from_.sampleFormat) {
+        case PcmSampleFormat::uint8:
             return (double(quint8(*at)) - 128.0) * 256.0;
-        case QAudioFormat::Int16:
+        case PcmSampleFormat::int16:
             return qFromLittleEndian<qint16>(at);
-        case QAudioFormat::Int32:
+        case PcmSampleFormat::int32:
             return qFromLittleEndian<qint32>(at) / 65536.0;
-        case QAudioFormat::Float:
+        case PcmSampleFormat::float32:
             return double(qFromLittleEndian<float>(at)) * 32767.0;
-        default:
-            return 0;
+        case PcmSampleFormat::unknown:
+            break;
     }
+    return 0;
 }
 
 QByteArray PcmConverter::convert(const QByteArray& bytes) {
@@ -140,7 +96,7 @@ QByteArray PcmConverter::convert(const QByteArray& bytes) {
     const qsizetype frames = pending_.size() / frameBytes;
     QByteArray out;
     out.reserve(qsizetype(frames / step_ + 2) * 2);
-    const int channels = std::max(1, from_.channelCount());
+    const int channels = std::max(1, from_.channelCount);
     // Input frame f of this chunk sits at position f; `last_` (the previous chunk's final frame) at −1.
     const auto mono = [&](qsizetype f) {
         if (f < 0)
@@ -188,18 +144,8 @@ double dbfsOfPeak(int peak) {
 
 // --- the recorder ----------------------------------------------------------------------------------
 
-struct QtAudioRecorder::FileRecording {
-    QMediaCaptureSession session;
-    QAudioInput input;
-    QMediaRecorder recorder;
-    QString path;
-    QString error;
-};
-
 QtAudioRecorder::QtAudioRecorder(PcmSourceFactory sources, async::Clock& clock, QObject* parent)
-    : AudioRecorder(parent), sources_(std::move(sources)), clock_(clock) {
-    pinMediaBackend();
-}
+    : AudioRecorder(parent), sources_(std::move(sources)), clock_(clock) {}
 
 QtAudioRecorder::~QtAudioRecorder() {
     closeSource();
@@ -221,8 +167,9 @@ QCoro::Task<QList<InputDevice>> QtAudioRecorder::listInputDevices() {
 QCoro::Task<bool> QtAudioRecorder::isEncoderSupported(AudioEncoder encoder) {
     switch (encoder) {
         case AudioEncoder::aacLc: {
-            QMediaFormat mp4(QMediaFormat::MPEG4);
-            co_return mp4.supportedAudioCodecs(QMediaFormat::Encode).contains(QMediaFormat::AudioCodec::AAC);
+            // Without the module nothing is: the recorder then streams PCM, whose start says why not.
+            module::Module* m = mediaModule().module;
+            co_return m && m->aacEncoderSupported();
         }
         case AudioEncoder::pcm16bits:
         case AudioEncoder::wav:
@@ -266,31 +213,11 @@ void QtAudioRecorder::closeSource() {
 }
 
 QCoro::Task<void> QtAudioRecorder::start(RecordConfig config, QString path) {
-    auto file = std::make_unique<FileRecording>();
-    file->input.setDevice(deviceFor(config.device));
-    file->session.setAudioInput(&file->input);
-    file->session.setRecorder(&file->recorder);
-    QMediaFormat format(QMediaFormat::MPEG4);
-    format.setAudioCodec(QMediaFormat::AudioCodec::AAC);
-    file->recorder.setMediaFormat(format);
-    file->recorder.setAudioBitRate(config.bitRate);
-    file->recorder.setAudioSampleRate(config.sampleRate);
-    file->recorder.setAudioChannelCount(config.numChannels);
-    file->recorder.setEncodingMode(QMediaRecorder::ConstantBitRateEncoding);
-    file->recorder.setOutputLocation(QUrl::fromLocalFile(path));
-    file->path = path;
-    FileRecording* raw = file.get();
-    QObject::connect(&file->recorder, &QMediaRecorder::errorOccurred, this,
-                     [raw](QMediaRecorder::Error, const QString& text) { raw->error = text; });
-    file->recorder.record();
-    if (file->recorder.error() != QMediaRecorder::NoError)
-        throw failure(file->recorder.errorString());
-    file_ = std::move(file);
+    file_ = recordingModule().startFileRecording(config, path);
     // The levels come from the same microphone through a source of their own.
     try {
         openSource(config, false);
     } catch (...) {
-        file_->recorder.stop();
         file_.reset();
         throw;
     }
@@ -307,19 +234,17 @@ QCoro::Task<std::optional<QString>> QtAudioRecorder::stopFile(bool keep) {
     if (!file_)
         co_return std::nullopt;
     async::Guard guard(this);
-    file_->recorder.stop();
+    file_->stop();
     // The muxer finishes the file on its own thread; give it a few seconds.
-    for (int i = 0; i < 30 && file_ && file_->recorder.recorderState() != QMediaRecorder::StoppedState; ++i) {
+    for (int i = 0; i < 30 && file_ && !file_->stopped(); ++i) {
         co_await async::sleep(clock_, 100);
         if (!guard)
             co_return std::nullopt;
     }
     if (!file_)
         co_return std::nullopt;
-    QString path = file_->recorder.actualLocation().toLocalFile();
-    if (path.isEmpty())
-        path = file_->path;
-    const QString error = file_->error;
+    const QString path = file_->location();
+    const QString error = file_->error();
     file_.reset();
     if (!keep) {
         QFile::remove(path);

@@ -19,10 +19,12 @@
 // - `stop` answers the finished file's path (the file path, none for the stream); `cancel` ends a
 //   recording and drops it (a partly written file is removed); `dispose` is the last call.
 // - Signals are delivered on the UI thread. Timers come from the injectable clock.
+// - The microphone and the file recorder are the sound module's (media_module.h), first asked for
+//   when a recording starts or the devices are listed. Without the module those calls throw
+//   std::runtime_error with the reason.
 
 #include <qcoro/qcorotask.h>
 
-#include <QAudioFormat>
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -31,6 +33,8 @@
 #include <memory>
 #include <optional>
 
+#include "libs/media/media_types.h"
+
 namespace zt::async {
 class Clock;
 class Timer;
@@ -38,24 +42,9 @@ class Timer;
 
 namespace zt::media {
 
-struct InputDevice {
-    QString id;
-    QString label;
-    bool operator==(const InputDevice&) const = default;
-};
-
-enum class AudioEncoder { aacLc, pcm16bits, wav };
-
-struct RecordConfig {
-    AudioEncoder encoder = AudioEncoder::pcm16bits;
-    int bitRate = 128'000;
-    int sampleRate = 16'000;
-    int numChannels = 1;
-    bool autoGain = false;
-    bool echoCancel = false;
-    bool noiseSuppress = false;
-    std::optional<InputDevice> device;  // none: the system default
-};
+namespace module {
+class FileRecording;
+}
 
 class AudioRecorder : public QObject {
     Q_OBJECT
@@ -84,7 +73,8 @@ Q_SIGNALS:
     void levelError(const QString& error);
 };
 
-// Where raw PCM comes from: a microphone (QAudioSource) in the application, a generator in tests.
+// Where raw PCM comes from: a microphone (the module's QAudioSource) in the application, a generator
+// in tests.
 class PcmSource : public QObject {
     Q_OBJECT
 public:
@@ -92,7 +82,7 @@ public:
     ~PcmSource() override;
 
     // The format of the bytes `data` carries.
-    virtual QAudioFormat format() const = 0;
+    virtual PcmFormat format() const = 0;
     // Throws std::runtime_error when the input cannot be opened.
     virtual void start() = 0;
     virtual void stop() = 0;
@@ -106,17 +96,17 @@ Q_SIGNALS:
 // no input at all.
 using PcmSourceFactory = std::function<std::unique_ptr<PcmSource>(const std::optional<InputDevice>&)>;
 
-// The microphones Qt Multimedia knows, in its order.
+// The microphones Qt Multimedia knows, in its order. Throws std::runtime_error without the module.
 QList<InputDevice> systemInputDevices();
 // QAudioSource over the device (or the default input); asks for s16 16 kHz mono, else takes the
-// device's preferred format.
+// device's preferred format. Throws std::runtime_error without the module.
 std::unique_ptr<PcmSource> systemPcmSource(const std::optional<InputDevice>& device);
 
-// Turns PCM of any Qt sample format, rate and channel count into s16 LE mono at `rate` (linear
+// Turns PCM of any sample format, rate and channel count into s16 LE mono at `rate` (linear
 // interpolation, channels averaged). Keeps its place across chunks.
 class PcmConverter {
 public:
-    PcmConverter(const QAudioFormat& from, int rate);
+    PcmConverter(const PcmFormat& from, int rate);
     QByteArray convert(const QByteArray& bytes);
     // The largest absolute sample converted since the last call (0..32768), then starts again.
     int takePeak();
@@ -124,7 +114,7 @@ public:
 private:
     double sampleAt(const char* frame, int channel) const;
 
-    QAudioFormat from_;
+    PcmFormat from_;
     int rate_;
     QByteArray pending_;  // bytes of a frame cut by the chunk's end
     double step_ = 1;     // input frames per output frame
@@ -138,7 +128,7 @@ private:
 double dbfsOfPeak(int peak);
 
 // The real recorder over Qt Multimedia: QAudioSource for the stream (and the levels), QMediaRecorder
-// for files (AAC in MP4 when the backend has it).
+// for files (AAC in MP4 when the backend has it), both the sound module's.
 class QtAudioRecorder final : public AudioRecorder {
     Q_OBJECT
 public:
@@ -159,7 +149,6 @@ public:
     void stopLevels() override;
 
 private:
-    struct FileRecording;
     void openSource(const RecordConfig& config, bool stream);
     void closeSource();
     QCoro::Task<std::optional<QString>> stopFile(bool keep);
@@ -168,7 +157,7 @@ private:
     async::Clock& clock_;
     std::unique_ptr<PcmSource> source_;
     std::unique_ptr<PcmConverter> converter_;
-    std::unique_ptr<FileRecording> file_;
+    std::unique_ptr<module::FileRecording> file_;
     std::unique_ptr<async::Timer> levels_;
     bool streaming_ = false;
 };

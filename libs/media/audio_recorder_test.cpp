@@ -16,12 +16,8 @@
 namespace zt::media {
 namespace {
 
-QAudioFormat formatOf(int rate, int channels, QAudioFormat::SampleFormat sample) {
-    QAudioFormat f;
-    f.setSampleRate(rate);
-    f.setChannelCount(channels);
-    f.setSampleFormat(sample);
-    return f;
+PcmFormat formatOf(int rate, int channels, PcmSampleFormat sample) {
+    return PcmFormat{rate, channels, sample};
 }
 
 QList<qint16> samplesOf(const QByteArray& bytes) {
@@ -39,7 +35,7 @@ QByteArray int16Frames(const QList<qint16>& samples) {
 }
 
 TEST(PcmConverterTest, VoiceFormatPassesThroughAcrossChunks) {
-    PcmConverter c(formatOf(16'000, 1, QAudioFormat::Int16), 16'000);
+    PcmConverter c(formatOf(16'000, 1, PcmSampleFormat::int16), 16'000);
     const QByteArray all = int16Frames({1, -2, 300, -32768, 32767});
     // A chunk cut inside a sample keeps the half for the next one.
     QByteArray out = c.convert(all.left(3));
@@ -50,7 +46,7 @@ TEST(PcmConverterTest, VoiceFormatPassesThroughAcrossChunks) {
 }
 
 TEST(PcmConverterTest, StereoFloatAt48kBecomesMonoAt16k) {
-    PcmConverter c(formatOf(48'000, 2, QAudioFormat::Float), 16'000);
+    PcmConverter c(formatOf(48'000, 2, PcmSampleFormat::float32), 16'000);
     // 48 stereo frames: left 0.5, right −0.25 → mono 0.125 of full scale.
     QByteArray in;
     for (int i = 0; i < 48; ++i) {
@@ -69,7 +65,7 @@ TEST(PcmConverterTest, StereoFloatAt48kBecomesMonoAt16k) {
 }
 
 TEST(PcmConverterTest, UnsignedBytesAndUpsampling) {
-    PcmConverter c(formatOf(8'000, 1, QAudioFormat::UInt8), 16'000);
+    PcmConverter c(formatOf(8'000, 1, PcmSampleFormat::uint8), 16'000);
     QByteArray in;
     in.append(char(128));  // 0
     in.append(char(192));  // +64 × 256
@@ -89,7 +85,7 @@ TEST(PcmConverterTest, DbfsOfPeaks) {
 class ToneSource final : public PcmSource {
 public:
     explicit ToneSource(bool* started, bool throws = false) : started_(started), throws_(throws) {}
-    QAudioFormat format() const override { return formatOf(16'000, 1, QAudioFormat::Int16); }
+    PcmFormat format() const override { return formatOf(16'000, 1, PcmSampleFormat::int16); }
     void start() override {
         if (throws_)
             throw std::runtime_error("The microphone could not be opened");

@@ -8,7 +8,8 @@
 //     player.play();
 //
 // Calls return at once; loading and failures arrive later as `changed` on the UI thread, with
-// `error()` set. UI thread only.
+// `error()` set. The player is the sound module's (media_module.h), loaded when the first video is
+// made: without it `error()` says why from the start (and `changed` follows). UI thread only.
 
 #include <QImage>
 #include <QObject>
@@ -17,9 +18,7 @@
 #include <QUrl>
 #include <memory>
 
-class QAudioOutput;
-class QMediaPlayer;
-class QVideoSink;
+#include "libs/media/media_module.h"
 
 namespace zt::media {
 
@@ -37,9 +36,9 @@ public:
     qint64 durationMs() const;
     QSize size() const;
     // Empty while nothing went wrong.
-    QString error() const { return error_; }
+    QString error() const;
     // The latest frame, null before the first.
-    QImage frame() const { return frame_; }
+    QImage frame() const;
 
     void play();
     void pause();
@@ -51,11 +50,17 @@ Q_SIGNALS:
     void frameChanged();
 
 private:
-    std::unique_ptr<QAudioOutput> output_;
-    std::unique_ptr<QVideoSink> sink_;
-    std::unique_ptr<QMediaPlayer> player_;
-    QImage frame_;
-    QString error_;
+    // The module player's news, as this player's signals.
+    struct Listener final : module::VideoListener {
+        explicit Listener(QtVideoPlayer& owner) : owner(owner) {}
+        void changed() override { Q_EMIT owner.changed(); }
+        void frameChanged() override { Q_EMIT owner.frameChanged(); }
+        QtVideoPlayer& owner;
+    };
+
+    Listener listener_{*this};
+    std::unique_ptr<module::Video> video_;  // null when the module could not be loaded
+    QString unavailable_;                   // why, then
 };
 
 }  // namespace zt::media

@@ -1,4 +1,4 @@
-#include "libs/media/media_backend.h"
+#include "libs/media/qt_module/media_backend.h"
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -6,8 +6,10 @@
 namespace zt::media {
 
 void pinMediaBackend() {
+#ifndef Q_OS_WIN
     if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "gstreamer");
+#endif
 }
 
 }  // namespace zt::media

@@ -462,7 +462,9 @@ bool AvatarDecoration::paintAhead(QPainter& painter, const DecorationPainter& pa
         return false;
     }
     const double t = pass.clock->value();
-    const bool shown = frames_->show(t, *place, false) != DecorationFrames::Shown::none;
+    // A frame made for a step the clock skipped shows for this one: drawing this step here would make
+    // the UI thread later still, for a frame as late.
+    const bool shown = frames_->show(t, *place, false, ahead::kLateWithin) != DecorationFrames::Shown::none;
     if (shown) {
         frames_->compose(painter, pass.front);
         ++passesFromAhead_;

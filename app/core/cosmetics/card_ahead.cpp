@@ -65,7 +65,9 @@ bool stepsOn(double t, std::optional<double> next) {
 // layer repainted between two steps: the frame out for the next step stays out), else lays the frame
 // made ahead of `t` over the painter and keeps it as the one laid (the one before becomes `spare`,
 // for the next render to draw into), or draws `look` at `t` straight onto the painter; answers whether
-// the frame was taken from the ones made ahead.
+// the frame was taken from the ones made ahead. A frame made for a step the clock skipped (it landed
+// a step or two further on, the UI thread being late) is laid for `t`: drawing `t` here instead would
+// make the UI thread later still, for a frame as late as the one made.
 template <typename Look>
 bool takeOrPaint(FrameAhead<QImage>& ahead, LaidFrame& laid, QImage& spare, QPainter& painter, Look& look,
                  QSizeF size, double t, quint64 inputs) {
@@ -77,7 +79,7 @@ bool takeOrPaint(FrameAhead<QImage>& ahead, LaidFrame& laid, QImage& spare, QPai
         spare = std::move(laid.image);
         laid.image = QImage();
     }
-    if (std::optional<QImage> frame = ahead.take(t, inputs)) {
+    if (std::optional<QImage> frame = ahead.take(t, inputs, ahead::kLateWithin)) {
         canvas::drawImageOnPixels(painter, QPointF(0, 0), *frame);
         laid = {std::move(*frame), t, inputs};
         return true;

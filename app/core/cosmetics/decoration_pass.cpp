@@ -804,7 +804,7 @@ quint64 DecorationFrames::inputsOf(const Place& place) {
                       place.imageRatio, place.pixels.width(), place.pixels.height());
 }
 
-DecorationFrames::Shown DecorationFrames::show(double t, const Place& place, bool drawHere) {
+DecorationFrames::Shown DecorationFrames::show(double t, const Place& place, bool drawHere, double late) {
     const quint64 inputs = inputsOf(place);
     const quint64 ready = ShaderImages::instance().readyCount();
     if (!shown_.front.isNull() && t_ == t && inputs_ == inputs && place_ == place &&
@@ -818,7 +818,7 @@ DecorationFrames::Shown DecorationFrames::show(double t, const Place& place, boo
     const std::optional<double> out = frames_->pending();
     const bool later = out && *out > t + ahead::kSameTime && *out <= t + 1;
     bool complete = true;
-    if (std::optional<Frame> taken = later ? std::nullopt : frames_->take(t, inputs)) {
+    if (std::optional<Frame> taken = later ? std::nullopt : frames_->take(t, inputs, late)) {
         frame = std::move(*taken);
     } else if (drawHere) {
         const ahead::RenderScope scope(ahead::RenderScope::Kind::here);

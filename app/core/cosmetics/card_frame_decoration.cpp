@@ -31,6 +31,7 @@ public:
         const bool differs = next.shouldRepaint(painter_);
         painter_ = std::move(next);
         still_ = QImage();
+        changed();
         if (differs) {
             update();
         }
@@ -39,6 +40,7 @@ public:
     // The art drew anew (a picture or a bake arrived): the still is of what it was.
     void refresh() {
         still_ = QImage();
+        changed();
         update();
     }
 
@@ -63,19 +65,30 @@ protected:
         const double ratio = devicePixelRatioF();
         const QSize pixels = (QSizeF(size()) * ratio).toSize();
         if (still_.isNull() || still_.size() != pixels || still_.devicePixelRatio() != ratio) {
-            decoration->frontFrames_->wait();  // the frame drawn may be drawing ahead on a worker
-            still_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-            still_.setDevicePixelRatio(ratio);
-            still_.fill(Qt::transparent);
-            QPainter ip(&still_);
-            canvas::RasterCanvas canvas(ip);
-            painter_.paint(canvas, QSizeF(size()));
-            canvas.end();
+            // The frame drawn may be drawing ahead on a worker: it is drawn here while none does.
+            decoration->frontFrames_->paused([&] {
+                still_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+                still_.setDevicePixelRatio(ratio);
+                still_.fill(Qt::transparent);
+                QPainter ip(&still_);
+                canvas::RasterCanvas canvas(ip);
+                painter_.paint(canvas, QSizeF(size()));
+                canvas.end();
+            });
         }
-        p.drawImage(QPointF(0, 0), still_);
+        // What an opaque view above holds of it (a still of the card's layers) is not painted here.
+        const QRect hidden = front_ ? QRect() : decoration->backHidden_;
+        effects::paintAround(p, rect(), hidden, [&] { p.drawImage(QPointF(0, 0), still_); });
     }
 
 private:
+    // What the back pass draws may differ from now on.
+    void changed() {
+        if (!front_) {
+            ++static_cast<CardFrameDecoration*>(parentWidget())->backLook_;
+        }
+    }
+
     bool front_;
     CardFramePainter painter_;
     QImage still_;
@@ -164,8 +177,13 @@ bool CardFrameDecoration::readyToPaint() {
     }
     const CardBakeInputs inputs = bakeInputs();
     if (bakedFor_ && bakedFor_->sameAs(inputs)) {
-        frontFrames_->wait();  // the baked frame draws its own frames ahead
-        if (!art_->needsLayout(CardShape(inputs.card, inputs.radius, inputs.surface, inputs.keepClear))) {
+        // The baked frame draws its own frames ahead: it is asked while no worker draws with it, the
+        // frame out for the next step staying out (a repaint between two steps does not draw it here).
+        bool relays = false;
+        frontFrames_->paused([&] {
+            relays = art_->needsLayout(CardShape(inputs.card, inputs.radius, inputs.surface, inputs.keepClear));
+        });
+        if (!relays) {
             // Its first frame is being drawn ahead: the card shows plain until that step.
             waiting_ = primedFor_.has_value();
             return !waiting_;
@@ -333,6 +351,10 @@ void CardFrameDecoration::setCard(const CardBox& card) {
 void CardFrameDecoration::setKeepClear(KeepClear keepClear) {
     keepClear_ = std::move(keepClear);
     configure();
+}
+
+void CardFrameDecoration::setBackHidden(const QRect& rect) {
+    backHidden_ = rect;
 }
 
 void CardFrameDecoration::setAnimate(bool animate) {

@@ -158,6 +158,22 @@ public:
         }
     }
 
+    // Runs `use` while no worker reads what the render out was given, without running that render
+    // here: one still queued is taken off the queue meanwhile and queued again afterwards, one
+    // running is waited for (its frame kept for `take`).
+    template <typename Use>
+    void paused(Use&& use) {
+        if (job_ && ahead::pool().tryTake(job_->runnable.get())) {
+            use();
+            ahead::pool().start(job_->runnable.get());
+            return;
+        }
+        if (job_) {
+            job_->done.wait();
+        }
+        use();
+    }
+
     // Waits for the render that is out, if any, and drops its frame (a queued one is not run).
     void settle() {
         if (std::unique_ptr<Job> job = std::move(job_)) {

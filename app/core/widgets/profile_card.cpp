@@ -89,11 +89,20 @@ protected:
             compose(painter);  // painted straight, where an image would not land on the window's pixels
             return;
         }
+        if (frame_->waitingForBake()) {
+            // The back pass draws nothing until its bake is back: what the still holds is the box.
+            painter.fillRect(rect(), frame_->cardBox().color);
+            return;
+        }
         const double ratio = devicePixelRatioF();
-        const Key key{size(), ratio, frame_->cardBox(), frame_->backLook(), frame_->waitingForBake(),
+        const Key key{size(), ratio, frame_->cardBox(), frame_->backLook(),
                       cosmetics::ShaderImages::instance().readyCount()};
         if (image_.isNull() || !(key == key_)) {
-            image_ = QImage((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            const QSize pixels = (QSizeF(size()) * ratio).toSize();
+            if (image_.size() != pixels || !image_.isDetached()) {
+                image_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            }
+            image_.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
             image_.setDevicePixelRatio(ratio);
             image_.fill(Qt::transparent);
             compose(image_);
@@ -111,7 +120,6 @@ private:
         double ratio = 0;
         cosmetics::CardBox box;
         quint64 back = 0;
-        bool waiting = false;
         quint64 sprites = 0;
         bool operator==(const Key&) const = default;
     };

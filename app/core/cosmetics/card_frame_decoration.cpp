@@ -385,32 +385,41 @@ void CardFrameDecoration::resizeEvent(QResizeEvent* event) {
 }
 
 void CardFrameDecoration::paintEvent(QPaintEvent*) {
-    // The box and its shadows stay still: drawn once for the size and served from that still, so a
-    // step of what stands over the card repaints only its own rectangle.
-    const double ratio = devicePixelRatioF();
-    const QSize pixels = (QSizeF(size()) * ratio).toSize();
-    if (boxStill_.isNull() || boxStill_.size() != pixels || boxStill_.devicePixelRatio() != ratio ||
-        !(boxStillOf_ == card_)) {
-        boxStill_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        boxStill_.setDevicePixelRatio(ratio);
-        boxStill_.fill(Qt::transparent);
-        boxStillOf_ = card_;
-        QPainter painter(&boxStill_);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = cardRect();
-        effects::paintBoxShadows(painter, box, card_.radius, card_.shadows);
-        if (card_.color.isValid()) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(card_.color);
-            painter.drawRoundedRect(box, card_.radius, card_.radius);
-        }
-    }
+    // The box and its shadows stay still: drawn once for the size and served from stills, so a step
+    // of what stands over the card repaints only its own rectangle. What the opaque box covers whole
+    // is its colour alone: filled as such, where the painter lands on whole device pixels (so the
+    // filled part and the rest meet on the same pixels), and the stills hold only the parts round it.
     QPainter painter(this);
-    // What the opaque box covers whole is its colour alone: filled as such, rather than laid from the
-    // still at every repaint of what moves over the card, where the painter lands on whole device
-    // pixels (so the filled part and the rest meet on the same pixels).
     const QRect covered = effects::hiddenUnderOpaqueBox(painter, cardRect(), card_.radius, card_.color);
-    effects::paintAround(painter, rect(), covered, [&] { painter.drawImage(QPointF(0, 0), boxStill_); });
+    const double ratio = devicePixelRatioF();
+    const QList<QRect> parts = covered.isEmpty() ? QList<QRect>{rect()} : effects::around(rect(), covered);
+    bool fresh = boxStillOf_ == card_ && boxStillRatio_ == ratio && boxStillParts_ == parts;
+    if (!fresh) {
+        boxStills_.clear();
+        for (const QRect& part : parts) {
+            QImage still((QSizeF(part.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            still.setDevicePixelRatio(ratio);
+            still.fill(Qt::transparent);
+            QPainter into(&still);
+            into.translate(-part.topLeft());
+            into.setRenderHint(QPainter::Antialiasing);
+            const QRectF box = cardRect();
+            effects::paintBoxShadows(into, box, card_.radius, card_.shadows);
+            if (card_.color.isValid()) {
+                into.setPen(Qt::NoPen);
+                into.setBrush(card_.color);
+                into.drawRoundedRect(box, card_.radius, card_.radius);
+            }
+            into.end();
+            boxStills_.append(std::move(still));
+        }
+        boxStillOf_ = card_;
+        boxStillRatio_ = ratio;
+        boxStillParts_ = parts;
+    }
+    for (int i = 0; i < parts.size(); ++i) {
+        painter.drawImage(QPointF(parts[i].topLeft()), boxStills_[i]);
+    }
     if (!covered.isEmpty()) {
         painter.fillRect(covered, card_.color);
     }

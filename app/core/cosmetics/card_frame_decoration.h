@@ -171,8 +171,11 @@ private:
     std::optional<double> primedFor_;
     QRect backHidden_;
     quint64 backLook_ = 0;
-    // The card's box and shadows as last drawn, and for which box.
-    QImage boxStill_;
+    // The card's box and shadows as last drawn, in the parts of the decoration round what the box
+    // covers whole (the whole decoration where it covers nothing whole), and for which box and ratio.
+    QList<QImage> boxStills_;
+    QList<QRect> boxStillParts_;
+    double boxStillRatio_ = 0;
     CardBox boxStillOf_;
     // Last, so a frame out on a worker settles before the decoration's state goes.
     std::unique_ptr<CardFrontFrames> frontFrames_;

@@ -181,7 +181,8 @@ bool CardFrameDecoration::readyToPaint() {
         // frame out for the next step staying out (a repaint between two steps does not draw it here).
         bool relays = false;
         frontFrames_->paused([&] {
-            relays = art_->needsLayout(CardShape(inputs.card, inputs.radius, inputs.surface, inputs.keepClear));
+            relays =
+                art_->needsLayout(CardShape(inputs.card, inputs.radius, inputs.surface, inputs.keepClear));
         });
         if (!relays) {
             // Its first frame is being drawn ahead: the card shows plain until that step.

@@ -14,8 +14,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QSignalSpy>
-#include <QTest>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QVBoxLayout>
 #include <cmath>
 #include <functional>
@@ -375,7 +375,11 @@ TEST(ProfileCardTest, TheStillUnderWhatMovesLooksAsItsLayersAndFollowsTheirChang
         {"the first paint", [] {}, true},
         {"the banner shows another state: it paints itself over the still", [&] { banner->setPending(true); },
          false},
-        {"the box takes another colour", [&] { card->frame()->setCard({QColor(0x203040), 24, {}}); }, true},
+        {"the box takes another colour",
+         [&] {
+             card->frame()->setCard({QColor(0x203040), 24, {}});
+         },
+         true},
         {"the card grows",
          [&] {
              auto* more = new QWidget;

@@ -191,7 +191,8 @@ void paintBoxShadow(QPainter& painter, const QRectF& box, qreal radius, const Bo
     const bool whole = device.type() <= QTransform::TxScale && device.m11() == device.m22() &&
                        device.m11() == dpr && dpr >= 1 && dpr == std::round(dpr) &&
                        corner.x() == std::round(corner.x()) && corner.y() == std::round(corner.y());
-    const int cut = 2 * (int(std::ceil(std::max<qreal>(0, radius + shadow.spreadRadius))) + 2 * int(reach)) + 1;
+    const int cut =
+        2 * (int(std::ceil(std::max<qreal>(0, radius + shadow.spreadRadius))) + 2 * int(reach)) + 1;
     const int maskWidth = whole && width > cut + 2 ? cut : width;
     const int maskHeight = whole && height > cut + 2 ? cut : height;
     const ShadowKey key{maskWidth,
@@ -239,10 +240,8 @@ void paintBoxShadow(QPainter& painter, const QRectF& box, qreal radius, const Bo
                                  {middle + 1, after, wanted - after, after}};
     };
     const int d = int(dpr);
-    const std::vector<Span> across =
-        spans(image->width(), int(std::lround((width + 2 * reach) * dpr)));
-    const std::vector<Span> down =
-        spans(image->height(), int(std::lround((height + 2 * reach) * dpr)));
+    const std::vector<Span> across = spans(image->width(), int(std::lround((width + 2 * reach) * dpr)));
+    const std::vector<Span> down = spans(image->height(), int(std::lround((height + 2 * reach) * dpr)));
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     for (const Span& x : across) {

@@ -60,9 +60,17 @@ TEST(EffectsTest, ALongBoxsShadowIsThePixelsOfItsWholeMaskBlurred) {
     const Case cases[] = {
         {"a page card", QRectF(10, 10, 340, 560.4), 24, {QColor(0, 0, 0, 36), QPointF(0, 2), 6, 0}, 1},
         {"a page card at 2", QRectF(10, 10, 340, 560.4), 24, {QColor(0, 0, 0, 36), QPointF(0, 2), 6, 0}, 2},
-        {"a floating card at 3", QRectF(25, 25, 340, 500), 24, {QColor(0, 0, 0, 77), QPointF(0, 0), 20, 5}, 3},
+        {"a floating card at 3",
+         QRectF(25, 25, 340, 500),
+         24,
+         {QColor(0, 0, 0, 77), QPointF(0, 0), 20, 5},
+         3},
         {"wide, square corners", QRectF(5, 8, 400, 40), 0, {QColor(0, 0, 0, 120), QPointF(1, 3), 4, -1}, 2},
-        {"tall, through a clip", QRectF(12, 6, 60, 300), 12, {QColor(20, 0, 60, 90), QPointF(0, 6), 18, 0}, 2,
+        {"tall, through a clip",
+         QRectF(12, 6, 60, 300),
+         12,
+         {QColor(20, 0, 60, 90), QPointF(0, 6), 18, 0},
+         2,
          true},
     };
     for (const Case& c : cases) {

@@ -14,6 +14,7 @@
 #include "core/cosmetics/cosmetic_clock.h"
 #include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/cosmetics/cosmetic_settings.h"
+#include "core/cosmetics/cosmetic_steps.h"
 #include "core/cosmetics/frame_ahead.h"
 #include "core/cosmetics/shader_images.h"
 #include "core/cosmetics/step_image.h"
@@ -462,17 +463,34 @@ bool AvatarDecoration::paintAhead(QPainter& painter, const DecorationPainter& pa
         return false;
     }
     const double t = pass.clock->value();
-    const bool shown = frames_->show(t, *place, false) != DecorationFrames::Shown::none;
+    // A frame made for a step the clock skipped shows for this one, and the frame shown stays while
+    // a later one is being drawn: drawing this step here would make the UI thread later still, for a
+    // frame about as late.
+    const bool shown = frames_->show(t, *place, false, ahead::kLateWithin) != DecorationFrames::Shown::none;
     if (shown) {
         frames_->compose(painter, pass.front);
         ++passesFromAhead_;
     }
     if (pass.front) {
-        if (const std::optional<double> next = pass.clock->next()) {
+        if (const std::optional<double> next = nextTime(*pass.clock)) {
             frames_->startNext(t, *next, *place);
         }
     }
     return shown;
+}
+
+std::optional<double> AvatarDecoration::nextTime(const CosmeticClock& clock) const {
+    if (const std::optional<double> next = clock.next()) {
+        return next;
+    }
+    // A scope's clock that has not stepped since it started steps first by its whole step, the frame
+    // of which is drawn ahead as the ones after it are.
+    CosmeticClockScope* scope = CosmeticClockScope::of(this);
+    if (scope == nullptr || !scope->shared().running || scope->onPace()) {
+        return std::nullopt;
+    }
+    const CosmeticSteps& steps = scope->steps();
+    return clock.value() + steps.framesPerStep() * steps.periodUs() / 1'000'000.0;
 }
 
 std::optional<DecorationFrames::Place> AvatarDecoration::aheadPlace(double dx, double dy, double scale,

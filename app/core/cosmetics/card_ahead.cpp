@@ -65,11 +65,20 @@ bool stepsOn(double t, std::optional<double> next) {
 // layer repainted between two steps: the frame out for the next step stays out), else lays the frame
 // made ahead of `t` over the painter and keeps it as the one laid (the one before becomes `spare`,
 // for the next render to draw into), or draws `look` at `t` straight onto the painter; answers whether
-// the frame was taken from the ones made ahead.
+// the frame was taken from the ones made ahead. A frame made for a step the clock skipped (it landed
+// a step or two further on, the UI thread being late) is laid for `t`: drawing `t` here instead would
+// make the UI thread later still, for a frame as late as the one made. So, while the frame out is of
+// a later time than `t` (the clock stepped less than it was drawn for), is the frame laid last when it
+// is at most that late.
 template <typename Look>
 bool takeOrPaint(FrameAhead<QImage>& ahead, LaidFrame& laid, QImage& spare, QPainter& painter, Look& look,
                  QSizeF size, double t, quint64 inputs) {
-    if (!laid.image.isNull() && laid.inputs == inputs && std::abs(laid.t - t) <= ahead::kSameTime) {
+    const std::optional<double> out = ahead.pending();
+    const bool laterComing = out && *out > t + ahead::kSameTime;
+    const double behind = t - laid.t;
+    if (!laid.image.isNull() && laid.inputs == inputs &&
+        (std::abs(behind) <= ahead::kSameTime ||
+         (laterComing && behind > 0 && behind <= ahead::kLateWithin))) {
         canvas::drawImageOnPixels(painter, QPointF(0, 0), laid.image);
         return false;
     }
@@ -77,7 +86,7 @@ bool takeOrPaint(FrameAhead<QImage>& ahead, LaidFrame& laid, QImage& spare, QPai
         spare = std::move(laid.image);
         laid.image = QImage();
     }
-    if (std::optional<QImage> frame = ahead.take(t, inputs)) {
+    if (std::optional<QImage> frame = ahead.take(t, inputs, ahead::kLateWithin)) {
         canvas::drawImageOnPixels(painter, QPointF(0, 0), *frame);
         laid = {std::move(*frame), t, inputs};
         return true;

@@ -29,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "core/cosmetics/card_art.h"
 #include "core/cosmetics/card_frames_b.h"
@@ -98,6 +99,11 @@ public:
     // Waits for the frame out on a worker, keeping it for the paint that takes it: the instance it is
     // drawn with may then be used here.
     void wait();
+    // Runs `use` while no worker draws with the instance, leaving the frame out to be drawn after.
+    template <typename Use>
+    void paused(Use&& use) {
+        ahead_.paused(std::forward<Use>(use));
+    }
     void settle();
     int framesTakenAhead() const { return taken_; }
 

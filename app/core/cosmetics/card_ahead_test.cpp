@@ -2,7 +2,8 @@
 // registry at 340 × 480, pixel ratios 1 and 2, light and dark, over several clock steps, drawn ahead
 // and on the UI thread alone, within 2/255 of each other (arts that do not compose as a layer never
 // go ahead, so theirs are the same bytes); a clock that jumps, a new size and an art that is not the
-// worker's own drop the frame out and draw on the UI thread. Every scene baked on the bake worker and
+// worker's own drop the frame out and draw on the UI thread, while a clock that skipped the step a
+// frame was drawn for lays that frame. Every scene baked on the bake worker and
 // adopted paints the bytes of one whose first paint was made on the UI thread.
 
 #include "core/cosmetics/card_ahead.h"
@@ -408,12 +409,23 @@ TEST(SceneFrames, AFrameMadeForAnotherTimeOrSizeIsDroppedAndDrawnOnTheUiThreadAn
         std::optional<double> next;
         bool taken;
         bool drawnHere = true;
+        std::optional<double> shows = std::nullopt;  // the time whose frame shows, when not `t`
     };
     const Step steps[] = {
         {"first frame", {60, 40}, 1.0, 1.1, false},
         {"the frame made ahead", {60, 40}, 1.1, 1.2, true},
         {"painted again at its time: laid again", {60, 40}, 1.1, 1.2, false, false},
         {"the next one stayed out meanwhile", {60, 40}, 1.2, 1.3, true},
+        {"a step the clock skipped: the frame made for it is laid", {60, 40}, 1.38, 1.48, true, true, 1.3},
+        {"painted again: that frame is laid again", {60, 40}, 1.38, 1.48, false, false, 1.3},
+        {"the clock stepped less than the frame out was drawn for: the one laid stays",
+         {60, 40},
+         1.42,
+         1.46,
+         false,
+         false,
+         1.3},
+        {"the clock reached the frame out", {60, 40}, 1.48, 1.58, true},
         {"a jump of the clock", {60, 40}, 5.0, 5.1, false},
         {"a new size", {50, 40}, 5.1, 5.2, false},
         {"the clock stopped", {50, 40}, 5.2, std::nullopt, true},
@@ -433,8 +445,9 @@ TEST(SceneFrames, AFrameMadeForAnotherTimeOrSizeIsDroppedAndDrawnOnTheUiThreadAn
         if (!step.drawnHere) {
             EXPECT_EQ(scene.paintsHere.load(), here) << "nothing drawn on the UI thread";
         }
-        EXPECT_EQ(image.pixelColor(0, 0).alpha(), TimedScene::alphaAt(step.t));
-        EXPECT_EQ(image.pixelColor(int(step.size.width()) - 1, 0).alpha(), TimedScene::alphaAt(step.t));
+        const double shown = step.shows.value_or(step.t);
+        EXPECT_EQ(image.pixelColor(0, 0).alpha(), TimedScene::alphaAt(shown));
+        EXPECT_EQ(image.pixelColor(int(step.size.width()) - 1, 0).alpha(), TimedScene::alphaAt(shown));
         if (step.size.width() < 60) {
             EXPECT_EQ(image.pixelColor(59, 0).alpha(), 0);
         }

@@ -31,6 +31,7 @@ public:
         const bool differs = next.shouldRepaint(painter_);
         painter_ = std::move(next);
         still_ = QImage();
+        changed();
         if (differs) {
             update();
         }
@@ -39,6 +40,7 @@ public:
     // The art drew anew (a picture or a bake arrived): the still is of what it was.
     void refresh() {
         still_ = QImage();
+        changed();
         update();
     }
 
@@ -63,19 +65,30 @@ protected:
         const double ratio = devicePixelRatioF();
         const QSize pixels = (QSizeF(size()) * ratio).toSize();
         if (still_.isNull() || still_.size() != pixels || still_.devicePixelRatio() != ratio) {
-            decoration->frontFrames_->wait();  // the frame drawn may be drawing ahead on a worker
-            still_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-            still_.setDevicePixelRatio(ratio);
-            still_.fill(Qt::transparent);
-            QPainter ip(&still_);
-            canvas::RasterCanvas canvas(ip);
-            painter_.paint(canvas, QSizeF(size()));
-            canvas.end();
+            // The frame drawn may be drawing ahead on a worker: it is drawn here while none does.
+            decoration->frontFrames_->paused([&] {
+                still_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+                still_.setDevicePixelRatio(ratio);
+                still_.fill(Qt::transparent);
+                QPainter ip(&still_);
+                canvas::RasterCanvas canvas(ip);
+                painter_.paint(canvas, QSizeF(size()));
+                canvas.end();
+            });
         }
-        p.drawImage(QPointF(0, 0), still_);
+        // What an opaque view above holds of it (a still of the card's layers) is not painted here.
+        const QRect hidden = front_ ? QRect() : decoration->backHidden_;
+        effects::paintAround(p, rect(), hidden, [&] { p.drawImage(QPointF(0, 0), still_); });
     }
 
 private:
+    // What the back pass draws may differ from now on.
+    void changed() {
+        if (!front_) {
+            ++static_cast<CardFrameDecoration*>(parentWidget())->backLook_;
+        }
+    }
+
     bool front_;
     CardFramePainter painter_;
     QImage still_;
@@ -164,8 +177,14 @@ bool CardFrameDecoration::readyToPaint() {
     }
     const CardBakeInputs inputs = bakeInputs();
     if (bakedFor_ && bakedFor_->sameAs(inputs)) {
-        frontFrames_->wait();  // the baked frame draws its own frames ahead
-        if (!art_->needsLayout(CardShape(inputs.card, inputs.radius, inputs.surface, inputs.keepClear))) {
+        // The baked frame draws its own frames ahead: it is asked while no worker draws with it, the
+        // frame out for the next step staying out (a repaint between two steps does not draw it here).
+        bool relays = false;
+        frontFrames_->paused([&] {
+            relays =
+                art_->needsLayout(CardShape(inputs.card, inputs.radius, inputs.surface, inputs.keepClear));
+        });
+        if (!relays) {
             // Its first frame is being drawn ahead: the card shows plain until that step.
             waiting_ = primedFor_.has_value();
             return !waiting_;
@@ -335,6 +354,10 @@ void CardFrameDecoration::setKeepClear(KeepClear keepClear) {
     configure();
 }
 
+void CardFrameDecoration::setBackHidden(const QRect& rect) {
+    backHidden_ = rect;
+}
+
 void CardFrameDecoration::setAnimate(bool animate) {
     if (animate != animate_) {
         animate_ = animate;
@@ -363,32 +386,41 @@ void CardFrameDecoration::resizeEvent(QResizeEvent* event) {
 }
 
 void CardFrameDecoration::paintEvent(QPaintEvent*) {
-    // The box and its shadows stay still: drawn once for the size and served from that still, so a
-    // step of what stands over the card repaints only its own rectangle.
-    const double ratio = devicePixelRatioF();
-    const QSize pixels = (QSizeF(size()) * ratio).toSize();
-    if (boxStill_.isNull() || boxStill_.size() != pixels || boxStill_.devicePixelRatio() != ratio ||
-        !(boxStillOf_ == card_)) {
-        boxStill_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        boxStill_.setDevicePixelRatio(ratio);
-        boxStill_.fill(Qt::transparent);
-        boxStillOf_ = card_;
-        QPainter painter(&boxStill_);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = cardRect();
-        effects::paintBoxShadows(painter, box, card_.radius, card_.shadows);
-        if (card_.color.isValid()) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(card_.color);
-            painter.drawRoundedRect(box, card_.radius, card_.radius);
-        }
-    }
+    // The box and its shadows stay still: drawn once for the size and served from stills, so a step
+    // of what stands over the card repaints only its own rectangle. What the opaque box covers whole
+    // is its colour alone: filled as such, where the painter lands on whole device pixels (so the
+    // filled part and the rest meet on the same pixels), and the stills hold only the parts round it.
     QPainter painter(this);
-    // What the opaque box covers whole is its colour alone: filled as such, rather than laid from the
-    // still at every repaint of what moves over the card, where the painter lands on whole device
-    // pixels (so the filled part and the rest meet on the same pixels).
     const QRect covered = effects::hiddenUnderOpaqueBox(painter, cardRect(), card_.radius, card_.color);
-    effects::paintAround(painter, rect(), covered, [&] { painter.drawImage(QPointF(0, 0), boxStill_); });
+    const double ratio = devicePixelRatioF();
+    const QList<QRect> parts = covered.isEmpty() ? QList<QRect>{rect()} : effects::around(rect(), covered);
+    bool fresh = boxStillOf_ == card_ && boxStillRatio_ == ratio && boxStillParts_ == parts;
+    if (!fresh) {
+        boxStills_.clear();
+        for (const QRect& part : parts) {
+            QImage still((QSizeF(part.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            still.setDevicePixelRatio(ratio);
+            still.fill(Qt::transparent);
+            QPainter into(&still);
+            into.translate(-part.topLeft());
+            into.setRenderHint(QPainter::Antialiasing);
+            const QRectF box = cardRect();
+            effects::paintBoxShadows(into, box, card_.radius, card_.shadows);
+            if (card_.color.isValid()) {
+                into.setPen(Qt::NoPen);
+                into.setBrush(card_.color);
+                into.drawRoundedRect(box, card_.radius, card_.radius);
+            }
+            into.end();
+            boxStills_.append(std::move(still));
+        }
+        boxStillOf_ = card_;
+        boxStillRatio_ = ratio;
+        boxStillParts_ = parts;
+    }
+    for (int i = 0; i < parts.size(); ++i) {
+        painter.drawImage(QPointF(parts[i].topLeft()), boxStills_[i]);
+    }
     if (!covered.isEmpty()) {
         painter.fillRect(covered, card_.color);
     }

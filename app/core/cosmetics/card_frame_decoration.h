@@ -106,6 +106,12 @@ public:
     void setCard(const CardBox& card);
     void setKeepClear(KeepClear keepClear);
     void setAnimate(bool animate);
+    // A rectangle (the decoration's coordinates) that an opaque view above the back pass holds a
+    // still of: the back pass leaves it out; empty: none.
+    void setBackHidden(const QRect& rect);
+    // Grows whenever what the back pass draws may have changed (a new configuration, an art that
+    // drew anew): a still of it is made again then.
+    quint64 backLook() const { return backLook_; }
 
 Q_SIGNALS:
     // A bake arrived and is drawn from now on: hosts that show the decoration through a picture of
@@ -163,8 +169,13 @@ private:
     std::shared_ptr<CardArt> aheadArt_;
     // The step the baked frame shows from, while its front for that step is drawn ahead.
     std::optional<double> primedFor_;
-    // The card's box and shadows as last drawn, and for which box.
-    QImage boxStill_;
+    QRect backHidden_;
+    quint64 backLook_ = 0;
+    // The card's box and shadows as last drawn, in the parts of the decoration round what the box
+    // covers whole (the whole decoration where it covers nothing whole), and for which box and ratio.
+    QList<QImage> boxStills_;
+    QList<QRect> boxStillParts_;
+    double boxStillRatio_ = 0;
     CardBox boxStillOf_;
     // Last, so a frame out on a worker settles before the decoration's state goes.
     std::unique_ptr<CardFrontFrames> frontFrames_;

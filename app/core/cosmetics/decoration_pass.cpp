@@ -804,7 +804,7 @@ quint64 DecorationFrames::inputsOf(const Place& place) {
                       place.imageRatio, place.pixels.width(), place.pixels.height());
 }
 
-DecorationFrames::Shown DecorationFrames::show(double t, const Place& place, bool drawHere) {
+DecorationFrames::Shown DecorationFrames::show(double t, const Place& place, bool drawHere, double late) {
     const quint64 inputs = inputsOf(place);
     const quint64 ready = ShaderImages::instance().readyCount();
     if (!shown_.front.isNull() && t_ == t && inputs_ == inputs && place_ == place &&
@@ -817,8 +817,15 @@ DecorationFrames::Shown DecorationFrames::show(double t, const Place& place, boo
     // painted): it stays out.
     const std::optional<double> out = frames_->pending();
     const bool later = out && *out > t + ahead::kSameTime && *out <= t + 1;
+    // While the frame out is of a later time, the one shown stays shown for a time up to `late` after
+    // its own: the clock stepped less than the frame out was drawn for.
+    const double behind = t - t_;
+    if (!shown_.front.isNull() && inputs_ == inputs && place_ == place && (complete_ || readyAt_ == ready) &&
+        later && behind > 0 && behind <= late) {
+        return Shown::kept;
+    }
     bool complete = true;
-    if (std::optional<Frame> taken = later ? std::nullopt : frames_->take(t, inputs)) {
+    if (std::optional<Frame> taken = later ? std::nullopt : frames_->take(t, inputs, late)) {
         frame = std::move(*taken);
     } else if (drawHere) {
         const ahead::RenderScope scope(ahead::RenderScope::Kind::here);

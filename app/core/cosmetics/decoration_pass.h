@@ -224,8 +224,11 @@ public:
     // Shows the frame of `t` at `place`: the one shown when it is that frame, else the one made ahead
     // for them, else, with `drawHere`, one drawn on this thread (else none). A render out for a later
     // time within a second (the next frame, started while this time was painted) stays out; any
-    // other is dropped.
-    Shown show(double t, const Place& place, bool drawHere);
+    // other is dropped. With `late`, a frame made ahead for a time up to that much before `t` (a step
+    // the clock skipped) is shown for `t` too, and so, while the render out is of a later time (the
+    // clock stepped less than it was drawn for), is the frame shown when it is at most that much
+    // before `t`.
+    Shown show(double t, const Place& place, bool drawHere, double late = 0);
     // Draws the back or front pass of the frame shown (nothing when none is).
     void compose(canvas::Canvas& canvas, bool front) const;
     void compose(QPainter& painter, bool front) const;

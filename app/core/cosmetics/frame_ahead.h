@@ -47,6 +47,10 @@ namespace ahead {
 
 // Times closer than this are one time (a step added to a sum of steps may differ in the last bit).
 inline constexpr double kSameTime = 1e-6;
+// How far behind the time painted a frame drawn ahead may be and still be laid instead of drawing
+// that time on the UI thread: a clock that skipped the step a frame was drawn for (the UI thread was
+// late) shows a frame of about a step late anyway. Three steps of 30 a second.
+inline constexpr double kLateWithin = 0.1;
 
 // The pool the renders run on: the machine's threads less one for the UI thread, at least one.
 QThreadPool& pool();
@@ -113,13 +117,16 @@ public:
 
     // The frame made for `seconds` and `inputs`, once it is finished (a render no worker has started
     // yet runs here and now); none when nothing was out, or it was made for another time or inputs,
-    // or it found something missing. Either way nothing is out afterwards.
-    std::optional<Frame> take(double seconds, quint64 inputs) {
+    // or it found something missing. Either way nothing is out afterwards. With `late`, a frame made
+    // for a time up to that much before `seconds` does too (the clock skipped the step it was drawn
+    // for: it is what a clock one step later would show).
+    std::optional<Frame> take(double seconds, quint64 inputs, double late = 0) {
         if (!job_) {
             return std::nullopt;
         }
         std::unique_ptr<Job> job = std::move(job_);
-        const bool wanted = job->inputs == inputs && std::abs(job->seconds - seconds) <= ahead::kSameTime;
+        const bool wanted = job->inputs == inputs && job->seconds <= seconds + ahead::kSameTime &&
+                            job->seconds >= seconds - late - ahead::kSameTime;
         finish(*job, wanted);
         if (!wanted || !job->ran || !job->complete) {
             return std::nullopt;
@@ -149,6 +156,22 @@ public:
         if (job_) {
             finish(*job_, true);
         }
+    }
+
+    // Runs `use` while no worker reads what the render out was given, without running that render
+    // here: one still queued is taken off the queue meanwhile and queued again afterwards, one
+    // running is waited for (its frame kept for `take`).
+    template <typename Use>
+    void paused(Use&& use) {
+        if (job_ && ahead::pool().tryTake(job_->runnable.get())) {
+            use();
+            ahead::pool().start(job_->runnable.get());
+            return;
+        }
+        if (job_) {
+            job_->done.wait();
+        }
+        use();
     }
 
     // Waits for the render that is out, if any, and drops its frame (a queued one is not run).

@@ -15,10 +15,14 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QVBoxLayout>
 #include <cmath>
+#include <functional>
 
 #include "core/cosmetics/appearance_service.h"
+#include "core/cosmetics/card_art.h"
+#include "core/cosmetics/card_frame_decoration.h"
 #include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/cosmetics/cosmetic_settings.h"
 #include "core/cosmetics/frame_ahead.h"
@@ -28,6 +32,7 @@
 #include "core/models/websocket_response.h"
 #include "core/services/http_service.h"
 #include "core/services/testing/fake_id_token_source.h"
+#include "core/widgets/profile_banner.h"
 #include "core/widgets/profile_card.h"
 #include "core/widgets/user_profile_avatar.h"
 #include "features/character/presentation/widgets/character_avatar.h"
@@ -310,6 +315,96 @@ TEST(ProfileCardTest, GrowingContentMakesTheCardTaller) {
     column->addWidget(more);
     ASSERT_TRUE(testing::spinUntil([&] { return card->cardRect().height() >= before + 60; }));
     EXPECT_EQ(card->size(), card->sizeHint());
+}
+
+// A card frame whose back pass fills the card with its colour, half see-through.
+class TintedBack final : public cosmetics::CardArt {
+public:
+    explicit TintedBack(quint32 argb) : argb_(argb) {}
+    void paintBack(canvas::Canvas& canvas, const cosmetics::CardShape& shape) override {
+        canvas.drawRect(shape.rect().adjusted(20, 20, -20, -20), canvas::Paint::fill(argb_));
+    }
+
+private:
+    quint32 argb_;
+};
+
+// The still layers under what moves on a framed card (its box and the frame's back pass) are laid
+// from one image: the card looks as with each layer painted itself, and the image is composed again
+// when the box's colour, the card's size or the frame worn changes, and only then.
+TEST(ProfileCardTest, TheStillUnderWhatMovesLooksAsItsLayersAndFollowsTheirChanges) {
+    cosmetics::debugCardArts().insert(u"card.tint.green"_s,
+                                      [] { return std::make_shared<TintedBack>(0x8000A000u); });
+    cosmetics::debugCardArts().insert(u"card.tint.blue"_s,
+                                      [] { return std::make_shared<TintedBack>(0x800000C0u); });
+    QWidget root;
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    auto* first = new QWidget;
+    first->setFixedHeight(40);
+    column->addWidget(first);
+    ProfileCard::Parts parts;
+    auto* banner = new ProfileBanner;
+    parts.banner = banner;
+    parts.content = content;
+    parts.avatar = new UserProfileAvatar(AvatarSize::large);
+    parts.cardFrameId = u"card.tint.green"_s;
+    parts.animate = false;
+    auto* card = new ProfileCard(std::move(parts), &root);
+    root.resize(420, 700);
+    root.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(card->composesStill());
+    // The card as it is now with every layer painting itself.
+    const auto plain = [&] {
+        QEvent relayout(QEvent::LayoutRequest);
+        ProfileCard::composeStills(false);
+        QCoreApplication::sendEvent(card, &relayout);
+        EXPECT_FALSE(card->composesStill());
+        const QImage image = card->grab().toImage();
+        ProfileCard::composeStills(true);
+        QCoreApplication::sendEvent(card, &relayout);
+        return image;
+    };
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        bool composes;
+    };
+    const Change changes[] = {
+        {"the first paint", [] {}, true},
+        {"the banner shows another state: it paints itself over the still", [&] { banner->setPending(true); },
+         false},
+        {"the box takes another colour",
+         [&] {
+             card->frame()->setCard({QColor(0x203040), 24, {}});
+         },
+         true},
+        {"the card grows",
+         [&] {
+             auto* more = new QWidget;
+             more->setFixedHeight(60);
+             column->addWidget(more);
+         },
+         true},
+        {"another frame is worn", [&] { card->frame()->setFrameId(u"card.tint.blue"_s); }, true},
+    };
+    int composed = 0;
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        change.make();
+        // Whatever moved settles: the banner's cross-fade, the card's new height.
+        QTest::qWait(ProfileBanner::kFadeMs + 60);
+        const QImage shown = card->grab().toImage();
+        EXPECT_EQ(card->stillsComposed() > composed, change.composes);
+        composed = card->stillsComposed();
+        EXPECT_EQ(shown, plain());
+        // Painted again with nothing changed, the still is laid, not composed.
+        card->grab();
+        EXPECT_EQ(card->stillsComposed(), composed);
+    }
+    cosmetics::debugCardArts().remove(u"card.tint.green"_s);
+    cosmetics::debugCardArts().remove(u"card.tint.blue"_s);
 }
 
 TEST(ProfileDialogShellTest, ADragTiltsAtMostTwentyUnits) {

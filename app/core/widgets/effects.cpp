@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <cmath>
 #include <list>
+#include <vector>
 
 #include "libs/canvas/blur.h"
 
@@ -178,8 +179,24 @@ void paintBoxShadow(QPainter& painter, const QRectF& box, qreal radius, const Bo
     const double sigma = shadowSigma(shadow.blurRadius);
     const qreal reach = std::ceil(3 * sigma);
     const qreal dpr = deviceRatio(painter);
-    const ShadowKey key{int(std::ceil(shape.width())),
-                        int(std::ceil(shape.height())),
+    const int width = int(std::ceil(shape.width()));
+    const int height = int(std::ceil(shape.height()));
+    const QPointF at = shape.topLeft() + shadow.offset - QPointF(reach, reach);
+    // A long box's mask is the same along its straight middle: the box blur reaches a column or row
+    // there only from identical ones. Where the mask lands on whole device pixels, a mask of a box
+    // cut short to its corners and a margin past the blur's reach is blurred instead, and laid with
+    // its middle column and row stretched over the rest: the same pixels, for a fraction of the blur.
+    const QTransform device = painter.deviceTransform();
+    const QPointF corner = device.map(at);
+    const bool whole = device.type() <= QTransform::TxScale && device.m11() == device.m22() &&
+                       device.m11() == dpr && dpr >= 1 && dpr == std::round(dpr) &&
+                       corner.x() == std::round(corner.x()) && corner.y() == std::round(corner.y());
+    const int cut =
+        2 * (int(std::ceil(std::max<qreal>(0, radius + shadow.spreadRadius))) + 2 * int(reach)) + 1;
+    const int maskWidth = whole && width > cut + 2 ? cut : width;
+    const int maskHeight = whole && height > cut + 2 ? cut : height;
+    const ShadowKey key{maskWidth,
+                        maskHeight,
                         hundredths(radius),
                         hundredths(sigma),
                         hundredths(shadow.spreadRadius),
@@ -203,7 +220,38 @@ void paintBoxShadow(QPainter& painter, const QRectF& box, qreal radius, const Bo
         blurImage(mask, sigma * dpr);
         image = &cache.insert(key, std::move(mask));
     }
-    painter.drawImage(shape.topLeft() + shadow.offset - QPointF(reach, reach), *image);
+    if (maskWidth == width && maskHeight == height) {
+        painter.drawImage(at, *image);
+        return;
+    }
+    // Spans of the whole mask (device pixels) and where each comes from in the one made: the part
+    // before the middle, the middle line stretched, the part after it.
+    struct Span {
+        int from, length, to, reach;
+    };
+    const auto spans = [&](int made, int wanted) {
+        if (made == wanted) {
+            return std::vector<Span>{{0, made, 0, made}};
+        }
+        const int middle = made / 2;
+        const int after = made - middle - 1;
+        return std::vector<Span>{{0, middle, 0, middle},
+                                 {middle, 1, middle, wanted - middle - after},
+                                 {middle + 1, after, wanted - after, after}};
+    };
+    const int d = int(dpr);
+    const std::vector<Span> across = spans(image->width(), int(std::lround((width + 2 * reach) * dpr)));
+    const std::vector<Span> down = spans(image->height(), int(std::lround((height + 2 * reach) * dpr)));
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    for (const Span& x : across) {
+        for (const Span& y : down) {
+            const QRectF target(at.x() + double(x.to) / d, at.y() + double(y.to) / d, double(x.reach) / d,
+                                double(y.reach) / d);
+            painter.drawImage(target, *image, QRectF(x.from, y.from, x.length, y.length));
+        }
+    }
+    painter.restore();
 }
 
 void paintBoxShadows(QPainter& painter, const QRectF& box, qreal radius, const QList<BoxShadow>& shadows) {

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 
 namespace zt {
 namespace {
@@ -43,6 +44,84 @@ TEST(EffectsTest, ABoxShadowFallsBelowTheBoxAndIsCached) {
     const QMarginsF margins = effects::shadowMargins(shadow);
     EXPECT_GT(margins.bottom(), margins.top());
     EXPECT_EQ(margins.left(), margins.right());
+}
+
+// A long box's shadow is laid from a mask cut short to its corners, its middle stretched: the pixels
+// of blurring the whole mask, at every whole ratio, offset, spread and radius, through a clip too.
+TEST(EffectsTest, ALongBoxsShadowIsThePixelsOfItsWholeMaskBlurred) {
+    struct Case {
+        const char* what;
+        QRectF box;
+        qreal radius;
+        BoxShadow shadow;
+        qreal ratio;
+        bool clipped = false;
+    };
+    const Case cases[] = {
+        {"a page card", QRectF(10, 10, 340, 560.4), 24, {QColor(0, 0, 0, 36), QPointF(0, 2), 6, 0}, 1},
+        {"a page card at 2", QRectF(10, 10, 340, 560.4), 24, {QColor(0, 0, 0, 36), QPointF(0, 2), 6, 0}, 2},
+        {"a floating card at 3",
+         QRectF(25, 25, 340, 500),
+         24,
+         {QColor(0, 0, 0, 77), QPointF(0, 0), 20, 5},
+         3},
+        {"wide, square corners", QRectF(5, 8, 400, 40), 0, {QColor(0, 0, 0, 120), QPointF(1, 3), 4, -1}, 2},
+        {"tall, through a clip",
+         QRectF(12, 6, 60, 300),
+         12,
+         {QColor(20, 0, 60, 90), QPointF(0, 6), 18, 0},
+         2,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QSize size(int(c.box.right() + 60), int(c.box.bottom() + 60));
+        const auto canvas = [&] {
+            QImage image(size * c.ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(c.ratio);
+            image.fill(QColor(0xF0E8D8));
+            return image;
+        };
+        const auto clip = [&](QPainter& p) {
+            if (c.clipped) {
+                p.setClipRect(QRect(0, 0, size.width(), int(c.box.top()) + 40));
+            }
+        };
+        QImage laid = canvas();
+        {
+            QPainter p(&laid);
+            p.setRenderHint(QPainter::Antialiasing);
+            clip(p);
+            effects::paintBoxShadow(p, c.box, c.radius, c.shadow);
+        }
+        // The whole mask blurred and laid, as a short box's shadow is.
+        QImage whole = canvas();
+        {
+            const qreal sigma = effects::shadowSigma(c.shadow.blurRadius);
+            const qreal reach = std::ceil(3 * sigma);
+            const qreal s = c.shadow.spreadRadius;
+            const QRectF shape = c.box.adjusted(-s, -s, s, s);
+            const QSizeF cut(std::ceil(shape.width()), std::ceil(shape.height()));
+            QImage mask(((cut + QSizeF(2 * reach, 2 * reach)) * c.ratio).toSize(),
+                        QImage::Format_ARGB32_Premultiplied);
+            mask.setDevicePixelRatio(c.ratio);
+            mask.fill(Qt::transparent);
+            {
+                QPainter m(&mask);
+                m.setRenderHint(QPainter::Antialiasing);
+                m.setPen(Qt::NoPen);
+                m.setBrush(c.shadow.color);
+                const qreal r = std::max<qreal>(0, c.radius + s);
+                m.drawRoundedRect(QRectF(QPointF(reach, reach), cut), r, r);
+            }
+            effects::blurImage(mask, sigma * c.ratio);
+            QPainter p(&whole);
+            p.setRenderHint(QPainter::Antialiasing);
+            clip(p);
+            p.drawImage(shape.topLeft() + c.shadow.offset - QPointF(reach, reach), mask);
+        }
+        EXPECT_EQ(laid, whole);
+    }
 }
 
 TEST(EffectsTest, WhatABoxCoversWholeIsUnderItsFillAtEveryRatio) {

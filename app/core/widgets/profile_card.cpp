@@ -19,6 +19,7 @@
 #include "core/cosmetics/cosmetic_settings.h"
 #include "core/cosmetics/profile_effect_layer.h"
 #include "core/cosmetics/profile_effect_registry.h"
+#include "core/cosmetics/shader_images.h"
 #include "core/navigation/navigator.h"
 #include "core/navigation/overlays.h"
 #include "core/navigation/route.h"
@@ -61,6 +62,89 @@ protected:
         painter.drawEllipse(box);
     }
 };
+
+// The card's still layers under everything that may move on it (the box and the frame's back pass)
+// composed once into an image. It stands over the part of the card the opaque box covers whole and
+// declares itself opaque there, so Qt paints neither of them again in it when the scene, the frame's
+// front or the border steps: a repaint lays the image in one copy. Only where the window's pixels
+// are whole multiples of the card's units (a whole pixel ratio), so the image's pixels are the
+// window's own; composed again whenever what it holds would draw otherwise (its size, the ratio, the
+// box, the back pass).
+class StillUnder final : public QWidget {
+public:
+    StillUnder(cosmetics::CardFrameDecoration* frame, QWidget* parent) : QWidget(parent), frame_(frame) {
+        setObjectName(QStringLiteral("profile-card-still"));
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+    int composed() const { return composed_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        if (!effects::onWholePixels(painter)) {
+            compose(painter);  // painted straight, where an image would not land on the window's pixels
+            return;
+        }
+        if (frame_->waitingForBake()) {
+            // The back pass draws nothing until its bake is back: what the still holds is the box.
+            painter.fillRect(rect(), frame_->cardBox().color);
+            return;
+        }
+        const double ratio = devicePixelRatioF();
+        const Key key{size(), ratio, frame_->cardBox(), frame_->backLook(),
+                      cosmetics::ShaderImages::instance().readyCount()};
+        if (image_.isNull() || !(key == key_)) {
+            const QSize pixels = (QSizeF(size()) * ratio).toSize();
+            if (image_.size() != pixels || !image_.isDetached()) {
+                image_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            }
+            image_.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+            image_.setDevicePixelRatio(ratio);
+            image_.fill(Qt::transparent);
+            compose(image_);
+            // Every pixel is opaque (the box fills it whole): laid as such, it is a plain copy.
+            image_.reinterpretAsFormat(QImage::Format_RGB32);
+            key_ = key;
+            ++composed_;
+        }
+        painter.drawImage(QPointF(0, 0), image_);
+    }
+
+private:
+    struct Key {
+        QSize size;
+        double ratio = 0;
+        cosmetics::CardBox box;
+        quint64 back = 0;
+        quint64 sprites = 0;
+        bool operator==(const Key&) const = default;
+    };
+
+    // The layers under the still, each painted as the window paints it, onto `target` (an image, or
+    // the painter this paint draws with) at this widget's origin.
+    template <typename Target>
+    void compose(Target& target) {
+        const QRect inFrame(mapTo(frame_, QPoint(0, 0)), size());
+        frame_->render(&target, QPoint(0, 0), QRegion(inFrame), QWidget::RenderFlags());
+        if (QWidget* back = frame_->pass(false)) {
+            frame_->setBackHidden(QRect());
+            back->render(&target, QPoint(0, 0), QRegion(inFrame.translated(-back->pos())),
+                         QWidget::RenderFlags());
+            frame_->setBackHidden(inFrame);
+        }
+    }
+
+    cosmetics::CardFrameDecoration* frame_;
+    QImage image_;
+    Key key_;
+    int composed_ = 0;
+};
+
+bool stillsOn = true;
 
 QEasingCurve cubic(QPointF c1, QPointF c2) {
     QEasingCurve curve(QEasingCurve::BezierSpline);
@@ -156,6 +240,9 @@ ProfileCard::ProfileCard(Parts parts, QWidget* parent) : QWidget(parent), parts_
         body_, parts_.cardFrameId, t.colors.surface, radius, box,
         std::make_shared<const std::vector<QRectF>>(clear.begin(), clear.end()), parts_.animate, this);
     frame_->setObjectName(QStringLiteral("profile-card-frame"));
+
+    still_ = new StillUnder(frame_, body_);
+    still_->hide();
 
     ring_ = new AvatarRing(parts_.avatar, nullptr);
     dressed_ = new cosmetics::AvatarDecoration(ring_, kAvatarRadius, parts_.borderId, std::nullopt,
@@ -323,8 +410,47 @@ void ProfileCard::place() {
         parts_.badge->move(a.right() + 1 - parts_.badge->width(), a.bottom() + 1 - parts_.badge->height());
         parts_.badge->raise();
     }
+    placeStill();
     setFixedSize(sizeHint());
     placing_ = false;
+}
+
+void ProfileCard::placeStill() {
+    auto* still = static_cast<StillUnder*>(still_);
+    // Worth it under a frame, whose back pass is laid whole at every step of what moves over the
+    // card (its own front, the scene, the border); the plain box alone is a fill as quick as a copy.
+    const double ratio = devicePixelRatioF();
+    const cosmetics::CardBox& box = frame_->cardBox();
+    QRect covered;
+    if (stillsOn && framed_ && ratio >= 1 && ratio == std::round(ratio) && box.color.isValid() &&
+        box.color.alpha() == 255) {
+        covered = effects::boxCoveredWhole(frame_->cardRect(), box.radius);
+    }
+    if (covered.isEmpty()) {
+        still->hide();
+        frame_->setBackHidden(QRect());
+        return;
+    }
+    // The frame decoration lays the body out at the card's corner: the still stands in the body.
+    const QPoint body = frame_->cardRect().topLeft().toPoint();
+    still->setGeometry(covered.translated(-body));
+    // Lowest in the body: the banner over it paints itself (its gradients are not the same pixels
+    // drawn anywhere but where the window draws them).
+    still->lower();
+    frame_->setBackHidden(covered);
+    still->show();
+}
+
+void ProfileCard::composeStills(bool on) {
+    stillsOn = on;
+}
+
+int ProfileCard::stillsComposed() const {
+    return static_cast<const StillUnder*>(still_)->composed();
+}
+
+bool ProfileCard::composesStill() const {
+    return !still_->isHidden();
 }
 
 bool ProfileCard::eventFilter(QObject* watched, QEvent* event) {
@@ -342,6 +468,7 @@ bool ProfileCard::event(QEvent* event) {
             resolve();
             break;
         case QEvent::LayoutRequest:
+        case QEvent::ScreenChangeInternal:  // the pixel ratio may be another now
             place();
             break;
         default:

@@ -98,6 +98,12 @@ public:
     cosmetics::ProfileEffectLayer* effectLayer() const { return effect_; }
     cosmetics::CardFrameDecoration* frame() const { return frame_; }
     QWidget* body() const { return body_; }
+    // Whether the still layers under what moves (box, back pass, banner) are laid from one image
+    // composed of them, and how often that image was composed (tests).
+    bool composesStill() const;
+    int stillsComposed() const;
+    // Turns composing the still off for the cards placed from now on (tests compare).
+    static void composeStills(bool on);
 
     QSize sizeHint() const override;
 
@@ -109,6 +115,7 @@ protected:
 private:
     void resolve();
     void place();
+    void placeStill();
     double cardHeight() const;
 
     Parts parts_;
@@ -119,6 +126,8 @@ private:
     cosmetics::CardFrameDecoration* frame_ = nullptr;
     QWidget* body_ = nullptr;
     QWidget* ring_ = nullptr;
+    // The image of the still layers under everything that moves.
+    QWidget* still_ = nullptr;
     cosmetics::AvatarDecoration* dressed_ = nullptr;
     cosmetics::ProfileEffectLayer* effect_ = nullptr;
     QWidget* actionRow_ = nullptr;

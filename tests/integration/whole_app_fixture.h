@@ -22,6 +22,7 @@
 #include "core/storage/preferences_store.h"
 #include "core/utils/top_snackbar_view.h"
 #include "features/auth/data/auth_repository.h"
+#include "features/chat/presentation/pane/chat_pane_controller.h"
 #include "libs/async/clock.h"
 #include "libs/cognito/user_pool_client.h"
 #include "libs/cognito/user_pool_transport.h"
@@ -68,6 +69,12 @@ protected:
     void stopApp() {
         delete view_->findChild<MyApp*>();
         view_ = std::make_unique<QWidget>();
+        // The chat pane's controller is one per process: the next start would find this run's chat
+        // in a pane still marked shown.
+        ChatPaneController& pane = ChatPaneController::instance();
+        pane.signedOut();
+        pane.setVisible(false);
+        pane.setPaneNavigator(nullptr);
         locator::locator().reset();
         GoogleServices::setCurrent(nullptr);
         PreferencesRead::reset();

@@ -21,6 +21,7 @@
 #include "core/cosmetics/card_test_support.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/cosmetic_clock.h"
+#include "core/cosmetics/cosmetic_kit_test_support.h"
 #include "core/cosmetics/neon_frame.h"
 #include "core/cosmetics/picture_images.h"
 #include "libs/canvas/call_log_canvas.h"
@@ -584,13 +585,14 @@ TEST(CardKeepClear, TheClipCacheMakesAPathOncePerSetOfRects) {
 
 // ---- Kept pixels ----
 
-// A striped page, so a drawing laid over it shows how it blends.
+// A striped page, so a drawing laid over it shows how it blends: opaque and translucent stripes, both
+// valid premultiplied pixels (a colour channel above its alpha blends differently down each path).
 QImage stripedPage(QSize size) {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < size.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < size.width(); ++x) {
-            line[x] = (x / 7 + y / 5) % 2 == 0 ? 0xFF3A5F8Bu : 0xC0E8D8A0u;
+            line[x] = (x / 7 + y / 5) % 2 == 0 ? 0xFF3A5F8Bu : qPremultiply(0xC0E8D8A0u);
         }
     }
     return image;
@@ -693,43 +695,52 @@ TEST(PlacedStill, PaintsOncePerPlaceKeepsTwoAndDrawsNothingWithoutAPlace) {
 
 // The frames that lay kept pixels on a raster canvas draw there what their vector drawing (as a
 // recording keeps it) draws, round the profile card with its kept areas, at every ratio, on both
-// sides of the dark threshold and through their moving parts. (The frost's sparkles size by the
-// canvas's ratio, which a recording does not know, so its recording is no reference.)
+// sides of the dark threshold and through their moving parts: before their sprites are made and once
+// they are there (some lay kept pixels only then). (The frost's sparkles size by the canvas's ratio,
+// which a recording does not know, so its recording is no reference.)
 TEST(PlacedStill, FramesFromKeptPixelsDrawAsTheirVectorDrawing) {
     const char* ids[] = {"card.neon",  "card.foiledge",     "card.gilded",         "card.sakura",
                          "card.briar", "card.stringlights", "card.silverfiligree", "card.gearworks"};
     const double times[] = {0.0, 1.0, 2.2, 4.1, 5.0, 9.0, 3.05};
     const KeepClear keepClear =
         rects({QRectF(110, -60, 120, 120), QRectF(281, 9, 50, 50), QRectF(229, 9, 50, 50)});
-    for (const char* id : ids) {
-        for (double ratio : {1.0, 2.0}) {
-            for (QColor surface : {QColor(0xFFFBFE), QColor(0x1C1B1F)}) {
-                SCOPED_TRACE(::testing::Message()
-                             << id << " " << ratio << " " << surface.name().toStdString());
-                auto kept = cardArtFor(QString::fromLatin1(id));
-                auto drawn = cardArtFor(QString::fromLatin1(id));
-                const CardShape shape(QSizeF(340, 480), 24, surface, keepClear);
-                for (double t : times) {
-                    auto passes = [&](canvas::Canvas& c, CardArt& art) {
-                        c.translate(10, 10);
-                        art.paintBack(c, shape);
-                        art.paintFront(c, shape, t);
-                    };
-                    QImage direct = stripedPage(QSize(int(360 * ratio), int(500 * ratio)));
-                    QImage played = direct;
-                    {
-                        canvas::RasterCanvas c(direct);
-                        c.scale(ratio);
-                        passes(c, *kept);
+    // Whatever sprites an earlier test made go first; no event turns below, so none arrives midway.
+    zt::cosmetics::testing::freshImages();
+    for (bool sprites : {false, true}) {
+        if (sprites) {
+            zt::cosmetics::testing::drainSprites();
+        }
+        for (const char* id : ids) {
+            for (double ratio : {1.0, 2.0}) {
+                for (QColor surface : {QColor(0xFFFBFE), QColor(0x1C1B1F)}) {
+                    SCOPED_TRACE(::testing::Message()
+                                 << id << " " << ratio << " " << surface.name().toStdString()
+                                 << (sprites ? " with sprites" : " before sprites"));
+                    auto kept = cardArtFor(QString::fromLatin1(id));
+                    auto drawn = cardArtFor(QString::fromLatin1(id));
+                    const CardShape shape(QSizeF(340, 480), 24, surface, keepClear);
+                    for (double t : times) {
+                        auto passes = [&](canvas::Canvas& c, CardArt& art) {
+                            c.translate(10, 10);
+                            art.paintBack(c, shape);
+                            art.paintFront(c, shape, t);
+                        };
+                        QImage direct = stripedPage(QSize(int(360 * ratio), int(500 * ratio)));
+                        QImage played = direct;
+                        {
+                            canvas::RasterCanvas c(direct);
+                            c.scale(ratio);
+                            passes(c, *kept);
+                        }
+                        const canvas::Picture picture =
+                            frames_b::record([&](canvas::Canvas& c) { passes(c, *drawn); });
+                        {
+                            canvas::RasterCanvas c(played);
+                            c.scale(ratio);
+                            c.drawPicture(picture);
+                        }
+                        EXPECT_LE(canvas::testing::maxDifference(direct, played), 8) << t;
                     }
-                    const canvas::Picture picture =
-                        frames_b::record([&](canvas::Canvas& c) { passes(c, *drawn); });
-                    {
-                        canvas::RasterCanvas c(played);
-                        c.scale(ratio);
-                        c.drawPicture(picture);
-                    }
-                    EXPECT_LE(canvas::testing::maxDifference(direct, played), 8) << t;
                 }
             }
         }

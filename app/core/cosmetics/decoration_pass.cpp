@@ -636,16 +636,26 @@ void StillDecorations::draw(Canvas& canvas, const QString& key, QPointF centre, 
         image = cache.order.back().second.image;
     } else {
         image = QImage(e, e, QImage::Format_ARGB32_Premultiplied);
-        image.fill(0);
-        // Told whether the pass went without a sprite or picture still being made.
-        const ahead::RenderScope scope(ahead::RenderScope::Kind::here);
-        {
-            canvas::RasterCanvas raster(image);
-            raster.scale(d);
-            raster.translate(c - centre.x(), c - centre.y());
-            pass(raster, centre);
+        bool complete = false;
+        // A picture read and decoded at once arrives while the pass draws, before the still is kept:
+        // the drop of incomplete stills on its arrival missed this one, which would then lack it
+        // until something else arrives. Drawn once more, it has it.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            image.fill(0);
+            const quint64 ready = ShaderImages::instance().readyCount();
+            // Told whether the pass went without a sprite or picture still being made.
+            const ahead::RenderScope scope(ahead::RenderScope::Kind::here);
+            {
+                canvas::RasterCanvas raster(image);
+                raster.scale(d);
+                raster.translate(c - centre.x(), c - centre.y());
+                pass(raster, centre);
+            }
+            complete = scope.complete();
+            if (complete || ShaderImages::instance().readyCount() == ready) {
+                break;
+            }
         }
-        const bool complete = scope.complete();
         keepStill(cache, full, Still{image, complete});
     }
     Paint paint;

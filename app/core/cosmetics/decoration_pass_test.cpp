@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -21,6 +20,7 @@
 #include "core/cosmetics/avatar_effect_registry.h"
 #include "core/cosmetics/avatar_effects.h"
 #include "core/cosmetics/borders/border_registry.h"
+#include "core/cosmetics/frame_ahead.h"
 #include "core/cosmetics/head_room.h"
 #include "core/cosmetics/shader_images.h"
 #include "libs/canvas/call_log_canvas.h"
@@ -714,6 +714,48 @@ TEST_F(StillDecorationsTest, TheImageLooksLikeThePassAndASpriteDropsWhatWasDrawn
         QCoreApplication::processEvents();
     }
     ShaderImages::instance().clear();
+}
+
+// A picture read and decoded at once lands while the pass that asked for it still draws: the still is
+// drawn again with it rather than kept without it until something else arrives.
+TEST_F(StillDecorationsTest, WhatArrivesWhileThePassDrawsIsInTheStillKept) {
+    bool there = false;
+    const StillDecorations::Pass arriving = [&](canvas::Canvas& c, QPointF centre) {
+        ++passes;
+        if (!there) {
+            // Missing now, and there by the time the pass ends.
+            ahead::markIncomplete();
+            there = true;
+            Q_EMIT ShaderImages::instance().ready();
+            return;
+        }
+        c.drawCircle(centre, kR, canvas::Paint::fill(0xFF2060C0u));
+    };
+    QImage image = canvas::testing::blank(200, 200);
+    {
+        canvas::RasterCanvas c(image);
+        StillDecorations::draw(c, QStringLiteral("arriving"), kCentre, arriving, kR, 1);
+    }
+    EXPECT_EQ(passes, 2);
+    EXPECT_EQ(qAlpha(image.pixel(kCentre.toPoint())), 255) << "the second pass is the one shown";
+    // Kept whole: a later arrival leaves it as it is.
+    Q_EMIT ShaderImages::instance().ready();
+    EXPECT_EQ(StillDecorations::count(), 1);
+
+    // Something missing that does not arrive during the pass: drawn once, kept until it does.
+    passes = 0;
+    const StillDecorations::Pass missing = [&](canvas::Canvas&, QPointF) {
+        ++passes;
+        ahead::markIncomplete();
+    };
+    {
+        canvas::RasterCanvas c(image);
+        StillDecorations::draw(c, QStringLiteral("missing"), kCentre, missing, kR, 1);
+    }
+    EXPECT_EQ(passes, 1);
+    EXPECT_EQ(StillDecorations::count(), 2);
+    Q_EMIT ShaderImages::instance().ready();
+    EXPECT_EQ(StillDecorations::count(), 1);
 }
 
 TEST_F(StillDecorationsTest, TheBudgetDropsTheOldestButAlwaysKeepsTheNewImage) {

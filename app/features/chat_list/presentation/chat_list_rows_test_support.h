@@ -14,10 +14,12 @@
 #include <memory>
 #include <variant>
 
+#include "core/theme/theme_scope.h"
 #include "core/widgets/controls_test_support.h"
 #include "core/widgets/painted_list.h"
 #include "features/chat/presentation/badges/unread_test_support.h"
 #include "features/chat/presentation/widgets/hold_menu_action.h"
+#include "features/chat/roles/presentation/roles_test_support.h"
 #include "features/chat_list/presentation/chat_list_rows.h"
 
 namespace zt::testing {
@@ -27,6 +29,11 @@ protected:
     // Signs the services in, fills in the context (after what the test set in `env_`) and puts the
     // rows on a list at least `listHeight` high in the window.
     void startRows(int listHeight) {
+        // The application's theme is one per process and the dark-theme tests leave theirs behind:
+        // every test starts on the stock light one.
+        if (auto light = stockTheme(false)) {
+            ThemeScope::setAppTheme(std::move(light));
+        }
         signInMarks();
         env_.unread = unread_.get();
         env_.mutes = mutes_.get();

@@ -11,9 +11,12 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/content/content_assets.h"
@@ -147,6 +150,26 @@ protected:
         state().owned[u"me"_s] = ids;
         testing::await(shop_->refresh());
         testing::settleFor(10);
+    }
+    // Opens a shop page that refreshes the shop as it opens, and waits for that answer and for what it
+    // sets off: the page's body built anew on a later turn and shown on the turn after. A test looking
+    // earlier may hold tiles about to go, or find them not shown yet.
+    template <typename Task>
+    auto openRefreshed(Task task) {
+        QSignalSpy refreshed(shop_.get(), &CosmeticsShopService::shopChanged);
+        auto opened = testing::start(std::move(task));
+        EXPECT_TRUE(testing::spinUntil([&] { return !refreshed.isEmpty(); }));
+        // Two turns queued behind the rebuild: the first behind it, the second behind what it queued.
+        QObject turns;
+        int left = 2;
+        std::function<void()> turn = [&] {
+            if (--left > 0) {
+                QTimer::singleShot(0, &turns, turn);
+            }
+        };
+        QTimer::singleShot(0, &turns, turn);
+        EXPECT_TRUE(testing::spinUntil([&] { return left == 0; }));
+        return opened;
     }
     template <typename T>
     T* top() {
@@ -385,10 +408,9 @@ TEST_F(ShopScreensTest, TheLookPreviewsNameplateSceneStandsOnASoftPanel) {
 TEST_F(ShopScreensTest, TheBrowseScreenStartsOnItsShelfAndFilters) {
     own({u"border.gold"_s});
     auto opened =
-        testing::start(openShopBrowse(page_, ShopShelf::of(CosmeticKind::border), ShopSort::featured));
+        openRefreshed(openShopBrowse(page_, ShopShelf::of(CosmeticKind::border), ShopSort::featured));
     auto* screen = top<ShopBrowseScreen>();
     ASSERT_NE(screen, nullptr);
-    testing::settleFor(20);
     EXPECT_TRUE(named<QPushButton>(screen, u"shop-shelf-border"_s)->isChecked());
     EXPECT_FALSE(named<QPushButton>(screen, u"shop-shelf-all"_s)->isChecked());
     EXPECT_EQ(screen->results().size(), 2);
@@ -414,10 +436,9 @@ TEST_F(ShopScreensTest, TheBrowseScreenStartsOnItsShelfAndFilters) {
 }
 
 TEST_F(ShopScreensTest, TheShopScreenShowsItsRowsAndTheLinksAlsoWhenEmpty) {
-    auto opened = testing::start(ShopScreen::open(page_, u"profile"_s));
+    auto opened = openRefreshed(ShopScreen::open(page_, u"profile"_s));
     auto* screen = top<ShopScreen>();
     ASSERT_NE(screen, nullptr);
-    testing::settleFor(20);
     EXPECT_NE(screen->findChild<QWidget*>(u"shop-row-heading-packs"_s), nullptr);
     EXPECT_NE(screen->findChild<QWidget*>(u"shop-row-heading-border"_s), nullptr);
     EXPECT_NE(screen->findChild<QWidget*>(u"shop-row-heading-bubble"_s), nullptr);
@@ -453,10 +474,11 @@ TEST_F(ShopScreensTest, TilesTheBannerAndTheBalanceAreOneButtonEach) {
     auto& open = ShopBalanceButton::opener();
     const auto realOpener = open;
     open = [&opened](QWidget* from) { opened.append(from); };
-    auto shown = testing::start(ShopScreen::open(page_, u"profile"_s));
+    // Put back on a failed assertion too: left in place it would append to a list long gone.
+    const auto putBack = qScopeGuard([&open, realOpener] { open = realOpener; });
+    auto shown = openRefreshed(ShopScreen::open(page_, u"profile"_s));
     auto* screen = top<ShopScreen>();
     ASSERT_NE(screen, nullptr);
-    testing::settleFor(20);
     auto* tile = named<ShopTileFrame>(screen, u"shop-item-border.frost"_s);
     auto* banner = named<SeasonBanner>(screen, u"shop-season-banner"_s);
     ShopBalanceButton* balance = nullptr;

@@ -15,6 +15,7 @@
 #include "features/chat/presentation/channels/channel_labels.h"
 #include "features/chat/presentation/channels/channels_sheet.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -36,6 +37,9 @@ ChannelsButton::ChannelsButton(Chat chat, QString userId, QWidget* parent)
     button_->setIconSize(QSize(24, 24));
     button_->setCursor(Qt::PointingHandCursor);
     layout->addWidget(button_);
+    // Read again when the language changes while the chat is open.
+    followToolTip(button_, &AppLocalizations::channels);
+    followAccessibleName(button_, &AppLocalizations::channels);
     dot_ = new NoticeDot(kDot, std::nullopt, std::nullopt, 2, QString(), button_);
     dot_->setObjectName(u"channels-button-dot"_s);
     dot_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -62,8 +66,6 @@ void ChannelsButton::rebuild() {
     }
     const ZtTokens tokens = zt(this);
     setThemedIcon(button_, Glyph::tag, &ThemeColors::ink, 24);
-    button_->setToolTip(AppLocalizations::of(this).channels());
-    button_->setAccessibleName(AppLocalizations::of(this).channels());
     refreshDot();
 }
 

@@ -115,14 +115,22 @@ private:
     }
 };
 
-// The stock light or dark theme on a widget.
-inline std::shared_ptr<const ToolkitTheme> installTheme(QWidget* widget, bool dark) {
+// The stock light or dark theme, built from its file; null when the file cannot be read.
+inline std::shared_ptr<const ToolkitTheme> stockTheme(bool dark) {
     QFile file(testDataDir() + QStringLiteral("/../../assets/themes/") +
                (dark ? QStringLiteral("zantux_dark") : QStringLiteral("zantux")) + QStringLiteral(".json"));
     if (!file.open(QIODevice::ReadOnly)) {
         return nullptr;
     }
-    auto theme = ThemeEngine::build(ThemeSpec::fromJson(QJsonDocument::fromJson(file.readAll()).object()));
+    return ThemeEngine::build(ThemeSpec::fromJson(QJsonDocument::fromJson(file.readAll()).object()));
+}
+
+// The stock light or dark theme on a widget.
+inline std::shared_ptr<const ToolkitTheme> installTheme(QWidget* widget, bool dark) {
+    auto theme = stockTheme(dark);
+    if (!theme) {
+        return nullptr;
+    }
     ThemeScope::install(widget, theme);
     // The application style draws the controls from the theme in effect.
     ThemeScope::setAppTheme(theme);

@@ -210,6 +210,18 @@ QFuture<DecodedFrame> decodeFirstFrameOnPool(const QByteArray& bytes) {
     // has raced inside the toolkit's plug-in loader before.
     static const bool pluginsFound = !QImageReader::supportedImageFormats().isEmpty();
     Q_UNUSED(pluginsFound);
+#ifdef Q_OS_WIN
+    // On Windows the libraries of the plug-ins are loaded here too: a reader given no format asks
+    // every plug-in whether it reads the bytes, which loads each one, and a first load of a plug-in's
+    // library on a worker beside a load on this thread has ended the Windows program.
+    static const bool pluginsLoaded = [] {
+        QBuffer empty;
+        empty.open(QIODevice::ReadOnly);
+        QImageReader reader(&empty);
+        return reader.canRead();
+    }();
+    Q_UNUSED(pluginsLoaded);
+#endif
     return QtConcurrent::run(QThreadPool::globalInstance(), [bytes] {
         DecodedFrame decoded;
         decoded.image = decodeFirstFrame(bytes, &decoded.error);

@@ -359,6 +359,8 @@ QCoro::Task<> MessagesBloc::onLoad(const MessagesLoadRequested& event, Emitter& 
                            .participants = participants,
                            .quoted = QMap<QString, Message>{},
                            .olderCached = false}));
+    // What arrives live for this chat from here on is kept when the loaded pages land.
+    const QList<Message> shown = state().messages;
     QList<Message> unsent;
     QList<PendingMessage> pending;
     for (const OutboxEntry& e : outbox_.forChat(chatId)) {
@@ -392,7 +394,7 @@ QCoro::Task<> MessagesBloc::onLoad(const MessagesLoadRequested& event, Emitter& 
         if (!page.messages.isEmpty()) {
             showedCache = true;
             sortByTime(page.messages);
-            QList<Message> window = page.messages + unsent;
+            QList<Message> window = withLiveChanges(shown, page.messages + unsent);
             QMap<QString, Message> quoted;
             if (page.more) {
                 cursor_ = page.messages.first().createdAt;
@@ -431,7 +433,7 @@ QCoro::Task<> MessagesBloc::onLoad(const MessagesLoadRequested& event, Emitter& 
             shownReceipts = cachedReceipts;
         }
         emit(state().copyWith({.status = MessagesStatus::success,
-                               .messages = newest + unsent,
+                               .messages = withLiveChanges(shown, newest + unsent),
                                .hasReachedMax = answer.sent == 0,
                                .pendingMessages = pending,
                                .readReceipts = shownReceipts}));

@@ -678,6 +678,19 @@ TEST_F(MessagesBlocChangesTest, ARefreshKeepsWhatArrivedAndWasEditedLiveWhileIts
     }
 }
 
+TEST_F(MessagesBlocChangesTest, AFirstLoadKeepsWhatArrivedLiveWhileItsPageWasOut) {
+    // Nothing cached: the first page comes from the service and answers late.
+    messages_.service = {line(u"m1"_s, at(1)), line(u"m2"_s, at(2))};
+    messages_.holdService = true;
+    makeBloc();
+    bloc_->add(MessagesLoadRequested{chatId_});
+    ASSERT_TRUE(testing::spinUntil([&] { return messages_.serviceAsks > 0; }));
+    Q_EMIT messages_.stream->message(line(u"live"_s, at(10)));
+    messages_.holdService = false;
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(windowIds(), (QStringList{u"m1"_s, u"m2"_s, u"live"_s}));
+}
+
 TEST_F(MessagesBlocChangesTest, AChatThatIsGoneEndsTheLoad) {
     stub_.state<fake::MessagesState>().goneChats.insert(chatId_);
     SqliteMessageCacheDataSource cache(db_, prefs_.preferences);

@@ -623,6 +623,74 @@ TEST_F(MessagesBlocChangesTest, AnEditsTimeReadsInSecondsOrMillisecondsAsTheSock
     }
 }
 
+TEST_F(MessagesBlocChangesTest, ARefreshKeepsWhatArrivedAndWasEditedLiveWhileItsFetchWasOut) {
+    // A refresh (as after a reconnect) whose answer is late: meanwhile a message arrives that the
+    // answer lacks, and one the answer holds is edited. Both when the fetch reaches the synced point
+    // and when it stops short of it (the window then starts at what was fetched).
+    const struct {
+        int missed;
+        bool reaches;
+    } cases[] = {{1, true}, {1100, false}};
+    for (const auto& [missed, reaches] : cases) {
+        SCOPED_TRACE(missed);
+        messages_.cached.clear();
+        messages_.synced.reset();
+        messages_.service = {line(u"m1"_s, at(1)), line(u"m2"_s, at(2)), line(u"m3"_s, at(3))};
+        makeBloc();
+        load();
+        ASSERT_TRUE(messages_.synced);
+        for (int i = 0; i < missed; ++i) {
+            messages_.service.append(line(u"n%1"_s.arg(i, 4, 10, QChar(u'0')), at(100 + i)));
+        }
+        const Message last = messages_.service.last();
+        messages_.holdService = true;
+        const int asked = messages_.serviceAsks;
+        bloc_->add(MessagesRefreshRequested{});
+        ASSERT_TRUE(testing::spinUntil([&] { return messages_.serviceAsks > asked; }));
+
+        Q_EMIT messages_.stream->message(last);
+        bloc_->add(MessageEdited{chatId_, last.messageId, u"edited live"_s, at(5000).toSecsSinceEpoch()});
+        const Message live = line(u"live"_s, at(5000));
+        Q_EMIT messages_.stream->message(live);
+        messages_.holdService = false;
+        const auto find = [&](const QString& id) -> std::optional<Message> {
+            for (const Message& m : bloc_->state().messages) {
+                if (m.messageId == id) {
+                    return m;
+                }
+            }
+            return std::nullopt;
+        };
+        // The refresh has landed once the window holds the first fetched line.
+        const int fetched = MessagesBloc::kServicePage + 19 * (MessagesBloc::kServicePage - 1);
+        const QString first = reaches ? u"m3"_s : u"n%1"_s.arg(missed - fetched, 4, 10, QChar(u'0'));
+        ASSERT_TRUE(testing::spinUntil([&] { return find(first).has_value(); })) << first.toStdString();
+        EXPECT_EQ(find(u"m1"_s).has_value(), reaches);
+        const std::optional<Message> edited = find(last.messageId);
+        ASSERT_TRUE(edited);
+        EXPECT_EQ(edited->content, u"edited live"_s) << "the live edit wins over the fetched copy";
+        EXPECT_TRUE(edited->edited);
+        EXPECT_TRUE(find(u"live"_s)) << "the live message stays";
+        EXPECT_EQ(bloc_->state().messages.last().messageId, u"live"_s);
+        QStringList ids = windowIds();
+        EXPECT_EQ(QSet<QString>(ids.cbegin(), ids.cend()).size(), ids.size()) << "each message once";
+        bloc_.reset();
+    }
+}
+
+TEST_F(MessagesBlocChangesTest, AFirstLoadKeepsWhatArrivedLiveWhileItsPageWasOut) {
+    // Nothing cached: the first page comes from the service and answers late.
+    messages_.service = {line(u"m1"_s, at(1)), line(u"m2"_s, at(2))};
+    messages_.holdService = true;
+    makeBloc();
+    bloc_->add(MessagesLoadRequested{chatId_});
+    ASSERT_TRUE(testing::spinUntil([&] { return messages_.serviceAsks > 0; }));
+    Q_EMIT messages_.stream->message(line(u"live"_s, at(10)));
+    messages_.holdService = false;
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(windowIds(), (QStringList{u"m1"_s, u"m2"_s, u"live"_s}));
+}
+
 TEST_F(MessagesBlocChangesTest, AChatThatIsGoneEndsTheLoad) {
     stub_.state<fake::MessagesState>().goneChats.insert(chatId_);
     SqliteMessageCacheDataSource cache(db_, prefs_.preferences);

@@ -3,6 +3,7 @@
 // bounds to whole seconds as the real ones do), the real outbox with a fake socket route, the chat list
 // holder over the stand-in, and the realtime socket that a test may connect to the stand-in.
 
+#include <QCoroTimer>
 #include <QJsonArray>
 #include <algorithm>
 
@@ -36,6 +37,8 @@ public:
     QMap<QString, qint64> serviceReceipts;
     QList<ReactionChange> reactionChanges;
     int serviceAsks = 0;
+    // While set, service pages are answered as the service held them when asked, once it is cleared.
+    bool holdService = false;
     MessageStream* stream = nullptr;
     MessageStatusStream* statuses = nullptr;
 
@@ -71,6 +74,9 @@ public:
                 put(m);
                 page.messages.append(m);
             }
+        }
+        while (holdService) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
         }
         co_return page;
     }

@@ -190,6 +190,16 @@ private:
     // stopped short of the point; else the shown window with the fetched messages merged in.
     QList<Message> windowAfterCatchUp(const QString& chatId, const std::optional<QDateTime>& point,
                                       const Fetched& fetched);
+    // `window` (built from a fetch) with what changed live while the fetch was out: the messages that
+    // arrived, were edited or deleted since `before` (the shown window when the fetch began) win over
+    // the fetched copies, and the ones that left the shown window (a sent message's temporary line)
+    // leave. Arrivals older than `from` are left out (a window that starts at what was fetched keeps
+    // no older page that was shown meanwhile, so no hole opens behind it).
+    QList<Message> withLiveChanges(const QList<Message>& before, QList<Message> window,
+                                   const std::optional<QDateTime>& from = std::nullopt) const;
+    // The creation time of the first fetched message when the catch-up stopped short of `point`.
+    static std::optional<QDateTime> fetchedFrom(const std::optional<QDateTime>& point,
+                                                const Fetched& fetched);
     QCoro::Task<QMap<QString, Message>> quotesFor(QString chatId, QList<Message> window,
                                                   std::optional<QList<Message>> asking);
     void lookUpQuote(const Message& message);

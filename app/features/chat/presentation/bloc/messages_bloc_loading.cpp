@@ -72,6 +72,60 @@ QList<Message> MessagesBloc::merged(const QList<Message>& window, const QList<Me
     return out;
 }
 
+std::optional<QDateTime> MessagesBloc::fetchedFrom(const std::optional<QDateTime>& point,
+                                                   const Fetched& fetched) {
+    std::optional<QDateTime> from;
+    if (point && !fetched.reached) {
+        for (const Message& m : fetched.messages) {
+            if (!from || m.createdAt < *from) {
+                from = m.createdAt;
+            }
+        }
+    }
+    return from;
+}
+
+QList<Message> MessagesBloc::withLiveChanges(const QList<Message>& before, QList<Message> window,
+                                             const std::optional<QDateTime>& from) const {
+    QHash<QString, const Message*> was;
+    for (const Message& m : before) {
+        was.insert(m.messageId, &m);
+    }
+    QHash<QString, qsizetype> at;
+    for (qsizetype i = 0; i < window.size(); ++i) {
+        at.insert(window[i].messageId, i);
+    }
+    QSet<QString> now;
+    bool changed = false;
+    for (const Message& m : state().messages) {
+        now.insert(m.messageId);
+        const auto old = was.constFind(m.messageId);
+        if (old != was.cend() && **old == m) {
+            continue;  // untouched while the fetch was out: the fetched copy is the newer one
+        }
+        const auto it = at.constFind(m.messageId);
+        if (it != at.cend()) {
+            window[*it] = m;
+        } else if (from && m.createdAt < *from && !isTempId(m.messageId)) {
+            continue;
+        } else {
+            at.insert(m.messageId, window.size());
+            window.append(m);
+        }
+        changed = true;
+    }
+    for (auto it = was.cbegin(); it != was.cend(); ++it) {
+        if (!now.contains(it.key()) && at.contains(it.key())) {
+            window.removeIf([&](const Message& m) { return m.messageId == it.key(); });
+            changed = true;
+        }
+    }
+    if (changed) {
+        sortByTime(window);
+    }
+    return window;
+}
+
 bool MessagesBloc::leaveIfGone(const std::exception_ptr& failure, Emitter& emit) {
     try {
         std::rethrow_exception(failure);
@@ -305,6 +359,8 @@ QCoro::Task<> MessagesBloc::onLoad(const MessagesLoadRequested& event, Emitter& 
                            .participants = participants,
                            .quoted = QMap<QString, Message>{},
                            .olderCached = false}));
+    // What arrives live for this chat from here on is kept when the loaded pages land.
+    const QList<Message> shown = state().messages;
     QList<Message> unsent;
     QList<PendingMessage> pending;
     for (const OutboxEntry& e : outbox_.forChat(chatId)) {
@@ -338,7 +394,7 @@ QCoro::Task<> MessagesBloc::onLoad(const MessagesLoadRequested& event, Emitter& 
         if (!page.messages.isEmpty()) {
             showedCache = true;
             sortByTime(page.messages);
-            QList<Message> window = page.messages + unsent;
+            QList<Message> window = withLiveChanges(shown, page.messages + unsent);
             QMap<QString, Message> quoted;
             if (page.more) {
                 cursor_ = page.messages.first().createdAt;
@@ -377,7 +433,7 @@ QCoro::Task<> MessagesBloc::onLoad(const MessagesLoadRequested& event, Emitter& 
             shownReceipts = cachedReceipts;
         }
         emit(state().copyWith({.status = MessagesStatus::success,
-                               .messages = newest + unsent,
+                               .messages = withLiveChanges(shown, newest + unsent),
                                .hasReachedMax = answer.sent == 0,
                                .pendingMessages = pending,
                                .readReceipts = shownReceipts}));
@@ -423,6 +479,7 @@ QList<Message> MessagesBloc::windowAfterCatchUp(const QString& chatId, const std
 QCoro::Task<> MessagesBloc::catchUp(QString chatId, QList<Message> page, Emitter& emit) {
     std::exception_ptr failure;
     try {
+        const QList<Message> shown = state().messages;
         const std::optional<QDateTime> point = co_await catchUpFrom(chatId, page);
         if (emit.isDone()) {
             co_return;
@@ -435,11 +492,12 @@ QCoro::Task<> MessagesBloc::catchUp(QString chatId, QList<Message> page, Emitter
         if (emit.isDone()) {
             co_return;
         }
-        const QList<Message> window = windowAfterCatchUp(chatId, point, fetched);
-        const QMap<QString, Message> quoted = co_await quotesFor(chatId, window, fetched.messages);
+        const QList<Message> fetchedWindow = windowAfterCatchUp(chatId, point, fetched);
+        const QMap<QString, Message> quoted = co_await quotesFor(chatId, fetchedWindow, fetched.messages);
         if (emit.isDone()) {
             co_return;
         }
+        const QList<Message> window = withLiveChanges(shown, fetchedWindow, fetchedFrom(point, fetched));
         emit(state().copyWith({.status = MessagesStatus::success,
                                .messages = window,
                                .hasReachedMax = beginningFetched_ && !cursor_,
@@ -511,8 +569,9 @@ QCoro::Task<> MessagesBloc::onRefresh(Emitter& emit) {
 
     std::exception_ptr failure;
     try {
-        if (serviceCount(state().messages) > 0) {
-            const std::optional<QDateTime> point = co_await catchUpFrom(chatId, state().messages);
+        const QList<Message> shown = state().messages;
+        if (serviceCount(shown) > 0) {
+            const std::optional<QDateTime> point = co_await catchUpFrom(chatId, shown);
             if (emit.isDone()) {
                 co_return;
             }
@@ -521,11 +580,14 @@ QCoro::Task<> MessagesBloc::onRefresh(Emitter& emit) {
                 co_return;
             }
             if (!fetched.messages.isEmpty()) {
-                const QList<Message> window = windowAfterCatchUp(chatId, point, fetched);
-                const QMap<QString, Message> quoted = co_await quotesFor(chatId, window, fetched.messages);
+                const QList<Message> fetchedWindow = windowAfterCatchUp(chatId, point, fetched);
+                const QMap<QString, Message> quoted =
+                    co_await quotesFor(chatId, fetchedWindow, fetched.messages);
                 if (emit.isDone()) {
                     co_return;
                 }
+                const QList<Message> window =
+                    withLiveChanges(shown, fetchedWindow, fetchedFrom(point, fetched));
                 const bool hole = point && !fetched.reached;
                 emit(state().copyWith({.status = MessagesStatus::success,
                                        .messages = window,
@@ -552,7 +614,7 @@ QCoro::Task<> MessagesBloc::onRefresh(Emitter& emit) {
             QList<Message> newest = std::move(answer.messages);
             sortByTime(newest);
             emit(state().copyWith({.status = MessagesStatus::success,
-                                   .messages = withUnsent(chatId, newest),
+                                   .messages = withLiveChanges(shown, withUnsent(chatId, newest)),
                                    .hasReachedMax = answer.sent == 0}));
             if (isChat(chatId)) {
                 co_await markSynced(chatId);

@@ -43,12 +43,6 @@ canvas::Picture recordingOf(int width, int height, const std::function<void(canv
     return recorder.endRecording();
 }
 
-QImage rasterOf(int width, int height, const std::function<void(canvas::Canvas&)>& draw, QString* error) {
-    const int w = std::max(1, width);
-    const int h = std::max(1, height);
-    return recordingOf(w, h, draw).toImage(w, h, error);
-}
-
 }  // namespace
 
 ShaderImages::ShaderImages() {
@@ -131,7 +125,9 @@ std::shared_ptr<const ShaderImage> ShaderImages::get(const QString& key, int wid
 }
 
 QImage ShaderImages::raster(int width, int height, const std::function<void(canvas::Canvas&)>& draw) {
-    return rasterOf(width, height, draw, nullptr);
+    const int w = std::max(1, width);
+    const int h = std::max(1, height);
+    return recordingOf(w, h, draw).toImage(w, h);
 }
 
 void ShaderImages::keep(const QHash<QString, std::shared_ptr<const ShaderImage>>& made) {

@@ -147,7 +147,7 @@ TEST_F(AngelWings, AResetWhileAPageDecodesAsksNothingMoreOfTheSource) {
         AngelWingFrames::useSource(nullptr);
         AngelWingFrames::reset();
     }
-    zt::testing::spinUntil([] { return ShaderImages::instance().pendingCount() == 0; });
+    testing::drainSprites();
     EXPECT_EQ(source.asked.size(), 2);
     EXPECT_FALSE(AngelWingFrames::finished());
     EXPECT_FALSE(AngelWingFrames::card());

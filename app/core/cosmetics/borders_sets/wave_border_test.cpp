@@ -291,7 +291,7 @@ TEST_F(Wave, AResetWhileAPageDecodesAsksNothingMoreOfTheSource) {
         WaveFrames::useSource(nullptr);
         WaveFrames::reset();
     }
-    zt::testing::spinUntil([] { return ShaderImages::instance().pendingCount() == 0; });
+    testing::drainSprites();
     EXPECT_EQ(source.asked.size(), 3);
     EXPECT_FALSE(WaveFrames::finished());
 }

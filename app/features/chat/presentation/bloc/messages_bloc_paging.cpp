@@ -67,8 +67,9 @@ QCoro::Task<> MessagesBloc::onLoadMore(Emitter& emit) {
                                              first.toString(Qt::ISODateWithMs);
     std::exception_ptr failure;
     try {
+        const QList<Message> shown = state().messages;
         QSet<QString> known;
-        for (const Message& m : state().messages) {
+        for (const Message& m : shown) {
             known.insert(m.messageId);
         }
         const std::optional<QDateTime> noAfter;
@@ -99,8 +100,9 @@ QCoro::Task<> MessagesBloc::onLoadMore(Emitter& emit) {
             emit(state().copyWith({.status = MessagesStatus::success, .hasReachedMax = true}));
             co_return;
         }
-        // Merged by id: the page reaches into the window's first second.
-        const QList<Message> window = merged(state().messages, older.page);
+        // Merged by id: the page reaches into the window's first second, whose shown messages may
+        // have been edited or deleted live while it was out.
+        const QList<Message> window = withLiveChanges(shown, merged(shown, older.page));
         qCDebug(lcMessagesBloc).noquote()
             << QStringLiteral("[MessagesBloc] 📊 Total messages after merge: %1").arg(window.size());
         const int unread = unreadTracking_ ? firstUnreadIn(window) : state().firstUnreadIndex;

@@ -755,6 +755,39 @@ TEST_F(MessagesBlocChangesTest, AnOlderPageKeepsWhatChangedLiveInTheSecondItShar
     EXPECT_EQ(ids.last(), u"live"_s);
 }
 
+TEST_F(MessagesBlocChangesTest, AJumpKeepsWhatChangedLiveOnItsMessageWhileItsLookUpWasOut) {
+    // Jumps to four older lines whose look-ups answer late; meanwhile scrolling brings those lines
+    // into the window and they change live. The late answers must not bring back the old copies.
+    QStringList older;
+    for (int i = 0; i < 20; ++i) {
+        older.append(u"old%1"_s.arg(i, 2, 10, QChar(u'0')));
+        messages_.service.append(line(older.last(), at(i)));
+    }
+    for (int i = 0; i < 50; ++i) {
+        messages_.service.append(line(u"new%1"_s.arg(i, 2, 10, QChar(u'0')), at(100 + i)));
+    }
+    makeBloc();
+    load();
+    ASSERT_FALSE(held(older.first()));
+    const QStringList jumped = older.mid(2, 4);
+    messages_.holdLookups = true;
+    for (const QString& id : jumped) {
+        bloc_->add(MessagesJumpToMessageRequested{id});
+    }
+    ASSERT_TRUE(testing::spinUntil([&] { return messages_.lookups == jumped.size(); }));
+    bloc_->add(MessagesLoadMoreRequested{});
+    ASSERT_TRUE(testing::spinUntil([&] { return held(older.first()).has_value(); }));
+    changeLive(jumped);
+    Q_EMIT messages_.stream->message(line(u"live"_s, at(5000)));
+    messages_.holdLookups = false;
+    ASSERT_TRUE(testing::spinUntil([&] { return messages_.lookupsAnswered == jumped.size(); }));
+    expectChangedLive(jumped);
+    const QStringList ids = windowIds();
+    EXPECT_EQ(ids.size(), 20 + 50 + 1);
+    EXPECT_EQ(QSet<QString>(ids.cbegin(), ids.cend()).size(), ids.size()) << "each message once";
+    EXPECT_EQ(ids.last(), u"live"_s);
+}
+
 TEST_F(MessagesBlocChangesTest, AChatThatIsGoneEndsTheLoad) {
     stub_.state<fake::MessagesState>().goneChats.insert(chatId_);
     SqliteMessageCacheDataSource cache(db_, prefs_.preferences);

@@ -227,6 +227,7 @@ QCoro::Task<> MessagesBloc::onJump(const MessagesJumpToMessageRequested& event, 
                 }
             }
         }
+        const QList<Message> shown = state().messages;
         const std::optional<Message> fetched = co_await repository_.getMessageById(chatId, id);
         if (emit.isDone() || !fetched) {
             co_return;
@@ -239,7 +240,8 @@ QCoro::Task<> MessagesBloc::onJump(const MessagesJumpToMessageRequested& event, 
                 co_return;
             }
         }
-        const QList<Message> window = merged(state().messages, QList<Message>{*fetched});
+        // The message may have come into the window (an older page) and changed live meanwhile.
+        const QList<Message> window = withLiveChanges(shown, merged(shown, QList<Message>{*fetched}));
         const int unread = unreadTracking_ ? firstUnreadIn(window) : state().firstUnreadIndex;
         emit(state().copyWith(
             {.status = MessagesStatus::success, .messages = window, .firstUnreadIndex = unread}));

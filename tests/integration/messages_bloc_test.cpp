@@ -788,6 +788,44 @@ TEST_F(MessagesBlocChangesTest, AJumpKeepsWhatChangedLiveOnItsMessageWhileItsLoo
     EXPECT_EQ(ids.last(), u"live"_s);
 }
 
+TEST_F(MessagesBlocChangesTest, ACacheRefreshKeepsWhatChangedLiveWhileItsPageWasOut) {
+    // 60 lines, all shown after one older page; the forced refresh's page holds the newest 50 and
+    // answers late. Meanwhile a line arrives, four of the page's lines change and one older than the
+    // page is edited. The new window starts at the page, so that one is not spliced in before it; a
+    // refresh that fails keeps the shown window, with all the live changes.
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails);
+        messages_ = {};
+        QStringList ids;
+        for (int i = 0; i < 60; ++i) {
+            ids.append(u"m%1"_s.arg(i, 2, 10, QChar(u'0')));
+            messages_.service.append(line(ids.last(), at(i)));
+        }
+        makeBloc();
+        load();
+        bloc_->add(MessagesLoadMoreRequested{});
+        ASSERT_TRUE(testing::spinUntil([&] { return windowIds() == ids; }));
+        messages_.holdService = true;
+        messages_.failService = fails;
+        const int asked = messages_.serviceAsks;
+        bloc_->add(MessagesCacheRefreshRequested{chatId_});
+        ASSERT_TRUE(testing::spinUntil([&] { return messages_.serviceAsks > asked; }));
+        const QStringList changed = ids.mid(56);
+        changeLive(changed);
+        bloc_->add(MessageEdited{chatId_, ids.first(), u"older, edited live"_s, at(5000).toSecsSinceEpoch()});
+        Q_EMIT messages_.stream->message(line(u"live"_s, at(5000)));
+        messages_.holdService = false;
+        ASSERT_TRUE(settled());
+        expectChangedLive(changed);
+        const QStringList expected = (fails ? ids : ids.mid(10)) + QStringList{u"live"_s};
+        EXPECT_EQ(windowIds().join(u' ').toStdString(), expected.join(u' ').toStdString());
+        if (fails) {
+            EXPECT_EQ(held(ids.first()).value_or(Message{}).content.toStdString(), "older, edited live");
+        }
+        bloc_.reset();
+    }
+}
+
 TEST_F(MessagesBlocChangesTest, AChatThatIsGoneEndsTheLoad) {
     stub_.state<fake::MessagesState>().goneChats.insert(chatId_);
     SqliteMessageCacheDataSource cache(db_, prefs_.preferences);

@@ -43,6 +43,8 @@ public:
     bool holdLookups = false;
     int lookups = 0;
     int lookupsAnswered = 0;
+    // While set, service pages fail once answered.
+    bool failService = false;
     MessageStream* stream = nullptr;
     MessageStatusStream* statuses = nullptr;
 
@@ -81,6 +83,9 @@ public:
         }
         while (holdService) {
             co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        }
+        if (failService) {
+            throw std::runtime_error("service unavailable");
         }
         co_return page;
     }

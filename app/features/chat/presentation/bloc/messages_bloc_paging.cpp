@@ -277,7 +277,10 @@ QCoro::Task<> MessagesBloc::onCacheRefresh(const MessagesCacheRefreshRequested& 
         }
         QList<Message> newest = std::move(answer.messages);
         sortedByTime(newest);
-        const QList<Message> window = withUnsent(chatId, newest);
+        // The window starts again at the newest page: what changed live further back is left out.
+        const std::optional<QDateTime> from =
+            newest.isEmpty() ? std::nullopt : std::optional(newest.first().createdAt);
+        const QList<Message> window = withLiveChanges(remembered, withUnsent(chatId, newest), from);
         emit(state().copyWith({.status = MessagesStatus::success,
                                .messages = window,
                                .chatId = chatId,
@@ -299,10 +302,12 @@ QCoro::Task<> MessagesBloc::onCacheRefresh(const MessagesCacheRefreshRequested& 
     qCDebug(lcMessagesBloc).noquote()
         << "[MessagesBloc] ⚠️ Cache refresh failed: " + failureText(failure);
     if (!remembered.isEmpty()) {
+        // The remembered window comes back with what changed live while the fetch was out.
+        const QList<Message> window = withLiveChanges(remembered, remembered);
         emit(state().copyWith(
-            {.status = MessagesStatus::success, .messages = remembered, .olderCached = cursor_.has_value()}));
+            {.status = MessagesStatus::success, .messages = window, .olderCached = cursor_.has_value()}));
         qCDebug(lcMessagesBloc).noquote()
-            << QStringLiteral("[MessagesBloc] Restored %1 previous messages").arg(remembered.size());
+            << QStringLiteral("[MessagesBloc] Restored %1 previous messages").arg(window.size());
         co_return;
     }
     const QString text = failureText(failure);

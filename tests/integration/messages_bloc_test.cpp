@@ -541,6 +541,37 @@ using namespace Qt::Literals::StringLiterals;
 class MessagesBlocChangesTest : public testing::MessagesBlocFixture {
 protected:
     QDateTime at(qint64 seconds) const { return QDateTime::fromSecsSinceEpoch(1'800'000'000 + seconds); }
+    std::optional<Message> held(const QString& id) const {
+        for (const Message& m : bloc_->state().messages) {
+            if (m.messageId == id) {
+                return m;
+            }
+        }
+        return std::nullopt;
+    }
+    static ReactionMap liveReactions() { return withReaction(ReactionMap(), u"cal"_s, u"🔥"_s, true); }
+    // The live changes a fetch that is out must not undo, made to four shown messages in turn: an
+    // edit, a delete, a moderator's delete (a tombstone) and a reaction.
+    void changeLive(const QStringList& ids) {
+        bloc_->add(MessageEdited{chatId_, ids[0], u"edited live"_s, at(5000).toSecsSinceEpoch()});
+        bloc_->add(MessageDeleted{chatId_, ids[1], false});
+        bloc_->add(MessageDeleted{chatId_, ids[2], true});
+        bloc_->add(MessageReactionsUpdated{chatId_, ids[3], liveReactions()});
+        SCOPED_TRACE("shown at once");
+        expectChangedLive(ids);
+    }
+    void expectChangedLive(const QStringList& ids) const {
+        const std::function<bool(const Message&)> shows[] = {
+            [](const Message& m) { return m.edited && m.content == u"edited live"_s; },
+            [](const Message& m) { return m.deleted; },
+            [](const Message& m) { return m.messageType == MessageType::system; },
+            [](const Message& m) { return m.reactions == liveReactions(); },
+        };
+        for (int i = 0; i < 4; ++i) {
+            const std::optional<Message> m = held(ids[i]);
+            EXPECT_TRUE(m && shows[i](*m)) << "the live change of " << ids[i].toStdString() << " stays";
+        }
+    }
 };
 
 TEST_F(MessagesBlocChangesTest, GamesTombstonesAndLatePictures) {
@@ -689,6 +720,110 @@ TEST_F(MessagesBlocChangesTest, AFirstLoadKeepsWhatArrivedLiveWhileItsPageWasOut
     messages_.holdService = false;
     ASSERT_TRUE(settled());
     EXPECT_EQ(windowIds(), (QStringList{u"m1"_s, u"m2"_s, u"live"_s}));
+}
+
+TEST_F(MessagesBlocChangesTest, AnOlderPageKeepsWhatChangedLiveInTheSecondItSharesWithTheWindow) {
+    // The window starts inside a second it shares with older lines, so the older page brings that
+    // second's shown messages again; they change live while the page is out.
+    for (int i = 0; i < 10; ++i) {
+        messages_.service.append(line(u"old%1"_s.arg(i), at(i)));
+    }
+    QStringList shared;
+    for (int i = 0; i < 6; ++i) {
+        shared.append(u"shared%1"_s.arg(i));
+        messages_.service.append(line(shared.last(), at(100).addMSecs(100 * i)));
+    }
+    for (int i = 0; i < 46; ++i) {
+        messages_.service.append(line(u"new%1"_s.arg(i, 2, 10, QChar(u'0')), at(200 + i)));
+    }
+    makeBloc();
+    load();
+    ASSERT_EQ(windowIds().first(), shared[2]);
+    messages_.holdService = true;
+    const int asked = messages_.serviceAsks;
+    bloc_->add(MessagesLoadMoreRequested{});
+    ASSERT_TRUE(testing::spinUntil([&] { return messages_.serviceAsks > asked; }));
+    const QStringList changed = shared.mid(2);
+    changeLive(changed);
+    Q_EMIT messages_.stream->message(line(u"live"_s, at(5000)));
+    messages_.holdService = false;
+    ASSERT_TRUE(testing::spinUntil([&] { return held(u"old0"_s).has_value(); }));
+    expectChangedLive(changed);
+    const QStringList ids = windowIds();
+    EXPECT_EQ(ids.size(), 10 + 6 + 46 + 1);
+    EXPECT_EQ(QSet<QString>(ids.cbegin(), ids.cend()).size(), ids.size()) << "each message once";
+    EXPECT_EQ(ids.last(), u"live"_s);
+}
+
+TEST_F(MessagesBlocChangesTest, AJumpKeepsWhatChangedLiveOnItsMessageWhileItsLookUpWasOut) {
+    // Jumps to four older lines whose look-ups answer late; meanwhile scrolling brings those lines
+    // into the window and they change live. The late answers must not bring back the old copies.
+    QStringList older;
+    for (int i = 0; i < 20; ++i) {
+        older.append(u"old%1"_s.arg(i, 2, 10, QChar(u'0')));
+        messages_.service.append(line(older.last(), at(i)));
+    }
+    for (int i = 0; i < 50; ++i) {
+        messages_.service.append(line(u"new%1"_s.arg(i, 2, 10, QChar(u'0')), at(100 + i)));
+    }
+    makeBloc();
+    load();
+    ASSERT_FALSE(held(older.first()));
+    const QStringList jumped = older.mid(2, 4);
+    messages_.holdLookups = true;
+    for (const QString& id : jumped) {
+        bloc_->add(MessagesJumpToMessageRequested{id});
+    }
+    ASSERT_TRUE(testing::spinUntil([&] { return messages_.lookups == jumped.size(); }));
+    bloc_->add(MessagesLoadMoreRequested{});
+    ASSERT_TRUE(testing::spinUntil([&] { return held(older.first()).has_value(); }));
+    changeLive(jumped);
+    Q_EMIT messages_.stream->message(line(u"live"_s, at(5000)));
+    messages_.holdLookups = false;
+    ASSERT_TRUE(testing::spinUntil([&] { return messages_.lookupsAnswered == jumped.size(); }));
+    expectChangedLive(jumped);
+    const QStringList ids = windowIds();
+    EXPECT_EQ(ids.size(), 20 + 50 + 1);
+    EXPECT_EQ(QSet<QString>(ids.cbegin(), ids.cend()).size(), ids.size()) << "each message once";
+    EXPECT_EQ(ids.last(), u"live"_s);
+}
+
+TEST_F(MessagesBlocChangesTest, ACacheRefreshKeepsWhatChangedLiveWhileItsPageWasOut) {
+    // 60 lines, all shown after one older page; the forced refresh's page holds the newest 50 and
+    // answers late. Meanwhile a line arrives, four of the page's lines change and one older than the
+    // page is edited. The new window starts at the page, so that one is not spliced in before it; a
+    // refresh that fails keeps the shown window, with all the live changes.
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails);
+        messages_ = {};
+        QStringList ids;
+        for (int i = 0; i < 60; ++i) {
+            ids.append(u"m%1"_s.arg(i, 2, 10, QChar(u'0')));
+            messages_.service.append(line(ids.last(), at(i)));
+        }
+        makeBloc();
+        load();
+        bloc_->add(MessagesLoadMoreRequested{});
+        ASSERT_TRUE(testing::spinUntil([&] { return windowIds() == ids; }));
+        messages_.holdService = true;
+        messages_.failService = fails;
+        const int asked = messages_.serviceAsks;
+        bloc_->add(MessagesCacheRefreshRequested{chatId_});
+        ASSERT_TRUE(testing::spinUntil([&] { return messages_.serviceAsks > asked; }));
+        const QStringList changed = ids.mid(56);
+        changeLive(changed);
+        bloc_->add(MessageEdited{chatId_, ids.first(), u"older, edited live"_s, at(5000).toSecsSinceEpoch()});
+        Q_EMIT messages_.stream->message(line(u"live"_s, at(5000)));
+        messages_.holdService = false;
+        ASSERT_TRUE(settled());
+        expectChangedLive(changed);
+        const QStringList expected = (fails ? ids : ids.mid(10)) + QStringList{u"live"_s};
+        EXPECT_EQ(windowIds().join(u' ').toStdString(), expected.join(u' ').toStdString());
+        if (fails) {
+            EXPECT_EQ(held(ids.first()).value_or(Message{}).content.toStdString(), "older, edited live");
+        }
+        bloc_.reset();
+    }
 }
 
 TEST_F(MessagesBlocChangesTest, AChatThatIsGoneEndsTheLoad) {

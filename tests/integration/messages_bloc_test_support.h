@@ -39,6 +39,12 @@ public:
     int serviceAsks = 0;
     // While set, service pages are answered as the service held them when asked, once it is cleared.
     bool holdService = false;
+    // The same for messages asked by id (a jump's look-up), counted when asked and when answered.
+    bool holdLookups = false;
+    int lookups = 0;
+    int lookupsAnswered = 0;
+    // While set, service pages fail once answered.
+    bool failService = false;
     MessageStream* stream = nullptr;
     MessageStatusStream* statuses = nullptr;
 
@@ -78,6 +84,9 @@ public:
         while (holdService) {
             co_await QCoro::sleepFor(std::chrono::milliseconds(5));
         }
+        if (failService) {
+            throw std::runtime_error("service unavailable");
+        }
         co_return page;
     }
     QCoro::Task<MessagePage> getCachedPage(QString, std::optional<QDateTime> before,
@@ -116,13 +125,20 @@ public:
         co_return out;
     }
     QCoro::Task<std::optional<Message>> getMessageById(QString, QString id) override {
+        ++lookups;
+        std::optional<Message> found;
         for (const Message& m : service) {
             if (m.messageId == id) {
                 put(m);
-                co_return m;
+                found = m;
+                break;
             }
         }
-        co_return std::nullopt;
+        while (holdLookups) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        }
+        ++lookupsAnswered;
+        co_return found;
     }
     QCoro::Task<QMap<QString, qint64>> getReadReceipts(QString) override {
         auto copy = serviceReceipts;  // co_return of a member would move it

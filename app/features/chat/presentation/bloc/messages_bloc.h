@@ -13,6 +13,9 @@
 //   stretch of history is silently skipped. Service pages are asked by whole seconds with the bound's
 //   second included and merged by id, so messages sharing the bound's second are neither lost nor
 //   doubled.
+// - What arrives or changes live while a load, refresh, older page, jump or cache refresh is out
+//   wins over the copies its fetch brings; a window that a fetch starts afresh takes in no live
+//   change older than its first message.
 // - The user's messages show at once with "temp_" ids, go through the outbox and are swapped for the
 //   service's message by the acknowledgement or the echoed message, whichever comes first; the chat
 //   list counts each one once.

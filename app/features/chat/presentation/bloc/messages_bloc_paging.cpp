@@ -67,8 +67,9 @@ QCoro::Task<> MessagesBloc::onLoadMore(Emitter& emit) {
                                              first.toString(Qt::ISODateWithMs);
     std::exception_ptr failure;
     try {
+        const QList<Message> shown = state().messages;
         QSet<QString> known;
-        for (const Message& m : state().messages) {
+        for (const Message& m : shown) {
             known.insert(m.messageId);
         }
         const std::optional<QDateTime> noAfter;
@@ -99,8 +100,9 @@ QCoro::Task<> MessagesBloc::onLoadMore(Emitter& emit) {
             emit(state().copyWith({.status = MessagesStatus::success, .hasReachedMax = true}));
             co_return;
         }
-        // Merged by id: the page reaches into the window's first second.
-        const QList<Message> window = merged(state().messages, older.page);
+        // Merged by id: the page reaches into the window's first second, whose shown messages may
+        // have been edited or deleted live while it was out.
+        const QList<Message> window = withLiveChanges(shown, merged(shown, older.page));
         qCDebug(lcMessagesBloc).noquote()
             << QStringLiteral("[MessagesBloc] 📊 Total messages after merge: %1").arg(window.size());
         const int unread = unreadTracking_ ? firstUnreadIn(window) : state().firstUnreadIndex;
@@ -225,6 +227,7 @@ QCoro::Task<> MessagesBloc::onJump(const MessagesJumpToMessageRequested& event, 
                 }
             }
         }
+        const QList<Message> shown = state().messages;
         const std::optional<Message> fetched = co_await repository_.getMessageById(chatId, id);
         if (emit.isDone() || !fetched) {
             co_return;
@@ -237,7 +240,8 @@ QCoro::Task<> MessagesBloc::onJump(const MessagesJumpToMessageRequested& event, 
                 co_return;
             }
         }
-        const QList<Message> window = merged(state().messages, QList<Message>{*fetched});
+        // The message may have come into the window (an older page) and changed live meanwhile.
+        const QList<Message> window = withLiveChanges(shown, merged(shown, QList<Message>{*fetched}));
         const int unread = unreadTracking_ ? firstUnreadIn(window) : state().firstUnreadIndex;
         emit(state().copyWith(
             {.status = MessagesStatus::success, .messages = window, .firstUnreadIndex = unread}));
@@ -273,7 +277,10 @@ QCoro::Task<> MessagesBloc::onCacheRefresh(const MessagesCacheRefreshRequested& 
         }
         QList<Message> newest = std::move(answer.messages);
         sortedByTime(newest);
-        const QList<Message> window = withUnsent(chatId, newest);
+        // The window starts again at the newest page: what changed live further back is left out.
+        const std::optional<QDateTime> from =
+            newest.isEmpty() ? std::nullopt : std::optional(newest.first().createdAt);
+        const QList<Message> window = withLiveChanges(remembered, withUnsent(chatId, newest), from);
         emit(state().copyWith({.status = MessagesStatus::success,
                                .messages = window,
                                .chatId = chatId,
@@ -295,10 +302,12 @@ QCoro::Task<> MessagesBloc::onCacheRefresh(const MessagesCacheRefreshRequested& 
     qCDebug(lcMessagesBloc).noquote()
         << "[MessagesBloc] ⚠️ Cache refresh failed: " + failureText(failure);
     if (!remembered.isEmpty()) {
+        // The remembered window comes back with what changed live while the fetch was out.
+        const QList<Message> window = withLiveChanges(remembered, remembered);
         emit(state().copyWith(
-            {.status = MessagesStatus::success, .messages = remembered, .olderCached = cursor_.has_value()}));
+            {.status = MessagesStatus::success, .messages = window, .olderCached = cursor_.has_value()}));
         qCDebug(lcMessagesBloc).noquote()
-            << QStringLiteral("[MessagesBloc] Restored %1 previous messages").arg(remembered.size());
+            << QStringLiteral("[MessagesBloc] Restored %1 previous messages").arg(window.size());
         co_return;
     }
     const QString text = failureText(failure);

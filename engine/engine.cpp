@@ -140,6 +140,11 @@ void Engine::drawFirstFrame() {
     QImage frame(view_->size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
     frame.fill(Qt::transparent);
     view_->render(&frame);
+    // The paint has ended: the window may show now, not after whatever else the queue holds (the
+    // paint's own signal, queued out of it, then finds the frame sent).
+    if (view_ && view_->hasPainted()) {
+        sendFirstFrame();
+    }
 }
 
 void Engine::sendFirstFrame() {

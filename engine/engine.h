@@ -65,10 +65,10 @@ public:
     static QString resolvePath(const QString& path);
 
 Q_SIGNALS:
-    // The view has drawn its first frame with the application's content (emitted once, on a later
-    // turn than the paint itself). The view is drawn while still hidden as soon as the application
-    // has filled it, so a host that shows its window on this signal shows the application's first
-    // screen, not an empty window. An application that has put nothing in the view after
+    // The view has drawn its first frame with the application's content (emitted once, after the
+    // paint has ended, never inside it). The view is drawn while still hidden as soon as the
+    // application has filled it, so a host that shows its window on this signal shows the
+    // application's first screen, not an empty window. An application that has put nothing in the view after
     // kFirstFrameDeadlineMs gets its empty frame then, so a stalled start still shows a window.
     void firstFrame();
 

@@ -20,6 +20,7 @@
 #include "libs/cognito/user_pool_client.h"
 #include "libs/dotenv/dotenv.h"
 #include "libs/secure_storage/testing/file_secure_storage.h"
+#include "libs/secure_storage/testing/held_secure_storage.h"
 #include "testing/fake_service/env_file.h"
 #include "testing/fake_service/fake_service.h"
 #include "testing/fake_service/profile_auth_state.h"
@@ -32,22 +33,27 @@ namespace {
 
 using zt::testing::await;
 
-// One "process": the client, the HTTP client and the service over a secrets file that outlives it.
+// One "process": the client, the HTTP client and the service over a secrets file that outlives it, seen
+// through a keyring that answers at once unless a test holds it.
 struct Process {
-    Process(const QString& secretsPath, async::Clock& clock, const dotenv::DotEnv& env)
+    Process(const QString& secretsPath, async::Clock& clock, const dotenv::DotEnv& env,
+            bool freshInstall = false)
         : secrets(secretsPath),
-          client(secrets, std::make_unique<cognito::NetworkUserPoolTransport>(), clock),
+          keyring(secrets),
+          client(keyring, std::make_unique<cognito::NetworkUserPoolTransport>(), clock),
           auth([&] {
               AuthService::Dependencies deps;
               deps.client = &client;
-              deps.secrets = &secrets;
+              deps.secrets = &keyring;
               deps.http = &http;
               deps.clock = &clock;
               deps.env = &env;
+              deps.isFreshInstall = [freshInstall] { return freshInstall; };
               return deps;
           }()) {}
 
     secure_storage::testing::FileSecureStorage secrets;
+    secure_storage::testing::HeldSecureStorage keyring;
     cognito::UserPoolClient client;
     NetworkAuthHttp http;
     AuthService auth;
@@ -131,6 +137,50 @@ TEST_F(AuthServiceIntegrationTest, APasswordSignInGivesTokensAndASignOutSurvives
     EXPECT_FALSE(await(process_->auth.loadPersistedSocialTokens()));
     EXPECT_FALSE(await(process_->auth.isSignedIn()));
     EXPECT_TRUE(tokenRefused(process_->auth));
+}
+
+// A first start does not wait for a slow keyring to forget what an earlier install left: nobody is
+// signed in meanwhile, and a sign-in made before the forget has ended keeps its session, which the next
+// start finds, while the earlier install's session is gone.
+TEST_F(AuthServiceIntegrationTest, AFirstStartKeepsASignInMadeWhileItForgetsTheEarlierInstall) {
+    fake::UserPoolState& pool = service_.state<fake::UserPoolState>();
+    const QString annSub = pool.addUser(QStringLiteral("ann@example.com"), QStringLiteral("password1")).sub;
+    const QString bobSub = pool.addUser(QStringLiteral("bob@example.com"), QStringLiteral("password2")).sub;
+    ASSERT_TRUE(await(process_->auth.signInWithEmailAndPassword(QStringLiteral("ann@example.com"),
+                                                                QStringLiteral("password1")))
+                    .isSignedIn);
+    process_.reset();
+
+    auto fresh = std::make_unique<Process>(dir_.filePath(QStringLiteral("secrets.json")), clock_, env_, true);
+    fresh->keyring.hold();
+    await(fresh->auth.initialize());
+    EXPECT_GT(fresh->keyring.waiting(), 0);  // the forget waits for the keyring, the start does not
+    EXPECT_FALSE(await(fresh->auth.isSignedIn()));
+    EXPECT_TRUE(tokenRefused(fresh->auth));
+
+    std::optional<cognito::SignInResult> signedIn;
+    [](AuthService& auth, std::optional<cognito::SignInResult>& out) -> QCoro::Task<void> {
+        out = co_await auth.signInWithEmailAndPassword(QStringLiteral("bob@example.com"),
+                                                       QStringLiteral("password2"));
+    }(fresh->auth, signedIn);
+    // The service answers while the keyring still holds the forget: a sign-in that stored its session
+    // at once would have it queued before the forget's deletion of the earlier one.
+    zt::testing::spinUntil([&] { return fresh->keyring.waiting() > 1; }, 500);
+    fresh->keyring.release();
+    ASSERT_TRUE(
+        zt::testing::spinUntil([&] { return signedIn.has_value() && fresh->keyring.waiting() == 0; }));
+    EXPECT_TRUE(signedIn->isSignedIn);
+    EXPECT_EQ(cognito::jwtClaims(await(fresh->auth.getIdToken()))->value(QStringLiteral("sub")).toString(),
+              bobSub);
+
+    fresh.reset();
+    process_ = start();
+    ASSERT_TRUE(await(process_->auth.isSignedIn()));
+    process_->auth.markSignedIn();
+    const QString sub =
+        cognito::jwtClaims(await(process_->auth.getIdToken()))->value(QStringLiteral("sub")).toString();
+    EXPECT_EQ(sub, bobSub);
+    EXPECT_NE(sub, annSub);
 }
 
 TEST_F(AuthServiceIntegrationTest, TheSocialSessionRenewsThroughTheRefreshRouteAndEndsOnABan) {

@@ -1,8 +1,8 @@
 // tour_art: paints the first-run tour's five sample pictures (a roadside inn in a storm, a keep in
 // winter, three character portraits) into app/assets/tour/ as WebP, and the app icons (default,
-// halloween, pink, christmas) into app/assets/app_icons/ as PNG. The output is committed; the build
-// only packages it. Everything is drawn from shapes and gradients with a fixed seed, so a re-run
-// gives the same pictures.
+// halloween, pink, christmas, and the standard one at 128 px) into app/assets/app_icons/ as PNG. The output
+// is committed; the build only packages it. Everything is drawn from shapes and gradients with a fixed seed,
+// so a re-run gives the same pictures.
 //
 //     tour_art [REPO_ROOT]
 
@@ -306,8 +306,13 @@ int main(int argc, char** argv) {
     ok &= save(portrait({QColor(130, 88, 54), QColor(56, 36, 28), QColor(226, 180, 150), QColor(120, 84, 60),
                          QColor(110, 74, 48), QColor(232, 220, 196), true, false}),
                tour + QStringLiteral("bram.webp"), "webp", 80);
-    ok &= save(appIcon(QColor(124, 92, 255), QColor(236, 72, 153), Qt::white, QColor(110, 78, 230)),
-               icons + QStringLiteral("default.png"), "png", -1);
+    const QImage standard =
+        appIcon(QColor(124, 92, 255), QColor(236, 72, 153), Qt::white, QColor(110, 78, 230));
+    ok &= save(standard, icons + QStringLiteral("default.png"), "png", -1);
+    // The standard icon for small sides (the sign-in page's mark, say): decoding a sixteenth of the
+    // pixels is most of that page's first paint saved.
+    ok &= save(standard.scaled(128, 128, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+               icons + QStringLiteral("default_128.png"), "png", -1);
     ok &= save(appIcon(QColor(255, 140, 26), QColor(88, 28, 135), QColor(30, 20, 40), QColor(255, 150, 40),
                        [](QPainter& p) {
                            p.setPen(Qt::NoPen);

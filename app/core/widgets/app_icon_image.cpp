@@ -17,8 +17,9 @@ AppIconImage::AppIconImage(int side, qreal cornerRadius, QWidget* parent)
 QPixmap AppIconImage::decoded(int pixels) {
     // Read as the PNG it is, with the reader built into Qt: left to find the format itself, the reader
     // first loads every image plug-in installed to ask each whether it reads "png", which on the first
-    // start was the larger part of the sign-in page's first frame.
-    QImageReader reader(kAsset, "png");
+    // start was the larger part of the sign-in page's first frame. A side the small copy covers is read
+    // from it: a sixteenth of the pixels to decode, most of what was left of that frame's icon.
+    QImageReader reader(pixels <= kSmallSide ? kSmallAsset : kAsset, "png");
     reader.setAutoDetectImageFormat(false);
     const QSize full = reader.size();
     if (full.isValid() && full.width() > 0 && pixels > 0) {

@@ -1,6 +1,7 @@
 #pragma once
 // The application's standard icon ("assets/app_icons/default.png") as a fixed square with rounded
-// corners, decoded at the side times the device pixel ratio (rounded). Decorative: it has no
+// corners, decoded at the side times the device pixel ratio (rounded): from its 128 px copy when that
+// is large enough. Decorative: it has no
 // accessible name, so assistive technology passes over it.
 
 #include <QPixmap>
@@ -13,6 +14,8 @@ class AppIconImage final : public QWidget {
 
 public:
     static inline const QString kAsset = QStringLiteral(":/assets/app_icons/default.png");
+    static inline const QString kSmallAsset = QStringLiteral(":/assets/app_icons/default_128.png");
+    static constexpr int kSmallSide = 128;
 
     AppIconImage(int side, qreal cornerRadius, QWidget* parent = nullptr);
 

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QImageReader>
+#include <algorithm>
+#include <cstdlib>
 
 namespace zt {
 namespace {
@@ -15,6 +18,29 @@ TEST(AppIconImage, DecodesTheAssetAtTheAskedWidth) {
         ASSERT_FALSE(icon.isNull()) << pixels;
         EXPECT_EQ(icon.size(), QSize(pixels, pixels));
         EXPECT_GT(qAlpha(icon.pixel(pixels / 2, pixels / 2)), 0) << pixels;
+    }
+}
+
+// The small copy is the same picture as the full asset: at the sides it serves the two decode alike but
+// for the odd pixel of an edge, less than two levels of 255 apart on average (another icon is some 60
+// apart; a copy left behind by a redrawn icon fails here).
+TEST(AppIconImage, TheSmallCopyShowsWhatTheFullAssetShows) {
+    for (const int pixels : {28, 100, 128}) {
+        QImageReader reader(AppIconImage::kAsset, "png");
+        reader.setScaledSize(QSize(pixels, pixels));
+        const QImage full = reader.read().convertToFormat(QImage::Format_ARGB32);
+        const QImage small = AppIconImage::decoded(pixels).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(small.size(), full.size()) << pixels;
+        double total = 0;
+        for (int y = 0; y < pixels; ++y) {
+            for (int x = 0; x < pixels; ++x) {
+                const QRgb a = full.pixel(x, y);
+                const QRgb b = small.pixel(x, y);
+                total += std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                   std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+            }
+        }
+        EXPECT_LT(total / (pixels * pixels), 2.0) << pixels;
     }
 }
 

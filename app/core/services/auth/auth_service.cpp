@@ -145,21 +145,51 @@ bool AuthService::sessionWillBeRemembered() const {
 
 // ---- Secure storage ----
 
+QCoro::Task<void> AuthService::afterForget() {
+    if (!forget_.isValid() || forget_.isReady()) {
+        co_return;
+    }
+    async::Guard guard(this);
+    const async::SharedResult<void> forget = forget_;
+    try {
+        co_await forget;
+    } catch (...) {
+        // The forget logged its own failure; what waited goes on over what it left.
+    }
+    guard.ensureAlive();
+}
+
 QCoro::Task<std::optional<QString>> AuthService::readSecure(QString key) {
     if (std::optional<QString> held = keychainMove_.pending(key)) {
         co_return held;
     }
+    if (nothingStored_) {
+        co_return std::nullopt;
+    }
+    async::Guard guard(this);
+    co_await afterForget();
+    guard.ensureAlive();
     std::optional<QString> value = co_await secrets_.read(key);
     co_return value;
 }
 
 QCoro::Task<void> AuthService::writeSecure(QString key, QString value) {
     keychainMove_.changed(key);
+    nothingStored_ = false;
+    async::Guard guard(this);
+    co_await afterForget();
+    guard.ensureAlive();
     co_await secrets_.write(key, value);
 }
 
 QCoro::Task<void> AuthService::deleteSecure(QString key) {
     keychainMove_.changed(key);
+    if (nothingStored_) {
+        co_return;  // the forget deletes it, and this run stored none since
+    }
+    async::Guard guard(this);
+    co_await afterForget();
+    guard.ensureAlive();
     co_await secrets_.remove(key);
 }
 
@@ -267,20 +297,32 @@ QCoro::Task<void> AuthService::initialize() {
     if (!deps_.isFreshInstall || !deps_.isFreshInstall()) {
         co_return;
     }
-    // What an earlier install left in secure storage does not belong to this one.
+    // What an earlier install left in secure storage does not belong to this one: nobody is signed in,
+    // whatever the keyring still holds, and the sign-in page need not wait for the keyring to forget it.
+    knownSignedOut_ = true;
+    nothingStored_ = true;
+    forget_ = async::shared(forgetEarlierInstall());
+}
+
+QCoro::Task<void> AuthService::forgetEarlierInstall() {
     async::Guard guard(this);
     try {
-        for (const QString& key : socialKeys()) {
-            co_await deleteSecure(key);
+        // The client first: from its first step it answers signed out for the rest of this run.
+        co_await client_.signOut();
+        guard.ensureAlive();
+        QStringList keys = socialKeys();
+        keys.append(kCachedUserProfile);
+        for (const QString& key : keys) {
+            keychainMove_.changed(key);
+            co_await secrets_.remove(key);
             guard.ensureAlive();
         }
-        co_await deleteSecure(kCachedUserProfile);
-        guard.ensureAlive();
-        co_await client_.signOut();
     } catch (const async::OwnerGone&) {
         throw;
     } catch (const std::exception& e) {
         qCWarning(lcAuth) << "[AuthService] forgetting the previous install failed:" << e.what();
+        // Then what is left is read and deleted in the keyring itself, as on any later start.
+        nothingStored_ = false;
     }
 }
 
@@ -368,6 +410,8 @@ QCoro::Task<QString> AuthService::fetchSocialToken(quint64 generation) {
 
 QCoro::Task<QString> AuthService::fetchCognitoToken(quint64 generation) {
     async::Guard guard(this);
+    co_await afterForget();
+    guard.ensureAlive();
     const bool force = expiryMs_ && *expiryMs_ < now() + kReuseMarginMs;
     const cognito::AuthSession session = co_await recovery_.run<cognito::AuthSession>(
         [this, force] { return client_.fetchAuthSession(force); });
@@ -401,6 +445,9 @@ QCoro::Task<QString> AuthService::fetchCognitoToken(quint64 generation) {
 }
 
 QCoro::Task<void> AuthService::signOutClientQuietly() {
+    async::Guard guard(this);
+    co_await afterForget();
+    guard.ensureAlive();
     try {
         co_await client_.signOut();
     } catch (const std::exception& e) {
@@ -534,6 +581,8 @@ QCoro::Task<bool> AuthService::checkSignedIn() {
     async::Guard guard(this);
     const quint64 generation = generation_;
     std::optional<cognito::AuthSession> session;
+    co_await afterForget();
+    guard.ensureAlive();
     try {
         session =
             co_await recovery_.run<cognito::AuthSession>([this] { return client_.fetchAuthSession(false); });
@@ -551,6 +600,9 @@ QCoro::Task<bool> AuthService::checkSignedIn() {
 QCoro::Task<cognito::SignInResult> AuthService::signInWithEmailAndPassword(QString email, QString password) {
     startSession();
     async::Guard guard(this);
+    // The session it stores comes after the first start's forget, never before it.
+    co_await afterForget();
+    guard.ensureAlive();
     const cognito::SignInResult result = co_await client_.signIn(email, password);
     guard.ensureAlive();
     if (result.isSignedIn) {
@@ -572,6 +624,8 @@ QCoro::Task<void> AuthService::signOut() {
     } catch (...) {
         failure = std::current_exception();
     }
+    guard.ensureAlive();
+    co_await afterForget();
     guard.ensureAlive();
     try {
         co_await client_.clearFederationToIdentityPool();
@@ -599,6 +653,9 @@ QCoro::Task<void> AuthService::signOut() {
 }
 
 QCoro::Task<std::optional<cognito::AuthUser>> AuthService::getCurrentUser() {
+    async::Guard guard(this);
+    co_await afterForget();
+    guard.ensureAlive();
     try {
         cognito::AuthUser user = co_await client_.getCurrentUser();
         co_return user;
@@ -608,11 +665,17 @@ QCoro::Task<std::optional<cognito::AuthUser>> AuthService::getCurrentUser() {
 }
 
 QCoro::Task<QList<cognito::UserAttribute>> AuthService::getUserAttributes() {
+    async::Guard guard(this);
+    co_await afterForget();
+    guard.ensureAlive();
     QList<cognito::UserAttribute> attributes = co_await client_.fetchUserAttributes();
     co_return attributes;
 }
 
 QCoro::Task<void> AuthService::retryKeychainMove() {
+    async::Guard guard(this);
+    co_await afterForget();
+    guard.ensureAlive();
     co_await keychainMove_.retryPending();
 }
 

@@ -18,6 +18,11 @@
 // - The start-up hold: while the app's first sign-in check has not said whether a session exists,
 //   getIdToken waits (the screens of a returning user may show before that), so nothing calls the
 //   service for an account that turns out to have no session.
+// - The forget of a first start: `initialize` on a fresh install starts deleting what an earlier install
+//   left in secure storage and the sign-in client, and returns without waiting for the keyring. Nobody
+//   is signed in meanwhile, and reads and deletes of this service's secure keys are answered without the
+//   keyring until this run stores one of them; every other operation on secure storage or the sign-in
+//   client waits for the forget first, so nothing this run stores (a sign-in's session) is forgotten.
 //
 // Sign-out is durable: the six social keys and the sign-in client's stored session are deleted (a
 // tombstone is written where a delete is refused) before `signOut` completes, so neither a quit nor a
@@ -161,11 +166,14 @@ Q_SIGNALS:
 private:
     enum class RefreshResult { success, revoked, transient };
 
-    // Secure storage, with the keychain move's bookkeeping.
+    // Secure storage, with the keychain move's bookkeeping, after the first start's forget.
     QCoro::Task<std::optional<QString>> readSecure(QString key);
     QCoro::Task<void> writeSecure(QString key, QString value);
     QCoro::Task<void> deleteSecure(QString key);
     QCoro::Task<void> deleteSocialKeys();
+    QCoro::Task<void> forgetEarlierInstall();
+    // Returns once the first start's forget has ended (at once when there is none or it has ended).
+    QCoro::Task<void> afterForget();
 
     void startSession();
     void clearCognitoTokenCache();
@@ -208,6 +216,9 @@ private:
     std::shared_ptr<async::Completer<void>> tokenHold_;
     quint64 generation_ = 0;
     bool signingOut_ = false;
+    async::SharedResult<void> forget_;
+    // On a first start until this run writes a secure key of its own: the forget leaves none of them.
+    bool nothingStored_ = false;
 
     async::SingleFlight<QString> tokenFetch_;
     async::SingleFlight<bool> signedInCheck_;

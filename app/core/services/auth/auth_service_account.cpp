@@ -167,6 +167,8 @@ QCoro::Task<void> AuthService::deleteAccount(QString idToken) {
                           << e.what();
     }
     guard.ensureAlive();
+    co_await afterForget();
+    guard.ensureAlive();
     try {
         co_await client_.signOut();
     } catch (const std::exception& e) {

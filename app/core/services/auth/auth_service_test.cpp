@@ -4,6 +4,7 @@
 
 #include "core/moderation/account_ban.h"
 #include "core/services/auth/testing/auth_service_fixture.h"
+#include "libs/secure_storage/testing/held_secure_storage.h"
 
 namespace zt {
 namespace {
@@ -14,6 +15,31 @@ using testing::Outcome;
 using zt::testing::await;
 
 class AuthServiceTest : public testing::AuthServiceFixture {};
+
+// Runs `task` to its end while `keyring` holds its answers: nothing when it needed the keyring for that
+// (the keyring is then let go so that it ends). A failure of the task counts as an end without a value.
+template <typename T>
+std::optional<T> endedWhileHeld(QCoro::Task<T> task, secure_storage::testing::HeldSecureStorage& keyring) {
+    auto result = std::make_shared<std::optional<std::optional<T>>>();
+    [](QCoro::Task<T> running, std::shared_ptr<std::optional<std::optional<T>>> out) -> QCoro::Task<void> {
+        try {
+            *out = co_await std::move(running);
+        } catch (...) {
+            *out = std::optional<T>();
+        }
+    }(std::move(task), result);
+    if (zt::testing::spinUntil([&] { return result->has_value(); }, 1000)) {
+        return **result;
+    }
+    keyring.release();
+    zt::testing::spinUntil([&] { return result->has_value(); });
+    return std::nullopt;
+}
+
+QCoro::Task<bool> ended(QCoro::Task<void> task) {
+    co_await std::move(task);
+    co_return true;
+}
 
 QString jwtExpiringAt(qint64 expSeconds) {
     const QByteArray payload = QJsonDocument(QJsonObject{{QStringLiteral("exp"), expSeconds}})
@@ -223,6 +249,63 @@ TEST_F(AuthServiceTest, AFreshInstallForgetsWhatAnEarlierInstallLeft) {
     EXPECT_FALSE(storage_.values().contains(AuthService::kCachedUserProfile));
     EXPECT_EQ(client_.signOutCount, 1);
     EXPECT_TRUE(fresh->isInitialized());
+}
+
+// A first start waits for no keyring answer to know that nobody is signed in; what this run stores while
+// the forget still waits on the keyring comes after it, so a social sign-in made meanwhile is kept and
+// a later start finds it.
+TEST_F(AuthServiceTest, AFreshInstallKnowsNobodyIsSignedInAtOnceAndKeepsWhatItStoresWhileForgetting) {
+    storeSocialSession();  // the earlier install's
+    await(auth_->cacheUserProfile(QStringLiteral("s@x.test"), false, std::nullopt, std::nullopt,
+                                  QStringLiteral("u")));
+    freshInstall_ = true;
+    secure_storage::testing::HeldSecureStorage keyring(storage_);
+    keyring.hold();
+    auto fresh = make(keyring);
+    await(fresh->initialize());
+    EXPECT_GT(keyring.waiting(), 0);
+    // The start-up check's steps, all answered without the keyring.
+    const std::optional<std::optional<QJsonObject>> profile =
+        endedWhileHeld(fresh->getCachedUserProfile(), keyring);
+    ASSERT_TRUE(profile);
+    EXPECT_FALSE(*profile);
+    EXPECT_EQ(endedWhileHeld(fresh->loadPersistedSocialTokens(), keyring), false);
+    EXPECT_EQ(endedWhileHeld(fresh->isSignedIn(), keyring), false);
+    EXPECT_EQ(endedWhileHeld(ended(fresh->clearCachedUserProfile()), keyring), true);
+    Outcome refused;
+    testing::collect(fresh->getIdToken(), refused);
+    EXPECT_TRUE(zt::testing::spinUntil([&] { return refused.done; }, 1000));
+    EXPECT_EQ(refused.failureType, QStringLiteral("SignedOutException"));
+    ASSERT_GT(keyring.waiting(), 0);  // the forget still waits
+
+    // A profile copy and a social session stored while the forget waits (the forget deletes the copy's
+    // key last: written at once, it would be gone).
+    bool stored = false;
+    [](AuthService& auth, bool& done) -> QCoro::Task<void> {
+        co_await auth.cacheUserProfile(QStringLiteral("t@x.test"), false, QStringLiteral("Tam"), std::nullopt,
+                                       QStringLiteral("google_2"));
+        co_await auth.storeSocialSignInTokens(QStringLiteral("social-access-2"), QStringLiteral("t@x.test"),
+                                              false, QStringLiteral("social-id-2"), QStringLiteral("Tam"),
+                                              std::nullopt, QStringLiteral("r2"), QStringLiteral("google_2"));
+        done = true;
+    }(*fresh, stored);
+    keyring.release();
+    ASSERT_TRUE(zt::testing::spinUntil([&] { return stored && keyring.waiting() == 0; }));
+    EXPECT_EQ(storage_.values().value(AuthService::kSocialIdToken), QStringLiteral("social-id-2"));
+    EXPECT_EQ(storage_.values().value(AuthService::kSocialRefreshToken), QStringLiteral("r2"));
+    EXPECT_EQ(QJsonDocument::fromJson(storage_.values().value(AuthService::kCachedUserProfile).toUtf8())
+                  .object()
+                  .value(QStringLiteral("userId")),
+              QStringLiteral("google_2"));
+    EXPECT_EQ(client_.signOutCount, 1);
+
+    freshInstall_ = false;
+    auto later = make(storage_);
+    await(later->initialize());
+    Outcome laterToken;
+    testing::collect(later->getIdToken(), laterToken);
+    EXPECT_TRUE(zt::testing::spinUntil([&] { return laterToken.done; }));
+    EXPECT_EQ(laterToken, ok(QStringLiteral("social-id-2")));
 }
 
 TEST_F(AuthServiceTest, AConfigurationFailureLeavesTheServiceUninitialisedForALaterTry) {

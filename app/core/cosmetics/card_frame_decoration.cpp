@@ -418,11 +418,20 @@ void CardFrameDecoration::paintEvent(QPaintEvent*) {
         boxStillRatio_ = ratio;
         boxStillParts_ = parts;
     }
+    // Each laid clipped to its own rectangle: what is repainted round an opaque view over the card is
+    // a region with a hole, through which Qt blends every row apart (and hands tall ones to its
+    // threads); within one rectangle it copies the image's rows straight.
+    const auto clipped = [&](const QRect& part, const auto& paint) {
+        painter.save();
+        painter.setClipRect(part, Qt::IntersectClip);
+        paint();
+        painter.restore();
+    };
     for (int i = 0; i < parts.size(); ++i) {
-        painter.drawImage(QPointF(parts[i].topLeft()), boxStills_[i]);
+        clipped(parts[i], [&] { painter.drawImage(QPointF(parts[i].topLeft()), boxStills_[i]); });
     }
     if (!covered.isEmpty()) {
-        painter.fillRect(covered, card_.color);
+        clipped(covered, [&] { painter.fillRect(covered, card_.color); });
     }
 }
 

@@ -37,12 +37,19 @@ namespace {
 
 const char* const kOnPage = "zt_profile_card_on_page";
 
+const QList<BoxShadow>& ringShadows() {
+    static const QList<BoxShadow> shadows{BoxShadow{QColor(0, 0, 0, 51), QPointF(0, 4), 8, 0}};
+    return shadows;
+}
+
 // The plain avatar in a 4 px ring of the surface colour over a soft shadow.
 class AvatarRing final : public QWidget {
 public:
     AvatarRing(QWidget* avatar, QWidget* parent) : QWidget(parent) {
         const int side = int(2 * ProfileCard::kAvatarRadius);
         setFixedSize(side, side);
+        // Its shadow's blur is made on a worker while the card is built and laid out.
+        effects::prepareBoxShadows(QSizeF(side, side), side / 2.0, ringShadows(), devicePixelRatioF());
         if (avatar != nullptr) {
             avatar->setParent(this);
             avatar->setGeometry(4, 4, side - 8, side - 8);
@@ -55,8 +62,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = rect();
-        effects::paintBoxShadows(painter, box, box.width() / 2,
-                                 {BoxShadow{QColor(0, 0, 0, 51), QPointF(0, 4), 8, 0}});
+        effects::paintBoxShadows(painter, box, box.width() / 2, ringShadows());
         painter.setPen(Qt::NoPen);
         painter.setBrush(zt(this).colors.surface);
         painter.drawEllipse(box);
@@ -357,6 +363,8 @@ void ProfileCard::place() {
     placing_ = true;
     const QRectF card = cardRect();
     placedCard_ = card;
+    // The shadow of the card as placed is blurred on a worker until the paint that lays it.
+    effects::prepareBoxShadows(card.size(), frame_->cardBox().radius, shadows_, devicePixelRatioF());
     const double w = parts_.width;
     const double h = card.height();
     const double header = headerHeight(parts_.borderId, parts_.bannerHidden);

@@ -146,11 +146,11 @@ public:
 
     void start(const MaskPlan& plan) {
         if (pending_.size() >= kCapacity) {
-            // The oldest asked for first are the likeliest taken already or never to be.
+            // One is let go (left to finish unseen): a paint that comes for it blurs on the UI thread.
             pending_.erase(pending_.begin());
         }
-        pending_.insert(plan.key, QtConcurrent::run(QThreadPool::globalInstance(),
-                                                    [plan] { return makeMask(plan); }));
+        pending_.insert(plan.key,
+                        QtConcurrent::run(QThreadPool::globalInstance(), [plan] { return makeMask(plan); }));
     }
 
     std::optional<QFuture<QImage>> take(const ShadowKey& key) {

@@ -1,6 +1,7 @@
 #include "core/cosmetics/card_bakes.h"
 
 #include <QImage>
+#include <QPainter>
 #include <cmath>
 
 #include "core/cosmetics/card_frames_b.h"
@@ -20,33 +21,56 @@ void CardBakes::setExecutor(Executor executor) {
     BakeQueue<CardArt>::setExecutor(std::move(executor));
 }
 
-void CardBakes::bake(std::shared_ptr<CardArt> art, CardBakeInputs inputs, Deliver deliver,
+void CardBakes::bake(std::shared_ptr<CardArt> art, CardBakeInputs inputs, DeliverWithBack deliver,
                      std::function<bool()> wanted) {
+    // Written by the work, read by the delivery that follows it.
+    auto back = std::make_shared<QImage>();
     BakeQueue<CardArt>::submit(
-        [art = std::move(art), inputs = std::move(inputs)]() -> std::shared_ptr<CardArt> {
-            paintOnce(art, inputs);
+        [art = std::move(art), inputs = std::move(inputs), back]() -> std::shared_ptr<CardArt> {
+            *back = paintOnce(art, inputs);
             return art;
         },
-        std::move(deliver), std::move(wanted));
+        [deliver = std::move(deliver), back](std::shared_ptr<CardArt> baked) {
+            deliver(std::move(baked), std::move(*back));
+        },
+        std::move(wanted));
 }
 
-void CardBakes::paintOnce(const std::shared_ptr<CardArt>& art, const CardBakeInputs& inputs) {
+QImage CardBakes::paintOnce(const std::shared_ptr<CardArt>& art, const CardBakeInputs& inputs) {
     if (!art || !(inputs.card.width() > 0) || !(inputs.card.height() > 0)) {
-        return;
+        return {};
     }
     const PictureImages::WorkerRatio ratio(inputs.windowRatio);
     const QSizeF pass = inputs.card + QSizeF(20, 20);
     const double r = std::isfinite(inputs.pixelRatio) && inputs.pixelRatio > 0 ? inputs.pixelRatio : 1.0;
+    CardFramePainter painter;
+    painter.art = art;
+    painter.surface = inputs.surface;
+    painter.radius = inputs.radius;
+    painter.keepClear = inputs.keepClear;
+    // The back pass as the view's still of it is made: the same size, ratio and painting.
+    QImage back((pass * r).toSize(), QImage::Format_ARGB32_Premultiplied);
+    if (!back.isNull()) {
+        back.setDevicePixelRatio(r);
+        back.fill(Qt::transparent);
+        QPainter into(&back);
+        canvas::RasterCanvas canvas(into);
+        painter.front = false;
+        painter.paint(canvas, pass);
+        canvas.end();
+    }
     QImage scratch(int(std::ceil(pass.width() * r)), int(std::ceil(pass.height() * r)),
                    QImage::Format_ARGB32_Premultiplied);
     if (scratch.isNull()) {
-        return;
+        return back;
     }
     scratch.setDevicePixelRatio(r);
     scratch.fill(0);
     canvas::RasterCanvas canvas(scratch);
-    paintPasses(canvas, art, inputs, pass);
+    painter.front = true;
+    painter.paint(canvas, pass);
     canvas.end();
+    return back;
 }
 
 void CardBakes::paintPasses(canvas::Canvas& canvas, const std::shared_ptr<CardArt>& art,

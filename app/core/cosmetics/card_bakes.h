@@ -5,8 +5,8 @@
 // executor, both passes are painted once into a scratch image there, and the frame, its pictures
 // baked, comes back to the UI thread. The view shows the card without its frame until then.
 //
-//     CardBakes::bake(cardArtFor(id), inputs, [guard](std::shared_ptr<CardArt> baked) {
-//         if (guard && baked) guard->adopt(std::move(baked));    // on the UI thread
+//     CardBakes::bake(cardArtFor(id), inputs, [guard](std::shared_ptr<CardArt> baked, QImage back) {
+//         if (guard && baked) guard->adopt(std::move(baked), std::move(back));    // on the UI thread
 //     });
 //
 // The bakes go through the queue every first-paint bake shares (bake_queue.h): the executor is handed
@@ -15,6 +15,7 @@
 // own to decide when work runs and arrives. The executor is set and used on the UI thread.
 
 #include <QColor>
+#include <QImage>
 #include <QSizeF>
 #include <functional>
 #include <memory>
@@ -47,16 +48,19 @@ public:
     using Work = BakeQueue<CardArt>::Work;
     using Deliver = BakeQueue<CardArt>::Deliver;
     using Executor = BakeQueue<CardArt>::Executor;
+    // The baked frame (null: given up) and its back pass as painted in the bake (`paintOnce`).
+    using DeliverWithBack = std::function<void(std::shared_ptr<CardArt>, QImage back)>;
 
     // Null puts the worker back.
     static void setExecutor(Executor executor);
     // Sends `art` to be baked for `inputs`; `deliver` gets it back (or null, when `wanted` says the
-    // bake is no longer wanted before it began).
-    static void bake(std::shared_ptr<CardArt> art, CardBakeInputs inputs, Deliver deliver,
+    // bake is no longer wanted before it began) with its back pass painted there.
+    static void bake(std::shared_ptr<CardArt> art, CardBakeInputs inputs, DeliverWithBack deliver,
                      std::function<bool()> wanted = nullptr);
-    // The bake itself on the calling thread: both passes once, at the inputs' ratios, into a scratch
-    // image that is dropped.
-    static void paintOnce(const std::shared_ptr<CardArt>& art, const CardBakeInputs& inputs);
+    // The bake itself on the calling thread: both passes once, at the inputs' ratios. The back pass
+    // is painted into an image of the pass at the surface's ratio, as a card view keeps it while the
+    // frame stays (handed back; null for an empty card), the front into a scratch image dropped.
+    static QImage paintOnce(const std::shared_ptr<CardArt>& art, const CardBakeInputs& inputs);
     // Both passes of `art` round the card of `inputs`, over an area of `pass` (the card and its
     // overhang), as a card view paints them.
     static void paintPasses(canvas::Canvas& canvas, const std::shared_ptr<CardArt>& art,

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "core/cosmetics/card_ahead.h"
 #include "core/cosmetics/cosmetic_clock_scope.h"
@@ -37,9 +38,10 @@ public:
         }
     }
 
-    // The art drew anew (a picture or a bake arrived): the still is of what it was.
-    void refresh() {
-        still_ = QImage();
+    // The art drew anew (a picture or a bake arrived): the still is of what it was; `still`, when
+    // given, is the pass as it draws now (its bake painted it).
+    void refresh(QImage still = {}) {
+        still_ = std::move(still);
         changed();
         update();
     }
@@ -130,6 +132,7 @@ CardFrameDecoration::CardFrameDecoration(QWidget* child, std::optional<QString> 
         }
     });
     connect(&ShaderImages::instance(), &ShaderImages::ready, this, [this] {
+        bakedBack_ = QImage();  // painted without what arrived
         if (art_) {
             back_->refresh();
             front_->refresh();
@@ -200,9 +203,9 @@ bool CardFrameDecoration::readyToPaint() {
     QPointer<CardFrameDecoration> self(this);
     CardBakes::bake(
         cardArtFor(id_), inputs,
-        [self, generation](std::shared_ptr<CardArt> art) {
+        [self, generation](std::shared_ptr<CardArt> art, QImage back) {
             if (self) {
-                self->adoptBaked(std::move(art), generation);
+                self->adoptBaked(std::move(art), std::move(back), generation);
             }
         },
         [latest = generation_, generation] { return latest->load() == generation; });
@@ -220,7 +223,7 @@ CardBakeInputs CardFrameDecoration::bakeInputs() const {
     return inputs;
 }
 
-void CardFrameDecoration::adoptBaked(std::shared_ptr<CardArt> art, quint64 generation) {
+void CardFrameDecoration::adoptBaked(std::shared_ptr<CardArt> art, QImage back, quint64 generation) {
     // A frame of an id since replaced, or a bake a newer one overtook, is not what the card shows.
     if (!art || generation != generation_->load() || !baking_) {
         return;
@@ -231,6 +234,9 @@ void CardFrameDecoration::adoptBaked(std::shared_ptr<CardArt> art, quint64 gener
     art_ = std::move(art);
     dropAhead();
     configure();
+    // The back pass of the card as baked for, painted in the bake: its still, unless the painters
+    // change before the frame shows.
+    bakedBack_ = std::move(back);
     // A moving frame shows from the next step on, with that step's front drawn ahead from now: its
     // first frame is not drawn here either.
     const std::optional<double> next = ticking_->clock().next();
@@ -251,7 +257,7 @@ void CardFrameDecoration::adoptBaked(std::shared_ptr<CardArt> art, quint64 gener
 void CardFrameDecoration::reveal() {
     primedFor_.reset();
     waiting_ = false;
-    back_->refresh();
+    back_->refresh(std::exchange(bakedBack_, QImage()));
     front_->refresh();
     Q_EMIT baked();
 }
@@ -283,6 +289,7 @@ void CardFrameDecoration::dropAhead() {
 }
 
 void CardFrameDecoration::configure() {
+    bakedBack_ = QImage();  // of the painters before
     ticking_->sync(animate_ && art_ != nullptr);
     for (Pass* pass : {back_, front_}) {
         CardFramePainter next;
@@ -418,11 +425,20 @@ void CardFrameDecoration::paintEvent(QPaintEvent*) {
         boxStillRatio_ = ratio;
         boxStillParts_ = parts;
     }
+    // Each laid clipped to its own rectangle: what is repainted round an opaque view over the card is
+    // a region with a hole, through which Qt blends every row apart (and hands tall ones to its
+    // threads); within one rectangle it copies the image's rows straight.
+    const auto clipped = [&](const QRect& part, const auto& paint) {
+        painter.save();
+        painter.setClipRect(part, Qt::IntersectClip);
+        paint();
+        painter.restore();
+    };
     for (int i = 0; i < parts.size(); ++i) {
-        painter.drawImage(QPointF(parts[i].topLeft()), boxStills_[i]);
+        clipped(parts[i], [&] { painter.drawImage(QPointF(parts[i].topLeft()), boxStills_[i]); });
     }
     if (!covered.isEmpty()) {
-        painter.fillRect(covered, card_.color);
+        clipped(covered, [&] { painter.fillRect(covered, card_.color); });
     }
 }
 

@@ -20,8 +20,10 @@
 // A frame that bakes on a worker (`CardArt::bakesOnWorker`) is never laid out by a paint here: when
 // the card's size, radius, surface, keep-clear rects or pixel ratio are new to it, a fresh frame of
 // the id is sent to `CardBakes` with those values and the passes draw nothing (the card shows plain)
-// until it comes back baked; it then replaces the frame drawn. So is a frame that would lay itself out
-// again (`CardArt::needsLayout`: a picture it waited for arrived). A bake overtaken by a newer one is
+// until it comes back baked; it then replaces the frame drawn, and the back pass the bake painted is
+// that pass's still (unless a picture arrived or the painters changed before the frame shows, when
+// the still is drawn here as before). So is a frame that would lay itself out again
+// (`CardArt::needsLayout`: a picture it waited for arrived). A bake overtaken by a newer one is
 // dropped.
 //
 // While the frame animates, each front pass frame is drawn ahead on a worker while the one before
@@ -133,7 +135,7 @@ private:
     // may not be drawn yet.
     bool readyToPaint();
     CardBakeInputs bakeInputs() const;
-    void adoptBaked(std::shared_ptr<CardArt> art, quint64 generation);
+    void adoptBaked(std::shared_ptr<CardArt> art, QImage back, quint64 generation);
     // The baked frame shows from now on.
     void reveal();
     // The front pass at the clock's time, its next frame drawn ahead.
@@ -169,6 +171,8 @@ private:
     std::shared_ptr<CardArt> aheadArt_;
     // The step the baked frame shows from, while its front for that step is drawn ahead.
     std::optional<double> primedFor_;
+    // The back pass the bake painted, until the baked frame shows (the back pass's still then).
+    QImage bakedBack_;
     QRect backHidden_;
     quint64 backLook_ = 0;
     // The card's box and shadows as last drawn, in the parts of the decoration round what the box

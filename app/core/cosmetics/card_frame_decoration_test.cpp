@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+#include <atomic>
 
 #include "core/cosmetics/card_ahead.h"
 #include "core/cosmetics/card_bakes.h"
@@ -22,6 +23,7 @@
 #include "core/cosmetics/card_test_support.h"
 #include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/cosmetics/cosmetic_settings.h"
+#include "core/cosmetics/shader_images.h"
 #include "core/cosmetics/step_image.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/toolkit_theme.h"
@@ -284,18 +286,25 @@ TEST_F(CardFrames, TheSampleFramesItsCardAtTheStillTimeWithNothingKeptClear) {
     EXPECT_NE(qAlpha(card.pixel(36, 32)), 0);  // the plain card with its box
 }
 
-// A frame that bakes on a worker: it lays itself out once per card size (counted) and marks the
-// overhang's top-left corner green in its front pass.
+// A frame that bakes on a worker: it lays itself out once per card size (counted), marks the
+// overhang's top-left corner green in its front pass and its bottom-right corner blue in its back
+// pass (whose paints are counted).
 class BakingCard final : public CardArt {
 public:
     bool bakesOnWorker() const override { return true; }
-    void paintBack(canvas::Canvas&, const CardShape& shape) override { layOut(shape); }
+    void paintBack(canvas::Canvas& canvas, const CardShape& shape) override {
+        layOut(shape);
+        ++backPaints;
+        canvas.drawRect(QRectF(shape.size().width() + 6, shape.size().height() + 6, 4, 4),
+                        canvas::Paint::fill(0xFF0000FFu));
+    }
     void paintFront(canvas::Canvas& canvas, const CardShape& shape, double) override {
         layOut(shape);
         canvas.drawRect(QRectF(-10, -10, 4, 4), canvas::Paint::fill(0xFF00FF00u));
     }
 
     int layouts = 0;
+    std::atomic<int> backPaints = 0;
     std::optional<QSizeF> laidOutFor;
 
 private:
@@ -363,6 +372,32 @@ TEST_F(CardBakesByHand, TheCardShowsPlainUntilItsBakeArrivesAndThenTheBakedFrame
     EXPECT_TRUE(green(shotOf(*decoration)));
     EXPECT_EQ(baking[1]->layouts, 1) << "the baked frame is drawn, not laid out again";
     EXPECT_EQ(held.size(), 1u);
+}
+
+// The bake paints the back pass the card then keeps: once the frame shows it is not painted again on
+// the UI thread, until a picture that arrives may change it.
+TEST_F(CardBakesByHand, TheBackPassPaintedInTheBakeIsTheStillTheCardKeeps) {
+    QWidget window;
+    CardFrameDecoration* decoration = framed(window, QStringLiteral("card.baking"), false);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    shotOf(*decoration);
+    ASSERT_EQ(held.size(), 1u);
+    const std::shared_ptr<CardArt> result = held[0].work();
+    auto* baked = static_cast<BakingCard*>(result.get());
+    EXPECT_EQ(baked->backPaints, 1);
+    held[0].deliver(result);
+
+    const auto blue = [](const QImage& shot) {
+        return shot.pixel(shot.width() - 2, shot.height() - 2) == 0xFF0000FFu;
+    };
+    EXPECT_TRUE(blue(shotOf(*decoration)));
+    EXPECT_TRUE(blue(shotOf(*decoration)));
+    EXPECT_EQ(baked->backPaints, 1) << "the bake's back pass is the still";
+
+    Q_EMIT ShaderImages::instance().ready();
+    EXPECT_TRUE(blue(shotOf(*decoration)));
+    EXPECT_EQ(baked->backPaints, 2) << "a picture arrived: painted again";
 }
 
 TEST_F(CardBakesByHand, ANewCardSizeBakesAgainAndOnlyTheNewestBakeIsKept) {

@@ -74,12 +74,35 @@ std::unique_ptr<SceneArt> profileEffectArtFor(const std::optional<QString>& id) 
     return ArtItems::scene(id);
 }
 
+namespace {
+
+// The built-in entry with a scene for the id, else null.
+const ProfileEffectEntry* builtInScene(const std::optional<QString>& id) {
+    if (!id) {
+        return nullptr;
+    }
+    const auto& entries = profileEffectEntries();
+    const auto it = std::find_if(entries.begin(), entries.end(),
+                                 [&](const ProfileEffectEntry& e) { return e.id == *id; });
+    return it != entries.end() && it->make ? &*it : nullptr;
+}
+
+}  // namespace
+
+// A built-in scene's answers are its line's (each scene gives the same, as the registry's tests hold):
+// building a whole scene to ask cost a card's first paint a scene's making twice over.
 bool profileEffectBehindAvatar(const std::optional<QString>& id) {
+    if (const ProfileEffectEntry* entry = builtInScene(id)) {
+        return entry->behindAvatar;
+    }
     const std::unique_ptr<SceneArt> scene = profileEffectArtFor(id);
     return scene != nullptr && scene->behindAvatar();
 }
 
 bool profileEffectBehindContent(const std::optional<QString>& id) {
+    if (const ProfileEffectEntry* entry = builtInScene(id)) {
+        return entry->behindContent;
+    }
     const std::unique_ptr<SceneArt> scene = profileEffectArtFor(id);
     return scene != nullptr && scene->behindContent();
 }

@@ -7,8 +7,9 @@
 //
 // The 22 built-in ids are compared in a fixed order, exactly; an id whose scene has not joined yet,
 // like an unknown id, falls through to the picture scenes of the art index (`ArtItems::scene`), else
-// nothing. Every call builds a new scene (the two stacking questions build one each time they are
-// asked); a scene belongs to the one layer that asked for it. UI thread only.
+// nothing. Every call builds a new scene; a scene belongs to the one layer that asked for it. The two
+// stacking questions answer a built-in scene from its line, and build a scene only for any other id.
+// UI thread only.
 
 #include <QString>
 #include <functional>

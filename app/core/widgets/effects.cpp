@@ -1,11 +1,15 @@
 #include "core/widgets/effects.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QThreadPool>
 #include <QWidget>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 #include <list>
+#include <optional>
 #include <vector>
 
 #include "libs/canvas/blur.h"
@@ -53,6 +57,8 @@ public:
         return entries_.back().second;
     }
 
+    bool contains(const ShadowKey& key) const { return index_.contains(key); }
+
     int size() const { return int(entries_.size()); }
 
 private:
@@ -72,6 +78,100 @@ int hundredths(qreal value) {
 qreal deviceRatio(const QPainter& painter) {
     const QPaintDevice* device = painter.device();
     return device ? device->devicePixelRatioF() : 1.0;
+}
+
+// What the shadow's mask is made of: a box of the key's size (the shadow's shape, or for a long box
+// that shape cut short, see paintBoxShadow) with a margin of the blur's reach round it.
+struct MaskPlan {
+    ShadowKey key;
+    qreal reach = 0;
+    double sigma = 0;
+    qreal cornerRadius = 0;
+    qreal dpr = 1;
+    QColor color;
+};
+
+MaskPlan maskPlan(const QSizeF& box, qreal radius, const BoxShadow& shadow, qreal dpr, bool whole) {
+    MaskPlan plan;
+    plan.sigma = shadowSigma(shadow.blurRadius);
+    plan.reach = std::ceil(3 * plan.sigma);
+    plan.dpr = dpr;
+    plan.color = shadow.color;
+    plan.cornerRadius = std::max<qreal>(0, radius + shadow.spreadRadius);
+    // As QRectF::adjusted grows the box by the spread on both sides.
+    const int width = int(std::ceil(box.width() + shadow.spreadRadius - -shadow.spreadRadius));
+    const int height = int(std::ceil(box.height() + shadow.spreadRadius - -shadow.spreadRadius));
+    // A long box's mask is the same along its straight middle: the box blur reaches a column or row
+    // there only from identical ones. Where the mask lands on whole device pixels, a mask of a box
+    // cut short to its corners and a margin past the blur's reach is blurred instead, and laid with
+    // its middle column and row stretched over the rest: the same pixels, for a fraction of the blur.
+    const int cut =
+        2 * (int(std::ceil(std::max<qreal>(0, radius + shadow.spreadRadius))) + 2 * int(plan.reach)) + 1;
+    plan.key = ShadowKey{whole && width > cut + 2 ? cut : width,
+                         whole && height > cut + 2 ? cut : height,
+                         hundredths(radius),
+                         hundredths(plan.sigma),
+                         hundredths(shadow.spreadRadius),
+                         hundredths(dpr),
+                         shadow.color.rgba()};
+    return plan;
+}
+
+// The blurred mask; touches nothing shared, so a worker may make it.
+QImage makeMask(const MaskPlan& plan) {
+    const QSizeF logical(plan.key.width + 2 * plan.reach, plan.key.height + 2 * plan.reach);
+    QImage mask((logical * plan.dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    mask.setDevicePixelRatio(plan.dpr);
+    mask.fill(Qt::transparent);
+    {
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(plan.color);
+        p.drawRoundedRect(QRectF(plan.reach, plan.reach, plan.key.width, plan.key.height), plan.cornerRadius,
+                          plan.cornerRadius);
+    }
+    blurImage(mask, plan.sigma * plan.dpr);
+    return mask;
+}
+
+// Masks being made on workers for paints to come, until a paint takes them. Bounded: a mask asked
+// for ahead that no paint takes (the painter landed elsewhere than foreseen) is not made again and
+// again.
+class ShadowsAhead {
+public:
+    static constexpr int kCapacity = 16;
+
+    bool contains(const ShadowKey& key) const { return pending_.contains(key); }
+
+    void start(const MaskPlan& plan) {
+        if (pending_.size() >= kCapacity) {
+            // One is let go (left to finish unseen): a paint that comes for it blurs on the UI thread.
+            pending_.erase(pending_.begin());
+        }
+        pending_.insert(plan.key,
+                        QtConcurrent::run(QThreadPool::globalInstance(), [plan] { return makeMask(plan); }));
+    }
+
+    std::optional<QFuture<QImage>> take(const ShadowKey& key) {
+        const auto it = pending_.find(key);
+        if (it == pending_.end()) {
+            return std::nullopt;
+        }
+        QFuture<QImage> future = it.value();
+        pending_.erase(it);
+        return future;
+    }
+
+    int size() const { return int(pending_.size()); }
+
+private:
+    QHash<ShadowKey, QFuture<QImage>> pending_;
+};
+
+ShadowsAhead& shadowsAhead() {
+    static ShadowsAhead ahead;
+    return ahead;
 }
 
 struct Visit {
@@ -182,43 +282,20 @@ void paintBoxShadow(QPainter& painter, const QRectF& box, qreal radius, const Bo
     const int width = int(std::ceil(shape.width()));
     const int height = int(std::ceil(shape.height()));
     const QPointF at = shape.topLeft() + shadow.offset - QPointF(reach, reach);
-    // A long box's mask is the same along its straight middle: the box blur reaches a column or row
-    // there only from identical ones. Where the mask lands on whole device pixels, a mask of a box
-    // cut short to its corners and a margin past the blur's reach is blurred instead, and laid with
-    // its middle column and row stretched over the rest: the same pixels, for a fraction of the blur.
     const QTransform device = painter.deviceTransform();
     const QPointF corner = device.map(at);
     const bool whole = device.type() <= QTransform::TxScale && device.m11() == device.m22() &&
                        device.m11() == dpr && dpr >= 1 && dpr == std::round(dpr) &&
                        corner.x() == std::round(corner.x()) && corner.y() == std::round(corner.y());
-    const int cut =
-        2 * (int(std::ceil(std::max<qreal>(0, radius + shadow.spreadRadius))) + 2 * int(reach)) + 1;
-    const int maskWidth = whole && width > cut + 2 ? cut : width;
-    const int maskHeight = whole && height > cut + 2 ? cut : height;
-    const ShadowKey key{maskWidth,
-                        maskHeight,
-                        hundredths(radius),
-                        hundredths(sigma),
-                        hundredths(shadow.spreadRadius),
-                        hundredths(dpr),
-                        shadow.color.rgba()};
+    const MaskPlan plan = maskPlan(box.size(), radius, shadow, dpr, whole);
+    const int maskWidth = plan.key.width;
+    const int maskHeight = plan.key.height;
     ShadowCache& cache = shadowCache();
-    const QImage* image = cache.find(key);
+    const QImage* image = cache.find(plan.key);
     if (image == nullptr) {
-        const QSizeF logical(key.width + 2 * reach, key.height + 2 * reach);
-        QImage mask((logical * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-        mask.setDevicePixelRatio(dpr);
-        mask.fill(Qt::transparent);
-        {
-            QPainter p(&mask);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(Qt::NoPen);
-            p.setBrush(shadow.color);
-            const qreal r = std::max<qreal>(0, radius + shadow.spreadRadius);
-            p.drawRoundedRect(QRectF(reach, reach, key.width, key.height), r, r);
-        }
-        blurImage(mask, sigma * dpr);
-        image = &cache.insert(key, std::move(mask));
+        // Made ahead on a worker when it was asked for (`prepareBoxShadows`): taken, once done.
+        std::optional<QFuture<QImage>> ahead = shadowsAhead().take(plan.key);
+        image = &cache.insert(plan.key, ahead ? ahead->result() : makeMask(plan));
     }
     if (maskWidth == width && maskHeight == height) {
         painter.drawImage(at, *image);
@@ -252,6 +329,23 @@ void paintBoxShadow(QPainter& painter, const QRectF& box, qreal radius, const Bo
         }
     }
     painter.restore();
+}
+
+void prepareBoxShadows(const QSizeF& box, qreal radius, const QList<BoxShadow>& shadows, qreal ratio) {
+    if (box.isEmpty()) {
+        return;
+    }
+    // A widget stands on whole units: at a whole ratio its shadow's mask lands on whole pixels.
+    const bool whole = ratio >= 1 && ratio == std::round(ratio);
+    for (const BoxShadow& shadow : shadows) {
+        if (!shadow.color.isValid() || shadow.color.alpha() == 0) {
+            continue;
+        }
+        const MaskPlan plan = maskPlan(box, radius, shadow, ratio, whole);
+        if (!shadowCache().contains(plan.key) && !shadowsAhead().contains(plan.key)) {
+            shadowsAhead().start(plan);
+        }
+    }
 }
 
 void paintBoxShadows(QPainter& painter, const QRectF& box, qreal radius, const QList<BoxShadow>& shadows) {
@@ -354,6 +448,10 @@ QImage captureArea(const QWidget* owner, const QRectF& area, qreal scale,
 
 int cachedShadowCount() {
     return shadowCache().size();
+}
+
+int shadowsMakingAhead() {
+    return shadowsAhead().size();
 }
 
 }  // namespace zt::effects

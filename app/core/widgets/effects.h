@@ -4,7 +4,8 @@
 // canvas layer's three-box-pass Gaussian, so their cost does not grow with the blur radius.
 //
 // Shadow masks are cached by size, radius, blur and colour (a small bounded cache), so a card list
-// repaints its shadows as plain image draws. UI thread only.
+// repaints its shadows as plain image draws; a widget that knows its shadows before its first paint
+// has them made ahead on a worker (`prepareBoxShadows`). UI thread only.
 
 #include <QImage>
 #include <QList>
@@ -25,6 +26,11 @@ double shadowSigma(qreal blurRadius);
 // Paints `shadow` of the rounded box (corner radius `radius`) under where the box will be drawn.
 void paintBoxShadow(QPainter& painter, const QRectF& box, qreal radius, const BoxShadow& shadow);
 void paintBoxShadows(QPainter& painter, const QRectF& box, qreal radius, const QList<BoxShadow>& shadows);
+// Starts making on a worker what painting `shadows` of a box of `size` (corner radius `radius`) at
+// pixel ratio `ratio` will lay, as a widget standing on whole units paints them: the paint that
+// comes for them then takes that (waiting for it while it is still being made) instead of blurring
+// on the UI thread. Asked again, or once the paint took it, it starts nothing.
+void prepareBoxShadows(const QSizeF& size, qreal radius, const QList<BoxShadow>& shadows, qreal ratio);
 // The same shadows, left out under the box: a translucent card shows what lies behind it through its
 // fill, not its own shadow.
 void paintBoxShadowsAround(QPainter& painter, const QRectF& box, qreal radius,
@@ -68,7 +74,8 @@ QImage captureBehind(const QWidget* widget, const QRectF& area, qreal scale,
 QImage captureArea(const QWidget* owner, const QRectF& area, qreal scale,
                    const std::function<bool(const QWidget*)>& skip);
 
-// Number of shadow masks held (tests).
+// Number of shadow masks held, and of those being made ahead and not taken yet (tests).
 int cachedShadowCount();
+int shadowsMakingAhead();
 
 }  // namespace zt::effects

@@ -124,6 +124,86 @@ TEST(EffectsTest, ALongBoxsShadowIsThePixelsOfItsWholeMaskBlurred) {
     }
 }
 
+// A shadow asked for ahead is blurred on a worker and the paint that comes for it takes it: the same
+// pixels as the whole mask blurred and laid on the UI thread, cut short or not, at whole and
+// fractional ratios. Each case's colour is its own, so no mask of it is held before.
+TEST(EffectsTest, AShadowMadeAheadIsTakenByItsPaintAndLaysTheSamePixels) {
+    struct Case {
+        const char* what;
+        QRectF box;
+        qreal radius;
+        BoxShadow shadow;
+        qreal ratio;
+    };
+    const Case cases[] = {
+        {"a page card", QRectF(10, 10, 340, 560), 24, {QColor(1, 0, 0, 36), QPointF(0, 2), 6, 0}, 1},
+        {"a page card at 2", QRectF(10, 10, 340, 560), 24, {QColor(2, 0, 0, 36), QPointF(0, 2), 6, 0}, 2},
+        {"a page card at 1.25",
+         QRectF(10, 10, 340, 560),
+         24,
+         {QColor(3, 0, 0, 36), QPointF(0, 2), 6, 0},
+         1.25},
+        {"an avatar ring at 2", QRectF(20, 20, 108, 108), 54, {QColor(4, 0, 0, 51), QPointF(0, 4), 8, 0}, 2},
+        {"a floating card at 3",
+         QRectF(25, 25, 340, 500),
+         24,
+         {QColor(5, 0, 0, 77), QPointF(0, 0), 20, 5},
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QSize size(int(c.box.right() + 60), int(c.box.bottom() + 60));
+        const auto canvas = [&] {
+            QImage image((QSizeF(size) * c.ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(c.ratio);
+            image.fill(QColor(0xF0E8D8));
+            return image;
+        };
+        const int ahead = effects::shadowsMakingAhead();
+        const int held = effects::cachedShadowCount();
+        effects::prepareBoxShadows(c.box.size(), c.radius, {c.shadow}, c.ratio);
+        effects::prepareBoxShadows(c.box.size(), c.radius, {c.shadow}, c.ratio);  // once
+        EXPECT_EQ(effects::shadowsMakingAhead(), ahead + 1);
+        QImage laid = canvas();
+        {
+            QPainter p(&laid);
+            p.setRenderHint(QPainter::Antialiasing);
+            effects::paintBoxShadow(p, c.box, c.radius, c.shadow);
+        }
+        EXPECT_EQ(effects::shadowsMakingAhead(), ahead);
+        EXPECT_EQ(effects::cachedShadowCount(), std::min(held + 1, 64));
+        // Taken into the cache: asking again starts nothing.
+        effects::prepareBoxShadows(c.box.size(), c.radius, {c.shadow}, c.ratio);
+        EXPECT_EQ(effects::shadowsMakingAhead(), ahead);
+
+        QImage whole = canvas();
+        {
+            const qreal sigma = effects::shadowSigma(c.shadow.blurRadius);
+            const qreal reach = std::ceil(3 * sigma);
+            const qreal s = c.shadow.spreadRadius;
+            const QRectF shape = c.box.adjusted(-s, -s, s, s);
+            const QSizeF cut(std::ceil(shape.width()), std::ceil(shape.height()));
+            QImage mask(((cut + QSizeF(2 * reach, 2 * reach)) * c.ratio).toSize(),
+                        QImage::Format_ARGB32_Premultiplied);
+            mask.setDevicePixelRatio(c.ratio);
+            mask.fill(Qt::transparent);
+            {
+                QPainter m(&mask);
+                m.setRenderHint(QPainter::Antialiasing);
+                m.setPen(Qt::NoPen);
+                m.setBrush(c.shadow.color);
+                const qreal r = std::max<qreal>(0, c.radius + s);
+                m.drawRoundedRect(QRectF(QPointF(reach, reach), cut), r, r);
+            }
+            effects::blurImage(mask, sigma * c.ratio);
+            QPainter p(&whole);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.drawImage(shape.topLeft() + c.shadow.offset - QPointF(reach, reach), mask);
+        }
+        EXPECT_EQ(laid, whole);
+    }
+}
+
 TEST(EffectsTest, WhatABoxCoversWholeIsUnderItsFillAtEveryRatio) {
     struct Case {
         QRectF box;

@@ -2,13 +2,16 @@
 
 #include <QEasingCurve>
 #include <QEvent>
+#include <QFuture>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
 
@@ -37,12 +40,19 @@ namespace {
 
 const char* const kOnPage = "zt_profile_card_on_page";
 
+const QList<BoxShadow>& ringShadows() {
+    static const QList<BoxShadow> shadows{BoxShadow{QColor(0, 0, 0, 51), QPointF(0, 4), 8, 0}};
+    return shadows;
+}
+
 // The plain avatar in a 4 px ring of the surface colour over a soft shadow.
 class AvatarRing final : public QWidget {
 public:
     AvatarRing(QWidget* avatar, QWidget* parent) : QWidget(parent) {
         const int side = int(2 * ProfileCard::kAvatarRadius);
         setFixedSize(side, side);
+        // Its shadow's blur is made on a worker while the card is built and laid out.
+        effects::prepareBoxShadows(QSizeF(side, side), side / 2.0, ringShadows(), devicePixelRatioF());
         if (avatar != nullptr) {
             avatar->setParent(this);
             avatar->setGeometry(4, 4, side - 8, side - 8);
@@ -55,8 +65,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = rect();
-        effects::paintBoxShadows(painter, box, box.width() / 2,
-                                 {BoxShadow{QColor(0, 0, 0, 51), QPointF(0, 4), 8, 0}});
+        effects::paintBoxShadows(painter, box, box.width() / 2, ringShadows());
         painter.setPen(Qt::NoPen);
         painter.setBrush(zt(this).colors.surface);
         painter.drawEllipse(box);
@@ -82,6 +91,27 @@ public:
 
     int composed() const { return composed_; }
 
+    // While the frame's bake is out, a blank of the still's first image is made on a worker: the
+    // box's colour over the whole of it, which is what the box lays there (it covers the still whole
+    // and opaque), so the first composing lays only the back pass on it, and the UI thread neither
+    // clears nor fills a card-sized image of fresh memory.
+    void prepareBlank() {
+        const double ratio = devicePixelRatioF();
+        const QSize pixels = (QSizeF(size()) * ratio).toSize();
+        const QColor colour = frame_->cardBox().color;
+        if (!image_.isNull() || !boxFillsWhole() || pixels.isEmpty() ||
+            (blank_.isValid() && blankPixels_ == pixels && blankColour_ == colour)) {
+            return;
+        }
+        blankPixels_ = pixels;
+        blankColour_ = colour;
+        blank_ = QtConcurrent::run(QThreadPool::globalInstance(), [pixels, colour] {
+            QImage blank(pixels, QImage::Format_ARGB32_Premultiplied);
+            blank.fill(colour);
+            return blank;
+        });
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
@@ -99,13 +129,27 @@ protected:
                       cosmetics::ShaderImages::instance().readyCount()};
         if (image_.isNull() || !(key == key_)) {
             const QSize pixels = (QSizeF(size()) * ratio).toSize();
+            bool filled = false;
             if (image_.size() != pixels || !image_.isDetached()) {
-                image_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+                image_ = QImage();
+                if (blank_.isValid() && blankPixels_ == pixels && blankColour_ == key.box.color &&
+                    boxFillsWhole()) {
+                    image_ = blank_.result();
+                    filled = !image_.isNull();
+                }
+                blank_ = QFuture<QImage>();
+                if (!filled) {
+                    image_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+                }
             }
             image_.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
             image_.setDevicePixelRatio(ratio);
-            image_.fill(Qt::transparent);
-            compose(image_);
+            if (filled) {
+                composeBack(image_);
+            } else {
+                image_.fill(Qt::transparent);
+                compose(image_);
+            }
             // Every pixel is opaque (the box fills it whole): laid as such, it is a plain copy.
             image_.reinterpretAsFormat(QImage::Format_RGB32);
             key_ = key;
@@ -130,6 +174,12 @@ private:
     void compose(Target& target) {
         const QRect inFrame(mapTo(frame_, QPoint(0, 0)), size());
         frame_->render(&target, QPoint(0, 0), QRegion(inFrame), QWidget::RenderFlags());
+        composeBack(target);
+    }
+
+    template <typename Target>
+    void composeBack(Target& target) {
+        const QRect inFrame(mapTo(frame_, QPoint(0, 0)), size());
         if (QWidget* back = frame_->pass(false)) {
             frame_->setBackHidden(QRect());
             back->render(&target, QPoint(0, 0), QRegion(inFrame.translated(-back->pos())),
@@ -138,10 +188,21 @@ private:
         }
     }
 
+    // Whether the frame's opaque box covers this still whole: it then lays its colour alone here.
+    bool boxFillsWhole() const {
+        const cosmetics::CardBox& box = frame_->cardBox();
+        return box.color.isValid() && box.color.alpha() == 255 &&
+               effects::boxCoveredWhole(frame_->cardRect(), box.radius)
+                   .contains(QRect(mapTo(frame_, QPoint(0, 0)), size()));
+    }
+
     cosmetics::CardFrameDecoration* frame_;
     QImage image_;
     Key key_;
     int composed_ = 0;
+    QFuture<QImage> blank_;
+    QSize blankPixels_;
+    QColor blankColour_;
 };
 
 bool stillsOn = true;
@@ -357,6 +418,8 @@ void ProfileCard::place() {
     placing_ = true;
     const QRectF card = cardRect();
     placedCard_ = card;
+    // The shadow of the card as placed is blurred on a worker until the paint that lays it.
+    effects::prepareBoxShadows(card.size(), frame_->cardBox().radius, shadows_, devicePixelRatioF());
     const double w = parts_.width;
     const double h = card.height();
     const double header = headerHeight(parts_.borderId, parts_.bannerHidden);
@@ -439,6 +502,7 @@ void ProfileCard::placeStill() {
     still->lower();
     frame_->setBackHidden(covered);
     still->show();
+    still->prepareBlank();
 }
 
 void ProfileCard::composeStills(bool on) {

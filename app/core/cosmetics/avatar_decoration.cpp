@@ -14,7 +14,6 @@
 #include "core/cosmetics/cosmetic_clock.h"
 #include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/cosmetics/cosmetic_settings.h"
-#include "core/cosmetics/cosmetic_steps.h"
 #include "core/cosmetics/frame_ahead.h"
 #include "core/cosmetics/shader_images.h"
 #include "core/cosmetics/step_image.h"
@@ -502,17 +501,8 @@ bool AvatarDecoration::paintAhead(QPainter& painter, const DecorationPainter& pa
 }
 
 std::optional<double> AvatarDecoration::nextTime(const CosmeticClock& clock) const {
-    if (const std::optional<double> next = clock.next()) {
-        return next;
-    }
-    // A scope's clock that has not stepped since it started steps first by its whole step, the frame
-    // of which is drawn ahead as the ones after it are.
     CosmeticClockScope* scope = CosmeticClockScope::of(this);
-    if (scope == nullptr || !scope->shared().running || scope->onPace()) {
-        return std::nullopt;
-    }
-    const CosmeticSteps& steps = scope->steps();
-    return clock.value() + steps.framesPerStep() * steps.periodUs() / 1'000'000.0;
+    return scope != nullptr ? scope->nextOf(clock) : clock.next();
 }
 
 std::optional<DecorationFrames::Place> AvatarDecoration::aheadPlace(double dx, double dy, double scale,
@@ -741,9 +731,9 @@ void AvatarDecoration::paintInRow(QPainter& painter, const QRectF& box, const Ro
     };
     auto paintPass = [&](bool front) {
         if (stamped) {
-            FrameStamps::draw(painter, stamp, front, clock->value(), clock->next(), local.center(),
-                              d.pixelRatio,
-                              baked ? std::function<void()>([&] { paintStill(front); }) : std::function<void()>());
+            FrameStamps::draw(
+                painter, stamp, front, clock->value(), d.scope->nextOf(*clock), local.center(), d.pixelRatio,
+                baked ? std::function<void()>([&] { paintStill(front); }) : std::function<void()>());
             return;
         }
         painter.save();

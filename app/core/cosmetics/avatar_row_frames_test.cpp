@@ -193,10 +193,10 @@ TEST_F(AvatarRowFramesTest, AJumpOfTheClockDrawsOnTheUiThreadAndDroppedSpritesSt
     const qint64 taken = FrameStamps::takenAhead();
     const qint64 renders = FrameStamps::renders();
     EXPECT_EQ(frames(true, false), jumpedAlone);
-    // Taken: two steps, and the second step after the jump (the jump has no next time); drawn here:
-    // the first two frames, the jump and the step after it.
-    EXPECT_EQ(FrameStamps::takenAhead() - taken, 3);
-    EXPECT_EQ(FrameStamps::renders() - renders, 4);
+    // Drawn here: the first frame and the jump; taken: every step after them (the clock's next time
+    // after a jump, or before its first step, is a whole step of the scope's timer on).
+    EXPECT_EQ(FrameStamps::takenAhead() - taken, 5);
+    EXPECT_EQ(FrameStamps::renders() - renders, 2);
 
     // The sprites dropped while frames are out: what is drawn ahead without them is the UI thread's.
     EXPECT_EQ(frames(true, true), frames(false, true));

@@ -202,7 +202,7 @@ struct DressedRowTime {
     // The scope's clock time while it animates; none otherwise (each art then rests at its still time).
     std::optional<double> seconds() const;
     // While it animates, the time the scope's clock will most likely show next (frames drawn ahead),
-    // its first step's before it has stepped.
+    // as the scope guesses it (`CosmeticClockScope::nextOf`).
     std::optional<double> next() const;
 };
 

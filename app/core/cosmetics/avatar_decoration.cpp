@@ -14,7 +14,6 @@
 #include "core/cosmetics/cosmetic_clock.h"
 #include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/cosmetics/cosmetic_settings.h"
-#include "core/cosmetics/cosmetic_steps.h"
 #include "core/cosmetics/frame_ahead.h"
 #include "core/cosmetics/shader_images.h"
 #include "core/cosmetics/step_image.h"
@@ -74,6 +73,28 @@ void placeAbove(QWidget* widget, QWidget* anchor) {
         }
     }
     widget->raise();
+}
+
+// Clips `painter` to the decoration square about `centre` on whole device pixels, where it paints a
+// widget. A canvas over such a painter draws into a buffer of the painter's clip bounds (the whole
+// surface when it has none) and lays it over the surface as it ends; a pass lies within that square,
+// so the buffer need cover no more, and a clip on whole device pixels is the buffer's edge and no clip
+// of the canvas's own (the pixels are those of the unclipped pass). A canvas over an image's painter
+// draws straight into the image, and keeps it unclipped.
+void clipToDecoration(QPainter& painter, QPointF centre, double radius) {
+    const QPaintDevice* device = painter.device();
+    if (device == nullptr || device->devType() == QInternal::Image) {
+        return;
+    }
+    const double ratio = device->devicePixelRatio();
+    const QTransform toDevice = painter.worldTransform() * QTransform::fromScale(ratio, ratio);
+    if (toDevice.type() > QTransform::TxScale || toDevice.m11() <= 0 || toDevice.m22() <= 0) {
+        return;
+    }
+    const double half = decorationHalf(radius);
+    const QRect pixels =
+        toDevice.mapRect(QRectF(centre.x() - half, centre.y() - half, 2 * half, 2 * half)).toAlignedRect();
+    painter.setClipRect(toDevice.inverted().mapRect(QRectF(pixels)), Qt::IntersectClip);
 }
 
 }  // namespace
@@ -480,17 +501,8 @@ bool AvatarDecoration::paintAhead(QPainter& painter, const DecorationPainter& pa
 }
 
 std::optional<double> AvatarDecoration::nextTime(const CosmeticClock& clock) const {
-    if (const std::optional<double> next = clock.next()) {
-        return next;
-    }
-    // A scope's clock that has not stepped since it started steps first by its whole step, the frame
-    // of which is drawn ahead as the ones after it are.
     CosmeticClockScope* scope = CosmeticClockScope::of(this);
-    if (scope == nullptr || !scope->shared().running || scope->onPace()) {
-        return std::nullopt;
-    }
-    const CosmeticSteps& steps = scope->steps();
-    return clock.value() + steps.framesPerStep() * steps.periodUs() / 1'000'000.0;
+    return scope != nullptr ? scope->nextOf(clock) : clock.next();
 }
 
 std::optional<DecorationFrames::Place> AvatarDecoration::aheadPlace(double dx, double dy, double scale,
@@ -707,24 +719,32 @@ void AvatarDecoration::paintInRow(QPainter& painter, const QRectF& box, const Ro
         return;
     }
     auto paintStill = [&](bool front) {
+        painter.save();
+        clipToDecoration(painter, local.center(), d.radius);
         canvas::RasterCanvas canvas(painter);
         DecorationPainter still = pass;
         still.front = front;
         still.animating = false;
         still.paint(canvas, local);
         canvas.end();
+        painter.restore();
     };
     auto paintPass = [&](bool front) {
         if (stamped) {
-            FrameStamps::draw(painter, stamp, front, clock->value(), clock->next(), local.center(),
-                              d.pixelRatio,
-                              baked ? std::function<void()>([&] { paintStill(front); }) : std::function<void()>());
+            FrameStamps::draw(
+                painter, stamp, front, clock->value(), d.scope->nextOf(*clock), local.center(), d.pixelRatio,
+                baked ? std::function<void()>([&] { paintStill(front); }) : std::function<void()>());
             return;
+        }
+        painter.save();
+        if (!isGlitch) {
+            clipToDecoration(painter, local.center(), d.radius);
         }
         canvas::RasterCanvas canvas(painter);
         pass.front = front;
         pass.paint(canvas, local);
         canvas.end();
+        painter.restore();
     };
     paintPass(false);
     if (isGlitch && avatar) {

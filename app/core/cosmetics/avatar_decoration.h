@@ -174,8 +174,7 @@ private:
     bool paintAhead(QPainter& painter, const DecorationPainter& pass, const QRectF& box);
     // Where the frames for a pass painted on `box` lie, for a painter moved by (dx, dy) on a surface
     // of `scale` device pixels per unit; none for an area too large or empty.
-    // The clock's likely next time, or, for a scope's clock that has not stepped since it started,
-    // its first step's.
+    // The clock's likely next time, as the scope above guesses it (`CosmeticClockScope::nextOf`).
     std::optional<double> nextTime(const CosmeticClock& clock) const;
     std::optional<DecorationFrames::Place> aheadPlace(double dx, double dy, double scale,
                                                       const QRectF& box) const;

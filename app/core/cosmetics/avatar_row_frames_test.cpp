@@ -165,6 +165,44 @@ TEST_F(AvatarRowFramesTest, RowsOfOneDecorationShareOneFramePerStepTakenFromAhea
     EXPECT_EQ(FrameStamps::renders(), renders + 3);   // one at 54, two after that
 }
 
+TEST_F(AvatarRowFramesTest, AFrameDrawnAheadForAStepTheClockSkippedShowsUpToThreeStepsLate) {
+    const AvatarDecoration::RowDecoration d = rowOf({u"border.neon"_s, u"avatar.sparkle"_s}, 24);
+    // The rows painted at 1 with the frame of the step after out; then the clock comes `skipped`
+    // steps past that step, and the frames drawn here for that paint are counted in `renders`.
+    auto afterSkipping = [&](int skipped, qint64* renders) {
+        FrameStamps::clear();
+        clockOf().setSeconds(1 - 2 * kStep);
+        for (int i = 0; i < 3; ++i) {
+            paintRow(d, kDark);
+            drain();
+        }
+        clockOf().setSeconds(1 - kStep);
+        paintRow(d, kDark);
+        clockOf().setSeconds(1);
+        paintRow(d, kDark);
+        clockOf().setSeconds(1 + (1 + skipped) * kStep);
+        const qint64 before = FrameStamps::renders();
+        QImage image = paintRow(d, kDark);
+        *renders = FrameStamps::renders() - before;
+        return image;
+    };
+    ahead::setEnabled(false);
+    clockOf().setSeconds(1 + kStep);
+    const QImage madeFor = paintRow(d, kDark);
+    ahead::setEnabled(true);
+    struct Case {
+        int skipped;
+        bool shown;  // the frame made for the step after 1, else one drawn here for the time painted
+    };
+    for (const Case& c : {Case{1, true}, Case{2, true}, Case{4, false}}) {
+        SCOPED_TRACE(c.skipped);
+        qint64 renders = 0;
+        const QImage image = afterSkipping(c.skipped, &renders);
+        EXPECT_EQ(renders, c.shown ? 0 : 1);
+        EXPECT_EQ(maxDifference(image, madeFor) == 0, c.shown);
+    }
+}
+
 TEST_F(AvatarRowFramesTest, AJumpOfTheClockDrawsOnTheUiThreadAndDroppedSpritesStayRight) {
     // The frost border draws its crystals from sprites.
     const AvatarDecoration::RowDecoration d = rowOf({u"border.frost"_s, std::nullopt}, 24);
@@ -193,10 +231,10 @@ TEST_F(AvatarRowFramesTest, AJumpOfTheClockDrawsOnTheUiThreadAndDroppedSpritesSt
     const qint64 taken = FrameStamps::takenAhead();
     const qint64 renders = FrameStamps::renders();
     EXPECT_EQ(frames(true, false), jumpedAlone);
-    // Taken: two steps, and the second step after the jump (the jump has no next time); drawn here:
-    // the first two frames, the jump and the step after it.
-    EXPECT_EQ(FrameStamps::takenAhead() - taken, 3);
-    EXPECT_EQ(FrameStamps::renders() - renders, 4);
+    // Drawn here: the first frame and the jump; taken: every step after them (the clock's next time
+    // after a jump, or before its first step, is a whole step of the scope's timer on).
+    EXPECT_EQ(FrameStamps::takenAhead() - taken, 5);
+    EXPECT_EQ(FrameStamps::renders() - renders, 2);
 
     // The sprites dropped while frames are out: what is drawn ahead without them is the UI thread's.
     EXPECT_EQ(frames(true, true), frames(false, true));

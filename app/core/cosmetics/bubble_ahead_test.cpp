@@ -148,6 +148,29 @@ TEST_F(BubbleAheadTest, WhatTheFrameAheadWasNotMadeForIsDrawnOnTheUiThread) {
     }
 }
 
+TEST_F(BubbleAheadTest, AFrameDrawnAheadForAStepTheClockSkippedShowsWhileAtMostATenthLate) {
+    const BubbleLook look{QSizeF(304, 85), QColor(0xE4E8FF), 12, false};
+    const QString id = QStringLiteral("bubble.neon");
+    const double t0 = 3.0;
+    ahead::setEnabled(false);
+    Shown direct(bubbleArtFor(id));
+    direct.paint(look, t0, std::nullopt);
+    const QImage madeFor = direct.paint(look, t0 + kStep, std::nullopt);
+    ahead::setEnabled(true);
+    struct Case {
+        int skipped;  // steps of 1/60 s past the one the frame was made for
+        bool taken;
+    };
+    for (const Case& c : {Case{2, true}, Case{5, true}, Case{8, false}}) {
+        SCOPED_TRACE(c.skipped);
+        Shown shown(bubbleArtFor(id));
+        shown.paint(look, t0, t0 + kStep);
+        const QImage image = shown.paint(look, t0 + (1 + c.skipped) * kStep, std::nullopt);
+        EXPECT_EQ(shown.layers.framesTakenAhead(), c.taken ? 1 : 0);
+        EXPECT_EQ(canvas::testing::sameBytes(image, madeFor), c.taken);
+    }
+}
+
 // Draws a sprite from the registry in its moving front pass, or a plain square while there is none.
 class SpriteArt final : public BubbleArt {
 public:

@@ -326,7 +326,10 @@ void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, 
     }
     const double t = animating ? *seconds : art_->stillTime();
     if (backChanged || frontChanged || !frameSeconds_ || *frameSeconds_ != t) {
-        if (std::optional<Frame> made = animating ? ahead_.take(t, inputs_) : std::nullopt) {
+        // A frame made for a step the clock skipped (the UI thread was late) shows for this one, as a
+        // decoration's do: drawing this step here would make the UI thread later still.
+        if (std::optional<Frame> made =
+                animating ? ahead_.take(t, inputs_, ahead::kLateWithin) : std::nullopt) {
             adoptFrame(std::move(*made));
             ++takenAhead_;
         } else {

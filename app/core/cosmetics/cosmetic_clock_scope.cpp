@@ -96,6 +96,16 @@ SharedCosmeticClock& CosmeticClockScope::shared() {
     return *shared_;
 }
 
+std::optional<double> CosmeticClockScope::nextOf(const CosmeticClock& clock) {
+    if (const std::optional<double> next = clock.next()) {
+        return next;
+    }
+    if (onPace()) {
+        return std::nullopt;
+    }
+    return clock.value() + steps().framesPerStep() * steps().periodUs() / 1'000'000.0;
+}
+
 CosmeticSteps& CosmeticClockScope::steps() {
     if (!steps_) {
         steps_ = std::make_unique<CosmeticSteps>([this](double dt) { advance(dt); }, framesPerSecond_,

@@ -70,6 +70,11 @@ public:
     CosmeticSteps& steps();
     bool onPace() const { return onPace_; }
     double elapsed() const { return elapsed_; }
+    // The time `clock` (the shared clock, or one that follows it) will most likely show next: its own
+    // guess, or, where it has none (before its first step, after a jump or a pause), one whole step of
+    // the scope's step timer on, the first step it takes from there; none while the scope follows a
+    // capped pace. Frames of that time are drawn ahead; one the clock does not come to is dropped.
+    std::optional<double> nextOf(const CosmeticClock& clock);
 
     // A scroll update of a list below the scope.
     void scrolled(double delta);

@@ -1027,9 +1027,8 @@ QString stampKey(const FrameStamps::Decoration& d, QPointF centre, double device
 
 void FrameStamps::draw(Canvas& canvas, const Decoration& decoration, bool front, double t,
                        std::optional<double> next, QPointF centre, double pixelRatio) {
-    drawWith(
-        canvas.getTransform(), [&](const DecorationFrames& frames) { frames.compose(canvas, front); },
-        decoration, t, next, centre, pixelRatio, {});
+    drawWith(canvas.getTransform(), [&](const DecorationFrames& frames) { frames.compose(canvas, front); },
+             decoration, front, t, next, centre, pixelRatio, {});
 }
 
 void FrameStamps::draw(QPainter& painter, const Decoration& decoration, bool front, double t,
@@ -1037,12 +1036,12 @@ void FrameStamps::draw(QPainter& painter, const Decoration& decoration, bool fro
                        const std::function<void()>& untilAhead) {
     drawWith(
         painter.worldTransform(), [&](const DecorationFrames& frames) { frames.compose(painter, front); },
-        decoration, t, next, centre, pixelRatio, untilAhead);
+        decoration, front, t, next, centre, pixelRatio, untilAhead);
 }
 
 void FrameStamps::drawWith(const QTransform& m, const std::function<void(const DecorationFrames&)>& compose,
-                           const Decoration& decoration, double t, std::optional<double> next, QPointF centre,
-                           double pixelRatio, const std::function<void()>& untilAhead) {
+                           const Decoration& decoration, bool front, double t, std::optional<double> next,
+                           QPointF centre, double pixelRatio, const std::function<void()>& untilAhead) {
     StampCache& cache = stampCache();
     const double s = std::hypot(m.m11(), m.m12());
     const double radius = decoration.radius;
@@ -1068,9 +1067,14 @@ void FrameStamps::drawWith(const QTransform& m, const std::function<void(const D
     const std::shared_ptr<Stamp> held = cache.order.back().second;
     DecorationFrames& frames = held->frames;
     const DecorationFrames::Place place{centre, QPointF(centre.x() - c, centre.y() - c), d, QSize(e, e)};
-    // The first frame of rows that show their still meanwhile is drawn ahead, for the clock's next step.
-    const bool prime = untilAhead && next && !frames.shows() && frames.drawsAhead() && ahead::enabled();
-    const DecorationFrames::Shown shown = frames.show(t, place, !prime);
+    // The first frame of rows that show their still meanwhile is drawn ahead, for the clock's next
+    // step, or for this time while the clock's next step is not known, sent as the front pass paints
+    // (so the back pass before it showed the still too) and shown from the paint after.
+    const bool prime = untilAhead && !frames.shows() && frames.drawsAhead() && ahead::enabled();
+    // As a view's passes do: a frame made for a step the clock skipped (the UI thread was late) shows
+    // for this one, and the one shown stays while a later one is being drawn; drawing this step here
+    // would make the UI thread later still, for a frame about as late.
+    const DecorationFrames::Shown shown = frames.show(t, place, !prime, ahead::kLateWithin);
     switch (shown) {
         case DecorationFrames::Shown::ahead:
             ++cache.takenAhead;
@@ -1090,6 +1094,8 @@ void FrameStamps::drawWith(const QTransform& m, const std::function<void(const D
     }
     if (next && cache.index.contains(full)) {
         frames.startNext(t, *next, place);
+    } else if (prime && front && shown == DecorationFrames::Shown::none && cache.index.contains(full)) {
+        frames.startAt(t, place);
     }
     while ((int(cache.order.size()) > kCapacity || cache.bytes > kBudgetBytes) && cache.order.size() > 1) {
         cache.bytes -= stampBytes(cache.order.front().second->side);

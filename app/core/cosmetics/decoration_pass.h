@@ -103,7 +103,9 @@ public:
 // shown and the ones before them, which the next frame is drawn into), least recently used dropped
 // first. A frame drawn without a sprite or picture still being made is drawn again once one arrives;
 // the others stay. Rows that have their stills baked (`untilAhead`) do not draw a decoration's first
-// frame here either: its still shows while that frame is drawn ahead for the clock's next step.
+// frame here either: its still shows while that frame is drawn ahead for the clock's next step (for
+// the time painted, while the clock has no next step yet). A frame drawn ahead for a step the clock
+// skipped shows for a time up to `ahead::kLateWithin` after its own.
 class FrameStamps {
 public:
     static constexpr int kCapacity = 32;
@@ -124,7 +126,8 @@ public:
     // The same straight through a painter: composing a frame copies its pixels and needs no canvas (a
     // canvas over a widget would fill and composite a buffer of its own for each pass). With
     // `untilAhead`, a decoration that draws ahead and has shown no frame yet draws none here: the
-    // frame of `next` is sent to be drawn ahead and `untilAhead` paints in its place meanwhile.
+    // frame of `next` (of `t` without one) is sent to be drawn ahead and `untilAhead` paints in its
+    // place meanwhile.
     static void draw(QPainter& painter, const Decoration& decoration, bool front, double t,
                      std::optional<double> next, QPointF centre, double pixelRatio,
                      const std::function<void()>& untilAhead = {});
@@ -139,8 +142,8 @@ public:
 
 private:
     static void drawWith(const QTransform& m, const std::function<void(const DecorationFrames&)>& compose,
-                         const Decoration& decoration, double t, std::optional<double> next, QPointF centre,
-                         double pixelRatio, const std::function<void()>& untilAhead);
+                         const Decoration& decoration, bool front, double t, std::optional<double> next,
+                         QPointF centre, double pixelRatio, const std::function<void()>& untilAhead);
 };
 
 // A decoration's two still passes baked for the rows, as `StillDecorations::draw` rasterises each, and

@@ -235,7 +235,7 @@ std::optional<double> DressedRowTime::seconds() const {
 }
 
 std::optional<double> DressedRowTime::next() const {
-    return seconds() ? scope->shared().clock().next() : std::nullopt;
+    return seconds() ? scope->nextOf(scope->shared().clock()) : std::nullopt;
 }
 
 DressedRows::DressedRows(DressedLooks looks, QObject* parent)

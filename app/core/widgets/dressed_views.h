@@ -201,7 +201,8 @@ struct DressedRowTime {
 
     // The scope's clock time while it animates; none otherwise (each art then rests at its still time).
     std::optional<double> seconds() const;
-    // While it animates, the time the scope's clock will most likely show next (frames drawn ahead).
+    // While it animates, the time the scope's clock will most likely show next (frames drawn ahead),
+    // as the scope guesses it (`CosmeticClockScope::nextOf`).
     std::optional<double> next() const;
 };
 

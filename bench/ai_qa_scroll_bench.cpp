@@ -71,13 +71,13 @@ void BM_QuestionsScrollFrame(benchmark::State& state) {
         zt::bench::scrollListFrame(f.list, f.frame);
     }
 }
-BENCHMARK(BM_QuestionsScrollFrame);
+BENCHMARK(BM_QuestionsScrollFrame)->MeasureProcessCPUTime();
 
 void BM_PlainFill(benchmark::State& state) {
     Fixture& f = fixture();
     zt::bench::plainFillFrames(state, f.frame, f.list.viewport()->size());
 }
-BENCHMARK(BM_PlainFill);
+BENCHMARK(BM_PlainFill)->MeasureProcessCPUTime();
 
 }  // namespace
 

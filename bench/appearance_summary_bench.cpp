@@ -158,13 +158,13 @@ void BM_SummaryStreamingFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(f.sheetFrame.constBits());
     }
 }
-BENCHMARK(BM_SummaryStreamingFrame);
+BENCHMARK(BM_SummaryStreamingFrame)->MeasureProcessCPUTime();
 
 void BM_SheetPlainFill(benchmark::State& state) {
     Fixture& f = fixture();
     zt::bench::plainFillFrames(state, f.sheetFrame, kSheet);
 }
-BENCHMARK(BM_SheetPlainFill);
+BENCHMARK(BM_SheetPlainFill)->MeasureProcessCPUTime();
 
 void BM_BackdropPickerFrame(benchmark::State& state) {
     Fixture& f = fixture();
@@ -174,13 +174,13 @@ void BM_BackdropPickerFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(f.pickerFrame.constBits());
     }
 }
-BENCHMARK(BM_BackdropPickerFrame);
+BENCHMARK(BM_BackdropPickerFrame)->MeasureProcessCPUTime();
 
 void BM_PickerPlainFill(benchmark::State& state) {
     Fixture& f = fixture();
     zt::bench::plainFillFrames(state, f.pickerFrame, kPicker);
 }
-BENCHMARK(BM_PickerPlainFill);
+BENCHMARK(BM_PickerPlainFill)->MeasureProcessCPUTime();
 
 }  // namespace
 
@@ -188,6 +188,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     // The picker's frame first; the streaming sheet's frame is the ratio printed last.
+    zt::bench::timeByCpu();
     return zt::bench::runWithRatios(argc, argv,
                                     {{"BM_BackdropPickerFrame", "BM_PickerPlainFill"},
                                      {"BM_SummaryStreamingFrame", "BM_SheetPlainFill"}});

@@ -32,7 +32,7 @@ void BM_PlainFill(benchmark::State& state) {
         benchmark::DoNotOptimize(image.constBits());
     }
 }
-BENCHMARK(BM_PlainFill)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainFill)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 // A layer over the whole area with a blur image filter, holding a few sharp shapes.
 void layerBlur(benchmark::State& state, double sigma) {
@@ -87,7 +87,7 @@ void BM_Triangles10k(benchmark::State& state) {
     }
     state.counters["triangles"] = grid.triangleCount();
 }
-BENCHMARK(BM_Triangles10k)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Triangles10k)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 }  // namespace
 
@@ -96,8 +96,9 @@ int main(int argc, char** argv) {
         const std::string name = "BM_LayerBlurSigma" + std::to_string(int(sigma));
         benchmark::RegisterBenchmark(name.c_str(), [sigma](benchmark::State& s) {
             layerBlur(s, sigma);
-        })->Unit(benchmark::kMicrosecond);
+        })->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
     }
+    zt::bench::timeByCpu();
     return zt::bench::runWithRatios(argc, argv,
                                     {{"BM_LayerBlurSigma2", "BM_PlainFill"},
                                      {"BM_LayerBlurSigma8", "BM_PlainFill"},

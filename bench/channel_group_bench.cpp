@@ -125,7 +125,7 @@ void BM_ChannelGroupMotionFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(f.frame.constBits());
     }
 }
-BENCHMARK(BM_ChannelGroupMotionFrame);
+BENCHMARK(BM_ChannelGroupMotionFrame)->MeasureProcessCPUTime();
 
 void BM_PlainFill(benchmark::State& state) {
     Fixture& f = fixture();
@@ -136,7 +136,7 @@ void BM_PlainFill(benchmark::State& state) {
         benchmark::DoNotOptimize(f.frame.constBits());
     }
 }
-BENCHMARK(BM_PlainFill);
+BENCHMARK(BM_PlainFill)->MeasureProcessCPUTime();
 
 }  // namespace
 

@@ -70,7 +70,7 @@ void BM_FilterAndSortPerKeystroke(benchmark::State& state) {
         benchmark::DoNotOptimize(shown.size());
     }
 }
-BENCHMARK(BM_FilterAndSortPerKeystroke);
+BENCHMARK(BM_FilterAndSortPerKeystroke)->MeasureProcessCPUTime();
 
 void BM_PlainContains(benchmark::State& state) {
     const QList<zt::Character> all = characters();
@@ -84,7 +84,7 @@ void BM_PlainContains(benchmark::State& state) {
         benchmark::DoNotOptimize(hits);
     }
 }
-BENCHMARK(BM_PlainContains);
+BENCHMARK(BM_PlainContains)->MeasureProcessCPUTime();
 
 // The tab on a holder started from its cached list (no network), with 6 folders of 12, two open.
 struct Fixture {
@@ -157,19 +157,20 @@ void BM_CharactersTabScrollFrame(benchmark::State& state) {
         zt::bench::scrollListFrame(*f.screen->list(), f.frame);
     }
 }
-BENCHMARK(BM_CharactersTabScrollFrame);
+BENCHMARK(BM_CharactersTabScrollFrame)->MeasureProcessCPUTime();
 
 void BM_PlainFill(benchmark::State& state) {
     Fixture& f = fixture();
     zt::bench::plainFillFrames(state, f.frame, f.screen->list()->viewport()->size());
 }
-BENCHMARK(BM_PlainFill);
+BENCHMARK(BM_PlainFill)->MeasureProcessCPUTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    zt::bench::timeByCpu();
     return zt::bench::runWithRatios(argc, argv,
                                     {{"BM_FilterAndSortPerKeystroke", "BM_PlainContains"},
                                      {"BM_CharactersTabScrollFrame", "BM_PlainFill"}});

@@ -111,7 +111,7 @@ void BM_ChatFoldersScrollFrame(benchmark::State& state) {
         zt::bench::scrollListFrame(f.list, f.frame);
     }
 }
-BENCHMARK(BM_ChatFoldersScrollFrame);
+BENCHMARK(BM_ChatFoldersScrollFrame)->MeasureProcessCPUTime();
 
 void BM_PlainFill(benchmark::State& state) {
     Fixture& f = fixture();
@@ -122,7 +122,7 @@ void BM_PlainFill(benchmark::State& state) {
         benchmark::DoNotOptimize(f.frame.constBits());
     }
 }
-BENCHMARK(BM_PlainFill);
+BENCHMARK(BM_PlainFill)->MeasureProcessCPUTime();
 
 }  // namespace
 

@@ -74,7 +74,7 @@ void BM_PipelinePerKeystroke(benchmark::State& state) {
         benchmark::DoNotOptimize(shown.chats.size());
     }
 }
-BENCHMARK(BM_PipelinePerKeystroke);
+BENCHMARK(BM_PipelinePerKeystroke)->MeasureProcessCPUTime();
 
 void BM_StableSortByTime(benchmark::State& state) {
     const zt::ChatListInputs in = inputs();
@@ -85,11 +85,12 @@ void BM_StableSortByTime(benchmark::State& state) {
         benchmark::DoNotOptimize(chats.size());
     }
 }
-BENCHMARK(BM_StableSortByTime);
+BENCHMARK(BM_StableSortByTime)->MeasureProcessCPUTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    zt::bench::timeByCpu();
     return zt::bench::runWithRatio(argc, argv, "BM_PipelinePerKeystroke", "BM_StableSortByTime");
 }

@@ -103,7 +103,7 @@ void BM_ChatListScrollFrame(benchmark::State& state) {
         zt::bench::scrollListFrame(f.list, f.frame);
     }
 }
-BENCHMARK(BM_ChatListScrollFrame);
+BENCHMARK(BM_ChatListScrollFrame)->MeasureProcessCPUTime();
 
 void BM_PlainFill(benchmark::State& state) {
     Fixture& f = fixture();
@@ -114,7 +114,7 @@ void BM_PlainFill(benchmark::State& state) {
         benchmark::DoNotOptimize(f.frame.constBits());
     }
 }
-BENCHMARK(BM_PlainFill);
+BENCHMARK(BM_PlainFill)->MeasureProcessCPUTime();
 
 }  // namespace
 

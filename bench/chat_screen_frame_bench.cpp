@@ -78,13 +78,13 @@ void BM_ChatScreenFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(f.frame.constBits());
     }
 }
-BENCHMARK(BM_ChatScreenFrame);
+BENCHMARK(BM_ChatScreenFrame)->MeasureProcessCPUTime();
 
 void BM_PlainFill(benchmark::State& state) {
     Fixture& f = fixture();
     zt::bench::plainFillFrames(state, f.frame, kArea);
 }
-BENCHMARK(BM_PlainFill);
+BENCHMARK(BM_PlainFill)->MeasureProcessCPUTime();
 
 }  // namespace
 

@@ -151,13 +151,13 @@ void BM_SettingsScrollFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(f.pageFrame.constBits());
     }
 }
-BENCHMARK(BM_SettingsScrollFrame);
+BENCHMARK(BM_SettingsScrollFrame)->MeasureProcessCPUTime();
 
 void BM_PagePlainFill(benchmark::State& state) {
     Fixture& f = fixture();
     zt::bench::plainFillFrames(state, f.pageFrame, kPage);
 }
-BENCHMARK(BM_PagePlainFill);
+BENCHMARK(BM_PagePlainFill)->MeasureProcessCPUTime();
 
 void BM_ProfileTiltFrame(benchmark::State& state) {
     Fixture& f = fixture();
@@ -171,13 +171,13 @@ void BM_ProfileTiltFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(f.cardFrame.constBits());
     }
 }
-BENCHMARK(BM_ProfileTiltFrame);
+BENCHMARK(BM_ProfileTiltFrame)->MeasureProcessCPUTime();
 
 void BM_PlainFill(benchmark::State& state) {
     Fixture& f = fixture();
     zt::bench::plainFillFrames(state, f.cardFrame, kCard);
 }
-BENCHMARK(BM_PlainFill);
+BENCHMARK(BM_PlainFill)->MeasureProcessCPUTime();
 
 }  // namespace
 
@@ -185,6 +185,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     // The card's tilt frame first; the page's frame is the ratio printed last.
+    zt::bench::timeByCpu();
     return zt::bench::runWithRatios(
         argc, argv,
         {{"BM_ProfileTiltFrame", "BM_PlainFill"}, {"BM_SettingsScrollFrame", "BM_PagePlainFill"}});

@@ -142,6 +142,10 @@ BENCHMARK(BM_CopyBytes)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Read by the CPU time of the thread that runs them: each round trip allocates its buffers and
+    // trees afresh, and by the wall clock the same build read 10 ms or 17 ms a round trip from one
+    // run to the next on a loaded machine, while the copy beside it held at 18.5 us.
+    zt::bench::timeByCpu();
     return zt::bench::runWithRatios(
         argc, argv,
         {{"BM_CodecRoundTrip", "BM_CopyBytes"}, {"BM_CodecRoundTrip", "BM_QDataStreamRoundTrip"}});

@@ -80,7 +80,7 @@ void BM_MentionFieldKeystroke(benchmark::State& state) {
         state.SkipWithError("the mentions did not survive the edits");
     }
 }
-BENCHMARK(BM_MentionFieldKeystroke);
+BENCHMARK(BM_MentionFieldKeystroke)->MeasureProcessCPUTime();
 
 void BM_PlainEditorKeystroke(benchmark::State& state) {
     Fixture& f = fixture();
@@ -89,12 +89,13 @@ void BM_PlainEditorKeystroke(benchmark::State& state) {
         benchmark::DoNotOptimize(f.bare->document()->characterCount());
     }
 }
-BENCHMARK(BM_PlainEditorKeystroke);
+BENCHMARK(BM_PlainEditorKeystroke)->MeasureProcessCPUTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    zt::bench::timeByCpu();
     return zt::bench::runWithRatio(argc, argv, "BM_MentionFieldKeystroke", "BM_PlainEditorKeystroke");
 }

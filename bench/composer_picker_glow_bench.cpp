@@ -92,7 +92,7 @@ void BM_ComposerPickerAndGlowFrame(benchmark::State& state) {
         state.SkipWithError("the picker space never opened");
     }
 }
-BENCHMARK(BM_ComposerPickerAndGlowFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ComposerPickerAndGlowFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 void BM_ComposerAreaFill(benchmark::State& state) {
     Fixture& f = fixture();
@@ -101,7 +101,7 @@ void BM_ComposerAreaFill(benchmark::State& state) {
         painter.fillRect(QRectF(QPointF(0, 0), QSizeF(f.canvas.size())), QColor(0xf4, 0xf3, 0xfa));
     }
 }
-BENCHMARK(BM_ComposerAreaFill)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ComposerAreaFill)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 }  // namespace
 
@@ -109,5 +109,6 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     zt::setComposerAnimationsDisabled(false);
+    zt::bench::timeByCpu();
     return zt::bench::runWithRatio(argc, argv, "BM_ComposerPickerAndGlowFrame", "BM_ComposerAreaFill");
 }

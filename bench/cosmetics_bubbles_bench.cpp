@@ -100,7 +100,9 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const std::string fill = "plain_fill/50x304x85";
-    benchmark::RegisterBenchmark(fill.c_str(), plainFill)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(fill.c_str(), plainFill)
+        ->Unit(benchmark::kMicrosecond)
+        ->MeasureProcessCPUTime();
     std::vector<std::pair<std::string, std::string>> pairs;
     for (const review::ReviewedBubble& entry : review::bubbleArts()) {
         for (bool dark : {false, true}) {
@@ -108,9 +110,10 @@ int main(int argc, char** argv) {
             const QString id = entry.id;
             benchmark::RegisterBenchmark(name.c_str(), [id, dark](benchmark::State& s) {
                 screenStep(s, id, dark);
-            })->Unit(benchmark::kMicrosecond);
+            })->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
             pairs.emplace_back(name, fill);
         }
     }
+    zt::bench::timeByCpu();
     return zt::bench::runWithRatiosSlowestLast(argc, argv, pairs);
 }

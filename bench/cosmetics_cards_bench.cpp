@@ -92,28 +92,31 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const std::string fill = "plain_fill/360x500@2";
-    benchmark::RegisterBenchmark(fill.c_str(), plainFill)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(fill.c_str(), plainFill)
+        ->Unit(benchmark::kMicrosecond)
+        ->MeasureProcessCPUTime();
     std::vector<std::pair<std::string, std::string>> firsts, pairs;
     for (const review::ReviewedCard& entry : review::cardArts()) {
         const std::string handoff = "handoff/" + entry.id.toStdString();
         benchmark::RegisterBenchmark(handoff.c_str(), [entry](benchmark::State& s) {
             handOff(s, entry);
-        })->Unit(benchmark::kMicrosecond);
+        })->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
         firsts.emplace_back(handoff, fill);
     }
     for (const review::ReviewedCard& entry : review::cardArts()) {
         const std::string first = "first/" + entry.id.toStdString() + "/340x480@2";
         benchmark::RegisterBenchmark(first.c_str(), [entry](benchmark::State& s) {
             firstPaint(s, entry);
-        })->Unit(benchmark::kMicrosecond);
+        })->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
         firsts.emplace_back(first, fill);
     }
     for (const review::ReviewedCard& entry : review::cardArts()) {
         const std::string name = entry.id.toStdString() + "/340x480@2";
         benchmark::RegisterBenchmark(name.c_str(), [entry](benchmark::State& s) {
             frame(s, entry);
-        })->Unit(benchmark::kMicrosecond);
+        })->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
         pairs.emplace_back(name, fill);
     }
+    zt::bench::timeByCpu();
     return zt::bench::runWithRatiosRankedLast(argc, argv, firsts, pairs);
 }

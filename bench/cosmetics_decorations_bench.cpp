@@ -202,9 +202,15 @@ std::string widgetName(const char* label, const char* how) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::RegisterBenchmark("plain_fill/100", plainFill)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("animated_step/100", animatedStep)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("still_paint/100", stillPaint)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("plain_fill/100", plainFill)
+        ->Unit(benchmark::kMicrosecond)
+        ->MeasureProcessCPUTime();
+    benchmark::RegisterBenchmark("animated_step/100", animatedStep)
+        ->Unit(benchmark::kMicrosecond)
+        ->MeasureProcessCPUTime();
+    benchmark::RegisterBenchmark("still_paint/100", stillPaint)
+        ->Unit(benchmark::kMicrosecond)
+        ->MeasureProcessCPUTime();
     const std::string plain = widgetName("plain", "here");
     benchmark::RegisterBenchmark(plain.c_str(), [](benchmark::State& s) {
         widgetFrame(s, std::nullopt, std::nullopt, false);
@@ -219,6 +225,7 @@ int main(int argc, char** argv) {
             widgets.emplace_back(name, plain);
         }
     }
+    zt::bench::timeByCpu();
     return zt::bench::runWithRatiosRankedLast(
         argc, argv, widgets,
         {{"still_paint/100", "plain_fill/100"}, {"animated_step/100", "plain_fill/100"}});

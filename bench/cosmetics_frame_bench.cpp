@@ -159,12 +159,12 @@ int main(int argc, char** argv) {
         const std::string fill = "plain_fill/r" + std::to_string(int(radius));
         benchmark::RegisterBenchmark(fill.c_str(), [radius](benchmark::State& s) {
             plainFill(s, radius);
-        })->Unit(benchmark::kMicrosecond);
+        })->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
         for (const review::ReviewedArt& entry : arts) {
             const std::string name = entry.id.toStdString() + "/r" + std::to_string(int(radius));
             benchmark::RegisterBenchmark(name.c_str(), [entry, radius](benchmark::State& s) {
                 frame(s, entry, radius);
-            })->Unit(benchmark::kMicrosecond);
+            })->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
             frames.emplace_back(name, fill);
         }
         for (const char* effect :
@@ -175,14 +175,14 @@ int main(int argc, char** argv) {
             const std::string name = id.toStdString() + "+fairylights/r" + std::to_string(int(radius));
             benchmark::RegisterBenchmark(name.c_str(), [id, radius](benchmark::State& s) {
                 withRing(s, id, radius);
-            })->Unit(benchmark::kMicrosecond);
+            })->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
             frames.emplace_back(name, fill);
         }
         for (const char* id : {"avatar.horns", "avatar.goggles", "avatar.antlers"}) {
             const std::string name = std::string(id) + "/first_paint/r" + std::to_string(int(radius));
             benchmark::RegisterBenchmark(name.c_str(), [id, radius](benchmark::State& s) {
                 headwearFirstPaint(s, QString::fromLatin1(id), radius);
-            })->Unit(benchmark::kMicrosecond);
+            })->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
             leading.emplace_back(name, fill);
         }
         for (const auto& [skin, label] :
@@ -195,16 +195,17 @@ int main(int argc, char** argv) {
             const CatSkin s = skin;
             benchmark::RegisterBenchmark(merged.c_str(), [s, radius](benchmark::State& st) {
                 catFrame(st, s, radius, true);
-            })->Unit(benchmark::kMicrosecond);
+            })->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
             benchmark::RegisterBenchmark(direct.c_str(), [s, radius](benchmark::State& st) {
                 catFrame(st, s, radius, false);
-            })->Unit(benchmark::kMicrosecond);
+            })->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
             leading.emplace_back(merged, direct);
         }
         const std::string first = "border.dragoncoil/first_frame/r" + std::to_string(int(radius));
         benchmark::RegisterBenchmark(first.c_str(), [radius](benchmark::State& s) {
             dragonFirstFrame(s, radius);
-        })->Unit(benchmark::kMillisecond);
+        })->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
     }
+    zt::bench::timeByCpu();
     return zt::bench::runWithRatiosRankedLast(argc, argv, leading, frames);
 }

@@ -104,20 +104,22 @@ int main(int argc, char** argv) {
     std::vector<review::ReviewedScene> scenes = review::sceneArts();
     scenes.push_back(review::probeScene());
     const std::string fill = "plain_fill/340x480@2";
-    benchmark::RegisterBenchmark(fill.c_str(), plainFill)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(fill.c_str(), plainFill)
+        ->Unit(benchmark::kMicrosecond)
+        ->MeasureProcessCPUTime();
     std::vector<std::pair<std::string, std::string>> first;
     for (const review::ReviewedScene& entry : scenes) {
         const std::string name = "handoff/" + entry.id.toStdString();
         benchmark::RegisterBenchmark(name.c_str(), [entry](benchmark::State& s) {
             handOff(s, entry);
-        })->Unit(benchmark::kMicrosecond);
+        })->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
         first.emplace_back(name, fill);
     }
     for (const review::ReviewedScene& entry : scenes) {
         const std::string name = "first/" + entry.id.toStdString() + "/340x480@2";
         benchmark::RegisterBenchmark(name.c_str(), [entry](benchmark::State& s) {
             firstFrame(s, entry);
-        })->Unit(benchmark::kMicrosecond);
+        })->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
         first.emplace_back(name, fill);
     }
     std::vector<std::pair<std::string, std::string>> pairs;
@@ -125,8 +127,9 @@ int main(int argc, char** argv) {
         const std::string name = entry.id.toStdString() + "/340x480@2";
         benchmark::RegisterBenchmark(name.c_str(), [entry](benchmark::State& s) {
             frame(s, entry);
-        })->Unit(benchmark::kMicrosecond);
+        })->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
         pairs.emplace_back(name, fill);
     }
+    zt::bench::timeByCpu();
     return zt::bench::runWithRatiosRankedLast(argc, argv, first, pairs);
 }

@@ -36,7 +36,7 @@ void BM_ColdBake(benchmark::State& state) {
         state.SkipWithError("the material program did not load");
     }
 }
-BENCHMARK(BM_ColdBake)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ColdBake)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime();
 
 // The floor: the same image filled with one sprite per face, each as large as a face's span.
 void BM_SpriteFill(benchmark::State& state) {
@@ -57,7 +57,7 @@ void BM_SpriteFill(benchmark::State& state) {
         benchmark::DoNotOptimize(image.constBits());
     }
 }
-BENCHMARK(BM_SpriteFill)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpriteFill)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace
 
@@ -66,5 +66,9 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QGuiApplication app(argc, argv);
+    // Read by the CPU time of the whole process: the bake runs on the pool's threads while the UI
+    // thread waits, and by the wall clock the same bake read 92 ms in one run and 176 ms in the next
+    // on a loaded machine, with the CPU it cost about the same in both.
+    zt::bench::timeByCpu();
     return zt::bench::runWithRatio(argc, argv, "BM_ColdBake", "BM_SpriteFill");
 }

@@ -141,13 +141,13 @@ void BM_DressedRowsFrame(benchmark::State& state) {
         paintRows(f);
     }
 }
-BENCHMARK(BM_DressedRowsFrame);
+BENCHMARK(BM_DressedRowsFrame)->MeasureProcessCPUTime();
 
 void BM_RowsPlainFill(benchmark::State& state) {
     Fixture& f = fixture();
     zt::bench::plainFillFrames(state, f.rowsFrame, kRowsArea);
 }
-BENCHMARK(BM_RowsPlainFill);
+BENCHMARK(BM_RowsPlainFill)->MeasureProcessCPUTime();
 
 void BM_CustomizeScreenFrame(benchmark::State& state) {
     Fixture& f = fixture();
@@ -158,19 +158,20 @@ void BM_CustomizeScreenFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(f.screenFrame.constBits());
     }
 }
-BENCHMARK(BM_CustomizeScreenFrame);
+BENCHMARK(BM_CustomizeScreenFrame)->MeasureProcessCPUTime();
 
 void BM_ScreenPlainFill(benchmark::State& state) {
     Fixture& f = fixture();
     zt::bench::plainFillFrames(state, f.screenFrame, kScreen);
 }
-BENCHMARK(BM_ScreenPlainFill);
+BENCHMARK(BM_ScreenPlainFill)->MeasureProcessCPUTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    zt::bench::timeByCpu();
     return zt::bench::runWithRatios(
         argc, argv,
         {{"BM_CustomizeScreenFrame", "BM_ScreenPlainFill"}, {"BM_DressedRowsFrame", "BM_RowsPlainFill"}});

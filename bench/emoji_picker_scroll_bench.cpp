@@ -52,13 +52,13 @@ void BM_EmojiPickerScrollFrame(benchmark::State& state) {
     for (auto _ : state)
         zt::bench::scrollListFrame(*f.list, f.frame);
 }
-BENCHMARK(BM_EmojiPickerScrollFrame);
+BENCHMARK(BM_EmojiPickerScrollFrame)->MeasureProcessCPUTime();
 
 void BM_PlainFill(benchmark::State& state) {
     Fixture& f = fixture();
     zt::bench::plainFillFrames(state, f.frame, f.list->viewport()->size());
 }
-BENCHMARK(BM_PlainFill);
+BENCHMARK(BM_PlainFill)->MeasureProcessCPUTime();
 
 }  // namespace
 

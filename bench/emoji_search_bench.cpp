@@ -20,7 +20,7 @@ void BM_EmojiSearchKeystroke(benchmark::State& state) {
         benchmark::DoNotOptimize(found.size());
     }
 }
-BENCHMARK(BM_EmojiSearchKeystroke);
+BENCHMARK(BM_EmojiSearchKeystroke)->MeasureProcessCPUTime();
 
 void BM_SubstringScan(benchmark::State& state) {
     const zt::EmojiSearch& index = zt::EmojiSearch::forLanguage(QStringLiteral("de"));
@@ -32,11 +32,12 @@ void BM_SubstringScan(benchmark::State& state) {
         benchmark::DoNotOptimize(hits);
     }
 }
-BENCHMARK(BM_SubstringScan);
+BENCHMARK(BM_SubstringScan)->MeasureProcessCPUTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    zt::bench::timeByCpu();
     return zt::bench::runWithRatio(argc, argv, "BM_EmojiSearchKeystroke", "BM_SubstringScan");
 }

@@ -101,7 +101,7 @@ void BM_FarkleCardThrowFrame(benchmark::State& state) {
         state.SkipWithError("the dice were not thrown");
     }
 }
-BENCHMARK(BM_FarkleCardThrowFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FarkleCardThrowFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 void BM_FarkleCardAreaFill(benchmark::State& state) {
     Fixture& f = fixture();
@@ -110,12 +110,13 @@ void BM_FarkleCardAreaFill(benchmark::State& state) {
         painter.fillRect(QRectF(QPointF(0, 0), QSizeF(f.canvas.size())), QColor(0xf4, 0xf3, 0xfa));
     }
 }
-BENCHMARK(BM_FarkleCardAreaFill)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FarkleCardAreaFill)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    zt::bench::timeByCpu();
     return zt::bench::runWithRatio(argc, argv, "BM_FarkleCardThrowFrame", "BM_FarkleCardAreaFill");
 }

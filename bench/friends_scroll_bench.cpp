@@ -111,13 +111,13 @@ void BM_DirectAndFriendsScrollFrame(benchmark::State& state) {
         zt::bench::scrollListFrame(f.friends, f.frame);
     }
 }
-BENCHMARK(BM_DirectAndFriendsScrollFrame);
+BENCHMARK(BM_DirectAndFriendsScrollFrame)->MeasureProcessCPUTime();
 
 void BM_PlainFill(benchmark::State& state) {
     Fixture& f = fixture();
     zt::bench::plainFillFrames(state, f.frame, f.direct.viewport()->size(), 2);
 }
-BENCHMARK(BM_PlainFill);
+BENCHMARK(BM_PlainFill)->MeasureProcessCPUTime();
 
 }  // namespace
 

@@ -73,13 +73,13 @@ void BM_HistoryScrollFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(f.frame.constBits());
     }
 }
-BENCHMARK(BM_HistoryScrollFrame);
+BENCHMARK(BM_HistoryScrollFrame)->MeasureProcessCPUTime();
 
 void BM_PlainFill(benchmark::State& state) {
     Fixture& f = fixture();
     zt::bench::plainFillFrames(state, f.frame, f.view->viewport()->size());
 }
-BENCHMARK(BM_PlainFill);
+BENCHMARK(BM_PlainFill)->MeasureProcessCPUTime();
 
 }  // namespace
 

@@ -82,7 +82,7 @@ void BM_FastStart50MiB(benchmark::State& state) {
         benchmark::DoNotOptimize(zt::fastStartFile(path));
     }
 }
-BENCHMARK(BM_FastStart50MiB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FastStart50MiB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ReadAndWriteOnce(benchmark::State& state) {
     const QString path = workDir().filePath(QStringLiteral("plain.mp4"));
@@ -100,7 +100,7 @@ void BM_ReadAndWriteOnce(benchmark::State& state) {
         out.flush();
     }
 }
-BENCHMARK(BM_ReadAndWriteOnce)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAndWriteOnce)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 struct GridFixture {
     GridFixture() {
@@ -178,19 +178,20 @@ void BM_MediaGridScrollFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(f.frame.constBits());
     }
 }
-BENCHMARK(BM_MediaGridScrollFrame);
+BENCHMARK(BM_MediaGridScrollFrame)->MeasureProcessCPUTime();
 
 void BM_PlainFill(benchmark::State& state) {
     GridFixture& f = grid();
     zt::bench::plainFillFrames(state, f.frame, f.screen->size());
 }
-BENCHMARK(BM_PlainFill);
+BENCHMARK(BM_PlainFill)->MeasureProcessCPUTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    zt::bench::timeByCpu();
     return zt::bench::runWithRatios(
         argc, argv,
         {{"BM_FastStart50MiB", "BM_ReadAndWriteOnce"}, {"BM_MediaGridScrollFrame", "BM_PlainFill"}});

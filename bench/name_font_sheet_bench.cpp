@@ -79,7 +79,7 @@ void BM_SheetScrollFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(frame.constBits());
     }
 }
-BENCHMARK(BM_SheetScrollFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SheetScrollFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 void BM_PlainFill(benchmark::State& state) {
     QImage frame(kArea, QImage::Format_ARGB32_Premultiplied);
@@ -90,12 +90,13 @@ void BM_PlainFill(benchmark::State& state) {
         benchmark::DoNotOptimize(frame.constBits());
     }
 }
-BENCHMARK(BM_PlainFill)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainFill)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    zt::bench::timeByCpu();
     return zt::bench::runWithRatio(argc, argv, "BM_SheetScrollFrame", "BM_PlainFill");
 }

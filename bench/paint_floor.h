@@ -39,11 +39,15 @@ void scrollListFrame(List& list, QImage& frame, double step = 24) {
 }
 
 // Runs the registered cases offscreen under a QApplication and prints the ratio of `measured` to
-// `baseline` last.
+// `baseline` last. The cases are read by the CPU time of the whole process (each is registered with
+// MeasureProcessCPUTime(): QPainter lays large fills and scaled images on Qt's pool threads), with their
+// repetitions interleaved: by the wall clock a frame on a loaded machine also counts the time its
+// threads waited for a core.
 inline int runWidgetsBench(int argc, char** argv, const std::string& measured,
                            const std::string& baseline = "BM_PlainFill") {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    timeByCpu();
     return runWithRatio(argc, argv, measured, baseline);
 }
 

@@ -79,13 +79,13 @@ void BM_ParticipantsScrollFrame(benchmark::State& state) {
         zt::bench::scrollListFrame(f.list, f.frame);
     }
 }
-BENCHMARK(BM_ParticipantsScrollFrame);
+BENCHMARK(BM_ParticipantsScrollFrame)->MeasureProcessCPUTime();
 
 void BM_PlainFill(benchmark::State& state) {
     Fixture& f = fixture();
     zt::bench::plainFillFrames(state, f.frame, f.list.viewport()->size());
 }
-BENCHMARK(BM_PlainFill);
+BENCHMARK(BM_PlainFill)->MeasureProcessCPUTime();
 
 }  // namespace
 

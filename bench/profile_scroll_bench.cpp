@@ -57,13 +57,13 @@ void BM_ProfileScrollFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(f.frame.constBits());
     }
 }
-BENCHMARK(BM_ProfileScrollFrame);
+BENCHMARK(BM_ProfileScrollFrame)->MeasureProcessCPUTime();
 
 void BM_PlainFill(benchmark::State& state) {
     Fixture& f = fixture();
     zt::bench::plainFillFrames(state, f.frame, f.screen->size());
 }
-BENCHMARK(BM_PlainFill);
+BENCHMARK(BM_PlainFill)->MeasureProcessCPUTime();
 
 }  // namespace
 

@@ -67,7 +67,7 @@ void BM_SenderRoleTags(benchmark::State& state) {
         benchmark::DoNotOptimize(width);
     }
 }
-BENCHMARK(BM_SenderRoleTags);
+BENCHMARK(BM_SenderRoleTags)->MeasureProcessCPUTime();
 
 void BM_PlainHashLookup(benchmark::State& state) {
     Fixture& f = fixture();
@@ -79,12 +79,13 @@ void BM_PlainHashLookup(benchmark::State& state) {
         benchmark::DoNotOptimize(found);
     }
 }
-BENCHMARK(BM_PlainHashLookup);
+BENCHMARK(BM_PlainHashLookup)->MeasureProcessCPUTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    zt::bench::timeByCpu();
     return zt::bench::runWithRatio(argc, argv, "BM_SenderRoleTags", "BM_PlainHashLookup");
 }

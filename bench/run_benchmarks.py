@@ -19,7 +19,9 @@ as a ratio or a memory figure is either held by a line or marked informational: 
 itself ("<name> info=<value><unit>", or listed under "info" in lines.json with the reason); a printed
 ratio that is neither shows as UNLINED, counted at the end of the table. A line more than LOOSE times the figure it
 holds shows as "loose" (the line wants tightening to what is measured; it does not fail the run, since
-a faster machine than the one the lines were set on also shows it).
+a faster machine than the one the lines were set on also shows it). A timed figure (one printed with
+its time or its spread) from fewer than MIN_RUNS repetitions shows as "few runs": one reading on a
+shared machine says little about the next.
 """
 
 import json
@@ -35,6 +37,8 @@ MIB = re.compile(r"^(?P<name>\S+) mib=(?P<value>[0-9.]+)(?:\s|$)")
 INFO = re.compile(r"^(?P<name>\S+) info=(?P<value>\S+)\s*$")
 # A line above this multiple of its figure is loose.
 LOOSE = 1.5
+# The fewest repetitions a timed figure is the median of.
+MIN_RUNS = 5
 
 
 def mib_in(output):
@@ -54,7 +58,7 @@ def infos_in(output):
 
 def ratios_in(output):
     """The last ratio and the named ones of a program's output, each as (ratio, ms or None, spread
-    text or None)."""
+    text or None, repetitions or None)."""
     last = None
     named = {}
     for line in output.splitlines():
@@ -62,7 +66,9 @@ def ratios_in(output):
         if not match:
             continue
         spread = f"±{match.group('spread')}%/{match.group('runs')}" if match.group("spread") else None
-        value = (float(match.group("value")), float(match.group("ms")) if match.group("ms") else None, spread)
+        runs = int(match.group("runs")) if match.group("runs") else None
+        ms = float(match.group("ms")) if match.group("ms") else None
+        value = (float(match.group("value")), ms, spread, runs)
         if match.group("name"):
             named[match.group("name")] = value
         else:
@@ -73,6 +79,15 @@ def ratios_in(output):
 def time_text(ms, spread=None):
     text = "-" if ms is None else f"{ms:.4g} ms"
     return text if spread is None else f"{text} {spread}"
+
+
+def few_runs(ms, spread, runs):
+    """A timed figure (printed with a time or a spread) from fewer repetitions than MIN_RUNS."""
+    return (ms is not None or spread is not None) and (runs is None or runs < MIN_RUNS)
+
+
+def with_runs(verdict, ms, spread, runs):
+    return f"{verdict}, few runs" if few_runs(ms, spread, runs) else verdict
 
 
 def loose(figure, line):
@@ -128,11 +143,9 @@ def main(argv):
         for sub, value in sorted(infos_in(run.stdout).items()):
             rows.append((f"{name} {sub}", value, "-", entry["floor"], "-", "info"))
         for sub in sorted(set(named) - subs):
-            value, ms, spread = named[sub]
-            if sub in marked:
-                rows.append((f"{name} {sub}", f"{value:.3f}", time_text(ms, spread), entry["floor"], "-", "info"))
-            else:
-                rows.append((f"{name} {sub}", f"{value:.3f}", time_text(ms, spread), entry["floor"], "-", "UNLINED"))
+            value, ms, spread, runs = named[sub]
+            rows.append((f"{name} {sub}", f"{value:.3f}", time_text(ms, spread), entry["floor"], "-",
+                         with_runs("info" if sub in marked else "UNLINED", ms, spread, runs)))
         for sub in sorted(subs):
             checks.append((f"{name} {sub}", named.get(sub), entry.get("lines", {}).get(sub),
                            entry.get("time_lines", {}).get(sub)))
@@ -157,12 +170,13 @@ def main(argv):
                 rows.append((label, "-", "-", entry["floor"], limits or "-", "MISSING"))
                 failed = True
                 continue
-            value, ms, spread = measured
+            value, ms, spread, runs = measured
             if line is None and time_line is None:
                 # The last ratio of a program whose lines are all named (or of one not listed yet).
                 verdict = "info" if label != name or "info" in entry or entry.get("lines") or \
                     entry.get("time_lines") or entry.get("mib_lines") else "UNLINED"
-                rows.append((label, f"{value:.3f}", time_text(ms, spread), entry["floor"], "-", verdict))
+                rows.append((label, f"{value:.3f}", time_text(ms, spread), entry["floor"], "-",
+                             with_runs(verdict, ms, spread, runs)))
                 continue
             over = line is not None and value > line
             # A time line needs the time printed beside the ratio; a program that does not print it
@@ -172,19 +186,23 @@ def main(argv):
             verdict = "OVER" if over else ("SLOW" if slow else "ok")
             if verdict == "ok" and (loose(value, line) or loose(ms, time_line)):
                 verdict = "ok, loose"
-            rows.append((label, f"{value:.3f}", time_text(ms, spread), entry["floor"], limits, verdict))
+            rows.append((label, f"{value:.3f}", time_text(ms, spread), entry["floor"], limits,
+                         with_runs(verdict, ms, spread, runs)))
 
     headers = ("benchmark", "ratio", "time", "floor", "line", "")
     widths = [max(len(str(r[i])) for r in rows + [headers]) for i in range(5)]
     for row in [headers] + rows:
         print("  ".join(str(row[i]).ljust(widths[i]) for i in range(5)) + "  " + row[5])
-    unlined = sum(1 for r in rows if r[5] == "UNLINED")
+    unlined = sum(1 for r in rows if r[5].startswith("UNLINED"))
     if unlined:
         print(f"{unlined} figure(s) neither held by a line nor marked informational (UNLINED): "
               "give each a line in lines.json or list it under the program's \"info\" there")
-    loose_rows = sum(1 for r in rows if r[5].endswith("loose"))
+    loose_rows = sum(1 for r in rows if "loose" in r[5])
     if loose_rows:
         print(f"{loose_rows} line(s) more than {LOOSE:g} x the figure they hold (loose)")
+    few = sum(1 for r in rows if r[5].endswith("few runs"))
+    if few:
+        print(f"{few} timed figure(s) from fewer than {MIN_RUNS} repetitions (few runs)")
     return 1 if failed else 0
 
 

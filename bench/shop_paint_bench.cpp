@@ -122,7 +122,7 @@ void BM_ShopScrollFrame(benchmark::State& state) {
         scrollFrame(f.shopScreen, f.shopScroll, f.frame);
     }
 }
-BENCHMARK(BM_ShopScrollFrame);
+BENCHMARK(BM_ShopScrollFrame)->MeasureProcessCPUTime();
 
 void BM_FeaturedRevealFrame(benchmark::State& state) {
     Fixture& f = fixture();
@@ -131,19 +131,20 @@ void BM_FeaturedRevealFrame(benchmark::State& state) {
         scrollFrame(f.themeScreen, f.themeScreen->scrollArea(), f.frame);
     }
 }
-BENCHMARK(BM_FeaturedRevealFrame);
+BENCHMARK(BM_FeaturedRevealFrame)->MeasureProcessCPUTime();
 
 void BM_PlainFill(benchmark::State& state) {
     Fixture& f = fixture();
     zt::bench::plainFillFrames(state, f.frame, kArea);
 }
-BENCHMARK(BM_PlainFill);
+BENCHMARK(BM_PlainFill)->MeasureProcessCPUTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    zt::bench::timeByCpu();
     return zt::bench::runWithRatiosSlowestLast(
         argc, argv, {{"BM_ShopScrollFrame", "BM_PlainFill"}, {"BM_FeaturedRevealFrame", "BM_PlainFill"}});
 }

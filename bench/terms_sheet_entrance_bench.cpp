@@ -71,12 +71,12 @@ void BM_TermsSheetEntrance(benchmark::State& state) {
         benchmark::DoNotOptimize(f.frame.constBits());
     }
 }
-BENCHMARK(BM_TermsSheetEntrance);
+BENCHMARK(BM_TermsSheetEntrance)->MeasureProcessCPUTime();
 
 void BM_PlainFill(benchmark::State& state) {
     zt::bench::plainFillFrames(state, fixture().frame, kArea);
 }
-BENCHMARK(BM_PlainFill);
+BENCHMARK(BM_PlainFill)->MeasureProcessCPUTime();
 
 }  // namespace
 

@@ -54,12 +54,12 @@ void BM_TourPageTransition(benchmark::State& state) {
         benchmark::DoNotOptimize(f.frame.constBits());
     }
 }
-BENCHMARK(BM_TourPageTransition);
+BENCHMARK(BM_TourPageTransition)->MeasureProcessCPUTime();
 
 void BM_PlainFill(benchmark::State& state) {
     zt::bench::plainFillFrames(state, fixture().frame, kArea);
 }
-BENCHMARK(BM_PlainFill);
+BENCHMARK(BM_PlainFill)->MeasureProcessCPUTime();
 
 }  // namespace
 

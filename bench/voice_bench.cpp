@@ -67,7 +67,7 @@ void BM_RecordStripFrame(benchmark::State& state) {
         bar.render(&p);
     }
 }
-BENCHMARK(BM_RecordStripFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecordStripFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 void BM_StripFill(benchmark::State& state) {
     QImage canvas(480, 44, QImage::Format_ARGB32_Premultiplied);
@@ -76,7 +76,7 @@ void BM_StripFill(benchmark::State& state) {
         p.fillRect(QRectF(0, 0, 480, 44), QColor(0x20, 0x20, 0x28));
     }
 }
-BENCHMARK(BM_StripFill)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StripFill)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 void BM_BubblePlayingFrame(benchmark::State& state) {
     SilentBackend* backend = nullptr;
@@ -106,7 +106,7 @@ void BM_BubblePlayingFrame(benchmark::State& state) {
         bubble.render(&p);
     }
 }
-BENCHMARK(BM_BubblePlayingFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BubblePlayingFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 void BM_BubbleFill(benchmark::State& state) {
     QImage canvas(264, 65, QImage::Format_ARGB32_Premultiplied);
@@ -115,13 +115,14 @@ void BM_BubbleFill(benchmark::State& state) {
         p.fillRect(QRectF(0, 0, 264, 65), QColor(0x20, 0x20, 0x28));
     }
 }
-BENCHMARK(BM_BubbleFill)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BubbleFill)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    zt::bench::timeByCpu();
     return zt::bench::runWithRatios(
         argc, argv, {{"BM_RecordStripFrame", "BM_StripFill"}, {"BM_BubblePlayingFrame", "BM_BubbleFill"}});
 }

@@ -92,13 +92,13 @@ void BM_WorldTabScroll(benchmark::State& state) {
         zt::bench::scrollListFrame(*f.tab->list(), f.frame);
     }
 }
-BENCHMARK(BM_WorldTabScroll);
+BENCHMARK(BM_WorldTabScroll)->MeasureProcessCPUTime();
 
 void BM_PlainFill(benchmark::State& state) {
     Fixture& f = fixture();
     zt::bench::plainFillFrames(state, f.frame, f.frame.size());
 }
-BENCHMARK(BM_PlainFill);
+BENCHMARK(BM_PlainFill)->MeasureProcessCPUTime();
 
 }  // namespace
 

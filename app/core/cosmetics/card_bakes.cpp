@@ -17,6 +17,21 @@ bool CardBakeInputs::sameAs(const CardBakeInputs& other) const {
            sameRects(keepClear ? *keepClear : none, other.keepClear ? *other.keepClear : none);
 }
 
+namespace {
+
+// One pass of `art` round the card of `inputs`, as a card view paints it.
+CardFramePainter passPainter(const std::shared_ptr<CardArt>& art, const CardBakeInputs& inputs, bool front) {
+    CardFramePainter painter;
+    painter.art = art;
+    painter.front = front;
+    painter.surface = inputs.surface;
+    painter.radius = inputs.radius;
+    painter.keepClear = inputs.keepClear;
+    return painter;
+}
+
+}  // namespace
+
 void CardBakes::setExecutor(Executor executor) {
     BakeQueue<CardArt>::setExecutor(std::move(executor));
 }
@@ -43,11 +58,6 @@ QImage CardBakes::paintOnce(const std::shared_ptr<CardArt>& art, const CardBakeI
     const PictureImages::WorkerRatio ratio(inputs.windowRatio);
     const QSizeF pass = inputs.card + QSizeF(20, 20);
     const double r = std::isfinite(inputs.pixelRatio) && inputs.pixelRatio > 0 ? inputs.pixelRatio : 1.0;
-    CardFramePainter painter;
-    painter.art = art;
-    painter.surface = inputs.surface;
-    painter.radius = inputs.radius;
-    painter.keepClear = inputs.keepClear;
     // The back pass as the view's still of it is made: the same size, ratio and painting.
     QImage back((pass * r).toSize(), QImage::Format_ARGB32_Premultiplied);
     if (!back.isNull()) {
@@ -55,8 +65,7 @@ QImage CardBakes::paintOnce(const std::shared_ptr<CardArt>& art, const CardBakeI
         back.fill(Qt::transparent);
         QPainter into(&back);
         canvas::RasterCanvas canvas(into);
-        painter.front = false;
-        painter.paint(canvas, pass);
+        passPainter(art, inputs, false).paint(canvas, pass);
         canvas.end();
     }
     QImage scratch(int(std::ceil(pass.width() * r)), int(std::ceil(pass.height() * r)),
@@ -67,8 +76,7 @@ QImage CardBakes::paintOnce(const std::shared_ptr<CardArt>& art, const CardBakeI
     scratch.setDevicePixelRatio(r);
     scratch.fill(0);
     canvas::RasterCanvas canvas(scratch);
-    painter.front = true;
-    painter.paint(canvas, pass);
+    passPainter(art, inputs, true).paint(canvas, pass);
     canvas.end();
     return back;
 }
@@ -76,13 +84,7 @@ QImage CardBakes::paintOnce(const std::shared_ptr<CardArt>& art, const CardBakeI
 void CardBakes::paintPasses(canvas::Canvas& canvas, const std::shared_ptr<CardArt>& art,
                             const CardBakeInputs& inputs, const QSizeF& pass) {
     for (const bool front : {false, true}) {
-        CardFramePainter painter;
-        painter.art = art;
-        painter.front = front;
-        painter.surface = inputs.surface;
-        painter.radius = inputs.radius;
-        painter.keepClear = inputs.keepClear;
-        painter.paint(canvas, pass);
+        passPainter(art, inputs, front).paint(canvas, pass);
     }
 }
 

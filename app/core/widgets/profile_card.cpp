@@ -14,6 +14,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/cosmetics/avatar_art.h"
 #include "core/cosmetics/avatar_decoration.h"
@@ -99,8 +100,7 @@ public:
         const double ratio = devicePixelRatioF();
         const QSize pixels = (QSizeF(size()) * ratio).toSize();
         const QColor colour = frame_->cardBox().color;
-        if (!image_.isNull() || !boxFillsWhole() || pixels.isEmpty() ||
-            (blank_.isValid() && blankPixels_ == pixels && blankColour_ == colour)) {
+        if (!image_.isNull() || !boxFillsWhole() || pixels.isEmpty() || blankIsFor(pixels, colour)) {
             return;
         }
         blankPixels_ = pixels;
@@ -131,13 +131,9 @@ protected:
             const QSize pixels = (QSizeF(size()) * ratio).toSize();
             bool filled = false;
             if (image_.size() != pixels || !image_.isDetached()) {
-                image_ = QImage();
-                if (blank_.isValid() && blankPixels_ == pixels && blankColour_ == key.box.color &&
-                    boxFillsWhole()) {
-                    image_ = blank_.result();
-                    filled = !image_.isNull();
-                }
-                blank_ = QFuture<QImage>();
+                image_ = QImage();  // let go before the blank is waited for
+                image_ = takeBlank(pixels, key.box.color);
+                filled = !image_.isNull();
                 if (!filled) {
                     image_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
                 }
@@ -186,6 +182,18 @@ private:
                          QWidget::RenderFlags());
             frame_->setBackHidden(inFrame);
         }
+    }
+
+    bool blankIsFor(const QSize& pixels, const QColor& colour) const {
+        return blank_.isValid() && blankPixels_ == pixels && blankColour_ == colour;
+    }
+
+    // The blank made for an image of `pixels` in the box's `colour`, while the box still covers this
+    // whole; null when there is none. Whatever was made is let go either way.
+    QImage takeBlank(const QSize& pixels, const QColor& colour) {
+        const bool usable = blankIsFor(pixels, colour) && boxFillsWhole();
+        const QFuture<QImage> blank = std::exchange(blank_, QFuture<QImage>());
+        return usable ? blank.result() : QImage();
     }
 
     // Whether the frame's opaque box covers this still whole: it then lays its colour alone here.

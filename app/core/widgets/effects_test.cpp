@@ -22,6 +22,29 @@ private:
     QColor colour_;
 };
 
+// What a shadow's paint is held to: the whole mask of its box, neither cut short nor made ahead,
+// blurred and laid where the shadow falls.
+void layWholeMaskBlurred(QPainter& p, const QRectF& box, qreal radius, const BoxShadow& shadow, qreal ratio) {
+    const qreal sigma = effects::shadowSigma(shadow.blurRadius);
+    const qreal reach = std::ceil(3 * sigma);
+    const qreal s = shadow.spreadRadius;
+    const QRectF shape = box.adjusted(-s, -s, s, s);
+    const QSizeF cut(std::ceil(shape.width()), std::ceil(shape.height()));
+    QImage mask(((cut + QSizeF(2 * reach, 2 * reach)) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    mask.setDevicePixelRatio(ratio);
+    mask.fill(Qt::transparent);
+    {
+        QPainter m(&mask);
+        m.setRenderHint(QPainter::Antialiasing);
+        m.setPen(Qt::NoPen);
+        m.setBrush(shadow.color);
+        const qreal r = std::max<qreal>(0, radius + s);
+        m.drawRoundedRect(QRectF(QPointF(reach, reach), cut), r, r);
+    }
+    effects::blurImage(mask, sigma * ratio);
+    p.drawImage(shape.topLeft() + shadow.offset - QPointF(reach, reach), mask);
+}
+
 TEST(EffectsTest, ABoxShadowFallsBelowTheBoxAndIsCached) {
     QImage image(200, 200, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
@@ -97,28 +120,10 @@ TEST(EffectsTest, ALongBoxsShadowIsThePixelsOfItsWholeMaskBlurred) {
         // The whole mask blurred and laid, as a short box's shadow is.
         QImage whole = canvas();
         {
-            const qreal sigma = effects::shadowSigma(c.shadow.blurRadius);
-            const qreal reach = std::ceil(3 * sigma);
-            const qreal s = c.shadow.spreadRadius;
-            const QRectF shape = c.box.adjusted(-s, -s, s, s);
-            const QSizeF cut(std::ceil(shape.width()), std::ceil(shape.height()));
-            QImage mask(((cut + QSizeF(2 * reach, 2 * reach)) * c.ratio).toSize(),
-                        QImage::Format_ARGB32_Premultiplied);
-            mask.setDevicePixelRatio(c.ratio);
-            mask.fill(Qt::transparent);
-            {
-                QPainter m(&mask);
-                m.setRenderHint(QPainter::Antialiasing);
-                m.setPen(Qt::NoPen);
-                m.setBrush(c.shadow.color);
-                const qreal r = std::max<qreal>(0, c.radius + s);
-                m.drawRoundedRect(QRectF(QPointF(reach, reach), cut), r, r);
-            }
-            effects::blurImage(mask, sigma * c.ratio);
             QPainter p(&whole);
             p.setRenderHint(QPainter::Antialiasing);
             clip(p);
-            p.drawImage(shape.topLeft() + c.shadow.offset - QPointF(reach, reach), mask);
+            layWholeMaskBlurred(p, c.box, c.radius, c.shadow, c.ratio);
         }
         EXPECT_EQ(laid, whole);
     }
@@ -178,27 +183,9 @@ TEST(EffectsTest, AShadowMadeAheadIsTakenByItsPaintAndLaysTheSamePixels) {
 
         QImage whole = canvas();
         {
-            const qreal sigma = effects::shadowSigma(c.shadow.blurRadius);
-            const qreal reach = std::ceil(3 * sigma);
-            const qreal s = c.shadow.spreadRadius;
-            const QRectF shape = c.box.adjusted(-s, -s, s, s);
-            const QSizeF cut(std::ceil(shape.width()), std::ceil(shape.height()));
-            QImage mask(((cut + QSizeF(2 * reach, 2 * reach)) * c.ratio).toSize(),
-                        QImage::Format_ARGB32_Premultiplied);
-            mask.setDevicePixelRatio(c.ratio);
-            mask.fill(Qt::transparent);
-            {
-                QPainter m(&mask);
-                m.setRenderHint(QPainter::Antialiasing);
-                m.setPen(Qt::NoPen);
-                m.setBrush(c.shadow.color);
-                const qreal r = std::max<qreal>(0, c.radius + s);
-                m.drawRoundedRect(QRectF(QPointF(reach, reach), cut), r, r);
-            }
-            effects::blurImage(mask, sigma * c.ratio);
             QPainter p(&whole);
             p.setRenderHint(QPainter::Antialiasing);
-            p.drawImage(shape.topLeft() + c.shadow.offset - QPointF(reach, reach), mask);
+            layWholeMaskBlurred(p, c.box, c.radius, c.shadow, c.ratio);
         }
         EXPECT_EQ(laid, whole);
     }

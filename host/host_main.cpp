@@ -22,6 +22,7 @@
 #include "host/win32/single_instance.h"
 #include "host/win32/win32_text.h"
 #else
+#include "host/early_loads.h"
 #include "host/instance_guard.h"
 #endif
 
@@ -117,6 +118,8 @@ int runHost(int argc, char** argv) {
         return 0;
     }
 #else
+    // Ahead of everything the first screen waits for, beside the rest of the start.
+    const EarlyLoads earlyLoads;
     const Handoff handoff = takeHandoff();
     LinuxStartupSystem startup(runtimeFolder());
     const StartDecision decision = decideStart(startup, handoff);

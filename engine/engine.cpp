@@ -134,7 +134,10 @@ bool Engine::start(QString* error) {
 }
 
 void Engine::drawFirstFrame() {
-    if (!view_ || view_->hasPainted() || firstFrameSent_) {
+    // An empty view is not drawn: it would not be the first frame, and a window-sized image filled and
+    // rendered for nothing sits on the way to the one that is (the view is drawn again when the
+    // application adds its content).
+    if (!view_ || view_->hasPainted() || firstFrameSent_ || !view_->hasContent()) {
         return;
     }
     QImage frame(view_->size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);

@@ -1,15 +1,10 @@
 #pragma once
-// Libraries and files the first screen waits for, loaded on a thread of their own from the start of
-// the program, beside the rest of the start (the single-instance check, Qt's set-up, the loading of
-// the application library):
-//  - the keyring client library the application's secure storage loads on its first request
-//    (qtkeychain opens libsecret then, on the UI thread, with GIO behind it);
-//  - the system's font configuration (fontconfig's files and font cache), which Qt's font database
-//    on Linux loads on the first use of a font, that is while the first screen is built.
-// The keyring library goes first: the loader takes one library at a time, and later in the start
-// the UI thread loads libraries of its own. Fontconfig sets up its configuration safely from any
-// thread: a first use elsewhere that comes before this load ends loads it too and keeps whichever
-// load finished first.
+// The system's font configuration (fontconfig's files and font cache), loaded on a thread of its own
+// from the start of the program: Qt's font database on Linux loads it on the first use of a font, which
+// is while the first screen is built, and takes a few milliseconds for it there. Loaded early, it
+// overlaps the single-instance check, Qt's set-up and the loading of the application library, and the
+// first screen finds it ready. Fontconfig sets up its configuration safely from any thread: a first use
+// elsewhere that comes before this load ends loads it too and keeps whichever load finished first.
 
 #include <thread>
 
@@ -17,9 +12,9 @@ namespace zt::host {
 
 class EarlyLoads {
 public:
-    // Starts the loads; what this system lacks is left out.
+    // Starts the load; a Qt without fontconfig has nothing to load.
     EarlyLoads();
-    // Waits for them to end.
+    // Waits for it to end.
     ~EarlyLoads();
 
     EarlyLoads(const EarlyLoads&) = delete;

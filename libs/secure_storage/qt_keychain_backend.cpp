@@ -1,4 +1,8 @@
+#include <dlfcn.h>
 #include <qt6keychain/keychain.h>
+
+#include <QThreadPool>
+#include <mutex>
 
 #include "libs/secure_storage/keychain_backend.h"
 
@@ -29,7 +33,15 @@ KeychainReply::Code codeOf(QKeychain::Error error) {
 
 }  // namespace
 
-QtKeychainBackend::QtKeychainBackend(QString service) : service_(std::move(service)) {}
+QtKeychainBackend::QtKeychainBackend(QString service) : service_(std::move(service)) {
+    // qtkeychain opens libsecret (and GIO behind it) on its first job, on the UI thread, in the middle
+    // of the start: opened ahead on a worker, that open finds it loaded. Same name and flags as
+    // qtkeychain's QLibrary("secret-1", 0), kept open for the process as qtkeychain keeps it.
+    static std::once_flag opened;
+    std::call_once(opened, [] {
+        QThreadPool::globalInstance()->start([] { dlopen("libsecret-1.so.0", RTLD_LAZY | RTLD_LOCAL); });
+    });
+}
 
 void QtKeychainBackend::start(const KeychainRequest& request, std::function<void(KeychainReply)> done) {
     QKeychain::Job* job = nullptr;

@@ -2,14 +2,21 @@
 // frame image:
 // - BM_SummaryStreamingFrame: the chat summary sheet at 640 × 800 while a summary streams in: every
 //   frame moves the clock 33 ms (the cursor fades), a new piece arrives every third frame, and the
-//   sheet is painted;
+//   sheet is painted. Each repetition streams a summary of its own from the start: the sheet lays out
+//   the whole text at every piece, so a summary that kept growing across repetitions would make each
+//   one dearer than the last. A repetition is 150 frames (5 s of streaming, 50 pieces), so every
+//   repetition and every run paints the same summary;
 // - BM_BackdropPickerFrame: the backdrop picker of a channel at 520 px with eight owned backdrops,
-//   the clock moved 33 ms (the chosen sample animates) and the picker painted.
+//   the clock moved 33 ms (the chosen sample animates) and the picker painted. The summary and its services
+//   run on a clock of their own, moved only in the sheet's frames: its pieces and its layout are not
+//   the picker's cost.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QImage>
+#include <memory>
+#include <vector>
 
 #include "bench/paint_floor.h"
 #include "core/ai_features/model_settings.h"
@@ -64,14 +71,14 @@ struct Fixture {
         zt::async::setDefaultClock(&clock);
         new zt::LocalizationScope(u"en", &window);
         zt::dotenv::env().loadFromString(u"WEBSOCKET_URL=ws://127.0.0.1:9"_s);
-        http = std::make_unique<zt::HttpService>(tokens, zt::HttpService::UpgradeRequired{}, &clock);
-        ai = std::make_unique<zt::AiService>(*http, u"http://127.0.0.1:9"_s, &clock);
+        http = std::make_unique<zt::HttpService>(tokens, zt::HttpService::UpgradeRequired{}, &sheetClock);
+        ai = std::make_unique<zt::AiService>(*http, u"http://127.0.0.1:9"_s, &sheetClock);
         zt::WebSocketService::Options options;
-        options.clock = &clock;
+        options.clock = &sheetClock;
         socket = std::make_unique<zt::WebSocketService>(tokens, connectivity, nullptr, nullptr, options);
         store = std::make_unique<zt::SqliteSummaryStore>(zt::cache_testing::memoryDatabase());
-        summaries = std::make_unique<EndlessSummaries>(*store, *ai, *socket, &clock);
-        summaries->clock = &clock;
+        summaries = std::make_unique<EndlessSummaries>(*store, *ai, *socket, &sheetClock);
+        summaries->clock = &sheetClock;
         credits = std::make_unique<zt::CreditsService>(*http, prefs.preferences, u"http://127.0.0.1:9"_s);
 
         zt::ChatSummaryBottomSheet::Services s;
@@ -83,7 +90,7 @@ struct Fixture {
             return own;
         };
         s.consent = [](QWidget*) -> QCoro::Task<bool> { co_return true; };
-        s.clock = &clock;
+        s.clock = &sheetClock;
         zt::SummaryMessages messages;
         zt::Message line;
         line.content = u"The door creaks open."_s;
@@ -120,14 +127,20 @@ struct Fixture {
         window.resize(kSheet);
         window.show();
         QCoreApplication::processEvents();
-        starting = std::make_unique<QCoro::Task<>>(sheet->generateSummary());
+    }
+    // A new summary from its first pieces, the sheet streaming it (the last run is cancelled by the
+    // new one; its task is kept until the end, as a detached one would be).
+    void restartSummary() {
+        runs.push_back(std::make_unique<QCoro::Task<>>(sheet->generateSummary()));
         for (int i = 0; i < 20; ++i) {
             clock.advance(33);
+            sheetClock.advance(33);
             QCoreApplication::processEvents();
         }
     }
     QWidget window;
     zt::async::FakeClock clock;
+    zt::async::FakeClock sheetClock;
     zt::testing::FakeIdTokenSource tokens;
     zt::ConnectivityService connectivity;
     zt::cache_testing::TempPreferences prefs;
@@ -137,7 +150,7 @@ struct Fixture {
     std::unique_ptr<zt::SqliteSummaryStore> store;
     std::unique_ptr<EndlessSummaries> summaries;
     std::unique_ptr<zt::CreditsService> credits;
-    std::unique_ptr<QCoro::Task<>> starting;
+    std::vector<std::unique_ptr<QCoro::Task<>>> runs;
     zt::ChatSummaryBottomSheet* sheet = nullptr;
     zt::ChatBackdropPicker* picker = nullptr;
     QImage sheetFrame{kSheet, QImage::Format_ARGB32_Premultiplied};
@@ -151,14 +164,16 @@ Fixture& fixture() {
 
 void BM_SummaryStreamingFrame(benchmark::State& state) {
     Fixture& f = fixture();
+    f.restartSummary();
     for (auto _ : state) {
         f.clock.advance(33);
+        f.sheetClock.advance(33);
         QCoreApplication::processEvents();
         f.sheet->render(&f.sheetFrame);
         benchmark::DoNotOptimize(f.sheetFrame.constBits());
     }
 }
-BENCHMARK(BM_SummaryStreamingFrame)->MeasureProcessCPUTime();
+BENCHMARK(BM_SummaryStreamingFrame)->Iterations(150)->MeasureProcessCPUTime();
 
 void BM_SheetPlainFill(benchmark::State& state) {
     Fixture& f = fixture();

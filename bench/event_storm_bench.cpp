@@ -8,7 +8,8 @@
 //    the millisecond, is printed beside it as "stall_wall info=", since on a shared machine it also
 //    counts the time the thread waited for a core);
 //  - settle: from the storm's last event until the chat list holds what the service holds (every
-//    storm chat's message count, last message time and unread mark, and their order);
+//    storm chat's message count, last message time and unread mark, and their order), looked at from
+//    the moment the storm's end is seen (asked every 10 ms from half a second before it is due);
 //  - memory: the resident memory 3 s after the list settled against that 3 s before the storm began.
 // The floor is the same stretch measured with the application idle for as long as a storm lasts, in
 // the same run (at least 0.5 ms). Five storms, one after another; the medians are printed with the spread of
@@ -305,7 +306,10 @@ bool Bench::storm(int run, double& stallMs, double& wallStallMs, double& settleM
     QElapsedTimer waited;
     waited.start();
     while (!status || !status->value("done"_L1).toBool()) {
-        spin(250);
+        // The settle is read from the storm's last event to the first look that finds the list right,
+        // and that look comes only once the end is seen: near the end the status is asked every 10 ms,
+        // or a list already right would read as late as the next question (up to 250 ms).
+        spin(waited.elapsed() < kStormMs - 500 ? 250 : 10);
         status = call("GET");
         if (!status || waited.elapsed() > kStormMs * 6) {
             std::fprintf(stderr, "the storm did not end\n");

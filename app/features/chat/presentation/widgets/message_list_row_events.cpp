@@ -552,6 +552,22 @@ void MessageListView::repaintWornArtAt(qsizetype index) {
         list_->viewport()->update(worn.translated(at).toAlignedRect().adjusted(-1, -1, 1, 1));
 }
 
+void MessageListView::repaintWornAvatars() {
+    const auto shown = list_->visibleRange();
+    if (!shown)
+        return;
+    for (qsizetype i = shown->first; i <= shown->second; ++i) {
+        if (model_->at(i).kind != MessageListKinds::message)
+            continue;
+        const auto* layout = static_cast<const MessageRowLayout*>(list_->layoutOf(i));
+        if (!layout || (!layout->border && !layout->avatarEffect))
+            continue;
+        const QPointF at = list_->rowRect(i).topLeft();
+        list_->viewport()->update(
+            wornAvatarExtent(*layout).translated(at).toAlignedRect().adjusted(-1, -1, 1, 1));
+    }
+}
+
 void MessageListView::senderChanged(const QString& userId) {
     invalidateRows([&](const MessageRow& r) { return r.message.userId == userId; });
 }

@@ -232,10 +232,11 @@ MessageListView::MessageListView(Config config, async::Clock& clock, QWidget* pa
         }
     });
     // So are the first still pictures of the avatars' borders and effects: once one is back, the worn
-    // art on screen is painted again. Until then those avatars show plain.
+    // avatars on screen are painted again (what it brought changes no bubble). Until then those avatars
+    // show plain.
     dressed_->bakeFirstAvatarStills([self = QPointer<MessageListView>(this)] {
         if (self)
-            self->repaintWornArt();
+            self->repaintWornAvatars();
     });
     wornClock_ = new DressedRowTicker(list_);
     // A step moves the worn art alone: its pieces on screen are painted again, nothing else.

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
 #include <QScrollBar>
@@ -459,6 +460,70 @@ TEST_F(DressedMessageListTest, AnAvatarsFirstStillsComeFromTheirBakeAndTheRowIsP
     EXPECT_EQ(cosmetics::StillDecorations::count(), 2) << "the back and front passes, laid by that paint";
     EXPECT_EQ(cosmetics::StillDecorations::bakesOut(), 0);
     EXPECT_TRUE(held.empty());
+}
+
+// The region of the paint events a widget gets.
+class PaintedRegion : public QObject {
+public:
+    explicit PaintedRegion(QWidget* widget) { widget->installEventFilter(this); }
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent*>(event)->region();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+TEST_F(DressedMessageListTest, AnAvatarsStillsArrivingRepaintTheWornAvatarsAndNotTheBubbles) {
+    MessageListView& view = make();
+    std::vector<std::pair<cosmetics::DecorationStillBakes::Work, cosmetics::DecorationStillBakes::Deliver>>
+        held;
+    cosmetics::DecorationStillBakes::setExecutor([&held](cosmetics::DecorationStillBakes::Work work,
+                                                         cosmetics::DecorationStillBakes::Deliver deliver) {
+        held.emplace_back(std::move(work), std::move(deliver));
+    });
+    // Ann's bubble still is baked at once; her border's stills wait.
+    wear(u"ann"_s, u"border.thornrose"_s, u"bubble.aqua"_s);
+    show({line(u"a"_s, u"ann"_s, 1), line(u"b"_s, u"bob"_s, 2)});
+    view.list().repaint();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(held.size(), 1u);
+    QWidget* viewport = view.list().viewport();
+    QImage screen(viewport->size(), QImage::Format_ARGB32_Premultiplied);
+    screen.fill(Qt::transparent);
+    viewport->render(&screen);
+
+    PaintedRegion painted(viewport);
+    for (auto& [work, deliver] : std::exchange(held, {}))
+        deliver(work());
+    QCoreApplication::processEvents();  // the paint the arrival asked for
+    QRegion avatars;
+    for (qsizetype i = 0; i < view.model().size(); ++i) {
+        const PaintedRow& r = view.model().at(i);
+        const auto* layout = static_cast<const MessageRowLayout*>(view.list().layoutOf(i));
+        if (r.kind != MessageListKinds::message || !layout)
+            continue;
+        if (layout->border)
+            avatars += wornAvatarExtent(*layout)
+                           .translated(view.list().rowRect(i).topLeft())
+                           .toAlignedRect()
+                           .adjusted(-1, -1, 1, 1);
+    }
+    ASSERT_FALSE(avatars.isEmpty());
+    EXPECT_FALSE(painted.region.isEmpty());
+    EXPECT_TRUE((painted.region - avatars).isEmpty())
+        << "repainted beyond the worn avatars: " << (painted.region - avatars).boundingRect().width() << "x"
+        << (painted.region - avatars).boundingRect().height();
+    EXPECT_EQ(cosmetics::StillDecorations::count(), 2) << "the stills are laid";
+
+    // What the screen shows is what a whole paint draws now.
+    viewport->render(&screen, painted.region.boundingRect().topLeft(), painted.region);
+    QImage whole(viewport->size(), QImage::Format_ARGB32_Premultiplied);
+    whole.fill(Qt::transparent);
+    viewport->render(&whole);
+    EXPECT_EQ(screen, whole);
 }
 
 // Display frames on the fake clock, delivered at the next vsync of a 60 Hz display.

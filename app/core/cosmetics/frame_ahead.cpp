@@ -63,10 +63,44 @@ void drain() {
     }
 }
 
+thread_local int handingOver = 0;
+
+// Renders one worker runs of those handed over together: frames drawn ahead are wanted a whole
+// clock step later, so a few run one after another in good time, and each worker more woken costs
+// about as much as a small render.
+constexpr size_t kRendersPerWorker = 6;
+
 }  // namespace
+
+HandOver::HandOver() {
+    ++handingOver;
+}
+
+HandOver::~HandOver() {
+    if (--handingOver > 0) {
+        return;
+    }
+    Queue& q = queue();
+    int wakes = 0;
+    {
+        const std::lock_guard lock(q.mutex);
+        const int wanted = int(std::min<size_t>(size_t(pool().maxThreadCount()),
+                                                (q.tasks.size() + kRendersPerWorker - 1) / kRendersPerWorker));
+        wakes = std::max(0, wanted - q.draining);
+        q.draining += wakes;
+    }
+    for (int i = 0; i < wakes; ++i) {
+        pool().start(drain);
+    }
+}
 
 void submit(std::shared_ptr<Task> task) {
     Queue& q = queue();
+    if (handingOver > 0) {
+        const std::lock_guard lock(q.mutex);
+        q.tasks.push_back(std::move(task));
+        return;
+    }
     bool wake = false;
     {
         const std::lock_guard lock(q.mutex);

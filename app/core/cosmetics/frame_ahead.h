@@ -83,6 +83,18 @@ struct Task {
 // is woken only while the queue grows faster than those running empty it, so a step of several moving
 // items does not wake a thread (and switch to it) for each.
 void submit(std::shared_ptr<Task> task);
+
+// While one lives on a thread, the renders that thread hands over wait in the queue and go to the
+// workers together when the outermost ends: a paint of several moving items wakes workers once, as
+// many as the renders need, instead of again whenever a worker ran out of renders between two items.
+// A render taken before then runs on the taker, as one no worker has started.
+class HandOver {
+public:
+    HandOver();
+    ~HandOver();
+    HandOver(const HandOver&) = delete;
+    HandOver& operator=(const HandOver&) = delete;
+};
 // Whether items draw ahead (on unless turned off, and only where the pool has a thread); tests and
 // benchmarks turn it off to compare.
 bool enabled();

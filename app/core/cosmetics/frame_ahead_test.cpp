@@ -178,6 +178,44 @@ TEST_F(FrameAheadTest, RendersHandedOverInOneStepAllRunOnTheWorkers) {
     EXPECT_EQ(onCaller.load(), 0);
 }
 
+TEST_F(FrameAheadTest, RendersHandedOverInOnePaintGoToTheWorkersWhenItEnds) {
+    constexpr int kItems = 9;
+    std::vector<std::unique_ptr<FrameAhead<int>>> items;
+    std::atomic<int> runs = 0, onCaller = 0;
+    const auto render = [&](double seconds) {
+        ++runs;
+        if (!ahead::onWorker()) {
+            ++onCaller;
+        }
+        return int(std::lround(seconds * 1000));
+    };
+    {
+        const ahead::HandOver paint;
+        {
+            const ahead::HandOver inner;  // only the outermost hands them over
+            for (int i = 0; i < kItems; ++i) {
+                items.push_back(std::make_unique<FrameAhead<int>>());
+                items.back()->start(i, 1, render);
+            }
+        }
+        QThread::msleep(20);
+        EXPECT_EQ(runs.load(), 0) << "held until the paint ends";
+        // Taken before then, a render runs on the taker.
+        EXPECT_EQ(items.front()->take(0, 1), 0);
+        EXPECT_EQ(onCaller.load(), 1);
+    }
+    QElapsedTimer waited;
+    waited.start();
+    for (int i = 1; i < kItems; ++i) {
+        while (!items[i]->peek(i, 1) && waited.elapsed() < 10'000) {
+            QThread::yieldCurrentThread();
+        }
+        EXPECT_EQ(items[i]->take(i, 1), i * 1000) << "render " << i << " was lost";
+    }
+    EXPECT_EQ(runs.load(), kItems);
+    EXPECT_EQ(onCaller.load(), 1);
+}
+
 TEST_F(FrameAheadTest, SettleWaitsForTheRenderAndDropsItsFrame) {
     std::atomic<bool> inside = false, finished = false;
     FrameAhead<int> ahead;

@@ -5,6 +5,8 @@
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <mutex>
 
 namespace zt::cosmetics::ahead {
 
@@ -25,6 +27,94 @@ QThreadPool& pool() {
         return made;
     }();
     return *threads;
+}
+
+namespace {
+
+struct Queue {
+    std::mutex mutex;
+    std::deque<std::shared_ptr<Task>> tasks;
+    int draining = 0;  // workers running the queue
+};
+
+Queue& queue() {
+    static Queue* made = new Queue();
+    return *made;
+}
+
+void drain() {
+    Queue& q = queue();
+    for (;;) {
+        std::shared_ptr<Task> task;
+        {
+            const std::lock_guard lock(q.mutex);
+            if (q.tasks.empty()) {
+                --q.draining;
+                return;
+            }
+            task = std::move(q.tasks.front());
+            q.tasks.pop_front();
+        }
+        // One its owner claimed (to run or drop it) is no longer this worker's.
+        if (task->claim()) {
+            task->work(task->subject);
+            task->finish();
+        }
+    }
+}
+
+thread_local int handingOver = 0;
+
+// Renders one worker runs of those handed over together: frames drawn ahead are wanted a whole
+// clock step later, so a few run one after another in good time, and each worker more woken costs
+// about as much as a small render.
+constexpr size_t kRendersPerWorker = 6;
+
+}  // namespace
+
+HandOver::HandOver() {
+    ++handingOver;
+}
+
+HandOver::~HandOver() {
+    if (--handingOver > 0) {
+        return;
+    }
+    Queue& q = queue();
+    int wakes = 0;
+    {
+        const std::lock_guard lock(q.mutex);
+        const int wanted = int(std::min<size_t>(size_t(pool().maxThreadCount()),
+                                                (q.tasks.size() + kRendersPerWorker - 1) / kRendersPerWorker));
+        wakes = std::max(0, wanted - q.draining);
+        q.draining += wakes;
+    }
+    for (int i = 0; i < wakes; ++i) {
+        pool().start(drain);
+    }
+}
+
+void submit(std::shared_ptr<Task> task) {
+    Queue& q = queue();
+    if (handingOver > 0) {
+        const std::lock_guard lock(q.mutex);
+        q.tasks.push_back(std::move(task));
+        return;
+    }
+    bool wake = false;
+    {
+        const std::lock_guard lock(q.mutex);
+        q.tasks.push_back(std::move(task));
+        // One more worker while more renders wait than two for each worker running the queue.
+        wake = q.draining == 0 ||
+               (q.tasks.size() > size_t(2 * q.draining) && q.draining < pool().maxThreadCount());
+        if (wake) {
+            ++q.draining;
+        }
+    }
+    if (wake) {
+        pool().start(drain);
+    }
 }
 
 bool enabled() {

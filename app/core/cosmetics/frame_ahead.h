@@ -35,7 +35,6 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
 
@@ -54,6 +53,48 @@ inline constexpr double kLateWithin = 0.1;
 
 // The pool the renders run on: the machine's threads less one for the UI thread, at least one.
 QThreadPool& pool();
+
+// A render handed to the pool, as its owner and the worker that runs it see it: whoever claims it
+// first runs it (or, the owner, drops it unrun), the other waits for it or skips it. What it draws
+// belongs to the owner, who claims it or waits for it before letting go of that.
+struct Task {
+    enum State : int { queued, claimed, done };
+    std::atomic<int> state{queued};
+    void (*work)(void* subject) = nullptr;  // runs the render on the pool
+    void* subject = nullptr;
+
+    bool claim() {
+        int expected = queued;
+        return state.compare_exchange_strong(expected, claimed, std::memory_order_acq_rel);
+    }
+    void finish() {
+        state.store(done, std::memory_order_release);
+        state.notify_all();
+    }
+    void wait() const {
+        for (int s = state.load(std::memory_order_acquire); s != done; s = state.load(std::memory_order_acquire)) {
+            state.wait(s, std::memory_order_acquire);
+        }
+    }
+    bool finished() const { return state.load(std::memory_order_acquire) == done; }
+};
+// Queues `task` for the pool. Renders handed over within one clock step share the workers already
+// woken for that step: a worker runs queued renders one after another until none is left, and another
+// is woken only while the queue grows faster than those running empty it, so a step of several moving
+// items does not wake a thread (and switch to it) for each.
+void submit(std::shared_ptr<Task> task);
+
+// While one lives on a thread, the renders that thread hands over wait in the queue and go to the
+// workers together when the outermost ends: a paint of several moving items wakes workers once, as
+// many as the renders need, instead of again whenever a worker ran out of renders between two items.
+// A render taken before then runs on the taker, as one no worker has started.
+class HandOver {
+public:
+    HandOver();
+    ~HandOver();
+    HandOver(const HandOver&) = delete;
+    HandOver& operator=(const HandOver&) = delete;
+};
 // Whether items draw ahead (on unless turned off, and only where the pool has a thread); tests and
 // benchmarks turn it off to compare.
 bool enabled();
@@ -143,10 +184,10 @@ public:
         job->seconds = seconds;
         job->inputs = inputs;
         job->render = std::move(render);
-        job->done = job->finished.get_future();
-        job->runnable.reset(QRunnable::create([raw = job.get()] { raw->run(true); }));
-        job->runnable->setAutoDelete(false);
-        ahead::pool().start(job->runnable.get());
+        job->task = std::make_shared<ahead::Task>();
+        job->task->subject = job.get();
+        job->task->work = [](void* raw) { static_cast<Job*>(raw)->run(true); };
+        ahead::submit(job->task);
         job_ = std::move(job);
     }
 
@@ -163,13 +204,14 @@ public:
     // running is waited for (its frame kept for `take`).
     template <typename Use>
     void paused(Use&& use) {
-        if (job_ && ahead::pool().tryTake(job_->runnable.get())) {
+        if (job_ && job_->task->claim()) {
             use();
-            ahead::pool().start(job_->runnable.get());
+            job_->task->state.store(ahead::Task::queued, std::memory_order_release);
+            ahead::submit(job_->task);
             return;
         }
         if (job_) {
-            job_->done.wait();
+            job_->task->wait();
         }
         use();
     }
@@ -185,7 +227,7 @@ public:
     // taking it; null otherwise. It stays out, for `take`.
     const Frame* peek(double seconds, quint64 inputs) const {
         if (!job_ || job_->inputs != inputs || std::abs(job_->seconds - seconds) > ahead::kSameTime ||
-            job_->done.wait_for(std::chrono::seconds(0)) != std::future_status::ready || !job_->ran ||
+            !job_->task->finished() || !job_->ran ||
             !job_->complete || !job_->frame) {
             return nullptr;
         }
@@ -206,9 +248,7 @@ private:
         std::optional<Frame> frame;
         bool ran = false;
         bool complete = true;
-        std::promise<void> finished;
-        std::future<void> done;
-        std::unique_ptr<QRunnable> runnable;
+        std::shared_ptr<ahead::Task> task;  // shared with the queue, which may hold it longer
 
         void run(bool onPool) {
             if (onPool) {
@@ -219,19 +259,19 @@ private:
                 frame.emplace(render(seconds));
             }
             ran = true;
-            finished.set_value();
         }
     };
 
-    // Waits for `job`; one still queued is taken off the queue, and run here when it is `wanted`.
+    // Waits for `job`; one no worker has started is claimed here, and run here when it is `wanted`.
     static void finish(Job& job, bool wanted) {
-        if (ahead::pool().tryTake(job.runnable.get())) {
-            if (!wanted) {
-                return;
+        if (job.task->claim()) {
+            if (wanted) {
+                job.run(false);
             }
-            job.run(false);
+            job.task->finish();
+            return;
         }
-        job.done.wait();
+        job.task->wait();
     }
 
     std::unique_ptr<Job> job_;

@@ -1,11 +1,13 @@
 // Frames drawn ahead: a frame is handed back only for the time and inputs it was made for, a render no
 // worker has started runs on the caller, settling waits and drops, a render that found something
-// missing is dropped, and turned off nothing is started.
+// missing is dropped, renders handed over together all run on the workers, and turned off nothing is
+// started.
 
 #include "core/cosmetics/frame_ahead.h"
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QThread>
 #include <atomic>
 #include <condition_variable>
@@ -128,12 +130,90 @@ TEST_F(FrameAheadTest, ARenderNoWorkerStartedRunsOnTheCallerWhenWantedAndNotAtAl
         ahead.settle();
         EXPECT_EQ(runs.load(), 1);
     }
-    // With a worker free the render runs there.
+    // With a worker free the render runs there (a step later, when its frame is taken).
     FrameAhead<int> ahead;
     ahead.start(1.0, 3, render);
+    while (!ahead.peek(1.0, 3)) {
+        QThread::yieldCurrentThread();
+    }
     EXPECT_EQ(ahead.take(1.0, 3), 1000);
     EXPECT_NE(ranOn, QThread::currentThread());
     EXPECT_TRUE(ranOnWorker);
+}
+
+TEST_F(FrameAheadTest, RendersHandedOverInOneStepAllRunOnTheWorkers) {
+    // Items of one step hand their renders over one after another; the workers share the queue,
+    // and one paused while still queued goes back on it: none is lost, none runs on the caller.
+    constexpr int kItems = 24;
+    std::vector<std::unique_ptr<FrameAhead<int>>> items;
+    std::atomic<int> onCaller = 0, runs = 0;
+    const auto render = [&](double seconds) {
+        ++runs;
+        if (!ahead::onWorker()) {
+            ++onCaller;
+        }
+        QThread::usleep(300);
+        return int(std::lround(seconds * 1000));
+    };
+    {
+        const PoolHold hold;
+        for (int i = 0; i < kItems; ++i) {
+            items.push_back(std::make_unique<FrameAhead<int>>());
+            items.back()->start(i, 1, render);
+        }
+        bool used = false;
+        items.front()->paused([&] { used = true; });
+        EXPECT_TRUE(used);
+        EXPECT_EQ(runs.load(), 0);
+    }
+    QElapsedTimer waited;
+    waited.start();
+    for (int i = 0; i < kItems; ++i) {
+        while (!items[i]->peek(i, 1) && waited.elapsed() < 10'000) {
+            QThread::yieldCurrentThread();
+        }
+        EXPECT_EQ(items[i]->take(i, 1), i * 1000) << "render " << i << " was lost";
+    }
+    EXPECT_EQ(runs.load(), kItems);
+    EXPECT_EQ(onCaller.load(), 0);
+}
+
+TEST_F(FrameAheadTest, RendersHandedOverInOnePaintGoToTheWorkersWhenItEnds) {
+    constexpr int kItems = 9;
+    std::vector<std::unique_ptr<FrameAhead<int>>> items;
+    std::atomic<int> runs = 0, onCaller = 0;
+    const auto render = [&](double seconds) {
+        ++runs;
+        if (!ahead::onWorker()) {
+            ++onCaller;
+        }
+        return int(std::lround(seconds * 1000));
+    };
+    {
+        const ahead::HandOver paint;
+        {
+            const ahead::HandOver inner;  // only the outermost hands them over
+            for (int i = 0; i < kItems; ++i) {
+                items.push_back(std::make_unique<FrameAhead<int>>());
+                items.back()->start(i, 1, render);
+            }
+        }
+        QThread::msleep(20);
+        EXPECT_EQ(runs.load(), 0) << "held until the paint ends";
+        // Taken before then, a render runs on the taker.
+        EXPECT_EQ(items.front()->take(0, 1), 0);
+        EXPECT_EQ(onCaller.load(), 1);
+    }
+    QElapsedTimer waited;
+    waited.start();
+    for (int i = 1; i < kItems; ++i) {
+        while (!items[i]->peek(i, 1) && waited.elapsed() < 10'000) {
+            QThread::yieldCurrentThread();
+        }
+        EXPECT_EQ(items[i]->take(i, 1), i * 1000) << "render " << i << " was lost";
+    }
+    EXPECT_EQ(runs.load(), kItems);
+    EXPECT_EQ(onCaller.load(), 1);
 }
 
 TEST_F(FrameAheadTest, SettleWaitsForTheRenderAndDropsItsFrame) {

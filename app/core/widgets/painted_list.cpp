@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/cosmetics/cosmetic_clock_scope.h"
+#include "core/cosmetics/frame_ahead.h"
 #include "core/widgets/painted_list_accessible.h"
 #include "core/widgets/painted_list_model.h"
 #include "core/widgets/timed_animation.h"
@@ -637,6 +638,8 @@ void PaintedList::updateRow(const QString& key) {
 }
 
 void PaintedList::paintEvent(QPaintEvent* event) {
+    // The moving rows' frames for the next step go to the workers together once the rows are painted.
+    const cosmetics::ahead::HandOver handOver;
     if (layoutDue_ || laidOutSize_ != viewport()->size())
         relayout();
     else

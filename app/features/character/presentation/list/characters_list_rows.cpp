@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QTextLayout>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "core/cosmetics/nameplate_art.h"
@@ -12,9 +13,11 @@
 #include "core/theme/color_utils.h"
 #include "core/widgets/dressed_views.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/kept_pixels.h"
 #include "core/widgets/painted_list.h"
 #include "features/character/presentation/widgets/character_row_parts.h"
 #include "libs/canvas/raster_canvas.h"
+#include "libs/image_cache/decoded_image.h"
 
 namespace zt {
 
@@ -25,6 +28,24 @@ constexpr double kAvatar = 40;
 constexpr double kMenu = 36;
 constexpr double kNameHeight = 20;
 constexpr double kLineHeight = 18;
+
+// What a card's face shows, for its kept image: the picture shown and how, or the initial.
+quint64 faceLook(const CharacterCard& card, const InstantImagePaint* picture, qint64 nowMs, const ZtTokens& tokens) {
+    quint64 look = qHash(card.name);
+    if (picture) {
+        const auto& shown = picture->shown();
+        look = foldLook(look, quint64(quintptr(shown.get())));
+        look = foldLook(look, shown && !shown->frames.isEmpty() ? quint64(shown->frames.first().cacheKey()) : 0);
+        look = foldLook(look, std::bit_cast<quint64>(picture->opacityAt(nowMs)));
+        look = foldLook(look, quint64(picture->failed()) | quint64(picture->deferred()) << 1 |
+                                  quint64(picture->fade()) << 2);
+    }
+    for (const QColor& c : {tokens.colors.primary, tokens.colors.primaryContainer, tokens.colors.onPrimary,
+                            tokens.colors.onPrimaryContainer, tokens.colors.secondary, tokens.colors.onSecondary,
+                            tokens.colors.surface, tokens.colors.ink, tokens.colors.inkMuted})
+        look = foldLook(look, c.isValid() ? c.rgba64() : 0);
+    return look;
+}
 constexpr double kRadius = 12;
 
 QFont fontOf(int px, QFont::Weight weight) {
@@ -222,8 +243,23 @@ void CharacterCardsRowKind::paint(QPainter& painter, const PaintedRow& row, cons
             paintCharacterFace(p, c.avatar, picture.get(), card.name, context.nowMs, tokens);
         };
         if (dressed_ != nullptr && (card.border || card.avatarEffect)) {
+            // The face stands still between the border's moving passes: while its picture neither
+            // fades nor plays, and the card is not dimmed (a faded piece blends otherwise than an
+            // image of it), it is laid from its kept image at every step.
+            const bool still = !card.dimmed && (!picture || !picture->moving(context.nowMs));
             dressed_->paintWornAvatar(painter, c.avatar, card.border, card.avatarEffect, kAvatar / 2, time,
-                                      face);
+                                      [&](QPainter& p) {
+                                          if (!still || p.opacity() != 1.0) {
+                                              face(p);
+                                              return;
+                                          }
+                                          if (!kept_)
+                                              kept_ = std::make_shared<KeptPixels>();
+                                          const quint64 look = foldLook(
+                                              faceLook(card, picture.get(), context.nowMs, tokens),
+                                              qHash(p.font()));
+                                          kept_->paint(p, c.avatar.adjusted(-2, -2, 2, 2), look, face);
+                                      });
         } else {
             face(painter);
         }
@@ -257,6 +293,12 @@ void CharacterCardsRowKind::paint(QPainter& painter, const PaintedRow& row, cons
         paintGlyph(painter, Glyph::moreVert, c.menu.adjusted(8, 8, -8, -8), tokens.colors.inkMuted);
         painter.restore();
     }
+}
+
+KeptPixels& CharacterCardsRowKind::keptPixels() const {
+    if (!kept_)
+        kept_ = std::make_shared<KeptPixels>();
+    return *kept_;
 }
 
 QList<QRectF> CharacterCardsRowKind::wornRects(const PaintedRow& row, const PaintedRowLayout& layout) {

@@ -15,6 +15,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <memory>
 #include <optional>
 
 #include "core/widgets/painted_list_rows.h"
@@ -81,6 +82,7 @@ class PaintedList;
 class InstantImagePaint;
 class DressedRowTicker;
 class DressedRows;
+class KeptPixels;
 
 class CharacterCardsRowKind : public PaintedRowDelegate {
 public:
@@ -107,6 +109,9 @@ public:
     // that wear a border or an effect with their reach. A step of the clock repaints these alone.
     static QList<QRectF> wornRects(const PaintedRow& row, const PaintedRowLayout& layout);
 
+    // The faces under moving borders and effects, kept as images (turned off in tests to compare).
+    KeptPixels& keptPixels() const;
+
     // How far a worn border or effect reaches past the 40 px avatar (0.75 r + 6).
     static constexpr double kAvatarReach = 0.75 * 20 + 6;
 
@@ -114,6 +119,8 @@ private:
     QPointer<PaintedList> list_;
     DressedRows* dressed_;
     const DressedRowTicker* ticker_;
+    // The faces under moving borders and effects, laid at every step instead of clipped and scaled.
+    mutable std::shared_ptr<KeptPixels> kept_;
 };
 
 }  // namespace zt

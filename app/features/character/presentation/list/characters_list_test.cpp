@@ -19,6 +19,7 @@
 #include "core/utils/haptics.h"
 #include "core/widgets/controls_test_support.h"
 #include "core/widgets/dressed_views.h"
+#include "core/widgets/kept_pixels.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/search_field.h"
 #include "features/character/data/services/character_services.h"
@@ -381,6 +382,32 @@ TEST_F(CharactersListScreenTest, CardsWearWhatTheCatalogueKnows) {
     }
     QImage shot(list->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     list->viewport()->render(&shot);  // paints the worn border and effect without failing
+
+    // The face under the worn border is laid from its kept image, as it draws directly.
+    list->jumpTo(list->model()->indexOf(u"character-row-c5"_s), 0.3);
+    list->layoutNow();
+    KeptPixels& kept = static_cast<const CharacterCardsRowKind*>(kind)->keptPixels();
+    const auto render = [&] {
+        QImage image(list->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(90, 140, 60));
+        list->viewport()->render(&image);
+        return image;
+    };
+    kept.setKeeping(false);
+    const QImage direct = render();
+    kept.setKeeping(true);
+    render();  // seen: the next paint bakes
+    const int laid = kept.laid();
+    const QImage fromKept = render();
+    EXPECT_GE(kept.laid() - laid, 1) << "the face under the border";
+    int most = 0;
+    for (int y = 0; y < direct.height(); ++y)
+        for (int x = 0; x < direct.width(); ++x) {
+            const QRgb a = direct.pixel(x, y), b = fromKept.pixel(x, y);
+            most = std::max({most, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                             std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+        }
+    EXPECT_LE(most, 2);
 }
 
 TEST_F(CharactersListScreenTest, DropTargetsTakeOnlyWhatChangesSomething) {

@@ -564,14 +564,16 @@ private:
 class IdleDressedListTest : public DressedMessageListTest {
 protected:
     // A chat of plain lines with one worn border and bubble among them, under the screen's clock.
-    MessageListView& makeIdle() {
+    // `dayAbove`: the worn line opens a new day, so its row carries the date band over its bubble.
+    MessageListView& makeIdle(bool dayAbove = false) {
         MessageListView& view = make();
         scope_ = new CosmeticClockScope(host_.get(), 30, clock_, &frames_);
         wear(u"ann"_s, u"border.thornrose"_s, u"bubble.aqua"_s);
+        const int nextDay = dayAbove ? 24 * 60 : 0;
         QList<Message> lines;
         for (int i = 0; i < 8; ++i)
-            lines.append(line(u"p"_s + QString::number(i), u"bob"_s, i));
-        lines.insert(5, line(u"worn"_s, u"ann"_s, 5));
+            lines.append(line(u"p"_s + QString::number(i), u"bob"_s, i + (i >= 5 ? nextDay : 0)));
+        lines.insert(5, line(u"worn"_s, u"ann"_s, 5 + nextDay));
         show(lines);
         frames_.run(100);
         return view;
@@ -598,6 +600,8 @@ protected:
             area += qint64(r.width()) * r.height();
         return area;
     }
+
+    void expectStepLeavesAWholePaint(MessageListView& view);
 
     FakeFrames frames_{clock_};
     CosmeticClockScope* scope_ = nullptr;
@@ -726,8 +730,8 @@ TEST_F(IdleDressedListTest, KeptPiecesDrawWhatTheyDrawDirectly) {
     }
 }
 
-TEST_F(IdleDressedListTest, WhatAStepLeavesOnScreenIsWhatAWholePaintDraws) {
-    MessageListView& view = makeIdle();
+// The screen as one step of the worn row leaves it is the whole list painted at that step.
+void IdleDressedListTest::expectStepLeavesAWholePaint(MessageListView& view) {
     QWidget* viewport = view.list().viewport();
     const QRegion worn = wornRegion();
     // The screen as one step leaves it: the whole list at one time, then the step's region at the
@@ -753,6 +757,17 @@ TEST_F(IdleDressedListTest, WhatAStepLeavesOnScreenIsWhatAWholePaintDraws) {
                                   << " (repainted: " << worn.boundingRect().x() << ","
                                   << worn.boundingRect().y() << " " << worn.boundingRect().width() << "x"
                                   << worn.boundingRect().height() << ")";
+}
+
+TEST_F(IdleDressedListTest, WhatAStepLeavesOnScreenIsWhatAWholePaintDraws) {
+    for (const bool dayAbove : {false, true}) {
+        SCOPED_TRACE(dayAbove ? "the worn line opens a day" : "the worn line within a day");
+        MessageListView& view = makeIdle(dayAbove);
+        const qsizetype worn = indexOfLine(u"worn"_s);
+        ASSERT_GE(worn, 0);
+        ASSERT_EQ(dataAs<MessageRow>(view.model().at(worn)).dateAbove, dayAbove);
+        expectStepLeavesAWholePaint(view);
+    }
 }
 
 TEST_F(IdleDressedListTest, AHiddenOrMinimisedWindowStopsTheClock) {

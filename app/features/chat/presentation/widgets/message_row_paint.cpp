@@ -293,6 +293,12 @@ void MessageRowKind::paint(QPainter& painter, const PaintedRow& row, const Paint
         state.unreadSince = context.nowMs;
     }
 
+    // A paint of a part of the row (a step of worn art) skips the pieces it does not reach; the
+    // painter's clip keeps their pixels as they were.
+    const auto reached = [&](const QRectF& extent) {
+        return context.dirty.isNull() || context.dirty.intersects(extent);
+    };
+
     if (r.highlighted) {
         QColor glow =
             tokens.colors.primaryContainer.isValid() ? tokens.colors.primaryContainer : tokens.colors.primary;
@@ -302,10 +308,12 @@ void MessageRowKind::paint(QPainter& painter, const PaintedRow& row, const Paint
         painter.drawRoundedRect(QRectF(4, 0, context.width - 8, context.height), tokens.borderRadius(8),
                                 tokens.borderRadius(8));
     }
-    if (l.dividerHeight > 0)
+    // The date and unread bands lie above the bubble: a step of its worn art seldom reaches them, and
+    // their texts are shaped again at every paint. A glyph or its shadow may reach past its band.
+    if (l.dividerHeight > 0 && reached(QRectF(0, 0, context.width, l.dividerHeight).adjusted(0, -4, 0, 4)))
         DateDivider::paint(painter, QRectF(0, 0, context.width, l.dividerHeight), l.dateText,
                            sources_.backdrop ? sources_.backdrop->viewport() : nullptr);
-    if (l.unreadHeight > 0) {
+    if (l.unreadHeight > 0 && reached(QRectF(0, l.unreadTop, context.width, l.unreadHeight).adjusted(0, -4, 0, 4))) {
         painter.save();
         painter.setOpacity(unreadOpacityAt(r.motionKey, context.nowMs));
         const QRectF band(0, l.unreadTop, context.width, l.unreadHeight);
@@ -365,11 +373,6 @@ void MessageRowKind::paint(QPainter& painter, const PaintedRow& row, const Paint
                                 tokens.colors.surface, l.tagFill})
             tokenLook = foldLook(tokenLook, c.isValid() ? c.rgba64() : 0);
 
-    // A paint of a part of the row (a step of worn art) skips the pieces it does not reach; the
-    // painter's clip keeps their pixels as they were.
-    const auto reached = [&](const QRectF& extent) {
-        return context.dirty.isNull() || context.dirty.intersects(extent);
-    };
     if (reached(avatarExtent(l)) && !paintTypistTuck(painter, r, l, tokens, sources_)) {
         const QImage* picture = avatarPictureOf(l, sources_);
         const auto avatarLook = [&] {

@@ -59,6 +59,19 @@ protected:
         }
     }
     void TearDown() override { ahead::setEnabled(true); }
+
+    // Waits for each item from `first` on to hold its frame, started at time i, and takes it: a frame
+    // handed to the workers that never comes back is a lost render.
+    static void expectEachDelivered(const std::vector<std::unique_ptr<FrameAhead<int>>>& items, int first) {
+        QElapsedTimer waited;
+        waited.start();
+        for (int i = first; i < int(items.size()); ++i) {
+            while (!items[i]->peek(i, 1) && waited.elapsed() < 10'000) {
+                QThread::yieldCurrentThread();
+            }
+            EXPECT_EQ(items[i]->take(i, 1), i * 1000) << "render " << i << " was lost";
+        }
+    }
 };
 
 // The render of a frame: its time in milliseconds, counting its runs.
@@ -166,14 +179,7 @@ TEST_F(FrameAheadTest, RendersHandedOverInOneStepAllRunOnTheWorkers) {
         EXPECT_TRUE(used);
         EXPECT_EQ(runs.load(), 0);
     }
-    QElapsedTimer waited;
-    waited.start();
-    for (int i = 0; i < kItems; ++i) {
-        while (!items[i]->peek(i, 1) && waited.elapsed() < 10'000) {
-            QThread::yieldCurrentThread();
-        }
-        EXPECT_EQ(items[i]->take(i, 1), i * 1000) << "render " << i << " was lost";
-    }
+    expectEachDelivered(items, 0);
     EXPECT_EQ(runs.load(), kItems);
     EXPECT_EQ(onCaller.load(), 0);
 }
@@ -204,14 +210,7 @@ TEST_F(FrameAheadTest, RendersHandedOverInOnePaintGoToTheWorkersWhenItEnds) {
         EXPECT_EQ(items.front()->take(0, 1), 0);
         EXPECT_EQ(onCaller.load(), 1);
     }
-    QElapsedTimer waited;
-    waited.start();
-    for (int i = 1; i < kItems; ++i) {
-        while (!items[i]->peek(i, 1) && waited.elapsed() < 10'000) {
-            QThread::yieldCurrentThread();
-        }
-        EXPECT_EQ(items[i]->take(i, 1), i * 1000) << "render " << i << " was lost";
-    }
+    expectEachDelivered(items, 1);
     EXPECT_EQ(runs.load(), kItems);
     EXPECT_EQ(onCaller.load(), 1);
 }

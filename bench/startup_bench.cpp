@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QProcess>
 #include <QRegularExpression>
@@ -67,19 +68,48 @@ double median(std::vector<double> values) {
     return zt::bench::repeated(std::move(values)).median;
 }
 
-// Data, settings, cache and runtime folders below `home`, as a user's account would have them.
-QProcessEnvironment environmentIn(const QString& home) {
+// A user's account as a start sees it: a home with its data, settings and cache folders, and a
+// runtime folder. A desktop session's runtime folder (/run/user/<uid>) is a private tmpfs folder, where
+// the single-instance lock and socket the application makes there cost next to nothing; a folder under
+// the temporary folder (a disk file system here) would charge every start of the application, and none
+// of the bare window's, 0.5 to 3 ms for that lock. So the runtime folder is a private folder (mode 0700)
+// on the shared-memory tmpfs when the machine has one, removed with the rest.
+class Account {
+public:
+    Account() : runtime_(runtimeTemplate()) {}
+
+    QString home() const { return home_.path(); }
+    QString runtime() const { return runtime_.path(); }
+
+private:
+    static QString runtimeTemplate() {
+        const QString shm = u"/dev/shm"_s;
+        const QFileInfo info(shm);
+        const QString base = info.isDir() && info.isWritable() ? shm : QDir::tempPath();
+        return base + u"/zantux-startup-bench-XXXXXX"_s;
+    }
+
+    QTemporaryDir home_;
+    QTemporaryDir runtime_;
+};
+
+// Data, settings and cache folders below the account's home and its runtime folder, as a user's
+// account would have them.
+QProcessEnvironment environmentIn(const Account& account) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (!env.contains(u"QT_QPA_PLATFORM"_s)) {
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
     }
+    const QString home = account.home();
     env.insert(u"HOME"_s, home);
-    for (const char* name : {"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
         const QString folder = home + u'/' + QString::fromLatin1(name);
         QDir().mkpath(folder);
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         env.insert(QString::fromLatin1(name), folder);
     }
+    // Made with mode 0700 by QTemporaryDir, as the application wants a runtime folder.
+    env.insert(u"XDG_RUNTIME_DIR"_s, account.runtime());
     env.insert(u"ZANTUX_REPORT_SHOWN"_s, u"1"_s);
     return env;
 }
@@ -142,13 +172,13 @@ std::optional<Shown> timeToShown(const QString& program, QProcessEnvironment env
 }
 
 std::optional<Shown> freshStart(const QString& program) {
-    QTemporaryDir home;
-    return timeToShown(program, environmentIn(home.path()));
+    const Account account;
+    return timeToShown(program, environmentIn(account));
 }
 
 // An account with 200 chats on the stand-in, signed in as the application does it by an earlier run:
-// the session in the keyring, the account remembered in the application's preferences under `home`.
-bool signInEarlier(zt::fake::FakeService& service, const QString& home) {
+// the session in the keyring, the account remembered in the application's preferences in `account`.
+bool signInEarlier(zt::fake::FakeService& service, const Account& account) {
     using namespace zt;
     fake::PoolUser& user =
         service.state<fake::UserPoolState>().addUser(u"bench@example.com"_s, u"password1"_s);
@@ -171,7 +201,7 @@ bool signInEarlier(zt::fake::FakeService& service, const QString& home) {
     }
 
     // This process's folders and name as the application's, so the preferences file is its file.
-    const QProcessEnvironment env = environmentIn(home);
+    const QProcessEnvironment env = environmentIn(account);
     for (const QString& name : env.keys()) {
         if (name == u"HOME"_s || name.startsWith(u"XDG_"_s)) {
             qputenv(name.toLocal8Bit().constData(), env.value(name).toLocal8Bit());
@@ -252,12 +282,12 @@ int main(int argc, char** argv) {
         printMeasured("", signInMs, bareMs);
         return 0;
     }
-    QTemporaryDir home;
-    if (!signInEarlier(service, home.path())) {
+    const Account account;
+    if (!signInEarlier(service, account)) {
         return 1;
     }
     // The earlier run: the main screen loads the chats and the cache keeps them.
-    if (!timeToShown(zantux, environmentIn(home.path()), false, 8000)) {
+    if (!timeToShown(zantux, environmentIn(account), false, 8000)) {
         return 1;
     }
     std::vector<double> floorAgainMs;
@@ -265,7 +295,7 @@ int main(int argc, char** argv) {
     Shown mainLast;
     for (int i = 0; i < kRuns; ++i) {
         const std::optional<Shown> floor = freshStart(bare);
-        const std::optional<Shown> ours = timeToShown(zantux, environmentIn(home.path()));
+        const std::optional<Shown> ours = timeToShown(zantux, environmentIn(account));
         if (!floor || !ours) {
             return 1;
         }

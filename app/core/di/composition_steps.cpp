@@ -100,12 +100,10 @@ std::unique_ptr<ReachabilitySource> reachabilityOf(CompositionContext& context) 
     if (context.platform.reachability) {
         return context.platform.reachability();
     }
-    if (auto system = NetworkInformationSource::create()) {
-        return system;
-    }
-    // Without the system's network information the service's host is probed instead.
+    // The system's network information where this machine has it, else a probe of the service's host,
+    // picked once the first frame is up.
     const QUrl target(dotenv::env().get(QStringLiteral("WEBSOCKET_URL"), QString()));
-    return std::make_unique<HostProbeSource>(target, context.clock);
+    return std::make_unique<FirstFrameReachabilitySource>(target, context.clock);
 }
 
 }  // namespace
@@ -372,8 +370,10 @@ QCoro::Task<void> registerRealtimeAndRest(CompositionContext& context) {
         return std::make_unique<AiService>(registry.get<HttpService>(), chatApiUrl(), clock);
     });
 
+    // The system's first reading comes after the first frame: the start does not wait for it, and the
+    // service reads online until then.
     auto connectivity = std::make_shared<ConnectivityService>(reachabilityOf(context));
-    co_await connectivity->initialize();
+    async::detach(connectivity->initialize(), QStringLiteral("Connectivity"));
     registry.registerSingleton<ConnectivityService>(connectivity);
 
     registry.registerLazySingleton<WebSocketService>([&registry, preferences, clock] {

@@ -6,6 +6,7 @@
 
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QWindow>
 
 #include "core/services/testing/fake_reachability_source.h"
 #include "libs/async/fake_clock.h"
@@ -120,6 +121,42 @@ TEST(HostProbe, ReadsAnAnsweringHostAsOnlineAndASilentOneAsOffline) {
 
     HostProbeSource noHost(QUrl(QStringLiteral("file:///x")), clock);
     EXPECT_EQ(probe(noHost, clock), QList<K>{K::other});
+}
+
+// The pick itself (the system's network information, else the probe) depends on the machine; what is
+// sure is when it is made: after a window's first exposure, or at `pick`, and no reading before.
+TEST(FirstFrameReachability, AnswersOnlyOnceAWindowWasExposed) {
+    async::FakeClock clock;
+    FirstFrameReachabilitySource source(QUrl(QStringLiteral("ws://127.0.0.1:1")), clock);
+    std::optional<QList<K>> reading;
+    auto run = [](ReachabilitySource* s, std::optional<QList<K>>* out) -> QCoro::Task<> {
+        *out = co_await s->check();
+    };
+    QCoro::Task<> task = run(&source, &reading);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(source.picked());
+    EXPECT_FALSE(reading.has_value());
+
+    QWindow window;
+    window.resize(40, 30);
+    window.show();
+    EXPECT_TRUE(zt::testing::spinUntil([&] { return source.picked(); }, 2000));
+    // The probe of an address that refuses answers "other" at once; the system's answer comes at once.
+    EXPECT_TRUE(zt::testing::spinUntil([&] { return reading.has_value(); }, 2000));
+}
+
+TEST(FirstFrameReachability, PickMadeWithoutAWindowAnswersTheWaitingCheck) {
+    async::FakeClock clock;
+    FirstFrameReachabilitySource source(QUrl(QStringLiteral("ws://127.0.0.1:1")), clock);
+    std::optional<QList<K>> reading;
+    auto run = [](ReachabilitySource* s, std::optional<QList<K>>* out) -> QCoro::Task<> {
+        *out = co_await s->check();
+    };
+    QCoro::Task<> task = run(&source, &reading);
+    EXPECT_FALSE(reading.has_value());
+    source.pick();
+    source.pick();  // once only
+    EXPECT_TRUE(zt::testing::spinUntil([&] { return reading.has_value(); }, 2000));
 }
 
 }  // namespace

@@ -1,7 +1,14 @@
 #include "core/services/reachability_source.h"
 
+#include <qcoro/qcorosignal.h>
+
+#include <QCoreApplication>
+#include <QEvent>
 #include <QNetworkInformation>
+#include <QPointer>
 #include <QTcpSocket>
+#include <QTimer>
+#include <QWindow>
 
 #include "core/services/transport_log.h"
 #include "libs/async/clock.h"
@@ -147,6 +154,60 @@ std::unique_ptr<ReachabilitySource> platformReachabilitySource(const QUrl& servi
     }
     qCDebug(lcTransport) << "connectivity by probing the service host";
     return std::make_unique<HostProbeSource>(serviceHost, clock);
+}
+
+// ---- FirstFrameReachabilitySource ----
+
+FirstFrameReachabilitySource::FirstFrameReachabilitySource(QUrl serviceHost, async::Clock& clock)
+    : serviceHost_(std::move(serviceHost)), clock_(clock) {
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        app->installEventFilter(this);
+        watching_ = true;
+    }
+    QTimer::singleShot(kPickDeadlineMs, this, &FirstFrameReachabilitySource::pick);
+}
+
+FirstFrameReachabilitySource::~FirstFrameReachabilitySource() {
+    if (watching_ && QCoreApplication::instance()) {
+        QCoreApplication::instance()->removeEventFilter(this);
+    }
+}
+
+bool FirstFrameReachabilitySource::eventFilter(QObject* watched, QEvent* event) {
+    if (watching_ && event->type() == QEvent::Expose) {
+        const auto* window = qobject_cast<QWindow*>(watched);
+        if (window != nullptr && window->isExposed()) {
+            QCoreApplication::instance()->removeEventFilter(this);
+            watching_ = false;
+            // On a later turn: the exposure paints the first frame on this one.
+            QTimer::singleShot(0, this, &FirstFrameReachabilitySource::pick);
+        }
+    }
+    return ReachabilitySource::eventFilter(watched, event);
+}
+
+void FirstFrameReachabilitySource::pick() {
+    if (picked_) {
+        return;
+    }
+    if (watching_ && QCoreApplication::instance()) {
+        QCoreApplication::instance()->removeEventFilter(this);
+        watching_ = false;
+    }
+    picked_ = platformReachabilitySource(serviceHost_, clock_);
+    connect(picked_.get(), &ReachabilitySource::changed, this, &ReachabilitySource::changed);
+    Q_EMIT pickMade();
+}
+
+QCoro::Task<QList<ConnectionKind>> FirstFrameReachabilitySource::check() {
+    const QPointer<FirstFrameReachabilitySource> self(this);
+    if (!picked_) {
+        co_await qCoro(this, &FirstFrameReachabilitySource::pickMade);
+    }
+    if (!self || !self->picked_) {
+        co_return QList<ConnectionKind>{ConnectionKind::other};
+    }
+    co_return co_await self->picked_->check();
 }
 
 }  // namespace zt

@@ -5,6 +5,7 @@
 // `platformReachabilitySource` picks the operating system's network information when this machine
 // has a backend for it that knows the answer, else a probe of the service host: a TCP connection to
 // the host every 15 s (an answer, a refusal included, means the network is up).
+// `FirstFrameReachabilitySource` makes that pick after the first frame.
 
 #include <qcoro/qcorotask.h>
 
@@ -79,6 +80,37 @@ private:
 };
 
 std::unique_ptr<ReachabilitySource> platformReachabilitySource(const QUrl& serviceHost, async::Clock& clock);
+
+// The source platformReachabilitySource picks, picked once the first frame of a window is up: the
+// system's network information loads a plug-in and asks the system bus first, some 1.5 ms of the UI
+// thread that the first screen does not wait for (the connectivity service reads online until its
+// first reading). `check` answers once the pick is made; without a window the pick comes
+// kPickDeadlineMs after this source is made, or at `pick`.
+class FirstFrameReachabilitySource final : public ReachabilitySource {
+    Q_OBJECT
+public:
+    static constexpr int kPickDeadlineMs = 3000;
+
+    FirstFrameReachabilitySource(QUrl serviceHost, async::Clock& clock);
+    ~FirstFrameReachabilitySource() override;
+
+    QCoro::Task<QList<ConnectionKind>> check() override;
+    // Picks now, when not picked yet.
+    void pick();
+    bool picked() const { return picked_ != nullptr; }
+
+Q_SIGNALS:
+    void pickMade();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QUrl serviceHost_;
+    async::Clock& clock_;
+    std::unique_ptr<ReachabilitySource> picked_;
+    bool watching_ = false;
+};
 
 }  // namespace zt
 

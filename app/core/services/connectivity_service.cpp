@@ -49,10 +49,16 @@ QCoro::Task<> ConnectivityService::initialize() {
     if (!guard) {
         co_return;
     }
-    // The first reading only sets the state: nothing changed, we merely did not know yet.
+    // The first reading sets the state: the networks did not change, we merely did not know them yet.
+    // It comes after the first frame, though, so screens may already have read the assumed `online`:
+    // a first reading that finds no network is a change of it and is told like any other.
     lastReading_ = first;
+    const bool assumed = online_;
     online_ = hasConnectivity(first);
     networks_ = networksOf(first);
+    if (online_ != assumed) {
+        Q_EMIT onlineStream(online_);
+    }
     if (!following_) {
         following_ = true;
         connect(source_.get(), &ReachabilitySource::changed, this, &ConnectivityService::follow);

@@ -26,8 +26,8 @@ public:
     explicit ConnectivityService(std::unique_ptr<ReachabilitySource> source, QObject* parent = nullptr);
     ~ConnectivityService() override;
 
-    // Takes one reading (which sets the state without signals), then follows the source's changes
-    // (consecutive equal readings dropped).
+    // Takes one reading (which sets the state, telling only a change of the assumed `online`), then
+    // follows the source's changes (consecutive equal readings dropped).
     QCoro::Task<> initialize();
     // Applies one reading.
     void handle(const QList<ConnectionKind>& kinds);

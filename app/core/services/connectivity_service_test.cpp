@@ -68,22 +68,38 @@ INSTANTIATE_TEST_SUITE_P(
                          {{{K::vpn}, {true}, 0}, {{K::vpn, K::wifi}, {}, 1}, {{K::wifi}, {}, 0}}}),
     [](const ::testing::TestParamInfo<ConnectivityCase>& info) { return std::string(info.param.name); });
 
-TEST(Connectivity, AssumesOnlineUntilTheFirstReadingWhichSetsTheStateSilently) {
-    auto source = std::make_unique<testing::FakeReachabilitySource>(QList<K>{K::none});
-    auto* fake = source.get();
-    ConnectivityService service(std::move(source));
-    EXPECT_TRUE(service.online());
-    QSignalSpy online(&service, &ConnectivityService::onlineStream);
-    QSignalSpy networks(&service, &ConnectivityService::networkChanges);
-    testing::await(service.initialize());
-    EXPECT_FALSE(service.online());
-    EXPECT_TRUE(service.networks().isEmpty());
-    fake->set({K::wifi});
-    EXPECT_TRUE(service.online());
-    EXPECT_EQ(service.networks(), QSet<K>{K::wifi});
-    ASSERT_EQ(online.size(), 1);
-    EXPECT_TRUE(online[0][0].toBool());
-    EXPECT_EQ(networks.size(), 0);
+// Screens read the assumed `online` before the first reading comes: one that finds no network tells
+// them; one that finds networks has nothing to tell, since nothing changed that they knew of.
+TEST(Connectivity, AssumesOnlineUntilTheFirstReadingWhichTellsOnlyThatThereIsNoNetwork) {
+    {
+        auto source = std::make_unique<testing::FakeReachabilitySource>(QList<K>{K::none});
+        auto* fake = source.get();
+        ConnectivityService service(std::move(source));
+        EXPECT_TRUE(service.online());
+        QSignalSpy online(&service, &ConnectivityService::onlineStream);
+        QSignalSpy networks(&service, &ConnectivityService::networkChanges);
+        testing::await(service.initialize());
+        EXPECT_FALSE(service.online());
+        EXPECT_TRUE(service.networks().isEmpty());
+        ASSERT_EQ(online.size(), 1);
+        EXPECT_FALSE(online[0][0].toBool());
+        fake->set({K::wifi});
+        EXPECT_TRUE(service.online());
+        EXPECT_EQ(service.networks(), QSet<K>{K::wifi});
+        ASSERT_EQ(online.size(), 2);
+        EXPECT_TRUE(online[1][0].toBool());
+        EXPECT_EQ(networks.size(), 0);
+    }
+    {
+        ConnectivityService service(std::make_unique<testing::FakeReachabilitySource>(QList<K>{K::wifi}));
+        QSignalSpy online(&service, &ConnectivityService::onlineStream);
+        QSignalSpy networks(&service, &ConnectivityService::networkChanges);
+        testing::await(service.initialize());
+        EXPECT_TRUE(service.online());
+        EXPECT_EQ(service.networks(), QSet<K>{K::wifi});
+        EXPECT_EQ(online.size(), 0);
+        EXPECT_EQ(networks.size(), 0);
+    }
 }
 
 QList<K> probe(HostProbeSource& source, async::FakeClock& clock) {

@@ -411,6 +411,38 @@ TEST(RasterCanvasTest, StrokesHairlinesAndPoints) {
     EXPECT_EQ(qAlpha(px(image, 20, 24)), 0);    // between the dots
 }
 
+TEST(RasterCanvasTest, AThinStrokeOnATurnedCanvasLaysTheSamePixelsWhateverTheTurnLeavesInItsScale) {
+    // A stroke of at most a device pixel is laid at the opacity its device width gives it: a canvas
+    // turned once or in two halves (the two transforms a rounding apart in their scale, under or over
+    // one) lays the same pixels.
+    const auto stroke = [](double width, double scale, const std::vector<double>& turns) {
+        QImage image = blank(64, 64);
+        RasterCanvas canvas(image);
+        canvas.scale(scale);
+        canvas.translate(32 / scale, 32 / scale);
+        for (const double turn : turns) {
+            canvas.rotate(turn);
+        }
+        canvas.drawLine(QPointF(4 / scale, 0), QPointF(28 / scale, 0), Paint::stroke(width, 0xFFFFFFFF));
+        canvas.end();
+        return image;
+    };
+    struct Case {
+        double width;
+        double scale;
+    };
+    for (const Case& c : {Case{0.5, 1}, Case{0.25, 2}, Case{0.5, 2}, Case{1, 1}}) {
+        int differing = 0;
+        for (int degrees = 1; degrees < 90; ++degrees) {
+            const double turn = degrees * kPi / 180;
+            const QImage once = stroke(c.width, c.scale, {turn});
+            const QImage halves = stroke(c.width, c.scale, {turn / 2, turn / 2});
+            differing += maxDifference(once, halves) > 0 ? 1 : 0;
+        }
+        EXPECT_EQ(differing, 0) << c.width << " at scale " << c.scale;
+    }
+}
+
 TEST(RasterCanvasTest, MiterLimitBevelsJoinsSharperThanItAllows) {
     // With the default limit of 4 a join keeps its miter while 1 / sin(angle / 2) stays within 4
     // (angles down to about 29°).

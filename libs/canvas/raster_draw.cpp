@@ -107,6 +107,37 @@ QPen penFor(const Paint& paint, const QBrush& brush, double width) {
     return pen;
 }
 
+namespace {
+
+// QPainter strokes a pen of at most one device pixel with its cosmetic stroker, which lays the pen's device
+// width (in 256ths) as its opacity. For a pen in local units it reads that width off the transform's
+// scale, which on a turned canvas comes out a rounding under or over the whole number it is: a width of
+// half a pixel was laid at 127 or 128 and one of a whole pixel by either stroker, as the last bit of the
+// transform fell (the same frame drawn ahead on a worker and drawn here came out a level apart). A pen
+// that thin under an even scale is handed over in device pixels, at the width the scale gives it
+// rounded, so transforms a rounding apart lay the same pixels.
+QPen strokePen(const Paint& paint, const QBrush& brush, const QTransform& toDevice) {
+    const double width = std::max(0.0, paint.strokeWidth);
+    QPen pen = penFor(paint, brush, width);
+    if (!(width > 0) || paint.shader || toDevice.type() > QTransform::TxRotate) {
+        return pen;
+    }
+    const double sx = std::hypot(toDevice.m11(), toDevice.m12());
+    const double sy = std::hypot(toDevice.m21(), toDevice.m22());
+    if (!(std::abs(sx - sy) <= 1e-9 * std::max(sx, sy))) {
+        return pen;
+    }
+    const double device = width * (std::round(sx * 1e9) / 1e9);
+    if (!(device <= 1 + 1e-9)) {
+        return pen;
+    }
+    pen.setWidthF(std::min(1.0, device));
+    pen.setCosmetic(true);
+    return pen;
+}
+
+}  // namespace
+
 bool RasterCanvas::Impl::painterCanDraw(const Paint& paint) {
     if (!qtCompositionMode(paint.blendMode) || paint.maskFilter) {
         return false;
@@ -173,7 +204,7 @@ void RasterCanvas::Impl::drawShape(const QPainterPath& local, const Paint& input
         }
         preparePainter(dev, paint, paint.shader != nullptr);
         if (stroke) {
-            dev.painter->strokePath(local, penFor(paint, brush, std::max(0.0, paint.strokeWidth)));
+            dev.painter->strokePath(local, strokePen(paint, brush, deviceMatrix()));
         } else {
             // A large fill in bands of device rows: QPainter would hand its spans to its worker threads.
             fillPathInBands(*dev.painter, local, brush, pathClipped());

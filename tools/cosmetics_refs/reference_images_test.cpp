@@ -88,6 +88,11 @@ const std::vector<Allowance>& allowances() {
          "levels of the engine's): two of their pixels land 3/255 off; drawn through the engine the "
          "picture is within 2/255",
          {"border/border.jackolantern"}},
+        {{2, 0.0001, 3},
+         "its ticks and rune strokes, under a device pixel wide, are laid at the opacity their rounded "
+         "device width gives: the engine reads that width off the turned transform's scale a rounding "
+         "under, a 256th lower, and one pixel lands 3/255 off",
+         {"border/border.arcane"}},
         {{2, 0.0006, 20},
          "the sweep is laid only over the columns its ramp reaches: a few pixels on the rounded right "
          "corners' rim take the clip's coverage apart",

@@ -8,8 +8,8 @@
 // The runes, ticks and radii are built once per radius; the blurred rune glow is a still picture
 // ("arcane-glow:" + radius) drawn as one tinted atlas sprite, of which a beam draws only the part it
 // can light. On a raster canvas the breathing glow, the band and the rims are painted once per place
-// into device-pixel images (`PixelLayer`; the breathing and the cast fade them as wholes). UI thread
-// only.
+// into device-pixel images (`PixelLayer`; the breathing and the cast fade them as wholes). One instance
+// is drawn by one thread at a time (a row's frames drawn ahead use instances of their own).
 
 #include <QString>
 #include <array>
@@ -24,9 +24,6 @@ class StillArt;
 
 class ArcaneBorder final : public Border {
 public:
-    // The first frame a fresh worker thread drew of it differed from the UI thread's by 2/255 in a few
-    // pixels (the cause is not found yet), so it is drawn here only.
-    bool drawsOnWorkers() const override { return false; }
     // One mark of a rune: its kind (0 diagonal, 1 bar, 2 chevron, 3 ring, 4 hook), height and side.
     struct RuneMark {
         int kind = 0;

@@ -82,6 +82,21 @@ FrameAhead<int>::Render counting(std::atomic<int>& runs) {
     };
 }
 
+// The same, also counting the runs made on the caller instead of a worker; each is busy `busyUs`.
+FrameAhead<int>::Render countingWhere(std::atomic<int>& runs, std::atomic<int>& onCaller,
+                                      unsigned long busyUs = 0) {
+    return [&runs, &onCaller, busyUs](double seconds) {
+        ++runs;
+        if (!ahead::onWorker()) {
+            ++onCaller;
+        }
+        if (busyUs > 0) {
+            QThread::usleep(busyUs);
+        }
+        return int(std::lround(seconds * 1000));
+    };
+}
+
 TEST_F(FrameAheadTest, AFrameIsTakenOnlyForItsOwnTimeAndInputs) {
     struct Case {
         const char* name;
@@ -160,14 +175,7 @@ TEST_F(FrameAheadTest, RendersHandedOverInOneStepAllRunOnTheWorkers) {
     constexpr int kItems = 24;
     std::vector<std::unique_ptr<FrameAhead<int>>> items;
     std::atomic<int> onCaller = 0, runs = 0;
-    const auto render = [&](double seconds) {
-        ++runs;
-        if (!ahead::onWorker()) {
-            ++onCaller;
-        }
-        QThread::usleep(300);
-        return int(std::lround(seconds * 1000));
-    };
+    const FrameAhead<int>::Render render = countingWhere(runs, onCaller, 300);
     {
         const PoolHold hold;
         for (int i = 0; i < kItems; ++i) {
@@ -188,13 +196,7 @@ TEST_F(FrameAheadTest, RendersHandedOverInOnePaintGoToTheWorkersWhenItEnds) {
     constexpr int kItems = 9;
     std::vector<std::unique_ptr<FrameAhead<int>>> items;
     std::atomic<int> runs = 0, onCaller = 0;
-    const auto render = [&](double seconds) {
-        ++runs;
-        if (!ahead::onWorker()) {
-            ++onCaller;
-        }
-        return int(std::lround(seconds * 1000));
-    };
+    const FrameAhead<int>::Render render = countingWhere(runs, onCaller);
     {
         const ahead::HandOver paint;
         {

@@ -102,12 +102,14 @@ TEST(Connectivity, AssumesOnlineUntilTheFirstReadingWhichTellsOnlyThatThereIsNoN
     }
 }
 
+// One reading of `source`, kept in `out` when it comes.
+QCoro::Task<> readInto(ReachabilitySource& source, std::optional<QList<K>>& out) {
+    out = co_await source.check();
+}
+
 QList<K> probe(HostProbeSource& source, async::FakeClock& clock) {
     std::optional<QList<K>> result;
-    auto run = [](HostProbeSource* s, std::optional<QList<K>>* out) -> QCoro::Task<> {
-        *out = co_await s->check();
-    };
-    QCoro::Task<> task = run(&source, &result);
+    QCoro::Task<> task = readInto(source, result);
     // A probe that gets no answer at all ends at its own limit.
     for (int i = 0; i < 50 && !result; ++i) {
         zt::testing::spinUntil([&] { return result.has_value(); }, 100);
@@ -145,10 +147,7 @@ TEST(FirstFrameReachability, AnswersOnlyOnceAWindowWasExposed) {
     async::FakeClock clock;
     FirstFrameReachabilitySource source(QUrl(QStringLiteral("ws://127.0.0.1:1")), clock);
     std::optional<QList<K>> reading;
-    auto run = [](ReachabilitySource* s, std::optional<QList<K>>* out) -> QCoro::Task<> {
-        *out = co_await s->check();
-    };
-    QCoro::Task<> task = run(&source, &reading);
+    QCoro::Task<> task = readInto(source, reading);
     QCoreApplication::processEvents();
     EXPECT_FALSE(source.picked());
     EXPECT_FALSE(reading.has_value());
@@ -165,10 +164,7 @@ TEST(FirstFrameReachability, PickMadeWithoutAWindowAnswersTheWaitingCheck) {
     async::FakeClock clock;
     FirstFrameReachabilitySource source(QUrl(QStringLiteral("ws://127.0.0.1:1")), clock);
     std::optional<QList<K>> reading;
-    auto run = [](ReachabilitySource* s, std::optional<QList<K>>* out) -> QCoro::Task<> {
-        *out = co_await s->check();
-    };
-    QCoro::Task<> task = run(&source, &reading);
+    QCoro::Task<> task = readInto(source, reading);
     EXPECT_FALSE(reading.has_value());
     source.pick();
     source.pick();  // once only

@@ -8,10 +8,12 @@
 // the piece drawn directly, within two levels of rounding on its translucent pixels (the piece's fills
 // are blended together first). One per painter thread.
 
+#include <QColor>
 #include <QImage>
 #include <QRectF>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <tuple>
 
 #include "core/cosmetics/lru_cache.h"
@@ -50,6 +52,13 @@ private:
 // Folds `value` into the look key `key`.
 inline quint64 foldLook(quint64 key, quint64 value) {
     return (key ^ value) * 0x100000001b3ull + 0x9e3779b97f4a7c15ull;
+}
+
+// Folds each of `colors` into the look key `key`, an invalid colour as 0.
+inline quint64 foldColors(quint64 key, std::initializer_list<QColor> colors) {
+    for (const QColor& c : colors)
+        key = foldLook(key, c.isValid() ? c.rgba64() : 0);
+    return key;
 }
 
 }  // namespace zt

@@ -40,11 +40,9 @@ quint64 faceLook(const CharacterCard& card, const InstantImagePaint* picture, qi
         look = foldLook(look, quint64(picture->failed()) | quint64(picture->deferred()) << 1 |
                                   quint64(picture->fade()) << 2);
     }
-    for (const QColor& c : {tokens.colors.primary, tokens.colors.primaryContainer, tokens.colors.onPrimary,
-                            tokens.colors.onPrimaryContainer, tokens.colors.secondary, tokens.colors.onSecondary,
-                            tokens.colors.surface, tokens.colors.ink, tokens.colors.inkMuted})
-        look = foldLook(look, c.isValid() ? c.rgba64() : 0);
-    return look;
+    return foldColors(look, {tokens.colors.primary, tokens.colors.primaryContainer, tokens.colors.onPrimary,
+                             tokens.colors.onPrimaryContainer, tokens.colors.secondary, tokens.colors.onSecondary,
+                             tokens.colors.surface, tokens.colors.ink, tokens.colors.inkMuted});
 }
 constexpr double kRadius = 12;
 
@@ -253,12 +251,10 @@ void CharacterCardsRowKind::paint(QPainter& painter, const PaintedRow& row, cons
                                               face(p);
                                               return;
                                           }
-                                          if (!kept_)
-                                              kept_ = std::make_shared<KeptPixels>();
                                           const quint64 look = foldLook(
                                               faceLook(card, picture.get(), context.nowMs, tokens),
                                               qHash(p.font()));
-                                          kept_->paint(p, c.avatar.adjusted(-2, -2, 2, 2), look, face);
+                                          keptPixels().paint(p, c.avatar.adjusted(-2, -2, 2, 2), look, face);
                                       });
         } else {
             face(painter);

@@ -367,11 +367,10 @@ void MessageRowKind::paint(QPainter& painter, const PaintedRow& row, const Paint
 
     // A row whose worn art moves paints its still pieces from kept images, whole paints and steps alike.
     const bool keeps = sources_.dressed && wearsArt(l);
-    quint64 tokenLook = 0;
-    if (keeps)
-        for (const QColor& c : {tokens.colors.ink, tokens.colors.inkMuted, tokens.colors.primary,
-                                tokens.colors.surface, l.tagFill})
-            tokenLook = foldLook(tokenLook, c.isValid() ? c.rgba64() : 0);
+    const quint64 tokenLook =
+        keeps ? foldColors(0, {tokens.colors.ink, tokens.colors.inkMuted, tokens.colors.primary,
+                               tokens.colors.surface, l.tagFill})
+              : 0;
 
     if (reached(avatarExtent(l)) && !paintTypistTuck(painter, r, l, tokens, sources_)) {
         const QImage* picture = avatarPictureOf(l, sources_);
@@ -379,12 +378,9 @@ void MessageRowKind::paint(QPainter& painter, const PaintedRow& row, const Paint
             quint64 look = foldLook(picture ? quint64(picture->cacheKey()) : 0, quint64(l.avatarKind));
             look = foldLook(look, quint64(l.fallbackType));
             look = foldLook(look, qHash(l.avatarInitial));
-            for (const QColor& c :
-                 {tokens.colors.primaryContainer, tokens.colors.primary, tokens.colors.onPrimaryContainer,
-                  tokens.colors.onPrimary, tokens.colors.secondary, tokens.colors.onSecondary,
-                  tokens.colors.surface})
-                look = foldLook(look, c.isValid() ? c.rgba64() : 0);
-            return look;
+            return foldColors(look, {tokens.colors.primaryContainer, tokens.colors.primary,
+                                     tokens.colors.onPrimaryContainer, tokens.colors.onPrimary,
+                                     tokens.colors.secondary, tokens.colors.onSecondary, tokens.colors.surface});
         };
         if (sources_.dressed && (l.border || l.avatarEffect)) {
             // The picture stands still between the border's moving passes: it is laid from its kept

@@ -1,5 +1,19 @@
+#include <cstdio>
+#include <cstdlib>
+
 #include "host/host_main.h"
 
 int main(int argc, char** argv) {
-    return zt::host::runHost(argc, argv);
+    const int code = zt::host::runHost(argc, argv);
+#ifdef _WIN32
+    return code;
+#else
+    // The application, its window and its stores are gone by now, and all they write is written. What
+    // is left are the libraries' exit-time destructors, and one of them is unsafe: Qt Multimedia's
+    // sound engine drops its PulseAudio connection without that connection's lock while the
+    // connection's own thread still runs, so a device or volume change on the sound server in that
+    // moment now and then aborts the program as it ends. Nothing of ours waits for those destructors.
+    std::fflush(nullptr);
+    std::_Exit(code);
+#endif
 }

@@ -5,8 +5,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QStandardPaths>
+#include <cstdio>
+#include <cstdlib>
 
-int main(int argc, char** argv) {
+namespace {
+
+int runTests(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
@@ -27,4 +31,18 @@ int main(int argc, char** argv) {
         }
     }
     return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int result = runTests(argc, argv);
+#ifdef _WIN32
+    return result;
+#else
+    // Ended as the program itself ends (host/main.cpp): without the libraries' exit-time destructors,
+    // of which Qt Multimedia's sound engine now and then aborts on a busy sound server.
+    std::fflush(nullptr);
+    std::_Exit(result);
+#endif
 }

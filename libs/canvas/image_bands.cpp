@@ -181,6 +181,22 @@ bool strokedAsOutline(const QTransform& t, double width) {
     return !keepsAngles(t, &scale) || (scale == 1 && width > 1);
 }
 
+// Whether QPainter blends a fill with `brush` on the thread that draws, however many its spans: one
+// opaque colour laid over its ground (with no opacity to lower it) on an image of 32-bit pixels
+// replaces the pixels it covers and blends its edges in place, without the threads.
+bool fillsOnThisThread(const QPainter& painter, const QBrush& brush) {
+    if (brush.style() != Qt::SolidPattern || brush.color().alpha() != 255 || painter.opacity() < 1 ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver) {
+        return false;
+    }
+    const QPaintDevice* device = painter.paintEngine()->paintDevice();
+    if (device == nullptr || device->devType() != QInternal::Image) {
+        return false;
+    }
+    const QImage::Format format = static_cast<const QImage*>(device)->format();
+    return format == QImage::Format_ARGB32_Premultiplied || format == QImage::Format_RGB32;
+}
+
 }  // namespace
 
 void fillPathInBands(QPainter& painter, const QPainterPath& path, const QBrush& brush, bool shapedClip) {
@@ -198,7 +214,7 @@ void fillPathInBands(QPainter& painter, const QPainterPath& path, const QBrush& 
         !(onDevice.height() > kClippedBand) || !(onDevice.height() < kBandedRows) ||
         !(onDevice.width() * onDevice.height() <= kBandedPixels) || !(std::abs(onDevice.top()) < 1e7) ||
         !(std::abs(onDevice.bottom()) < 1e7) || !(std::abs(onDevice.left()) < 1e7) ||
-        !(std::abs(onDevice.right()) < 1e7)) {
+        !(std::abs(onDevice.right()) < 1e7) || fillsOnThisThread(painter, brush)) {
         painter.fillPath(path, brush);
         return;
     }

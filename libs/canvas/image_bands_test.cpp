@@ -618,6 +618,8 @@ TEST(ImageBandsTest, FillsThePixelsOfOneFill) {
     down.setColorAt(0, QColor::fromRgba(0xFF2040A0u));
     down.setColorAt(1, QColor::fromRgba(0x8040E0C0u));
     const QBrush solid(QColor::fromRgba(0xB0E05020u));
+    // Filled as one fill, not in bands.
+    const QBrush opaque(QColor::fromRgba(0xFF3080E0u));
     const std::vector<Fill> cases = {
         {"disc between pixels", 1, none, disc(QPointF(60.3, 55.45), 48.2), solid},
         {"faded glow, ratio 2", 2, none, disc(QPointF(60.4, 50.2), 45.5), QBrush(glow)},
@@ -685,6 +687,16 @@ TEST(ImageBandsTest, FillsThePixelsOfOneFill) {
              p.translate(-60.4, -50.2);
          },
          disc(QPointF(60.4, 50.2), 30.5), QBrush(glow)},
+        {"opaque disc between pixels, ratio 2", 2, none, disc(QPointF(60.3, 55.45), 48.2), opaque},
+        {"opaque star under a path's clip, ratio 1.25", 1.25,
+         [](QPainter& p) {
+             QPainterPath oval;
+             oval.addEllipse(QRectF(10.5, 20.25, 95.5, 60.75));
+             p.setClipPath(oval);
+         },
+         star(Qt::WindingFill), opaque, true},
+        {"opaque disc at half opacity, ratio 2", 2, [](QPainter& p) { p.setOpacity(0.5); },
+         disc(QPointF(60.3, 55.45), 48.2), opaque},
         // A long shallow edge: one fill, as QPainter fills it.
         {"wide flat oval", 2, none,
          [] {

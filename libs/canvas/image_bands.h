@@ -144,4 +144,12 @@ void drawInPixelBands(Canvas& canvas, const QRectF& bounds, int most, const Draw
 void fillPathInBands(QPainter& painter, const QPainterPath& path, const QBrush& brush,
                      bool shapedClip = false);
 
+// `painter.fillPath(path, brush)` for a painter whose clip is made of rectangles alone, or none (the
+// caller knows it). A translucent colour laid over its ground on an image of 32-bit pixels, anti-aliased
+// under a transform that only scales and moves, is rasterised once into a layer that replaces what it
+// holds (QPainter does that on the drawing thread) and the layer is laid onto the device pixels one to
+// one in bands: every pixel blends as in the one fill, without waking the threads and without
+// rasterising the path again for every band. Anywhere else, `fillPathInBands`.
+void fillPathLaid(QPainter& painter, const QPainterPath& path, const QBrush& brush);
+
 }  // namespace zt::canvas

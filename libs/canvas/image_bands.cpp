@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -181,6 +182,22 @@ bool strokedAsOutline(const QTransform& t, double width) {
     return !keepsAngles(t, &scale) || (scale == 1 && width > 1);
 }
 
+// Whether QPainter blends a fill with `brush` on the thread that draws, however many its spans: one
+// opaque colour laid over its ground (with no opacity to lower it) on an image of 32-bit pixels
+// replaces the pixels it covers and blends its edges in place, without the threads.
+bool fillsOnThisThread(const QPainter& painter, const QBrush& brush) {
+    if (brush.style() != Qt::SolidPattern || brush.color().alpha() != 255 || painter.opacity() < 1 ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver) {
+        return false;
+    }
+    const QPaintDevice* device = painter.paintEngine()->paintDevice();
+    if (device == nullptr || device->devType() != QInternal::Image) {
+        return false;
+    }
+    const QImage::Format format = static_cast<const QImage*>(device)->format();
+    return format == QImage::Format_ARGB32_Premultiplied || format == QImage::Format_RGB32;
+}
+
 }  // namespace
 
 void fillPathInBands(QPainter& painter, const QPainterPath& path, const QBrush& brush, bool shapedClip) {
@@ -198,7 +215,7 @@ void fillPathInBands(QPainter& painter, const QPainterPath& path, const QBrush& 
         !(onDevice.height() > kClippedBand) || !(onDevice.height() < kBandedRows) ||
         !(onDevice.width() * onDevice.height() <= kBandedPixels) || !(std::abs(onDevice.top()) < 1e7) ||
         !(std::abs(onDevice.bottom()) < 1e7) || !(std::abs(onDevice.left()) < 1e7) ||
-        !(std::abs(onDevice.right()) < 1e7)) {
+        !(std::abs(onDevice.right()) < 1e7) || fillsOnThisThread(painter, brush)) {
         painter.fillPath(path, brush);
         return;
     }
@@ -237,6 +254,58 @@ void fillPathInBands(QPainter& painter, const QPainterPath& path, const QBrush& 
         inDeviceRows(painter, y, rows, [&] { painter.fillPath(path, brush); });
         y += rows;
     }
+}
+
+void fillPathLaid(QPainter& painter, const QPainterPath& path, const QBrush& brush) {
+    const QPaintEngine* engine = painter.paintEngine();
+    const QTransform device = painter.deviceTransform();
+    const QPaintDevice* target = engine != nullptr ? engine->paintDevice() : nullptr;
+    if (engine == nullptr || engine->type() != QPaintEngine::Raster || target == nullptr ||
+        target->devType() != QInternal::Image || !painter.testRenderHint(QPainter::Antialiasing) ||
+        device.type() > QTransform::TxScale || brush.style() != Qt::SolidPattern ||
+        brush.color().alpha() == 255 || painter.opacity() < 1 ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver) {
+        fillPathInBands(painter, path, brush);
+        return;
+    }
+    const QImage::Format format = static_cast<const QImage*>(target)->format();
+    QRectF onDevice = device.mapRect(path.controlPointRect());
+    if (painter.hasClipping()) {
+        onDevice = onDevice.intersected(device.mapRect(painter.clipBoundingRect()));
+    }
+    const QRect box = onDevice.toAlignedRect();
+    if ((format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGB32) ||
+        !(std::abs(onDevice.top()) < 1e7) || !(std::abs(onDevice.bottom()) < 1e7) ||
+        !(std::abs(onDevice.left()) < 1e7) || !(std::abs(onDevice.right()) < 1e7) ||
+        double(box.width()) * box.height() > 4 * kBandedPixels) {
+        fillPathInBands(painter, path, brush);
+        return;
+    }
+    if (box.isEmpty() || brush.color().alpha() == 0) {
+        return;
+    }
+    // One layer a thread, kept between fills (with the engine that paints on it): the part a fill
+    // takes is cleared for it.
+    thread_local QImage scratch;
+    if (scratch.width() < box.width() || scratch.height() < box.height()) {
+        scratch = QImage(std::max(scratch.width(), box.width()), std::max(scratch.height(), box.height()),
+                         QImage::Format_ARGB32_Premultiplied);
+    }
+    for (int y = 0; y < box.height(); ++y) {
+        std::memset(scratch.scanLine(y), 0, size_t(box.width()) * 4);
+    }
+    {
+        // Moved by whole device pixels, the rasteriser gives every pixel the coverage it has on the
+        // device; replacing clear pixels, each holds the colour scaled by that coverage, which laid over
+        // the ground blends as the colour at that coverage does.
+        QPainter fill(&scratch);
+        fill.setClipRect(QRect(QPoint(0, 0), box.size()));
+        fill.setRenderHint(QPainter::Antialiasing);
+        fill.setCompositionMode(QPainter::CompositionMode_Source);
+        fill.setTransform(device * QTransform::fromTranslate(-box.left(), -box.top()));
+        fill.fillPath(path, brush);
+    }
+    drawImageInBands(painter, box.topLeft(), scratch, QRect(QPoint(0, 0), box.size()));
 }
 
 namespace {

@@ -14,7 +14,8 @@
 // bands are then 8 rows.
 //
 // An anti-aliased fill is blended as such spans too, so a fill of more than a few dozen rows wakes the
-// threads whatever its brush; `fillPathInBands` fills it in bands of whole device rows instead.
+// threads, unless its brush is one opaque colour on a 32-bit image (that one it blends on the thread
+// that draws); `fillPathInBands` fills the others in bands of whole device rows instead.
 
 #include <QBrush>
 #include <QImage>
@@ -136,9 +137,19 @@ void drawInPixelBands(Canvas& canvas, const QRectF& bounds, int most, const Draw
 // transform that only scales and moves, whose spans would be enough to wake the threads, is filled once
 // for each band of whole device rows, each clipped to its rows: the rasteriser's coverage of a pixel does not
 // depend on the clip, so every pixel is the one fill's (a gradient, stepped along each span, may round a
-// level apart where a path's clip cuts the spans otherwise). `shapedClip`: the painter's clip is not made of
-// rectangles (a path's), whose spans add to the fill's, so the bands are lower.
+// level apart where a path's clip cuts the spans otherwise). An opaque colour over an image of 32-bit
+// pixels is the one fill: QPainter blends it on this thread, and the path is not rasterised again for
+// every band. `shapedClip`: the painter's clip is not made of rectangles (a path's), whose spans add to
+// the fill's, so the bands are lower.
 void fillPathInBands(QPainter& painter, const QPainterPath& path, const QBrush& brush,
                      bool shapedClip = false);
+
+// `painter.fillPath(path, brush)` for a painter whose clip is made of rectangles alone, or none (the
+// caller knows it). A translucent colour laid over its ground on an image of 32-bit pixels, anti-aliased
+// under a transform that only scales and moves, is rasterised once into a layer that replaces what it
+// holds (QPainter does that on the drawing thread) and the layer is laid onto the device pixels one to
+// one in bands: every pixel blends as in the one fill, without waking the threads and without
+// rasterising the path again for every band. Anywhere else, `fillPathInBands`.
+void fillPathLaid(QPainter& painter, const QPainterPath& path, const QBrush& brush);
 
 }  // namespace zt::canvas

@@ -618,6 +618,8 @@ TEST(ImageBandsTest, FillsThePixelsOfOneFill) {
     down.setColorAt(0, QColor::fromRgba(0xFF2040A0u));
     down.setColorAt(1, QColor::fromRgba(0x8040E0C0u));
     const QBrush solid(QColor::fromRgba(0xB0E05020u));
+    // Filled as one fill, not in bands.
+    const QBrush opaque(QColor::fromRgba(0xFF3080E0u));
     const std::vector<Fill> cases = {
         {"disc between pixels", 1, none, disc(QPointF(60.3, 55.45), 48.2), solid},
         {"faded glow, ratio 2", 2, none, disc(QPointF(60.4, 50.2), 45.5), QBrush(glow)},
@@ -685,6 +687,16 @@ TEST(ImageBandsTest, FillsThePixelsOfOneFill) {
              p.translate(-60.4, -50.2);
          },
          disc(QPointF(60.4, 50.2), 30.5), QBrush(glow)},
+        {"opaque disc between pixels, ratio 2", 2, none, disc(QPointF(60.3, 55.45), 48.2), opaque},
+        {"opaque star under a path's clip, ratio 1.25", 1.25,
+         [](QPainter& p) {
+             QPainterPath oval;
+             oval.addEllipse(QRectF(10.5, 20.25, 95.5, 60.75));
+             p.setClipPath(oval);
+         },
+         star(Qt::WindingFill), opaque, true},
+        {"opaque disc at half opacity, ratio 2", 2, [](QPainter& p) { p.setOpacity(0.5); },
+         disc(QPointF(60.3, 55.45), 48.2), opaque},
         // A long shallow edge: one fill, as QPainter fills it.
         {"wide flat oval", 2, none,
          [] {
@@ -723,6 +735,106 @@ TEST(ImageBandsTest, FillsThePixelsOfOneFill) {
                 EXPECT_EQ(p.transform(), before);
             }
             EXPECT_LE(testing::maxDifference(expected, actual), 1);
+        }
+    }
+}
+
+// A translucent colour laid through a layer under a clip of rectangles gives exactly the pixels of one
+// `QPainter::fillPath`: whole and fractional ratios, edges between pixels, curves, clips between pixels,
+// premultiplied and opaque 32-bit images, over clear and coloured ground. What it does not lay (an opaque
+// colour, a shaded brush, an opacity, a turned transform, another format) is filled as
+// `fillPathInBands` fills it.
+TEST(ImageBandsTest, LaidFillsThePixelsOfOneFill) {
+    struct Fill {
+        const char* name;
+        double ratio;
+        std::function<void(QPainter&)> set;
+        std::function<QPainterPath()> path;
+        QBrush brush;
+        QImage::Format format = QImage::Format_ARGB32_Premultiplied;
+        bool laid = true;
+    };
+    const auto none = [](QPainter&) {};
+    const auto rounded = [](QRectF box, double radius) {
+        return [=] {
+            QPainterPath p;
+            p.addRoundedRect(box, radius, radius);
+            return p;
+        };
+    };
+    const auto disc = [](QPointF centre, double radius) {
+        return [=] {
+            QPainterPath p;
+            p.addEllipse(centre, radius, radius);
+            return p;
+        };
+    };
+    const QBrush shadow(QColor(0, 0, 0, 12));
+    const QBrush tint(QColor::fromRgba(0x80204080u));
+    QLinearGradient down(QPointF(0, 3.3), QPointF(0, 97.1));
+    down.setColorAt(0, QColor::fromRgba(0xFF2040A0u));
+    down.setColorAt(1, QColor::fromRgba(0x8040E0C0u));
+    const std::vector<Fill> cases = {
+        {"bubble's shadow between pixels", 1, none, rounded(QRectF(5.3, 7.7, 108.4, 60.2), 15), shadow},
+        {"bubble's shadow, ratio 2", 2, none, rounded(QRectF(4.6, 20.35, 110.2, 34.1), 15), shadow},
+        {"tinted disc, ratio 1.25, moved between pixels", 1.25, [](QPainter& p) { p.translate(0.35, 0.6); },
+         disc(QPointF(58.7, 49.9), 47.1), tint},
+        {"under a clip between pixels, ratio 1.5", 1.5,
+         [](QPainter& p) { p.setClipRect(QRectF(9.3, 14.1, 85.2, 70.4)); }, disc(QPointF(60.3, 52.45), 48.2),
+         tint},
+        {"scaled and mirrored, ratio 2", 2,
+         [](QPainter& p) {
+             p.translate(0, 104);
+             p.scale(1.5, -1);
+         },
+         rounded(QRectF(3.1, 10.6, 70.3, 80.9), 12), shadow},
+        {"on an opaque image", 2, none, rounded(QRectF(4.6, 20.35, 110.2, 60.1), 15), tint,
+         QImage::Format_RGB32},
+        {"opaque colour", 2, none, disc(QPointF(60.3, 55.45), 48.2), QBrush(QColor(48, 128, 224)),
+         QImage::Format_ARGB32_Premultiplied, false},
+        {"shaded brush", 1.25, none, rounded(QRectF(5.3, 7.7, 108.4, 90.2), 15), QBrush(down),
+         QImage::Format_ARGB32_Premultiplied, false},
+        {"at half opacity", 2, [](QPainter& p) { p.setOpacity(0.5); }, disc(QPointF(60.3, 55.45), 48.2), tint,
+         QImage::Format_ARGB32_Premultiplied, false},
+        {"turned", 1,
+         [](QPainter& p) {
+             p.translate(60, 52);
+             p.rotate(-17);
+             p.translate(-60, -52);
+         },
+         rounded(QRectF(20.3, 20.7, 80.4, 60.2), 15), tint, QImage::Format_ARGB32_Premultiplied, false},
+    };
+    for (const Fill& c : cases) {
+        for (const bool ground : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (ground ? ", on coloured ground" : ", on clear ground"));
+            const int w = int(std::ceil(120 * c.ratio));
+            const int h = int(std::ceil(104 * c.ratio));
+            QImage expected =
+                ground ? noise(w, h, c.ratio, 7) : QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+            if (!ground)
+                expected.fill(Qt::transparent);
+            expected = expected.convertToFormat(c.format);
+            expected.setDevicePixelRatio(c.ratio);
+            QImage actual = expected.copy();
+            actual.setDevicePixelRatio(c.ratio);
+            const QPainterPath path = c.path();
+            {
+                QPainter p(&expected);
+                p.setRenderHint(QPainter::Antialiasing);
+                c.set(p);
+                p.fillPath(path, c.brush);
+            }
+            {
+                QPainter p(&actual);
+                p.setRenderHint(QPainter::Antialiasing);
+                c.set(p);
+                const QTransform before = p.transform();
+                const QRectF clip = p.clipBoundingRect();
+                fillPathLaid(p, path, c.brush);
+                EXPECT_EQ(p.transform(), before);
+                EXPECT_EQ(p.clipBoundingRect(), clip);
+            }
+            EXPECT_LE(testing::maxDifference(expected, actual), c.laid ? 0 : 1);
         }
     }
 }

@@ -42,6 +42,14 @@ void drawWithoutPen(QPainter& painter, const QBrush& brush, const Draw& draw) {
     painter.setBrush(was);
 }
 
+// A flattened outline filled in bands, or through a layer where the clip is known to be rectangles.
+void fillFlattened(QPainter& painter, const QPainterPath& flat, const QBrush& brush, FillClip clip) {
+    if (clip == FillClip::rectangles)
+        canvas::fillPathLaid(painter, flat, brush);
+    else
+        canvas::fillPathInBands(painter, flat, brush);
+}
+
 }  // namespace
 
 QPainterPath engineFlattened(const QPainterPath& path, double scale) {
@@ -60,7 +68,7 @@ QPainterPath engineFlattened(const QPainterPath& path, double scale) {
 }
 
 void fillRoundedRect(QPainter& painter, const QRectF& box, double xRadius, double yRadius,
-                     const QBrush& brush) {
+                     const QBrush& brush, FillClip clip) {
     const std::optional<double> scale = bandedScale(painter);
     if (!scale || xRadius <= 0 || yRadius <= 0) {
         drawWithoutPen(painter, brush, [&] { painter.drawRoundedRect(box, xRadius, yRadius); });
@@ -68,7 +76,7 @@ void fillRoundedRect(QPainter& painter, const QRectF& box, double xRadius, doubl
     }
     QPainterPath path;
     path.addRoundedRect(box, xRadius, yRadius);
-    canvas::fillPathInBands(painter, engineFlattened(path, *scale), brush);
+    fillFlattened(painter, engineFlattened(path, *scale), brush, clip);
 }
 
 void strokeRoundedRect(QPainter& painter, const QRectF& box, double xRadius, double yRadius,
@@ -117,7 +125,7 @@ void KeptFrames::paint(QPainter& painter, const QRectF& frame, double radius, co
     pixels_.paint(painter, frame, look, direct);
 }
 
-void fillEllipse(QPainter& painter, const QRectF& box, const QBrush& brush) {
+void fillEllipse(QPainter& painter, const QRectF& box, const QBrush& brush, FillClip clip) {
     const std::optional<double> scale = bandedScale(painter);
     if (!scale) {
         drawWithoutPen(painter, brush, [&] { painter.drawEllipse(box); });
@@ -125,7 +133,7 @@ void fillEllipse(QPainter& painter, const QRectF& box, const QBrush& brush) {
     }
     QPainterPath path;
     path.addEllipse(box);
-    canvas::fillPathInBands(painter, engineFlattened(path, *scale), brush);
+    fillFlattened(painter, engineFlattened(path, *scale), brush, clip);
 }
 
 }  // namespace zt

@@ -24,10 +24,15 @@ namespace zt {
 // device scale of `scale`: filled, it covers the pixels the one fill of `path` covers.
 QPainterPath engineFlattened(const QPainterPath& path, double scale);
 
+// What a caller knows of the painter's clip. Under rectangles alone (or no clip) a translucent colour
+// is rasterised once into a layer laid onto the device pixels (`canvas::fillPathLaid`) rather than filled
+// again for every band: the same pixels at about half the cost.
+enum class FillClip { unknown, rectangles };
+
 // `painter.drawRoundedRect(box, xRadius, yRadius)` with no pen and `brush`. The painter's pen and
 // brush are left as they were.
 void fillRoundedRect(QPainter& painter, const QRectF& box, double xRadius, double yRadius,
-                     const QBrush& brush);
+                     const QBrush& brush, FillClip clip = FillClip::unknown);
 
 // `painter.drawRoundedRect(box, xRadius, yRadius)` outlined with `pen` and no brush. A pen of a device
 // pixel or less is stroked by QPainter on its own path, and is its one draw. The painter's pen and
@@ -35,7 +40,8 @@ void fillRoundedRect(QPainter& painter, const QRectF& box, double xRadius, doubl
 void strokeRoundedRect(QPainter& painter, const QRectF& box, double xRadius, double yRadius, const QPen& pen);
 
 // `painter.drawEllipse(box)` with no pen and `brush`. The painter's pen and brush are left as they were.
-void fillEllipse(QPainter& painter, const QRectF& box, const QBrush& brush);
+void fillEllipse(QPainter& painter, const QRectF& box, const QBrush& brush,
+                 FillClip clip = FillClip::unknown);
 
 // A rounded frame's veil with its outline over it, for a frame drawn over something that moves under it
 // (a card on an animated plate): where the fills could be banded, they are baked once per size,

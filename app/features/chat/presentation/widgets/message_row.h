@@ -49,6 +49,7 @@ class DressedRows;
 class KeptPixels;
 class RowBackdrop;
 struct MessageRowLayout;
+enum class FillClip;
 
 // The signed-in account as its own lines show it: a line sent a moment ago is nobody's participant
 // entry yet and carries no username of its own.
@@ -352,9 +353,11 @@ private:
     bool picturesMoving(const MessageRow& r, const MessageRowLayout& l, qint64 nowMs) const;
     // What is inside the bubble changes from frame to frame (a throw, a fade, a placeholder, a spinner).
     bool bodyMoving(const MessageRow& r, const MessageRowLayout& l, qint64 nowMs) const;
-    // The bubble's shadow, fill, worn decoration and what it holds, as it stands settled.
+    // The bubble's shadow, fill, worn decoration and what it holds, as it stands settled. `clip`: what
+    // the painter's clip is known to be made of.
     void paintWholeBubble(QPainter& painter, const MessageRow& r, const MessageRowLayout& l,
-                          const RowPaintContext& context, const QColor& fill, double radius) const;
+                          const RowPaintContext& context, const QColor& fill, double radius,
+                          FillClip clip) const;
     // The bubble's text, pictures and translation line in row coordinates.
     void paintContent(QPainter& painter, const MessageRow& r, const MessageRowLayout& l,
                       const RowPaintContext& context) const;

@@ -45,13 +45,13 @@ QColor withAlpha(QColor c, double a) {
     return c;
 }
 
-void softShadow(QPainter& painter, const QRectF& box, double radius) {
+void softShadow(QPainter& painter, const QRectF& box, double radius, FillClip clip) {
     // Black at 0.15, 2 px down, softened by two wider passes instead of a blur per frame.
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, 12));
     for (int i = 3; i >= 1; --i)
         fillRoundedRect(painter, box.translated(0, 2).adjusted(-i, -i + 1, i, i), radius + i, radius + i,
-                        QColor(0, 0, 0, 12));
+                        QColor(0, 0, 0, 12), clip);
 }
 
 void placeholderSpinner(QPainter& painter, const QRectF& box, double size, double stroke,
@@ -148,8 +148,10 @@ void typeIcon(QPainter& painter, MessageType type, QPointF c, const QColor& ink)
     painter.restore();
 }
 
-// The avatar beside a message, with the black 0x33 shadow 2 px below.
-void paintAvatar(QPainter& painter, const MessageRowLayout& l, const ZtTokens& tokens, const QImage* picture);
+// The avatar beside a message, with the black 0x33 shadow 2 px below. `clip`: what the painter's clip is
+// known to be made of.
+void paintAvatar(QPainter& painter, const MessageRowLayout& l, const ZtTokens& tokens, const QImage* picture,
+                 FillClip clip = FillClip::unknown);
 
 // The picture of the row's avatar when at hand: a character's through its image id, a person's.
 const QImage* avatarPictureOf(const MessageRowLayout& l, const MessageRowSources& sources) {
@@ -194,15 +196,16 @@ bool paintTypistTuck(QPainter& painter, const MessageRow& r, const MessageRowLay
     return true;
 }
 
-void paintAvatar(QPainter& painter, const MessageRowLayout& l, const ZtTokens& tokens,
-                 const QImage* picture) {
+void paintAvatar(QPainter& painter, const MessageRowLayout& l, const ZtTokens& tokens, const QImage* picture,
+                 FillClip clip) {
     const QColor fill =
         tokens.colors.primaryContainer.isValid() ? tokens.colors.primaryContainer : tokens.colors.primary;
     const QColor ink = tokens.colors.onPrimaryContainer.isValid() ? tokens.colors.onPrimaryContainer
                                                                   : tokens.colors.onPrimary;
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, 0x33));
-    fillEllipse(painter, l.avatar.translated(0, 2).adjusted(0.5, 0.5, -0.5, -0.5), QColor(0, 0, 0, 0x33));
+    fillEllipse(painter, l.avatar.translated(0, 2).adjusted(0.5, 0.5, -0.5, -0.5), QColor(0, 0, 0, 0x33),
+                clip);
     switch (l.avatarKind) {
         case AvatarKind::user:
             userCircle(painter, l.avatar, picture, l.avatarInitial, fill, ink);
@@ -399,7 +402,8 @@ void MessageRowKind::paint(QPainter& painter, const PaintedRow& row, const Paint
             keptPixels().paint(painter, avatarPieceExtent(l), avatarLook(),
                                [&](QPainter& q) { paintAvatar(q, l, tokens, picture); });
         } else {
-            paintAvatar(painter, l, tokens, picture);
+            // The list and its snapshots clip a row to rectangles alone.
+            paintAvatar(painter, l, tokens, picture, FillClip::rectangles);
         }
     }
 
@@ -622,7 +626,10 @@ void MessageRowKind::paintBubble(QPainter& painter, const PaintedRow& row, const
     if (l.own && sending)
         fill.setAlphaF(fill.alphaF() * 0.7);
     const double radius = tokens.borderRadius(12);
-    const auto bubble = [&](QPainter& p) { paintWholeBubble(p, r, l, context, fill, radius); };
+    // The list and its snapshots clip a row to rectangles alone.
+    const auto bubble = [&](QPainter& p) {
+        paintWholeBubble(p, r, l, context, fill, radius, FillClip::rectangles);
+    };
     if (const std::optional<EntranceClock> clock = typingReveal(r, l)) {
         // The line takes the place of its typing row: the typing bubble grows into this one.
         BubbleReveal reveal;
@@ -635,19 +642,21 @@ void MessageRowKind::paintBubble(QPainter& painter, const PaintedRow& row, const
         reveal.ink = tokens.colors.bubbleInk;
         if (!l.bare)
             reveal.shadows = {BoxShadow{QColor(0, 0, 0, 38), QPointF(0, 2), 6, 0}};
-        reveal.paint(painter, l.bubble, bubble);
+        // The revealed bubble is drawn under the reveal's rounded clip.
+        reveal.paint(painter, l.bubble,
+                     [&](QPainter& p) { paintWholeBubble(p, r, l, context, fill, radius, FillClip::unknown); });
         return;
     }
     bubble(painter);
 }
 
 void MessageRowKind::paintWholeBubble(QPainter& painter, const MessageRow& r, const MessageRowLayout& l,
-                                      const RowPaintContext& context, const QColor& fill,
-                                      double radius) const {
+                                      const RowPaintContext& context, const QColor& fill, double radius,
+                                      FillClip clip) const {
     const ZtTokens& tokens = *context.tokens;
     if (!l.bare) {
         const auto body = [&](QPainter& p) {
-            softShadow(p, l.bubble, radius);
+            softShadow(p, l.bubble, radius, clip);
             p.setPen(Qt::NoPen);
             p.setBrush(fill);
             fillRoundedRect(p, l.bubble, radius, radius, fill);

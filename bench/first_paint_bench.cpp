@@ -1,13 +1,14 @@
 // How long a user waits for dressed art to show, and what the UI thread spends of that wait:
 //   card   the profile tab's own card (MyProfileCard) wearing the heaviest card frame to bake
 //          (card.grimoire) and the heaviest scene (profile.sunbeams) with the demo account's border,
-//          shown in a window of its own under a clock scope, as the profile page has; from the show
+//          shown under a clock scope, as the profile page has, in a window already on screen; from the show
 //          to the last bake adopted (the frame, its instance that draws ahead, the scene: all through
 //          the one serial bake queue) with every sprite it asked for arrived, and the repaint that
 //          follows;
-//   chat   the dressed The Long Road (dressed_chat_support.h) shown at 1400 × 900, to the rows' first
-//          stills: every bubble still, avatar border and effect still and nameplate bake of the rows
-//          on screen adopted, every sprite and picture load arrived, repainted.
+//   chat   the dressed The Long Road (dressed_chat_support.h) shown in a window of 1400 × 900 already
+//          on screen, as a chat opens in the app's main window, to the rows' first stills: every
+//          bubble still, avatar border and effect still and nameplate bake of the rows on screen
+//          adopted, every sprite and picture load arrived, repainted.
 // Each is measured in a process of its own, started cold (the sprite and still caches empty, as at a
 // user's first look) after a plain window was shown once so the toolkit itself is warm; five such
 // processes give the median and the spread. "<case>/wall" is the wait in ms, "<case>/ui_thread" the
@@ -65,35 +66,51 @@ double threadCpuMs() {
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) * 1e-6;
 }
 
-// Sees the window's first paint, and counts the paints of the widget measured (`counts`).
+// Sees the first paint of `shown`, and counts the paints of the widget measured (`counts`).
 class PaintSeen : public QObject {
 public:
-    PaintSeen(QWidget* window, std::function<bool(QObject*)> counts)
-        : window_(window), counts_(std::move(counts)) {}
+    PaintSeen(QWidget* shown, std::function<bool(QObject*)> counts)
+        : shown_(shown), counts_(std::move(counts)) {}
     bool seen = false;
     int paints = 0;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint) {
-            seen |= watched == window_;
+            seen |= watched == shown_;
             paints += counts_(watched) ? 1 : 0;
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    QWidget* window_;
+    QWidget* shown_;
     std::function<bool(QObject*)> counts_;
 };
 
-// Shows `window` and runs the event loop until its first paint is done and `settled` holds with no
-// bake out and no sprite pending, then lets the repaint that follows run. Prints the wall time and the
-// UI thread's CPU time from the show, in ms, and how often the widget `counts` picks was painted
-// meanwhile, as "wall=<ms> ui=<ms> paints=<n>".
-int timeFirstPaint(QWidget& window, const std::function<bool()>& settled,
+// Shows `content` in `window`, which is already shown and painted without it, as a screen opens in
+// the app's main window, and runs the event loop until its first paint is done and `settled` holds
+// with no bake out and no sprite pending, then lets the repaint that follows run. Prints the wall time
+// and the UI thread's CPU time from the show, in ms, and how often the widget `counts` picks was
+// painted meanwhile, as "wall=<ms> ui=<ms> paints=<n>".
+int timeFirstPaint(QWidget& window, QWidget& content, const std::function<bool()>& settled,
                    const std::function<bool(QObject*)>& counts) {
-    PaintSeen paint(&window, counts);
+    // The window's own first show (its surface made and first touched, its backing store filled) is
+    // what the app's start pays once, not what opening a screen costs.
+    content.hide();
+    {
+        PaintSeen windowPaint(&window, [](QObject*) { return false; });
+        qApp->installEventFilter(&windowPaint);
+        window.show();
+        QElapsedTimer waited;
+        waited.start();
+        while (!windowPaint.seen && waited.elapsed() < kTimeoutMs) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        qApp->removeEventFilter(&windowPaint);
+        bench::spin(100);
+    }
+    PaintSeen paint(&content, counts);
     qApp->installEventFilter(&paint);
     const auto done = [&] {
         return paint.seen && cosmetics::bakesOut() == 0 &&
@@ -102,7 +119,7 @@ int timeFirstPaint(QWidget& window, const std::function<bool()>& settled,
     QElapsedTimer wall;
     const double ui0 = threadCpuMs();
     wall.start();
-    window.show();
+    content.show();
     QEventLoop loop;
     QTimer poll;
     poll.setInterval(2);
@@ -181,7 +198,7 @@ int runCase(int argc, char** argv, const QString& name) {
         card->setInputs(in);
         window->resize(420, 760);
         return timeFirstPaint(
-            *window,
+            *window, *card,
             [card, dressed] {
                 ProfileCard* shown = card->card();
                 if (!dressed) {
@@ -200,11 +217,11 @@ int runCase(int argc, char** argv, const QString& name) {
     }
     chat->window.resize(kChatWindow);
     QWidget* rows = chat->view->list().viewport();
-    // The list lays its rows out and paints them after the window's own first paint: the wait is
-    // for the rows' first paint and what it sent out.
+    // The list lays its rows out and paints them after its own first paint: the wait is for the
+    // rows' first paint and what it sent out.
     auto rowPaints = std::make_shared<int>(0);
     return timeFirstPaint(
-        chat->window, [rowPaints] { return *rowPaints > 0; },
+        chat->window, *chat->view, [rowPaints] { return *rowPaints > 0; },
         [rows, rowPaints](QObject* widget) {
             *rowPaints += widget == rows ? 1 : 0;
             return widget == rows;

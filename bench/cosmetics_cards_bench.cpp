@@ -67,9 +67,18 @@ void frame(benchmark::State& state, const review::ReviewedCard& entry) {
     }
 }
 
+// A fresh frame's first paint, with the sprites it draws from ready, as they are for every card after
+// the first (they are the process's, made once on a worker and kept): one paint and the sprites it
+// asked for before the timing. Without it the repetitions that came before the sprites were ready
+// drew their glows the slow way and read three or four times the rest.
 void firstPaint(benchmark::State& state, const review::ReviewedCard& entry) {
     QImage image = passImage();
     const KeepClear keepClear = review::profileKeepClear(kCard.width());
+    {
+        auto warm = entry.make();
+        paintOnce(image, *warm, keepClear, 1.0);
+        review::drainSprites();
+    }
     for (auto _ : state) {
         image.fill(0);
         auto art = entry.make();

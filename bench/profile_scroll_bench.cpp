@@ -9,10 +9,12 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "bench/app_theme.h"
 #include "bench/paint_floor.h"
 #include "core/layout/refreshable_column.h"
 #include "features/profile/presentation/profile_screen.h"
 #include "l10n/localizations.h"
+#include "testing/support/test_support.h"
 
 namespace {
 
@@ -20,6 +22,7 @@ constexpr QSize kArea(900, 800);
 
 struct Fixture {
     Fixture() {
+        zt::bench::useAppTheme();
         new zt::LocalizationScope(u"en", &window);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -34,7 +37,9 @@ struct Fixture {
         layout->addWidget(screen);
         window.resize(kArea);
         window.show();
-        QCoreApplication::processEvents();
+        // In the application's look the tab lays out its column over its first turns of the event loop
+        // after it is shown (one turn showed the title alone): a second of them before any frame.
+        zt::testing::spinUntil([] { return false; }, 1000);
     }
     QWidget window;
     zt::ProfileScreen* screen = nullptr;

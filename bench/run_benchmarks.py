@@ -19,7 +19,9 @@ as a ratio or a memory figure is either held by a line or marked informational: 
 itself ("<name> info=<value><unit>", or listed under "info" in lines.json with the reason); a printed
 ratio that is neither shows as UNLINED, counted at the end of the table. A line more than LOOSE times the figure it
 holds shows as "loose" (the line wants tightening to what is measured; it does not fail the run, since
-a faster machine than the one the lines were set on also shows it). A timed figure (one printed with
+a faster machine than the one the lines were set on also shows it), unless lines.json lists it under
+the program's "goals": a goal line is a target set for the figure (an idle screen's 1 % of a core),
+not what it measures today, and one well under it shows as "ok, under goal", counted apart. A timed figure (one printed with
 its time or its spread) from fewer than MIN_RUNS repetitions shows as "few runs": one reading on a
 shared machine says little about the next.
 """
@@ -137,6 +139,7 @@ def main(argv):
             continue
         # (label, measured, ratio line, time line in ms)
         checks = [(name, last, entry.get("line"), entry.get("time_line"))]
+        goals = set(entry.get("goals", []))
         subs = set(entry.get("lines", {})) | set(entry.get("time_lines", {}))
         # Figures marked informational (by the program or in lines.json) and named ratios with no line.
         marked = set(entry.get("info", {})) | set(infos_in(run.stdout))
@@ -185,7 +188,7 @@ def main(argv):
             failed |= over or slow
             verdict = "OVER" if over else ("SLOW" if slow else "ok")
             if verdict == "ok" and (loose(value, line) or loose(ms, time_line)):
-                verdict = "ok, loose"
+                verdict = "ok, under goal" if label.removeprefix(name).strip() in goals else "ok, loose"
             rows.append((label, f"{value:.3f}", time_text(ms, spread), entry["floor"], limits,
                          with_runs(verdict, ms, spread, runs)))
 
@@ -200,6 +203,9 @@ def main(argv):
     loose_rows = sum(1 for r in rows if "loose" in r[5])
     if loose_rows:
         print(f"{loose_rows} line(s) more than {LOOSE:g} x the figure they hold (loose)")
+    under_goal = sum(1 for r in rows if "under goal" in r[5])
+    if under_goal:
+        print(f"{under_goal} goal line(s) more than {LOOSE:g} x the figure they hold (under goal, kept as set)")
     few = sum(1 for r in rows if r[5].endswith("few runs"))
     if few:
         print(f"{few} timed figure(s) from fewer than {MIN_RUNS} repetitions (few runs)")

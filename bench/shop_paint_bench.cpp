@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include "bench/app_theme.h"
 #include "bench/paint_floor.h"
 #include "core/cosmetics/cosmetics_catalog.h"
 #include "core/cosmetics/cosmetics_shop_service.h"
@@ -39,6 +40,7 @@ constexpr QSize kArea(900, 800);
 
 struct Fixture {
     Fixture() {
+        zt::bench::useAppTheme();
         service.start();
         zt::fake::seedCosmetics(service);
         tokens.token = QStringLiteral("me");

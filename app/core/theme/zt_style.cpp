@@ -20,6 +20,7 @@
 #include "core/theme/color_utils.h"
 #include "core/theme/theme_scope.h"
 #include "core/widgets/effects.h"
+#include "core/widgets/row_fills.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/menu_glyph.h"
 
@@ -59,7 +60,9 @@ void fillRounded(QPainter* painter, const QRectF& box, qreal radius, const QColo
     }
     painter->setPen(Qt::NoPen);
     painter->setBrush(colour);
-    painter->drawRoundedRect(box, radius, radius);
+    // In bands: a scroll bar's thumb or a wide button is anti-aliased spans enough for QPainter to hand
+    // the fill to its threads, on every frame of a scrolling page.
+    fillRoundedRect(*painter, box, radius, radius, colour);
 }
 
 void strokeRounded(QPainter* painter, const QRectF& box, qreal radius, const QColor& colour, qreal width) {

@@ -5,6 +5,7 @@
 
 #include "core/theme/theme_scope.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/row_fills.h"
 
 namespace zt {
 
@@ -78,20 +79,18 @@ void ZtSwitch::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box((width() - kTrackWidth) / 2.0 + 1, (height() - kTrackHeight) / 2.0 + 1, kTrackWidth - 2,
                      kTrackHeight - 2);
-    painter.setPen(QPen(outline, 2));
-    painter.setBrush(track);
-    painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    // Each part in bands: a settings page shows a column of switches, and each of their anti-aliased
+    // shapes is spans enough for QPainter to hand it to its threads.
+    fillRoundedRect(painter, box, box.height() / 2, box.height() / 2, track);
+    strokeRoundedRect(painter, box, box.height() / 2, box.height() / 2, QPen(outline, 2));
     const double diameter = 16 + 8 * t + (isDown() ? 4 : 0);
     const double cx = box.left() + box.height() / 2 + (box.width() - box.height()) * t;
     const QPointF centre(cx, box.center().y());
     if (underMouse() || hasFocus()) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(faded(t > 0.5 ? s.trackSelected : s.outline, 0.12));
-        painter.drawEllipse(centre, 20, 20);
+        fillEllipse(painter, QRectF(centre - QPointF(20, 20), QSizeF(40, 40)),
+                    faded(t > 0.5 ? s.trackSelected : s.outline, 0.12));
     }
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(thumb);
-    painter.drawEllipse(centre, diameter / 2, diameter / 2);
+    fillEllipse(painter, QRectF(centre - QPointF(diameter / 2, diameter / 2), QSizeF(diameter, diameter)), thumb);
 }
 
 ZtChip::ZtChip(const QString& label, QWidget* parent) : QAbstractButton(parent) {

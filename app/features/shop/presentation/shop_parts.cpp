@@ -26,6 +26,7 @@
 #include "core/layout/text_scale.h"
 #include "core/services/credits_service.h"
 #include "core/theme/theme_scope.h"
+#include "core/widgets/row_fills.h"
 #include "core/theme/toolkit_theme.h"
 #include "core/theme/zt_tokens.h"
 #include "core/utils/username_rules.h"
@@ -98,10 +99,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(schemeOf(this).surfaceContainerHighest);
         const qreal r = zt(this).borderRadius(10);
-        painter.drawRoundedRect(QRectF(rect()), r, r);
+        fillRoundedRect(painter, QRectF(rect()), r, r, schemeOf(this).surfaceContainerHighest);
     }
 };
 
@@ -126,10 +125,10 @@ protected:
         const ZtTokens tokens = zt(this);
         QColor tint = tokens.colors.primary;
         tint.setAlphaF(tokens.isDark() ? 0.12 : 0.07);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(tint);
         const qreal r = tokens.borderRadius(10);
-        painter.drawRoundedRect(QRectF(rect()), r, r);
+        // In bands: a panel this tall is spans enough for QPainter to hand its fill to its threads, for
+        // every tile on every frame of a scrolling shop.
+        fillRoundedRect(painter, QRectF(rect()), r, r, tint);
     }
     void resizeEvent(QResizeEvent*) override {
         const QSize natural = thumbnail_->sizeHint().isValid() ? thumbnail_->sizeHint() : thumbnail_->size();

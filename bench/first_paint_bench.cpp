@@ -33,6 +33,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/app_theme.h"
 #include "bench/bench_support.h"
 #include "bench/dressed_chat_support.h"
 #include "core/cosmetics/appearance.h"
@@ -42,7 +43,6 @@
 #include "core/cosmetics/cosmetics_catalog.h"
 #include "core/cosmetics/profile_effect_layer.h"
 #include "core/cosmetics/shader_images.h"
-#include "core/theme/zt_style.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/profile_card.h"
 #include "features/chat/presentation/widgets/message_list_view.h"
@@ -150,11 +150,9 @@ int runCase(int argc, char** argv, const QString& name) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
-    if (name == u"chat"_s || name == u"plain_chat"_s) {
-        // The chat is drawn in the app's own style, as every window of the app is: its list's scroll
-        // bar is the style's thin thumb, not the toolkit's default bar.
-        QApplication::setStyle(new ZtStyle());
-    }
+    // Drawn in the app's own style and theme, as every window of the app is: the chat list's scroll
+    // bar is the style's thin thumb, not the toolkit's default bar.
+    bench::useAppTheme();
     // The toolkit warm, as in a running app: a window with text shown and painted once.
     {
         QWidget plain;

@@ -10,6 +10,7 @@
 
 #include "host/host_log.h"
 #include "host/main_window.h"
+#include "host/outline_fonts.h"
 #include "host/qt_host_platform.h"
 #include "host/resident_memory.h"
 #include "host/shown_texts.h"
@@ -136,6 +137,10 @@ int runHost(int argc, char** argv) {
 #endif
 
     QApplication app(argc, argv);
+#ifdef _WIN32
+    // Before the first text is laid out: Qt's GDI engine cannot take a bitmap-only face.
+    useOutlineFontsOnly();
+#endif
     // The window going for good ends the host, nothing else: hiding to the tray must not.
     app.setQuitOnLastWindowClosed(false);
     // A logout, a shutdown or Ctrl-C ends the run through the event loop, so pending writes are made.

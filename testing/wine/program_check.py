@@ -86,10 +86,10 @@ class Session:
         self.log_file = open(self.log_path, "w", encoding="utf-8")
         self.display = Display()
         self.env = dict(os.environ)
-        # No debugger for a crash: wine's would wait for a person, and the step is failed with the
-        # program's end instead (the address is in the program log).
+        # A crash starts wine's debugger without its dialog (reset_client), which writes the backtrace
+        # to crash.txt beside the log and ends the program; the step fails with the program's end.
         self.env.update({"DISPLAY": self.display.name, "WINEDEBUG": "-all",
-                         "WINEDLLOVERRIDES": "mscoree=;mshtml=;winedbg.exe=d"})
+                         "WINEDLLOVERRIDES": "mscoree=;mshtml="})
         self.service = None
         self.program = None
         self.program_log = None
@@ -123,6 +123,8 @@ class Session:
         screens = sorted(self.screens())
         if self.program is not None and self.program.poll() is not None:
             self.log(f"  the program ended with code {self.program.returncode:#x}")
+        if os.path.exists(self.crash_path()):
+            self.log(f"  a crash's backtrace: {self.crash_path()}")
         self.log(f"  screens on view: {', '.join(screens) or 'none'}; program output: {self.program_log_path()}")
         raise StepFailed(name)
 
@@ -149,6 +151,15 @@ class Session:
         # without a console otherwise gets. Wine leaves Qt's variables of the Unix environment out of a
         # Windows program's, so the switch goes into the user's environment in the prefix.
         self.wine("reg", "add", r"HKCU\Environment", "/v", "QT_FORCE_STDERR_LOGGING", "/d", "1", "/f")
+        # A crash's backtrace, with each frame's module and offset, to a file: the debugger of a program
+        # without a console would print it to a console window of its own, which nobody reads.
+        self.wine("reg", "add", r"HKCU\Software\Wine\WineDbg", "/v", "ShowCrashDialog", "/t", "REG_DWORD",
+                  "/d", "0", "/f")
+        if os.path.exists(self.crash_path()):
+            os.remove(self.crash_path())
+        dump = self.winepath(self.crash_path())
+        self.wine("reg", "add", r"HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug", "/v", "Debugger",
+                  "/d", f"cmd /c C:\\windows\\system32\\winedbg.exe --auto %ld %ld >> \"{dump}\" 2>&1", "/f")
 
     def prepare_folder(self):
         """A copy of the built folder (hard links) with the environment file of this run's service."""
@@ -191,6 +202,9 @@ class Session:
 
     def program_log_path(self):
         return os.path.join(self.work, "program.log")
+
+    def crash_path(self):
+        return os.path.join(self.work, "crash.txt")
 
     def start_program(self, exe="zantux.exe", report=True):
         if report and os.path.exists(self.report):

@@ -163,7 +163,13 @@ QSet<QString> EmojiSearch::drawableEmojis(const EmojiData& data) {
     QSet<QString> drawable;
     QFont font(kEmojiFont);
     font.setPixelSize(32);
+#ifdef Q_OS_WIN
+    // Outline faces only, as the program's font: Qt's GDI engine reads garbage outline metrics for a
+    // bitmap-only face (the colour-bitmap Noto Color Emoji is one) and may end the program there.
+    font.setStyleStrategy(QFont::StyleStrategy(QFont::NoFontMerging | QFont::ForceOutline));
+#else
     font.setStyleStrategy(QFont::NoFontMerging);
+#endif
     const bool installed = QFontInfo(font).family() == kEmojiFont;
     for (const EmojiCategoryRecords& category : data.defaultSet()) {
         for (const Emoji& emoji : category.emojis) {

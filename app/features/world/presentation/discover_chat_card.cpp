@@ -11,6 +11,7 @@
 #include "core/images/app_images.h"
 #include "core/images/instant_image.h"
 #include "core/theme/color_utils.h"
+#include "core/theme/contrast.h"
 #include "core/theme/toolkit_theme.h"
 #include "core/widgets/backdrop.h"
 #include "core/widgets/glyphs.h"
@@ -433,6 +434,9 @@ void DiscoverChatCardKind::paint(QPainter& painter, const PaintedRow& row, const
         inked.colors.ink = l.art->ink().toQColor();
         inked.colors.inkMuted = l.art->inkMuted().toQColor();
         inked.colors.primary = lerpColor(c.tokens->colors.primary, inked.colors.ink, 0.55);
+        // The Join button is filled with that lighter primary: the theme's on-primary (white in a light
+        // theme) would all but vanish on it, so its label is raised to read against the new fill.
+        inked.colors.onPrimary = ensureContrast(c.tokens->colors.onPrimary, inked.colors.primary);
         inked.colors.danger = lerpColor(c.tokens->colors.danger, inked.colors.ink, 0.35);
     }
     const ZtTokens& tokens = l.art ? inked : *c.tokens;

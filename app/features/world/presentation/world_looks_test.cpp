@@ -15,6 +15,7 @@
 #include "core/navigation/overlays.h"
 #include "core/services/http_service.h"
 #include "core/services/testing/fake_id_token_source.h"
+#include "core/theme/contrast.h"
 #include "core/theme/theme_engine.h"
 #include "core/theme/theme_scope.h"
 #include "core/utils/top_snackbar.h"
@@ -243,6 +244,63 @@ TEST_F(WorldLooksTest, ACardOnAMovingPlateLooksAsPaintedWhole) {
         DiscoverChatCardKind::setKeepsContent(true);
         delete list;
     }
+}
+
+// A plate gives the Join button a lighter fill than the theme's primary; its label stays readable on
+// it, in the light theme (white on-primary) as in the dark one.
+TEST_F(WorldLooksTest, TheJoinLabelOnAPlateReadsAgainstItsFill) {
+    const auto texts = lookupAppLocalizations(u"en");
+    DiscoverChatCardKind::setKeepsContent(false);
+    for (const bool dark : {false, true}) {
+        theme(dark);
+        const ZtTokens tokens = zt(window_.home());
+        const auto scheme = ThemeScope::of(window_.window());
+        DiscoverChatCardKind kind(nullptr, async::defaultClock());
+        for (const DiscoverChat& chat : listings()) {
+            if (!chat.nameplate) {
+                continue;
+            }
+            SCOPED_TRACE(chat.chatId.toStdString() + (dark ? " dark" : " light"));
+            DiscoverChatCard::Inputs in;
+            in.now = async::defaultClock().now();
+            in.colors = CardColors::of(scheme->scheme, dark);
+            const PaintedRow row = DiscoverChatCard::row(DiscoverChatCard::make(chat, in, *texts, nullptr));
+            ASSERT_EQ(dataAs<DiscoverChatCardData>(row).action, CardAction::join);
+            RowLayoutContext layoutContext;
+            layoutContext.width = 420;
+            layoutContext.tokens = &tokens;
+            const auto layout = kind.layout(row, layoutContext);
+            QImage image(420, int(layout->height), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::black);
+            {
+                QPainter painter(&image);
+                RowPaintContext context;
+                context.tokens = &tokens;
+                context.width = 420;
+                context.height = layout->height;
+                kind.paint(painter, row, *layout, context);
+            }
+            QRect button;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    if (kind.hitTest(row, *layout, QPointF(x + 0.5, y + 0.5)) == DiscoverChatCard::action) {
+                        button |= QRect(x, y, 1, 1);
+                    }
+                }
+            }
+            ASSERT_GT(button.width(), 30);
+            // The fill just inside the top edge, above the label; the label's strongest pixel.
+            const QColor fill = image.pixelColor(button.center().x(), button.top() + 4);
+            double strongest = 1;
+            for (int y = button.top() + 8; y < button.bottom() - 8; ++y) {
+                for (int x = button.left() + 12; x < button.right() - 12; ++x) {
+                    strongest = std::max(strongest, contrastRatio(fill, image.pixelColor(x, y)));
+                }
+            }
+            EXPECT_GE(strongest, 3.0) << "fill " << fill.name().toStdString();
+        }
+    }
+    DiscoverChatCardKind::setKeepsContent(true);
 }
 
 TEST_F(WorldLooksTest, BoostSheetAndRefusals) {

@@ -305,6 +305,48 @@ TEST_F(AvatarRowFramesTest, AFirstStillBakedOffTheUiThreadShowsWhatTheUiThreadDr
     EXPECT_GT(baked, 6 * here) << baked << " baked, " << here << " drawn here";
 }
 
+TEST_F(AvatarRowFramesTest, StillsABakeBroughtWithoutAPictureShowUntilItArrivesAndAreBakedAgainOffTheUiThread) {
+    AvatarDecoration::RowDecoration d = rowOf({u"border.neon"_s, u"avatar.sparkle"_s}, 24);
+    d.animate = false;
+    StillDecorations::clear();
+    paintRow(d, kDark);
+    drain();
+    const QImage expected = paintRow(d, kDark);
+
+    StillDecorations::clear();
+    HeldStillBakes bakes;
+    int arrived = 0;
+    d.stillsBaked = std::make_shared<std::function<void()>>([&arrived] { ++arrived; });
+    paintRow(d, kDark);
+    ASSERT_EQ(bakes.held.size(), 1u);
+    // The bake went without a picture still being loaded: it drew nothing of the decoration.
+    auto [work, deliver] = std::move(bakes.held.front());
+    bakes.held.clear();
+    std::shared_ptr<DecorationStills> made = work();
+    ASSERT_TRUE(made);
+    made->complete = false;
+    made->back.fill(0);
+    made->front.fill(0);
+    deliver(made);
+    EXPECT_EQ(arrived, 1);
+    const QImage stale = paintRow(d, kDark);
+    EXPECT_GT(maxDifference(stale, expected), 0);
+
+    // The picture arrives: the stale stills show on while they are baked again.
+    Q_EMIT ShaderImages::instance().ready();
+    ASSERT_EQ(bakes.held.size(), 1u) << "baked again on the worker";
+    EXPECT_EQ(StillDecorations::count(), 2);
+    EXPECT_EQ(maxDifference(paintRow(d, kDark), stale), 0) << "nothing drawn on the UI thread meanwhile";
+    Q_EMIT ShaderImages::instance().ready();
+    EXPECT_EQ(bakes.held.size(), 1u) << "one bake out at a time";
+    bakes.runAll();
+    EXPECT_EQ(arrived, 2) << "the row is told again";
+    EXPECT_EQ(maxDifference(paintRow(d, kDark), expected), 0);
+    Q_EMIT ShaderImages::instance().ready();
+    EXPECT_TRUE(bakes.held.empty()) << "whole stills stay as they are";
+    EXPECT_EQ(StillDecorations::count(), 2);
+}
+
 TEST_F(AvatarRowFramesTest, ABakedDecorationThatMovesShowsItsStillUntilItsFirstFrameIsDrawnAhead) {
     AvatarDecoration::RowDecoration d = rowOf({u"border.neon"_s, u"avatar.sparkle"_s}, 24);
     AvatarDecoration::RowDecoration resting = d;

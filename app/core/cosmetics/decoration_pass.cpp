@@ -500,16 +500,33 @@ struct Still {
     bool complete = true;
 };
 
+using Waiters = std::vector<std::weak_ptr<std::function<void()>>>;
+
+// What baking a decoration's stills again takes.
+struct StillRebake {
+    FrameStamps::Decoration decoration;
+    QString front;
+    QPointF centre;
+    double deviceScale = 1;
+    int side = 0;
+    std::optional<double> window;
+    Waiters waiters;
+};
+
 struct StillCache {
     std::list<std::pair<QString, Still>> order;  // least recently used first
     QHash<QString, decltype(order)::iterator> index;
     qint64 bytes = 0;
     bool listening = false;
     // The rows' bakes out, by the full key of their back pass, with whoever waits for them.
-    QHash<QString, std::vector<std::weak_ptr<std::function<void()>>>> baking;
+    QHash<QString, Waiters> baking;
     // Back-pass keys whose stills are drawn on the UI thread: painters a worker must not use, and
-    // bakes that came back without something they need (the UI thread's draw asks for it).
+    // bakes that came back without something they need while their stills are not held.
     QSet<QString> drawHere;
+    // Stills a bake brought without a sprite or picture still being made, by the full key of their
+    // back pass: they show until it arrives, and are then baked again, on the worker, with whoever
+    // waited for them told once more.
+    QHash<QString, StillRebake> rebakes;
     // Bumped by `clear`: a bake sent before it stores nothing.
     quint64 generation = 0;
 };
@@ -542,11 +559,33 @@ void keepStill(StillCache& cache, const QString& full, Still still) {
     cache.index.insert(full, std::prev(cache.order.end()));
 }
 
-// A sprite or picture arrived: what was drawn without one is stale, the rest stays.
+void sendStillBake(StillCache& cache, const QString& back, StillRebake rebake, AvatarArtPair own);
+std::optional<AvatarArtPair> workerArts(const FrameStamps::Decoration& d);
+
+// A sprite or picture arrived: what was drawn without one is stale, the rest stays. Stills a bake
+// brought show on until their next bake is back.
 void dropIncomplete(StillCache& cache) {
+    for (const QString& back : cache.rebakes.keys()) {
+        // One sent before this arrival is looked at when it is back.
+        const auto it = cache.rebakes.constFind(back);
+        if (it == cache.rebakes.cend() || cache.baking.contains(back)) {
+            continue;
+        }
+        const StillRebake rebake = it.value();
+        if (std::optional<AvatarArtPair> own = workerArts(rebake.decoration)) {
+            sendStillBake(cache, back, rebake, std::move(*own));
+        } else {
+            cache.rebakes.remove(back);
+            cache.drawHere.insert(back);
+        }
+    }
+    QSet<QString> rebaking;
+    for (auto it = cache.rebakes.cbegin(); it != cache.rebakes.cend(); ++it) {
+        rebaking << it.key() << it.value().front;
+    }
     for (auto it = cache.order.begin(); it != cache.order.end();) {
         const auto at = it++;
-        if (!at->second.complete) {
+        if (!at->second.complete && !rebaking.contains(at->first)) {
             dropStill(cache, at);
         }
     }
@@ -606,6 +645,53 @@ std::shared_ptr<DecorationStills> bakeStills(AvatarArtPair arts, double radius, 
     baked->sprites = std::move(scope.sprites);
     baked->arts = std::move(arts);
     return baked;
+}
+
+// Sends the bake of the decoration's two stills (`back` the full key of the back pass, the rebake's
+// `front` that of the front one). Its delivery keeps them and tells the waiters; stills it brought
+// without something still being made are baked again once that arrives (at once when it arrived
+// while the bake was out).
+void sendStillBake(StillCache& cache, const QString& back, StillRebake rebake, AvatarArtPair own) {
+    cache.baking.insert(back, std::exchange(rebake.waiters, {}));
+    const double radius = rebake.decoration.radius;
+    DecorationStillBakes::submit(
+        [arts = std::move(own), radius, centre = rebake.centre, d = rebake.deviceScale, e = rebake.side,
+         window = rebake.window]() mutable {
+            return bakeStills(std::exchange(arts, {}), radius, centre, d, e, window);
+        },
+        [back, rebake = std::move(rebake), generation = cache.generation,
+         sent = ShaderImages::instance().readyCount()](std::shared_ptr<DecorationStills> baked) mutable {
+            StillCache& cache = stillCache();
+            if (generation != cache.generation) {
+                return;  // cleared since: what it baked may be of painters put in since
+            }
+            Waiters waiters = cache.baking.take(back);
+            if (baked) {
+                ShaderImages::instance().keep(baked->sprites);
+                keepStill(cache, back, Still{std::move(baked->back), baked->complete});
+                keepStill(cache, rebake.front, Still{std::move(baked->front), baked->complete});
+            }
+            const bool held = baked && cache.index.contains(back) && cache.index.contains(rebake.front);
+            cache.rebakes.remove(back);
+            if (held && baked->complete) {
+                cache.drawHere.remove(back);
+            } else if (held) {
+                // Drawn without a sprite or picture still being made: it shows until that arrives.
+                rebake.waiters = waiters;
+                cache.rebakes.insert(back, std::move(rebake));
+            } else {
+                cache.drawHere.insert(back);
+            }
+            if (held && !baked->complete && ShaderImages::instance().readyCount() != sent) {
+                // It arrived while the bake was out, which drew without it all the same.
+                dropIncomplete(cache);
+            }
+            for (const auto& waiter : waiters) {
+                if (const std::shared_ptr<std::function<void()>> told = waiter.lock(); told && *told) {
+                    (*told)();
+                }
+            }
+        });
 }
 
 }  // namespace
@@ -688,38 +774,14 @@ bool StillDecorations::awaitBaked(const FrameStamps::Decoration& decoration, QPo
         }
         return false;
     }
-    const std::optional<AvatarArtPair> own = workerArts(decoration);
+    std::optional<AvatarArtPair> own = workerArts(decoration);
     if (!own) {
         cache.drawHere.insert(back);
         return true;
     }
-    cache.baking.insert(back, {arrived});
-    DecorationStillBakes::submit(
-        [arts = *own, radius, centre, d, e = int(side), window = PictureImages::windowRatio()]() mutable {
-            return bakeStills(std::exchange(arts, {}), radius, centre, d, e, window);
-        },
-        [back, front, generation = cache.generation](std::shared_ptr<DecorationStills> baked) {
-            StillCache& cache = stillCache();
-            if (generation != cache.generation) {
-                return;  // cleared since: what it baked may be of painters put in since
-            }
-            const std::vector<std::weak_ptr<std::function<void()>>> waiters = cache.baking.take(back);
-            if (baked) {
-                ShaderImages::instance().keep(baked->sprites);
-                // One drawn without a picture still being loaded shows until the load ends, and is then
-                // drawn on this thread.
-                keepStill(cache, back, Still{std::move(baked->back), baked->complete});
-                keepStill(cache, front, Still{std::move(baked->front), baked->complete});
-            }
-            if (!baked || !baked->complete || !cache.index.contains(back) || !cache.index.contains(front)) {
-                cache.drawHere.insert(back);
-            }
-            for (const auto& waiter : waiters) {
-                if (const std::shared_ptr<std::function<void()>> told = waiter.lock(); told && *told) {
-                    (*told)();
-                }
-            }
-        });
+    sendStillBake(cache, back,
+                  StillRebake{decoration, front, centre, d, int(side), PictureImages::windowRatio(), {arrived}},
+                  std::move(*own));
     // An executor that delivers at once has brought it back already.
     return !cache.baking.contains(back);
 }
@@ -731,6 +793,7 @@ void StillDecorations::clear() {
     }
     cache.baking.clear();
     cache.drawHere.clear();
+    cache.rebakes.clear();
     ++cache.generation;
 }
 

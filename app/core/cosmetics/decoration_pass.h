@@ -22,7 +22,8 @@
 // `StillDecorations` keeps rasterised still passes within 40 MiB and, whenever a sprite or picture
 // arrives, drops those drawn without one that was still being made (they are stale; the others
 // stay). Painted rows may have a decoration's first stills baked on the bake worker
-// (`StillDecorations::awaitBaked`), showing the plain avatar until they are back. The caches are the
+// (`StillDecorations::awaitBaked`), showing the plain avatar until they are back; stale ones a bake
+// made are baked there again, and show until the new ones are back. The caches are the
 // UI thread's; a pass itself (`paintDecorationPass`, `outsideOf`) may also be drawn on a worker, for a
 // frame drawn ahead or a bake.
 
@@ -171,8 +172,9 @@ public:
     // now. When they are not held and the registries' own painters for the ids may be drawn on a
     // worker, their bake is sent (one for the decoration, place and scale, however often asked) and
     // the answer is false until it is back, when the images are kept and every `arrived` that waited
-    // is called. Painters a worker must not use, and a bake that came back without something it
-    // needs, are drawn by `draw` on this thread as before.
+    // is called. Stills a bake brought without a sprite or picture still being made show until it
+    // arrives and are then baked again, `arrived` called once more when they are back. Painters a
+    // worker must not use are drawn by `draw` on this thread as before.
     static bool awaitBaked(const FrameStamps::Decoration& decoration, QPointF centre, double pixelRatio,
                            double scale, const std::shared_ptr<std::function<void()>>& arrived);
     // The rows' still bakes out.

@@ -294,7 +294,17 @@ void DressedRows::paintDecorated(QPainter& painter, const QRectF& box, const std
     decoration.effectsShown = time.effectsShown;
     decoration.scope = time.scope;
     decoration.pixelRatio = time.pixelRatio;
-    decoration.stillsBaked = avatarStillsBaked_;
+    if (avatarStillsArrived_) {
+        // Told once that decoration's stills are back, the host repaints the avatars wearing it alone.
+        std::shared_ptr<std::function<void()>>& told =
+            avatarStillsBaked_[(borderId ? *borderId : QString()) + QLatin1Char('\n') +
+                               (effectId ? *effectId : QString())];
+        if (!told) {
+            told = std::make_shared<std::function<void()>>(
+                [arrived = avatarStillsArrived_, borderId, effectId] { arrived(borderId, effectId); });
+        }
+        decoration.stillsBaked = told;
+    }
     // The decoration moves the painter to the box; the callers draw their avatar where the box is in
     // their own coordinates, as on the plain path above, so the move is undone around the avatar.
     const QPointF origin = box.topLeft();
@@ -306,8 +316,9 @@ void DressedRows::paintDecorated(QPainter& painter, const QRectF& box, const std
     });
 }
 
-void DressedRows::bakeFirstAvatarStills(std::function<void()> arrived) {
-    avatarStillsBaked_ = std::make_shared<std::function<void()>>(std::move(arrived));
+void DressedRows::bakeFirstAvatarStills(AvatarStillsArrived arrived) {
+    avatarStillsArrived_ = std::move(arrived);
+    avatarStillsBaked_.clear();
 }
 
 void DressedRows::paintBubble(QPainter& painter, const QString& rowKey, const QRectF& bubble,

@@ -254,8 +254,11 @@ public:
 
     // The first still pictures of the avatars' borders and effects are baked off the UI thread
     // (`cosmetics::StillDecorations::awaitBaked`): an avatar shows plain until its decoration's are
-    // back, when `arrived` is called for the host to paint the rows again.
-    void bakeFirstAvatarStills(std::function<void()> arrived);
+    // back, when `arrived` is told that border and effect (the catalogue's ids, as `looks().known`
+    // gives them) for the host to paint the avatars wearing them again.
+    using AvatarStillsArrived =
+        std::function<void(const std::optional<QString>& borderId, const std::optional<QString>& effectId)>;
+    void bakeFirstAvatarStills(AvatarStillsArrived arrived);
 
     cosmetics::BubbleRowDecorations& bubbles() { return bubbles_; }
     const NameplateRowAhead& platesAhead() const { return platesAhead_; }
@@ -273,8 +276,10 @@ private:
     DressedLooks looks_;
     QHash<QString, QMetaObject::Connection> followed_;
     cosmetics::BubbleRowDecorations bubbles_;
-    // Held here alone: a bake that lands after the helper went calls nobody.
-    std::shared_ptr<std::function<void()>> avatarStillsBaked_;
+    // One per border and effect, held here alone: a bake that lands after the helper went calls
+    // nobody.
+    AvatarStillsArrived avatarStillsArrived_;
+    QHash<QString, std::shared_ptr<std::function<void()>>> avatarStillsBaked_;
     QHash<QString, std::shared_ptr<NameplateArt>> plates_;
     // The moving plates drawn ahead, with plate objects of their own (the shared ones in `plates_`
     // stay on the UI thread).

@@ -552,15 +552,21 @@ void MessageListView::repaintWornArtAt(qsizetype index) {
         list_->viewport()->update(worn.translated(at).toAlignedRect().adjusted(-1, -1, 1, 1));
 }
 
-void MessageListView::repaintWornAvatars() {
+void MessageListView::repaintWornAvatars(const std::optional<QString>& borderId,
+                                         const std::optional<QString>& effectId) {
     const auto shown = list_->visibleRange();
     if (!shown)
         return;
+    const DressedLooks& looks = dressed_->looks();
     for (qsizetype i = shown->first; i <= shown->second; ++i) {
         if (model_->at(i).kind != MessageListKinds::message)
             continue;
         const auto* layout = static_cast<const MessageRowLayout*>(list_->layoutOf(i));
         if (!layout || (!layout->border && !layout->avatarEffect))
+            continue;
+        // What the row's avatar wears, as its paint asks for it.
+        if (looks.known(layout->border, CosmeticKind::border) != borderId ||
+            looks.known(layout->avatarEffect, CosmeticKind::avatarEffect) != effectId)
             continue;
         const QPointF at = list_->rowRect(i).topLeft();
         list_->viewport()->update(

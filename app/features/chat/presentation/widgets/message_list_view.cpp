@@ -231,12 +231,14 @@ MessageListView::MessageListView(Config config, async::Clock& clock, QWidget* pa
             }
         }
     });
-    // So are the first still pictures of the avatars' borders and effects: once one is back, the worn
-    // avatars on screen are painted again (what it brought changes no bubble). Until then those avatars
-    // show plain.
-    dressed_->bakeFirstAvatarStills([self = QPointer<MessageListView>(this)] {
+    // So are the first still pictures of the avatars' borders and effects: once one is back, the
+    // avatars on screen wearing that border and effect are painted again (what it brought changes no
+    // bubble, nor any other avatar). Until then those avatars show plain.
+    dressed_->bakeFirstAvatarStills([self = QPointer<MessageListView>(this)](
+                                        const std::optional<QString>& borderId,
+                                        const std::optional<QString>& effectId) {
         if (self)
-            self->repaintWornAvatars();
+            self->repaintWornAvatars(borderId, effectId);
     });
     wornClock_ = new DressedRowTicker(list_);
     // A step moves the worn art alone: its pieces on screen are painted again, nothing else.

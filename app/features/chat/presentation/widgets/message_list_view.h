@@ -254,8 +254,8 @@ private:
     void repaintWornArt();
     // Repaints where the worn art of the message row at `index` draws, when it is laid out.
     void repaintWornArtAt(qsizetype index);
-    // Repaints where the worn borders and effects of the avatars on screen draw, and nothing else.
-    void repaintWornAvatars();
+    // Repaints where the avatars on screen wearing this border and effect draw them, and nothing else.
+    void repaintWornAvatars(const std::optional<QString>& borderId, const std::optional<QString>& effectId);
 
 public:
     // A participant's picture or name changed: that sender's rows are laid out anew.

@@ -66,6 +66,7 @@ protected:
                                                           preferences_, &clock_);
         catalog_ = std::make_shared<CosmeticsCatalog>(
             QList<CosmeticItem>{{u"border.thornrose"_s, CosmeticKind::border, u"Thorn rose"_s, 100},
+                                {u"border.neon"_s, CosmeticKind::border, u"Neon"_s, 100},
                                 {u"bubble.aqua"_s, CosmeticKind::bubble, u"Aqua"_s, 100},
                                 {u"bubble.lace"_s, CosmeticKind::bubble, u"Lace"_s, 100}});
         dressed_ = std::make_unique<DressedRows>(DressedLooks(appearance_.get(), catalog_.get()));
@@ -520,6 +521,61 @@ TEST_F(DressedMessageListTest, AnAvatarsStillsArrivingRepaintTheWornAvatarsAndNo
 
     // What the screen shows is what a whole paint draws now.
     viewport->render(&screen, painted.region.boundingRect().topLeft(), painted.region);
+    QImage whole(viewport->size(), QImage::Format_ARGB32_Premultiplied);
+    whole.fill(Qt::transparent);
+    viewport->render(&whole);
+    EXPECT_EQ(screen, whole);
+}
+
+TEST_F(DressedMessageListTest, AnAvatarsStillsArrivingRepaintTheAvatarsWearingThemAlone) {
+    MessageListView& view = make();
+    std::vector<std::pair<cosmetics::DecorationStillBakes::Work, cosmetics::DecorationStillBakes::Deliver>>
+        held;
+    cosmetics::DecorationStillBakes::setExecutor([&held](cosmetics::DecorationStillBakes::Work work,
+                                                         cosmetics::DecorationStillBakes::Deliver deliver) {
+        held.emplace_back(std::move(work), std::move(deliver));
+    });
+    // Ann's and Bob's borders differ: each has a bake of its own.
+    wear(u"ann"_s, u"border.thornrose"_s, std::nullopt);
+    wear(u"bob"_s, u"border.neon"_s, std::nullopt);
+    show({line(u"a"_s, u"ann"_s, 1), line(u"b"_s, u"bob"_s, 2), line(u"c"_s, u"ann"_s, 3)});
+    view.list().repaint();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(held.size(), 2u);
+    QWidget* viewport = view.list().viewport();
+    QImage screen(viewport->size(), QImage::Format_ARGB32_Premultiplied);
+    screen.fill(Qt::transparent);
+    viewport->render(&screen);
+
+    // The avatars on screen, by who wears them.
+    QRegion anns;
+    QRegion bobs;
+    for (qsizetype i = 0; i < view.model().size(); ++i) {
+        const auto* layout = static_cast<const MessageRowLayout*>(view.list().layoutOf(i));
+        if (view.model().at(i).kind != MessageListKinds::message || !layout || !layout->border)
+            continue;
+        const QRect at =
+            wornAvatarExtent(*layout).translated(view.list().rowRect(i).topLeft()).toAlignedRect().adjusted(-1, -1, 1, 1);
+        (*layout->border == u"border.neon"_s ? bobs : anns) += at;
+    }
+    ASSERT_FALSE(anns.isEmpty());
+    ASSERT_FALSE(bobs.isEmpty());
+    for (auto& [work, deliver] : std::exchange(held, {})) {
+        PaintedRegion painted(viewport);
+        const std::shared_ptr<cosmetics::DecorationStills> made = work();
+        deliver(made);
+        QCoreApplication::processEvents();  // the paint the arrival asked for
+        ASSERT_FALSE(painted.region.isEmpty());
+        const bool bob = painted.region.intersects(bobs);
+        EXPECT_TRUE((painted.region - (bob ? bobs : anns)).isEmpty())
+            << "repainted beyond the avatars wearing what arrived: "
+            << (painted.region - (bob ? bobs : anns)).boundingRect().width() << "x"
+            << (painted.region - (bob ? bobs : anns)).boundingRect().height();
+        viewport->render(&screen, painted.region.boundingRect().topLeft(), painted.region);
+    }
+    EXPECT_EQ(cosmetics::StillDecorations::count(), 4) << "both decorations' stills are laid";
+
+    // What the screen shows is what a whole paint draws now.
     QImage whole(viewport->size(), QImage::Format_ARGB32_Premultiplied);
     whole.fill(Qt::transparent);
     viewport->render(&whole);

@@ -578,6 +578,42 @@ TEST(ImageBandsTest, ShapesInPixelBandsLayTheirOneFill) {
 // A large anti-aliased fill, laid in bands of rows or not, gives the pixels of one `QPainter::fillPath`:
 // whole and fractional ratios, centres between pixels, both fill rules, solid and shaded brushes,
 // under clips of rectangles and of paths, over clear and coloured ground.
+// How far `fill`'s pixels of `path` are from one `QPainter::fillPath`'s, on a 120 × 104 image of the
+// format at the ratio, clear or with a coloured ground; `fill` must leave the painter's transform and
+// clip as it found them.
+int differenceFromOneFill(double ratio, QImage::Format format, bool ground, quint32 seed,
+                          const std::function<void(QPainter&)>& set, const QPainterPath& path,
+                          const QBrush& brush,
+                          const std::function<void(QPainter&, const QPainterPath&)>& fill) {
+    const int w = int(std::ceil(120 * ratio));
+    const int h = int(std::ceil(104 * ratio));
+    QImage expected = ground ? noise(w, h, ratio, seed) : QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+    if (!ground) {
+        expected.fill(Qt::transparent);
+    }
+    expected = expected.convertToFormat(format);
+    expected.setDevicePixelRatio(ratio);
+    QImage actual = expected.copy();
+    actual.setDevicePixelRatio(ratio);
+    {
+        QPainter p(&expected);
+        p.setRenderHint(QPainter::Antialiasing);
+        set(p);
+        p.fillPath(path, brush);
+    }
+    {
+        QPainter p(&actual);
+        p.setRenderHint(QPainter::Antialiasing);
+        set(p);
+        const QTransform before = p.transform();
+        const QRectF clip = p.clipBoundingRect();
+        fill(p, path);
+        EXPECT_EQ(p.transform(), before);
+        EXPECT_EQ(p.clipBoundingRect(), clip);
+    }
+    return testing::maxDifference(expected, actual);
+}
+
 TEST(ImageBandsTest, FillsThePixelsOfOneFill) {
     struct Fill {
         const char* name;
@@ -709,32 +745,12 @@ TEST(ImageBandsTest, FillsThePixelsOfOneFill) {
     for (const Fill& c : cases) {
         for (const bool ground : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (ground ? ", on coloured ground" : ", on clear ground"));
-            const int w = int(std::ceil(120 * c.ratio));
-            const int h = int(std::ceil(104 * c.ratio));
-            QImage expected =
-                ground ? noise(w, h, c.ratio, 5) : QImage(w, h, QImage::Format_ARGB32_Premultiplied);
-            if (!ground) {
-                expected.fill(Qt::transparent);
-                expected.setDevicePixelRatio(c.ratio);
-            }
-            QImage actual = expected.copy();
-            actual.setDevicePixelRatio(c.ratio);
-            const QPainterPath path = c.path();
-            {
-                QPainter p(&expected);
-                p.setRenderHint(QPainter::Antialiasing);
-                c.set(p);
-                p.fillPath(path, c.brush);
-            }
-            {
-                QPainter p(&actual);
-                p.setRenderHint(QPainter::Antialiasing);
-                c.set(p);
-                const QTransform before = p.transform();
-                fillPathInBands(p, path, c.brush, c.shapedClip);
-                EXPECT_EQ(p.transform(), before);
-            }
-            EXPECT_LE(testing::maxDifference(expected, actual), 1);
+            const int difference =
+                differenceFromOneFill(c.ratio, QImage::Format_ARGB32_Premultiplied, ground, 5, c.set,
+                                      c.path(), c.brush, [&c](QPainter& p, const QPainterPath& path) {
+                                          fillPathInBands(p, path, c.brush, c.shapedClip);
+                                      });
+            EXPECT_LE(difference, 1);
         }
     }
 }
@@ -807,34 +823,10 @@ TEST(ImageBandsTest, LaidFillsThePixelsOfOneFill) {
     for (const Fill& c : cases) {
         for (const bool ground : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (ground ? ", on coloured ground" : ", on clear ground"));
-            const int w = int(std::ceil(120 * c.ratio));
-            const int h = int(std::ceil(104 * c.ratio));
-            QImage expected =
-                ground ? noise(w, h, c.ratio, 7) : QImage(w, h, QImage::Format_ARGB32_Premultiplied);
-            if (!ground)
-                expected.fill(Qt::transparent);
-            expected = expected.convertToFormat(c.format);
-            expected.setDevicePixelRatio(c.ratio);
-            QImage actual = expected.copy();
-            actual.setDevicePixelRatio(c.ratio);
-            const QPainterPath path = c.path();
-            {
-                QPainter p(&expected);
-                p.setRenderHint(QPainter::Antialiasing);
-                c.set(p);
-                p.fillPath(path, c.brush);
-            }
-            {
-                QPainter p(&actual);
-                p.setRenderHint(QPainter::Antialiasing);
-                c.set(p);
-                const QTransform before = p.transform();
-                const QRectF clip = p.clipBoundingRect();
-                fillPathLaid(p, path, c.brush);
-                EXPECT_EQ(p.transform(), before);
-                EXPECT_EQ(p.clipBoundingRect(), clip);
-            }
-            EXPECT_LE(testing::maxDifference(expected, actual), c.laid ? 0 : 1);
+            const int difference = differenceFromOneFill(
+                c.ratio, c.format, ground, 7, c.set, c.path(), c.brush,
+                [&c](QPainter& p, const QPainterPath& path) { fillPathLaid(p, path, c.brush); });
+            EXPECT_LE(difference, c.laid ? 0 : 1);
         }
     }
 }

@@ -35,9 +35,9 @@
 #include "core/theme/theme_scope.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/dressed_views.h"
+#include "core/widgets/kept_pixels.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/painted_list_model.h"
-#include "core/widgets/kept_pixels.h"
 #include "features/chat/presentation/widgets/message_list_view.h"
 #include "features/chat/presentation/widgets/message_row.h"
 #include "features/chat/presentation/widgets/message_row_layout.h"
@@ -351,6 +351,30 @@ protected:
         m.createdAt = QDateTime(QDate(2024, 1, 1), QTime(12, 0), Qt::UTC).addSecs(minute * 60);
         return m;
     }
+    using HeldStillBakes = std::vector<
+        std::pair<cosmetics::DecorationStillBakes::Work, cosmetics::DecorationStillBakes::Deliver>>;
+    // The avatars' still bakes from here on wait in `held` until the test delivers them.
+    static void holdStillBakes(HeldStillBakes& held) {
+        cosmetics::DecorationStillBakes::setExecutor(
+            [&held](cosmetics::DecorationStillBakes::Work work,
+                    cosmetics::DecorationStillBakes::Deliver deliver) {
+                held.emplace_back(std::move(work), std::move(deliver));
+            });
+    }
+    // The worn avatars on screen (with a pixel around each), by the border they wear.
+    std::map<QString, QRegion> wornAvatarsByBorder() const {
+        std::map<QString, QRegion> worn;
+        for (qsizetype i = 0; i < view_->model().size(); ++i) {
+            const auto* layout = static_cast<const MessageRowLayout*>(view_->list().layoutOf(i));
+            if (view_->model().at(i).kind != MessageListKinds::message || !layout || !layout->border)
+                continue;
+            worn[*layout->border] += wornAvatarExtent(*layout)
+                                         .translated(view_->list().rowRect(i).topLeft())
+                                         .toAlignedRect()
+                                         .adjusted(-1, -1, 1, 1);
+        }
+        return worn;
+    }
     const void* rowData(const QString& id) const {
         for (const PaintedRow& r : view_->model().rows())
             if (r.kind == MessageListKinds::message && dataAs<MessageRow>(r).message.messageId == id)
@@ -441,11 +465,12 @@ TEST_F(DressedMessageListTest, ABubblesFirstStillComesFromItsBakeAndItsRowIsPain
 
 TEST_F(DressedMessageListTest, AnAvatarsFirstStillsComeFromTheirBakeAndTheRowIsPaintedAgain) {
     MessageListView& view = make();
-    std::vector<std::pair<cosmetics::DecorationStillBakes::Work, cosmetics::DecorationStillBakes::Deliver>> held;
-    cosmetics::DecorationStillBakes::setExecutor(
-        [&held](cosmetics::DecorationStillBakes::Work work, cosmetics::DecorationStillBakes::Deliver deliver) {
-            held.emplace_back(std::move(work), std::move(deliver));
-        });
+    std::vector<std::pair<cosmetics::DecorationStillBakes::Work, cosmetics::DecorationStillBakes::Deliver>>
+        held;
+    cosmetics::DecorationStillBakes::setExecutor([&held](cosmetics::DecorationStillBakes::Work work,
+                                                         cosmetics::DecorationStillBakes::Deliver deliver) {
+        held.emplace_back(std::move(work), std::move(deliver));
+    });
     wear(u"ann"_s, u"border.thornrose"_s, std::nullopt);
     show({line(u"a"_s, u"ann"_s, 1), line(u"b"_s, u"ann"_s, 2)});
     EXPECT_EQ(cosmetics::StillDecorations::count(), 0) << "nothing of the stills is drawn on the UI thread";
@@ -479,12 +504,8 @@ protected:
 
 TEST_F(DressedMessageListTest, AnAvatarsStillsArrivingRepaintTheWornAvatarsAndNotTheBubbles) {
     MessageListView& view = make();
-    std::vector<std::pair<cosmetics::DecorationStillBakes::Work, cosmetics::DecorationStillBakes::Deliver>>
-        held;
-    cosmetics::DecorationStillBakes::setExecutor([&held](cosmetics::DecorationStillBakes::Work work,
-                                                         cosmetics::DecorationStillBakes::Deliver deliver) {
-        held.emplace_back(std::move(work), std::move(deliver));
-    });
+    HeldStillBakes held;
+    holdStillBakes(held);
     // Ann's bubble still is baked at once; her border's stills wait.
     wear(u"ann"_s, u"border.thornrose"_s, u"bubble.aqua"_s);
     show({line(u"a"_s, u"ann"_s, 1), line(u"b"_s, u"bob"_s, 2)});
@@ -501,17 +522,8 @@ TEST_F(DressedMessageListTest, AnAvatarsStillsArrivingRepaintTheWornAvatarsAndNo
         deliver(work());
     QCoreApplication::processEvents();  // the paint the arrival asked for
     QRegion avatars;
-    for (qsizetype i = 0; i < view.model().size(); ++i) {
-        const PaintedRow& r = view.model().at(i);
-        const auto* layout = static_cast<const MessageRowLayout*>(view.list().layoutOf(i));
-        if (r.kind != MessageListKinds::message || !layout)
-            continue;
-        if (layout->border)
-            avatars += wornAvatarExtent(*layout)
-                           .translated(view.list().rowRect(i).topLeft())
-                           .toAlignedRect()
-                           .adjusted(-1, -1, 1, 1);
-    }
+    for (const auto& [border, worn] : wornAvatarsByBorder())
+        avatars += worn;
     ASSERT_FALSE(avatars.isEmpty());
     EXPECT_FALSE(painted.region.isEmpty());
     EXPECT_TRUE((painted.region - avatars).isEmpty())
@@ -529,12 +541,8 @@ TEST_F(DressedMessageListTest, AnAvatarsStillsArrivingRepaintTheWornAvatarsAndNo
 
 TEST_F(DressedMessageListTest, AnAvatarsStillsArrivingRepaintTheAvatarsWearingThemAlone) {
     MessageListView& view = make();
-    std::vector<std::pair<cosmetics::DecorationStillBakes::Work, cosmetics::DecorationStillBakes::Deliver>>
-        held;
-    cosmetics::DecorationStillBakes::setExecutor([&held](cosmetics::DecorationStillBakes::Work work,
-                                                         cosmetics::DecorationStillBakes::Deliver deliver) {
-        held.emplace_back(std::move(work), std::move(deliver));
-    });
+    HeldStillBakes held;
+    holdStillBakes(held);
     // Ann's and Bob's borders differ: each has a bake of its own.
     wear(u"ann"_s, u"border.thornrose"_s, std::nullopt);
     wear(u"bob"_s, u"border.neon"_s, std::nullopt);
@@ -548,16 +556,9 @@ TEST_F(DressedMessageListTest, AnAvatarsStillsArrivingRepaintTheAvatarsWearingTh
     viewport->render(&screen);
 
     // The avatars on screen, by who wears them.
-    QRegion anns;
-    QRegion bobs;
-    for (qsizetype i = 0; i < view.model().size(); ++i) {
-        const auto* layout = static_cast<const MessageRowLayout*>(view.list().layoutOf(i));
-        if (view.model().at(i).kind != MessageListKinds::message || !layout || !layout->border)
-            continue;
-        const QRect at =
-            wornAvatarExtent(*layout).translated(view.list().rowRect(i).topLeft()).toAlignedRect().adjusted(-1, -1, 1, 1);
-        (*layout->border == u"border.neon"_s ? bobs : anns) += at;
-    }
+    std::map<QString, QRegion> worn = wornAvatarsByBorder();
+    const QRegion anns = worn[u"border.thornrose"_s];
+    const QRegion bobs = worn[u"border.neon"_s];
     ASSERT_FALSE(anns.isEmpty());
     ASSERT_FALSE(bobs.isEmpty());
     for (auto& [work, deliver] : std::exchange(held, {})) {

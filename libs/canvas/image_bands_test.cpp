@@ -578,6 +578,23 @@ TEST(ImageBandsTest, ShapesInPixelBandsLayTheirOneFill) {
 // A large anti-aliased fill, laid in bands of rows or not, gives the pixels of one `QPainter::fillPath`:
 // whole and fractional ratios, centres between pixels, both fill rules, solid and shaded brushes,
 // under clips of rectangles and of paths, over clear and coloured ground.
+// The fill cases' shapes, made when a case runs.
+std::function<QPainterPath()> disc(QPointF centre, double radius) {
+    return [=] {
+        QPainterPath p;
+        p.addEllipse(centre, radius, radius);
+        return p;
+    };
+}
+
+std::function<QPainterPath()> rounded(QRectF box, double radius) {
+    return [=] {
+        QPainterPath p;
+        p.addRoundedRect(box, radius, radius);
+        return p;
+    };
+}
+
 // How far `fill`'s pixels of `path` are from one `QPainter::fillPath`'s, on a 120 × 104 image of the
 // format at the ratio, clear or with a coloured ground; `fill` must leave the painter's transform and
 // clip as it found them.
@@ -624,13 +641,6 @@ TEST(ImageBandsTest, FillsThePixelsOfOneFill) {
         bool shapedClip = false;
     };
     const auto none = [](QPainter&) {};
-    const auto disc = [](QPointF centre, double radius) {
-        return [=] {
-            QPainterPath p;
-            p.addEllipse(centre, radius, radius);
-            return p;
-        };
-    };
     // A five-pointed star drawn in one stroke: its middle is wound twice.
     const auto star = [](Qt::FillRule rule) {
         return [=] {
@@ -771,20 +781,6 @@ TEST(ImageBandsTest, LaidFillsThePixelsOfOneFill) {
         bool laid = true;
     };
     const auto none = [](QPainter&) {};
-    const auto rounded = [](QRectF box, double radius) {
-        return [=] {
-            QPainterPath p;
-            p.addRoundedRect(box, radius, radius);
-            return p;
-        };
-    };
-    const auto disc = [](QPointF centre, double radius) {
-        return [=] {
-            QPainterPath p;
-            p.addEllipse(centre, radius, radius);
-            return p;
-        };
-    };
     const QBrush shadow(QColor(0, 0, 0, 12));
     const QBrush tint(QColor::fromRgba(0x80204080u));
     QLinearGradient down(QPointF(0, 3.3), QPointF(0, 97.1));

@@ -5,21 +5,48 @@
 #include <QImage>
 #include <QRawFont>
 #include <QTextLayout>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
 
 namespace zt::canvas {
 
-struct Paragraph::Data {
-    QString text;
-    TextStyle style;
+// A glyph run holds its font engine, and Qt's engines and their glyph caches belong to the thread
+// that made them: a painter fills an engine's glyph cache without a lock, so runs drawn on two
+// threads at once (a frame drawn ahead on a worker while the UI thread paints, a bake's text painted
+// on the UI thread) corrupt that cache's memory, which showed as a crash freeing the font caches when
+// the program ends. A paragraph drawn on a thread other than the one that laid it out therefore draws
+// runs that thread shapes for itself, the same text in the same font at the same places, once per
+// thread on first use.
+struct Shaped {
+    std::vector<QGlyphRun> runs;
     double width = 0;
     double height = 0;
     double longest = 0;
     int lines = 0;
     double baseline = 0;
+    QPainterPath outline;
+};
+
+struct Paragraph::Data {
+    QString text;
+    TextStyle style;
+    TextAlign align = TextAlign::Left;
+    double maxWidth = 0;
+    double width = 0;
+    double height = 0;
+    double longest = 0;
+    int lines = 0;
+    double baseline = 0;
+    // The runs of the thread that laid the paragraph out, in that thread's font engines.
+    const QThread* laidOutOn = nullptr;
     std::vector<QGlyphRun> runs;
     QPainterPath outline;
+    // Other threads' runs; a map, so one thread's runs stay put while another adds its own.
+    mutable std::mutex otherMutex;
+    mutable std::map<const QThread*, std::vector<QGlyphRun>> otherRuns;
 };
 
 namespace {
@@ -52,12 +79,9 @@ QFont fontFor(const TextStyle& style) {
     return font;
 }
 
-}  // namespace
-
-Paragraph::Paragraph(const QString& text, const TextStyle& style, TextAlign align, double maxWidth) {
-    auto d = std::make_shared<Data>();
-    d->text = text;
-    d->style = style;
+// Shapes `text` on the calling thread, in its font engines; the outline too when `withOutline`.
+Shaped shape(const QString& text, const TextStyle& style, TextAlign align, double maxWidth, bool withOutline) {
+    Shaped shaped;
     const QFont font = fontFor(style);
     QString laid = text;
     laid.replace(QLatin1Char('\n'), QChar::LineSeparator);
@@ -69,6 +93,8 @@ Paragraph::Paragraph(const QString& text, const TextStyle& style, TextAlign alig
     layout.setCacheEnabled(true);
     const double lineWidth = std::isfinite(maxWidth) ? std::max(0.0, maxWidth) : 1e9;
     std::vector<QTextLine> lines;
+    double longest = 0;
+    double baseline = 0;
     layout.beginLayout();
     double y = 0;
     while (true) {
@@ -86,23 +112,25 @@ Paragraph::Paragraph(const QString& text, const TextStyle& style, TextAlign alig
             top = y + advance * line.ascent() / natural - line.ascent();
         }
         line.setPosition(QPointF(0, top));
-        d->longest = std::max(d->longest, line.naturalTextWidth());
+        longest = std::max(longest, line.naturalTextWidth());
         if (lines.empty()) {
-            d->baseline = top + line.ascent();
+            baseline = top + line.ascent();
         }
         lines.push_back(line);
         y += advance;
     }
     layout.endLayout();
-    d->height = y;
-    d->lines = int(lines.size());
-    d->width = std::isfinite(maxWidth) ? std::max(0.0, maxWidth) : d->longest;
+    shaped.longest = longest;
+    shaped.baseline = baseline;
+    shaped.height = y;
+    shaped.lines = int(lines.size());
+    shaped.width = std::isfinite(maxWidth) ? std::max(0.0, maxWidth) : longest;
     for (const QTextLine& line : lines) {
         double dx = 0;
         if (align == TextAlign::Center) {
-            dx = (d->width - line.naturalTextWidth()) / 2;
+            dx = (shaped.width - line.naturalTextWidth()) / 2;
         } else if (align == TextAlign::Right) {
-            dx = d->width - line.naturalTextWidth();
+            dx = shaped.width - line.naturalTextWidth();
         }
         const auto runs = line.glyphRuns();
         for (QGlyphRun run : runs) {
@@ -113,16 +141,38 @@ Paragraph::Paragraph(const QString& text, const TextStyle& style, TextAlign alig
                 }
                 run.setPositions(positions);
             }
-            const QRawFont raw = run.rawFont();
-            const QList<quint32> glyphs = run.glyphIndexes();
-            const QList<QPointF> positions = run.positions();
-            for (int i = 0; i < glyphs.size() && i < positions.size(); ++i) {
-                d->outline.addPath(raw.pathForGlyph(glyphs[i]).translated(positions[i]));
+            if (withOutline) {
+                const QRawFont raw = run.rawFont();
+                const QList<quint32> glyphs = run.glyphIndexes();
+                const QList<QPointF> positions = run.positions();
+                for (int i = 0; i < glyphs.size() && i < positions.size(); ++i) {
+                    shaped.outline.addPath(raw.pathForGlyph(glyphs[i]).translated(positions[i]));
+                }
             }
-            d->runs.push_back(run);
+            shaped.runs.push_back(run);
         }
     }
-    d->outline.setFillRule(Qt::WindingFill);
+    shaped.outline.setFillRule(Qt::WindingFill);
+    return shaped;
+}
+
+}  // namespace
+
+Paragraph::Paragraph(const QString& text, const TextStyle& style, TextAlign align, double maxWidth) {
+    auto d = std::make_shared<Data>();
+    d->text = text;
+    d->style = style;
+    d->align = align;
+    d->maxWidth = maxWidth;
+    d->laidOutOn = QThread::currentThread();
+    Shaped shaped = shape(text, style, align, maxWidth, true);
+    d->runs = std::move(shaped.runs);
+    d->width = shaped.width;
+    d->height = shaped.height;
+    d->longest = shaped.longest;
+    d->lines = shaped.lines;
+    d->baseline = shaped.baseline;
+    d->outline = std::move(shaped.outline);
     d_ = d;
 }
 
@@ -148,7 +198,17 @@ double Paragraph::alphabeticBaseline() const {
     return d_->baseline;
 }
 const std::vector<QGlyphRun>& Paragraph::glyphRuns() const {
-    return d_->runs;
+    const QThread* here = QThread::currentThread();
+    if (here == d_->laidOutOn) {
+        return d_->runs;
+    }
+    const std::lock_guard lock(d_->otherMutex);
+    auto found = d_->otherRuns.find(here);
+    if (found == d_->otherRuns.end()) {
+        // Laid out again rather than copied: a copy would share the other thread's engines.
+        found = d_->otherRuns.emplace(here, shape(d_->text, d_->style, d_->align, d_->maxWidth, false).runs).first;
+    }
+    return found->second;
 }
 const QPainterPath& Paragraph::outline() const {
     return d_->outline;

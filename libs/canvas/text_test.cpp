@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QThread>
+#include <functional>
+#include <memory>
+
 #include "libs/canvas/canvas_test_support.h"
 #include "libs/canvas/raster_canvas.h"
 
@@ -80,6 +84,64 @@ TEST(TextTest, FilledAndOutlinedTextBothDraw) {
     const QRectF ink = h.outline().boundingRect().translated(60, 5);
     EXPECT_EQ(qAlpha(px(image, int(ink.left() + ink.width() * 0.5), int(ink.top() + ink.height() * 0.25))),
               0);
+}
+
+// Runs `work` on a thread of its own and waits for it.
+void onAnotherThread(const std::function<void()>& work) {
+    std::unique_ptr<QThread> thread(QThread::create(work));
+    thread->start();
+    thread->wait();
+}
+
+QImage drawn(const Paragraph& paragraph) {
+    QImage image = blank(200, 60);
+    RasterCanvas canvas(image);
+    canvas.drawParagraph(paragraph, QPointF(4, 4));
+    return image;
+}
+
+// A paragraph travels between threads (laid out on the UI thread and drawn ahead on a worker, or baked
+// on a worker and painted on the UI thread): each thread draws it through font engines of its own,
+// since a painter fills an engine's glyph cache without a lock, and the pixels are the same.
+TEST(TextTest, AParagraphDrawnOnAnotherThreadUsesThatThreadsFontEnginesAndTheSamePixels) {
+    TextStyle style;
+    style.fontSize = 24;
+    style.color = Color(0xFF204080);
+    for (const bool laidOutHere : {true, false}) {
+        SCOPED_TRACE(laidOutHere ? "laid out on this thread" : "laid out on a worker");
+        std::unique_ptr<Paragraph> paragraph;
+        const auto layOut = [&] {
+            paragraph = std::make_unique<Paragraph>(QStringLiteral("Hello, 37 worlds"), style, TextAlign::Center, 180);
+        };
+        if (laidOutHere) {
+            layOut();
+        } else {
+            onAnotherThread(layOut);
+        }
+        const std::vector<QGlyphRun> here = paragraph->glyphRuns();
+        const QImage hereImage = drawn(*paragraph);
+        ASSERT_FALSE(here.empty());
+        std::vector<QGlyphRun> there;
+        std::vector<bool> sameEngine;
+        QImage thereImage;
+        onAnotherThread([&] {
+            there = paragraph->glyphRuns();
+            for (size_t i = 0; i < there.size() && i < here.size(); ++i) {
+                sameEngine.push_back(there[i].rawFont() == here[i].rawFont());
+            }
+            thereImage = drawn(*paragraph);
+            // Asked again on the same thread: the runs shaped for it the first time.
+            EXPECT_EQ(&paragraph->glyphRuns(), &paragraph->glyphRuns());
+        });
+        ASSERT_EQ(there.size(), here.size());
+        for (size_t i = 0; i < here.size(); ++i) {
+            EXPECT_FALSE(sameEngine[i]) << "run " << i << " shares a font engine with another thread";
+            EXPECT_EQ(there[i].glyphIndexes(), here[i].glyphIndexes());
+            EXPECT_EQ(there[i].positions(), here[i].positions());
+        }
+        EXPECT_EQ(thereImage, hereImage);
+        there.clear();
+    }
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QThreadPool>
+#include <atomic>
 
+#include "core/cosmetics/worker_end.h"
 #include "libs/async/ui_thread.h"
 
 namespace zt::cosmetics {
@@ -10,11 +12,21 @@ namespace zt::cosmetics {
 namespace {
 
 // One worker for every bake: a screen makes few first paints at a time, and bakes one after another
-// keep the painters' per-thread caches to two (the UI thread's and this one's).
+// keep the painters' per-thread caches to two (the UI thread's and this one's). Its bakes finish when
+// the event loop ends (worker_end.h); bakes not begun by then are dropped (nothing is left to adopt
+// them), though still delivered, empty, to keep the count.
+std::atomic<bool> ending = false;
+
 QThreadPool& bakers() {
     static QThreadPool* pool = [] {
+#ifdef Q_OS_WIN
+        // Not the application's child: destroying the pool would end its thread (worker_end.h).
+        auto* p = new QThreadPool();
+#else
         auto* p = new QThreadPool(QCoreApplication::instance());
+#endif
         p->setMaxThreadCount(1);
+        endWithTheEventLoop(*p, [] { ending = true; }, [] { ending = false; });
         return p;
     }();
     return *pool;
@@ -30,7 +42,7 @@ void runOnBakeWorker(std::function<std::function<void()>()> job) {
     ++out;
     ++sent;
     bakers().start([job = std::move(job)]() mutable {
-        std::function<void()> delivery = job();
+        std::function<void()> delivery = ending ? nullptr : job();
         async::postToUiThread([delivery = std::move(delivery)] {
             --out;
             if (delivery) {

@@ -8,6 +8,8 @@
 #include <deque>
 #include <mutex>
 
+#include "core/cosmetics/worker_end.h"
+
 namespace zt::cosmetics::ahead {
 
 namespace {
@@ -24,6 +26,9 @@ QThreadPool& pool() {
         made->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
         // Idle workers stay a while: items hand over a render every clock step.
         made->setExpiryTimeout(10'000);
+        // Renders still out finish when the event loop ends (worker_end.h); their owners take or
+        // drop them as they go.
+        endWithTheEventLoop(*made);
         return made;
     }();
     return *threads;

@@ -1,18 +1,22 @@
 // Frames drawn ahead: a frame is handed back only for the time and inputs it was made for, a render no
 // worker has started runs on the caller, settling waits and drops, a render that found something
-// missing is dropped, renders handed over together all run on the workers, and turned off nothing is
-// started.
+// missing is dropped, renders handed over together all run on the workers, turned off nothing is
+// started, and the workers' renders (and the bake worker's bakes) have finished when the event loop ends.
 
 #include "core/cosmetics/frame_ahead.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QThread>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
+
+#include "core/cosmetics/bake_queue.h"
 
 namespace zt::cosmetics {
 namespace {
@@ -287,6 +291,42 @@ TEST_F(FrameAheadTest, TurnedOffOrWithoutARenderOrATimeNothingStarts) {
     EXPECT_FALSE(ahead.busy());
     EXPECT_EQ(ahead.take(1.0, 1), std::nullopt);
     EXPECT_EQ(runs.load(), 0);
+}
+
+// The program ends after its event loop: a worker still drawing while the application object tears its
+// fonts and widgets down corrupts the heap at exit. So both pools have finished what they run by the
+// time the loop returns (worker_end.h); bakes not begun are dropped.
+TEST_F(FrameAheadTest, TheWorkersHaveFinishedWhenTheEventLoopReturns) {
+    std::atomic<bool> renderEnded = false;
+    std::atomic<bool> bakeEnded = false;
+    std::atomic<bool> queuedBakeRan = false;
+    std::atomic<bool> bakeStarted = false;
+    ahead::pool().start([&renderEnded] {
+        QThread::msleep(100);
+        renderEnded = true;
+    });
+    cosmetics::runOnBakeWorker([&] {
+        bakeStarted = true;
+        // Longer than the render, which the loop's end waits for first.
+        QThread::msleep(400);
+        bakeEnded = true;
+        return std::function<void()>();
+    });
+    cosmetics::runOnBakeWorker([&queuedBakeRan] {
+        queuedBakeRan = true;
+        return std::function<void()>();
+    });
+    while (!bakeStarted) {
+        QThread::yieldCurrentThread();
+    }
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    EXPECT_TRUE(renderEnded.load());
+    EXPECT_TRUE(bakeEnded.load());
+    EXPECT_FALSE(queuedBakeRan.load());
+    EXPECT_EQ(ahead::pool().activeThreadCount(), 0);
+    // The first bake's delivery, posted before the loop ended, is run here rather than after the test.
+    QCoreApplication::sendPostedEvents();
 }
 
 }  // namespace

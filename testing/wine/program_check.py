@@ -562,6 +562,10 @@ def run_check(args):
 
         step = "restart still signed in"
         session.stop_program()
+        # The window closed, the program ends by itself: a crash on its way out (freeing what it made)
+        # leaves wine's backtrace, which the next start would clear.
+        if os.path.exists(session.crash_path()):
+            session.failed(step, "the program crashed as it ended")
         started = session.start_program()
         saw_sign_in = []
 

@@ -35,15 +35,9 @@ struct Paragraph::Data {
     TextStyle style;
     TextAlign align = TextAlign::Left;
     double maxWidth = 0;
-    double width = 0;
-    double height = 0;
-    double longest = 0;
-    int lines = 0;
-    double baseline = 0;
-    // The runs of the thread that laid the paragraph out, in that thread's font engines.
+    // As the thread that laid the paragraph out shaped it: its runs are in that thread's font engines.
     const QThread* laidOutOn = nullptr;
-    std::vector<QGlyphRun> runs;
-    QPainterPath outline;
+    Shaped laid;
     // Other threads' runs; a map, so one thread's runs stay put while another adds its own.
     mutable std::mutex otherMutex;
     mutable std::map<const QThread*, std::vector<QGlyphRun>> otherRuns;
@@ -80,7 +74,8 @@ QFont fontFor(const TextStyle& style) {
 }
 
 // Shapes `text` on the calling thread, in its font engines; the outline too when `withOutline`.
-Shaped shape(const QString& text, const TextStyle& style, TextAlign align, double maxWidth, bool withOutline) {
+Shaped shape(const QString& text, const TextStyle& style, TextAlign align, double maxWidth,
+             bool withOutline) {
     Shaped shaped;
     const QFont font = fontFor(style);
     QString laid = text;
@@ -165,14 +160,7 @@ Paragraph::Paragraph(const QString& text, const TextStyle& style, TextAlign alig
     d->align = align;
     d->maxWidth = maxWidth;
     d->laidOutOn = QThread::currentThread();
-    Shaped shaped = shape(text, style, align, maxWidth, true);
-    d->runs = std::move(shaped.runs);
-    d->width = shaped.width;
-    d->height = shaped.height;
-    d->longest = shaped.longest;
-    d->lines = shaped.lines;
-    d->baseline = shaped.baseline;
-    d->outline = std::move(shaped.outline);
+    d->laid = shape(text, style, align, maxWidth, true);
     d_ = d;
 }
 
@@ -183,35 +171,36 @@ const TextStyle& Paragraph::style() const {
     return d_->style;
 }
 double Paragraph::width() const {
-    return d_->width;
+    return d_->laid.width;
 }
 double Paragraph::height() const {
-    return d_->height;
+    return d_->laid.height;
 }
 double Paragraph::longestLine() const {
-    return d_->longest;
+    return d_->laid.longest;
 }
 int Paragraph::lineCount() const {
-    return d_->lines;
+    return d_->laid.lines;
 }
 double Paragraph::alphabeticBaseline() const {
-    return d_->baseline;
+    return d_->laid.baseline;
 }
 const std::vector<QGlyphRun>& Paragraph::glyphRuns() const {
     const QThread* here = QThread::currentThread();
     if (here == d_->laidOutOn) {
-        return d_->runs;
+        return d_->laid.runs;
     }
     const std::lock_guard lock(d_->otherMutex);
     auto found = d_->otherRuns.find(here);
     if (found == d_->otherRuns.end()) {
         // Laid out again rather than copied: a copy would share the other thread's engines.
-        found = d_->otherRuns.emplace(here, shape(d_->text, d_->style, d_->align, d_->maxWidth, false).runs).first;
+        found = d_->otherRuns.emplace(here, shape(d_->text, d_->style, d_->align, d_->maxWidth, false).runs)
+                    .first;
     }
     return found->second;
 }
 const QPainterPath& Paragraph::outline() const {
-    return d_->outline;
+    return d_->laid.outline;
 }
 
 }  // namespace zt::canvas

@@ -2,8 +2,15 @@
 #include <cstdlib>
 
 #include "host/host_main.h"
+#ifdef _WIN32
+#include "host/win32/thread_exit_order.h"
+#endif
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    // Before any thread_local is used: threads that end run their destructors before their storage goes.
+    zt::host::runThreadLocalDestructorsFirst();
+#endif
     const int code = zt::host::runHost(argc, argv);
 #ifdef _WIN32
     return code;

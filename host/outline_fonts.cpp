@@ -1,6 +1,6 @@
 #include "host/outline_fonts.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 
 namespace zt::host {
 
@@ -10,7 +10,10 @@ QFont outlineOnly(QFont font) {
 }
 
 void useOutlineFontsOnly() {
-    QGuiApplication::setFont(outlineOnly(QGuiApplication::font()));
+    // QApplication's setter, not QGuiApplication's: it also drops the system's fonts that Qt gives some
+    // widget classes (menus, message boxes, item views, status bars), which are not made from the
+    // application's font and so would not be outline-only; those widgets then take this font too.
+    QApplication::setFont(outlineOnly(QApplication::font()));
 }
 
 }  // namespace zt::host

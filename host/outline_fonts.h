@@ -17,8 +17,10 @@ namespace zt::host {
 // fallback walk, before any engine is made for them.
 QFont outlineOnly(QFont font);
 
-// The application's font made outline-only; every font made from it or resolved against a widget's
-// font keeps that (the application's theme later changes the family, not the strategy).
+// The application's font made outline-only, for every widget class too; every font made from it or
+// resolved against a widget's font keeps that (the application's theme later changes the family, not
+// the strategy). A font made from a family name alone does not: one laid out without a widget or
+// painter has to be given the application's strategy (the markdown layout does so).
 void useOutlineFontsOnly();
 
 }  // namespace zt::host

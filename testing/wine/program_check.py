@@ -9,7 +9,9 @@ check: the main window appears with icon 101 and the sign-in page; signing in wi
 the service prints reaches the chat list; the seeded chat, found through the list's search, opens; a
 line sent there reaches the service and a member's answer is shown; a restart comes back signed in (the session is in the credential store);
 a second start with a link to the seeded chat ends at once and the running window opens that chat.
-Each step is named in the log as it passes, with a screenshot beside the log (NN-step.png in the work
+Each start of the program must end by itself with code 0 once its window is closed (before the
+restart and at the end), within GRACEFUL_END seconds; one that does not leaves its threads' stacks in
+hang.txt. Each step is named in the log as it passes, with a screenshot beside the log (NN-step.png in the work
 folder); the first step that does not happen is named and ends the check with status 1.
 
 bench: the time from the start to the sign-in page (a new client) and to the chat list (a saved
@@ -42,6 +44,8 @@ SEEDED_CHAT = "chat_lantern"
 # The buttons of the question a chat link asks before joining (the English texts).
 JOIN_LABEL = "Join"
 CANCEL_LABEL = "Cancel"
+# How long a program whose window was closed has to end by itself.
+GRACEFUL_END = 60
 # How often the bench starts each measured case (and twice as often the floor, once before each).
 BENCH_RUNS = 5
 # ImageMagick's, also where another program of that name comes first on the path.
@@ -240,22 +244,67 @@ class Session:
         return None
 
     def stop_program(self, graceful=True):
+        """Ends the running program and gives how it ended: its exit code, and whether it had to be
+        ended by force. Graceful: its window is closed (WM_CLOSE) and it is given GRACEFUL_END seconds to
+        end by itself; else, or when it does not (its threads' stacks are then kept), the process is
+        ended."""
         if self.program is None:
-            return
+            return None
+        forced = False
+        asked = time.monotonic()
         if graceful and self.program.poll() is None:
-            # WM_CLOSE first (the window may go to the tray: then the process is ended).
             self.wine("taskkill", "/im", "zantux.exe", timeout=60)
             try:
-                self.program.wait(15)
+                self.program.wait(GRACEFUL_END)
             except subprocess.TimeoutExpired:
                 pass
         if self.program.poll() is None:
+            forced = True
+            if graceful:
+                self.dump_threads()
             self.wine("taskkill", "/f", "/im", os.path.basename(self.program.args[1]), timeout=60)
             try:
                 self.program.wait(20)
             except subprocess.TimeoutExpired:
                 self.program.kill()
+                self.program.wait(20)
+        code = self.program.returncode
         self.program = None
+        self.log(f"  the program ended with code {code:#x} after {time.monotonic() - asked:.1f}s"
+                 + (", ended by force" if forced else ""))
+        return code, forced
+
+    def hang_path(self):
+        return os.path.join(self.work, "hang.txt")
+
+    def dump_threads(self):
+        """Each thread's stack of the program that does not end (module and offset of each frame), to
+        hang.txt beside the log, through wine's debugger."""
+        listing = self.wine("winedbg", "--command", "info process", timeout=60).stdout
+        threads = self.wine("winedbg", "--command", "info thread", timeout=60).stdout
+        found = re.search(r"^\s*([0-9a-f]{8})\s+\d+\s+.*'zantux\.exe'", listing, re.M)
+        with open(self.hang_path(), "a", encoding="utf-8") as out:
+            out.write(f"==== {time.strftime('%H:%M:%S')}\n")
+            if not found:
+                out.write(listing)
+                return
+            dump = self.wine("winedbg", "--command", "bt all", f"0x{found.group(1)}", timeout=120)
+            out.write(dump.stdout)
+            # A process on its way out takes no debugger: its threads at least.
+            out.write(threads)
+
+    def stop_and_check(self, step):
+        """Stops the program gracefully; fails `step` unless it ended by itself with code 0 once its
+        window closed. A crash on its way out (freeing what it made) shows only here: its window is gone
+        by then, and wine's debugger ends it with the fault's code."""
+        code, forced = self.stop_program()
+        if os.path.exists(self.crash_path()):
+            self.failed(step, "the program crashed as it ended")
+        if forced:
+            self.failed(step, f"the program did not end within {GRACEFUL_END} s of its window's closing "
+                              f"(its threads' stacks: {self.hang_path()})")
+        if code != 0:
+            self.failed(step, f"the program ended with code {code:#x} after its window closed")
 
     def close(self):
         try:
@@ -561,11 +610,9 @@ def run_check(args):
         session.passed(step, started)
 
         step = "restart still signed in"
-        session.stop_program()
-        # The window closed, the program ends by itself: a crash on its way out (freeing what it made)
-        # leaves wine's backtrace, which the next start would clear.
-        if os.path.exists(session.crash_path()):
-            session.failed(step, "the program crashed as it ended")
+        # The window closed, the program ends by itself with code 0. A crash on its way out leaves
+        # wine's backtrace, which the next start would clear.
+        session.stop_and_check(step)
         started = session.start_program()
         saw_sign_in = []
 
@@ -598,6 +645,10 @@ def run_check(args):
             outcome = session.wait_until(lambda: chat_open(session, title), 60)
         if not outcome:
             session.failed(step, f'the running window did not open "{title}" for the link within 60 s')
+        session.passed(step, started)
+
+        step, started = "end once the window closes", time.monotonic()
+        session.stop_and_check(step)
         session.passed(step, started)
         session.log("program check: all steps passed")
     except StepFailed as failure:

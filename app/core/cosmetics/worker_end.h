@@ -7,7 +7,8 @@
 // compiler's emulated thread-local storage frees a thread's storage before the destructors of its
 // thread_local objects run, so a worker thread that ends after running the painters (whose scratch
 // images and paths are thread_local) writes into freed memory, which showed as a crash freeing the
-// font caches or the widgets at exit.
+// font caches or the widgets at exit. (The Windows program now sets the run-time's order right at
+// its start, host/win32/thread_exit_order.h; keeping these threads is what held before that.)
 
 #include <QCoreApplication>
 #include <QThread>

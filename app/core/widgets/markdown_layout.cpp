@@ -3,6 +3,7 @@
 #include <md4c.h>
 
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QHash>
 #include <QPainter>
 #include <QTextCharFormat>
@@ -285,6 +286,19 @@ double fontSizeOf(const QFont& font) {
     return font.pointSizeF() > 0 ? font.pointSizeF() * 4.0 / 3.0 : QFontMetricsF(font).height();
 }
 
+// A style's font made from a family name alone (a code font, say) does not take the application font's
+// matching strategy, and it is laid out here with no widget or painter to complete it: the
+// application's strategy is added to its own, as for fonts drawn elsewhere. On Windows that keeps
+// to outline faces, since the toolkit's GDI engine cannot take a bitmap-only face that the fallback
+// for a missing character may reach.
+QFont withTheApplicationsStrategy(QFont font) {
+    const auto strategy = QFont::StyleStrategy(font.styleStrategy() | QGuiApplication::font().styleStrategy());
+    if (strategy != font.styleStrategy()) {
+        font.setStyleStrategy(strategy);
+    }
+    return font;
+}
+
 }  // namespace
 
 struct MarkdownLayout::Laid {
@@ -358,27 +372,30 @@ QString MarkdownLayout::textBetween(int from, int to) const {
 }
 
 QFont MarkdownLayout::fontOf(const Block& block) const {
-    switch (block.kind) {
-        case BlockKind::heading: {
-            if (block.level == 2) {
-                return style_.heading;
-            }
-            QFont font = block.level == 1 ? style_.heading : style_.body;
-            font.setBold(true);
-            if (block.level == 1) {
-                if (font.pixelSize() > 0) {
-                    font.setPixelSize(static_cast<int>(std::lround(font.pixelSize() * 1.2)));
-                } else if (font.pointSizeF() > 0) {
-                    font.setPointSizeF(font.pointSizeF() * 1.2);
+    const QFont styled = [&] {
+        switch (block.kind) {
+            case BlockKind::heading: {
+                if (block.level == 2) {
+                    return style_.heading;
                 }
+                QFont font = block.level == 1 ? style_.heading : style_.body;
+                font.setBold(true);
+                if (block.level == 1) {
+                    if (font.pixelSize() > 0) {
+                        font.setPixelSize(static_cast<int>(std::lround(font.pixelSize() * 1.2)));
+                    } else if (font.pointSizeF() > 0) {
+                        font.setPointSizeF(font.pointSizeF() * 1.2);
+                    }
+                }
+                return font;
             }
-            return font;
+            case BlockKind::code:
+                return style_.code;
+            default:
+                return style_.body;
         }
-        case BlockKind::code:
-            return style_.code;
-        default:
-            return style_.body;
-    }
+    }();
+    return withTheApplicationsStrategy(styled);
 }
 
 double MarkdownLayout::lineHeightOf(const Block& block) const {
@@ -413,7 +430,7 @@ void MarkdownLayout::buildLayouts() {
                                                          : QTextOption::WordWrap);
         laid->text.setTextOption(option);
         if (!block.marker.isEmpty()) {
-            laid->marker = std::make_unique<QTextLayout>(block.marker, style_.bullet);
+            laid->marker = std::make_unique<QTextLayout>(block.marker, withTheApplicationsStrategy(style_.bullet));
         }
         laid->offset = offset;
         offset += static_cast<int>(block.text.size()) + 1;

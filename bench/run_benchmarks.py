@@ -24,6 +24,10 @@ the program's "goals": a goal line is a target set for the figure (an idle scree
 not what it measures today, and one well under it shows as "ok, under goal", counted apart. A timed figure (one printed with
 its time or its spread) from fewer than MIN_RUNS repetitions shows as "few runs": one reading on a
 shared machine says little about the next.
+
+With ZT_BENCH_OUTPUT set to a folder, each program's output is kept there (<name>.out, its standard
+output then its standard error), with the seconds it ran and the load average when it began, for a
+reading of the repetitions behind a figure after the run.
 """
 
 import json
@@ -31,6 +35,7 @@ import os
 import re
 import subprocess
 import sys
+import time
 
 RATIO = re.compile(r"^(?:(?P<name>\S+) )?ratio=(?P<value>[0-9.]+(?:e[-+]?[0-9]+)?|inf|nan)"
                    r"(?: time=(?P<ms>[0-9.]+(?:e[-+]?[0-9]+)?)ms)?"
@@ -113,6 +118,9 @@ def main(argv):
         print("unknown benchmarks: " + ", ".join(unknown), file=sys.stderr)
         return 2
     names = wanted or sorted(lines)
+    keep = os.environ.get("ZT_BENCH_OUTPUT")
+    if keep:
+        os.makedirs(keep, exist_ok=True)
 
     rows = []  # (benchmark, ratio text, time text, floor, line text, verdict)
     failed = False
@@ -124,7 +132,14 @@ def main(argv):
             rows.append((name, "-", "-", entry["floor"], "-", "NOT BUILT"))
             failed = True
             continue
+        load = os.getloadavg()[0]
+        began = time.monotonic()
         run = subprocess.run([program], capture_output=True, text=True)
+        if keep:
+            with open(os.path.join(keep, name + ".out"), "w", encoding="utf-8") as out:
+                out.write(f"# {name}: {time.monotonic() - began:.1f} s, load {load:.1f} at its start\n")
+                out.write(run.stdout)
+                out.write(run.stderr)
         # A program that cannot measure on this machine (the Windows start without a Windows program)
         # says so on a line of its own and passes.
         skipped = next((line.strip() for line in run.stdout.splitlines() if line.startswith("skipped:")), None)

@@ -115,7 +115,9 @@ void ChatFolderListView::build() {
     ++builds_;
     const AppLocalizations& texts = AppLocalizations::of(list_.data());
     const ChatListContext& context = rows_.context();
-    const QDateTime now = context.now();
+    // In UTC: every reading of a local time asks the system for its zone again (a file's status), and
+    // the folder cards only measure from now and write their times in local time themselves.
+    const QDateTime now = context.now().toUTC();
     const qint64 nowMs = context.clockOrDefault().monotonicMs();
     folderKeys_.clear();
     draggable_.clear();

@@ -229,11 +229,14 @@ void ChatFolderListView::build() {
             card.expanded = expanded;
             card.turnedAtMs = turnedAt_.value(folder.id, -1);
             card.name = folder.name;
+            // Newest first: the chats active today are the leading ones, and the first older one ends
+            // the count (each reading of a chat's local time asks the system for its zone).
             int activeToday = 0;
             for (const Chat& chat : std::as_const(sorted)) {
-                if (activityOf(chat).msecsTo(now) < 86'400'000LL) {
-                    ++activeToday;
+                if (activityOf(chat).msecsTo(now) >= 86'400'000LL) {
+                    break;
                 }
+                ++activeToday;
             }
             card.counts = texts.folderChatCount(sorted.size());
             if (activeToday > 0) {

@@ -21,7 +21,8 @@ ratio that is neither shows as UNLINED, counted at the end of the table. A line 
 holds shows as "loose" (the line wants tightening to what is measured; it does not fail the run, since
 a faster machine than the one the lines were set on also shows it), unless lines.json lists it under
 the program's "goals": a goal line is a target set for the figure (an idle screen's 1 % of a core),
-not what it measures today, and one well under it shows as "ok, under goal", counted apart. A timed figure (one printed with
+not what it measures today, and one well under it shows as "ok, under goal", counted apart (the last ratio too,
+where it repeats a goal figure). A timed figure (one printed with
 its time or its spread) from fewer than MIN_RUNS repetitions shows as "few runs": one reading on a
 shared machine says little about the next.
 
@@ -155,6 +156,10 @@ def main(argv):
         # (label, measured, ratio line, time line in ms)
         checks = [(name, last, entry.get("line"), entry.get("time_line"))]
         goals = set(entry.get("goals", []))
+        # The last ratio repeats one of the named figures (the slowest, or the one the program names
+        # last): it is a goal where that figure is.
+        if any(named.get(goal) == last for goal in goals):
+            goals.add("")
         subs = set(entry.get("lines", {})) | set(entry.get("time_lines", {}))
         # Figures marked informational (by the program or in lines.json) and named ratios with no line.
         marked = set(entry.get("info", {})) | set(infos_in(run.stdout))

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/app_theme.h"
 #include "bench/paint_floor.h"
 #include "core/ai_features/model_settings.h"
 #include "core/services/ai/ai_service.h"
@@ -202,6 +203,7 @@ BENCHMARK(BM_PickerPlainFill)->MeasureProcessCPUTime();
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    zt::bench::useAppTheme();
     // The picker's frame first; the streaming sheet's frame is the ratio printed last.
     zt::bench::timeByCpu();
     return zt::bench::runWithRatios(argc, argv,

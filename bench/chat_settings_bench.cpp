@@ -13,6 +13,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "bench/app_theme.h"
 #include "bench/paint_floor.h"
 #include "core/services/chat_service.h"
 #include "core/services/http_service.h"
@@ -184,6 +185,7 @@ BENCHMARK(BM_PlainFill)->MeasureProcessCPUTime();
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    zt::bench::useAppTheme();
     // The card's tilt frame first; the page's frame is the ratio printed last.
     zt::bench::timeByCpu();
     return zt::bench::runWithRatios(

@@ -11,6 +11,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "bench/app_theme.h"
 #include "bench/paint_floor.h"
 #include "core/services/chat_service.h"
 #include "core/services/http_service.h"
@@ -198,6 +199,7 @@ BENCHMARK(BM_PlainFill)->MeasureProcessCPUTime();
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    zt::bench::useAppTheme();
     zt::bench::timeByCpu();
     return zt::bench::runWithRatios(argc, argv, {{"BM_PlacesScrollFrame", "BM_PlainFill"}});
 }

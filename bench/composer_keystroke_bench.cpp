@@ -9,6 +9,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include "bench/app_theme.h"
 #include "bench/bench_support.h"
 #include "features/chat/presentation/mentions/mention_text_controller.h"
 #include "features/chat/presentation/mentions/mention_text_field.h"
@@ -96,6 +97,7 @@ BENCHMARK(BM_PlainEditorKeystroke)->MeasureProcessCPUTime();
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    zt::bench::useAppTheme();
     zt::bench::timeByCpu();
     return zt::bench::runWithRatio(argc, argv, "BM_MentionFieldKeystroke", "BM_PlainEditorKeystroke");
 }

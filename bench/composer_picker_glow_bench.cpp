@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "bench/app_theme.h"
 #include "bench/bench_support.h"
 #include "features/chat/presentation/cubit/message_composer_cubit.h"
 #include "features/chat/presentation/mentions/mention_text_controller.h"
@@ -108,6 +109,7 @@ BENCHMARK(BM_ComposerAreaFill)->Unit(benchmark::kMicrosecond)->MeasureProcessCPU
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    zt::bench::useAppTheme();
     zt::setComposerAnimationsDisabled(false);
     zt::bench::timeByCpu();
     return zt::bench::runWithRatio(argc, argv, "BM_ComposerPickerAndGlowFrame", "BM_ComposerAreaFill");

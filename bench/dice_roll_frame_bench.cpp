@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "bench/app_theme.h"
 #include "bench/bench_support.h"
 #include "core/theme/zt_tokens.h"
 #include "features/dice/presentation/painting/dice_caches.h"
@@ -104,6 +105,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
+    zt::bench::useAppTheme();
     zt::bench::timeByCpu();
     return zt::bench::runWithRatio(argc, argv, "BM_RollFrame", "BM_PlainFill");
 }

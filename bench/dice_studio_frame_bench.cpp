@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QThread>
 
+#include "bench/app_theme.h"
 #include "bench/bench_support.h"
 #include "core/navigation/navigator.h"
 #include "core/navigation/route.h"
@@ -157,6 +158,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
+    zt::bench::useAppTheme();
     zt::bench::timeByCpu();
     return zt::bench::runWithRatio(argc, argv, "BM_StudioFrame", "BM_PlainFill");
 }

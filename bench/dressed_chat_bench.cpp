@@ -30,6 +30,7 @@
 #include <ctime>
 #include <vector>
 
+#include "bench/app_theme.h"
 #include "bench/bench_support.h"
 #include "bench/dressed_chat_support.h"
 #include "core/cosmetics/cosmetic_clock.h"
@@ -126,6 +127,7 @@ int runAtRatio(int argc, char** argv, const QString& label) {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
+    zt::bench::useAppTheme();
     // Left to the process's end: its widgets must not outlive the application object.
     auto* chat = new LongRoadChat(kWindow, true);
     chat->show();

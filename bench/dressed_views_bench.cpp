@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 
+#include "bench/app_theme.h"
 #include "bench/paint_floor.h"
 #include "core/cosmetics/appearance_service.h"
 #include "core/cosmetics/cosmetic_clock.h"
@@ -171,6 +172,7 @@ BENCHMARK(BM_ScreenPlainFill)->MeasureProcessCPUTime();
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    zt::bench::useAppTheme();
     zt::bench::timeByCpu();
     return zt::bench::runWithRatios(
         argc, argv,

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QPainter>
 
+#include "bench/app_theme.h"
 #include "bench/bench_support.h"
 #include "features/games/data/games_service.h"
 #include "features/games/presentation/farkle_card.h"
@@ -117,6 +118,7 @@ BENCHMARK(BM_FarkleCardAreaFill)->Unit(benchmark::kMicrosecond)->MeasureProcessC
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    zt::bench::useAppTheme();
     zt::bench::timeByCpu();
     return zt::bench::runWithRatio(argc, argv, "BM_FarkleCardThrowFrame", "BM_FarkleCardAreaFill");
 }

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include "bench/app_theme.h"
 #include "bench/paint_floor.h"
 #include "core/services/http_service.h"
 #include "core/services/testing/fake_id_token_source.h"
@@ -191,6 +192,7 @@ BENCHMARK(BM_PlainFill)->MeasureProcessCPUTime();
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    zt::bench::useAppTheme();
     zt::bench::timeByCpu();
     return zt::bench::runWithRatios(
         argc, argv,

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/app_theme.h"
 #include "bench/bench_support.h"
 #include "bench/message_list_bench_support.h"
 #include "core/widgets/painted_list.h"
@@ -41,6 +42,7 @@ double p90Micros(Frame frame) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    zt::bench::useAppTheme();
     auto* chat = new zt::bench::ChatListWindow(kArea);  // left to the process's end
     chat->view->setState(zt::bench::stateOf(zt::bench::mixedMessages(0, 5000)));
     zt::PaintedList& list = chat->view->list();

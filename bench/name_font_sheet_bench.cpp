@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 
+#include "bench/app_theme.h"
 #include "bench/bench_support.h"
 #include "core/cosmetics/cosmetics_catalog.h"
 #include "core/cosmetics/cosmetics_shop_service.h"
@@ -97,6 +98,7 @@ BENCHMARK(BM_PlainFill)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    zt::bench::useAppTheme();
     zt::bench::timeByCpu();
     return zt::bench::runWithRatio(argc, argv, "BM_SheetScrollFrame", "BM_PlainFill");
 }

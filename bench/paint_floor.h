@@ -11,6 +11,7 @@
 #include <QRect>
 #include <string>
 
+#include "bench/app_theme.h"
 #include "bench/bench_support.h"
 
 namespace zt::bench {
@@ -38,15 +39,17 @@ void scrollListFrame(List& list, QImage& frame, double step = 24) {
     benchmark::DoNotOptimize(frame.constBits());
 }
 
-// Runs the registered cases offscreen under a QApplication and prints the ratio of `measured` to
-// `baseline` last. The cases are read by the CPU time of the whole process (each is registered with
-// MeasureProcessCPUTime(): QPainter lays large fills and scaled images on Qt's pool threads), with their
-// repetitions interleaved: by the wall clock a frame on a loaded machine also counts the time its
-// threads waited for a core.
+// Runs the registered cases offscreen under a QApplication in the application's own style and theme
+// (useAppTheme(): every widget measured here is an application screen, which no user sees in Qt's
+// Fusion style) and prints the ratio of `measured` to `baseline` last. The cases are read by the CPU
+// time of the whole process (each is registered with MeasureProcessCPUTime(): QPainter lays large
+// fills and scaled images on Qt's pool threads), with their repetitions interleaved: by the wall clock
+// a frame on a loaded machine also counts the time its threads waited for a core.
 inline int runWidgetsBench(int argc, char** argv, const std::string& measured,
                            const std::string& baseline = "BM_PlainFill") {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    useAppTheme();
     timeByCpu();
     return runWithRatio(argc, argv, measured, baseline);
 }

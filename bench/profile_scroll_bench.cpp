@@ -9,7 +9,6 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "bench/app_theme.h"
 #include "bench/paint_floor.h"
 #include "core/layout/refreshable_column.h"
 #include "features/profile/presentation/profile_screen.h"
@@ -22,7 +21,6 @@ constexpr QSize kArea(900, 800);
 
 struct Fixture {
     Fixture() {
-        zt::bench::useAppTheme();
         new zt::LocalizationScope(u"en", &window);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);

@@ -21,9 +21,14 @@ ratio that is neither shows as UNLINED, counted at the end of the table. A line 
 holds shows as "loose" (the line wants tightening to what is measured; it does not fail the run, since
 a faster machine than the one the lines were set on also shows it), unless lines.json lists it under
 the program's "goals": a goal line is a target set for the figure (an idle screen's 1 % of a core),
-not what it measures today, and one well under it shows as "ok, under goal", counted apart. A timed figure (one printed with
+not what it measures today, and one well under it shows as "ok, under goal", counted apart (the last ratio too,
+where it repeats a goal figure). A timed figure (one printed with
 its time or its spread) from fewer than MIN_RUNS repetitions shows as "few runs": one reading on a
 shared machine says little about the next.
+
+With ZT_BENCH_OUTPUT set to a folder, each program's output is kept there (<name>.out, its standard
+output then its standard error), with the seconds it ran and the load average when it began, for a
+reading of the repetitions behind a figure after the run.
 """
 
 import json
@@ -31,6 +36,7 @@ import os
 import re
 import subprocess
 import sys
+import time
 
 RATIO = re.compile(r"^(?:(?P<name>\S+) )?ratio=(?P<value>[0-9.]+(?:e[-+]?[0-9]+)?|inf|nan)"
                    r"(?: time=(?P<ms>[0-9.]+(?:e[-+]?[0-9]+)?)ms)?"
@@ -113,6 +119,9 @@ def main(argv):
         print("unknown benchmarks: " + ", ".join(unknown), file=sys.stderr)
         return 2
     names = wanted or sorted(lines)
+    keep = os.environ.get("ZT_BENCH_OUTPUT")
+    if keep:
+        os.makedirs(keep, exist_ok=True)
 
     rows = []  # (benchmark, ratio text, time text, floor, line text, verdict)
     failed = False
@@ -124,7 +133,14 @@ def main(argv):
             rows.append((name, "-", "-", entry["floor"], "-", "NOT BUILT"))
             failed = True
             continue
+        load = os.getloadavg()[0]
+        began = time.monotonic()
         run = subprocess.run([program], capture_output=True, text=True)
+        if keep:
+            with open(os.path.join(keep, name + ".out"), "w", encoding="utf-8") as out:
+                out.write(f"# {name}: {time.monotonic() - began:.1f} s, load {load:.1f} at its start\n")
+                out.write(run.stdout)
+                out.write(run.stderr)
         # A program that cannot measure on this machine (the Windows start without a Windows program)
         # says so on a line of its own and passes.
         skipped = next((line.strip() for line in run.stdout.splitlines() if line.startswith("skipped:")), None)
@@ -140,6 +156,10 @@ def main(argv):
         # (label, measured, ratio line, time line in ms)
         checks = [(name, last, entry.get("line"), entry.get("time_line"))]
         goals = set(entry.get("goals", []))
+        # The last ratio repeats one of the named figures (the slowest, or the one the program names
+        # last): it is a goal where that figure is.
+        if any(named.get(goal) == last for goal in goals):
+            goals.add("")
         subs = set(entry.get("lines", {})) | set(entry.get("time_lines", {}))
         # Figures marked informational (by the program or in lines.json) and named ratios with no line.
         marked = set(entry.get("info", {})) | set(infos_in(run.stdout))

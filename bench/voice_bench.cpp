@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "bench/app_theme.h"
 #include "bench/bench_support.h"
 #include "features/chat/voice/voice_message_bubble.h"
 #include "features/chat/voice/voice_playback.h"
@@ -122,6 +123,7 @@ BENCHMARK(BM_BubbleFill)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    zt::bench::useAppTheme();
     zt::bench::timeByCpu();
     return zt::bench::runWithRatios(
         argc, argv, {{"BM_RecordStripFrame", "BM_StripFill"}, {"BM_BubblePlayingFrame", "BM_BubbleFill"}});

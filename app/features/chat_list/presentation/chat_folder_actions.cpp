@@ -170,7 +170,7 @@ QList<ChatRowAction> ChatFolderActions::folderActionsFor(const Chat& chat, const
     return folderActionsFor(chat, set.folderOf(chat.id));
 }
 
-QList<ChatRowAction> ChatFolderActions::folderActionsFor(const Chat& chat,
+QList<ChatRowAction> ChatFolderActions::folderActionsFor(const SharedChat& chat,
                                                          const std::optional<ChatFolder>& current) {
     QList<ChatRowAction> actions;
     if (!screen_ || !folders_) {
@@ -189,7 +189,7 @@ QList<ChatRowAction> ChatFolderActions::folderActionsFor(const Chat& chat,
                                  u"folder"_s, &AppLocalizations::addToFolder});
     if (current) {
         const QPointer<ChatFoldersService> folders = folders_;
-        const QString id = chat.id;
+        const QString id = chat->id;
         actions.append(ChatRowAction{Glyph::folderOff, texts.removeFromFolder(),
                                      [folders, id] {
                                          if (folders) {

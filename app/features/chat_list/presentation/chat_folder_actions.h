@@ -19,6 +19,7 @@
 #include <optional>
 
 #include "core/widgets/folders/folder_dialogs.h"
+#include "features/chat/domain/shared_chat.h"
 #include "features/chat/presentation/widgets/hold_menu_action.h"
 #include "features/chat_list/presentation/chat_list_context.h"
 
@@ -39,8 +40,10 @@ public:
     QCoro::Task<> addChatsTo(ChatFolder folder, QList<Chat> all);
     // "Add to folder" always, "Remove from folder" when a folder lists the chat.
     QList<ChatRowAction> folderActionsFor(const Chat& chat, const ChatFolderSet& set);
-    // The same for a chat whose folder (`current`, none when unfiled) the caller has looked up.
-    QList<ChatRowAction> folderActionsFor(const Chat& chat, const std::optional<ChatFolder>& current);
+    // The same for a chat whose folder (`current`, none when unfiled) the caller has looked up. The
+    // actions hold the chat's shared object, not a copy: a list of thousands of chats makes them at
+    // every rebuild.
+    QList<ChatRowAction> folderActionsFor(const SharedChat& chat, const std::optional<ChatFolder>& current);
     QCoro::Task<> chooseFolderFor(Chat chat, std::optional<ChatFolder> current);
     // Leaves or deletes one chat through the chats state holder: none when done, else why not.
     static QCoro::Task<std::optional<QString>> removeOne(ChatListContext context, Chat chat, QString userId);

@@ -115,7 +115,9 @@ void ChatFolderListView::build() {
     ++builds_;
     const AppLocalizations& texts = AppLocalizations::of(list_.data());
     const ChatListContext& context = rows_.context();
-    const QDateTime now = context.now();
+    // In UTC: every reading of a local time asks the system for its zone again (a file's status), and
+    // the folder cards only measure from now and write their times in local time themselves.
+    const QDateTime now = context.now().toUTC();
     const qint64 nowMs = context.clockOrDefault().monotonicMs();
     folderKeys_.clear();
     draggable_.clear();
@@ -227,11 +229,14 @@ void ChatFolderListView::build() {
             card.expanded = expanded;
             card.turnedAtMs = turnedAt_.value(folder.id, -1);
             card.name = folder.name;
+            // Newest first: the chats active today are the leading ones, and the first older one ends
+            // the count (each reading of a chat's local time asks the system for its zone).
             int activeToday = 0;
             for (const Chat& chat : std::as_const(sorted)) {
-                if (activityOf(chat).msecsTo(now) < 86'400'000LL) {
-                    ++activeToday;
+                if (activityOf(chat).msecsTo(now) >= 86'400'000LL) {
+                    break;
                 }
+                ++activeToday;
             }
             card.counts = texts.folderChatCount(sorted.size());
             if (activeToday > 0) {

@@ -271,6 +271,42 @@ TEST_F(ChatFolderViewTest, TheChevronTurnsAtOnceWithoutAnimations) {
     PlatformMotion::setAnimationsDisabled(false);
 }
 
+TEST_F(ChatFolderViewTest, ACardCountsItsChatsActiveInTheLastDay) {
+    // Local times, as the chats state holds them, given in no order of activity.
+    const auto ago = [&](const QString& id, int minutes) {
+        Chat c = chat(id);
+        c.updatedAt = clock_.now().addSecs(-60 * minutes).toLocalTime();
+        return c;
+    };
+    const AppLocalizations& texts = AppLocalizations::of(list_);
+    struct Case {
+        const char* name;
+        QList<int> minutesAgo;
+        int activeToday;
+    } cases[] = {
+        {"mixed", {30 * 60, 2 * 60, 50 * 60, 23 * 60 + 59, 10}, 3},
+        {"none today", {25 * 60, 48 * 60}, 0},
+        {"all today", {1, 24 * 60 - 1}, 2},
+        {"a day to the minute is not today", {24 * 60}, 0},
+    };
+    for (const Case& c : cases) {
+        QList<Chat> chats;
+        ChatFolder folder{u"f1"_s, u"Work"_s, {}};
+        for (int i = 0; i < c.minutesAgo.size(); ++i) {
+            const QString id = u"c"_s + QString::number(i);
+            chats.append(ago(id, c.minutesAgo.at(i)));
+            folder.chatIds.append(id);
+        }
+        show(inputs(chats, {folder}));
+        const auto& card = dataAs<FolderRowCardData>(rows_->model().at(list_->indexOf(u"folder-f1"_s)));
+        QString expected = texts.folderChatCount(c.minutesAgo.size());
+        if (c.activeToday > 0) {
+            expected += u" · "_s + texts.folderActiveToday(c.activeToday);
+        }
+        EXPECT_EQ(card.counts, expected) << c.name;
+    }
+}
+
 TEST_F(ChatFolderViewTest, DraggingTheFirstOfThreeFoldersOpensOnlyGapsThatMoveIt) {
     show(inputs({chat(u"a"_s)}, {ChatFolder{u"f0"_s, u"Zero"_s, {}}, ChatFolder{u"f1"_s, u"One"_s, {}},
                                  ChatFolder{u"f2"_s, u"Two"_s, {}}}));

@@ -49,13 +49,13 @@ std::optional<ChatListRows::Entry> ChatListRows::groupEntryOf(const QString& key
     return std::nullopt;
 }
 
-ChannelGroupData ChatListRows::groupDataFor(const Entry& entry) {
-    const AppLocalizations& texts = AppLocalizations::of(list_.data());
+ChannelGroupData ChatListRows::groupDataFor(const Entry& entry, const AppLocalizations& texts,
+                                           const QDateTime& now, const QHash<QString, ChatPin>& pins) {
     const QString userId = context_.currentUserId();
     const qint64 nowMs = context_.clockOrDefault().monotonicMs();
     const QList<GroupEntry> entries = entry.group.value_or(QList<GroupEntry>());
     const bool expanded = entry.settle ? false : channelsOpen().isOpen(entry.chat->id);
-    ChannelGroupData d = channelGroupData(texts, entry.chat, entries, expanded, context_.now());
+    ChannelGroupData d = channelGroupData(texts, entry.chat, entries, expanded, now);
     if (entry.settle) {
         // Built folded from the start of the settle: an open group folds over its first 220 ms.
         d.settle = entry.settle;
@@ -63,7 +63,7 @@ ChannelGroupData ChatListRows::groupDataFor(const Entry& entry) {
                        .toward(false, entry.settle->startMs, ChannelGroupMotion::reduced());
         Entry plain = entry;
         plain.settle.reset();
-        d.settledRow = std::make_shared<ChatListItemData>(dataFor(plain));
+        d.settledRow = std::make_shared<ChatListItemData>(dataFrom(plain, factsFor(plain, texts, now, pins), texts));
         return d;
     }
     const auto known = motions_.constFind(entry.chat->id);
@@ -76,7 +76,7 @@ ChannelGroupData ChatListRows::groupDataFor(const Entry& entry) {
         e.chat = chat;
         e.isOwner = !userId.isEmpty() && chat->createdBy == userId;
         e.tile = kind;
-        ChatListItemData data = dataFor(e);
+        ChatListItemData data = dataFrom(e, factsFor(e, texts, now, pins), texts);
         if (unjoined) {
             data.unjoined = true;
             data.joinLabel = texts.channelJoin();

@@ -382,7 +382,7 @@ void ChatListRows::refresh() {
             if (dismissed_.contains(groupKey)) {
                 continue;
             }
-            ChannelGroupData group = groupDataFor(entry);
+            ChannelGroupData group = groupDataFor(entry, texts, now, pins);
             motions.insert(entry.chat->id, group.motion);
             if (entry.settle) {
                 armSettle(entry);

@@ -125,7 +125,10 @@ private:
     // a row hidden while held is redrawn.
     ChatHoldTargetState* holdWith(const QString& key, ChatHoldTarget target);
     std::optional<Entry> groupEntryOf(const QString& key) const;
-    ChannelGroupData groupDataFor(const Entry& entry);
+    // A group's row and its tiles' rows, with the rebuild's texts, time (in UTC) and pins read once for
+    // every row rather than again for each tile.
+    ChannelGroupData groupDataFor(const Entry& entry, const AppLocalizations& texts, const QDateTime& now,
+                                  const QHash<QString, ChatPin>& pins);
     QCoro::Task<> joinTile(Chat main, ChannelRef channel);
     // What a chat row is made from besides its texts: a row whose facts are the same as at the last
     // rebuild keeps its values, so a rebuild after a storm of messages writes only the rows that changed.

@@ -597,8 +597,8 @@ void ChatListScreen::rebuildList(const ChatsState& state) {
             folderOf.insert(id, *f);
         }
     }
-    const auto actionsOf = [this, folderOf](const Chat& chat) {
-        const auto it = folderOf.constFind(chat.id);
+    const auto actionsOf = [this, folderOf](const SharedChat& chat) {
+        const auto it = folderOf.constFind(chat->id);
         return actions_->folderActionsFor(chat, it == folderOf.cend() ? std::nullopt : std::optional(*it));
     };
     view.rowBuilder = [this, grouped, userId, actionsOf](const SharedChat& shared,
@@ -613,7 +613,7 @@ void ChatListScreen::rebuildList(const ChatsState& state) {
         if (!family.isEmpty() || header) {
             entry.group = family;
             if (!header && !userId.isEmpty()) {
-                entry.actions = actionsOf(chat);
+                entry.actions = actionsOf(shared);
                 // Each channel tile is a chat row of its own, with that chat's folder entries.
                 for (const GroupEntry& member : family) {
                     const auto* joined = std::get_if<JoinedEntry>(&member);
@@ -630,7 +630,7 @@ void ChatListScreen::rebuildList(const ChatsState& state) {
         }
         entry.folderName = place.folderName;
         if (!userId.isEmpty()) {
-            entry.actions = actionsOf(chat);
+            entry.actions = actionsOf(shared);
         }
         return entry;
     };

@@ -14,6 +14,7 @@
 #include "core/theme/zt_tokens.h"
 #include "core/utils/date_formats.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/row_fills.h"
 #include "core/widgets/theme_follow.h"
 #include "features/profile/presentation/credits_page.h"
 #include "l10n/app_localizations.h"
@@ -203,9 +204,10 @@ void TransactionDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const QRectF disc(box.left() + 16, box.center().y() - 20, 40, 40);
     QColor wash = accent;
     wash.setAlphaF(0.15);
+    // In bands of rows: a disc of 40 px is spans enough for QPainter to hand its fill to its threads and
+    // wait for them, at every row of every frame of a scroll.
     painter->setPen(Qt::NoPen);
-    painter->setBrush(wash);
-    painter->drawEllipse(disc);
+    fillEllipse(*painter, disc, wash);
     paintGlyph(*painter, kind.glyph, QRectF(disc.center().x() - 10, disc.center().y() - 10, 20, 20), accent);
 
     // The amount column first, so the texts know their room.

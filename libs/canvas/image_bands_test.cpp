@@ -8,6 +8,7 @@
 #include <QRadialGradient>
 #include <QRandomGenerator>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <optional>
 
@@ -823,6 +824,65 @@ TEST(ImageBandsTest, LaidFillsThePixelsOfOneFill) {
                 c.ratio, c.format, ground, 7, c.set, c.path(), c.brush,
                 [&c](QPainter& p, const QPainterPath& path) { fillPathLaid(p, path, c.brush); });
             EXPECT_LE(difference, c.laid ? 0 : 1);
+        }
+    }
+}
+
+// Pixels a caller covers next are left as they were, and every other pixel is the one fill's: the
+// inside of the shape, a region reaching out of it and out of the painter's clip, all of it, none; whole
+// and fractional ratios, over clear and coloured ground.
+TEST(ImageBandsTest, LaidFillLeavesTheCoveredPixelsAsTheyWere) {
+    const QPainterPath path = rounded(QRectF(5.3, 7.7, 108.4, 80.2), 15)();
+    const QBrush shadow(QColor(0, 0, 0, 12));
+    struct Case {
+        const char* name;
+        double ratio;
+        QRegion covered;  // device pixels
+        bool clipped = false;
+    };
+    const Case cases[] = {
+        {"the inside", 1, QRegion(QRect(21, 8, 78, 80)).united(QRect(6, 23, 108, 50))},
+        {"the inside at ratio 2", 2, QRegion(QRect(41, 16, 156, 160)).united(QRect(11, 46, 216, 100))},
+        {"reaching out of the shape and the clip, ratio 1.25", 1.25,
+         QRegion(QRect(-5, 30, 60, 200)).united(QRect(80, 0, 300, 12)), true},
+        {"all of it", 2, QRegion(QRect(0, 0, 240, 208))},
+        {"none", 1.5, QRegion()},
+    };
+    for (const Case& c : cases) {
+        for (const bool ground : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (ground ? ", on coloured ground" : ", on clear ground"));
+            const int w = int(std::ceil(120 * c.ratio));
+            const int h = int(std::ceil(104 * c.ratio));
+            QImage before = ground ? noise(w, h, c.ratio, 11) : QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+            if (!ground) {
+                before.fill(Qt::transparent);
+            }
+            before.setDevicePixelRatio(c.ratio);
+            QImage expected = before.copy();
+            QImage actual = before.copy();
+            const auto set = [&](QPainter& p) {
+                p.setRenderHint(QPainter::Antialiasing);
+                if (c.clipped) {
+                    p.setClipRect(QRectF(9.3, 14.1, 85.2, 70.4));
+                }
+            };
+            {
+                QPainter p(&expected);
+                set(p);
+                p.fillPath(path, shadow);
+            }
+            {
+                QPainter p(&actual);
+                set(p);
+                fillPathLaid(p, path, shadow, c.covered);
+            }
+            for (const QRect& r : c.covered.intersected(QRect(0, 0, w, h))) {
+                for (int y = r.top(); y <= r.bottom(); ++y) {
+                    std::memcpy(expected.scanLine(y) + r.left() * 4, before.constScanLine(y) + r.left() * 4,
+                                size_t(r.width()) * 4);
+                }
+            }
+            EXPECT_EQ(testing::maxDifference(expected, actual), 0);
         }
     }
 }

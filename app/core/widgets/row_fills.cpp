@@ -43,9 +43,10 @@ void drawWithoutPen(QPainter& painter, const QBrush& brush, const Draw& draw) {
 }
 
 // A flattened outline filled in bands, or through a layer where the clip is known to be rectangles.
-void fillFlattened(QPainter& painter, const QPainterPath& flat, const QBrush& brush, FillClip clip) {
+void fillFlattened(QPainter& painter, const QPainterPath& flat, const QBrush& brush, FillClip clip,
+                   const QRegion& covered = {}) {
     if (clip == FillClip::rectangles)
-        canvas::fillPathLaid(painter, flat, brush);
+        canvas::fillPathLaid(painter, flat, brush, covered);
     else
         canvas::fillPathInBands(painter, flat, brush);
 }
@@ -68,7 +69,7 @@ QPainterPath engineFlattened(const QPainterPath& path, double scale) {
 }
 
 void fillRoundedRect(QPainter& painter, const QRectF& box, double xRadius, double yRadius,
-                     const QBrush& brush, FillClip clip) {
+                     const QBrush& brush, FillClip clip, const QRegion& covered) {
     const std::optional<double> scale = bandedScale(painter);
     if (!scale || xRadius <= 0 || yRadius <= 0) {
         drawWithoutPen(painter, brush, [&] { painter.drawRoundedRect(box, xRadius, yRadius); });
@@ -76,7 +77,28 @@ void fillRoundedRect(QPainter& painter, const QRectF& box, double xRadius, doubl
     }
     QPainterPath path;
     path.addRoundedRect(box, xRadius, yRadius);
-    fillFlattened(painter, engineFlattened(path, *scale), brush, clip);
+    fillFlattened(painter, engineFlattened(path, *scale), brush, clip, covered);
+}
+
+QRegion insideRoundedRect(const QPainter& painter, const QRectF& box, double radius) {
+    const QTransform device = painter.deviceTransform();
+    if (device.type() > QTransform::TxScale || !box.isValid())
+        return {};
+    // The shape holds the box less its four corner squares (a path rounds by at most half a side),
+    // and each corner's curve, flattened into chords, stays within its square.
+    const double rx = std::clamp(radius, 0.0, box.width() / 2);
+    const double ry = std::clamp(radius, 0.0, box.height() / 2);
+    const auto whole = [&](const QRectF& part) -> QRect {
+        const QRectF d = device.mapRect(part);
+        if (!(std::abs(d.left()) < 1e7 && std::abs(d.right()) < 1e7 && std::abs(d.top()) < 1e7 &&
+              std::abs(d.bottom()) < 1e7))
+            return {};
+        const int left = int(std::ceil(d.left())), top = int(std::ceil(d.top()));
+        const int right = int(std::floor(d.right())), bottom = int(std::floor(d.bottom()));
+        return right > left && bottom > top ? QRect(left, top, right - left, bottom - top) : QRect();
+    };
+    QRegion inside(whole(box.adjusted(rx, 0, -rx, 0)));
+    return inside.united(whole(box.adjusted(0, ry, 0, -ry)));
 }
 
 void strokeRoundedRect(QPainter& painter, const QRectF& box, double xRadius, double yRadius,

@@ -45,13 +45,15 @@ QColor withAlpha(QColor c, double a) {
     return c;
 }
 
-void softShadow(QPainter& painter, const QRectF& box, double radius, FillClip clip) {
+// `covered`: the device pixels an opaque fill of the box paints over next, where the shadow would not show.
+void softShadow(QPainter& painter, const QRectF& box, double radius, FillClip clip,
+                const QRegion& covered = {}) {
     // Black at 0.15, 2 px down, softened by two wider passes instead of a blur per frame.
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, 12));
     for (int i = 3; i >= 1; --i)
         fillRoundedRect(painter, box.translated(0, 2).adjusted(-i, -i + 1, i, i), radius + i, radius + i,
-                        QColor(0, 0, 0, 12), clip);
+                        QColor(0, 0, 0, 12), clip, covered);
 }
 
 void placeholderSpinner(QPainter& painter, const QRectF& box, double size, double stroke,
@@ -656,7 +658,10 @@ void MessageRowKind::paintWholeBubble(QPainter& painter, const MessageRow& r, co
     const ZtTokens& tokens = *context.tokens;
     if (!l.bare) {
         const auto body = [&](QPainter& p) {
-            softShadow(p, l.bubble, radius, clip);
+            // Under an opaque body only the shadow's rim shows.
+            const bool hides = fill.alpha() == 255 && p.opacity() >= 1 &&
+                               p.compositionMode() == QPainter::CompositionMode_SourceOver;
+            softShadow(p, l.bubble, radius, clip, hides ? insideRoundedRect(p, l.bubble, radius) : QRegion());
             p.setPen(Qt::NoPen);
             p.setBrush(fill);
             fillRoundedRect(p, l.bubble, radius, radius, fill);

@@ -64,12 +64,16 @@ void RowBackdrop::capture(bool inPaint) const {
     }
     if (image.isNull())
         return;
+    const QBrush brush = viewport_->palette().brush(viewport_->backgroundRole());
     if (viewport_->autoFillBackground()) {
         // The viewport's own fill stands between the rows and what is behind it.
         QPainter fill(&image);
-        fill.fillRect(image.rect(), viewport_->palette().brush(viewport_->backgroundRole()));
+        fill.fillRect(image.rect(), brush);
     }
-    effects::blurImage(image, sigma_ * scale_);
+    // One opaque colour all over blurs into itself (its edges clamped): only what shows through a
+    // see-through viewport, or a fill that is not flat, is blurred.
+    if (!coversWhole() || brush.style() != Qt::SolidPattern)
+        effects::blurImage(image, sigma_ * scale_);
     blurred_ = std::move(image);
     stale_ = false;
     ++captures_;

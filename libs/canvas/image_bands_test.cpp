@@ -887,5 +887,40 @@ TEST(ImageBandsTest, LaidFillLeavesTheCoveredPixelsAsTheyWere) {
     }
 }
 
+// A small blurred backdrop's slice drawn up to a pill under the row's clip and the pill's rounded clip
+// (a time pill's frost): in the low bands, every pixel within a level of the one draw's, wherever the
+// pill stands between pixels, at whole and fractional ratios.
+TEST(ImageBandsTest, AnUpscaledSliceUnderARoundedClipStaysWithinALevelOfOneDraw) {
+    const QImage backdrop = noise(400, 300, 1, 13);
+    QRandomGenerator placements(7);
+    for (const double ratio : {1.0, 1.25, 2.0}) {
+        for (int k = 0; k < 60; ++k) {
+            const QRectF pill(10 + placements.bounded(400) * 0.37, 8 + placements.bounded(300) * 0.29,
+                              30 + placements.bounded(200), 14 + placements.bounded(20));
+            SCOPED_TRACE(::testing::Message() << "pill " << pill.x() << ", " << pill.y() << " at " << ratio);
+            QImage images[2];
+            for (int banded = 0; banded < 2; ++banded) {
+                images[banded] = noise(int(420 * ratio), int(260 * ratio), ratio, 3);
+                QPainter p(&images[banded]);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setRenderHint(QPainter::SmoothPixmapTransform);
+                p.setClipRect(QRectF(0, 0, 420, 260));
+                p.translate(3, 5 + k * 0.1);
+                const QRectF at = p.transform().mapRect(pill);
+                const QRectF source(at.left() / 2, at.top() / 2, at.width() / 2, at.height() / 2);
+                QPainterPath rounded;
+                rounded.addRoundedRect(pill, 10, 10);
+                p.setClipPath(rounded, Qt::IntersectClip);
+                if (banded) {
+                    drawImageOnPixels(p, pill, backdrop, source, true);
+                } else {
+                    p.drawImage(pill, backdrop, source);
+                }
+            }
+            EXPECT_LE(testing::maxDifference(images[0], images[1]), 1);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zt::canvas

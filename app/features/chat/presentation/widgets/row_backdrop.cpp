@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "core/widgets/effects.h"
+#include "libs/canvas/image_bands.h"
 
 namespace zt {
 
@@ -113,7 +114,9 @@ void RowBackdrop::paintUnder(QPainter& painter, const QRectF& box, double radius
     clip.addRoundedRect(box, radius, radius);
     painter.setClipPath(clip, Qt::IntersectClip);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(box, blurred_, source);
+    // In bands of device rows, each under the threads' threshold with the rounded clip's own spans:
+    // a pill's one draw would wake QPainter's threads and wait for them, for a few thousand pixels.
+    canvas::drawImageOnPixels(painter, box, blurred_, source, true);
     painter.restore();
 }
 

@@ -416,6 +416,8 @@ void MessageRowKind::paint(QPainter& painter, const PaintedRow& row, const Paint
         // Where the pill stands in the viewport, for the backdrop under it, drawn here or in its kept
         // image.
         const QTransform toViewport = painter.transform();
+        // Drawn straight onto the list, the painter's clip is the list's rectangles.
+        FillClip pillClip = FillClip::unknown;
         const auto meta = [&](QPainter& painter) {
             using Piece = MessageRowLayout::Piece;
             const auto inTimeRow = [](const Piece& p) {
@@ -441,7 +443,7 @@ void MessageRowKind::paint(QPainter& painter, const PaintedRow& row, const Paint
                     timeOpacity = std::clamp((reveal->progress - 0.2) / 0.5, 0.0, 1.0);
                 }
             }
-            MetadataPill::paint(painter, pill, tokens, sources_.backdrop, &toViewport);
+            MetadataPill::paint(painter, pill, tokens, sources_.backdrop, &toViewport, pillClip);
             for (const MessageRowLayout::Piece& p : l.meta) {
                 if (p.role == MessageRowLayout::Piece::tag) {
                     RoleTag::paint(painter, p.box, p.text, 10, l.tagFill, tokens.colors.ink, QFont());
@@ -477,6 +479,8 @@ void MessageRowKind::paint(QPainter& painter, const PaintedRow& row, const Paint
             look = foldLook(look, sources_.backdrop ? quint64(sources_.backdrop->captureCount()) + 1 : 0);
             keptPixels().paint(painter, metaExtent(l), look, meta);
         } else {
+            if (!reveal)
+                pillClip = FillClip::rectangles;
             meta(painter);
         }
     }

@@ -922,5 +922,38 @@ TEST(ImageBandsTest, AnUpscaledSliceUnderARoundedClipStaysWithinALevelOfOneDraw)
     }
 }
 
+// A rounded rectangle's path filled in bands lays the pixels of `QPainter::drawRoundedRect`, a small
+// translucent chip and the opaque one over it (a status badge), between pixels, at whole and fractional
+// ratios.
+TEST(ImageBandsTest, ARoundedRectsPathInBandsLaysThePixelsOfDrawRoundedRect) {
+    for (const double ratio : {1.0, 1.25, 1.5, 2.0}) {
+        for (int k = 0; k < 40; ++k) {
+            const QRectF box(10 + (k % 7) * 0.37, 8 + (k % 11) * 0.29, 18 + (k % 13) * 3.1, 20 + (k % 5) * 1.5);
+            SCOPED_TRACE(::testing::Message() << "box " << box.x() << ", " << box.y() << " at " << ratio);
+            const double radius = box.height() / 2;
+            QImage images[2];
+            for (int banded = 0; banded < 2; ++banded) {
+                images[banded] = noise(int(120 * ratio), int(80 * ratio), ratio, 5);
+                QPainter p(&images[banded]);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setPen(Qt::NoPen);
+                const QColor colours[] = {QColor(0, 0, 0, 30), QColor(250, 250, 255)};
+                const QRectF boxes[] = {box.translated(0, 1), box};
+                for (int i = 0; i < 2; ++i) {
+                    if (banded) {
+                        QPainterPath shape;
+                        shape.addRoundedRect(boxes[i], radius, radius);
+                        fillPathInBands(p, shape, colours[i]);
+                    } else {
+                        p.setBrush(colours[i]);
+                        p.drawRoundedRect(boxes[i], radius, radius);
+                    }
+                }
+            }
+            EXPECT_TRUE(sameBytes(images[0], images[1]));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zt::canvas

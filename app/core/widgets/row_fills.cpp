@@ -147,7 +147,8 @@ void KeptFrames::paint(QPainter& painter, const QRectF& frame, double radius, co
     pixels_.paint(painter, frame, look, direct);
 }
 
-void fillEllipse(QPainter& painter, const QRectF& box, const QBrush& brush, FillClip clip) {
+void fillEllipse(QPainter& painter, const QRectF& box, const QBrush& brush, FillClip clip,
+                 const QRegion& covered) {
     const std::optional<double> scale = bandedScale(painter);
     if (!scale) {
         drawWithoutPen(painter, brush, [&] { painter.drawEllipse(box); });
@@ -155,7 +156,32 @@ void fillEllipse(QPainter& painter, const QRectF& box, const QBrush& brush, Fill
     }
     QPainterPath path;
     path.addEllipse(box);
-    fillFlattened(painter, engineFlattened(path, *scale), brush, clip);
+    fillFlattened(painter, engineFlattened(path, *scale), brush, clip, covered);
+}
+
+QRegion insideEllipse(const QPainter& painter, const QRectF& box) {
+    const QTransform device = painter.deviceTransform();
+    if (device.type() > QTransform::TxScale || !box.isValid())
+        return {};
+    const QRectF d = device.mapRect(box);
+    if (!(std::abs(d.left()) < 1e7 && std::abs(d.right()) < 1e7 && std::abs(d.top()) < 1e7 &&
+          std::abs(d.bottom()) < 1e7))
+        return {};
+    // The curve flattened into chords stays within a quarter of a device pixel inside it: the ellipse
+    // half a pixel in holds the rectangles whose corners lie on it, at three angles.
+    const QPointF c = d.center();
+    const double a = d.width() / 2 - 0.5, b = d.height() / 2 - 0.5;
+    if (!(a > 0) || !(b > 0))
+        return {};
+    QRegion inside;
+    for (const double angle : {0.3927, 0.7854, 1.1781}) {
+        const double x = a * std::cos(angle), y = b * std::sin(angle);
+        const int left = int(std::ceil(c.x() - x)), right = int(std::floor(c.x() + x));
+        const int top = int(std::ceil(c.y() - y)), bottom = int(std::floor(c.y() + y));
+        if (right > left && bottom > top)
+            inside = inside.united(QRect(left, top, right - left, bottom - top));
+    }
+    return inside;
 }
 
 }  // namespace zt

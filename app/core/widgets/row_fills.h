@@ -48,8 +48,13 @@ QRegion insideRoundedRect(const QPainter& painter, const QRectF& box, double rad
 void strokeRoundedRect(QPainter& painter, const QRectF& box, double xRadius, double yRadius, const QPen& pen);
 
 // `painter.drawEllipse(box)` with no pen and `brush`. The painter's pen and brush are left as they were.
+// `covered`: as for `fillRoundedRect` (`insideEllipse` of what the caller fills next).
 void fillEllipse(QPainter& painter, const QRectF& box, const QBrush& brush,
-                 FillClip clip = FillClip::unknown);
+                 FillClip clip = FillClip::unknown, const QRegion& covered = {});
+
+// Device pixels wholly inside the ellipse in `box` under the painter's transform (one that only scales
+// and moves; else none), as `insideRoundedRect`: most of its inside, in a few rectangles.
+QRegion insideEllipse(const QPainter& painter, const QRectF& box);
 
 // A rounded frame's veil with its outline over it, for a frame drawn over something that moves under it
 // (a card on an animated plate): where the fills could be banded, they are baked once per size,

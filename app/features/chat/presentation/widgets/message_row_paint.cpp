@@ -206,8 +206,14 @@ void paintAvatar(QPainter& painter, const MessageRowLayout& l, const ZtTokens& t
                                                                   : tokens.colors.onPrimary;
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, 0x33));
+    // Under a circle of one opaque colour (no picture) only the shadow's rim shows.
+    const bool plain = !picture || picture->isNull() || l.avatarKind == AvatarKind::fallback ||
+                       l.avatarKind == AvatarKind::narrator;
+    const QColor body = l.avatarKind == AvatarKind::character ? tokens.colors.secondary : fill;
+    const bool hides = plain && body.alpha() == 255 && painter.opacity() >= 1 &&
+                       painter.compositionMode() == QPainter::CompositionMode_SourceOver;
     fillEllipse(painter, l.avatar.translated(0, 2).adjusted(0.5, 0.5, -0.5, -0.5), QColor(0, 0, 0, 0x33),
-                clip);
+                clip, hides ? insideEllipse(painter, l.avatar) : QRegion());
     switch (l.avatarKind) {
         case AvatarKind::user:
             userCircle(painter, l.avatar, picture, l.avatarInitial, fill, ink);

@@ -22,8 +22,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRect>
-#include <QRegion>
 #include <QRectF>
+#include <QRegion>
 #include <QTransform>
 #include <algorithm>
 #include <optional>

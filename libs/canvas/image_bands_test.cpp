@@ -853,7 +853,8 @@ TEST(ImageBandsTest, LaidFillLeavesTheCoveredPixelsAsTheyWere) {
             SCOPED_TRACE(std::string(c.name) + (ground ? ", on coloured ground" : ", on clear ground"));
             const int w = int(std::ceil(120 * c.ratio));
             const int h = int(std::ceil(104 * c.ratio));
-            QImage before = ground ? noise(w, h, c.ratio, 11) : QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+            QImage before =
+                ground ? noise(w, h, c.ratio, 11) : QImage(w, h, QImage::Format_ARGB32_Premultiplied);
             if (!ground) {
                 before.fill(Qt::transparent);
             }
@@ -928,7 +929,8 @@ TEST(ImageBandsTest, AnUpscaledSliceUnderARoundedClipStaysWithinALevelOfOneDraw)
 TEST(ImageBandsTest, ARoundedRectsPathInBandsLaysThePixelsOfDrawRoundedRect) {
     for (const double ratio : {1.0, 1.25, 1.5, 2.0}) {
         for (int k = 0; k < 40; ++k) {
-            const QRectF box(10 + (k % 7) * 0.37, 8 + (k % 11) * 0.29, 18 + (k % 13) * 3.1, 20 + (k % 5) * 1.5);
+            const QRectF box(10 + (k % 7) * 0.37, 8 + (k % 11) * 0.29, 18 + (k % 13) * 3.1,
+                             20 + (k % 5) * 1.5);
             SCOPED_TRACE(::testing::Message() << "box " << box.x() << ", " << box.y() << " at " << ratio);
             const double radius = box.height() / 2;
             QImage images[2];

@@ -49,8 +49,8 @@ void strokeRoundedRect(QPainter& painter, const QRectF& box, double xRadius, dou
 
 // `painter.drawEllipse(box)` with no pen and `brush`. The painter's pen and brush are left as they were.
 // `covered`: as for `fillRoundedRect` (`insideEllipse` of what the caller fills next).
-void fillEllipse(QPainter& painter, const QRectF& box, const QBrush& brush,
-                 FillClip clip = FillClip::unknown, const QRegion& covered = {});
+void fillEllipse(QPainter& painter, const QRectF& box, const QBrush& brush, FillClip clip = FillClip::unknown,
+                 const QRegion& covered = {});
 
 // Device pixels wholly inside the ellipse in `box` under the painter's transform (one that only scales
 // and moves; else none), as `insideRoundedRect`: most of its inside, in a few rectangles.

@@ -154,14 +154,15 @@ TEST(RowFills, AShadowLaidRoundAnOpaqueBodyGivesThePictureOfItLaidWhole) {
                     if (round) {
                         inside = insideEllipse(painter, c.box);
                         fillEllipse(painter, c.box.translated(0, 2).adjusted(0.5, 0.5, -0.5, -0.5),
-                                    QColor(0, 0, 0, 0x33), FillClip::rectangles, covered ? inside : QRegion());
+                                    QColor(0, 0, 0, 0x33), FillClip::rectangles,
+                                    covered ? inside : QRegion());
                         fillEllipse(painter, c.box, body);
                         continue;
                     }
                     inside = insideRoundedRect(painter, c.box, radius);
                     for (int i = 3; i >= 1; --i)
-                        fillRoundedRect(painter, c.box.translated(0, 2).adjusted(-i, -i + 1, i, i), radius + i,
-                                        radius + i, QColor(0, 0, 0, 12), FillClip::rectangles,
+                        fillRoundedRect(painter, c.box.translated(0, 2).adjusted(-i, -i + 1, i, i),
+                                        radius + i, radius + i, QColor(0, 0, 0, 12), FillClip::rectangles,
                                         covered ? inside : QRegion());
                     fillRoundedRect(painter, c.box, radius, radius, body);
                 }

@@ -328,5 +328,20 @@ TEST(BlurTest, RepeatedRowsAndColumnsBlurAsEachLineAlone) {
     }
 }
 
+// One opaque colour all over, its edges clamped, blurs into itself to the byte at any strength: a
+// backdrop that is one flat fill needs no blur.
+TEST(BlurTest, AFlatOpaqueImageWithClampedEdgesBlursIntoItself) {
+    for (const double sigma : {0.75, 1.5, 3.0, 6.0, 12.0, 40.0}) {
+        for (int v = 0; v < 256; v += 5) {
+            const QColor colour(v, 255 - v, (v * 7) % 256);
+            QImage image(97, 61, QImage::Format_ARGB32_Premultiplied);
+            image.fill(colour);
+            const QImage before = image.copy();
+            blurImage(image, sigma, sigma, TileMode::Clamp);
+            ASSERT_EQ(image, before) << "sigma " << sigma << " colour " << qPrintable(colour.name());
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zt::canvas

@@ -256,7 +256,7 @@ void fillPathInBands(QPainter& painter, const QPainterPath& path, const QBrush& 
     }
 }
 
-void fillPathLaid(QPainter& painter, const QPainterPath& path, const QBrush& brush) {
+void fillPathLaid(QPainter& painter, const QPainterPath& path, const QBrush& brush, const QRegion& covered) {
     const QPaintEngine* engine = painter.paintEngine();
     const QTransform device = painter.deviceTransform();
     const QPaintDevice* target = engine != nullptr ? engine->paintDevice() : nullptr;
@@ -284,6 +284,11 @@ void fillPathLaid(QPainter& painter, const QPainterPath& path, const QBrush& bru
     if (box.isEmpty() || brush.color().alpha() == 0) {
         return;
     }
+    // What shows of the fill: the covered pixels are painted over whatever this leaves there.
+    const QRegion laid = covered.isEmpty() ? QRegion(box) : QRegion(box).subtracted(covered);
+    if (laid.isEmpty()) {
+        return;
+    }
     // One layer a thread, kept between fills (with the engine that paints on it): the part a fill
     // takes is cleared for it.
     thread_local QImage scratch;
@@ -291,21 +296,30 @@ void fillPathLaid(QPainter& painter, const QPainterPath& path, const QBrush& bru
         scratch = QImage(std::max(scratch.width(), box.width()), std::max(scratch.height(), box.height()),
                          QImage::Format_ARGB32_Premultiplied);
     }
-    for (int y = 0; y < box.height(); ++y) {
-        std::memset(scratch.scanLine(y), 0, size_t(box.width()) * 4);
+    const QRegion inLayer = laid.translated(-box.topLeft());
+    for (const QRect& part : inLayer) {
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            std::memset(scratch.scanLine(y) + size_t(part.left()) * 4, 0, size_t(part.width()) * 4);
+        }
     }
     {
         // Moved by whole device pixels, the rasteriser gives every pixel the coverage it has on the
-        // device; replacing clear pixels, each holds the colour scaled by that coverage, which laid over
-        // the ground blends as the colour at that coverage does.
+        // device (whatever the clip keeps of it); replacing clear pixels, each holds the colour scaled
+        // by that coverage, which laid over the ground blends as the colour at that coverage does.
         QPainter fill(&scratch);
-        fill.setClipRect(QRect(QPoint(0, 0), box.size()));
+        if (inLayer.rectCount() == 1) {
+            fill.setClipRect(inLayer.boundingRect());
+        } else {
+            fill.setClipRegion(inLayer);
+        }
         fill.setRenderHint(QPainter::Antialiasing);
         fill.setCompositionMode(QPainter::CompositionMode_Source);
         fill.setTransform(device * QTransform::fromTranslate(-box.left(), -box.top()));
         fill.fillPath(path, brush);
     }
-    drawImageInBands(painter, box.topLeft(), scratch, QRect(QPoint(0, 0), box.size()));
+    for (const QRect& part : inLayer) {
+        drawImageInBands(painter, box.topLeft() + part.topLeft(), scratch, part);
+    }
 }
 
 namespace {

@@ -23,6 +23,7 @@
 #include <QPainterPath>
 #include <QRect>
 #include <QRectF>
+#include <QRegion>
 #include <QTransform>
 #include <algorithm>
 #include <optional>
@@ -149,7 +150,10 @@ void fillPathInBands(QPainter& painter, const QPainterPath& path, const QBrush& 
 // under a transform that only scales and moves, is rasterised once into a layer that replaces what it
 // holds (QPainter does that on the drawing thread) and the layer is laid onto the device pixels one to
 // one in bands: every pixel blends as in the one fill, without waking the threads and without
-// rasterising the path again for every band. Anywhere else, `fillPathInBands`.
-void fillPathLaid(QPainter& painter, const QPainterPath& path, const QBrush& brush);
+// rasterising the path again for every band. Anywhere else, `fillPathInBands`. `covered`: device pixels
+// the caller paints over with an opaque colour next (the inside of the shape a shadow lies under):
+// nothing of this fill would show there, so where it is laid they are neither rasterised nor laid.
+void fillPathLaid(QPainter& painter, const QPainterPath& path, const QBrush& brush,
+                  const QRegion& covered = {});
 
 }  // namespace zt::canvas

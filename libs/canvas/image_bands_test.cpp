@@ -8,6 +8,7 @@
 #include <QRadialGradient>
 #include <QRandomGenerator>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <optional>
 
@@ -823,6 +824,135 @@ TEST(ImageBandsTest, LaidFillsThePixelsOfOneFill) {
                 c.ratio, c.format, ground, 7, c.set, c.path(), c.brush,
                 [&c](QPainter& p, const QPainterPath& path) { fillPathLaid(p, path, c.brush); });
             EXPECT_LE(difference, c.laid ? 0 : 1);
+        }
+    }
+}
+
+// Pixels a caller covers next are left as they were, and every other pixel is the one fill's: the
+// inside of the shape, a region reaching out of it and out of the painter's clip, all of it, none; whole
+// and fractional ratios, over clear and coloured ground.
+TEST(ImageBandsTest, LaidFillLeavesTheCoveredPixelsAsTheyWere) {
+    const QPainterPath path = rounded(QRectF(5.3, 7.7, 108.4, 80.2), 15)();
+    const QBrush shadow(QColor(0, 0, 0, 12));
+    struct Case {
+        const char* name;
+        double ratio;
+        QRegion covered;  // device pixels
+        bool clipped = false;
+    };
+    const Case cases[] = {
+        {"the inside", 1, QRegion(QRect(21, 8, 78, 80)).united(QRect(6, 23, 108, 50))},
+        {"the inside at ratio 2", 2, QRegion(QRect(41, 16, 156, 160)).united(QRect(11, 46, 216, 100))},
+        {"reaching out of the shape and the clip, ratio 1.25", 1.25,
+         QRegion(QRect(-5, 30, 60, 200)).united(QRect(80, 0, 300, 12)), true},
+        {"all of it", 2, QRegion(QRect(0, 0, 240, 208))},
+        {"none", 1.5, QRegion()},
+    };
+    for (const Case& c : cases) {
+        for (const bool ground : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (ground ? ", on coloured ground" : ", on clear ground"));
+            const int w = int(std::ceil(120 * c.ratio));
+            const int h = int(std::ceil(104 * c.ratio));
+            QImage before =
+                ground ? noise(w, h, c.ratio, 11) : QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+            if (!ground) {
+                before.fill(Qt::transparent);
+            }
+            before.setDevicePixelRatio(c.ratio);
+            QImage expected = before.copy();
+            QImage actual = before.copy();
+            const auto set = [&](QPainter& p) {
+                p.setRenderHint(QPainter::Antialiasing);
+                if (c.clipped) {
+                    p.setClipRect(QRectF(9.3, 14.1, 85.2, 70.4));
+                }
+            };
+            {
+                QPainter p(&expected);
+                set(p);
+                p.fillPath(path, shadow);
+            }
+            {
+                QPainter p(&actual);
+                set(p);
+                fillPathLaid(p, path, shadow, c.covered);
+            }
+            for (const QRect& r : c.covered.intersected(QRect(0, 0, w, h))) {
+                for (int y = r.top(); y <= r.bottom(); ++y) {
+                    std::memcpy(expected.scanLine(y) + r.left() * 4, before.constScanLine(y) + r.left() * 4,
+                                size_t(r.width()) * 4);
+                }
+            }
+            EXPECT_EQ(testing::maxDifference(expected, actual), 0);
+        }
+    }
+}
+
+// A small blurred backdrop's slice drawn up to a pill under the row's clip and the pill's rounded clip
+// (a time pill's frost): in the low bands, every pixel within a level of the one draw's, wherever the
+// pill stands between pixels, at whole and fractional ratios.
+TEST(ImageBandsTest, AnUpscaledSliceUnderARoundedClipStaysWithinALevelOfOneDraw) {
+    const QImage backdrop = noise(400, 300, 1, 13);
+    QRandomGenerator placements(7);
+    for (const double ratio : {1.0, 1.25, 2.0}) {
+        for (int k = 0; k < 60; ++k) {
+            const QRectF pill(10 + placements.bounded(400) * 0.37, 8 + placements.bounded(300) * 0.29,
+                              30 + placements.bounded(200), 14 + placements.bounded(20));
+            SCOPED_TRACE(::testing::Message() << "pill " << pill.x() << ", " << pill.y() << " at " << ratio);
+            QImage images[2];
+            for (int banded = 0; banded < 2; ++banded) {
+                images[banded] = noise(int(420 * ratio), int(260 * ratio), ratio, 3);
+                QPainter p(&images[banded]);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setRenderHint(QPainter::SmoothPixmapTransform);
+                p.setClipRect(QRectF(0, 0, 420, 260));
+                p.translate(3, 5 + k * 0.1);
+                const QRectF at = p.transform().mapRect(pill);
+                const QRectF source(at.left() / 2, at.top() / 2, at.width() / 2, at.height() / 2);
+                QPainterPath rounded;
+                rounded.addRoundedRect(pill, 10, 10);
+                p.setClipPath(rounded, Qt::IntersectClip);
+                if (banded) {
+                    drawImageOnPixels(p, pill, backdrop, source, true);
+                } else {
+                    p.drawImage(pill, backdrop, source);
+                }
+            }
+            EXPECT_LE(testing::maxDifference(images[0], images[1]), 1);
+        }
+    }
+}
+
+// A rounded rectangle's path filled in bands lays the pixels of `QPainter::drawRoundedRect`, a small
+// translucent chip and the opaque one over it (a status badge), between pixels, at whole and fractional
+// ratios.
+TEST(ImageBandsTest, ARoundedRectsPathInBandsLaysThePixelsOfDrawRoundedRect) {
+    for (const double ratio : {1.0, 1.25, 1.5, 2.0}) {
+        for (int k = 0; k < 40; ++k) {
+            const QRectF box(10 + (k % 7) * 0.37, 8 + (k % 11) * 0.29, 18 + (k % 13) * 3.1,
+                             20 + (k % 5) * 1.5);
+            SCOPED_TRACE(::testing::Message() << "box " << box.x() << ", " << box.y() << " at " << ratio);
+            const double radius = box.height() / 2;
+            QImage images[2];
+            for (int banded = 0; banded < 2; ++banded) {
+                images[banded] = noise(int(120 * ratio), int(80 * ratio), ratio, 5);
+                QPainter p(&images[banded]);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setPen(Qt::NoPen);
+                const QColor colours[] = {QColor(0, 0, 0, 30), QColor(250, 250, 255)};
+                const QRectF boxes[] = {box.translated(0, 1), box};
+                for (int i = 0; i < 2; ++i) {
+                    if (banded) {
+                        QPainterPath shape;
+                        shape.addRoundedRect(boxes[i], radius, radius);
+                        fillPathInBands(p, shape, colours[i]);
+                    } else {
+                        p.setBrush(colours[i]);
+                        p.drawRoundedRect(boxes[i], radius, radius);
+                    }
+                }
+            }
+            EXPECT_TRUE(sameBytes(images[0], images[1]));
         }
     }
 }

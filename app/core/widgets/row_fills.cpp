@@ -43,9 +43,10 @@ void drawWithoutPen(QPainter& painter, const QBrush& brush, const Draw& draw) {
 }
 
 // A flattened outline filled in bands, or through a layer where the clip is known to be rectangles.
-void fillFlattened(QPainter& painter, const QPainterPath& flat, const QBrush& brush, FillClip clip) {
+void fillFlattened(QPainter& painter, const QPainterPath& flat, const QBrush& brush, FillClip clip,
+                   const QRegion& covered = {}) {
     if (clip == FillClip::rectangles)
-        canvas::fillPathLaid(painter, flat, brush);
+        canvas::fillPathLaid(painter, flat, brush, covered);
     else
         canvas::fillPathInBands(painter, flat, brush);
 }
@@ -68,7 +69,7 @@ QPainterPath engineFlattened(const QPainterPath& path, double scale) {
 }
 
 void fillRoundedRect(QPainter& painter, const QRectF& box, double xRadius, double yRadius,
-                     const QBrush& brush, FillClip clip) {
+                     const QBrush& brush, FillClip clip, const QRegion& covered) {
     const std::optional<double> scale = bandedScale(painter);
     if (!scale || xRadius <= 0 || yRadius <= 0) {
         drawWithoutPen(painter, brush, [&] { painter.drawRoundedRect(box, xRadius, yRadius); });
@@ -76,7 +77,28 @@ void fillRoundedRect(QPainter& painter, const QRectF& box, double xRadius, doubl
     }
     QPainterPath path;
     path.addRoundedRect(box, xRadius, yRadius);
-    fillFlattened(painter, engineFlattened(path, *scale), brush, clip);
+    fillFlattened(painter, engineFlattened(path, *scale), brush, clip, covered);
+}
+
+QRegion insideRoundedRect(const QPainter& painter, const QRectF& box, double radius) {
+    const QTransform device = painter.deviceTransform();
+    if (device.type() > QTransform::TxScale || !box.isValid())
+        return {};
+    // The shape holds the box less its four corner squares (a path rounds by at most half a side),
+    // and each corner's curve, flattened into chords, stays within its square.
+    const double rx = std::clamp(radius, 0.0, box.width() / 2);
+    const double ry = std::clamp(radius, 0.0, box.height() / 2);
+    const auto whole = [&](const QRectF& part) -> QRect {
+        const QRectF d = device.mapRect(part);
+        if (!(std::abs(d.left()) < 1e7 && std::abs(d.right()) < 1e7 && std::abs(d.top()) < 1e7 &&
+              std::abs(d.bottom()) < 1e7))
+            return {};
+        const int left = int(std::ceil(d.left())), top = int(std::ceil(d.top()));
+        const int right = int(std::floor(d.right())), bottom = int(std::floor(d.bottom()));
+        return right > left && bottom > top ? QRect(left, top, right - left, bottom - top) : QRect();
+    };
+    QRegion inside(whole(box.adjusted(rx, 0, -rx, 0)));
+    return inside.united(whole(box.adjusted(0, ry, 0, -ry)));
 }
 
 void strokeRoundedRect(QPainter& painter, const QRectF& box, double xRadius, double yRadius,
@@ -125,7 +147,8 @@ void KeptFrames::paint(QPainter& painter, const QRectF& frame, double radius, co
     pixels_.paint(painter, frame, look, direct);
 }
 
-void fillEllipse(QPainter& painter, const QRectF& box, const QBrush& brush, FillClip clip) {
+void fillEllipse(QPainter& painter, const QRectF& box, const QBrush& brush, FillClip clip,
+                 const QRegion& covered) {
     const std::optional<double> scale = bandedScale(painter);
     if (!scale) {
         drawWithoutPen(painter, brush, [&] { painter.drawEllipse(box); });
@@ -133,7 +156,32 @@ void fillEllipse(QPainter& painter, const QRectF& box, const QBrush& brush, Fill
     }
     QPainterPath path;
     path.addEllipse(box);
-    fillFlattened(painter, engineFlattened(path, *scale), brush, clip);
+    fillFlattened(painter, engineFlattened(path, *scale), brush, clip, covered);
+}
+
+QRegion insideEllipse(const QPainter& painter, const QRectF& box) {
+    const QTransform device = painter.deviceTransform();
+    if (device.type() > QTransform::TxScale || !box.isValid())
+        return {};
+    const QRectF d = device.mapRect(box);
+    if (!(std::abs(d.left()) < 1e7 && std::abs(d.right()) < 1e7 && std::abs(d.top()) < 1e7 &&
+          std::abs(d.bottom()) < 1e7))
+        return {};
+    // The curve flattened into chords stays within a quarter of a device pixel inside it: the ellipse
+    // half a pixel in holds the rectangles whose corners lie on it, at three angles.
+    const QPointF c = d.center();
+    const double a = d.width() / 2 - 0.5, b = d.height() / 2 - 0.5;
+    if (!(a > 0) || !(b > 0))
+        return {};
+    QRegion inside;
+    for (const double angle : {0.3927, 0.7854, 1.1781}) {
+        const double x = a * std::cos(angle), y = b * std::sin(angle);
+        const int left = int(std::ceil(c.x() - x)), right = int(std::floor(c.x() + x));
+        const int top = int(std::ceil(c.y() - y)), bottom = int(std::floor(c.y() + y));
+        if (right > left && bottom > top)
+            inside = inside.united(QRect(left, top, right - left, bottom - top));
+    }
+    return inside;
 }
 
 }  // namespace zt

@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QPen>
 #include <QRectF>
+#include <QRegion>
 #include <cstdint>
 #include <tuple>
 
@@ -30,9 +31,16 @@ QPainterPath engineFlattened(const QPainterPath& path, double scale);
 enum class FillClip { unknown, rectangles };
 
 // `painter.drawRoundedRect(box, xRadius, yRadius)` with no pen and `brush`. The painter's pen and
-// brush are left as they were.
+// brush are left as they were. `covered`: device pixels the caller fills with an opaque colour next
+// (`insideRoundedRect` of what it fills), where nothing of this fill would show: under rectangles,
+// they are left as they are.
 void fillRoundedRect(QPainter& painter, const QRectF& box, double xRadius, double yRadius,
-                     const QBrush& brush, FillClip clip = FillClip::unknown);
+                     const QBrush& brush, FillClip clip = FillClip::unknown, const QRegion& covered = {});
+
+// The device pixels wholly inside `box` rounded by `radius` under the painter's transform (one that
+// only scales and moves; else none): a fill of the shape gives each of them its whole colour, so an
+// opaque fill hides whatever lies under them.
+QRegion insideRoundedRect(const QPainter& painter, const QRectF& box, double radius);
 
 // `painter.drawRoundedRect(box, xRadius, yRadius)` outlined with `pen` and no brush. A pen of a device
 // pixel or less is stroked by QPainter on its own path, and is its one draw. The painter's pen and
@@ -40,8 +48,13 @@ void fillRoundedRect(QPainter& painter, const QRectF& box, double xRadius, doubl
 void strokeRoundedRect(QPainter& painter, const QRectF& box, double xRadius, double yRadius, const QPen& pen);
 
 // `painter.drawEllipse(box)` with no pen and `brush`. The painter's pen and brush are left as they were.
-void fillEllipse(QPainter& painter, const QRectF& box, const QBrush& brush,
-                 FillClip clip = FillClip::unknown);
+// `covered`: as for `fillRoundedRect` (`insideEllipse` of what the caller fills next).
+void fillEllipse(QPainter& painter, const QRectF& box, const QBrush& brush, FillClip clip = FillClip::unknown,
+                 const QRegion& covered = {});
+
+// Device pixels wholly inside the ellipse in `box` under the painter's transform (one that only scales
+// and moves; else none), as `insideRoundedRect`: most of its inside, in a few rectangles.
+QRegion insideEllipse(const QPainter& painter, const QRectF& box);
 
 // A rounded frame's veil with its outline over it, for a frame drawn over something that moves under it
 // (a card on an animated plate): where the fills could be banded, they are baked once per size,

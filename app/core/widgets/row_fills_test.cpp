@@ -126,6 +126,59 @@ TEST(RowFills, DrawAsQPainterDoesWhereTheyCannotBand) {
     }
 }
 
+// Every device pixel `insideRoundedRect` and `insideEllipse` name takes the whole colour of a fill of
+// the shape, so a translucent fill laid under an opaque body with those pixels covered gives the
+// picture of it laid whole: bubbles on and off pixels, a chip whose radius is its half height, a radius
+// past half and none, avatars and a large circle, at whole and fractional ratios, over coloured ground.
+TEST(RowFills, AShadowLaidRoundAnOpaqueBodyGivesThePictureOfItLaidWhole) {
+    const QColor body(187, 222, 251);
+    for (const double ratio : {1.0, 1.25, 2.0}) {
+        for (const Case& c : kCases) {
+            if (c.shape == Shape::outline)
+                continue;
+            const bool round = c.shape == Shape::ellipse;
+            for (const double radius : {c.radius, 0.0}) {
+                if (round && radius != c.radius)
+                    continue;
+                SCOPED_TRACE(testing::Message() << c.name << " radius " << radius << " at " << ratio);
+                QImage images[2];
+                QRegion inside;
+                for (int covered = 0; covered < 2; ++covered) {
+                    images[covered] = QImage(QSize(280, 220) * ratio, QImage::Format_ARGB32_Premultiplied);
+                    images[covered].setDevicePixelRatio(ratio);
+                    images[covered].fill(QColor(240, 236, 230));
+                    QPainter painter(&images[covered]);
+                    painter.setRenderHint(QPainter::Antialiasing);
+                    painter.setClipRect(QRectF(0, 0, 280, 220));
+                    painter.translate(3, 2.5);
+                    if (round) {
+                        inside = insideEllipse(painter, c.box);
+                        fillEllipse(painter, c.box.translated(0, 2).adjusted(0.5, 0.5, -0.5, -0.5),
+                                    QColor(0, 0, 0, 0x33), FillClip::rectangles,
+                                    covered ? inside : QRegion());
+                        fillEllipse(painter, c.box, body);
+                        continue;
+                    }
+                    inside = insideRoundedRect(painter, c.box, radius);
+                    for (int i = 3; i >= 1; --i)
+                        fillRoundedRect(painter, c.box.translated(0, 2).adjusted(-i, -i + 1, i, i),
+                                        radius + i, radius + i, QColor(0, 0, 0, 12), FillClip::rectangles,
+                                        covered ? inside : QRegion());
+                    fillRoundedRect(painter, c.box, radius, radius, body);
+                }
+                EXPECT_FALSE(inside.isEmpty());
+                EXPECT_EQ(canvas::testing::maxDifference(images[0], images[1]), 0);
+                int notBody = 0;
+                for (const QRect& r : inside)
+                    for (int y = r.top(); y <= r.bottom(); ++y)
+                        for (int x = r.left(); x <= r.right(); ++x)
+                            notBody += images[0].pixel(x, y) != body.rgba() ? 1 : 0;
+                EXPECT_EQ(notBody, 0);
+            }
+        }
+    }
+}
+
 TEST(RowFills, LeaveThePaintersPenAndBrush) {
     for (const bool antialiased : {true, false}) {
         QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);

@@ -45,13 +45,15 @@ QColor withAlpha(QColor c, double a) {
     return c;
 }
 
-void softShadow(QPainter& painter, const QRectF& box, double radius, FillClip clip) {
+// `covered`: the device pixels an opaque fill of the box paints over next, where the shadow would not show.
+void softShadow(QPainter& painter, const QRectF& box, double radius, FillClip clip,
+                const QRegion& covered = {}) {
     // Black at 0.15, 2 px down, softened by two wider passes instead of a blur per frame.
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, 12));
     for (int i = 3; i >= 1; --i)
         fillRoundedRect(painter, box.translated(0, 2).adjusted(-i, -i + 1, i, i), radius + i, radius + i,
-                        QColor(0, 0, 0, 12), clip);
+                        QColor(0, 0, 0, 12), clip, covered);
 }
 
 void placeholderSpinner(QPainter& painter, const QRectF& box, double size, double stroke,
@@ -204,8 +206,14 @@ void paintAvatar(QPainter& painter, const MessageRowLayout& l, const ZtTokens& t
                                                                   : tokens.colors.onPrimary;
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, 0x33));
+    // Under a circle of one opaque colour (no picture) only the shadow's rim shows.
+    const bool plain = !picture || picture->isNull() || l.avatarKind == AvatarKind::fallback ||
+                       l.avatarKind == AvatarKind::narrator;
+    const QColor body = l.avatarKind == AvatarKind::character ? tokens.colors.secondary : fill;
+    const bool hides = plain && body.alpha() == 255 && painter.opacity() >= 1 &&
+                       painter.compositionMode() == QPainter::CompositionMode_SourceOver;
     fillEllipse(painter, l.avatar.translated(0, 2).adjusted(0.5, 0.5, -0.5, -0.5), QColor(0, 0, 0, 0x33),
-                clip);
+                clip, hides ? insideEllipse(painter, l.avatar) : QRegion());
     switch (l.avatarKind) {
         case AvatarKind::user:
             userCircle(painter, l.avatar, picture, l.avatarInitial, fill, ink);
@@ -414,6 +422,8 @@ void MessageRowKind::paint(QPainter& painter, const PaintedRow& row, const Paint
         // Where the pill stands in the viewport, for the backdrop under it, drawn here or in its kept
         // image.
         const QTransform toViewport = painter.transform();
+        // Drawn straight onto the list, the painter's clip is the list's rectangles.
+        FillClip pillClip = FillClip::unknown;
         const auto meta = [&](QPainter& painter) {
             using Piece = MessageRowLayout::Piece;
             const auto inTimeRow = [](const Piece& p) {
@@ -439,7 +449,7 @@ void MessageRowKind::paint(QPainter& painter, const PaintedRow& row, const Paint
                     timeOpacity = std::clamp((reveal->progress - 0.2) / 0.5, 0.0, 1.0);
                 }
             }
-            MetadataPill::paint(painter, pill, tokens, sources_.backdrop, &toViewport);
+            MetadataPill::paint(painter, pill, tokens, sources_.backdrop, &toViewport, pillClip);
             for (const MessageRowLayout::Piece& p : l.meta) {
                 if (p.role == MessageRowLayout::Piece::tag) {
                     RoleTag::paint(painter, p.box, p.text, 10, l.tagFill, tokens.colors.ink, QFont());
@@ -475,6 +485,8 @@ void MessageRowKind::paint(QPainter& painter, const PaintedRow& row, const Paint
             look = foldLook(look, sources_.backdrop ? quint64(sources_.backdrop->captureCount()) + 1 : 0);
             keptPixels().paint(painter, metaExtent(l), look, meta);
         } else {
+            if (!reveal)
+                pillClip = FillClip::rectangles;
             meta(painter);
         }
     }
@@ -656,7 +668,10 @@ void MessageRowKind::paintWholeBubble(QPainter& painter, const MessageRow& r, co
     const ZtTokens& tokens = *context.tokens;
     if (!l.bare) {
         const auto body = [&](QPainter& p) {
-            softShadow(p, l.bubble, radius, clip);
+            // Under an opaque body only the shadow's rim shows.
+            const bool hides = fill.alpha() == 255 && p.opacity() >= 1 &&
+                               p.compositionMode() == QPainter::CompositionMode_SourceOver;
+            softShadow(p, l.bubble, radius, clip, hides ? insideRoundedRect(p, l.bubble, radius) : QRegion());
             p.setPen(Qt::NoPen);
             p.setBrush(fill);
             fillRoundedRect(p, l.bubble, radius, radius, fill);

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 
 #include "core/theme/zt_tokens.h"
+#include "libs/canvas/image_bands.h"
 
 namespace zt {
 
@@ -93,10 +94,15 @@ void MessageStatusBadge::paint(QPainter& painter, const QRectF& box, BadgeKind k
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, 30));
-    painter.drawRoundedRect(box.translated(0, 1), box.height() / 2, box.height() / 2);
-    painter.setBrush(tokens.colors.surface);
-    painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    // The shadow and the plate filled as their one draws fill them, the translucent shadow in bands of
+    // device rows: its one draw's spans would wake QPainter's threads and wait for them, for a badge.
+    const auto plate = [&](const QRectF& at) {
+        QPainterPath shape;
+        shape.addRoundedRect(at, box.height() / 2, box.height() / 2);
+        return shape;
+    };
+    canvas::fillPathInBands(painter, plate(box.translated(0, 1)), QColor(0, 0, 0, 30));
+    canvas::fillPathInBands(painter, plate(box), tokens.colors.surface);
     const QColor colour = tint(kind, tokens);
     const QPointF c = box.center();
     switch (kind) {

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "core/widgets/effects.h"
+#include "libs/canvas/image_bands.h"
 
 namespace zt {
 
@@ -64,12 +65,16 @@ void RowBackdrop::capture(bool inPaint) const {
     }
     if (image.isNull())
         return;
+    const QBrush brush = viewport_->palette().brush(viewport_->backgroundRole());
     if (viewport_->autoFillBackground()) {
         // The viewport's own fill stands between the rows and what is behind it.
         QPainter fill(&image);
-        fill.fillRect(image.rect(), viewport_->palette().brush(viewport_->backgroundRole()));
+        fill.fillRect(image.rect(), brush);
     }
-    effects::blurImage(image, sigma_ * scale_);
+    // One opaque colour all over blurs into itself (its edges clamped): only what shows through a
+    // see-through viewport, or a fill that is not flat, is blurred.
+    if (!coversWhole() || brush.style() != Qt::SolidPattern)
+        effects::blurImage(image, sigma_ * scale_);
     blurred_ = std::move(image);
     stale_ = false;
     ++captures_;
@@ -109,7 +114,9 @@ void RowBackdrop::paintUnder(QPainter& painter, const QRectF& box, double radius
     clip.addRoundedRect(box, radius, radius);
     painter.setClipPath(clip, Qt::IntersectClip);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(box, blurred_, source);
+    // In bands of device rows, each under the threads' threshold with the rounded clip's own spans:
+    // a pill's one draw would wake QPainter's threads and wait for them, for a few thousand pixels.
+    canvas::drawImageOnPixels(painter, box, blurred_, source, true);
     painter.restore();
 }
 

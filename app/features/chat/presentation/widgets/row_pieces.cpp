@@ -71,13 +71,13 @@ void MentionHighlight::paint(QPainter& painter, const QRectF& box, const ZtToken
 }
 
 void MetadataPill::paint(QPainter& painter, const QRectF& pill, const ZtTokens& tokens,
-                         const RowBackdrop* backdrop, const QTransform* toViewport) {
+                         const RowBackdrop* backdrop, const QTransform* toViewport, FillClip clip) {
     QColor fill = tokens.colors.surface;
     fill.setAlphaF(tokens.isDark() ? 0.35 : 0.55);
     if (backdrop)
         backdrop->paintUnder(painter, pill, tokens.borderRadius(10), toViewport);
     const double r = tokens.borderRadius(10);
-    fillRoundedRect(painter, pill, r, r, fill);
+    fillRoundedRect(painter, pill, r, r, fill, clip);
 }
 
 QString TranslationFooter::text(const MessageTranslation& translation, const AppLocalizations& l10n,

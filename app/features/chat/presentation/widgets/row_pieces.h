@@ -13,6 +13,7 @@
 #include <QTransform>
 #include <optional>
 
+#include "core/widgets/row_fills.h"
 #include "features/chat/domain/message.h"
 
 class QPainter;
@@ -49,9 +50,10 @@ struct MetadataPill {
     static constexpr double kBlurSigma = 6;
     // The frosted pill behind a meta line: the list's blurred backdrop (when given) under the surface
     // colour at 0.55 (0.35 dark), with corners of 10 scaled by the theme. `toViewport`: see
-    // `RowBackdrop::paintUnder`.
+    // `RowBackdrop::paintUnder`. `clip`: what the painter's clip is known to be made of.
     static void paint(QPainter& painter, const QRectF& pill, const ZtTokens& tokens,
-                      const RowBackdrop* backdrop = nullptr, const QTransform* toViewport = nullptr);
+                      const RowBackdrop* backdrop = nullptr, const QTransform* toViewport = nullptr,
+                      FillClip clip = FillClip::unknown);
 };
 
 struct TranslationFooter {

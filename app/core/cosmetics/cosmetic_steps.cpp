@@ -107,9 +107,9 @@ public:
             const auto* event = static_cast<const xcb_generic_event_t*>(message);
             if ((event->response_type & 0x7f) == XCB_VISIBILITY_NOTIFY) {
                 const auto* visibility = static_cast<const xcb_visibility_notify_event_t*>(message);
-                for (const QPointer<QWindow>& window : watched_) {
-                    if (window && xcb_window_t(window->winId()) == visibility->window) {
-                        setCovered(window, visibility->state == XCB_VISIBILITY_FULLY_OBSCURED);
+                for (const Watched& watched : watched_) {
+                    if (watched.window && watched.id == visibility->window) {
+                        setCovered(watched.window, visibility->state == XCB_VISIBILITY_FULLY_OBSCURED);
                     }
                 }
             }
@@ -180,11 +180,14 @@ private:
     // Asks the windowing system to say when `window` is wholly covered (once per window).
     void watchCover(QWindow* window) {
 #ifdef ZT_WATCH_X_VISIBILITY
+        if (window->handle() == nullptr) {
+            return;  // no native window yet (its id would make one): asked at its next frame
+        }
         for (auto it = watched_.begin(); it != watched_.end();) {
-            if (*it == window) {
+            if (it->window == window) {
                 return;
             }
-            it = *it ? std::next(it) : watched_.erase(it);
+            it = it->window ? std::next(it) : watched_.erase(it);
         }
         const XVisibility* x = XVisibility::get();
         if (x == nullptr) {
@@ -193,7 +196,7 @@ private:
         if (watched_.empty()) {
             qApp->installNativeEventFilter(this);
         }
-        watched_.push_back(window);
+        watched_.push_back(Watched{window, window->winId()});
         x->watch(window);
         connect(window, &QObject::destroyed, this, [this, window] { covered_.erase(window); });
 #else
@@ -236,7 +239,13 @@ private:
     int nextId_ = 1;
     // Windows the windowing system said are wholly covered (compared by address only).
     std::set<const QWindow*> covered_;
-    std::vector<QPointer<QWindow>> watched_;
+    // The windows asked about, with the native window each had then (read again, a window whose
+    // native one went would make a new one).
+    struct Watched {
+        QPointer<QWindow> window;
+        WId id;
+    };
+    std::vector<Watched> watched_;
 };
 
 WindowFrames& windowFrames() {

@@ -9,7 +9,8 @@
 //   minimised         that chat with the window minimised
 //   hidden            that chat with the window hidden (as to the tray)
 //   long_road         The Long Road open (the demo account's worn bubbles and borders)
-//   world             the World tab (its guidelines, shown at the first visit, read and closed)
+//   world_guidelines  the World's guidelines, shown over the tab at the first visit
+//   world             the World tab (those guidelines read and closed)
 //   characters        the Characters tab
 //   profile           the Profile tab (the card's animated border)
 // Each prints "<name> ratio=<CPU seconds per second>" (0.05 is 5 % of one core), the median of its
@@ -336,9 +337,11 @@ int main(int argc, char** argv) {
 
     auto* main = zt::MainNavigationScreen::globalKey();
     main->switchToTab(int(zt::AppTab::world));
-    // The first visit greets with the World's guidelines; the user reads them and closes them, as
-    // one does before looking at the tab (left open, they would stand over every screen after it).
+    // The first visit greets with the World's guidelines over the tab; the user reads them (read
+    // idle too: its animated cards are below them) and closes them, as one does before looking at
+    // the tab (left open, they would stand over every screen after it).
     if (spinUntil([] { return find<QPushButton>(u"world-guidelines-ok"_s) != nullptr; }, 5000)) {
+        measure(u"world_guidelines"_s);
         QPushButton* ok = find<QPushButton>(u"world-guidelines-ok"_s);
         click(ok, ok->rect().center());
         spinUntil([] { return find<QWidget>(u"world-guidelines-browse"_s) == nullptr; }, 5000);

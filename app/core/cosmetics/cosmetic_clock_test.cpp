@@ -221,6 +221,38 @@ TEST(CosmeticStepsTest, TheWindowsFramesRepaintNothingOfTheWindowByThemselves) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return paints.paints > 0; }, 1000));
 }
 
+TEST(CosmeticStepsTest, AWhollyCoveredWindowGetsNoFramesUntilItShowsAgain) {
+    QWidget covered;
+    QWidget other;
+    for (QWidget* w : {&covered, &other}) {
+        w->resize(120, 90);
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    }
+    FrameSource& frames = FrameSource::windows();
+    FrameSource::setWindowCovered(covered.windowHandle(), true);
+    int coveredFrames = 0;
+    int otherFrames = 0;
+    frames.requestFrame(&covered, [&](qint64) { ++coveredFrames; });
+    frames.requestFrame(&other, [&](qint64) { ++otherFrames; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return otherFrames == 1; }, 2000)) << "another window's frames go on";
+    QTest::qWait(100);
+    EXPECT_EQ(coveredFrames, 0);
+
+    FrameSource::setWindowCovered(covered.windowHandle(), false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return coveredFrames == 1; }, 2000)) << "the frame waited for comes";
+
+    // Covered again, then drawn on screen again: its expose says it shows, whoever said it was covered.
+    FrameSource::setWindowCovered(covered.windowHandle(), true);
+    frames.requestFrame(&covered, [&](qint64) { ++coveredFrames; });
+    QTest::qWait(100);
+    EXPECT_EQ(coveredFrames, 1);
+    covered.hide();
+    covered.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&covered));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return coveredFrames == 2; }, 2000));
+}
+
 TEST(CosmeticStepsTest, ALateFrameStepsByWholePeriodsAndStoppingCancels) {
     async::FakeClock clock;
     FakeFrames frames(clock);

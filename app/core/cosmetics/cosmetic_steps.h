@@ -9,10 +9,13 @@
 // One step: a one-shot timer of (frames − 0.75) periods, then the window's next frame (its next
 // update request, stamped from the injectable clock); the step is the number of whole periods since
 // the previous step's frame (at least one; frames-per-step after a (re)start). A hidden or
-// minimised window produces no frames, so the clock stands still there. UI thread only.
+// minimised window, or one wholly covered by others, produces no frames, so the clock stands still
+// there. UI thread only.
 
 #include <QPointer>
 #include <QWidget>
+
+class QWindow;
 #include <functional>
 #include <memory>
 #include <optional>
@@ -35,8 +38,12 @@ public:
     virtual int requestFrame(QWidget* view, std::function<void(qint64)> onFrame) = 0;
     virtual void cancelFrame(int id) = 0;
 
-    // The source over Qt windows, stamped from the default clock.
+    // The source over Qt windows, stamped from the default clock. A window the windowing system says
+    // is wholly covered by other windows (X11 tells this; Qt keeps such a window exposed) gets no
+    // frames until it shows again, so the clocks stepping on them stand still there.
     static FrameSource& windows();
+    // What the windowing system said of `window`, for the windows' source (tests tell it directly).
+    static void setWindowCovered(QWindow* window, bool covered);
 };
 
 class CosmeticSteps {

@@ -71,6 +71,19 @@ QPushButton* guidelineLink(const QString& label, const QString& name, QWidget* p
     return link;
 }
 
+// `image` is premultiplied ARGB32.
+bool everyPixelOpaque(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(row[x]) != 255) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 QUrl WorldGuidelinesDialog::pageUrl(const QUrl& site, const QString& path, const QString& languageCode) {
@@ -100,6 +113,7 @@ WorldGuidelinesDialog::WorldGuidelinesDialog(WorldGuidelinesVariant variant, QIm
         blurred_ = behind.scaled(behind.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
         effects::blurImage(blurred_, kMaxBlur / 2);
+        backdropOpaque_ = everyPixelOpaque(blurred_);
     }
     const AppLocalizations& texts = AppLocalizations::of(parent ? static_cast<QObject*>(parent) : this);
     const ZtTokens& tokens = zt(parent ? parent : this);
@@ -192,6 +206,9 @@ void WorldGuidelinesDialog::openPage(const QString& path) {
 }
 
 void WorldGuidelinesDialog::followed(double t) {
+    // At rest an opaque capture hides the whole screen: what moves below it (the World's animated
+    // cards) is not drawn again under it for nothing.
+    setAttribute(Qt::WA_OpaquePaintEvent, t >= 1 && backdropOpaque_);
     // The card fades in with the entrance; at rest it draws without the effect.
     if (t >= 1) {
         card_->setGraphicsEffect(nullptr);

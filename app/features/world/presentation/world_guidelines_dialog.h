@@ -67,6 +67,7 @@ private:
 
     WorldGuidelinesVariant variant_;
     QImage blurred_;
+    bool backdropOpaque_ = false;  // no pixel of `blurred_` lets what is below show through
     QUrl site_;
     Launcher launcher_;
     AppAlertDialog* card_ = nullptr;

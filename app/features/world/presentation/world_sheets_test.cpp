@@ -34,6 +34,7 @@
 #include "libs/prefs/preferences.h"
 #include "testing/fake_service/fake_service.h"
 #include "testing/fake_service/service_bases.h"
+#include "testing/support/paint_count.h"
 #include "testing/support/test_support.h"
 #include "tests/integration/transport_test_support.h"
 
@@ -209,6 +210,36 @@ TEST_F(WorldSheetsTest, GuidelinesPagesAndTheBarrier) {
     }
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened.first(), QUrl(u"https://site.test/guidelines?lang=en"_s));
+}
+
+TEST_F(WorldSheetsTest, AtRestTheGuidelinesHideWhatMovesBelowThem) {
+    auto* below = new QWidget(window_.home());
+    below->setAutoFillBackground(true);
+    below->setGeometry(10, 10, 80, 60);
+    below->show();
+    PaintCount paints(below);
+    auto asked = testing::start(WorldGuidelinesDialog::show(window_.home(), WorldGuidelinesVariant::browse,
+                                                            QUrl(u"https://site.test"_s), [](const QUrl&) {}));
+    WorldGuidelinesDialog* dialog = nullptr;
+    ASSERT_TRUE(testing::spinUntil(
+        [&] { return (dialog = qobject_cast<WorldGuidelinesDialog*>(window_.topContent())) != nullptr; }));
+    below->update();
+    testing::settleFor(50);
+    EXPECT_GT(paints.paints, 0) << "during the entrance the screen below still shows through";
+    testing::settleFor(300);
+    paints.paints = 0;
+    below->update();
+    testing::settleFor(100);
+    EXPECT_EQ(paints.paints, 0) << "nothing of it shows at rest";
+
+    closeRoute(dialog, false);
+    testing::settleFor(50);
+    paints.paints = 0;
+    below->update();
+    testing::settleFor(50);
+    EXPECT_GT(paints.paints, 0) << "leaving, the screen below shows through again";
+    ASSERT_TRUE(testing::spinUntil([&] { return asked->done; }));
+    testing::settleFor(300);
 }
 
 TEST(SessionSheetTimesTest, DefaultStartAndWindow) {

@@ -128,10 +128,13 @@ std::shared_ptr<BubbleStillBake> BubbleBakes::bakeNow(std::shared_ptr<BubbleArt>
     // art draws it in one anyway).
     baked->front = blankImage(pixels, scale);
     pass(baked->front, true, true);
-    // The moving passes build what they keep for the size too.
-    QImage scratch = blankImage(pixels, scale);
-    pass(scratch, false, false);
-    pass(scratch, true, false);
+    // The moving passes build what they keep for the size too. Their images go back with the still:
+    // the first frame draws into them, on pages this thread has touched already rather than fresh ones
+    // the UI thread would fault in.
+    baked->behind = blankImage(pixels, scale);
+    pass(baked->behind, false, false);
+    baked->frame = blankImage(pixels, scale);
+    pass(baked->frame, true, false);
     baked->art = std::move(art);
     baked->complete = scope.complete();
     baked->sprites = std::move(scope.sprites);
@@ -404,6 +407,12 @@ void BubbleLayers::renderStill(const BubbleLook& look, double scale, const Conte
     still_ = std::move(image);
     stillSize_ = look.size;
     ++stillRenders_;
+    if (baked && fits(baked->behind) && fits(baked->frame) && spare_.frame.isNull() &&
+        spare_.behind.isNull()) {
+        // The first frame draws into the images the bake ran the moving passes in.
+        spare_.frame = std::move(baked->frame);
+        spare_.behind = std::move(baked->behind);
+    }
 }
 
 BubbleLayers::Frame BubbleLayers::drawFrame(const QImage& still, Frame spare, const BubbleLook& look,
@@ -505,8 +514,9 @@ BubbleLayers::Frame BubbleLayers::drawFrame(const QImage& still, Frame spare, co
 
 void BubbleLayers::renderFrame(const BubbleLook& look, double scale, double seconds) {
     Frame spare;
-    spare.frame = std::move(frame_);
-    spare.behind = std::move(behind_);
+    // The first frame draws into the images its still's bake brought.
+    spare.frame = std::move(frame_.isNull() ? spare_.frame : frame_);
+    spare.behind = std::move(behind_.isNull() ? spare_.behind : behind_);
     spare.backSeconds = backSeconds_;
     spare.back = std::move(back_);
     spare.front = std::move(front_);

@@ -94,6 +94,9 @@ struct BubbleStillBake {
     std::shared_ptr<BubbleArt> art;
     QImage back;
     QImage front;
+    // The images its moving passes ran in (of the still's size), for the first frame to draw into.
+    QImage behind;
+    QImage frame;
     bool complete = true;
     // The sprites it rasterised itself, stored when it is delivered.
     QHash<QString, std::shared_ptr<const ShaderImage>> sprites;

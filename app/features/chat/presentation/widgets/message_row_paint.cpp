@@ -698,7 +698,7 @@ void MessageRowKind::paintWholeBubble(QPainter& painter, const MessageRow& r, co
             paintContent(p, r, l, context);
             p.restore();
         },
-        time.next());
+        time.next(), time.clockTime());
 }
 
 void MessageRowKind::paintContent(QPainter& painter, const MessageRow& r, const MessageRowLayout& l,

@@ -633,8 +633,10 @@ void BubbleRowDecorations::bakeFirstStills(std::function<void(const QString& row
 }
 
 qint64 BubbleLayers::bytes() const {
+    const qint64 first =
+        firstMoving_ ? firstMoving_->behind.sizeInBytes() + firstMoving_->frame.sizeInBytes() : 0;
     return still_.sizeInBytes() + frame_.sizeInBytes() + behind_.sizeInBytes() + spare_.frame.sizeInBytes() +
-           spare_.behind.sizeInBytes();
+           spare_.behind.sizeInBytes() + first;
 }
 
 void BubbleRowDecorations::keepOnly(const QSet<QString>& keys) {

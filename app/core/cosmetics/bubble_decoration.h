@@ -167,7 +167,8 @@ public:
     int stillRenders() const { return stillRenders_; }
     int frameRenders() const { return frameRenders_; }
     const QImage& stillImage() const { return still_; }
-    // The bytes of the images it keeps (the still, the frame and what is behind it, the spare ones).
+    // The bytes of the images it keeps (the still, the frame and what is behind it, the spare ones, the
+    // moving passes a bake brought until the first frame).
     qint64 bytes() const;
 
 private:

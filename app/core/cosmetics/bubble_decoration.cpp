@@ -109,7 +109,8 @@ std::shared_ptr<BubbleStillBake> BubbleBakes::bakeNow(std::shared_ptr<BubbleArt>
     const QSizeF full = QRectF(QPointF(0, 0), look.size).marginsAdded(kBubbleOverhang).size();
     const QSize pixels(int(std::ceil(full.width() * scale)), int(std::ceil(full.height() * scale)));
     const QPointF origin(kBubbleOverhang.left(), kBubbleOverhang.top());
-    const auto pass = [&](QImage& image, bool front, bool still) {
+    const auto pass = [&](QImage& image, bool front, bool still, bool ownLayer = true,
+                          QImage* onto = nullptr) {
         BubblePainter painter;
         painter.art = art;
         painter.animating = seconds.has_value() && !still;
@@ -120,7 +121,7 @@ std::shared_ptr<BubbleStillBake> BubbleBakes::bakeNow(std::shared_ptr<BubbleArt>
         painter.mirrored = look.mirrored;
         canvas::RasterCanvas c(image);
         c.translate(origin.x(), origin.y());
-        painter.paint(c, look.size, seconds.value_or(0));
+        painter.paint(c, look.size, seconds.value_or(0), ownLayer, onto);
     };
     baked->back = blankImage(pixels, scale);
     pass(baked->back, false, true);
@@ -128,10 +129,16 @@ std::shared_ptr<BubbleStillBake> BubbleBakes::bakeNow(std::shared_ptr<BubbleArt>
     // art draws it in one anyway).
     baked->front = blankImage(pixels, scale);
     pass(baked->front, true, true);
-    // The moving passes build what they keep for the size too.
-    QImage scratch = blankImage(pixels, scale);
-    pass(scratch, false, false);
-    pass(scratch, true, false);
+    // The moving passes build what they keep for the size too, each in a clear image of its own as a
+    // frame draws them (a layered art's front pass in the image that is its layer): the first frame
+    // shown with the still is laid from them when the clock is still close to their time.
+    baked->behind = blankImage(pixels, scale);
+    pass(baked->behind, false, false);
+    baked->frame = blankImage(pixels, scale);
+    pass(baked->frame, true, false, !art->layered(), &baked->frame);
+    if (seconds) {
+        baked->movingAt = *seconds;
+    }
     baked->art = std::move(art);
     baked->complete = scope.complete();
     baked->sprites = std::move(scope.sprites);
@@ -246,7 +253,7 @@ bool BubbleLayers::awaitStill(const BubbleLook& look, double scale, std::optiona
 
 void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, std::optional<double> seconds,
                          quint64 contentKey, const Content& content, const CosmeticClock* clock,
-                         std::optional<double> next) {
+                         std::optional<double> next, std::optional<double> bakeAt) {
     PaintTimer timer;
     if (!resolved_) {
         setId(id_);
@@ -270,7 +277,7 @@ void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, 
     // worker is handed the one this thread sees.
     const std::optional<double> windowRatio = PictureImages::windowRatio();
     std::shared_ptr<BubbleStillBake> baked;
-    if (awaitStill(look, scale, windowRatio, seconds, baked)) {
+    if (awaitStill(look, scale, windowRatio, seconds ? seconds : bakeAt, baked)) {
         // The first still is on its way: the content alone meanwhile, as without an art.
         contentAlone();
         return;
@@ -332,10 +339,23 @@ void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, 
                 animating ? ahead_.take(t, inputs_, ahead::kLateWithin) : std::nullopt) {
             adoptFrame(std::move(*made));
             ++takenAhead_;
+        } else if (std::optional<Frame> first = animating ? composeFirst(t, scale) : std::nullopt) {
+            // The still's bake drew the moving passes for a time the clock passed only just (a step
+            // or two, as a frame drawn ahead for a skipped step is shown).
+            ahead_.settle();
+            adoptFrame(std::move(*first));
+            ++fromBake_;
         } else {
             ahead_.settle();
+            if (firstMoving_ && frame_.isNull() && behind_.isNull()) {
+                // Drawn here, into the images the bake drew its moving passes in: pages already
+                // touched, not fresh ones this thread would fault in.
+                frame_ = std::move(firstMoving_->frame);
+                behind_ = std::move(firstMoving_->behind);
+            }
             renderFrame(look, scale, t);
         }
+        firstMoving_.reset();
         frameSeconds_ = t;
     }
     const QRectF target(at - QPointF(kBubbleOverhang.left(), kBubbleOverhang.top()),
@@ -404,6 +424,72 @@ void BubbleLayers::renderStill(const BubbleLook& look, double scale, const Conte
     still_ = std::move(image);
     stillSize_ = look.size;
     ++stillRenders_;
+    firstMoving_.reset();
+    if (baked && fits(baked->behind) && fits(baked->frame)) {
+        // The first frame is laid from the moving passes the bake drew, or drawn into their images.
+        firstMoving_ = FirstMoving{std::move(baked->behind), std::move(baked->frame), baked->movingAt};
+    }
+}
+
+std::optional<BubbleLayers::Frame> BubbleLayers::composeFirst(double t, double scale) {
+    if (!firstMoving_ || !firstMoving_->seconds || *firstMoving_->seconds > t + ahead::kSameTime ||
+        *firstMoving_->seconds < t - ahead::kLateWithin - ahead::kSameTime) {
+        return std::nullopt;
+    }
+    const double seconds = *firstMoving_->seconds;
+    QImage behind = std::move(firstMoving_->behind);
+    QImage front = std::move(firstMoving_->frame);
+    firstMoving_.reset();
+    BubbleArt& art = *art_;
+    const QPointF origin(kBubbleOverhang.left(), kBubbleOverhang.top());
+    Frame made;
+    made.back = back_;
+    made.front = front_;
+    // The still laid over the moving back pass, as a frame draws it over that pass.
+    const auto stillOver = [&](QImage& image) {
+        canvas::RasterCanvas c(image);
+        c.translate(origin.x(), origin.y());
+        c.drawImageRect(still_, QRectF(QPointF(0, 0), QSizeF(still_.size())),
+                        QRectF(-origin, QSizeF(still_.width() / scale, still_.height() / scale)),
+                        canvas::Paint());
+        c.end();
+    };
+    // The moving front pass's clear image laid over `image` (source-over regrouped, as the still's
+    // front pass from a bake is).
+    const auto frontOver = [&](QImage& image) {
+        QPainter p(&image);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        canvas::drawImageInBands(p, QPoint(0, 0), front);
+    };
+    if (art.layered()) {
+        if (!art.inheritsEmptyBack()) {
+            made.behind = std::move(behind);
+            made.backSeconds = seconds;
+        }
+        made.frame = std::move(front);
+        return made;
+    }
+    const bool holds = !art.inheritsEmptyBack() && made.back.animating && art.sameBack(seconds, seconds);
+    if (art.inheritsEmptyFront() && !art.inheritsEmptyBack() && !holds) {
+        made.behind = std::move(behind);
+        made.backSeconds = seconds;
+        return made;
+    }
+    if (holds) {
+        stillOver(behind);
+        made.frame = behind.copy();
+        made.behind = std::move(behind);
+        made.backSeconds = seconds;
+    } else if (art.inheritsEmptyBack()) {
+        made.frame = still_.copy();
+    } else {
+        stillOver(behind);
+        made.frame = std::move(behind);
+    }
+    if (!art.inheritsEmptyFront()) {
+        frontOver(made.frame);
+    }
+    return made;
 }
 
 BubbleLayers::Frame BubbleLayers::drawFrame(const QImage& still, Frame spare, const BubbleLook& look,
@@ -528,7 +614,7 @@ void BubbleRowDecorations::paint(QPainter& painter, const QString& rowKey,
                                  const std::optional<QString>& bubbleId, const QRectF& bubble,
                                  const QColor& color, double radius, bool mirrored, bool animate,
                                  double seconds, quint64 contentKey, const BubbleLayers::Content& content,
-                                 std::optional<double> next) {
+                                 std::optional<double> next, std::optional<double> bakeAt) {
     std::shared_ptr<BubbleLayers>& layers = rows_[rowKey];
     if (!layers) {
         layers = std::make_shared<BubbleLayers>();
@@ -539,7 +625,7 @@ void BubbleRowDecorations::paint(QPainter& painter, const QString& rowKey,
     layers->setId(bubbleId);
     layers->paint(painter, bubble.topLeft(), BubbleLook{bubble.size(), color, radius, mirrored},
                   animate ? std::optional<double>(seconds) : std::nullopt, contentKey, content, nullptr,
-                  animate ? next : std::nullopt);
+                  animate ? next : std::nullopt, animate ? std::nullopt : bakeAt);
 }
 
 void BubbleRowDecorations::bakeFirstStills(std::function<void(const QString& rowKey)> arrived) {
@@ -547,8 +633,10 @@ void BubbleRowDecorations::bakeFirstStills(std::function<void(const QString& row
 }
 
 qint64 BubbleLayers::bytes() const {
+    const qint64 first =
+        firstMoving_ ? firstMoving_->behind.sizeInBytes() + firstMoving_->frame.sizeInBytes() : 0;
     return still_.sizeInBytes() + frame_.sizeInBytes() + behind_.sizeInBytes() + spare_.frame.sizeInBytes() +
-           spare_.behind.sizeInBytes();
+           spare_.behind.sizeInBytes() + first;
 }
 
 void BubbleRowDecorations::keepOnly(const QSet<QString>& keys) {

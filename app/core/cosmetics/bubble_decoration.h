@@ -94,6 +94,11 @@ struct BubbleStillBake {
     std::shared_ptr<BubbleArt> art;
     QImage back;
     QImage front;
+    // Its moving passes, each drawn in a clear image of the still's size as a frame draws it, and the
+    // time they were drawn for (none: at the still time, not animating).
+    QImage behind;
+    QImage frame;
+    std::optional<double> movingAt;
     bool complete = true;
     // The sprites it rasterised itself, stored when it is delivered.
     QHash<QString, std::shared_ptr<const ShaderImage>> sprites;
@@ -138,10 +143,11 @@ public:
     // alone without an art. `seconds` is the clock's time while animating; nothing draws the moving
     // passes at the art's still time. `contentKey` changes whenever the content paints differently.
     // `next`, the clock's likely next time while animating, has that frame drawn ahead on a worker
-    // (see frame_ahead.h).
+    // (see frame_ahead.h). `bakeAt`, without `seconds`: the clock's time where the bubble is about to
+    // animate (its host not animating yet), which a first still's bake draws the moving passes at.
     void paint(QPainter& painter, QPointF at, const BubbleLook& look, std::optional<double> seconds,
                quint64 contentKey, const Content& content, const CosmeticClock* clock = nullptr,
-               std::optional<double> next = std::nullopt);
+               std::optional<double> next = std::nullopt, std::optional<double> bakeAt = std::nullopt);
     // Forgets the cached still and frame.
     void invalidate();
     // From now on the first still of each art from the registry is baked on the bake worker
@@ -154,12 +160,15 @@ public:
     bool waitingForBake() const;
     // How many frames were taken from the ones drawn ahead (tests and benchmarks).
     int framesTakenAhead() const { return takenAhead_; }
+    // How many first frames were laid from the moving passes their still's bake drew (tests).
+    int framesFromBake() const { return fromBake_; }
 
     // How often the still and the whole frame were drawn (tests and benchmarks).
     int stillRenders() const { return stillRenders_; }
     int frameRenders() const { return frameRenders_; }
     const QImage& stillImage() const { return still_; }
-    // The bytes of the images it keeps (the still, the frame and what is behind it, the spare ones).
+    // The bytes of the images it keeps (the still, the frame and what is behind it, the spare ones, the
+    // moving passes a bake brought until the first frame).
     qint64 bytes() const;
 
 private:
@@ -184,6 +193,9 @@ private:
                     std::optional<double> seconds, std::shared_ptr<BubbleStillBake>& baked);
     void renderFrame(const BubbleLook& look, double scale, double seconds);
     void adoptFrame(Frame frame);
+    // The first frame after a still from a bake, laid from the moving passes the bake drew, when their
+    // time is `t` or up to a few steps before it; none otherwise.
+    std::optional<Frame> composeFirst(double t, double scale);
 
     std::optional<QString> id_;
     bool resolved_ = false;
@@ -212,12 +224,20 @@ private:
     int stillRenders_ = 0;
     int frameRenders_ = 0;
     int takenAhead_ = 0;
+    int fromBake_ = 0;
     // What a frame drawn ahead depends on besides its time: bumped whenever the still or a moving
     // painter is redone.
     quint64 inputs_ = 0;
     std::optional<double> windowRatio_;
     // The images of the frame before the one shown, handed to the next render to draw into.
     Frame spare_;
+    // The moving passes the still's bake drew, until the first frame is shown.
+    struct FirstMoving {
+        QImage behind;
+        QImage frame;
+        std::optional<double> seconds;
+    };
+    std::optional<FirstMoving> firstMoving_;
     // Last, so it settles before the art and images it draws with go.
     FrameAhead<Frame> ahead_;
 };
@@ -229,11 +249,12 @@ public:
     // of the row whose bake came back.
     void bakeFirstStills(std::function<void(const QString& rowKey)> arrived);
     // Paints the row's decorated bubble over `bubble` (row coordinates); `content` paints the
-    // bubble's content in bubble coordinates. `animate` false draws the still time.
+    // bubble's content in bubble coordinates. `animate` false draws the still time. `bakeAt`: see
+    // `BubbleLayers::paint`.
     void paint(QPainter& painter, const QString& rowKey, const std::optional<QString>& bubbleId,
                const QRectF& bubble, const QColor& color, double radius, bool mirrored, bool animate,
                double seconds, quint64 contentKey, const BubbleLayers::Content& content,
-               std::optional<double> next = std::nullopt);
+               std::optional<double> next = std::nullopt, std::optional<double> bakeAt = std::nullopt);
     // Forgets the rows not in `keys`.
     void keepOnly(const QSet<QString>& keys);
     // The bytes of the images every row's decoration keeps.

@@ -414,6 +414,7 @@ TEST(BubbleRowDecorationsTest, AFirstStillBakedOffTheUiThreadShowsWhatTheUiThrea
                     EXPECT_EQ(baked.layersOf(row)->stillRenders(), 0);
                     EXPECT_EQ(bakes.runAll(), 1);
                     EXPECT_EQ(arrived, QStringList{row});
+                    EXPECT_EQ(baked.layersOf(row)->framesFromBake(), 0);
                     // The still front pass drawn into a clear image and laid over the content is
                     // source-over regrouped: a few levels of rounding apart, no more.
                     EXPECT_LE(canvas::testing::maxDifference(
@@ -423,9 +424,57 @@ TEST(BubbleRowDecorationsTest, AFirstStillBakedOffTheUiThreadShowsWhatTheUiThrea
                                   paintOn(baked, entry.id, colour, mirrored, ratio, 1.37), expectedLater),
                               4);
                     EXPECT_EQ(baked.layersOf(row)->stillRenders(), 1);
+                    EXPECT_EQ(baked.layersOf(row)->framesFromBake(), 1)
+                        << "the first frame laid from the moving passes the bake drew";
                     EXPECT_TRUE(bakes.held.empty()) << "later stills are drawn here";
                 }
             }
+        }
+    }
+}
+
+// A bake sent while the row does not animate yet draws the moving passes at the clock's time given
+// for it: the first frame once the row animates within a few steps after that time is laid from them,
+// and shows what this thread draws for that time; further on or before it, the first frame is drawn
+// here for the time shown.
+TEST(BubbleRowDecorationsTest, AFirstFrameIsLaidFromTheBakeOnlyNearTheTimeItsPassesWereDrawnFor) {
+    const auto content = [](QPainter& p) { p.fillRect(QRectF(12, 12, 150, 6), QColor(0x55000000)); };
+    const QRectF box(20, 20, 304, 85);
+    const QString row = QStringLiteral("row:a");
+    const QColor colour(0xE4E8FF);
+    const auto paintOn = [&](BubbleRowDecorations& rows, const QString& id, std::optional<double> t,
+                             std::optional<double> bakeAt = std::nullopt) {
+        QImage image(360, 140, QImage::Format_ARGB32_Premultiplied);
+        image.fill(0xFF808890u);
+        QPainter p(&image);
+        rows.paint(p, row, id, box, colour, 12, false, t.has_value(), t.value_or(0), 1, content,
+                   t ? std::optional<double>(*t + 1 / 30.0) : std::nullopt, bakeAt);
+        return image;
+    };
+    // When the clock shows the row first, and whether the bake's passes are laid for it.
+    const struct {
+        double shown;
+        bool laid;
+    } kCases[] = {{2.0, true}, {2.05, true}, {2.3, false}, {1.9, false}};
+    for (const BubbleEntry& entry : bubbleEntries()) {
+        if (!entry.make) {
+            continue;
+        }
+        for (const auto& c : kCases) {
+            SCOPED_TRACE(qPrintable(entry.id + QStringLiteral(" shown at ") + QString::number(c.shown)));
+            BubbleRowDecorations here;
+            paintOn(here, entry.id, c.shown);
+            testing::drainSprites();
+            BubbleRowDecorations fresh;
+            const QImage expected = paintOn(fresh, entry.id, c.laid ? 2.0 : c.shown);
+
+            HeldBakes bakes;
+            BubbleRowDecorations baked;
+            baked.bakeFirstStills([](const QString&) {});
+            paintOn(baked, entry.id, std::nullopt, 2.0);
+            ASSERT_EQ(bakes.runAll(), 1);
+            EXPECT_LE(canvas::testing::maxDifference(paintOn(baked, entry.id, c.shown), expected), 4);
+            EXPECT_EQ(baked.layersOf(row)->framesFromBake(), c.laid ? 1 : 0);
         }
     }
 }

@@ -234,6 +234,13 @@ std::optional<double> DressedRowTime::seconds() const {
     return scope->shared().clock().value();
 }
 
+std::optional<double> DressedRowTime::clockTime() const {
+    if (scope == nullptr || !CosmeticMotionScope::animatesOf(scope->root())) {
+        return std::nullopt;
+    }
+    return scope->shared().clock().value();
+}
+
 std::optional<double> DressedRowTime::next() const {
     return seconds() ? scope->nextOf(scope->shared().clock()) : std::nullopt;
 }

@@ -201,6 +201,9 @@ struct DressedRowTime {
 
     // The scope's clock time while it animates; none otherwise (each art then rests at its still time).
     std::optional<double> seconds() const;
+    // The scope's clock time where motion is allowed, whether or not the rows animate yet: the time a
+    // row about to animate (its host has not seen it yet) is first drawn at.
+    std::optional<double> clockTime() const;
     // While it animates, the time the scope's clock will most likely show next (frames drawn ahead),
     // as the scope guesses it (`CosmeticClockScope::nextOf`).
     std::optional<double> next() const;

@@ -9,10 +9,10 @@
 
 namespace zt {
 
-KeptPixels::KeptPixels(std::int64_t budgetBytes) : images_(256, budgetBytes), seen_(512) {}
+KeptPixels::KeptPixels(std::int64_t budgetBytes) : images_(256, budgetBytes), seen_(512), pieces_(512) {}
 
 void KeptPixels::paint(QPainter& painter, const QRectF& extent, quint64 look,
-                       const std::function<void(QPainter&)>& draw) {
+                       const std::function<void(QPainter&)>& draw, std::optional<quint64> placeless) {
     const QTransform device = painter.deviceTransform();
     const QRectF onDevice = device.mapRect(extent);
     const QPaintEngine* engine = painter.paintEngine();
@@ -34,7 +34,16 @@ void KeptPixels::paint(QPainter& painter, const QRectF& extent, quint64 look,
     const Key key{look, extent.width(), extent.height(), device.m11(), device.m22(), phase.x(), phase.y()};
     const QImage* image = images_.find(key);
     if (image == nullptr) {
-        if (seen_.find(key) == nullptr) {
+        // A piece new at this size and scale is baked at once; one seen before, at a place it was not
+        // seen at, waits for its second paint there.
+        bool fresh = false;
+        if (placeless) {
+            const Piece piece{*placeless, extent.width(), extent.height(), device.m11(), device.m22()};
+            fresh = pieces_.find(piece) == nullptr;
+            if (fresh)
+                pieces_.insert(piece, true);
+        }
+        if (!fresh && seen_.find(key) == nullptr) {
             seen_.insert(key, true);
             draw(painter);
             return;

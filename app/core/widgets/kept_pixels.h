@@ -4,9 +4,14 @@
 // border's passes, the meta pill and status badge; on a World card: the veil and outline over its moving
 // plate). Each is baked once per look, device scale and place within a device pixel into an image laid
 // onto the device pixels one to one, from the second paint at that place on (one scrolled by fractions
-// of a pixel stands elsewhere at every frame and would be baked for nothing). Its pixels are those of
-// the piece drawn directly, within two levels of rounding on its translucent pixels (the piece's fills
-// are blended together first). One per painter thread.
+// of a pixel stands elsewhere at every frame and would be baked for nothing). A caller that names the
+// piece's look apart from its place (`placeless`) has a piece never seen before at that size and scale
+// baked at its first paint: a screen's first paint is followed by the repaints of what arrives for it,
+// and drawing each piece directly and then again for its image doubles the cost of that first paint.
+// Once the piece was seen, a new place within a pixel (or a look that changes with the place, as a
+// scroll gives) is drawn directly first, as before. Its pixels are those of the piece drawn directly,
+// within two levels of rounding on its translucent pixels (the piece's fills are blended together
+// first). One per painter thread.
 
 #include <QColor>
 #include <QImage>
@@ -14,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <tuple>
 
 #include "core/cosmetics/lru_cache.h"
@@ -28,8 +34,11 @@ public:
 
     // Paints what `draw` paints (in the painter's coordinates, within `extent`), directly or from the
     // image baked for `look`: everything `draw` paints besides its place, the extent's size included.
+    // `placeless`: the look less whatever in it follows the piece's place on screen (the same as
+    // `look` when nothing does); given, a piece whose placeless look is new at this size and scale is
+    // baked at once.
     void paint(QPainter& painter, const QRectF& extent, quint64 look,
-               const std::function<void(QPainter&)>& draw);
+               const std::function<void(QPainter&)>& draw, std::optional<quint64> placeless = std::nullopt);
 
     // Off, every piece is drawn directly (to compare the two).
     void setKeeping(bool keeping) { keeping_ = keeping; }
@@ -42,8 +51,11 @@ public:
 private:
     // The look, the extent's size, the device scale and the place within a pixel.
     using Key = std::tuple<quint64, double, double, double, double, double, double>;
+    // The placeless look, the extent's size and the device scale.
+    using Piece = std::tuple<quint64, double, double, double, double>;
     cosmetics::LruCache<Key, QImage> images_;
     cosmetics::LruCache<Key, bool> seen_;
+    cosmetics::LruCache<Piece, bool> pieces_;
     int bakes_ = 0;
     int laid_ = 0;
     bool keeping_ = true;

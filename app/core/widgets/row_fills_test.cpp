@@ -2,7 +2,8 @@
 // whole and fractional device ratios, on sub-pixel boxes, under translucent and opaque brushes, on
 // clear and coloured ground, outlines of every width, and leave the painter's pen and brush as they found
 // them. A kept frame lays what its fills drawn in turn lay, over whatever ground, and bakes once for each
-// size and place within a device pixel where it comes again.
+// size and place within a device pixel where it comes again. A kept piece named apart from its place is
+// baked at its first paint, and once seen waits for its second paint at any other place.
 
 #include "core/widgets/row_fills.h"
 
@@ -12,6 +13,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include "core/widgets/kept_pixels.h"
 #include "libs/canvas/canvas_test_support.h"
 
 namespace zt {
@@ -289,6 +291,67 @@ TEST(KeptFrames, BakeAFrameThatComesAgainOnceForEveryPlaceWithinADevicePixel) {
     painter.rotate(5);
     paint(QRectF(10.5, 10.25, 100, 80));
     EXPECT_EQ(paint(QRectF(10.5, 10.25, 100, 80)), bakes);
+}
+
+TEST(KeptPixels, BakeAPieceNewAtItsSizeAtItsFirstPaintAndAnyOtherAtItsSecond) {
+    for (const double ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(ratio);
+        QImage image(QSize(300, 300) * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(QColor(250, 245, 235));
+        QImage direct = image.copy();
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainter directly(&direct);
+        directly.setRenderHint(QPainter::Antialiasing);
+        KeptPixels kept;
+        const auto piece = [](const QColor& fill) {
+            return [fill](QPainter& p) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(QColor(0, 0, 0, 30));
+                p.drawRoundedRect(QRectF(-2, 0, 84, 44), 12, 12);
+                p.setBrush(fill);
+                p.drawRoundedRect(QRectF(0, 0, 80, 40), 10, 10);
+            };
+        };
+        const QRectF extent(-4, -4, 90, 52);
+        // Each paint: where (the piece's origin), its look, its look less its place (none: not named),
+        // and how many bakes and lays it leaves.
+        const struct {
+            QPointF at;
+            quint64 look;
+            std::optional<quint64> placeless;
+            int bakes;
+            int laid;
+        } kPaints[] = {
+            {{10.25, 10.5}, 1, 1, 1, 1},    // new at this size: baked at once
+            {{10.25, 60.5}, 1, 1, 1, 2},    // moved by whole pixels: the same image
+            {{10.5, 110.5}, 1, 1, 1, 2},    // seen, at another place within a pixel: drawn directly
+            {{10.5, 160.5}, 1, 1, 2, 3},    // there again: baked
+            {{150.5, 10.25}, 2, 1, 2, 3},   // a look that follows its place (a scroll): drawn directly
+            {{150.5, 60.25}, 3, 1, 2, 3},   // and again
+            {{150.5, 110.25}, 4, 4, 3, 4},  // another look: new, baked at once
+            {{150.5, 160.75}, 5, std::nullopt, 3, 4},  // not named apart from its place: drawn first
+            {{150.5, 210.75}, 5, std::nullopt, 4, 5},  // and baked at its second paint
+        };
+        for (const auto& p : kPaints) {
+            SCOPED_TRACE(testing::Message() << p.at.x() << "," << p.at.y());
+            const QColor fill = p.look == 4 ? QColor(40, 120, 200) : QColor(200, 90, 40);
+            painter.save();
+            painter.translate(p.at);
+            kept.paint(painter, extent, p.look, piece(fill), p.placeless);
+            painter.restore();
+            directly.save();
+            directly.translate(p.at);
+            piece(fill)(directly);
+            directly.restore();
+            EXPECT_EQ(kept.bakes(), p.bakes);
+            EXPECT_EQ(kept.laid(), p.laid);
+        }
+        painter.end();
+        directly.end();
+        EXPECT_LE(canvas::testing::maxDifference(image, direct), 2);
+    }
 }
 
 }  // namespace

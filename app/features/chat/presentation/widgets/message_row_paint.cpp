@@ -398,17 +398,19 @@ void MessageRowKind::paint(QPainter& painter, const PaintedRow& row, const Paint
             // image at every step rather than clipped and scaled again.
             const quint64 look = avatarLook();
             const QRectF reach = avatarPieceExtent(l);
-            sources_.dressed->paintWornAvatar(painter, l.avatar, l.border, l.avatarEffect, kAvatar / 2,
-                                              dressedTimeOf(sources_, context), [&](QPainter& p) {
-                                                  keptPixels().paint(p, reach, look, [&](QPainter& q) {
-                                                      paintAvatar(q, l, tokens, picture);
-                                                  });
-                                              });
+            sources_.dressed->paintWornAvatar(
+                painter, l.avatar, l.border, l.avatarEffect, kAvatar / 2, dressedTimeOf(sources_, context),
+                [&](QPainter& p) {
+                    keptPixels().paint(
+                        p, reach, look, [&](QPainter& q) { paintAvatar(q, l, tokens, picture); }, look);
+                });
         } else if (keeps) {
             // A plain avatar beside a moving bubble lies within the bubble's step: it is laid from its
             // kept image too, not shaded, clipped and scaled again at every step.
-            keptPixels().paint(painter, avatarPieceExtent(l), avatarLook(),
-                               [&](QPainter& q) { paintAvatar(q, l, tokens, picture); });
+            const quint64 look = avatarLook();
+            keptPixels().paint(
+                painter, avatarPieceExtent(l), look, [&](QPainter& q) { paintAvatar(q, l, tokens, picture); },
+                look);
         } else {
             // The list and its snapshots clip a row to rectangles alone.
             paintAvatar(painter, l, tokens, picture, FillClip::rectangles);
@@ -479,11 +481,12 @@ void MessageRowKind::paint(QPainter& painter, const PaintedRow& row, const Paint
             // The pill and its words stand still beside the moving art: laid from their kept image at
             // every step. The pill shows the blurred backdrop behind its place in the viewport.
             const QPointF at = toViewport.map(l.pill.topLeft());
-            quint64 look = foldLook(l.serial, tokenLook);
-            look = foldLook(look, quint64(std::llround(at.x() * 64)));
+            const quint64 placeless =
+                foldLook(foldLook(l.serial, tokenLook),
+                         sources_.backdrop ? quint64(sources_.backdrop->captureCount()) + 1 : 0);
+            quint64 look = foldLook(placeless, quint64(std::llround(at.x() * 64)));
             look = foldLook(look, quint64(std::llround(at.y() * 64)));
-            look = foldLook(look, sources_.backdrop ? quint64(sources_.backdrop->captureCount()) + 1 : 0);
-            keptPixels().paint(painter, metaExtent(l), look, meta);
+            keptPixels().paint(painter, metaExtent(l), look, meta, placeless);
         } else {
             if (!reveal)
                 pillClip = FillClip::rectangles;
@@ -507,7 +510,7 @@ void MessageRowKind::paint(QPainter& painter, const PaintedRow& row, const Paint
             quint64 look = foldLook(quint64(l.badge) + 2, tokens.colors.surface.rgba64());
             look = foldLook(look, MessageStatusBadge::tint(l.badge, tokens).rgba64());
             look = foldLook(look, qHash(texts_.failed));
-            keptPixels().paint(painter, l.badgeBox.adjusted(-2, -2, 2, 3), look, badge);
+            keptPixels().paint(painter, l.badgeBox.adjusted(-2, -2, 2, 3), look, badge, look);
         } else {
             badge(painter);
         }
@@ -679,9 +682,8 @@ void MessageRowKind::paintWholeBubble(QPainter& painter, const MessageRow& r, co
         if (l.bubbleArt && sources_.dressed) {
             // The body stands still under the decoration's moving passes: it is laid from its kept
             // image at every step rather than filled again.
-            keptPixels().paint(painter, bubbleBodyExtent(l),
-                               foldLook(foldLook(fill.rgba64(), quint64(std::llround(radius * 64))), 1),
-                               body);
+            const quint64 look = foldLook(foldLook(fill.rgba64(), quint64(std::llround(radius * 64))), 1);
+            keptPixels().paint(painter, bubbleBodyExtent(l), look, body, look);
         } else {
             body(painter);
         }
@@ -711,7 +713,7 @@ void MessageRowKind::paintWholeBubble(QPainter& painter, const MessageRow& r, co
             paintContent(p, r, l, context);
             p.restore();
         },
-        time.next());
+        time.next(), time.clockTime());
 }
 
 void MessageRowKind::paintContent(QPainter& painter, const MessageRow& r, const MessageRowLayout& l,

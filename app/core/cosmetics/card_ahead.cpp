@@ -86,14 +86,23 @@ bool takeOrPaint(FrameAhead<QImage>& ahead, LaidFrame& laid, QImage& spare, QPai
         spare = std::move(laid.image);
         laid.image = QImage();
     }
+    const auto paintHere = [&] {
+        canvas::RasterCanvas canvas(painter);
+        look.paintAt(canvas, size, t);
+        canvas.end();
+    };
+    if (laterComing) {
+        // The frame out is of a step the clock has not reached (it stepped less than guessed): it is
+        // kept for that step, not dropped, and no worker draws with the instance meanwhile.
+        ahead.paused(paintHere);
+        return false;
+    }
     if (std::optional<QImage> frame = ahead.take(t, inputs, ahead::kLateWithin)) {
         canvas::drawImageOnPixels(painter, QPointF(0, 0), *frame);
         laid = {std::move(*frame), t, inputs};
         return true;
     }
-    canvas::RasterCanvas canvas(painter);
-    look.paintAt(canvas, size, t);
-    canvas.end();
+    paintHere();
     return false;
 }
 

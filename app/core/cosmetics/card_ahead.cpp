@@ -69,7 +69,7 @@ bool stepsOn(double t, std::optional<double> next) {
 // a step or two further on, the UI thread being late) is laid for `t`: drawing `t` here instead would
 // make the UI thread later still, for a frame as late as the one made. So, while the frame out is of
 // a later time than `t` (the clock stepped less than it was drawn for), is the frame laid last when it
-// is at most that late.
+// is at most that late; with none laid, `look` is drawn here and the frame out is kept for its step.
 template <typename Look>
 bool takeOrPaint(FrameAhead<QImage>& ahead, LaidFrame& laid, QImage& spare, QPainter& painter, Look& look,
                  QSizeF size, double t, quint64 inputs) {
@@ -86,14 +86,23 @@ bool takeOrPaint(FrameAhead<QImage>& ahead, LaidFrame& laid, QImage& spare, QPai
         spare = std::move(laid.image);
         laid.image = QImage();
     }
+    const auto paintHere = [&] {
+        canvas::RasterCanvas canvas(painter);
+        look.paintAt(canvas, size, t);
+        canvas.end();
+    };
+    if (laterComing) {
+        // The frame out is of a step the clock has not reached (it stepped less than guessed): it is
+        // kept for that step, not dropped, and no worker draws with the instance meanwhile.
+        ahead.paused(paintHere);
+        return false;
+    }
     if (std::optional<QImage> frame = ahead.take(t, inputs, ahead::kLateWithin)) {
         canvas::drawImageOnPixels(painter, QPointF(0, 0), *frame);
         laid = {std::move(*frame), t, inputs};
         return true;
     }
-    canvas::RasterCanvas canvas(painter);
-    look.paintAt(canvas, size, t);
-    canvas.end();
+    paintHere();
     return false;
 }
 

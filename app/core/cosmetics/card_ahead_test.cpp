@@ -430,6 +430,12 @@ TEST(SceneFrames, AFrameMadeForAnotherTimeOrSizeIsDroppedAndDrawnOnTheUiThreadAn
         {"a new size", {50, 40}, 5.1, 5.2, false},
         {"the clock stopped", {50, 40}, 5.2, std::nullopt, true},
         {"nothing was out", {50, 40}, 5.3, 5.4, false},
+        {"nothing laid, the clock stepped less than guessed: drawn here, the frame out kept",
+         {50, 40},
+         5.35,
+         5.45,
+         false},
+        {"the clock reached the frame kept", {50, 40}, 5.4, 5.5, true},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);

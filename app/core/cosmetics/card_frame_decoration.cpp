@@ -121,7 +121,12 @@ CardFrameDecoration::CardFrameDecoration(QWidget* child, std::optional<QString> 
     front_->raise();
     connect(ticking_, &CosmeticTicking::ticked, this, [this] {
         if (primedFor_) {
-            reveal();
+            // The frame drawn ahead shows at the step it was drawn for: a clock that stepped less than
+            // guessed (a late step made the guess one too far) shows it a step later, rather than
+            // dropping it for the whole front drawn on this thread.
+            if (ticking_->clock().value() + ahead::kSameTime >= *primedFor_) {
+                reveal();
+            }
             return;
         }
         // While the bake is out the passes draw nothing: a step has nothing to show, and repainting

@@ -434,6 +434,46 @@ TEST_F(CardBakesByHand, ANewCardSizeBakesAgainAndOnlyTheNewestBakeIsKept) {
     EXPECT_EQ(decoration->art(), spies.back().get());
 }
 
+TEST_F(CardBakesByHand, AfterALateStepTheBakedFrameShowsAtTheStepItsFirstFrontWasDrawnFor) {
+    QTemporaryDir dir;
+    prefs::Preferences preferences(dir.filePath(QStringLiteral("prefs.json")));
+    CosmeticMotion motion(preferences);
+    motion.set(true);
+    QWidget window;
+    new CosmeticMotionScope(&window, &motion, nullptr);
+    auto* root = new QWidget(&window);
+    async::FakeClock fake;
+    auto* scope = new CosmeticClockScope(root, 30, fake);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(root);
+    CardFrameDecoration* decoration = framed(*root, QStringLiteral("card.baking"), true);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    CosmeticClock& clock = scope->shared().clock();
+    double t = 1;
+    clock.setSeconds(t);
+    shotOf(*decoration);
+    ASSERT_EQ(held.size(), 1u);
+    // A late step (two at once): the clock guesses its next one two steps on.
+    t += 2.0 / 30;
+    clock.setSeconds(t);
+    QCoreApplication::processEvents();
+    const std::shared_ptr<CardArt> result = held[0].work();
+    held[0].deliver(result);
+    ASSERT_TRUE(decoration->waitingForBake());
+
+    // It steps one: the front out is of the step after, so the card stays plain, nothing drawn here.
+    t += 1.0 / 30;
+    clock.setSeconds(t);
+    EXPECT_FALSE(green(shotOf(*decoration)));
+    EXPECT_TRUE(decoration->waitingForBake());
+    t += 1.0 / 30;
+    clock.setSeconds(t);
+    EXPECT_TRUE(green(shotOf(*decoration))) << "shown at the step its first front was drawn for";
+    EXPECT_FALSE(decoration->waitingForBake());
+    EXPECT_EQ(decoration->frontFrames().framesTakenAhead(), 1) << "that front was the one drawn ahead";
+}
+
 TEST_F(CardBakesByHand, WhileItMovesTheBakedFrameDrawsItsOwnFrontsAheadFromTheStepAfterItArrives) {
     QTemporaryDir dir;
     prefs::Preferences preferences(dir.filePath(QStringLiteral("prefs.json")));

@@ -318,7 +318,11 @@ ProfileEffectLayer::ProfileEffectLayer(std::optional<QString> effectId, bool ani
     setFocusPolicy(Qt::NoFocus);
     connect(ticking_, &CosmeticTicking::ticked, this, [this] {
         if (primed_) {
-            reveal();
+            // Shown at the step its first frame was drawn ahead for, which a clock that stepped less
+            // than guessed reaches a step later.
+            if (ticking_->clock().value() + ahead::kSameTime >= primedFor_) {
+                reveal();
+            }
             return;
         }
         // Nothing is painted while the bake is out: a step would only repaint the card under it.
@@ -447,6 +451,7 @@ void ProfileEffectLayer::adoptBaked(std::shared_ptr<SceneArt> scene) {
         painter_.scene = scene_.get();
         frames_->prime(painter_, QSizeF(size()), devicePixelRatioF(), *next);
         primed_ = true;
+        primedFor_ = *next;
         // Should the clock not step (the window hidden meanwhile), the scene shows all the same.
         QTimer::singleShot(kRevealWithinMs, this, [this, guard = scene_.get()] {
             if (primed_ && scene_.get() == guard) {

@@ -146,6 +146,8 @@ private:
     SceneBakeState bakes_;
     // The baked scene's first frame is out, drawn ahead for the clock's next step.
     bool primed_ = false;
+    // The step the first frame drawn ahead was drawn for, while primed.
+    double primedFor_ = 0;
     bool shown_ = true;
     CosmeticTicking* ticking_;
     ScenePainter painter_;

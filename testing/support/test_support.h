@@ -78,6 +78,20 @@ bool failsWith(QCoro::Task<T>&& task) {
     return false;
 }
 
+// Sets `done` once `task` ends (and keeps its result in `result`). Use it instead of a coroutine
+// lambda that captures the flag: the captures live in the lambda, which is gone at the end of the
+// statement that calls it, long before the coroutine resumes and writes through them.
+inline QCoro::Task<void> setWhenDone(QCoro::Task<void> task, bool& done) {
+    co_await std::move(task);
+    done = true;
+}
+
+template <typename T, typename R>
+QCoro::Task<void> setWhenDone(QCoro::Task<T> task, R& result, bool& done) {
+    result = co_await std::move(task);
+    done = true;
+}
+
 // The folder of the test's own sources (fixtures live beside the tests).
 inline QString testDataDir() {
     return qEnvironmentVariable("ZT_TEST_DATA");

@@ -299,12 +299,7 @@ TEST_F(ChannelsPanelTest, TheNameDialogsAnswerTrimmedNamesOnly) {
 
     std::optional<ChannelDraft> answer;
     bool done = false;
-    async::detach(
-        [&]() -> QCoro::Task<void> {
-            answer = co_await askNewChannel(window_.home(), 0, true);
-            done = true;
-        }(),
-        u"new"_s);
+    async::detach(testing::setWhenDone(askNewChannel(window_.home(), 0, true), answer, done), u"new"_s);
     ASSERT_TRUE(testing::spinUntil([&] { return newDialog() != nullptr; }));
     // Free: neither the note nor the cost; a mature main chat locks the switch on.
     EXPECT_EQ(newDialog()->findChild<QWidget*>(u"channel-new-cost"_s), nullptr);
@@ -341,12 +336,7 @@ TEST_F(ChannelsPanelTest, ARefusedReorderPutsTheOrderBack) {
     ASSERT_EQ(rowIds(), (QStringList{mainId_, a, b}));
     stub_.script(u"PUT"_s, chatPath(u"/chats/"_s + mainId_ + u"/channels"_s), {fake::Step::status(500)});
     bool done = false;
-    async::detach(
-        [&]() -> QCoro::Task<void> {
-            co_await panel()->reorder(0, 1);
-            done = true;
-        }(),
-        u"reorder"_s);
+    async::detach(testing::setWhenDone(panel()->reorder(0, 1), done), u"reorder"_s);
     EXPECT_EQ(rowIds(), (QStringList{mainId_, b, a}));  // shown at once
     ASSERT_TRUE(testing::spinUntil([&] { return done; }));
     EXPECT_EQ(rowIds(), (QStringList{mainId_, a, b}));
@@ -354,12 +344,7 @@ TEST_F(ChannelsPanelTest, ARefusedReorderPutsTheOrderBack) {
 
     // Accepted: the stand-in holds the order and the chat list is refreshed.
     done = false;
-    async::detach(
-        [&]() -> QCoro::Task<void> {
-            co_await panel()->reorder(1, 0);
-            done = true;
-        }(),
-        u"reorder"_s);
+    async::detach(testing::setWhenDone(panel()->reorder(1, 0), done), u"reorder"_s);
     ASSERT_TRUE(testing::spinUntil([&] { return done; }));
     EXPECT_EQ(rowIds(), (QStringList{mainId_, b, a}));
     EXPECT_EQ(world().chats[b].value("channel"_L1).toObject().value("position"_L1).toInt(), 0);
@@ -398,12 +383,7 @@ TEST_F(ChannelsPanelTest, AReloadBeforeTheFirstRowsIsDropped) {
     ASSERT_TRUE(testing::spinUntil([&] { return panel()->failed(); }));
     ASSERT_NE(panel()->findChild<QPushButton*>(u"channels-retry"_s), nullptr);
     bool done = false;
-    async::detach(
-        [&]() -> QCoro::Task<void> {
-            co_await panel()->reload();
-            done = true;
-        }(),
-        u"reload"_s);
+    async::detach(testing::setWhenDone(panel()->reload(), done), u"reload"_s);
     ASSERT_TRUE(testing::spinUntil([&] { return done; }));
     EXPECT_FALSE(panel()->rows().has_value());  // no main row to keep: nothing shown
     panel()->findChild<QPushButton*>(u"channels-retry"_s)->click();

@@ -152,14 +152,8 @@ TEST_F(TermsGateTest, TwoChecksShareOneRequest) {
     api_->statusAnswers = {answer(required(u"v2"_s))};
     bool firstDone = false;
     bool secondDone = false;
-    auto first = [&]() -> QCoro::Task<void> {
-        co_await gate_->check(u"u1"_s);
-        firstDone = true;
-    }();
-    auto second = [&]() -> QCoro::Task<void> {
-        co_await gate_->check(u"u1"_s);
-        secondDone = true;
-    }();
+    auto first = testing::setWhenDone(gate_->check(u"u1"_s), firstDone);
+    auto second = testing::setWhenDone(gate_->check(u"u1"_s), secondDone);
     EXPECT_EQ(api_->statusCalls, 1);
     api_->release();
     EXPECT_TRUE(testing::spinUntil([&] { return firstDone && secondDone; }));
@@ -172,10 +166,7 @@ TEST_F(TermsGateTest, ASignInAgreesQuietlyAndTheFirstCheckWaitsForIt) {
     api_->holdAnswers = true;
     gate_->signedIn(u"u1"_s);
     bool checked = false;
-    auto check = [&]() -> QCoro::Task<void> {
-        co_await gate_->check(u"u1"_s);
-        checked = true;
-    }();
+    auto check = testing::setWhenDone(gate_->check(u"u1"_s), checked);
     ASSERT_TRUE(testing::spinUntil([&] { return api_->heldCount() == 1; }));
     EXPECT_EQ(api_->statusCalls, 1);  // the record's; the check waits for it
     api_->release();
@@ -195,10 +186,7 @@ TEST_F(TermsGateTest, ACheckWaitsAtMostTenSecondsForAStuckSignInRecord) {
     gate_->signedIn(u"u1"_s);
     ASSERT_TRUE(testing::spinUntil([&] { return api_->heldCount() == 1; }));
     bool checked = false;
-    auto check = [&]() -> QCoro::Task<void> {
-        co_await gate_->check(u"u1"_s);
-        checked = true;
-    }();
+    auto check = testing::setWhenDone(gate_->check(u"u1"_s), checked);
     clock_.advance(TermsGate::kSignInWaitMs - 1);
     EXPECT_EQ(api_->statusCalls, 1);
     clock_.advance(1);
@@ -247,10 +235,7 @@ TEST_F(TermsGateTest, UntilSettledEndsAtOnceOrRightAfterTheAgreement) {
     api_->statusAnswers = {answer(required(u"v2"_s))};
     testing::await(gate_->check(u"u1"_s));
     bool settled = false;
-    auto wait = [&]() -> QCoro::Task<void> {
-        co_await gate_->untilSettled();
-        settled = true;
-    }();
+    auto wait = testing::setWhenDone(gate_->untilSettled(), settled);
     EXPECT_FALSE(settled);
     api_->acceptAnswers = {answer(required(u"v2"_s))};
     testing::await(gate_->agree());

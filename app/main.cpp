@@ -299,7 +299,8 @@ QWidget* _app(QWidget* parent) {
 
 void _startInstallFunnel(prefs::Preferences& preferences, bool fresh) {
     prefs::Preferences* store = &preferences;
-    auto run = [store, fresh]() -> QCoro::Task<void> {
+    // Parameters, not captures: the closure ends with this function, the detached task does not.
+    auto run = [](prefs::Preferences* store, bool fresh) -> QCoro::Task<void> {
         try {
             const bool testDevice = co_await isGoogleTestDevice();
             if (testDevice) {
@@ -312,7 +313,7 @@ void _startInstallFunnel(prefs::Preferences& preferences, bool fresh) {
             qInfo().noquote() << QStringLiteral("InstallFunnel: ") + failureText(std::current_exception());
         }
     };
-    async::detach(run(), QStringLiteral("InstallFunnel"));
+    async::detach(run(store, fresh), QStringLiteral("InstallFunnel"));
 }
 
 QCoro::Task<void> _startAdMeasurement() {

@@ -268,8 +268,11 @@ QCoro::Task<void> BannerFramingScreen::confirm() {
     busy_ = true;
     sync();
     bool ok = false;
+    // A copy: the caller's coroutine lives in this closure, and the screen (with its options) may go
+    // while it runs.
+    const std::function<QCoro::Task<bool>(BannerFraming)> onConfirm = options_.onConfirm;
     try {
-        auto answer = options_.onConfirm(framing_);
+        auto answer = onConfirm(framing_);
         ok = co_await answer;
     } catch (...) {
         if (self) {

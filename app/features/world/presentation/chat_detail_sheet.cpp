@@ -512,7 +512,9 @@ void ChatDetailSheet::rebuildActions() {
                     return;
                 }
                 QPointer<ChatDetailSheet> self(this);
-                auto run = [self](std::function<QCoro::Task<bool>()> ask) -> QCoro::Task<void> {
+                // The sheet goes in as a parameter: the closure ends with this handler, the task does not.
+                auto run = [](QPointer<ChatDetailSheet> self,
+                              std::function<QCoro::Task<bool>()> ask) -> QCoro::Task<void> {
                     QCoro::Task<bool> asked = ask();
                     const bool finished = co_await std::move(asked);
                     if (self && finished && !self->closing_) {
@@ -520,7 +522,7 @@ void ChatDetailSheet::rebuildActions() {
                         closeRoute(self);
                     }
                 };
-                async::detach(run(request_.onRequestToJoin), u"ChatDetail"_s);
+                async::detach(run(self, request_.onRequestToJoin), u"ChatDetail"_s);
             });
             break;
     }

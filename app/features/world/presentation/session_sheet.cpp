@@ -221,7 +221,9 @@ void SessionSheet::pickDate() {
     QPointer<SessionSheet> self(this);
     const QDateTime at = now();
     const qint64 maxLead = score_ ? score_->sessionMaxLeadSecs : DiscoveryScore().sessionMaxLeadSecs;
-    auto run = [self, at, maxLead](SessionSheetServices services, QDateTime start) -> QCoro::Task<void> {
+    // Everything goes in as parameters: the closure ends with this function, the detached task does not.
+    auto run = [](QPointer<SessionSheet> self, QDateTime at, qint64 maxLead, SessionSheetServices services,
+                  QDateTime start) -> QCoro::Task<void> {
         QCoro::Task<std::optional<QDate>> picking =
             services.pickDate(self, start.date(), at.date(), at.addSecs(maxLead).date());
         const std::optional<QDate> day = co_await std::move(picking);
@@ -230,7 +232,7 @@ void SessionSheet::pickDate() {
             self->rebuild();
         }
     };
-    async::detach(run(services_, start_), u"SessionSheet"_s);
+    async::detach(run(self, at, maxLead, services_, start_), u"SessionSheet"_s);
 }
 
 void SessionSheet::pickTime() {
@@ -238,7 +240,8 @@ void SessionSheet::pickTime() {
         return;
     }
     QPointer<SessionSheet> self(this);
-    auto run = [self](SessionSheetServices services, QDateTime start) -> QCoro::Task<void> {
+    auto run = [](QPointer<SessionSheet> self, SessionSheetServices services,
+                  QDateTime start) -> QCoro::Task<void> {
         QCoro::Task<std::optional<QTime>> picking = services.pickTime(self, start.time());
         const std::optional<QTime> time = co_await std::move(picking);
         if (self && time) {
@@ -246,7 +249,7 @@ void SessionSheet::pickTime() {
             self->rebuild();
         }
     };
-    async::detach(run(services_, start_), u"SessionSheet"_s);
+    async::detach(run(self, services_, start_), u"SessionSheet"_s);
 }
 
 QCoro::Task<void> SessionSheet::schedule(bool isRetry) {

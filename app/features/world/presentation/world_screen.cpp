@@ -278,14 +278,16 @@ void WorldScreen::searchChanged(const QString& text) {
 
 void WorldScreen::openFilters() {
     QPointer<WorldScreen> self(this);
-    auto run = [self](DiscoveryFilter current, DiscoveryFilterSheetServices sheet) -> QCoro::Task<void> {
+    // The screen goes in as a parameter: the closure ends with this function, the detached task does not.
+    auto run = [](QPointer<WorldScreen> self, DiscoveryFilter current,
+                  DiscoveryFilterSheetServices sheet) -> QCoro::Task<void> {
         QCoro::Task<std::optional<DiscoveryFilter>> shown = DiscoveryFilterSheet::show(self, current, sheet);
         const std::optional<DiscoveryFilter> applied = co_await std::move(shown);
         if (self && applied) {
             self->filters_->setFilter(*applied);
         }
     };
-    async::detach(run(filters_->state(), services_.filterSheet), u"WorldScreen"_s);
+    async::detach(run(self, filters_->state(), services_.filterSheet), u"WorldScreen"_s);
 }
 
 void WorldScreen::syncFiltersButton() {

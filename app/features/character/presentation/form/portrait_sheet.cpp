@@ -403,17 +403,20 @@ QCoro::Task<> PortraitSheet::create() {
     const QString trimmed = note_->toPlainText().trimmed();
     const std::optional<QString> note = orNone(trimmed);
     const AppLocalizations& texts = this->texts();
+    // A copy: the painting coroutine lives in the client's closure, and the sheet (with its client) may
+    // close while it runs; the balance is applied even then.
+    const PortraitClient client = client_;
     std::optional<CharacterPortrait> portrait;
     std::exception_ptr failure;
     try {
-        QCoro::Task<CharacterPortrait> painting = client_.create(note, tier_, charged);
+        QCoro::Task<CharacterPortrait> painting = client.create(note, tier_, charged);
         portrait = co_await std::move(painting);
     } catch (...) {
         failure = std::current_exception();
     }
     if (portrait) {
-        if (client_.applyBalance) {
-            client_.applyBalance(portrait->balance);
+        if (client.applyBalance) {
+            client.applyBalance(portrait->balance);
         }
         if (self) {
             result_ = portrait;

@@ -328,7 +328,8 @@ void MediaHistoryTabView::menu(qsizetype index, QPointF local) {
     }
 }
 
-QCoro::Task<void> MediaHistoryTabView::open(const MediaHistoryItem& item) {
+// The item is a copy: it is read after the viewer closes, long after the row that asked is gone.
+QCoro::Task<void> MediaHistoryTabView::open(MediaHistoryItem item) {
     const QPointer<MediaHistoryTabView> self(this);
     if (kind_ == MediaHistoryKind::links) {
         co_await openLinkSafely(this, item.link);

@@ -103,7 +103,7 @@ public:
     // Starts the first load when the tab is first shown.
     void ensureLoaded();
     // The reader's tap on an item (what a click on its row or cell does).
-    QCoro::Task<void> open(const MediaHistoryItem& item);
+    QCoro::Task<void> open(MediaHistoryItem item);
     QList<MediaHistoryItem> items() const { return items_; }
 
 protected:

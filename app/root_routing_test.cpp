@@ -137,7 +137,7 @@ protected:
             std::optional<InviteClaim> result = claimResult;
             co_return result;
         };
-        p.refusalText = [](const QString& code) { return QStringLiteral("refused ") + code; };
+        p.refusalText = [](const QString& code) -> QString { return QStringLiteral("refused ") + code; };
         p.inviteOnlyNewDialog = [this](QString title, QString text, QString button) -> QCoro::Task<void> {
             note(QStringLiteral("dialog:") + title + '|' + text + '|' + button);
             co_return;

@@ -68,7 +68,7 @@ TEST(AccountPrefsTest, AdoptAllMovesEveryKeyOfThePrefix) {
     QStringList asked;
     AccountPrefs::adoptAll(
         s.preferences,
-        [&](const QString& rest) {
+        [&](const QString& rest) -> QString {
             asked.append(rest);
             return QStringLiteral("u1.chat_app_theme_id.") + rest;
         },

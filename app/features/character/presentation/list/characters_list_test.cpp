@@ -192,7 +192,7 @@ protected:
             co_return gateAnswer_;
         };
         int next = 0;
-        services.newFolderId = [next]() mutable { return u"new-"_s + QString::number(next++); };
+        services.newFolderId = [next]() mutable -> QString { return u"new-"_s + QString::number(next++); };
         window_.window()->resize(width, 700);
         screen_ = new CharactersListScreen(std::move(services));
         static_cast<QVBoxLayout*>(window_.home()->layout())->insertWidget(0, screen_, 1);

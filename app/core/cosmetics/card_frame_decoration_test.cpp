@@ -342,6 +342,26 @@ protected:
 
     static bool green(const QImage& shot) { return shot.pixel(1, 1) == 0xFF00FF00u; }
 
+    // A window whose cosmetics move, on a clock the test steps.
+    struct MovingWindow {
+        MovingWindow() : preferences(dir.filePath(QStringLiteral("prefs.json"))), motion(preferences) {
+            motion.set(true);
+            new CosmeticMotionScope(&window, &motion, nullptr);
+            root = new QWidget(&window);
+            scope = new CosmeticClockScope(root, 30, fake);
+            (new QVBoxLayout(&window))->addWidget(root);
+        }
+        CosmeticClock& clock() { return scope->shared().clock(); }
+
+        QTemporaryDir dir;
+        prefs::Preferences preferences;
+        CosmeticMotion motion;
+        QWidget window;
+        QWidget* root = nullptr;
+        async::FakeClock fake;
+        CosmeticClockScope* scope = nullptr;
+    };
+
     std::vector<std::shared_ptr<BakingCard>> baking;
     std::vector<Held> held;
 };
@@ -435,21 +455,12 @@ TEST_F(CardBakesByHand, ANewCardSizeBakesAgainAndOnlyTheNewestBakeIsKept) {
 }
 
 TEST_F(CardBakesByHand, AfterALateStepTheBakedFrameShowsAtTheStepItsFirstFrontWasDrawnFor) {
-    QTemporaryDir dir;
-    prefs::Preferences preferences(dir.filePath(QStringLiteral("prefs.json")));
-    CosmeticMotion motion(preferences);
-    motion.set(true);
-    QWidget window;
-    new CosmeticMotionScope(&window, &motion, nullptr);
-    auto* root = new QWidget(&window);
-    async::FakeClock fake;
-    auto* scope = new CosmeticClockScope(root, 30, fake);
-    auto* layout = new QVBoxLayout(&window);
-    layout->addWidget(root);
-    CardFrameDecoration* decoration = framed(*root, QStringLiteral("card.baking"), true);
+    MovingWindow moving;
+    QWidget& window = moving.window;
+    CardFrameDecoration* decoration = framed(*moving.root, QStringLiteral("card.baking"), true);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    CosmeticClock& clock = scope->shared().clock();
+    CosmeticClock& clock = moving.clock();
     double t = 1;
     clock.setSeconds(t);
     shotOf(*decoration);
@@ -475,22 +486,13 @@ TEST_F(CardBakesByHand, AfterALateStepTheBakedFrameShowsAtTheStepItsFirstFrontWa
 }
 
 TEST_F(CardBakesByHand, WhileItMovesTheBakedFrameDrawsItsOwnFrontsAheadFromTheStepAfterItArrives) {
-    QTemporaryDir dir;
-    prefs::Preferences preferences(dir.filePath(QStringLiteral("prefs.json")));
-    CosmeticMotion motion(preferences);
-    motion.set(true);
-    QWidget window;
-    new CosmeticMotionScope(&window, &motion, nullptr);
-    auto* root = new QWidget(&window);
-    async::FakeClock fake;
-    auto* scope = new CosmeticClockScope(root, 30, fake);
-    auto* layout = new QVBoxLayout(&window);
-    layout->addWidget(root);
-    CardFrameDecoration* decoration = framed(*root, QStringLiteral("card.baking"), true);
+    MovingWindow moving;
+    QWidget& window = moving.window;
+    CardFrameDecoration* decoration = framed(*moving.root, QStringLiteral("card.baking"), true);
     QSignalSpy baked(decoration, &CardFrameDecoration::baked);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    CosmeticClock& clock = scope->shared().clock();
+    CosmeticClock& clock = moving.clock();
     double t = 1;
     clock.setSeconds(t);
     auto step = [&] {

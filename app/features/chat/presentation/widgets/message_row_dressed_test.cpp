@@ -52,6 +52,14 @@
 namespace zt {
 namespace {
 
+// What the viewport shows when painted whole, on a clear image of its size.
+QImage wholeShot(QWidget* viewport) {
+    QImage shot(viewport->size(), QImage::Format_ARGB32_Premultiplied);
+    shot.fill(Qt::transparent);
+    viewport->render(&shot);
+    return shot;
+}
+
 using namespace Qt::Literals::StringLiterals;
 
 const QColor kCharacterPicture(200, 40, 40);
@@ -513,9 +521,7 @@ TEST_F(DressedMessageListTest, AnAvatarsStillsArrivingRepaintTheWornAvatarsAndNo
     QCoreApplication::processEvents();
     ASSERT_EQ(held.size(), 1u);
     QWidget* viewport = view.list().viewport();
-    QImage screen(viewport->size(), QImage::Format_ARGB32_Premultiplied);
-    screen.fill(Qt::transparent);
-    viewport->render(&screen);
+    QImage screen = wholeShot(viewport);
 
     PaintedRegion painted(viewport);
     for (auto& [work, deliver] : std::exchange(held, {}))
@@ -533,9 +539,7 @@ TEST_F(DressedMessageListTest, AnAvatarsStillsArrivingRepaintTheWornAvatarsAndNo
 
     // What the screen shows is what a whole paint draws now.
     viewport->render(&screen, painted.region.boundingRect().topLeft(), painted.region);
-    QImage whole(viewport->size(), QImage::Format_ARGB32_Premultiplied);
-    whole.fill(Qt::transparent);
-    viewport->render(&whole);
+    QImage whole = wholeShot(viewport);
     EXPECT_EQ(screen, whole);
 }
 
@@ -551,9 +555,7 @@ TEST_F(DressedMessageListTest, AnAvatarsStillsArrivingRepaintTheAvatarsWearingTh
     QCoreApplication::processEvents();
     ASSERT_EQ(held.size(), 2u);
     QWidget* viewport = view.list().viewport();
-    QImage screen(viewport->size(), QImage::Format_ARGB32_Premultiplied);
-    screen.fill(Qt::transparent);
-    viewport->render(&screen);
+    QImage screen = wholeShot(viewport);
 
     // The avatars on screen, by who wears them.
     std::map<QString, QRegion> worn = wornAvatarsByBorder();
@@ -577,9 +579,7 @@ TEST_F(DressedMessageListTest, AnAvatarsStillsArrivingRepaintTheAvatarsWearingTh
     EXPECT_EQ(cosmetics::StillDecorations::count(), 4) << "both decorations' stills are laid";
 
     // What the screen shows is what a whole paint draws now.
-    QImage whole(viewport->size(), QImage::Format_ARGB32_Premultiplied);
-    whole.fill(Qt::transparent);
-    viewport->render(&whole);
+    QImage whole = wholeShot(viewport);
     EXPECT_EQ(screen, whole);
 }
 
@@ -793,17 +793,13 @@ void IdleDressedListTest::expectStepLeavesAWholePaint(MessageListView& view) {
     const QRegion worn = wornRegion();
     // The screen as one step leaves it: the whole list at one time, then the step's region at the
     // next; against the whole list painted at that next time.
-    QImage stepped(viewport->size(), QImage::Format_ARGB32_Premultiplied);
-    stepped.fill(Qt::transparent);
-    viewport->render(&stepped);
+    QImage stepped = wholeShot(viewport);
     const double before = scope_->shared().clock().value();
     frames_.run(34);
     ASSERT_GT(scope_->shared().clock().value(), before);
     // The region lands at its own place: render() puts the region's corner at the offset given.
     viewport->render(&stepped, worn.boundingRect().topLeft(), worn);
-    QImage whole(viewport->size(), QImage::Format_ARGB32_Premultiplied);
-    whole.fill(Qt::transparent);
-    viewport->render(&whole);
+    QImage whole = wholeShot(viewport);
     QRect differs;
     for (int y = 0; y < whole.height(); ++y)
         for (int x = 0; x < whole.width(); ++x)

@@ -80,19 +80,34 @@ void fillRoundedRect(QPainter& painter, const QRectF& box, double xRadius, doubl
     fillFlattened(painter, engineFlattened(path, *scale), brush, clip, covered);
 }
 
-QRegion insideRoundedRect(const QPainter& painter, const QRectF& box, double radius) {
+namespace {
+
+// `box` in device pixels, where the painter only moves and scales and it lies within reach of ints.
+std::optional<QRectF> onDevice(const QPainter& painter, const QRectF& box) {
     const QTransform device = painter.deviceTransform();
     if (device.type() > QTransform::TxScale || !box.isValid())
+        return std::nullopt;
+    const QRectF d = device.mapRect(box);
+    if (!(std::abs(d.left()) < 1e7 && std::abs(d.right()) < 1e7 && std::abs(d.top()) < 1e7 &&
+          std::abs(d.bottom()) < 1e7))
+        return std::nullopt;
+    return d;
+}
+
+}  // namespace
+
+QRegion insideRoundedRect(const QPainter& painter, const QRectF& box, double radius) {
+    if (!onDevice(painter, box))
         return {};
     // The shape holds the box less its four corner squares (a path rounds by at most half a side),
     // and each corner's curve, flattened into chords, stays within its square.
     const double rx = std::clamp(radius, 0.0, box.width() / 2);
     const double ry = std::clamp(radius, 0.0, box.height() / 2);
     const auto whole = [&](const QRectF& part) -> QRect {
-        const QRectF d = device.mapRect(part);
-        if (!(std::abs(d.left()) < 1e7 && std::abs(d.right()) < 1e7 && std::abs(d.top()) < 1e7 &&
-              std::abs(d.bottom()) < 1e7))
+        const std::optional<QRectF> mapped = onDevice(painter, part);
+        if (!mapped)
             return {};
+        const QRectF d = *mapped;
         const int left = int(std::ceil(d.left())), top = int(std::ceil(d.top()));
         const int right = int(std::floor(d.right())), bottom = int(std::floor(d.bottom()));
         return right > left && bottom > top ? QRect(left, top, right - left, bottom - top) : QRect();
@@ -160,13 +175,10 @@ void fillEllipse(QPainter& painter, const QRectF& box, const QBrush& brush, Fill
 }
 
 QRegion insideEllipse(const QPainter& painter, const QRectF& box) {
-    const QTransform device = painter.deviceTransform();
-    if (device.type() > QTransform::TxScale || !box.isValid())
+    const std::optional<QRectF> mapped = onDevice(painter, box);
+    if (!mapped)
         return {};
-    const QRectF d = device.mapRect(box);
-    if (!(std::abs(d.left()) < 1e7 && std::abs(d.right()) < 1e7 && std::abs(d.top()) < 1e7 &&
-          std::abs(d.bottom()) < 1e7))
-        return {};
+    const QRectF d = *mapped;
     // The curve flattened into chords stays within a quarter of a device pixel inside it: the ellipse
     // half a pixel in holds the rectangles whose corners lie on it, at three angles.
     const QPointF c = d.center();

@@ -228,10 +228,7 @@ void UserNameplate::dress() {
 // ---- Rows ----
 
 std::optional<double> DressedRowTime::seconds() const {
-    if (!animate || scope == nullptr || !CosmeticMotionScope::animatesOf(scope->root())) {
-        return std::nullopt;
-    }
-    return scope->shared().clock().value();
+    return animate ? clockTime() : std::nullopt;
 }
 
 std::optional<double> DressedRowTime::clockTime() const {

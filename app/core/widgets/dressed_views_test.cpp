@@ -3,7 +3,7 @@
 // not know leaving the plain avatar, a look change dressing every view and row of that user at once,
 // rows of one moving nameplate sharing a frame drawn ahead;
 // the card's keep-clear areas, header and page padding, effects hidden dropping only the effects,
-// and the dialog's tilt.
+// the page's card built once at the width it is laid out at, and the dialog's tilt.
 
 #include "core/widgets/dressed_views.h"
 
@@ -328,6 +328,37 @@ public:
 private:
     quint32 argb_;
 };
+
+// A page builds its card when its inputs arrive, often before any layout sized it: at the widest
+// card, which a page laid out at that width or wider keeps; a narrower page builds it again at its
+// own width.
+TEST(ProfileCardTest, APageNotYetLaidOutBuildsTheWidestCard) {
+    QWidget root;
+    auto* layout = new QVBoxLayout(&root);
+    layout->setContentsMargins(0, 0, 0, 0);
+    std::vector<double> built;
+    auto* page = new PageProfileCard(
+        [&](double width) {
+            built.push_back(width);
+            ProfileCard::Parts parts;
+            parts.width = width;
+            return new ProfileCard(std::move(parts));
+        },
+        &root);
+    layout->addWidget(page);
+    page->rebuild();
+    EXPECT_EQ(built, std::vector<double>{PageProfileCard::kWidest});
+    root.resize(420, 700);
+    root.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->width(), 420);
+    EXPECT_EQ(built, std::vector<double>{PageProfileCard::kWidest}) << "laid out wider: the card is kept";
+    root.resize(300, 700);
+    ASSERT_TRUE(testing::spinUntil([&] { return built.size() == 2; }));
+    EXPECT_EQ(built.back(), 300);
+    EXPECT_EQ(page->card()->cardWidth(), 300);
+}
 
 // The still layers under what moves on a framed card (its box and the frame's back pass) are laid
 // from one image: the card looks as with each layer painted itself, and the image is composed again

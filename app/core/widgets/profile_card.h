@@ -172,7 +172,9 @@ public:
 
     explicit PageProfileCard(Builder builder, QWidget* parent = nullptr);
 
-    static double widthFor(double available) { return std::min(available, 340.0); }
+    static constexpr double kWidest = 340;
+
+    static double widthFor(double available) { return std::min(available, kWidest); }
     static double topPaddingFor(bool bannerHidden, bool dressed);
 
     ProfileCard* card() const { return card_; }

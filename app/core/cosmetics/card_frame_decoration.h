@@ -33,8 +33,8 @@
 // back pass is a still drawn once: whatever else uses it here (that still, the check for a new
 // layout) first waits for the frame out. Once baked, a moving frame shows from the clock's next step,
 // whose front is sent to be drawn ahead as the bake is adopted; the card shows plain until then, so
-// no front of it is drawn on the UI thread, and adopting it repaints nothing (showing it does). While a bake is out the passes do not repaint on the
-// clock's ticks.
+// no front of it is drawn on the UI thread, and adopting it repaints nothing (showing it does).
+// While a bake is out the passes do not repaint on the clock's ticks.
 
 #include <QColor>
 #include <QImage>

@@ -12,8 +12,8 @@
 
 #include <QCoreApplication>
 #include <QImage>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -24,8 +24,8 @@
 #include <functional>
 
 #include "core/cosmetics/appearance_service.h"
-#include "core/cosmetics/card_bakes.h"
 #include "core/cosmetics/card_art.h"
+#include "core/cosmetics/card_bakes.h"
 #include "core/cosmetics/card_frame_decoration.h"
 #include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/cosmetics/cosmetic_settings.h"
@@ -394,7 +394,8 @@ TEST(ProfileCardTest, PlacedAgainWithNothingChangedTheCardIsNotPaintedAgain) {
     const QObjectList order = card->body()->children();
     PaintCount paints(card->body());
     QEvent relayout(QEvent::LayoutRequest);
-    QCoreApplication::sendEvent(card->findChild<QScrollArea*>(u"profile-card-content"_s)->widget(), &relayout);
+    QCoreApplication::sendEvent(card->findChild<QScrollArea*>(u"profile-card-content"_s)->widget(),
+                                &relayout);
     QCoreApplication::sendEvent(card, &relayout);
     QTest::qWait(20);
     EXPECT_EQ(paints.paints, 0);
@@ -417,9 +418,10 @@ public:
 TEST(ProfileCardTest, WhileTheBakeIsOutAStepRepaintsOnlyWhatMoves) {
     cosmetics::debugCardArts().insert(u"card.corner"_s, [] { return std::make_shared<BakedCorner>(); });
     std::vector<std::pair<cosmetics::CardBakes::Work, cosmetics::CardBakes::Deliver>> held;
-    cosmetics::CardBakes::setExecutor([&](cosmetics::CardBakes::Work work, cosmetics::CardBakes::Deliver deliver) {
-        held.emplace_back(std::move(work), std::move(deliver));
-    });
+    cosmetics::CardBakes::setExecutor(
+        [&](cosmetics::CardBakes::Work work, cosmetics::CardBakes::Deliver deliver) {
+            held.emplace_back(std::move(work), std::move(deliver));
+        });
     QTemporaryDir dir;
     prefs::Preferences preferences(dir.filePath(u"prefs.json"_s));
     CosmeticMotion motion(preferences);
@@ -457,7 +459,8 @@ TEST(ProfileCardTest, WhileTheBakeIsOutAStepRepaintsOnlyWhatMoves) {
         ~Painted() override { qApp->removeEventFilter(this); }
         bool eventFilter(QObject* watched, QEvent* event) override {
             auto* widget = qobject_cast<QWidget*>(watched);
-            if (event->type() == QEvent::Paint && widget != nullptr && (widget == card || card->isAncestorOf(widget))) {
+            if (event->type() == QEvent::Paint && widget != nullptr &&
+                (widget == card || card->isAncestorOf(widget))) {
                 const QRect box = static_cast<QPaintEvent*>(event)->region().boundingRect();
                 rects.append(QRect(widget->mapTo(card, box.topLeft()), box.size()));
             }

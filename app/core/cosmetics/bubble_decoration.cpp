@@ -360,7 +360,7 @@ void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, 
     }
     const QRectF target(at - QPointF(kBubbleOverhang.left(), kBubbleOverhang.top()),
                         QSizeF(still_.width() / scale, still_.height() / scale));
-    if (art_->layered() || frame_.isNull()) {
+    if (art_->layered() || frame_.isNull() || frameOverStill_) {
         // Source-over composes the same either way: the back pass, the still, the front pass's layer
         // (when there is one).
         if (!behind_.isNull()) {
@@ -481,7 +481,13 @@ std::optional<BubbleLayers::Frame> BubbleLayers::composeFirst(double t, double s
         made.behind = std::move(behind);
         made.backSeconds = seconds;
     } else if (art.inheritsEmptyBack()) {
-        made.frame = still_.copy();
+        // Nothing moves under the still: the front pass's clear image is laid over it as it stands,
+        // rather than over a copy of the still made for this one frame.
+        if (!art.inheritsEmptyFront()) {
+            made.frame = std::move(front);
+            made.overStill = true;
+        }
+        return made;
     } else {
         stillOver(behind);
         made.frame = std::move(behind);
@@ -601,6 +607,7 @@ void BubbleLayers::renderFrame(const BubbleLook& look, double scale, double seco
 
 void BubbleLayers::adoptFrame(Frame frame) {
     spare_.frame = std::exchange(frame_, std::move(frame.frame));
+    frameOverStill_ = frame.overStill;
     spare_.behind = std::exchange(behind_, std::move(frame.behind));
     spare_.backSeconds = std::exchange(backSeconds_, frame.backSeconds);
     back_ = std::move(frame.back);

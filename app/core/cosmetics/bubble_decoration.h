@@ -177,6 +177,9 @@ private:
         QImage frame;
         QImage behind;
         std::optional<double> backSeconds;  // the time `behind` shows
+        // `frame` holds the moving front pass alone, laid over the still as a layered art's is (a
+        // first frame from a bake, which need not copy the still to lay that pass over it).
+        bool overStill = false;
         BubblePainter back;
         BubblePainter front;
     };
@@ -216,7 +219,8 @@ private:
     QImage still_;
     // The bubble's size when the still was drawn.
     std::optional<QSizeF> stillSize_;
-    QImage frame_;  // the frame, or (layered arts) the moving front pass alone
+    QImage frame_;  // the frame, or (layered arts, `frameOverStill_`) the moving front pass alone
+    bool frameOverStill_ = false;
     // Layered arts: the moving back pass; other arts that can hold their back pass: the still over it.
     QImage behind_;
     std::optional<double> backSeconds_;

@@ -9,6 +9,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -733,6 +734,31 @@ TEST_F(ThemeShopScreenTest, AppModePreviewsWhatIsNotOwnedAndLeavingEndsThePrevie
     navigator_->pop();
     ASSERT_TRUE(testing::spinUntil([&] { return !cubit_->state().preview.has_value(); }));
     EXPECT_EQ(cubit_->state().selectedId, u"zantux_dark"_s);
+}
+
+// Picking a theme makes the tiles anew: the keyboard stays on the page, so that Escape still leaves it
+// (it reached nothing when the focus went with the old tile).
+TEST_F(ThemeShopScreenTest, TheKeyboardStaysOnThePageAfterAPickAndEscapeLeaves) {
+    for (const QString& id : {u"zantux"_s, u"zantux_dark"_s}) {
+        SCOPED_TRACE(id.toStdString());
+        ThemeShopScreen* screen = openScreen(std::nullopt, std::nullopt);
+        ASSERT_NE(screen, nullptr);
+        ASSERT_EQ(navigator_->depth(), 2);
+        ThemePreviewCard* picked = card(screen, id);
+        ASSERT_NE(picked, nullptr);
+        QTest::mouseClick(picked, Qt::LeftButton);
+        ASSERT_TRUE(testing::spinUntil([&] { return cubit_->state().selectedId == id; }));
+        testing::settleFor(20);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_TRUE(screen->isAncestorOf(focus));
+        QTest::keyClick(focus, Qt::Key_Escape);
+        EXPECT_TRUE(testing::spinUntil([&] { return navigator_->depth() == 1; }));
+        while (navigator_->depth() > 1) {
+            navigator_->pop();
+            testing::settleFor(20);
+        }
+    }
 }
 
 TEST_F(ThemeShopScreenTest, TheEventLinkOpensTheThemeShopAsTheOnlyPageAboveTheRoot) {

@@ -731,6 +731,9 @@ int ZtStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget
         case SH_Menu_Mask:
         case SH_ToolTip_Mask:
             return 0;
+        case SH_LineEdit_PasswordCharacter:
+            // The bullet the password hints are written with ("••••••••"), not the platform's disc.
+            return 0x2022;
         default:
             break;
     }

@@ -59,6 +59,14 @@ public:
     }
 };
 
+TEST(ZtStyleTest, PasswordsAreHiddenWithTheBulletOfTheirHints) {
+    ThemeScope::setAppTheme(theme("style-app", "#3366CC"));
+    QLineEdit edit;
+    edit.setEchoMode(QLineEdit::Password);
+    edit.setText(QStringLiteral("secret"));
+    EXPECT_EQ(edit.displayText(), QString(6, QChar(0x2022)));
+}
+
 TEST(ZtStyleTest, ButtonKindsWearTheThemeInEffect) {
     const auto app = theme("style-app", "#3366CC");
     ThemeScope::setAppTheme(app);

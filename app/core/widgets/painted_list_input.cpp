@@ -101,7 +101,14 @@ void PaintedList::wheelEvent(QWheelEvent* event) {
                                                     : event->angleDelta().y() / 120.0 * kWheelNotchPx;
     if (dy == 0)
         return;
+    const double before = offset_;
     scrollByReader(reversed_ ? dy : -dy);
+    // A list that cannot move that way (one that fits, or one at its end) leaves the wheel to what
+    // it lies in: a short list inside a scrolling page must not stop the page under the pointer.
+    if (offset_ == before) {
+        event->ignore();
+        return;
+    }
     event->accept();
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QApplication>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMimeData>
@@ -16,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
+#include <QWheelEvent>
 
 #include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/widgets/painted_list_model.h"
@@ -232,6 +234,44 @@ TEST_F(ListFixture, AScrollThroughALongListKeepsOnlyTheLayoutsNearTheScreen) {
     // Two screens behind the viewport and three ahead of its top, 40 px rows: about 50.
     EXPECT_LE(laidOut, 60);
     EXPECT_GE(laidOut, 10);
+}
+
+// The wheel moves the list where it can move, and is left to the page around it where it cannot, so
+// that a short list in a scrolling page does not stop the page under the pointer.
+TEST_F(ListFixture, TheWheelIsLeftToTheParentWhereTheListCannotMove) {
+    struct Case {
+        const char* name;
+        int rows;
+        bool reversed;
+        bool atEnd;   // starts at its largest offset
+        int notches;  // > 0 turns the wheel away from the user (up)
+        bool taken;
+    };
+    const Case cases[] = {
+        {"a list that fits, down", 3, false, false, -1, false},
+        {"a list that fits, up", 3, false, false, 1, false},
+        {"a long list at its top, up", 100, false, false, 1, false},
+        {"a long list at its top, down", 100, false, false, -1, true},
+        {"a long list at its bottom, down", 100, false, true, -1, false},
+        {"a reversed list at its newest, down", 100, true, false, -1, false},
+        {"a reversed list at its newest, up", 100, true, false, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fill(c.rows, c.reversed);
+        list->setOffset(0);
+        // Rows measured on the way in grow from their estimates: go on until the end stays put.
+        for (int guard = 0; c.atEnd && guard < 100 && list->offset() != list->maxOffset(); ++guard)
+            list->setOffset(list->maxOffset());
+        const double before = list->offset();
+        const QPointF at(10, 10);
+        QWheelEvent wheel(at, list->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120 * c.notches),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        wheel.setAccepted(false);
+        QApplication::sendEvent(list->viewport(), &wheel);
+        EXPECT_EQ(wheel.isAccepted(), c.taken);
+        EXPECT_EQ(list->offset() != before, c.taken);
+    }
 }
 
 TEST_F(ListFixture, WithoutAKeeperTheFirstRowOnScreenStaysStill) {

@@ -465,10 +465,9 @@ void ProfileScreen::buildRest() {
     remove->setObjectName(QStringLiteral("profile-delete-account"));
     remove->setProperty(ZtStyle::kButtonKind, QStringLiteral("outlined"));
     remove->setMinimumHeight(44);
-    {
-        paintRole(remove, QPalette::ButtonText, &ThemeColors::danger);
-        paintRole(remove, QPalette::Mid, &ThemeColors::danger);
-    }
+    // The outline takes the button's danger ink, not the primary colour of outlined buttons.
+    remove->setProperty(ZtStyle::kSideFromInk, true);
+    paintRole(remove, QPalette::ButtonText, &ThemeColors::danger);
     connect(remove, &QPushButton::clicked, this, [this] {
         if (services_.deleteAccount) {
             services_.deleteAccount(this);

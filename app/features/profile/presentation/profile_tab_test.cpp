@@ -330,6 +330,17 @@ TEST_F(ProfileScreenTest, APickedThemeRecoloursThePageAlreadyMade) {
     EXPECT_EQ(inkOf(name()), zt(screen).colors.ink);
 }
 
+TEST_F(ProfileScreenTest, TheDeleteButtonIsOutlinedInTheDangerColour) {
+    ProfileScreen* screen = open();
+    testing::ScopedDarkAppTheme theme;  // the app's style draws the buttons under an app theme
+    QCoreApplication::processEvents();
+    auto* remove = screen->findChild<QPushButton*>(u"profile-delete-account"_s);
+    ASSERT_NE(remove, nullptr);
+    const QImage image = remove->grab().toImage();
+    ASSERT_NE(zt(screen).colors.danger, zt(screen).colors.primary);
+    EXPECT_EQ(image.pixelColor(1, image.height() / 2), zt(screen).colors.danger);
+}
+
 TEST_F(ProfileScreenTest, NarrowWindowsScrollTheCardWithTheRestAndLargeOnesGiveItAColumn) {
     ProfileScreen* screen = open();
     EXPECT_FALSE(screen->isLarge());

@@ -468,6 +468,9 @@ PackArt::PackArt(const ShopPackEntry& entry, double height, std::optional<double
     }
     const double e = 0.3 * height;
     natural_ = QSize(int(width.value_or(1.6 * height)), int(height));
+    // The art's height is its own: a nameplate around the avatars measures only them, and the layouts
+    // above ask that measure first, which left the decorations cut off at the avatars' height.
+    setFixedHeight(natural_.height());
     auto* box = new QWidget;
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);

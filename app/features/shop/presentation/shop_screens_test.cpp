@@ -9,6 +9,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -535,6 +536,30 @@ TEST_F(ShopScreensTest, TilesTheBannerAndTheBalanceAreOneButtonEach) {
 
 // A profile effect's still thumbnail sits in a box with the theme's rounded corners: the corner
 // stays clear while the middle of the edge is filled.
+// The season banner's art keeps its full height, with or without a nameplate around its avatars, at a
+// narrow and a wide window: squeezed to the avatars' own height it cut their decorations off.
+TEST_F(ShopScreensTest, TheSeasonBannersArtKeepsItsHeight) {
+    state().packs.append(QJsonObject{{"id"_L1, u"pack.winter"_s},
+                                     {"name"_L1, u"Winter"_s},
+                                     {"items"_L1, QJsonArray{u"border.frost"_s, u"nameplate.aurora"_s}},
+                                     {"until"_L1, QDate::currentDate().addDays(5).toString(Qt::ISODate)}});
+    testing::await(shop_->refresh());
+    auto shown = openRefreshed(ShopScreen::open(page_, u"profile"_s));
+    auto* screen = top<ShopScreen>();
+    ASSERT_NE(screen, nullptr);
+    auto* banner = named<SeasonBanner>(screen, u"shop-season-banner"_s);
+    ASSERT_NE(banner, nullptr);
+    auto* art = banner->findChild<PackArt*>();
+    ASSERT_NE(art, nullptr);
+    ASSERT_TRUE(art->hasPlate());
+    for (const int width : {740, 1200}) {
+        SCOPED_TRACE(width);
+        window_.resize(width, 800);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(art->height(), 120);
+    }
+}
+
 TEST_F(ShopScreensTest, AProfileEffectsThumbnailHasRoundedCorners) {
     CosmeticThumb thumb({u"profile_effect.none"_s, CosmeticKind::profileEffect, u"None"_s, 10}, 132, page_);
     thumb.resize(thumb.sizeHint());
@@ -709,6 +734,31 @@ TEST_F(ThemeShopScreenTest, AppModePreviewsWhatIsNotOwnedAndLeavingEndsThePrevie
     navigator_->pop();
     ASSERT_TRUE(testing::spinUntil([&] { return !cubit_->state().preview.has_value(); }));
     EXPECT_EQ(cubit_->state().selectedId, u"zantux_dark"_s);
+}
+
+// Picking a theme makes the tiles anew: the keyboard stays on the page, so that Escape still leaves it
+// (it reached nothing when the focus went with the old tile).
+TEST_F(ThemeShopScreenTest, TheKeyboardStaysOnThePageAfterAPickAndEscapeLeaves) {
+    for (const QString& id : {u"zantux"_s, u"zantux_dark"_s}) {
+        SCOPED_TRACE(id.toStdString());
+        ThemeShopScreen* screen = openScreen(std::nullopt, std::nullopt);
+        ASSERT_NE(screen, nullptr);
+        ASSERT_EQ(navigator_->depth(), 2);
+        ThemePreviewCard* picked = card(screen, id);
+        ASSERT_NE(picked, nullptr);
+        QTest::mouseClick(picked, Qt::LeftButton);
+        ASSERT_TRUE(testing::spinUntil([&] { return cubit_->state().selectedId == id; }));
+        testing::settleFor(20);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_TRUE(screen->isAncestorOf(focus));
+        QTest::keyClick(focus, Qt::Key_Escape);
+        EXPECT_TRUE(testing::spinUntil([&] { return navigator_->depth() == 1; }));
+        while (navigator_->depth() > 1) {
+            navigator_->pop();
+            testing::settleFor(20);
+        }
+    }
 }
 
 TEST_F(ThemeShopScreenTest, TheEventLinkOpensTheThemeShopAsTheOnlyPageAboveTheRoot) {

@@ -1,5 +1,6 @@
 #include "features/themes/presentation/theme_shop_screen.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -362,6 +363,12 @@ void ThemeShopScreen::rebuild() {
     const ThemeState& state = cubit_->state();
     builtWidth_ = scroll_->viewport()->width();
     const int scrolled = scroll_->verticalScrollBar()->value();
+    // The tiles are made anew below: the keyboard's place goes to the same tile in the new ones (or
+    // to the page), else it would be nowhere and neither Tab nor Escape would reach the page again.
+    const QWidget* focused = QApplication::focusWidget();
+    const bool focusedHere = focused && ((scroll_->widget() && scroll_->widget()->isAncestorOf(focused)) ||
+                                         bar_->isAncestorOf(focused));
+    const QString focusedName = focusedHere ? focused->objectName() : QString();
 
     std::optional<QString> current;
     if (chatId_) {
@@ -405,6 +412,10 @@ void ThemeShopScreen::rebuild() {
     }
     if (state.preview) {
         holder->addWidget(previewBar(*state.preview));
+    }
+    if (focusedHere) {
+        QWidget* again = focusedName.isEmpty() ? nullptr : box->findChild<QWidget*>(focusedName);
+        (again ? again : static_cast<QWidget*>(scroll_))->setFocus(Qt::OtherFocusReason);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "bench/bench_support.h"
 
 #include <benchmark/benchmark.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -116,6 +117,29 @@ void timeByCpu() {
 
 void interleaveRepetitions() {
     interleaved = true;
+}
+
+void countOnOneCore() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
+        return;
+    }
+    int core = sched_getcpu();
+    for (int i = 0; (core < 0 || !CPU_ISSET(core, &allowed)) && i < CPU_SETSIZE; ++i) {
+        if (CPU_ISSET(i, &allowed)) {
+            core = i;
+        }
+    }
+    if (core < 0) {
+        return;
+    }
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(core, &one);
+    if (sched_setaffinity(0, sizeof one, &one) != 0) {
+        std::perror("sched_setaffinity");
+    }
 }
 
 Repeated repeated(std::vector<double> values) {

@@ -30,6 +30,16 @@ inline constexpr int kRepetitions = 5;
 void timeByCpu();
 void interleaveRepetitions();
 
+// Keeps this process, and every thread it starts from here on, on the one core it runs on (call it
+// first in main(), before any thread is started). For a case whose CPU time is summed over all its
+// threads while QPainter hands large blends to Qt's pool: spread over free cores, each blend wakes
+// pool threads on other cores and waits for them, and that wake-up cost depends on how many cores
+// are idle at the instant (the same frame read 1.4 ms at a load of 25 and 2.9 ms at a load of 9). On
+// one core the same work is done by the same threads and all of it is counted, but a hand-off costs
+// a switch on that core, the same at every load. Not for a case that measures the cosmetics' drawing
+// ahead: it draws ahead only where there is more than one core.
+void countOnOneCore();
+
 // The median and the spread of repeated measurements (the spread as a fraction of the median).
 struct Repeated {
     double median = 0;

@@ -15,6 +15,9 @@ namespace {
 
 bool byCpu = false;
 bool interleaved = false;
+// The cores this process had before countOnOneCore().
+cpu_set_t everyCore;
+bool narrowed = false;
 
 // The console report as usual, keeping each repetition's time per iteration of every case.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -139,7 +142,17 @@ void countOnOneCore() {
     CPU_SET(core, &one);
     if (sched_setaffinity(0, sizeof one, &one) != 0) {
         std::perror("sched_setaffinity");
+        return;
     }
+    everyCore = allowed;
+    narrowed = true;
+}
+
+void countOnEveryCore() {
+    if (narrowed && sched_setaffinity(0, sizeof everyCore, &everyCore) != 0) {
+        std::perror("sched_setaffinity");
+    }
+    narrowed = false;
 }
 
 Repeated repeated(std::vector<double> values) {

@@ -39,6 +39,9 @@ void interleaveRepetitions();
 // a switch on that core, the same at every load. Not for a case that measures the cosmetics' drawing
 // ahead: it draws ahead only where there is more than one core.
 void countOnOneCore();
+// Gives the calling thread back the cores it had before countOnOneCore(), for threads started from
+// here on (those started on the one core stay there: end a pool's threads before).
+void countOnEveryCore();
 
 // The median and the spread of repeated measurements (the spread as a fraction of the median).
 struct Repeated {

@@ -23,6 +23,8 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
 #include <ctime>
 #include <thread>
 #include <vector>
@@ -210,12 +212,20 @@ BENCHMARK(BM_PlainFill)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The reveal on one core (countOnOneCore() says why: its frame read 4.0 to 7.0 ms from one run
+    // to the next, and ±57 % within one), the warm-up on every core, whose queue and floor decode
+    // side by side: the pool threads the reveal started on its core end before it.
+    zt::bench::countOnOneCore();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     zt::bench::timeByCpu();
     if (const int failed = zt::bench::runWithRatios(argc, argv, {{"BM_RevealFrame", "BM_PlainFill"}})) {
         return failed;
     }
+    QThreadPool::globalInstance()->waitForDone();
+    zt::bench::countOnEveryCore();
+    // Qt's pool took its size from the one core it was started on.
+    QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
     printWarmup();
     return 0;
 }

@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 #include <sched.h>
 
+#include <QThreadPool>
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -153,6 +155,24 @@ void countOnEveryCore() {
         std::perror("sched_setaffinity");
     }
     narrowed = false;
+}
+
+OnOneCore::OnOneCore(std::vector<QThreadPool*> pools) : pools_(std::move(pools)) {
+    // Qt's pool is made here, if it is not yet, so that its size is that of every core.
+    pools_.push_back(QThreadPool::globalInstance());
+    endThreads();
+    countOnOneCore();
+}
+
+OnOneCore::~OnOneCore() {
+    endThreads();
+    countOnEveryCore();
+}
+
+void OnOneCore::endThreads() {
+    for (QThreadPool* pool : pools_) {
+        pool->waitForDone();
+    }
 }
 
 Repeated repeated(std::vector<double> values) {

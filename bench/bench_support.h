@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+class QThreadPool;
+
 namespace zt::bench {
 
 inline constexpr int kRepetitions = 5;
@@ -42,6 +44,23 @@ void countOnOneCore();
 // Gives the calling thread back the cores it had before countOnOneCore(), for threads started from
 // here on (those started on the one core stay there: end a pool's threads before).
 void countOnEveryCore();
+
+// countOnOneCore() for one case of a program whose other cases have every core, for as long as it
+// lives: it ends the threads of Qt's pool and of `pools` (waiting for the work left on them by the
+// case before, which would be counted in this one) and keeps the thread that makes it, and the
+// threads those pools start again, on one core; at its end it ends them again and gives the cores
+// back, so the pools' next threads have every core.
+class OnOneCore {
+public:
+    explicit OnOneCore(std::vector<QThreadPool*> pools = {});
+    ~OnOneCore();
+    OnOneCore(const OnOneCore&) = delete;
+    OnOneCore& operator=(const OnOneCore&) = delete;
+
+private:
+    void endThreads();
+    std::vector<QThreadPool*> pools_;
+};
 
 // The median and the spread of repeated measurements (the spread as a fraction of the median).
 struct Repeated {

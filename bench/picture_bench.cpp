@@ -11,8 +11,8 @@
 // decode) on this machine shared with other work, at loads of 3 to 11: every hand-off waits for a
 // core there. The wall-clock ratio of the same rounds is printed beside it ("warmup_wall info="),
 // where a queue that stopped decoding side by side would show. The reveal and its fill are timed by
-// the CPU time of the process (QPainter may lay a scaled image on Qt's pool threads), with their
-// repetitions interleaved. Prints "ratio=<ours/baseline>" for each pair, the warm-up last.
+// the CPU time of the process on one core (QPainter may lay a scaled image on Qt's pool threads), with
+// their repetitions interleaved. Prints "ratio=<ours/baseline>" for each pair, the warm-up last.
 
 #include <benchmark/benchmark.h>
 

@@ -35,6 +35,23 @@ QImage blankImage(QSize pixels, double scale) {
     return image;
 }
 
+// What lies under the decoration, laid beneath what the still back pass drew into a still's image of
+// the overhang-grown bubble. That pass draws as onto a clear image (some of its pieces clear or mask
+// what is under them), so it is drawn first, and this is drawn in a clear image of its own and laid
+// under it.
+void layUnder(QImage& image, const std::function<void(QPainter&)>& under) {
+    QImage below = blankImage(image.size(), image.devicePixelRatio());
+    {
+        QPainter p(&below);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(kBubbleOverhang.left(), kBubbleOverhang.top());
+        under(p);
+    }
+    QPainter p(&image);
+    p.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+    canvas::drawImageInBands(p, QPoint(0, 0), below);
+}
+
 }  // namespace
 
 // ---- BubblePainter ----
@@ -87,17 +104,18 @@ void BubbleBakes::setExecutor(Executor executor) {
 
 void BubbleBakes::bake(std::shared_ptr<BubbleArt> art, BubbleLook look, double scale,
                        std::optional<double> windowRatio, std::optional<double> seconds, Deliver deliver,
-                       std::function<bool()> wanted) {
+                       std::function<bool()> wanted, std::function<void(QPainter&)> under) {
     BakeQueue<BubbleStillBake>::submit(
-        [art = std::move(art), look, scale, windowRatio, seconds]() mutable {
-            return bakeNow(std::move(art), look, scale, windowRatio, seconds);
+        [art = std::move(art), look, scale, windowRatio, seconds, under = std::move(under)]() mutable {
+            return bakeNow(std::move(art), look, scale, windowRatio, seconds, under);
         },
         std::move(deliver), std::move(wanted));
 }
 
 std::shared_ptr<BubbleStillBake> BubbleBakes::bakeNow(std::shared_ptr<BubbleArt> art, const BubbleLook& look,
                                                       double scale, std::optional<double> windowRatio,
-                                                      std::optional<double> seconds) {
+                                                      std::optional<double> seconds,
+                                                      const std::function<void(QPainter&)>& under) {
     if (!art || !(look.size.width() > 0 && look.size.height() > 0) || !(scale > 0) || !std::isfinite(scale)) {
         return nullptr;
     }
@@ -136,6 +154,11 @@ std::shared_ptr<BubbleStillBake> BubbleBakes::bakeNow(std::shared_ptr<BubbleArt>
     pass(baked->behind, false, false);
     baked->frame = blankImage(pixels, scale);
     pass(baked->frame, true, false, !art->layered(), &baked->frame);
+    // Whether the moving back pass drew anything tells where what lies under the decoration goes.
+    if (under && art->inheritsEmptyBack()) {
+        layUnder(baked->back, under);
+        baked->holdsUnder = true;
+    }
     if (seconds) {
         baked->movingAt = *seconds;
     }
@@ -195,7 +218,8 @@ bool BubbleLayers::waitingForBake() const {
 }
 
 bool BubbleLayers::awaitStill(const BubbleLook& look, double scale, std::optional<double> windowRatio,
-                              std::optional<double> seconds, std::shared_ptr<BubbleStillBake>& baked) {
+                              std::optional<double> seconds, std::shared_ptr<BubbleStillBake>& baked,
+                              const BubbleUnder& under) {
     if (!arrived_ || !fromRegistry_ || stillBaked_ || !still_.isNull() || !art_->drawsAhead()) {
         return false;
     }
@@ -230,7 +254,7 @@ bool BubbleLayers::awaitStill(const BubbleLook& look, double scale, std::optiona
                 }
             },
             // Read on the worker: whether the bubble still waits, without taking a share of it.
-            [kept] { return !kept.expired(); });
+            [kept] { return !kept.expired(); }, under.drawn);
         slot->asking = false;
         // An executor that delivers at once has brought it back already.
     }
@@ -253,7 +277,7 @@ bool BubbleLayers::awaitStill(const BubbleLook& look, double scale, std::optiona
 
 void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, std::optional<double> seconds,
                          quint64 contentKey, const Content& content, const CosmeticClock* clock,
-                         std::optional<double> next, std::optional<double> bakeAt) {
+                         std::optional<double> next, std::optional<double> bakeAt, const BubbleUnder& under) {
     PaintTimer timer;
     if (!resolved_) {
         setId(id_);
@@ -263,6 +287,9 @@ void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, 
         ahead_.settle();
         painter.save();
         painter.translate(at);
+        if (under) {
+            under.shown(painter);
+        }
         if (content) {
             content(painter);
         }
@@ -277,7 +304,7 @@ void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, 
     // worker is handed the one this thread sees.
     const std::optional<double> windowRatio = PictureImages::windowRatio();
     std::shared_ptr<BubbleStillBake> baked;
-    if (awaitStill(look, scale, windowRatio, seconds ? seconds : bakeAt, baked)) {
+    if (awaitStill(look, scale, windowRatio, seconds ? seconds : bakeAt, baked, under)) {
         // The first still is on its way: the content alone meanwhile, as without an art.
         contentAlone();
         return;
@@ -325,7 +352,7 @@ void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, 
         scale_ = scale;
         contentKey_ = contentKey;
         readyGeneration_ = ready;
-        renderStill(look, scale, content, baked.get());
+        renderStill(look, scale, content, baked.get(), under);
         frameSeconds_.reset();
     } else if (readyChanged) {
         readyGeneration_ = ready;
@@ -360,7 +387,13 @@ void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, 
     }
     const QRectF target(at - QPointF(kBubbleOverhang.left(), kBubbleOverhang.top()),
                         QSizeF(still_.width() / scale, still_.height() / scale));
-    if (art_->layered() || frame_.isNull()) {
+    if (under && !underInStill_) {
+        painter.save();
+        painter.translate(at);
+        under.shown(painter);
+        painter.restore();
+    }
+    if (art_->layered() || frame_.isNull() || frameOverStill_) {
         // Source-over composes the same either way: the back pass, the still, the front pass's layer
         // (when there is one).
         if (!behind_.isNull()) {
@@ -384,7 +417,7 @@ void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, 
 }
 
 void BubbleLayers::renderStill(const BubbleLook& look, double scale, const Content& content,
-                               BubbleStillBake* baked) {
+                               BubbleStillBake* baked, const BubbleUnder& under) {
     const QSizeF full = QRectF(QPointF(0, 0), look.size).marginsAdded(kBubbleOverhang).size();
     const QSize pixels(int(std::ceil(full.width() * scale)), int(std::ceil(full.height() * scale)));
     const QPointF origin(kBubbleOverhang.left(), kBubbleOverhang.top());
@@ -395,13 +428,22 @@ void BubbleLayers::renderStill(const BubbleLook& look, double scale, const Conte
     };
     QImage image;
     bakedWhole_ = baked && fits(baked->back) && fits(baked->front);
-    if (baked && fits(baked->back)) {
+    if (baked && fits(baked->back) && (baked->holdsUnder ? bool(under) : true)) {
+        underInStill_ = baked->holdsUnder;
         image = std::move(baked->back);
     } else {
         image = blankImage(pixels, scale);
-        canvas::RasterCanvas c(image);
-        c.translate(origin.x(), origin.y());
-        stillBack_.paint(c, look.size, 0);
+        // Known once the art's moving back pass has run: with nothing moving under the still, what
+        // lies under the decoration is drawn into it.
+        underInStill_ = under && art_->inheritsEmptyBack();
+        {
+            canvas::RasterCanvas c(image);
+            c.translate(origin.x(), origin.y());
+            stillBack_.paint(c, look.size, 0);
+        }
+        if (underInStill_) {
+            layUnder(image, under.drawn);
+        }
     }
     if (content) {
         QPainter p(&image);
@@ -481,7 +523,13 @@ std::optional<BubbleLayers::Frame> BubbleLayers::composeFirst(double t, double s
         made.behind = std::move(behind);
         made.backSeconds = seconds;
     } else if (art.inheritsEmptyBack()) {
-        made.frame = still_.copy();
+        // Nothing moves under the still: the front pass's clear image is laid over it as it stands,
+        // rather than over a copy of the still made for this one frame.
+        if (!art.inheritsEmptyFront()) {
+            made.frame = std::move(front);
+            made.overStill = true;
+        }
+        return made;
     } else {
         stillOver(behind);
         made.frame = std::move(behind);
@@ -601,6 +649,7 @@ void BubbleLayers::renderFrame(const BubbleLook& look, double scale, double seco
 
 void BubbleLayers::adoptFrame(Frame frame) {
     spare_.frame = std::exchange(frame_, std::move(frame.frame));
+    frameOverStill_ = frame.overStill;
     spare_.behind = std::exchange(behind_, std::move(frame.behind));
     spare_.backSeconds = std::exchange(backSeconds_, frame.backSeconds);
     back_ = std::move(frame.back);
@@ -614,7 +663,8 @@ void BubbleRowDecorations::paint(QPainter& painter, const QString& rowKey,
                                  const std::optional<QString>& bubbleId, const QRectF& bubble,
                                  const QColor& color, double radius, bool mirrored, bool animate,
                                  double seconds, quint64 contentKey, const BubbleLayers::Content& content,
-                                 std::optional<double> next, std::optional<double> bakeAt) {
+                                 std::optional<double> next, std::optional<double> bakeAt,
+                                 const BubbleUnder& under) {
     std::shared_ptr<BubbleLayers>& layers = rows_[rowKey];
     if (!layers) {
         layers = std::make_shared<BubbleLayers>();
@@ -625,7 +675,7 @@ void BubbleRowDecorations::paint(QPainter& painter, const QString& rowKey,
     layers->setId(bubbleId);
     layers->paint(painter, bubble.topLeft(), BubbleLook{bubble.size(), color, radius, mirrored},
                   animate ? std::optional<double>(seconds) : std::nullopt, contentKey, content, nullptr,
-                  animate ? next : std::nullopt, animate ? std::nullopt : bakeAt);
+                  animate ? next : std::nullopt, animate ? std::nullopt : bakeAt, under);
 }
 
 void BubbleRowDecorations::bakeFirstStills(std::function<void(const QString& rowKey)> arrived) {

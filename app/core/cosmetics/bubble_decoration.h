@@ -20,7 +20,8 @@
 // moving back pass and no moving front, is that back pass alone under the still. While an art says its
 // moving back pass draws the same (`BubbleArt::sameBack`), the image of that pass (layered arts) or
 // of the still over it (any other) is kept and not drawn again. The bubble's
-// own fill and shadow are the caller's, drawn before. Each paint runs under a `PaintTimer`.
+// own fill and shadow are the caller's, drawn before or handed over as `BubbleUnder`, which an art
+// with nothing moving under its still keeps in the still. Each paint runs under a `PaintTimer`.
 // The row helper can have each row's first still made on the bake worker (`bakeFirstStills`): a fresh
 // art is laid out there and its still passes drawn into images, and until they are back the row shows
 // the bubble's content on its plain fill. UI thread only (but the bakes themselves).
@@ -100,8 +101,24 @@ struct BubbleStillBake {
     QImage frame;
     std::optional<double> movingAt;
     bool complete = true;
+    // `back` holds what lies under the decoration (`BubbleUnder::drawn`) below the still back pass:
+    // the art has nothing moving between the two.
+    bool holdsUnder = false;
     // The sprites it rasterised itself, stored when it is delivered.
     QHash<QString, std::shared_ptr<const ShaderImage>> sprites;
+};
+
+// What lies under a bubble's decoration: the bubble's own fill and shadow, in bubble coordinates.
+// Where the art has nothing moving between it and the still (its moving back pass draws nothing), it
+// is drawn into the still, under the still back pass, and not again at every paint.
+struct BubbleUnder {
+    // Drawn onto the painter under the decoration's images, at every paint (the host may lay it from
+    // an image it keeps).
+    std::function<void(QPainter&)> shown;
+    // The same pixels drawn into the still's image. Reads only the values it holds, so a bake may
+    // draw it on its worker.
+    std::function<void(QPainter&)> drawn;
+    explicit operator bool() const { return shown && drawn; }
 };
 
 // Where a painted row's bubble makes its first still (a layout of the art at its size and the
@@ -116,14 +133,17 @@ public:
     static void setExecutor(Executor executor);
     // Sends `art` (held by no one else) to be baked for `look` at `scale` device pixels per unit,
     // under the UI thread's `windowRatio`, its moving passes first run at `seconds` (none: the still
-    // time); `deliver` gets the bake back, or null when `wanted` said no before it began.
+    // time); `deliver` gets the bake back, or null when `wanted` said no before it began. `under`
+    // (`BubbleUnder::drawn`) is drawn under the still back pass when the art's moving back pass draws
+    // nothing.
     static void bake(std::shared_ptr<BubbleArt> art, BubbleLook look, double scale,
                      std::optional<double> windowRatio, std::optional<double> seconds, Deliver deliver,
-                     std::function<bool()> wanted = nullptr);
+                     std::function<bool()> wanted = nullptr, std::function<void(QPainter&)> under = nullptr);
     // The bake itself, on the calling thread.
     static std::shared_ptr<BubbleStillBake> bakeNow(std::shared_ptr<BubbleArt> art, const BubbleLook& look,
                                                     double scale, std::optional<double> windowRatio,
-                                                    std::optional<double> seconds);
+                                                    std::optional<double> seconds,
+                                                    const std::function<void(QPainter&)>& under = nullptr);
 };
 
 // The decoration of one bubble: its art (replaced when the id changes), its four painters and the
@@ -145,9 +165,12 @@ public:
     // `next`, the clock's likely next time while animating, has that frame drawn ahead on a worker
     // (see frame_ahead.h). `bakeAt`, without `seconds`: the clock's time where the bubble is about to
     // animate (its host not animating yet), which a first still's bake draws the moving passes at.
+    // `under`: what lies under the decoration (see `BubbleUnder`), drawn first; the same for every
+    // paint of the look.
     void paint(QPainter& painter, QPointF at, const BubbleLook& look, std::optional<double> seconds,
                quint64 contentKey, const Content& content, const CosmeticClock* clock = nullptr,
-               std::optional<double> next = std::nullopt, std::optional<double> bakeAt = std::nullopt);
+               std::optional<double> next = std::nullopt, std::optional<double> bakeAt = std::nullopt,
+               const BubbleUnder& under = {});
     // Forgets the cached still and frame.
     void invalidate();
     // From now on the first still of each art from the registry is baked on the bake worker
@@ -167,6 +190,8 @@ public:
     int stillRenders() const { return stillRenders_; }
     int frameRenders() const { return frameRenders_; }
     const QImage& stillImage() const { return still_; }
+    // Whether the still holds what lies under the decoration (tests).
+    bool stillHoldsUnder() const { return underInStill_; }
     // The bytes of the images it keeps (the still, the frame and what is behind it, the spare ones, the
     // moving passes a bake brought until the first frame).
     qint64 bytes() const;
@@ -177,6 +202,9 @@ private:
         QImage frame;
         QImage behind;
         std::optional<double> backSeconds;  // the time `behind` shows
+        // `frame` holds the moving front pass alone, laid over the still as a layered art's is (a
+        // first frame from a bake, which need not copy the still to lay that pass over it).
+        bool overStill = false;
         BubblePainter back;
         BubblePainter front;
     };
@@ -186,11 +214,12 @@ private:
                            double seconds);
     struct StillSlot;
     void renderStill(const BubbleLook& look, double scale, const Content& content,
-                     BubbleStillBake* baked = nullptr);
+                     BubbleStillBake* baked = nullptr, const BubbleUnder& under = {});
     // Whether the first still is still to come from its bake (sent now when none is out); `baked`
     // gets what came back once it is.
     bool awaitStill(const BubbleLook& look, double scale, std::optional<double> windowRatio,
-                    std::optional<double> seconds, std::shared_ptr<BubbleStillBake>& baked);
+                    std::optional<double> seconds, std::shared_ptr<BubbleStillBake>& baked,
+                    const BubbleUnder& under);
     void renderFrame(const BubbleLook& look, double scale, double seconds);
     void adoptFrame(Frame frame);
     // The first frame after a still from a bake, laid from the moving passes the bake drew, when their
@@ -214,9 +243,12 @@ private:
     quint64 contentKey_ = 0;
     quint64 readyGeneration_ = 0;
     QImage still_;
+    // The still holds what lies under the decoration (`BubbleUnder`).
+    bool underInStill_ = false;
     // The bubble's size when the still was drawn.
     std::optional<QSizeF> stillSize_;
-    QImage frame_;  // the frame, or (layered arts) the moving front pass alone
+    QImage frame_;  // the frame, or (layered arts, `frameOverStill_`) the moving front pass alone
+    bool frameOverStill_ = false;
     // Layered arts: the moving back pass; other arts that can hold their back pass: the still over it.
     QImage behind_;
     std::optional<double> backSeconds_;
@@ -249,12 +281,13 @@ public:
     // of the row whose bake came back.
     void bakeFirstStills(std::function<void(const QString& rowKey)> arrived);
     // Paints the row's decorated bubble over `bubble` (row coordinates); `content` paints the
-    // bubble's content in bubble coordinates. `animate` false draws the still time. `bakeAt`: see
-    // `BubbleLayers::paint`.
+    // bubble's content in bubble coordinates. `animate` false draws the still time. `bakeAt` and
+    // `under`: see `BubbleLayers::paint`.
     void paint(QPainter& painter, const QString& rowKey, const std::optional<QString>& bubbleId,
                const QRectF& bubble, const QColor& color, double radius, bool mirrored, bool animate,
                double seconds, quint64 contentKey, const BubbleLayers::Content& content,
-               std::optional<double> next = std::nullopt, std::optional<double> bakeAt = std::nullopt);
+               std::optional<double> next = std::nullopt, std::optional<double> bakeAt = std::nullopt,
+               const BubbleUnder& under = {});
     // Forgets the rows not in `keys`.
     void keepOnly(const QSet<QString>& keys);
     // The bytes of the images every row's decoration keeps.

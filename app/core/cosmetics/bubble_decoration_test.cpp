@@ -433,6 +433,78 @@ TEST(BubbleRowDecorationsTest, AFirstStillBakedOffTheUiThreadShowsWhatTheUiThrea
     }
 }
 
+// What lies under a decoration that moves nothing under its still goes into the still, from the bake
+// and when the still is drawn again here: either way the bubble shows what the same fill drawn on the
+// painter under the decoration shows.
+TEST(BubbleRowDecorationsTest, WhatLiesUnderTheDecorationShowsTheSameFromTheStill) {
+    const auto content = [](QPainter& p) { p.fillRect(QRectF(12, 12, 150, 6), QColor(0x55000000)); };
+    const QRectF box(20, 20, 304, 85);
+    const QString row = QStringLiteral("row:a");
+    const QColor colour(0xE4E8FF);
+    // A soft rim and an opaque fill, as a row's bubble body is.
+    const auto body = [size = box.size()](QPainter& p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 30));
+        p.drawRoundedRect(QRectF(QPointF(-3, -1), size + QSizeF(6, 6)), 15, 15);
+        p.setBrush(QColor(0xE4E8FF));
+        p.drawRoundedRect(QRectF(QPointF(0, 0), size), 12, 12);
+    };
+    const auto paintOn = [&](BubbleRowDecorations& rows, const QString& id, double ratio, double t,
+                             quint64 contentKey, bool handed) {
+        QImage image(int(360 * ratio), int(140 * ratio), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(0xFF808890u);
+        QPainter p(&image);
+        // As a row's painter draws.
+        p.setRenderHint(QPainter::Antialiasing);
+        if (!handed) {
+            p.save();
+            p.translate(box.topLeft());
+            body(p);
+            p.restore();
+        }
+        rows.paint(p, row, id, box, colour, 12, false, true, t, contentKey, content, t + 1 / 30.0,
+                   std::nullopt, handed ? BubbleUnder{body, body} : BubbleUnder{});
+        return image;
+    };
+    int held = 0;
+    for (const BubbleEntry& entry : bubbleEntries()) {
+        if (!entry.make) {
+            continue;
+        }
+        for (const double ratio : {1.0, 2.0}) {
+            SCOPED_TRACE(qPrintable(entry.id + QStringLiteral(" at ") + QString::number(ratio)));
+            BubbleRowDecorations here;
+            paintOn(here, entry.id, ratio, 1, 1, false);
+            testing::drainSprites();
+            BubbleRowDecorations fresh;
+            const QImage expected = paintOn(fresh, entry.id, ratio, 1, 1, false);
+            const QImage expectedAgain = paintOn(fresh, entry.id, ratio, 1.37, 2, false);
+
+            HeldBakes bakes;
+            BubbleRowDecorations baked;
+            baked.bakeFirstStills([](const QString&) {});
+            EXPECT_LE(canvas::testing::maxDifference(
+                          paintOn(baked, entry.id, ratio, 1, 1, true),
+                          paintOn(fresh, QStringLiteral("bubble.none"), ratio, 1, 1, false)),
+                      0)
+                << "the content alone on what lies under it while the bake is out";
+            EXPECT_EQ(bakes.runAll(), 1);
+            EXPECT_LE(canvas::testing::maxDifference(paintOn(baked, entry.id, ratio, 1, 1, true), expected),
+                      4);
+            const bool fromBake = baked.layersOf(row)->stillHoldsUnder();
+            // Another content key: the still is drawn again here, by the art the bake brought.
+            EXPECT_LE(
+                canvas::testing::maxDifference(paintOn(baked, entry.id, ratio, 1.37, 2, true), expectedAgain),
+                4);
+            EXPECT_EQ(baked.layersOf(row)->stillHoldsUnder(), fromBake)
+                << "the still drawn here holds it where the bake's did";
+            held += fromBake ? 1 : 0;
+        }
+    }
+    EXPECT_GT(held, 0) << "some decoration moves nothing under its still";
+}
+
 // A bake sent while the row does not animate yet draws the moving passes at the clock's time given
 // for it: the first frame once the row animates within a few steps after that time is laid from them,
 // and shows what this thread draws for that time; further on or before it, the first frame is drawn

@@ -27,13 +27,14 @@ public:
 
     const CardFramePainter& painter() const { return painter_; }
 
-    // Takes the painter of a new configuration; repaints only when it draws differently.
-    void adopt(CardFramePainter next) {
+    // Takes the painter of a new configuration; repaints only when it draws differently and
+    // `repaint` (false: whoever takes it on repaints the pass when it is to show).
+    void adopt(CardFramePainter next, bool repaint) {
         const bool differs = next.shouldRepaint(painter_);
         painter_ = std::move(next);
         still_ = QImage();
         changed();
-        if (differs) {
+        if (differs && repaint) {
             update();
         }
     }
@@ -238,7 +239,9 @@ void CardFrameDecoration::adoptBaked(std::shared_ptr<CardArt> art, QImage back, 
     frontFrames_->settle();  // a frame out is of the frame this one replaces
     art_ = std::move(art);
     dropAhead();
-    configure();
+    // The passes still draw nothing until the frame shows, and showing it repaints them: repainting
+    // them now would paint the whole card again for the plain card it already shows.
+    configure(false);
     // The back pass of the card as baked for, painted in the bake: its still, unless the painters
     // change before the frame shows.
     bakedBack_ = std::move(back);
@@ -293,7 +296,7 @@ void CardFrameDecoration::dropAhead() {
     aheadArt_.reset();
 }
 
-void CardFrameDecoration::configure() {
+void CardFrameDecoration::configure(bool repaint) {
     bakedBack_ = QImage();  // of the painters before
     ticking_->sync(animate_ && art_ != nullptr);
     for (Pass* pass : {back_, front_}) {
@@ -305,7 +308,7 @@ void CardFrameDecoration::configure() {
         next.surface = surface_;
         next.radius = radius_;
         next.keepClear = keepClear_;
-        pass->adopt(std::move(next));
+        pass->adopt(std::move(next), repaint);
     }
 }
 

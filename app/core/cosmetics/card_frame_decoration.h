@@ -33,8 +33,8 @@
 // back pass is a still drawn once: whatever else uses it here (that still, the check for a new
 // layout) first waits for the frame out. Once baked, a moving frame shows from the clock's next step,
 // whose front is sent to be drawn ahead as the bake is adopted; the card shows plain until then, so
-// no front of it is drawn on the UI thread. While a bake is out the passes do not repaint on the
-// clock's ticks.
+// no front of it is drawn on the UI thread, and adopting it repaints nothing (showing it does).
+// While a bake is out the passes do not repaint on the clock's ticks.
 
 #include <QColor>
 #include <QImage>
@@ -144,8 +144,9 @@ private:
     std::shared_ptr<CardArt> aheadArt();
     // The art drawn changed: the instance drawing ahead is of the one before.
     void dropAhead();
-    // Makes the painters anew, as a rebuild of the view does, and syncs the clock.
-    void configure();
+    // Makes the painters anew, as a rebuild of the view does, and syncs the clock; with `repaint`
+    // the passes repaint where they draw otherwise.
+    void configure(bool repaint = true);
     // Follows the motion scope above (motion turned off or on changes the painters).
     void dependenciesChanged();
 

@@ -519,6 +519,8 @@ TEST_F(CardBakesByHand, WhileItMovesTheBakedFrameDrawsItsOwnFrontsAheadFromTheSt
     EXPECT_EQ(decoration->art(), frame);
     EXPECT_TRUE(decoration->waitingForBake()) << "its first front is being drawn ahead";
     EXPECT_EQ(baked.count(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(back.paints + front.paints, 0) << "adopted, the bake repaints nothing until it shows";
     EXPECT_FALSE(green(shotOf(*decoration))) << "plain until the step that front is for";
 
     EXPECT_TRUE(green(step())) << "shown from the clock's next step";

@@ -3,6 +3,7 @@
 // not know leaving the plain avatar, a look change dressing every view and row of that user at once,
 // rows of one moving nameplate sharing a frame drawn ahead;
 // the card's keep-clear areas, header and page padding, effects hidden dropping only the effects,
+// the page's card built once at the width it is laid out at, a card placed again without painting,
 // and the dialog's tilt.
 
 #include "core/widgets/dressed_views.h"
@@ -11,8 +12,10 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +25,7 @@
 
 #include "core/cosmetics/appearance_service.h"
 #include "core/cosmetics/card_art.h"
+#include "core/cosmetics/card_bakes.h"
 #include "core/cosmetics/card_frame_decoration.h"
 #include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/cosmetics/cosmetic_settings.h"
@@ -39,6 +43,7 @@
 #include "libs/async/fake_clock.h"
 #include "libs/canvas/canvas_test_support.h"
 #include "libs/prefs/preferences.h"
+#include "testing/support/paint_count.h"
 #include "testing/support/test_support.h"
 
 namespace zt {
@@ -328,6 +333,180 @@ public:
 private:
     quint32 argb_;
 };
+
+// A page builds its card when its inputs arrive, often before any layout sized it: at the widest
+// card, which a page laid out at that width or wider keeps; a narrower page builds it again at its
+// own width.
+TEST(ProfileCardTest, APageNotYetLaidOutBuildsTheWidestCard) {
+    QWidget root;
+    auto* layout = new QVBoxLayout(&root);
+    layout->setContentsMargins(0, 0, 0, 0);
+    std::vector<double> built;
+    auto* page = new PageProfileCard(
+        [&](double width) {
+            built.push_back(width);
+            ProfileCard::Parts parts;
+            parts.width = width;
+            return new ProfileCard(std::move(parts));
+        },
+        &root);
+    layout->addWidget(page);
+    page->rebuild();
+    EXPECT_EQ(built, std::vector<double>{PageProfileCard::kWidest});
+    root.resize(420, 700);
+    root.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->width(), 420);
+    EXPECT_EQ(built, std::vector<double>{PageProfileCard::kWidest}) << "laid out wider: the card is kept";
+    root.resize(300, 700);
+    ASSERT_TRUE(testing::spinUntil([&] { return built.size() == 2; }));
+    EXPECT_EQ(built.back(), 300);
+    EXPECT_EQ(page->card()->cardWidth(), 300);
+}
+
+// The content asking for a layout that changes nothing (a button finding the state it had) places
+// the card again without painting any of it again: no part is raised or lowered, which would
+// repaint that part's whole rectangle (the effect's is the whole card), and the order stays.
+TEST(ProfileCardTest, PlacedAgainWithNothingChangedTheCardIsNotPaintedAgain) {
+    cosmetics::debugCardArts().insert(u"card.tint.green"_s,
+                                      [] { return std::make_shared<TintedBack>(0x8000A000u); });
+    QWidget root;
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    auto* first = new QWidget;
+    first->setFixedHeight(40);
+    column->addWidget(first);
+    ProfileCard::Parts parts;
+    parts.banner = new ProfileBanner;
+    parts.content = content;
+    parts.avatar = new UserProfileAvatar(AvatarSize::large);
+    parts.borderId = u"border.thornrose"_s;
+    parts.profileEffectId = u"profile.glitter"_s;
+    parts.cardFrameId = u"card.tint.green"_s;
+    parts.animate = false;
+    auto* card = new ProfileCard(std::move(parts), &root);
+    root.resize(420, 700);
+    root.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
+    QTest::qWait(ProfileBanner::kFadeMs + 60);
+    ASSERT_TRUE(card->composesStill());
+    const QObjectList order = card->body()->children();
+    PaintCount paints(card->body());
+    QEvent relayout(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(card->findChild<QScrollArea*>(u"profile-card-content"_s)->widget(),
+                                &relayout);
+    QCoreApplication::sendEvent(card, &relayout);
+    QTest::qWait(20);
+    EXPECT_EQ(paints.paints, 0);
+    EXPECT_EQ(card->body()->children(), order);
+    cosmetics::debugCardArts().remove(u"card.tint.green"_s);
+}
+
+// A card frame that bakes on a worker and draws its front in its top-left corner.
+class BakedCorner final : public cosmetics::CardArt {
+public:
+    bool bakesOnWorker() const override { return true; }
+    void paintFront(canvas::Canvas& canvas, const cosmetics::CardShape&, double) override {
+        canvas.drawRect(QRectF(-10, -10, 4, 4), canvas::Paint::fill(0xFF00FF00u));
+    }
+};
+
+// While the frame's bake is out the card shows plain, and what a step of the clock repaints is what
+// moves on it (the border's rectangle) and nothing else; adopting the bake repaints nothing, and the
+// step the frame shows from repaints the card once.
+TEST(ProfileCardTest, WhileTheBakeIsOutAStepRepaintsOnlyWhatMoves) {
+    cosmetics::debugCardArts().insert(u"card.corner"_s, [] { return std::make_shared<BakedCorner>(); });
+    std::vector<std::pair<cosmetics::CardBakes::Work, cosmetics::CardBakes::Deliver>> held;
+    cosmetics::CardBakes::setExecutor(
+        [&](cosmetics::CardBakes::Work work, cosmetics::CardBakes::Deliver deliver) {
+            held.emplace_back(std::move(work), std::move(deliver));
+        });
+    QTemporaryDir dir;
+    prefs::Preferences preferences(dir.filePath(u"prefs.json"_s));
+    CosmeticMotion motion(preferences);
+    motion.set(true);
+    async::FakeClock fake;
+    QWidget window;
+    new CosmeticMotionScope(&window, &motion, nullptr);
+    auto* scope = new CosmeticClockScope(&window, 30, fake);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    auto* first = new QWidget;
+    first->setFixedHeight(40);
+    column->addWidget(first);
+    ProfileCard::Parts parts;
+    parts.banner = new ProfileBanner;
+    parts.content = content;
+    parts.avatar = new UserProfileAvatar(AvatarSize::large);
+    parts.borderId = u"border.gold"_s;
+    parts.cardFrameId = u"card.corner"_s;
+    auto* card = new ProfileCard(std::move(parts), &window);
+    window.resize(420, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    CosmeticClock& clock = scope->shared().clock();
+    double t = 1;
+    clock.setSeconds(t);
+    QTest::qWait(ProfileBanner::kFadeMs + 60);
+    ASSERT_EQ(held.size(), 1u);
+    ASSERT_TRUE(card->frame()->waitingForBake());
+    ASSERT_TRUE(card->dressedAvatar()->animating());
+
+    // Every paint below the card, as the rectangle it covers in the card.
+    struct Painted final : QObject {
+        explicit Painted(QWidget* card) : card(card) { qApp->installEventFilter(this); }
+        ~Painted() override { qApp->removeEventFilter(this); }
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (event->type() == QEvent::Paint && widget != nullptr &&
+                (widget == card || card->isAncestorOf(widget))) {
+                const QRect box = static_cast<QPaintEvent*>(event)->region().boundingRect();
+                rects.append(QRect(widget->mapTo(card, box.topLeft()), box.size()));
+            }
+            return QObject::eventFilter(watched, event);
+        }
+        QWidget* card;
+        QList<QRect> rects;
+    };
+    const QWidget* border = card->findChild<QWidget*>(u"decorationFront"_s);
+    ASSERT_NE(border, nullptr);
+    const QRect moving(border->mapTo(card, QPoint(0, 0)), border->size());
+    const auto step = [&] {
+        t += 1.0 / 30;
+        clock.setSeconds(t);
+        QCoreApplication::processEvents();
+    };
+    {
+        Painted painted(card);
+        for (int i = 0; i < 3; ++i) {
+            step();
+        }
+        EXPECT_FALSE(painted.rects.isEmpty()) << "the border moves";
+        for (const QRect& rect : painted.rects) {
+            EXPECT_TRUE(moving.contains(rect)) << "painted beyond the border";
+        }
+    }
+    {
+        Painted painted(card);
+        held[0].second(held[0].first());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(painted.rects.isEmpty()) << "adopted, the bake repaints nothing before it shows";
+        EXPECT_TRUE(card->frame()->waitingForBake());
+    }
+    {
+        Painted painted(card);
+        step();
+        EXPECT_FALSE(card->frame()->waitingForBake());
+        QRect all;
+        for (const QRect& rect : painted.rects) {
+            all |= rect;
+        }
+        EXPECT_TRUE(all.contains(card->frame()->geometry())) << "the frame shows: the whole card repaints";
+    }
+    cosmetics::CardBakes::setExecutor(nullptr);
+    cosmetics::debugCardArts().remove(u"card.corner"_s);
+}
 
 // The still layers under what moves on a framed card (its box and the frame's back pass) are laid
 // from one image: the card looks as with each layer painted itself, and the image is composed again

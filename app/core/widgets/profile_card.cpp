@@ -458,7 +458,31 @@ void ProfileCard::place() {
     }
     // Back to front. Behind the content: banner, effect, then the column (header and content);
     // otherwise the column, the effect over it, and the avatar over the effect when it is behind
-    // the avatar. Each raise moves the avatar's overlays with it.
+    // the avatar. Each raise moves the avatar's overlays with it. Every raise and lower that moves
+    // a view repaints its whole rectangle (the effect's is the whole card), and the banner and the
+    // still both go to the bottom, so the order is made only when what it depends on changed: a
+    // layout request from the content places the card again without painting it again.
+    const Stacking stacking{bannerShown, behindContent_, behindAvatar_, body_->children().size(),
+                            children().size()};
+    const bool restack = !(stackedFor_ == stacking);
+    stackedFor_ = stacking;
+    if (restack) {
+        stack(bannerShown);
+    }
+    if (parts_.badge != nullptr) {
+        parts_.badge->adjustSize();
+        const QRect a = dressed_->geometry();
+        parts_.badge->move(a.right() + 1 - parts_.badge->width(), a.bottom() + 1 - parts_.badge->height());
+        if (restack) {
+            parts_.badge->raise();
+        }
+    }
+    placeStill(restack);
+    setFixedSize(sizeHint());
+    placing_ = false;
+}
+
+void ProfileCard::stack(bool bannerShown) {
     if (bannerShown) {
         parts_.banner->lower();
     }
@@ -475,18 +499,9 @@ void ProfileCard::place() {
     if (!behindContent_ && !behindAvatar_) {
         effect_->raise();
     }
-    if (parts_.badge != nullptr) {
-        parts_.badge->adjustSize();
-        const QRect a = dressed_->geometry();
-        parts_.badge->move(a.right() + 1 - parts_.badge->width(), a.bottom() + 1 - parts_.badge->height());
-        parts_.badge->raise();
-    }
-    placeStill();
-    setFixedSize(sizeHint());
-    placing_ = false;
 }
 
-void ProfileCard::placeStill() {
+void ProfileCard::placeStill(bool restack) {
     auto* still = static_cast<StillUnder*>(still_);
     // Worth it under a frame, whose back pass is laid whole at every step of what moves over the
     // card (its own front, the scene, the border); the plain box alone is a fill as quick as a copy.
@@ -507,7 +522,9 @@ void ProfileCard::placeStill() {
     still->setGeometry(covered.translated(-body));
     // Lowest in the body: the banner over it paints itself (its gradients are not the same pixels
     // drawn anywhere but where the window draws them).
-    still->lower();
+    if (restack || still->isHidden()) {
+        still->lower();
+    }
     frame_->setBackHidden(covered);
     still->show();
     still->prepareBlank();
@@ -625,7 +642,11 @@ double PageProfileCard::topPadding() const {
 }
 
 void PageProfileCard::place() {
-    const double width = widthFor(std::max(1, this->width()));
+    // A page no layout has sized yet holds a placeholder width: the card is built at its widest, the
+    // width a page almost always has, instead of at the placeholder's, which the first layout would
+    // build again (and whose taller card the window would be laid out and painted for first).
+    const double width =
+        testAttribute(Qt::WA_Resized) ? widthFor(std::max(1, this->width())) : widthFor(kWidest);
     if (!card_ || builtWidth_ != width) {
         delete card_;
         card_ = builder_ ? builder_(width) : nullptr;

@@ -115,7 +115,9 @@ protected:
 private:
     void resolve();
     void place();
-    void placeStill();
+    // Stacks the parts back to front.
+    void stack(bool bannerShown);
+    void placeStill(bool restack);
     double cardHeight() const;
 
     Parts parts_;
@@ -137,6 +139,17 @@ private:
     bool placing_ = false;
     // `cardRect` when the parts were last placed.
     QRectF placedCard_;
+    // What the parts were last stacked for: the layers shown and where the effect stands, and how
+    // many children the body and the card had (a view added since stands over all of them).
+    struct Stacking {
+        bool banner = false;
+        bool behindContent = false;
+        bool behindAvatar = false;
+        qsizetype bodyChildren = 0;
+        qsizetype cardChildren = 0;
+        bool operator==(const Stacking&) const = default;
+    };
+    std::optional<Stacking> stackedFor_;
     QList<BoxShadow> shadows_;
 };
 
@@ -172,7 +185,9 @@ public:
 
     explicit PageProfileCard(Builder builder, QWidget* parent = nullptr);
 
-    static double widthFor(double available) { return std::min(available, 340.0); }
+    static constexpr double kWidest = 340;
+
+    static double widthFor(double available) { return std::min(available, kWidest); }
     static double topPaddingFor(bool bannerHidden, bool dressed);
 
     ProfileCard* card() const { return card_; }

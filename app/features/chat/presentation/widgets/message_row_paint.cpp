@@ -256,8 +256,8 @@ std::optional<EntranceClock> typingReveal(const MessageRow& r, const MessageRowL
 }
 
 // Where a bubble's shadow and fill reach, and a plain avatar's paint (its shadow, a narrator's badge).
-QRectF bubbleBodyExtent(const MessageRowLayout& l) {
-    return l.bubble.adjusted(-4, -4, 4, 6);
+QRectF bubbleBodyExtent(const QRectF& bubble) {
+    return bubble.adjusted(-4, -4, 4, 6);
 }
 QRectF avatarPieceExtent(const MessageRowLayout& l) {
     return l.avatar.adjusted(-2, -2, 7, 7);
@@ -669,26 +669,23 @@ void MessageRowKind::paintWholeBubble(QPainter& painter, const MessageRow& r, co
                                       const RowPaintContext& context, const QColor& fill, double radius,
                                       FillClip clip) const {
     const ZtTokens& tokens = *context.tokens;
-    if (!l.bare) {
-        const auto body = [&](QPainter& p) {
+    const bool decorated = l.bubbleArt && sources_.dressed;
+    // The bubble's shadow and fill in `box`; reads only the values it holds (a decorated bubble's
+    // bake draws it on its worker).
+    const auto bodyIn = [fill, radius, clip](const QRectF& box) {
+        return [box, fill, radius, clip](QPainter& p) {
             // Under an opaque body only the shadow's rim shows.
             const bool hides = fill.alpha() == 255 && p.opacity() >= 1 &&
                                p.compositionMode() == QPainter::CompositionMode_SourceOver;
-            softShadow(p, l.bubble, radius, clip, hides ? insideRoundedRect(p, l.bubble, radius) : QRegion());
+            softShadow(p, box, radius, clip, hides ? insideRoundedRect(p, box, radius) : QRegion());
             p.setPen(Qt::NoPen);
             p.setBrush(fill);
-            fillRoundedRect(p, l.bubble, radius, radius, fill);
+            fillRoundedRect(p, box, radius, radius, fill);
         };
-        if (l.bubbleArt && sources_.dressed) {
-            // The body stands still under the decoration's moving passes: it is laid from its kept
-            // image at every step rather than filled again.
-            const quint64 look = foldLook(foldLook(fill.rgba64(), quint64(std::llround(radius * 64))), 1);
-            keptPixels().paint(painter, bubbleBodyExtent(l), look, body, look);
-        } else {
-            body(painter);
-        }
-    }
-    if (!l.bubbleArt || !sources_.dressed) {
+    };
+    if (!l.bare && !decorated)
+        bodyIn(l.bubble)(painter);
+    if (!decorated) {
         paintContent(painter, r, l, context);
         return;
     }
@@ -704,6 +701,18 @@ void MessageRowKind::paintWholeBubble(QPainter& painter, const MessageRow& r, co
     const DressedRowTime time = dressedTimeOf(sources_, context);
     const std::optional<double> seconds = time.seconds();
     const QPointF origin = l.bubble.topLeft();
+    // The body lies under the decoration, in bubble coordinates. Where the decoration moves nothing
+    // under its still, the still holds it; elsewhere it stands still under the moving passes and is
+    // laid from its kept image at every step rather than filled again.
+    cosmetics::BubbleUnder under;
+    if (!l.bare) {
+        const QRectF box(QPointF(0, 0), l.bubble.size());
+        under.drawn = bodyIn(box);
+        under.shown = [this, box, fill, radius, drawn = under.drawn](QPainter& p) {
+            const quint64 look = foldLook(foldLook(fill.rgba64(), quint64(std::llround(radius * 64))), 1);
+            keptPixels().paint(p, bubbleBodyExtent(box), look, drawn, look);
+        };
+    }
     sources_.dressed->bubbles().paint(
         painter, r.motionKey, l.bubbleArt, l.bubble, fill, radius, l.own, seconds.has_value(),
         seconds.value_or(0), key,
@@ -713,7 +722,7 @@ void MessageRowKind::paintWholeBubble(QPainter& painter, const MessageRow& r, co
             paintContent(p, r, l, context);
             p.restore();
         },
-        time.next(), time.clockTime());
+        time.next(), time.clockTime(), under);
 }
 
 void MessageRowKind::paintContent(QPainter& painter, const MessageRow& r, const MessageRowLayout& l,

@@ -1,6 +1,9 @@
 #include "bench/bench_support.h"
 
 #include <benchmark/benchmark.h>
+#include <sched.h>
+
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +17,9 @@ namespace {
 
 bool byCpu = false;
 bool interleaved = false;
+// The cores this process had before countOnOneCore().
+cpu_set_t everyCore;
+bool narrowed = false;
 
 // The console report as usual, keeping each repetition's time per iteration of every case.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -116,6 +122,57 @@ void timeByCpu() {
 
 void interleaveRepetitions() {
     interleaved = true;
+}
+
+void countOnOneCore() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
+        return;
+    }
+    int core = sched_getcpu();
+    for (int i = 0; (core < 0 || !CPU_ISSET(core, &allowed)) && i < CPU_SETSIZE; ++i) {
+        if (CPU_ISSET(i, &allowed)) {
+            core = i;
+        }
+    }
+    if (core < 0) {
+        return;
+    }
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(core, &one);
+    if (sched_setaffinity(0, sizeof one, &one) != 0) {
+        std::perror("sched_setaffinity");
+        return;
+    }
+    everyCore = allowed;
+    narrowed = true;
+}
+
+void countOnEveryCore() {
+    if (narrowed && sched_setaffinity(0, sizeof everyCore, &everyCore) != 0) {
+        std::perror("sched_setaffinity");
+    }
+    narrowed = false;
+}
+
+OnOneCore::OnOneCore(std::vector<QThreadPool*> pools) : pools_(std::move(pools)) {
+    // Qt's pool is made here, if it is not yet, so that its size is that of every core.
+    pools_.push_back(QThreadPool::globalInstance());
+    endThreads();
+    countOnOneCore();
+}
+
+OnOneCore::~OnOneCore() {
+    endThreads();
+    countOnEveryCore();
+}
+
+void OnOneCore::endThreads() {
+    for (QThreadPool* pool : pools_) {
+        pool->waitForDone();
+    }
 }
 
 Repeated repeated(std::vector<double> values) {

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+class QThreadPool;
+
 namespace zt::bench {
 
 inline constexpr int kRepetitions = 5;
@@ -29,6 +31,36 @@ inline constexpr int kRepetitions = 5;
 //   load.
 void timeByCpu();
 void interleaveRepetitions();
+
+// Keeps this process, and every thread it starts from here on, on the one core it runs on (call it
+// first in main(), before any thread is started). For a case whose CPU time is summed over all its
+// threads while QPainter hands large blends to Qt's pool: spread over free cores, each blend wakes
+// pool threads on other cores and waits for them, and that wake-up cost depends on how many cores
+// are idle at the instant (the same frame read 1.4 ms at a load of 25 and 2.9 ms at a load of 9). On
+// one core the same work is done by the same threads and all of it is counted, but a hand-off costs
+// a switch on that core, the same at every load. Not for a case that measures the cosmetics' drawing
+// ahead: it draws ahead only where there is more than one core.
+void countOnOneCore();
+// Gives the calling thread back the cores it had before countOnOneCore(), for threads started from
+// here on (those started on the one core stay there: end a pool's threads before).
+void countOnEveryCore();
+
+// countOnOneCore() for one case of a program whose other cases have every core, for as long as it
+// lives: it ends the threads of Qt's pool and of `pools` (waiting for the work left on them by the
+// case before, which would be counted in this one) and keeps the thread that makes it, and the
+// threads those pools start again, on one core; at its end it ends them again and gives the cores
+// back, so the pools' next threads have every core.
+class OnOneCore {
+public:
+    explicit OnOneCore(std::vector<QThreadPool*> pools = {});
+    ~OnOneCore();
+    OnOneCore(const OnOneCore&) = delete;
+    OnOneCore& operator=(const OnOneCore&) = delete;
+
+private:
+    void endThreads();
+    std::vector<QThreadPool*> pools_;
+};
 
 // The median and the spread of repeated measurements (the spread as a fraction of the median).
 struct Repeated {

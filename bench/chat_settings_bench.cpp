@@ -183,6 +183,9 @@ BENCHMARK(BM_PlainFill)->MeasureProcessCPUTime();
 }  // namespace
 
 int main(int argc, char** argv) {
+    // QPainter hands the tilted card's and the page's large blends to Qt's pool: countOnOneCore()
+    // says why one core (the tilt frame read 3.0 to 3.9 ms from one run to the next).
+    zt::bench::countOnOneCore();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     zt::bench::useAppTheme();

@@ -197,6 +197,9 @@ BENCHMARK(BM_PlainFill)->MeasureProcessCPUTime();
 }  // namespace
 
 int main(int argc, char** argv) {
+    // QPainter hands the page's large blends to Qt's pool: countOnOneCore() says why one core (the
+    // frame read 0.59 to 0.87 ms from one run to the next).
+    zt::bench::countOnOneCore();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     zt::bench::useAppTheme();

@@ -57,6 +57,9 @@ struct Fixture {
         // The glow follows the speaker the composer shows.
         bar->speakerGlow()->setSpeaker(speaker.characterId, QStringLiteral("chat-1"));
         bar->toggleEmojiPicker();
+        // The closed picker's widgets go, as the event loop takes them: left to pile up, every frame
+        // went through all of them (it read 0.46 ms in its first second and 3.1 ms in its fifth).
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         frames = 0;
     }
 
@@ -84,8 +87,8 @@ void BM_ComposerPickerAndGlowFrame(benchmark::State& state) {
         }
         f.clock.advance(16);
         // The space's height reaches the layout through posted layout requests, which the event loop
-        // sends before each frame is painted.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        // sends before each frame is painted, with every other event posted since the last frame.
+        QCoreApplication::sendPostedEvents();
         QPainter painter(&f.canvas);
         f.bar->render(&painter);
     }
@@ -107,6 +110,8 @@ BENCHMARK(BM_ComposerAreaFill)->Unit(benchmark::kMicrosecond)->MeasureProcessCPU
 }  // namespace
 
 int main(int argc, char** argv) {
+    // QPainter hands the glow's large blends to Qt's pool: countOnOneCore() says why one core.
+    zt::bench::countOnOneCore();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     zt::bench::useAppTheme();

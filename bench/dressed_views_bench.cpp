@@ -17,6 +17,7 @@
 #include "core/cosmetics/cosmetic_clock.h"
 #include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/cosmetics/cosmetics_catalog.h"
+#include "core/cosmetics/frame_ahead.h"
 #include "core/models/websocket_response.h"
 #include "core/services/http_service.h"
 #include "core/services/testing/fake_id_token_source.h"
@@ -152,6 +153,9 @@ BENCHMARK(BM_RowsPlainFill)->MeasureProcessCPUTime();
 
 void BM_CustomizeScreenFrame(benchmark::State& state) {
     Fixture& f = fixture();
+    // On one core (countOnOneCore() says why: the frame read 0.67 to 1.6 ms), after the sprites and
+    // renders the rows' frames left on the workers.
+    const zt::bench::OnOneCore oneCore({&zt::cosmetics::ahead::pool()});
     f.customize->render(&f.screenFrame);
     QCoreApplication::processEvents();
     for (auto _ : state) {

@@ -190,6 +190,9 @@ BENCHMARK(BM_PlainFill)->MeasureProcessCPUTime();
 }  // namespace
 
 int main(int argc, char** argv) {
+    // QPainter hands the grid's large blends to Qt's pool: countOnOneCore() says why one core (the
+    // grid's frame read 3.1 to 4.8 ms from one run to the next, and 1.3 ms on one core).
+    zt::bench::countOnOneCore();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     zt::bench::useAppTheme();

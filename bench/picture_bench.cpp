@@ -11,8 +11,8 @@
 // decode) on this machine shared with other work, at loads of 3 to 11: every hand-off waits for a
 // core there. The wall-clock ratio of the same rounds is printed beside it ("warmup_wall info="),
 // where a queue that stopped decoding side by side would show. The reveal and its fill are timed by
-// the CPU time of the process (QPainter may lay a scaled image on Qt's pool threads), with their
-// repetitions interleaved. Prints "ratio=<ours/baseline>" for each pair, the warm-up last.
+// the CPU time of the process on one core (QPainter may lay a scaled image on Qt's pool threads), with
+// their repetitions interleaved. Prints "ratio=<ours/baseline>" for each pair, the warm-up last.
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +23,8 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
 #include <ctime>
 #include <thread>
 #include <vector>
@@ -210,12 +212,20 @@ BENCHMARK(BM_PlainFill)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The reveal on one core (countOnOneCore() says why: its frame read 4.0 to 7.0 ms from one run
+    // to the next, and ±57 % within one), the warm-up on every core, whose queue and floor decode
+    // side by side: the pool threads the reveal started on its core end before it.
+    zt::bench::countOnOneCore();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     zt::bench::timeByCpu();
     if (const int failed = zt::bench::runWithRatios(argc, argv, {{"BM_RevealFrame", "BM_PlainFill"}})) {
         return failed;
     }
+    QThreadPool::globalInstance()->waitForDone();
+    zt::bench::countOnEveryCore();
+    // Qt's pool took its size from the one core it was started on.
+    QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
     printWarmup();
     return 0;
 }

@@ -41,6 +41,9 @@ struct Fixture {
     // The gate asks again: a fresh sheet with its entrance at the start.
     void restart() {
         gate.signedOut();
+        // The ended sheet's widgets go, as the event loop takes them: left to pile up, every frame
+        // went through all of them and read more the longer the bench ran.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoro::waitFor(gate.check(QStringLiteral("u1")));
     }
 
@@ -81,5 +84,7 @@ BENCHMARK(BM_PlainFill)->MeasureProcessCPUTime();
 }  // namespace
 
 int main(int argc, char** argv) {
+    // QPainter hands the fade's large blends to Qt's pool: countOnOneCore() says why one core.
+    zt::bench::countOnOneCore();
     return zt::bench::runWidgetsBench(argc, argv, "BM_TermsSheetEntrance");
 }

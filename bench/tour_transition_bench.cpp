@@ -64,5 +64,7 @@ BENCHMARK(BM_PlainFill)->MeasureProcessCPUTime();
 }  // namespace
 
 int main(int argc, char** argv) {
+    // QPainter hands the slide's large blends to Qt's pool: countOnOneCore() says why one core.
+    zt::bench::countOnOneCore();
     return zt::bench::runWidgetsBench(argc, argv, "BM_TourPageTransition");
 }

@@ -142,5 +142,8 @@ BENCHMARK(BM_FfmpegCommand)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRe
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // Both encode on every core by the wall clock: their repetitions take turns, so that the
+    // neighbours' load meets both alike (one after the other, the ratio read 0.86 to 1.23).
+    zt::bench::interleaveRepetitions();
     return zt::bench::runWithRatio(argc, argv, "BM_PluginCompress", "BM_FfmpegCommand");
 }

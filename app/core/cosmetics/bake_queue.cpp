@@ -19,12 +19,7 @@ std::atomic<bool> ending = false;
 
 QThreadPool& bakers() {
     static QThreadPool* pool = [] {
-#ifdef Q_OS_WIN
-        // Not the application's child: destroying the pool would end its thread (worker_end.h).
-        auto* p = new QThreadPool();
-#else
         auto* p = new QThreadPool(QCoreApplication::instance());
-#endif
         p->setMaxThreadCount(1);
         endWithTheEventLoop(*p, [] { ending = true; }, [] { ending = false; });
         return p;

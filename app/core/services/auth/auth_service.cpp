@@ -1,7 +1,7 @@
 #include "core/services/auth/auth_service.h"
 
-#include <QCoreApplication>
 #include <algorithm>
+#include <utility>
 
 #include "core/app_update/app_version.h"
 #include "core/errors/app_exception.h"
@@ -230,10 +230,20 @@ void AuthService::holdTokensUntilSessionKnown() {
 void AuthService::sessionKnown() {
     if (std::shared_ptr<async::Completer<void>> hold = std::move(tokenHold_)) {
         // New callers go on at once; those that waited, on a later turn, after everything that answers
-        // the new state (the page to show first of all). Without a context object the release also
-        // comes when this service is gone meanwhile: the waiters then end as their owner gone.
+        // the new state (the page to show first of all). The service keeps the hold until that turn,
+        // not the queued call: a call that never runs (the event loop ended first) is destroyed with
+        // the application's event queue, under that queue's lock, and a waiter released from there
+        // went on to a request that waited for the same lock for ever (the program never ended).
+        // Held, such waiters stay suspended; with this service gone, they end with its holds.
+        releasing_.push_back(std::move(hold));
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [hold] { hold->complete(); }, Qt::QueuedConnection);
+            this,
+            [this] {
+                for (const std::shared_ptr<async::Completer<void>>& held : std::exchange(releasing_, {})) {
+                    held->complete();
+                }
+            },
+            Qt::QueuedConnection);
     }
 }
 

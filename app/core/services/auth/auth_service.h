@@ -40,6 +40,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "core/services/auth/amplify_recovery.h"
 #include "core/services/auth/auth_http.h"
@@ -214,6 +215,8 @@ private:
     bool socialTokensLoaded_ = false;
     bool knownSignedOut_ = false;
     std::shared_ptr<async::Completer<void>> tokenHold_;
+    // Holds whose waiters go on at the next turn (sessionKnown).
+    std::vector<std::shared_ptr<async::Completer<void>>> releasing_;
     quint64 generation_ = 0;
     bool signingOut_ = false;
     async::SharedResult<void> forget_;

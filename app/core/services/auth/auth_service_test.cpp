@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include "core/moderation/account_ban.h"
 #include "core/services/auth/testing/auth_service_fixture.h"
 #include "libs/secure_storage/testing/held_secure_storage.h"
@@ -94,6 +96,32 @@ TEST_F(AuthServiceTest, TenConcurrentCallersShareOneFetchAndItsOutcome) {
         }
         client_.holdFetches = false;
     }
+}
+
+// The start-up hold's waiters go on at the turn after the session is known. When that turn never comes
+// (the event loop ended first), the queued release is destroyed with the application's event queue, under
+// that queue's lock: a waiter let go from there would go on to a request that waits for the same lock.
+TEST_F(AuthServiceTest, HeldTokenCallersGoOnAtTheNextTurnAndNotFromADroppedRelease) {
+    auth_->holdTokensUntilSessionKnown();
+    Outcome held;
+    testing::collect(auth_->getIdToken(), held);
+    auth_->sessionKnown();
+    EXPECT_FALSE(held.done);  // not before the next turn
+    // What the application's end does with the calls still queued.
+    QCoreApplication::removePostedEvents(auth_.get());
+    QCoreApplication::removePostedEvents(QCoreApplication::instance());
+    EXPECT_FALSE(held.done);
+    EXPECT_FALSE(auth_->tokensHeld());  // new callers go on at once
+    EXPECT_EQ(token(), ok(QStringLiteral("token-1")));
+
+    // The next release that runs lets the earlier waiter go on too.
+    auth_->holdTokensUntilSessionKnown();
+    Outcome next;
+    testing::collect(auth_->getIdToken(), next);
+    auth_->sessionKnown();
+    ASSERT_TRUE(zt::testing::spinUntil([&] { return held.done && next.done; }));
+    EXPECT_EQ(held, ok(QStringLiteral("token-1")));
+    EXPECT_EQ(next, ok(QStringLiteral("token-1")));
 }
 
 TEST_F(AuthServiceTest, ClearIdTokenCacheForcesARefresh) {

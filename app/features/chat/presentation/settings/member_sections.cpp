@@ -118,7 +118,8 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         // The tertiary container, which the scheme leaves to the tertiary itself (with its ink).
-        const ColorScheme& scheme = ThemeScope::of(this)->scheme;
+        const std::shared_ptr<const ToolkitTheme> heldTheme = ThemeScope::of(this);
+        const ColorScheme& scheme = heldTheme->scheme;
         p.setPen(Qt::NoPen);
         p.setBrush(scheme.tertiary);
         p.drawEllipse(rect());

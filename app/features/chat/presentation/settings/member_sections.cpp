@@ -213,7 +213,7 @@ void MemberListSection::setRefresh(int refresh) {
 QVBoxLayout* MemberListSection::freshList() {
     auto* fresh = new QWidget(this);
     if (body_) {
-        column_->replaceWidget(body_, fresh);
+        delete column_->replaceWidget(body_, fresh);  // the layout hands back the old item
         retireWidget(body_);
     } else {
         column_->addWidget(fresh);

@@ -36,10 +36,10 @@ RootRouting::RootRouting(RoutingPorts ports) : ports_(std::move(ports)), claim_(
 
 QCoro::Task<std::shared_ptr<DesktopIntegration>> RootRouting::startDesktop(
     std::shared_ptr<prefs::Preferences> preferences) {
-    auto texts = ports_.texts;
+    // The texts go in as the function they are: GCC 12 destroys the captures of a lambda written
+    // inside a co_await expression twice, and a lambda copying them was freed under the call.
     std::shared_ptr<DesktopIntegration> integration = co_await DesktopIntegration::start(
-        [texts]() -> const AppLocalizations& { return texts(); },
-        [this](std::int64_t id) { onDesktopNotificationClicked(id); }, std::move(preferences));
+        ports_.texts, [this](std::int64_t id) { onDesktopNotificationClicked(id); }, std::move(preferences));
     co_return integration;
 }
 

@@ -7,6 +7,9 @@
 #include <QStandardPaths>
 #include <cstdio>
 #include <cstdlib>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
 
@@ -43,6 +46,11 @@ int main(int argc, char** argv) {
     // Ended as the program itself ends (host/main.cpp): without the libraries' exit-time destructors,
     // of which Qt Multimedia's sound engine now and then aborts on a busy sound server.
     std::fflush(nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+    // _Exit skips a sanitized build's leak check at exit, so it is run here (it does nothing unless
+    // ASAN_OPTIONS asks for leaks).
+    __lsan_do_leak_check();
+#endif
     std::_Exit(result);
 #endif
 }

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QCoroSignal>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,7 +15,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include "core/navigation/navigator.h"
 #include "core/services/connectivity_service.h"
@@ -47,6 +45,7 @@
 #include "l10n/localizations.h"
 #include "libs/async/detach.h"
 #include "libs/async/fake_clock.h"
+#include "libs/async/shared_result.h"
 #include "libs/prefs/preferences.h"
 #include "testing/support/test_support.h"
 #include "tests/integration/chat_test_support.h"
@@ -712,10 +711,9 @@ TEST_F(ChatSettingsTest, TheEditSheetLabelsItsDescriptionAndSavingShowsASpinnerI
     EXPECT_EQ(sheet.descriptionBox()->sizeHint().height(), full) << "no taller than four lines";
     EXPECT_FALSE(sheet.saveButton()->icon().isNull()) << "Save wears its icon";
 
-    QTimer release;
-    release.setSingleShot(true);
+    async::Completer<void> release;
     sheet.saver = [&](QWidget*, bool, ListedSave) -> QCoro::Task<std::optional<Chat>> {
-        co_await qCoro(&release, &QTimer::timeout);
+        co_await release.result();
         co_return std::nullopt;
     };
     QCoro::Task<> saving = sheet.save();
@@ -731,7 +729,7 @@ TEST_F(ChatSettingsTest, TheEditSheetLabelsItsDescriptionAndSavingShowsASpinnerI
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text(), u"Saving..."_s);
 
-    release.start(0);
+    release.complete();
     await(std::move(saving));
     EXPECT_FALSE(sheet.saving());
     EXPECT_FALSE(busy->isVisible());

@@ -204,7 +204,8 @@ TEST_F(ChatSummarySheetTest, AStoredSummaryShowsAtOnceMarkedStaleWhenTheChatGrew
             // A rounded chip in the tertiary container colours.
             auto* chip = qobject_cast<RoundedPanel*>(sheet->findChild<QWidget*>(u"chat-summary-stale"_s));
             ASSERT_NE(chip, nullptr);
-            const ColorScheme& scheme = ThemeScope::of(sheet)->scheme;
+            const std::shared_ptr<const ToolkitTheme> heldTheme = ThemeScope::of(sheet);
+            const ColorScheme& scheme = heldTheme->scheme;
             QColor tone = scheme.tertiary.isValid() ? scheme.tertiary : scheme.secondary;
             tone.setAlphaF(0.18f);
             EXPECT_EQ(chip->fill(), tone);

@@ -113,7 +113,8 @@ TEST_F(FakeServiceSocketTest, ServerCloseCarriesItsCodeAndClientClosesAreLogged)
 
     EXPECT_TRUE(service_.sockets().close(serverClosed, 4001, QStringLiteral("bye")));
     ASSERT_TRUE(testing::spinUntil([&] { return closedByServer.disconnected; }));
-    EXPECT_EQ(closedByServer.socket.closeCode(), 4001);
+    // As a number: 4001 is a code of this service, outside the values of Qt's CloseCode.
+    EXPECT_EQ(int(closedByServer.socket.closeCode()), 4001);
     EXPECT_EQ(closedByServer.socket.closeReason(), QStringLiteral("bye"));
 
     closing.socket.close(QWebSocketProtocol::CloseCodeGoingAway);

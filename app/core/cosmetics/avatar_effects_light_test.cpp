@@ -531,7 +531,7 @@ TEST(MelodyEffect, AboutAThirdOfLivesAreBeamedAndEachLifeChangesColour) {
     for (int k = 0; k < lives; ++k) {
         CallLogCanvas log;
         effect.paintFront(log, kCentre, 30, 2.8 * k + 1.4);  // note 0 mid-life k
-        const CanvasCall& body = log.named("drawPath")[1];
+        const CanvasCall body = log.named("drawPath")[1];
         beamedLives += body.bounds == beamed ? 1 : 0;
         if (k > 0) {
             EXPECT_NE(body.color, previous) << k;

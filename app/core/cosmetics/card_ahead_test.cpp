@@ -112,7 +112,9 @@ Frames paintRun(const CardSetup& setup, const Theme& theme, double ratio, bool a
         }
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(60, 160, 220));
-        for (const QRectF& rect : *review::profileKeepClear(kCard.width())) {
+        // Named: a range-for over *call() keeps what * gives, not the result it points into.
+        const auto keepClear = review::profileKeepClear(kCard.width());
+        for (const QRectF& rect : *keepClear) {
             p.drawEllipse(rect);
         }
     };

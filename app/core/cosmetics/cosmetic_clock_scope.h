@@ -130,7 +130,9 @@ private:
 
     QPointer<CosmeticClock> source_;
     QPointer<QWidget> owner_;
-    QPointer<QAbstractScrollArea> watched_;
+    // Only compared with, never called: as a QObject, since the area may be in its destructor when
+    // this clock goes (a plain object is no longer the area it was).
+    QPointer<QObject> watched_;
     QList<QMetaObject::Connection> watching_;
     bool parked_ = false;
 };

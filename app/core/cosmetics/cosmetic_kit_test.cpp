@@ -344,7 +344,7 @@ TEST(SparkleBatch, LargeSparklesKeepTheirAlphaAndTheBatchCapsAtAThousand) {
     batch.add(QPointF(0, 0), 0.3, 10, 0xFFFFFFFF, 0.5);
     CallLogCanvas log(1, true);
     batch.flush(log);
-    const auto& v = *log.named(QStringLiteral("drawVertices")).at(0).vertices;
+    const auto v = *log.named(QStringLiteral("drawVertices")).at(0).vertices;
     EXPECT_EQ(v.colors()[0].toRgb() >> 24, 255u);
     // Inner ring at point 4 (mid-arm, thick) is opaque.
     EXPECT_EQ(v.colors()[size_t(1 + 4)].toRgb() >> 24, 255u);
@@ -420,7 +420,7 @@ TEST(PrismGlints, HaloNowSparklesAtFlush) {
     EXPECT_NEAR(halo.transform.map(QPointF(1, 0)).x(), 3 + 13, 1e-9);
     EXPECT_EQ(glints.sparkles().count(), 2);
     glints.flush(log);
-    const auto& v = *log.named(QStringLiteral("drawVertices")).at(0).vertices;
+    const auto v = *log.named(QStringLiteral("drawVertices")).at(0).vertices;
     // Outer feather tips of the upper arm: 11.8 + 0.5 and 10 + 0.35 above the centre.
     EXPECT_NEAR(v.positions()[33].y(), 4 - 11.8 - 0.5, 1e-4);
     EXPECT_NEAR(v.positions()[65 + 33].y(), 4 - 10 - 0.35, 1e-4);
@@ -620,7 +620,7 @@ TEST(SoftDiscBatch, ColorAtShadesAcrossTheDisc) {
     batch.add(QPointF(0, 0), 10, 2, 0,
               [](double x, double) { return packed(x < 0 ? 0xFFFF0000 : 0xFF0000FF); });
     batch.flush();
-    const auto& v = *log.named(QStringLiteral("drawVertices")).at(0).vertices;
+    const auto v = *log.named(QStringLiteral("drawVertices")).at(0).vertices;
     EXPECT_EQ(v.colors()[0].toRgb(), qPremultiply(0xFFFF0000));
     EXPECT_EQ(v.colors()[3].toRgb(), qPremultiply(0xFF0000FF));
 }

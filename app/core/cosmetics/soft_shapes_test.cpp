@@ -101,7 +101,7 @@ TEST(SoftLine, HardEdgesSharedProfilesColourAndCdf) {
     const auto points = straight(5);
     line.draw(
         log, paint, points, 5, 0x80FFFFFF, [](int) { return 2.5; }, 0.0);
-    const auto& v = *log.named(QStringLiteral("drawVertices")).at(0).vertices;
+    const auto v = *log.named(QStringLiteral("drawVertices")).at(0).vertices;
     // σ 0: within the half-width opaque (times the colour's alpha), beyond it clear.
     EXPECT_NEAR(v.colors()[3].a, 128 / 255.0, 1e-3);
     EXPECT_NEAR(v.colors()[1].a, 128 / 255.0, 1e-3);
@@ -121,7 +121,7 @@ TEST(SoftLine, HardEdgesSharedProfilesColourAndCdf) {
     options.colorAt = [](double, double) { return std::int32_t(0x00FF0000); };
     line.draw(
         log, paint, points, 5, 0x80FFFFFF, [](int) { return 2.0; }, 0.5, options);
-    const auto& red = *log.named(QStringLiteral("drawVertices")).at(0).vertices;
+    const auto red = *log.named(QStringLiteral("drawVertices")).at(0).vertices;
     const QRgb centre = red.colors()[6].toRgb();
     EXPECT_GT(qAlpha(centre), 120);
     EXPECT_EQ(qGreen(centre), 0);

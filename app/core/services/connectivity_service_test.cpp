@@ -42,7 +42,9 @@ TEST_P(Connectivity, ReportsOnlineAndNetworkChanges) {
     QObject::connect(&service, &ConnectivityService::onlineStream, [&](bool value) { online.append(value); });
     QObject::connect(&service, &ConnectivityService::networkChanges, [&] { ++networks; });
     for (const Reading& reading : c.readings) {
-        online.clear();
+        // Emptied to no storage at all: Qt 6.4 compares a cleared list of plain values with an
+        // unallocated one by memcmp from a null pointer.
+        online = {};
         networks = 0;
         fake->set(reading.kinds);
         EXPECT_EQ(online, reading.onlineEvents) << c.name;

@@ -8,7 +8,8 @@
 //
 //     ThemeScope::setAppTheme(ThemeEngine::build(catalog.light()));
 //     ThemeScope::install(chatScreen, ThemeEngine::build(*chatThemes.themeFor(chatId)));
-//     const ToolkitTheme& theme = *ThemeScope::of(button);
+//     const std::shared_ptr<const ToolkitTheme> held = ThemeScope::of(button);  // held while read
+//     const ToolkitTheme& theme = *held;
 
 #include <QObject>
 #include <memory>
@@ -44,7 +45,8 @@ public:
     static std::shared_ptr<const ToolkitTheme> ownedBy(const QWidget* owner);
 
     // The theme in effect for `widget`: the nearest owner's at or above it, else the application
-    // theme, else a plain theme read from the widget's (or the application's) palette.
+    // theme, else a plain theme read from the widget's (or the application's) palette, which only the
+    // returned pointer holds: a reference into it lives no longer than that pointer.
     static std::shared_ptr<const ToolkitTheme> of(const QWidget* widget);
 
 Q_SIGNALS:

@@ -306,7 +306,8 @@ void DateRangePickerDialog::markSpan() {
     if (!picked) {
         return;
     }
-    const ColorScheme& scheme = ThemeScope::of(this)->scheme;
+    const std::shared_ptr<const ToolkitTheme> heldTheme = ThemeScope::of(this);
+    const ColorScheme& scheme = heldTheme->scheme;
     QTextCharFormat inside;
     inside.setBackground(spanFill());
     inside.setForeground(scheme.onPrimaryContainer);

@@ -160,9 +160,11 @@ QCoro::Task<int> heldMake(async::SharedResult<void> gate) {
 }
 
 QCoro::Task<> runHeld(QWidget* context, async::SharedResult<void> gate, std::optional<int>* out, bool* done) {
-    *out = co_await runDuplicate<int>(
-        context, QStringLiteral("t"), QStringLiteral("b"), [gate](QString) { return heldMake(gate); },
-        [](QWidget*) -> QCoro::Task<bool> { co_return true; });
+    // Named before the co_await: GCC 12 destroys the captures of a lambda written inside a co_await
+    // expression twice, and the gate's shared state went with the extra release.
+    const auto make = [gate](QString) { return heldMake(gate); };
+    *out = co_await runDuplicate<int>(context, QStringLiteral("t"), QStringLiteral("b"), make,
+                                      [](QWidget*) -> QCoro::Task<bool> { co_return true; });
     *done = true;
 }
 

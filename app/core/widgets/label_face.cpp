@@ -13,6 +13,9 @@ namespace zt {
 namespace {
 
 constexpr char kFacePixels[] = "zt_label_face_px";
+// Found by its name: without a meta-object of its own, findChild<FaceScaler*> took any child object
+// for the scaler (and a label with another child never got one).
+constexpr char16_t kScalerName[] = u"zt_label_face_scaler";
 
 // The face's pixel size at the text scale in force where the label stands.
 void scaleFace(QLabel* label) {
@@ -32,7 +35,10 @@ void scaleFace(QLabel* label) {
 // label is polished or shown there.
 class FaceScaler : public QObject {
 public:
-    explicit FaceScaler(QLabel* label) : QObject(label), label_(label) { label->installEventFilter(this); }
+    explicit FaceScaler(QLabel* label) : QObject(label), label_(label) {
+        setObjectName(QString::fromUtf16(kScalerName));
+        label->installEventFilter(this);
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == label_ && (event->type() == QEvent::Polish || event->type() == QEvent::Show)) {
@@ -51,7 +57,7 @@ void setLabelFace(QLabel* label, int px, QFont::Weight weight, const QColor& col
     QFont f = label->font();
     f.setWeight(weight);
     label->setFont(f);
-    if (label->findChild<FaceScaler*>(QString(), Qt::FindDirectChildrenOnly) == nullptr) {
+    if (label->findChild<QObject*>(QString::fromUtf16(kScalerName), Qt::FindDirectChildrenOnly) == nullptr) {
         new FaceScaler(label);
     }
     label->setProperty(kFacePixels, px);

@@ -25,11 +25,17 @@ TEST(LabelFace, ThePixelSizeFollowsTheTextScaleWhereTheLabelStands) {
     auto* loose = new QLabel(QStringLiteral("Loose"));
     setLabelFace(loose, 12, QFont::Normal, Qt::black);
     EXPECT_EQ(loose->font().pixelSize(), 12);
+    // One that already has a child object of its own is followed all the same.
+    auto* parent = new QLabel(QStringLiteral("Parent"));
+    new QObject(parent);
+    setLabelFace(parent, 10, QFont::Normal, Qt::black);
     auto* column = new QVBoxLayout(&window);
     column->addWidget(placed);
     column->addWidget(loose);
+    column->addWidget(parent);
     window.show();
     EXPECT_EQ(loose->font().pixelSize(), 18);
+    EXPECT_EQ(parent->font().pixelSize(), 15);
 
     // Without a scale above it the size is the one asked for.
     QLabel plain;

@@ -416,8 +416,10 @@ void PaintedList::mouseReleaseEvent(QMouseEvent* event) {
     const int part = d->hitTest(row, *layout, local);
     if (part < 0)
         return;
+    // Asked before the click is told: a handler may change the rows, and free this one.
+    const bool selectable = d->selectable(row);
     Q_EMIT rowClicked(at, part, local);
-    if (d->selectable(row)) {
+    if (selectable) {
         setCurrentIndex(at);
         Q_EMIT rowActivated(at);
     }

@@ -38,7 +38,7 @@ QCoro::Task<std::shared_ptr<async::Completer<void>>> HeldSecureStorage::turn() {
     auto mine = std::make_shared<async::Completer<void>>();
     const async::SharedResult<void> before = last_;
     last_ = mine->result();
-    ++waiting_;
+    ++*waiting_;
     if (before.isValid()) {
         try {
             co_await before;
@@ -53,8 +53,10 @@ QCoro::Task<void> HeldSecureStorage::answer(std::shared_ptr<async::Completer<voi
     auto later = std::make_shared<async::Completer<void>>();
     const async::SharedResult<void> answered = later->result();
     QTimer::singleShot(0, [later] { later->complete(); });
+    // Nothing of this store is read after the wait: it may have gone meanwhile.
+    const std::shared_ptr<int> waiting = waiting_;
     co_await answered;
-    --waiting_;
+    --*waiting;
     turn->complete();
 }
 

@@ -18,7 +18,7 @@ public:
     void hold();
     void release();
     // Operations called and not yet answered.
-    int waiting() const { return waiting_; }
+    int waiting() const { return *waiting_; }
 
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<void> write(QString key, QString value) override;
@@ -34,7 +34,8 @@ private:
     SecureStorage& inner_;
     async::SharedResult<void> last_;  // the end of the latest operation's turn
     std::shared_ptr<async::Completer<void>> gate_;
-    int waiting_ = 0;
+    // Shared with the answers on their way, which may end after this store is gone.
+    std::shared_ptr<int> waiting_ = std::make_shared<int>(0);
 };
 
 }  // namespace zt::secure_storage::testing

@@ -87,7 +87,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const ColorScheme& c = ThemeScope::of(this)->scheme;
+        const std::shared_ptr<const ToolkitTheme> heldTheme = ThemeScope::of(this);
+        const ColorScheme& c = heldTheme->scheme;
         const qreal r = cornerOf(this);
         QPainterPath box;
         box.addRoundedRect(QRectF(rect()), r, r);
@@ -398,7 +399,8 @@ void VideoMessageBubble::changed() {
 void VideoMessageBubble::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const ColorScheme& c = ThemeScope::of(this)->scheme;
+    const std::shared_ptr<const ToolkitTheme> heldTheme = ThemeScope::of(this);
+    const ColorScheme& c = heldTheme->scheme;
     const qreal r = cornerOf(this);
     const QRectF bubble(box());
     if (shadow_) {

@@ -1,6 +1,7 @@
 #include "features/chat/video/video_playback.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QUrl>
 #include <stdexcept>
 
@@ -197,6 +198,9 @@ QCoro::Task<void> VideoPlayback::start(QString id, QString url) {
     }
     engine_ = factory_(url);
     VideoPlayerEngine* engine = engine_.get();
+    // An engine dropped for a newer start is deleted later, which may be after this playback is gone:
+    // its wait then ends here with no playback to ask for the generation.
+    const QPointer<VideoPlayback> self(this);
     starting_ = true;
     connect(engine, &VideoPlayerEngine::changed, this, &VideoPlayback::onEngineChanged);
     connect(engine, &VideoPlayerEngine::frameChanged, this, &VideoPlayback::frameChanged);
@@ -204,20 +208,20 @@ QCoro::Task<void> VideoPlayback::start(QString id, QString url) {
     try {
         QCoro::Task<void> init = engine->initialize();
         co_await std::move(init);
-        if (generation != generation_) {
+        if (!self || generation != generation_) {
             co_return;
         }
         QCoro::Task<void> loud = engine->setVolume(1.0);
         co_await std::move(loud);
         QCoro::Task<void> play = engine->play();
         co_await std::move(play);
-        if (generation != generation_) {
+        if (!self || generation != generation_) {
             co_return;
         }
         starting_ = false;
         Q_EMIT changed();
     } catch (...) {
-        if (generation == generation_) {
+        if (self && generation == generation_) {
             fail(id, std::current_exception());
         }
     }

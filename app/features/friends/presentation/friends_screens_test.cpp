@@ -252,6 +252,9 @@ TEST_F(FriendsScreensTest, OneProfileOpensPerPersonAndAFailedWarmUpDoesNotStopIt
     bool third = false;
     auto c = open(third);
     ASSERT_TRUE(testing::spinUntil([&] { return navigator->depth() == 2; }));
+    // Closed here, so the opening ends while `third` is there to be set.
+    navigator->pop();
+    ASSERT_TRUE(testing::spinUntil([&] { return third; }));
 }
 
 TEST_F(FriendsScreensTest, BlockingFromAProfileConfirmsWithTheWarningButtonAndClosesTheModal) {

@@ -1071,7 +1071,7 @@ void ReorderSheet::rebuild() {
         fresh->addRow(line, handle, true);
     }
     auto* layout = static_cast<QVBoxLayout*>(column_->parentWidget()->layout());
-    layout->replaceWidget(column_, fresh);
+    delete layout->replaceWidget(column_, fresh);  // the layout hands back the old item
     column_->hide();
     column_->deleteLater();
     column_ = fresh;

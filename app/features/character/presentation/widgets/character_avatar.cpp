@@ -1,6 +1,6 @@
 #include "features/character/presentation/widgets/character_avatar.h"
 
-#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
 
 #include <QFont>
 #include <QPainter>
@@ -193,7 +193,9 @@ QCoro::Task<> CharacterAvatar::retry(QString url, std::optional<QString> cacheKe
     QTimer frame;
     frame.setSingleShot(true);
     frame.start(0);
-    co_await qCoro(&frame, &QTimer::timeout);
+    // The timer itself is awaited: awaiting its private timeout signal binds a reference to the
+    // null argument Qt passes for it.
+    co_await frame;
     co_await AppImages::evict(url, cacheKey);
     if (!self || self->inputs_.imageUrl != url || self->inputs_.cacheKey != cacheKey ||
         !self->retryPending_) {

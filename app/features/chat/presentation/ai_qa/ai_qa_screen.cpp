@@ -153,7 +153,8 @@ AiQaScreen::AiQaScreen(QString chatId, QString chatTitle, Services services, QWi
     strip->setObjectName(u"ai-qa-disclaimer"_s);
     strip->setAutoFillBackground(true);
     // The secondary container of the scheme, else the tokens' nearest colours.
-    const ColorScheme& scheme = ThemeScope::of(parent ? parent : this)->scheme;
+    const std::shared_ptr<const ToolkitTheme> heldTheme = ThemeScope::of(parent ? parent : this);
+    const ColorScheme& scheme = heldTheme->scheme;
     const QColor stripColour =
         scheme.secondaryContainer.isValid() ? scheme.secondaryContainer : tokens.colors.primaryContainer;
     const QColor stripInk = scheme.onSecondaryContainer.isValid() ? scheme.onSecondaryContainer

@@ -489,7 +489,7 @@ void MediaHistoryScreen::showTab(MediaHistoryKind kind) {
 void MediaHistoryScreen::placeTabs() {
     auto* row = static_cast<QHBoxLayout*>(tabBar_->layout());
     while (row->count() > 0) {
-        row->takeAt(0);
+        delete row->takeAt(0);  // the item only: its button is laid again below
     }
     // Wide windows: the tabs sit together in the middle; narrow ones share the width.
     const bool wide = isWideLayout(this);

@@ -32,7 +32,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const ToolkitTheme& theme = *ThemeScope::of(this);
+        const std::shared_ptr<const ToolkitTheme> heldTheme = ThemeScope::of(this);
+        const ToolkitTheme& theme = *heldTheme;
         const QColor ink =
             theme.scheme.onSurfaceVariant.isValid() ? theme.scheme.onSurfaceVariant : theme.scheme.onSurface;
         const QRectF area = QRectF(rect()).adjusted(32, 32, -32, -32);

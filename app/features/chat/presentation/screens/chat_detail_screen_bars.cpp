@@ -410,7 +410,8 @@ bool ChatDetailScreen::translatesNewMessages() const {
 
 QWidget* ChatDetailScreen::openMenu(QWidget* anchor) {
     const ZtTokens tokens = zt(this);
-    const ToolkitTheme& theme = *ThemeScope::of(this);
+    const std::shared_ptr<const ToolkitTheme> heldTheme = ThemeScope::of(this);
+    const ToolkitTheme& theme = *heldTheme;
     if (!isDirect()) {
         NewInChat::chatMenuOpened(currentChat_, userId());
     }

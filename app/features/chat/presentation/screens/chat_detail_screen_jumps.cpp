@@ -69,10 +69,13 @@ QCoro::Task<> ChatDetailScreen::scrollToMessageById(QString messageId) {
     if (!findById(messagesBloc_->state().messages, messageId)) {
         showTopInfoSnackBar(this, texts.loadingHistory());
         messagesBloc_->add(MessagesJumpToMessageRequested{messageId});
-        const bool arrived = co_await firstStateWhere(
-            *messagesBloc_, this, clock_, kAskedMessageWaitMs, [messageId](const MessagesState& state) {
-                return findById(state.messages, messageId) != nullptr;
-            });
+        // Named before the co_await: GCC 12 destroys the captures of a lambda written inside a
+        // co_await expression twice, which released the id's text once too often.
+        const auto hasAsked = [messageId](const MessagesState& state) {
+            return findById(state.messages, messageId) != nullptr;
+        };
+        const bool arrived =
+            co_await firstStateWhere(*messagesBloc_, this, clock_, kAskedMessageWaitMs, hasAsked);
         Q_UNUSED(arrived);
         if (!self || !messagesBloc_) {
             co_return;
@@ -143,9 +146,11 @@ QCoro::Task<> ChatDetailScreen::jumpToLastIc() {
     while (!found && messagesBloc_->state().olderCached) {
         const QList<Message> before = messagesBloc_->state().messages;
         messagesBloc_->add(MessagesLoadMoreRequested{});
-        const bool paged = co_await firstStateWhere(
-            *messagesBloc_, this, clock_, kOlderPageWaitMs,
-            [before](const MessagesState& state) { return !state.messages.isSharedWith(before); });
+        // Named before the co_await, as above: destroyed twice, the copy released the bloc's list.
+        const auto pagedIn = [before](const MessagesState& state) {
+            return !state.messages.isSharedWith(before);
+        };
+        const bool paged = co_await firstStateWhere(*messagesBloc_, this, clock_, kOlderPageWaitMs, pagedIn);
         if (!self || !messagesBloc_ || !paged) {
             break;
         }

@@ -297,7 +297,7 @@ void CharactersBlock::rebuild() {
             column->addWidget(addAi);
         }
     }
-    layout()->replaceWidget(body_, fresh);
+    delete layout()->replaceWidget(body_, fresh);  // the layout hands back the old item
     retireWidget(body_);
     body_ = fresh;
     grids_ = grids;

@@ -75,7 +75,7 @@ void SettingsSwitchRow::setIcon(Glyph icon) {
         return;
     }
     auto* fresh = new GlyphIcon(icon, 20, zt(this).colors.primary, this);
-    layout()->replaceWidget(icon_, fresh);
+    delete layout()->replaceWidget(icon_, fresh);  // the layout hands back the old item
     icon_->deleteLater();
     icon_ = fresh;
 }

@@ -118,7 +118,8 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         // The tertiary container, which the scheme leaves to the tertiary itself (with its ink).
-        const ColorScheme& scheme = ThemeScope::of(this)->scheme;
+        const std::shared_ptr<const ToolkitTheme> heldTheme = ThemeScope::of(this);
+        const ColorScheme& scheme = heldTheme->scheme;
         p.setPen(Qt::NoPen);
         p.setBrush(scheme.tertiary);
         p.drawEllipse(rect());
@@ -212,7 +213,7 @@ void MemberListSection::setRefresh(int refresh) {
 QVBoxLayout* MemberListSection::freshList() {
     auto* fresh = new QWidget(this);
     if (body_) {
-        column_->replaceWidget(body_, fresh);
+        delete column_->replaceWidget(body_, fresh);  // the layout hands back the old item
         retireWidget(body_);
     } else {
         column_->addWidget(fresh);

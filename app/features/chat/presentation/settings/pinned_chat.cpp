@@ -74,7 +74,7 @@ void PinnedChat::follow() {
 void PinnedChat::build() {
     QWidget* fresh = builder_ ? builder_(this, pinned_) : new QWidget(this);
     if (row_) {
-        layout()->replaceWidget(row_, fresh);
+        delete layout()->replaceWidget(row_, fresh);  // the layout hands back the old item
         retireWidget(row_);
     } else {
         layout()->addWidget(fresh);

@@ -507,7 +507,8 @@ QWidget* ChatSummaryBottomSheet::loadedView(const ChatSummaryLoaded& loaded) {
         followTheme(
             chip,
             [chip, view](const ZtTokens&) {
-                const ColorScheme& scheme = ThemeScope::of(view)->scheme;
+                const std::shared_ptr<const ToolkitTheme> heldTheme = ThemeScope::of(view);
+                const ColorScheme& scheme = heldTheme->scheme;
                 QColor ground = scheme.tertiary.isValid() ? scheme.tertiary : scheme.secondary;
                 ground.setAlphaF(0.18f);
                 chip->setFill(ground);

@@ -65,7 +65,8 @@ void TranslateConsent::grant() {
 TranslateConsentDialog::TranslateConsentDialog(QUrl webBase, QWidget* parent) : AppAlertDialog(parent) {
     setObjectName(QStringLiteral("translate-consent"));
     const AppLocalizations& l10n = AppLocalizations::of(parent ? parent : this);
-    const ToolkitTheme& theme = *ThemeScope::of(parent ? parent : this);
+    const std::shared_ptr<const ToolkitTheme> heldTheme = ThemeScope::of(parent ? parent : this);
+    const ToolkitTheme& theme = *heldTheme;
     setIcon(Glyph::translate, 24, theme.scheme.primary);
     setTitle(l10n.translateConsentTitle());
     auto* body = new QWidget(this);
@@ -103,7 +104,8 @@ TranslateSheet::TranslateSheet(QString initialLanguage, bool isDirect, QWidget* 
     : QWidget(parent), target_(std::move(initialLanguage)), isDirect_(isDirect) {
     setObjectName(QStringLiteral("translate-sheet"));
     const AppLocalizations& l10n = AppLocalizations::of(parent ? parent : this);
-    const ToolkitTheme& theme = *ThemeScope::of(parent ? parent : this);
+    const std::shared_ptr<const ToolkitTheme> heldTheme = ThemeScope::of(parent ? parent : this);
+    const ToolkitTheme& theme = *heldTheme;
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 8, 24, 24);
     column->setSpacing(16);

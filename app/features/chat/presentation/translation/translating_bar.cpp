@@ -32,7 +32,8 @@ TranslatingBar::TranslatingBar(QString chatId, TranslationService& translations,
     row->setContentsMargins(16, 6, 8, 6);
     row->setSpacing(8);
     auto* icon = new QLabel(this);
-    const ToolkitTheme& theme = *ThemeScope::of(this);
+    const std::shared_ptr<const ToolkitTheme> heldTheme = ThemeScope::of(this);
+    const ToolkitTheme& theme = *heldTheme;
     icon->setPixmap(glyphIcon(Glyph::translate, theme.scheme.onSecondaryContainer, 16).pixmap(16, 16));
     row->addWidget(icon);
     label_ = new QLabel(this);

@@ -149,7 +149,8 @@ TEST(ChatBackgroundThemeTest, TheFlagPicksColoursAndTellsOnlyChanges) {
     EXPECT_EQ(changed.count(), 0);
     scope->setHasBackground(false);
     EXPECT_EQ(changed.count(), 1);
-    const ToolkitTheme& theme = *ThemeScope::of(row);
+    const std::shared_ptr<const ToolkitTheme> heldTheme = ThemeScope::of(row);
+    const ToolkitTheme& theme = *heldTheme;
     EXPECT_EQ(ChatBackgroundTheme::metadataColor(row), theme.scheme.onSurfaceVariant.isValid()
                                                            ? theme.scheme.onSurfaceVariant
                                                            : theme.scheme.onSurface);

@@ -372,7 +372,8 @@ void HoldMenuPage::paintEvent(QPaintEvent*) {
 }
 
 void HoldMenuPage::paintBar(QPainter& painter, const QRectF& slot, const HoldMenuMotion& m) const {
-    const ToolkitTheme& theme = *ThemeScope::of(this);
+    const std::shared_ptr<const ToolkitTheme> heldTheme = ThemeScope::of(this);
+    const ToolkitTheme& theme = *heldTheme;
     const ZtTokens tokens = zt(this);
     double fit = 1;
     const QRectF content = barContent(slot, &fit);
@@ -422,7 +423,8 @@ void HoldMenuPage::paintBar(QPainter& painter, const QRectF& slot, const HoldMen
 }
 
 void HoldMenuPage::paintCard(QPainter& painter, const QRectF& box, const HoldMenuMotion& m) const {
-    const ToolkitTheme& theme = *ThemeScope::of(this);
+    const std::shared_ptr<const ToolkitTheme> heldTheme = ThemeScope::of(this);
+    const ToolkitTheme& theme = *heldTheme;
     const ZtTokens tokens = zt(this);
     const QPointF anchor = setup_.mine ? box.topRight() : box.topLeft();
     painter.save();

@@ -266,7 +266,8 @@ void MessageInfoScreen::rebuild() {
         delete item;
     }
     const AppLocalizations& l10n = AppLocalizations::of(this);
-    const ToolkitTheme& theme = *ThemeScope::of(this);
+    const std::shared_ptr<const ToolkitTheme> heldTheme = ThemeScope::of(this);
+    const ToolkitTheme& theme = *heldTheme;
     column_->addWidget(new MessagePreviewBubble(message_, body_), 0, Qt::AlignRight);
     column_->addSpacing(16);
     if (lists_.readers.isEmpty() && lists_.waiting.isEmpty()) {

@@ -373,8 +373,10 @@ protected:
     std::map<QString, QRegion> wornAvatarsByBorder() const {
         std::map<QString, QRegion> worn;
         for (qsizetype i = 0; i < view_->model().size(); ++i) {
+            if (view_->model().at(i).kind != MessageListKinds::message)
+                continue;
             const auto* layout = static_cast<const MessageRowLayout*>(view_->list().layoutOf(i));
-            if (view_->model().at(i).kind != MessageListKinds::message || !layout || !layout->border)
+            if (!layout || !layout->border)
                 continue;
             worn[*layout->border] += wornAvatarExtent(*layout)
                                          .translated(view_->list().rowRect(i).topLeft())

@@ -194,7 +194,8 @@ TEST(DicePainter, LabelsHideWhenTinyAndUseSerifForRunes) {
     EXPECT_TRUE(paintOne(die(6, cube.orientationForFace(3), 4, 5)).of(LogCanvas::Kind::Paragraph).empty());
     DiceThemeSpec runic = resolveDiceTheme(kDefaultDiceThemeId);
     runic.glyph = DiceGlyph::runic;
-    const auto labels = paintOne(die(6, cube.orientationForFace(3), 4), runic).of(LogCanvas::Kind::Paragraph);
+    const LogCanvas painted = paintOne(die(6, cube.orientationForFace(3), 4), runic);
+    const auto labels = painted.of(LogCanvas::Kind::Paragraph);  // points into `painted`
     ASSERT_FALSE(labels.empty());
     EXPECT_EQ(labels.back()->paragraph->style().fontFamily, QStringLiteral("serif"));
 }

@@ -171,8 +171,10 @@ TEST(DiceRollView, AtRestWithoutAnimateAndNoFadeWhenAtlasesAreReady) {
     live->tumbleAt(5000);
     EXPECT_EQ(done, 1) << "once";
     EXPECT_FALSE(live->moving(5000));
-    ASSERT_TRUE(live->painterAt(0.3, DiceLayout::forRoll(3, kUnbounded, 360)).dice);
-    for (const DieRender& die : *live->painterAt(0.3, DiceLayout::forRoll(3, kUnbounded, 360)).dice)
+    // Named: a range-for over *painter.dice of a temporary painter would outlive the painter.
+    const auto painter = live->painterAt(0.3, DiceLayout::forRoll(3, kUnbounded, 360));
+    ASSERT_TRUE(painter.dice);
+    for (const DieRender& die : *painter.dice)
         EXPECT_EQ(die.faceAtlas, atlases.atlas);
 }
 
@@ -230,7 +232,8 @@ TEST(DiceRollView, AFailedAtlasRevealsTheRollOnThePlainPath) {
         ASSERT_TRUE(testing::spinUntil([&] { return view->ready(); }));
         EXPECT_TRUE(view->plainPath());
         EXPECT_TRUE(view->fades());
-        for (const DieRender& die : *view->painterAt(0.5, DiceLayout::forRoll(1, kUnbounded, 360)).dice)
+        const auto painter = view->painterAt(0.5, DiceLayout::forRoll(1, kUnbounded, 360));
+        for (const DieRender& die : *painter.dice)
             EXPECT_FALSE(die.faceAtlas);
 
         const QSizeF size = DiceRollView::sizeFor(roll, 360);

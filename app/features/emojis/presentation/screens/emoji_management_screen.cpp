@@ -286,7 +286,8 @@ void EmojiManagementScreen::confirmDelete(const CustomEmoji& emoji) {
                                                  }),
                                &AppLocalizations::delete_);
             yes->setObjectName(u"emoji-delete-confirm"_s);
-            const ToolkitTheme& theme = *ThemeScope::of(self);
+            const std::shared_ptr<const ToolkitTheme> heldTheme = ThemeScope::of(self);
+            const ToolkitTheme& theme = *heldTheme;
             followRole(yes, QPalette::Button, theme.scheme.error);
             followRole(yes, QPalette::ButtonText, theme.scheme.onError);
             return dialog;

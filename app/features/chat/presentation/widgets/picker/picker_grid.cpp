@@ -401,6 +401,12 @@ PickerGrid::~PickerGrid() {
 }
 
 bool PickerGrid::eventFilter(QObject* watched, QEvent* event) {
+    // Only these concern the grid. The viewport's other events also come while the list is being
+    // destroyed, when it is no longer a list to ask for its viewport.
+    const QEvent::Type type = event->type();
+    if (type != QEvent::Resize && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease) {
+        return QObject::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::Resize && list_ && watched == list_->viewport() &&
         list_->viewport()->width() != width_)
         relayout();

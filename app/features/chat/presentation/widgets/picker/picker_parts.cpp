@@ -237,7 +237,8 @@ void confirmDelete(QWidget* context, const CustomEmoji& emoji, QPointer<EmojiBlo
                                                  });
             yes->setObjectName(u"sticker-delete-confirm"_s);
             if (self) {
-                const ToolkitTheme& theme = *ThemeScope::of(self);
+                const std::shared_ptr<const ToolkitTheme> heldTheme = ThemeScope::of(self);
+                const ToolkitTheme& theme = *heldTheme;
                 followRole(yes, QPalette::Button, theme.scheme.error);
                 followRole(yes, QPalette::ButtonText, theme.scheme.onError);
             }
@@ -278,7 +279,8 @@ void showStickerMenu(QWidget* context, const CustomEmoji& emoji, const QRect& an
             services.bloc = holder.data();
         EditEmojiScreen::open(self, emoji, services);
     });
-    const ToolkitTheme& theme = *ThemeScope::of(context);
+    const std::shared_ptr<const ToolkitTheme> heldTheme = ThemeScope::of(context);
+    const ToolkitTheme& theme = *heldTheme;
     QAction* remove =
         menu->addAction(glyphIcon(Glyph::deleteOutline, theme.scheme.error, 20), l10n.delete_());
     remove->setObjectName(u"sticker-menu-delete"_s);

@@ -245,6 +245,30 @@ TEST_F(DressedViewsTest, DressedAvatarIsTheChildWithoutIds) {
 
 // ---- Profile card ----
 
+// Parts whose content is a column holding one row 40 high (`column`, when given, receives the
+// column); dressed, they have a banner, a large avatar and the card frame `frameId`.
+ProfileCard::Parts columnParts(QVBoxLayout** column = nullptr) {
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    auto* first = new QWidget;
+    first->setFixedHeight(40);
+    layout->addWidget(first);
+    if (column != nullptr) {
+        *column = layout;
+    }
+    ProfileCard::Parts parts;
+    parts.content = content;
+    return parts;
+}
+
+ProfileCard::Parts dressedColumnParts(const QString& frameId, QVBoxLayout** column = nullptr) {
+    ProfileCard::Parts parts = columnParts(column);
+    parts.banner = new ProfileBanner;
+    parts.avatar = new UserProfileAvatar(AvatarSize::large);
+    parts.cardFrameId = frameId;
+    return parts;
+}
+
 TEST(ProfileCardTest, KeepClearAreas) {
     const QList<QRectF> framed = ProfileCard::frameKeepClear(3, false, true, 340);
     ASSERT_EQ(framed.size(), 3);
@@ -304,14 +328,8 @@ TEST(ProfileCardTest, AHiddenBannerPutsTheCardLower) {
 // taller rather than scrolling inside it.
 TEST(ProfileCardTest, GrowingContentMakesTheCardTaller) {
     QWidget root;
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    auto* first = new QWidget;
-    first->setFixedHeight(40);
-    column->addWidget(first);
-    ProfileCard::Parts parts;
-    parts.content = content;
-    auto* card = new ProfileCard(std::move(parts), &root);
+    QVBoxLayout* column = nullptr;
+    auto* card = new ProfileCard(columnParts(&column), &root);
     root.show();
     QCoreApplication::processEvents();
     const double before = card->cardRect().height();
@@ -372,18 +390,9 @@ TEST(ProfileCardTest, PlacedAgainWithNothingChangedTheCardIsNotPaintedAgain) {
     cosmetics::debugCardArts().insert(u"card.tint.green"_s,
                                       [] { return std::make_shared<TintedBack>(0x8000A000u); });
     QWidget root;
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    auto* first = new QWidget;
-    first->setFixedHeight(40);
-    column->addWidget(first);
-    ProfileCard::Parts parts;
-    parts.banner = new ProfileBanner;
-    parts.content = content;
-    parts.avatar = new UserProfileAvatar(AvatarSize::large);
+    ProfileCard::Parts parts = dressedColumnParts(u"card.tint.green"_s);
     parts.borderId = u"border.thornrose"_s;
     parts.profileEffectId = u"profile.glitter"_s;
-    parts.cardFrameId = u"card.tint.green"_s;
     parts.animate = false;
     auto* card = new ProfileCard(std::move(parts), &root);
     root.resize(420, 700);
@@ -430,17 +439,8 @@ TEST(ProfileCardTest, WhileTheBakeIsOutAStepRepaintsOnlyWhatMoves) {
     QWidget window;
     new CosmeticMotionScope(&window, &motion, nullptr);
     auto* scope = new CosmeticClockScope(&window, 30, fake);
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    auto* first = new QWidget;
-    first->setFixedHeight(40);
-    column->addWidget(first);
-    ProfileCard::Parts parts;
-    parts.banner = new ProfileBanner;
-    parts.content = content;
-    parts.avatar = new UserProfileAvatar(AvatarSize::large);
+    ProfileCard::Parts parts = dressedColumnParts(u"card.corner"_s);
     parts.borderId = u"border.gold"_s;
-    parts.cardFrameId = u"card.corner"_s;
     auto* card = new ProfileCard(std::move(parts), &window);
     window.resize(420, 700);
     window.show();
@@ -517,17 +517,9 @@ TEST(ProfileCardTest, TheStillUnderWhatMovesLooksAsItsLayersAndFollowsTheirChang
     cosmetics::debugCardArts().insert(u"card.tint.blue"_s,
                                       [] { return std::make_shared<TintedBack>(0x800000C0u); });
     QWidget root;
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    auto* first = new QWidget;
-    first->setFixedHeight(40);
-    column->addWidget(first);
-    ProfileCard::Parts parts;
-    auto* banner = new ProfileBanner;
-    parts.banner = banner;
-    parts.content = content;
-    parts.avatar = new UserProfileAvatar(AvatarSize::large);
-    parts.cardFrameId = u"card.tint.green"_s;
+    QVBoxLayout* column = nullptr;
+    ProfileCard::Parts parts = dressedColumnParts(u"card.tint.green"_s, &column);
+    auto* banner = static_cast<ProfileBanner*>(parts.banner);
     parts.animate = false;
     auto* card = new ProfileCard(std::move(parts), &root);
     root.resize(420, 700);

@@ -2,7 +2,8 @@
 // drawing ahead on and off, over consecutive steps, at both chat sizes, light and dark, mirrored or
 // not, at pixel ratios 1 and 2, and the frames were taken from the workers; a jump of the clock, a new
 // colour or size, a sprite the worker did not find and an art that keeps to the UI thread all draw on
-// the UI thread and stay right; a bubble destroyed while its render is out waits for it.
+// the UI thread and stay right; a sprite arriving redraws only what went without it; a bubble
+// destroyed while its render is out waits for it.
 
 #include <gtest/gtest.h>
 
@@ -224,6 +225,63 @@ TEST_F(BubbleAheadTest, AFrameWhoseSpriteTheWorkerDidNotFindIsDrawnOnTheUiThread
     art->awaitWorkerRuns(before + 1);
     shown.paint(look, 2.0 + kStep, 2.0 + 2 * kStep);
     EXPECT_EQ(shown.layers.framesTakenAhead(), 1);
+}
+
+// A sprite that arrives changes only what was drawn without it: a bubble that had every sprite keeps
+// its still, its frame and the frame drawn ahead for the next step; one whose frame went without its
+// sprite draws that frame again, now with it.
+TEST_F(BubbleAheadTest, ASpriteArrivingRedrawsOnlyWhatWentWithoutIt) {
+    const BubbleLook look{QSizeF(304, 85), QColor(0xE4E8FF), 12, false};
+    const double t0 = 3.0;
+    int arrivals = 0;
+    // Another sprite made and stored, as a row elsewhere in the list asks for one.
+    const auto oneArrives = [&arrivals] {
+        const quint64 before = ShaderImages::instance().readyCount();
+        ShaderImages::instance().get(
+            QStringLiteral("bubble-ahead-test:elsewhere-%1").arg(++arrivals), 8, 8,
+            [](canvas::Canvas& on) { on.drawRect(QRectF(0, 0, 8, 8), canvas::Paint::fill(0xFF336699u)); });
+        testing::drainSprites();
+        return ShaderImages::instance().readyCount() != before;
+    };
+    {
+        SCOPED_TRACE("whole");
+        const QString id = QStringLiteral("bubble.neon");
+        ahead::setEnabled(false);
+        {
+            Shown warm(bubbleArtFor(id));
+            warm.paint(look, t0, std::nullopt);
+            warm.paint(look, t0 + kStep, std::nullopt);
+            testing::drainSprites();
+        }
+        Shown direct(bubbleArtFor(id));
+        direct.paint(look, t0, std::nullopt);
+        const QImage expected = direct.paint(look, t0 + kStep, std::nullopt);
+        ahead::setEnabled(true);
+        Shown shown(bubbleArtFor(id));
+        shown.paint(look, t0, t0 + kStep);
+        QThread::msleep(2);
+        ASSERT_TRUE(oneArrives());
+        const QImage image = shown.paint(look, t0 + kStep, t0 + 2 * kStep);
+        EXPECT_EQ(shown.layers.stillRenders(), 1);
+        EXPECT_EQ(shown.layers.framesTakenAhead(), 1);
+        EXPECT_TRUE(canvas::testing::sameBytes(image, expected));
+        ASSERT_TRUE(oneArrives());
+        shown.paint(look, t0 + kStep, std::nullopt);
+        EXPECT_EQ(shown.layers.frameRenders(), 2) << "the frame shown had every sprite";
+    }
+    {
+        SCOPED_TRACE("lacking");
+        const QString key = QStringLiteral("bubble-ahead-test:lacking");
+        Shown shown(std::make_shared<SpriteArt>(key));
+        const QImage without = shown.paint(look, t0, std::nullopt);  // asks for the sprite
+        testing::drainSprites();
+        const QImage with = shown.paint(look, t0, std::nullopt);
+        EXPECT_EQ(shown.layers.frameRenders(), 2);
+        EXPECT_EQ(shown.layers.stillRenders(), 1) << "the still had every sprite";
+        EXPECT_FALSE(canvas::testing::sameBytes(with, without));
+        Shown direct(std::make_shared<SpriteArt>(key));
+        EXPECT_TRUE(canvas::testing::sameBytes(with, direct.paint(look, t0, std::nullopt)));
+    }
 }
 
 // Counts where its moving front pass ran.

@@ -52,6 +52,27 @@ void layUnder(QImage& image, const std::function<void(QPainter&)>& under) {
     canvas::drawImageInBands(p, QPoint(0, 0), below);
 }
 
+// Runs `draw` and tells whether it went without a sprite or picture still being made, which makes
+// what it drew stale once that arrives. A render enclosing it learns that too. Under a worker's render
+// it draws as that render has it and counts as lacking.
+template <typename Draw>
+bool drawsWhole(Draw&& draw) {
+    if (ahead::onWorker()) {
+        draw();
+        return false;
+    }
+    bool whole = true;
+    {
+        const ahead::RenderScope scope(ahead::RenderScope::Kind::here);
+        draw();
+        whole = scope.complete();
+    }
+    if (!whole) {
+        ahead::markIncomplete();
+    }
+    return whole;
+}
+
 }  // namespace
 
 // ---- BubblePainter ----
@@ -333,12 +354,15 @@ void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, 
     painted_ = true;
 
     const quint64 ready = ShaderImages::instance().readyCount();
-    // A sprite that arrived changes what was drawn without it; a still baked whole had every one.
+    // A sprite that arrived changes only what was drawn without one: a still baked or drawn here with
+    // every sprite it needs, and a frame drawn ahead, laid from its bake or drawn here whole, are
+    // still right, and so is the frame drawn ahead for the next step.
     const bool readyChanged = ready != readyGeneration_;
+    const bool lacking = readyChanged && !(stillWhole_ && frameWhole_);
     const bool stillStale = stillBackChanged || stillFrontChanged || still_.isNull() || scale != scale_ ||
-                            contentKey != contentKey_ || (readyChanged && !bakedWhole_) ||
+                            contentKey != contentKey_ || (readyChanged && !stillWhole_) ||
                             stillSize_ != look.size;
-    if (stillStale || backChanged || frontChanged || windowRatio != windowRatio_ || readyChanged) {
+    if (stillStale || backChanged || frontChanged || windowRatio != windowRatio_ || lacking) {
         // What a frame out on a worker was drawn from is changing: it is dropped, and the art is
         // this thread's again.
         ahead_.settle();
@@ -352,11 +376,13 @@ void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, 
         scale_ = scale;
         contentKey_ = contentKey;
         readyGeneration_ = ready;
-        renderStill(look, scale, content, baked.get(), under);
+        stillWhole_ = drawsWhole([&] { renderStill(look, scale, content, baked.get(), under); });
         frameSeconds_.reset();
     } else if (readyChanged) {
         readyGeneration_ = ready;
-        frameSeconds_.reset();
+        if (lacking) {
+            frameSeconds_.reset();
+        }
     }
     const double t = animating ? *seconds : art_->stillTime();
     if (backChanged || frontChanged || !frameSeconds_ || *frameSeconds_ != t) {
@@ -427,7 +453,6 @@ void BubbleLayers::renderStill(const BubbleLook& look, double scale, const Conte
                image.format() == QImage::Format_ARGB32_Premultiplied;
     };
     QImage image;
-    bakedWhole_ = baked && fits(baked->back) && fits(baked->front);
     if (baked && fits(baked->back) && (baked->holdsUnder ? bool(under) : true)) {
         underInStill_ = baked->holdsUnder;
         image = std::move(baked->back);
@@ -644,7 +669,10 @@ void BubbleLayers::renderFrame(const BubbleLook& look, double scale, double seco
     spare.backSeconds = backSeconds_;
     spare.back = std::move(back_);
     spare.front = std::move(front_);
-    adoptFrame(drawFrame(still_, std::move(spare), look, scale, seconds));
+    Frame made;
+    const bool whole = drawsWhole([&] { made = drawFrame(still_, std::move(spare), look, scale, seconds); });
+    adoptFrame(std::move(made));
+    frameWhole_ = whole;
 }
 
 void BubbleLayers::adoptFrame(Frame frame) {
@@ -654,6 +682,8 @@ void BubbleLayers::adoptFrame(Frame frame) {
     spare_.backSeconds = std::exchange(backSeconds_, frame.backSeconds);
     back_ = std::move(frame.back);
     front_ = std::move(frame.front);
+    // Drawn ahead or by a bake: a render that missed a sprite is not laid.
+    frameWhole_ = true;
     ++frameRenders_;
 }
 

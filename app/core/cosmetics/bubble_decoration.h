@@ -235,8 +235,10 @@ private:
     bool fromRegistry_ = false;
     bool stillBaked_ = false;
     std::shared_ptr<StillSlot> bake_;
-    // The still shown came whole from a bake that had every sprite it needs.
-    bool bakedWhole_ = false;
+    // The still shown was drawn (here or by its bake) with every sprite it needs.
+    bool stillWhole_ = false;
+    // The frame shown (and the back pass kept with it) was drawn with every sprite it needs.
+    bool frameWhole_ = false;
     BubblePainter back_, stillBack_, stillFront_, front_;
     bool painted_ = false;
     double scale_ = 0;

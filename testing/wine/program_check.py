@@ -86,6 +86,11 @@ class Session:
         self.args = args
         self.work = os.path.abspath(args.work)
         os.makedirs(self.work, exist_ok=True)
+        # The program's output and any hang or crash report of an earlier check in this folder would
+        # read as this check's.
+        for stale in ("program.log", "hang.txt", "crash.txt"):
+            if os.path.exists(os.path.join(self.work, stale)):
+                os.remove(os.path.join(self.work, stale))
         self.log_path = os.path.join(self.work, "check.log")
         self.log_file = open(self.log_path, "w", encoding="utf-8")
         self.display = Display()

@@ -35,6 +35,14 @@ QImage blankImage(QSize pixels, double scale) {
     return image;
 }
 
+// The still laid over what `c` holds (translated to the bubble's origin), as a frame draws it over the
+// moving back pass.
+void drawStillOver(canvas::RasterCanvas& c, const QImage& still, double scale) {
+    const QPointF origin(kBubbleOverhang.left(), kBubbleOverhang.top());
+    c.drawImageRect(still, QRectF(QPointF(0, 0), QSizeF(still.size())),
+                    QRectF(-origin, QSizeF(still.width() / scale, still.height() / scale)), canvas::Paint());
+}
+
 // What lies under the decoration, laid beneath what the still back pass drew into a still's image of
 // the overhang-grown bubble. That pass draws as onto a clear image (some of its pieces clear or mask
 // what is under them), so it is drawn first, and this is drawn in a clear image of its own and laid
@@ -453,7 +461,7 @@ void BubbleLayers::renderStill(const BubbleLook& look, double scale, const Conte
                image.format() == QImage::Format_ARGB32_Premultiplied;
     };
     QImage image;
-    if (baked && fits(baked->back) && (baked->holdsUnder ? bool(under) : true)) {
+    if (baked && fits(baked->back) && (!baked->holdsUnder || under)) {
         underInStill_ = baked->holdsUnder;
         image = std::move(baked->back);
     } else {
@@ -516,9 +524,7 @@ std::optional<BubbleLayers::Frame> BubbleLayers::composeFirst(double t, double s
     const auto stillOver = [&](QImage& image) {
         canvas::RasterCanvas c(image);
         c.translate(origin.x(), origin.y());
-        c.drawImageRect(still_, QRectF(QPointF(0, 0), QSizeF(still_.size())),
-                        QRectF(-origin, QSizeF(still_.width() / scale, still_.height() / scale)),
-                        canvas::Paint());
+        drawStillOver(c, still_, scale);
         c.end();
     };
     // The moving front pass's clear image laid over `image` (source-over regrouped, as the still's
@@ -628,9 +634,7 @@ BubbleLayers::Frame BubbleLayers::drawFrame(const QImage& still, Frame spare, co
         canvas::RasterCanvas c(image);
         c.translate(origin.x(), origin.y());
         made.back.paint(c, look.size, seconds);
-        c.drawImageRect(still, QRectF(QPointF(0, 0), QSizeF(still.size())),
-                        QRectF(-origin, QSizeF(still.width() / scale, still.height() / scale)),
-                        canvas::Paint());
+        drawStillOver(c, still, scale);
         c.end();
     };
     if (art.inheritsEmptyFront() && !art.inheritsEmptyBack() && !holds) {

@@ -645,8 +645,7 @@ void PageProfileCard::place() {
     // A page no layout has sized yet holds a placeholder width: the card is built at its widest, the
     // width a page almost always has, instead of at the placeholder's, which the first layout would
     // build again (and whose taller card the window would be laid out and painted for first).
-    const double width =
-        testAttribute(Qt::WA_Resized) ? widthFor(std::max(1, this->width())) : widthFor(kWidest);
+    const double width = testAttribute(Qt::WA_Resized) ? widthFor(std::max(1, this->width())) : kWidest;
     if (!card_ || builtWidth_ != width) {
         delete card_;
         card_ = builder_ ? builder_(width) : nullptr;

@@ -56,6 +56,13 @@ void softShadow(QPainter& painter, const QRectF& box, double radius, FillClip cl
                         QColor(0, 0, 0, 12), clip, covered);
 }
 
+// Whether `body` filled next by `painter` hides what lies under it: an opaque colour, painted whole
+// over what is there.
+bool hidesUnder(const QPainter& painter, const QColor& body) {
+    return body.alpha() == 255 && painter.opacity() >= 1 &&
+           painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+}
+
 void placeholderSpinner(QPainter& painter, const QRectF& box, double size, double stroke,
                         const QColor& colour) {
     painter.setPen(QPen(colour, stroke, Qt::SolidLine, Qt::RoundCap));
@@ -210,8 +217,7 @@ void paintAvatar(QPainter& painter, const MessageRowLayout& l, const ZtTokens& t
     const bool plain = !picture || picture->isNull() || l.avatarKind == AvatarKind::fallback ||
                        l.avatarKind == AvatarKind::narrator;
     const QColor body = l.avatarKind == AvatarKind::character ? tokens.colors.secondary : fill;
-    const bool hides = plain && body.alpha() == 255 && painter.opacity() >= 1 &&
-                       painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+    const bool hides = plain && hidesUnder(painter, body);
     fillEllipse(painter, l.avatar.translated(0, 2).adjusted(0.5, 0.5, -0.5, -0.5), QColor(0, 0, 0, 0x33),
                 clip, hides ? insideEllipse(painter, l.avatar) : QRegion());
     switch (l.avatarKind) {
@@ -675,9 +681,8 @@ void MessageRowKind::paintWholeBubble(QPainter& painter, const MessageRow& r, co
     const auto bodyIn = [fill, radius, clip](const QRectF& box) {
         return [box, fill, radius, clip](QPainter& p) {
             // Under an opaque body only the shadow's rim shows.
-            const bool hides = fill.alpha() == 255 && p.opacity() >= 1 &&
-                               p.compositionMode() == QPainter::CompositionMode_SourceOver;
-            softShadow(p, box, radius, clip, hides ? insideRoundedRect(p, box, radius) : QRegion());
+            softShadow(p, box, radius, clip,
+                       hidesUnder(p, fill) ? insideRoundedRect(p, box, radius) : QRegion());
             p.setPen(Qt::NoPen);
             p.setBrush(fill);
             fillRoundedRect(p, box, radius, radius, fill);

@@ -407,15 +407,15 @@ bool PickerGrid::eventFilter(QObject* watched, QEvent* event) {
     if (type != QEvent::Resize && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease) {
         return QObject::eventFilter(watched, event);
     }
-    if (event->type() == QEvent::Resize && list_ && watched == list_->viewport() &&
+    if (type == QEvent::Resize && list_ && watched == list_->viewport() &&
         list_->viewport()->width() != width_)
         relayout();
     // Which cell the press is on, for its highlight; the list repaints the pressed row itself.
     if (list_ && watched == list_->viewport()) {
-        if (event->type() == QEvent::MouseButtonPress) {
+        if (type == QEvent::MouseButtonPress) {
             const std::optional<PickerCell> cell = cellAt(static_cast<QMouseEvent*>(event)->position());
             *pressedKey_ = cell ? cell->key : QString();
-        } else if (event->type() == QEvent::MouseButtonRelease) {
+        } else if (type == QEvent::MouseButtonRelease) {
             pressedKey_->clear();
         }
     }

@@ -709,7 +709,7 @@ void MessageInputBarState::onFocusChanged(bool focused) {
 }
 
 void MessageInputBarState::watchBackNavigation() {
-    const bool wanted = mentionQuery_.has_value() || speakerOpen_;
+    const bool wanted = mentionQuery_.has_value() || speakerOpen_ || pickerOpen_;
     if (wanted == backGuard_) {
         return;
     }
@@ -738,8 +738,23 @@ bool MessageInputBarState::eventFilter(QObject* watched, QEvent* event) {
             closeMention();
         } else if (speakerOpen_) {
             closeSpeakerPicker();
+        } else if (pickerOpen_) {
+            toggleEmojiPicker();
         }
         return true;
+    }
+    // Escape with the emoji picker open closes the picker, not the chat under it. Only a key on its
+    // way through the composer's own line (the picker, the composer, the chat and what holds it) is
+    // taken: one meant for a page or dialog above the chat goes on to it.
+    if (pickerOpen_ && event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* target = static_cast<QWidget*>(watched);
+        if ((key->key() == Qt::Key_Escape || key->key() == Qt::Key_Back) &&
+            key->modifiers() == Qt::NoModifier &&
+            (target == this || isAncestorOf(target) || target->isAncestorOf(this))) {
+            toggleEmojiPicker();
+            return true;
+        }
     }
     // A tap outside the speaker panel and its button closes the panel without moving the focus.
     if (speakerOpen_ && event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {

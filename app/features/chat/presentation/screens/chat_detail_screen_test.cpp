@@ -12,13 +12,16 @@
 #include <QLabel>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QToolButton>
 
 #include "core/navigation/navigator.h"
 #include "core/navigation/navigator_utils.h"
 #include "core/navigation/route.h"
 #include "core/services/current_chat_service.h"
+#include "core/theme/zt_tokens.h"
 #include "core/utils/bool_notifier.h"
 #include "core/widgets/clamped_text.h"
+#include "core/widgets/glyphs.h"
 #include "features/chat/domain/feature_switches.h"
 #include "features/chat/domain/recent_reactions.h"
 #include "features/chat/presentation/channels/channel_tiles.h"
@@ -169,6 +172,17 @@ TEST_F(ChatDetailScreenTest, ThreadAndChannelTitles) {
     EXPECT_FALSE(screen_->subtitleLabel()->isVisibleTo(screen_));
     EXPECT_NE(screen_->findChild<ChannelNameLine*>(), nullptr) << "a channel always shows its name line";
     ChannelsSwitch::on().setValue(false);
+}
+
+// The button that brings the newest messages back shows the way it goes: down.
+TEST_F(ChatDetailScreenTest, TheScrollToBottomButtonPointsDown) {
+    open(groupChat());
+    auto* button = screen_->findChild<QToolButton*>(u"scrollToBottom"_s);
+    ASSERT_NE(button, nullptr);
+    const QColor ink = zt(button).colors.ink;
+    auto image = [](const QIcon& icon) { return icon.pixmap(20, 20).toImage(); };
+    EXPECT_EQ(image(button->icon()), image(glyphIcon(Glyph::arrowDown, ink, 20)));
+    EXPECT_NE(image(button->icon()), image(glyphIcon(Glyph::arrowBack, ink, 20)));
 }
 
 // The screen on a navigator over a base page, with a page the chat pushed above it.

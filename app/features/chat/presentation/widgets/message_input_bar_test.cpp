@@ -296,9 +296,9 @@ TEST_F(MessageInputBarTest, TheBackButtonDismissesTheMentionPanelInsteadOfLeavin
 }
 
 // The composer on a chat page pushed over home, as a chat opens: Escape closes the innermost thing
-// first. With the emoji picker open that is the picker, and the chat stays; then the chat goes. A page
-// pushed above the chat takes its own Escape, and the picker under it stays open.
-TEST_F(MessageInputBarTest, EscapeClosesTheEmojiPickerBeforeTheChat) {
+// first. The plus menu over the emoji picker goes first, then the picker, and the chat stays; then
+// the chat goes. A page pushed above the chat takes its own Escape, and the picker under it stays open.
+TEST_F(MessageInputBarTest, EscapeClosesTheComposersMenuAndPickerBeforeTheChat) {
     Navigator* navigator = window_.navigator();
     QWidget* chat = nullptr;
     navigator->push(std::make_unique<ShownAtOncePageRoute>(RouteSettings{u"chat"_s, {}}, [&chat] {
@@ -320,6 +320,13 @@ TEST_F(MessageInputBarTest, EscapeClosesTheEmojiPickerBeforeTheChat) {
     QTest::mouseClick(bar_->emojiButton(), Qt::LeftButton);
     QApplication::processEvents();
     ASSERT_TRUE(bar_->pickerOpen());
+    QTest::mouseClick(bar_->plusButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_NE(bar_->plusMenu(), nullptr);
+    escape();
+    EXPECT_EQ(bar_->plusMenu(), nullptr);
+    EXPECT_TRUE(bar_->pickerOpen()) << "one thing at a time";
+    EXPECT_EQ(navigator->depth(), 2);
     escape();
     EXPECT_FALSE(bar_->pickerOpen());
     EXPECT_EQ(navigator->depth(), 2) << "the chat stays";

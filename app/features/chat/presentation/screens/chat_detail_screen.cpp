@@ -691,6 +691,9 @@ bool ChatDetailScreen::eventFilter(QObject* watched, QEvent* event) {
             gameChip_->raise();
         }
         aiButton_->raise();
+        if (aiCost_) {
+            aiCost_->raise();  // its price stays readable over the button's corner
+        }
         bottomButton_->raise();
     } else if (event->type() == QEvent::MouseButtonPress && list_ &&
                (watched == list_ || list_->isAncestorOf(qobject_cast<QWidget*>(watched)))) {

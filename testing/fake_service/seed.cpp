@@ -243,8 +243,13 @@ SeedFixtures readSeed(const QString& folder, const QString& demoUserId, qint64 n
         const QJsonObject longChat = read("long_chat.json").toObject();
         const QJsonObject chat = longChat.value("chat"_L1).toObject();
         if (!chat.isEmpty()) {
+            const QString chatId = chat.value("chat_id"_L1).toString();
             seed.chats.append(chat);
-            seed.messages.insert(chat.value("chat_id"_L1).toString(), longChatMessages(longChat, nowSeconds));
+            seed.messages.insert(chatId, longChatMessages(longChat, nowSeconds));
+            // The characters its voices speak as belong to the chat, as in any other chat.
+            if (longChat.contains("characters"_L1)) {
+                seed.chatCharacters.insert(chatId, longChat.value("characters"_L1));
+            }
         }
     }
     return seed;

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <map>
 #include <set>
 
 #include "core/services/auth/auth_http.h"
@@ -329,12 +330,17 @@ TEST(LocalWorldTest, EverySeededRecordIsReadByTheClientModels) {
     }
     EXPECT_EQ(rows.size(), demoChats);
     std::set<QString> chatIds;
+    std::map<QString, std::set<QString>> charactersOfChat;
+    std::set<QString> directChats;
     bool direct = false, listsChannels = false, isChannel = false, isThread = false;
     for (const QJsonValue& row : rows) {
         SCOPED_TRACE(row.toObject().value("chat_id"_L1).toString().toStdString());
         ChatModel chat;
         ASSERT_NO_THROW(chat = ChatModel::fromJson(row.toObject()));
         chatIds.insert(chat.id);
+        if (chat.kind == ChatKind::direct) {
+            directChats.insert(chat.id);
+        }
         direct = direct || chat.kind == ChatKind::direct;
         listsChannels = listsChannels || !chat.channels.isEmpty();
         isChannel = isChannel || chat.channel.has_value();
@@ -351,7 +357,8 @@ TEST(LocalWorldTest, EverySeededRecordIsReadByTheClientModels) {
                                              : characterList.object().value("characters"_L1).toArray();
         EXPECT_EQ(characterRows.size(), seed.chatCharacters.value(chat.id).toArray().size());
         for (const QJsonValue& character : characterRows) {
-            EXPECT_NO_THROW(ChatCharacterModel::fromJson(character.toObject()));
+            EXPECT_NO_THROW(charactersOfChat[chat.id].insert(
+                ChatCharacterModel::fromJson(character.toObject()).characterId));
         }
     }
     EXPECT_TRUE(direct && listsChannels && isChannel && isThread);
@@ -391,6 +398,12 @@ TEST(LocalWorldTest, EverySeededRecordIsReadByTheClientModels) {
             deletions += m.deleted ? 1 : 0;
             reactions += m.reactions.isEmpty() ? 0 : 1;
             ai += m.userId == "ai"_L1 ? 1 : 0;
+            // Whoever speaks as a character in a group speaks as one of the chat's: its settings list
+            // it. In a direct chat one speaks as any character of one's own.
+            if (m.characterId && !directChats.count(chat.key())) {
+                EXPECT_TRUE(charactersOfChat[chat.key()].count(*m.characterId))
+                    << m.messageId.toStdString() << " speaks as " << m.characterId->toStdString();
+            }
             for (const Attachment& a : m.attachments) {
                 EXPECT_TRUE(a.url.startsWith(files)) << a.url.toStdString();
                 pictures += a.type == AttachmentType::image ? 1 : 0;

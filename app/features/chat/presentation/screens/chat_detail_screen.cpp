@@ -506,9 +506,11 @@ void ChatDetailScreen::build() {
         aiCost_ = new AiReplyCostBadge(sources_.modelSettings, area);
         aiCost_->pinTo(aiButton_);
     }
-    paintRole(aiButton_, QPalette::Button, &ThemeColors::primary);
-    paintRole(aiButton_, QPalette::ButtonText, &ThemeColors::onPrimary);
-    aiButton_->setAutoFillBackground(true);
+    // A small floating button: rounded, not a square patch over the messages.
+    setThemedStyleSheet(aiButton_, [](const ZtTokens& t) {
+        return QStringLiteral("QToolButton { background: %1; border: none; border-radius: 12px; }")
+            .arg(t.colors.primary.name());
+    });
     // While a reply is awaited the button shows a 20 px ring and takes no press.
     auto* aiWaiting = new ProgressSpinner(20, 2, tokens.colors.onPrimary, aiButton_);
     aiWaiting->setObjectName(QStringLiteral("aiNextButton-progress"));
@@ -550,7 +552,11 @@ void ChatDetailScreen::build() {
 
     bottomButton_ = new QToolButton(area);
     bottomButton_->setObjectName(QStringLiteral("scrollToBottom"));
-    setThemedIcon(bottomButton_, Glyph::arrowBack, &ThemeColors::ink, 20);
+    setThemedIcon(bottomButton_, Glyph::arrowDown, &ThemeColors::ink, 20);
+    setThemedStyleSheet(bottomButton_, [](const ZtTokens& t) {
+        return QStringLiteral("QToolButton { background: %1; border: none; border-radius: 12px; }")
+            .arg(t.colors.surfaceMuted.name());
+    });
     bottomButton_->setIconSize(QSize(20, 20));
     bottomButton_->setFixedSize(40, 40);
     bottomButton_->setCursor(Qt::PointingHandCursor);
@@ -685,6 +691,9 @@ bool ChatDetailScreen::eventFilter(QObject* watched, QEvent* event) {
             gameChip_->raise();
         }
         aiButton_->raise();
+        if (aiCost_) {
+            aiCost_->raise();  // its price stays readable over the button's corner
+        }
         bottomButton_->raise();
     } else if (event->type() == QEvent::MouseButtonPress && list_ &&
                (watched == list_ || list_->isAncestorOf(qobject_cast<QWidget*>(watched)))) {

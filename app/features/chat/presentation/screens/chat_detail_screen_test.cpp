@@ -12,18 +12,23 @@
 #include <QLabel>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QToolButton>
 
+#include "core/ai_features/model_settings.h"
 #include "core/navigation/navigator.h"
 #include "core/navigation/navigator_utils.h"
 #include "core/navigation/route.h"
 #include "core/services/current_chat_service.h"
+#include "core/theme/zt_tokens.h"
 #include "core/utils/bool_notifier.h"
 #include "core/widgets/clamped_text.h"
+#include "core/widgets/glyphs.h"
 #include "features/chat/domain/feature_switches.h"
 #include "features/chat/domain/recent_reactions.h"
 #include "features/chat/presentation/channels/channel_tiles.h"
 #include "features/chat/presentation/pane/chat_pane_controller.h"
 #include "features/chat/presentation/screens/chat_menus.h"
+#include "features/chat/presentation/widgets/ai_reply_cost_badge.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localizations.h"
 #include "libs/async/fake_clock.h"
@@ -59,6 +64,7 @@ protected:
         sources.userId = [this] { return me_; };
         sources.warmPeople = [this](const QStringList& ids, double) { warmed_.append(ids); };
         sources.askAboutNotifications = [this](QWidget*, const QString&) { ++asked_; };
+        sources.modelSettings = modelSettings_;
         screen_ = new ChatDetailScreen(chat, sources, parent ? parent : &host_);
         return screen_;
     }
@@ -68,6 +74,7 @@ protected:
     QString me_ = u"me"_s;
     QList<QStringList> warmed_;
     int asked_ = 0;
+    ModelSettingsNotifier* modelSettings_ = nullptr;
     ChatDetailScreen* screen_ = nullptr;
 };
 
@@ -169,6 +176,42 @@ TEST_F(ChatDetailScreenTest, ThreadAndChannelTitles) {
     EXPECT_FALSE(screen_->subtitleLabel()->isVisibleTo(screen_));
     EXPECT_NE(screen_->findChild<ChannelNameLine*>(), nullptr) << "a channel always shows its name line";
     ChannelsSwitch::on().setValue(false);
+}
+
+// The button that brings the newest messages back shows the way it goes: down.
+TEST_F(ChatDetailScreenTest, TheScrollToBottomButtonPointsDown) {
+    open(groupChat());
+    auto* button = screen_->findChild<QToolButton*>(u"scrollToBottom"_s);
+    ASSERT_NE(button, nullptr);
+    const QColor ink = zt(button).colors.ink;
+    auto image = [](const QIcon& icon) { return icon.pixmap(20, 20).toImage(); };
+    EXPECT_EQ(image(button->icon()), image(glyphIcon(Glyph::arrowDown, ink, 20)));
+    EXPECT_NE(image(button->icon()), image(glyphIcon(Glyph::arrowBack, ink, 20)));
+}
+
+// The reply button's price badge stays over the button's corner when the message area changes size
+// (the emoji picker opening, the window resized), which raises the button over the list again.
+TEST_F(ChatDetailScreenTest, TheAiReplyPriceStaysAboveItsButtonWhenTheAreaResizes) {
+    ModelSettingsNotifier settings;
+    modelSettings_ = &settings;
+    host_.resize(800, 600);
+    host_.show();
+    open(groupChat())->resize(800, 600);
+    screen_->show();
+    QApplication::processEvents();
+    auto* button = screen_->findChild<QToolButton*>(u"aiNextButton"_s);
+    auto* badge = screen_->findChild<AiReplyCostBadge*>();
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(badge, nullptr);
+    QWidget* area = button->parentWidget();
+    for (const int height : {300, 500}) {
+        SCOPED_TRACE(height);
+        area->resize(area->width(), height);
+        QApplication::processEvents();
+        EXPECT_EQ(button->y(), 12) << "the area was laid out again";
+        EXPECT_GT(area->children().indexOf(badge), area->children().indexOf(button));
+    }
+    host_.hide();
 }
 
 // The screen on a navigator over a base page, with a page the chat pushed above it.

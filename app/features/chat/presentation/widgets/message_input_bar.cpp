@@ -709,7 +709,7 @@ void MessageInputBarState::onFocusChanged(bool focused) {
 }
 
 void MessageInputBarState::watchBackNavigation() {
-    const bool wanted = mentionQuery_.has_value() || speakerOpen_;
+    const bool wanted = mentionQuery_.has_value() || speakerOpen_ || pickerOpen_ || menuEntry_;
     if (wanted == backGuard_) {
         return;
     }
@@ -733,13 +733,36 @@ bool MessageInputBarState::eventFilter(QObject* watched, QEvent* event) {
     if (backGuard_ && event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(event)->button() == Qt::BackButton && window() != nullptr &&
         watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == window()) {
-        if (mentionQuery_) {
+        if (menuEntry_) {
+            removeMenu();
+        } else if (mentionQuery_) {
             dismissedMentionAt_ = mentionQuery_->at;
             closeMention();
         } else if (speakerOpen_) {
             closeSpeakerPicker();
+        } else if (pickerOpen_) {
+            toggleEmojiPicker();
         }
         return true;
+    }
+    // Escape closes the innermost thing the composer has open, its plus menu and then its emoji
+    // picker, not the chat under them. Only a key on its way through the menu or through the
+    // composer's own line (the picker, the composer, the chat and what holds it) is taken: one meant
+    // for a page or dialog above the chat goes on to it.
+    if ((menuEntry_ || pickerOpen_) && event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* target = static_cast<QWidget*>(watched);
+        const bool inMenu = menuEntry_ && (target == menuEntry_ || menuEntry_->isAncestorOf(target));
+        const bool onOwnLine = target == this || isAncestorOf(target) || target->isAncestorOf(this);
+        if ((key->key() == Qt::Key_Escape || key->key() == Qt::Key_Back) &&
+            key->modifiers() == Qt::NoModifier && (inMenu || onOwnLine)) {
+            if (menuEntry_) {
+                removeMenu();
+            } else {
+                toggleEmojiPicker();
+            }
+            return true;
+        }
     }
     // A tap outside the speaker panel and its button closes the panel without moving the focus.
     if (speakerOpen_ && event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {

@@ -220,6 +220,7 @@ void MessageInputBarState::showMenu() {
     layer->show();
     layer->raise();
     menu->show();
+    watchBackNavigation();
 }
 
 void MessageInputBarState::removeMenu() {
@@ -229,6 +230,7 @@ void MessageInputBarState::removeMenu() {
         entry->hide();
         entry->deleteLater();
     }
+    watchBackNavigation();
 }
 
 int MessageInputBarState::menuMaxWidth() const {

@@ -91,6 +91,7 @@ PickerMeasure MessageInputBarState::measurePickerSpace() const {
 }
 
 void MessageInputBarState::applyPickerSpace() {
+    watchBackNavigation();
     const PickerMeasure measure = measurePickerSpace();
     pickerTight_ = measure.tight;
     pickerHeight_ = int(std::lround(measure.panelHeight));

@@ -9,10 +9,14 @@
 
 #include <QContextMenuEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
+#include "core/navigation/navigator.h"
+#include "core/navigation/route.h"
 #include "core/utils/bool_notifier.h"
 #include "core/widgets/controls_test_support.h"
 #include "core/widgets/new_feature_mark.h"
@@ -42,7 +46,8 @@ protected:
     }
     void TearDown() override { setComposerAnimationsDisabled(false); }
 
-    void make(bool direct) {
+    // `page`: the page to put the composer on, else the window's home page.
+    void make(bool direct, QWidget* page = nullptr) {
         delete bar_;
         MessageInputBar view;
         view.controller = &controller_;
@@ -85,8 +90,12 @@ protected:
                 character.value_or(u"-"_s), chat, label.value_or(u"-"_s), type.value_or(u"-"_s), source));
             co_return online_;
         };
-        bar_ = new MessageInputBarState(view, context, window_.home());
-        window_.add(bar_);
+        bar_ = new MessageInputBarState(view, context, page ? page : window_.home());
+        if (page) {
+            page->layout()->addWidget(bar_);
+        } else {
+            window_.add(bar_);
+        }
         bar_->show();
         bar_->field()->setFocus();
         QApplication::processEvents();
@@ -284,6 +293,66 @@ TEST_F(MessageInputBarTest, TheBackButtonDismissesTheMentionPanelInsteadOfLeavin
     type(u"n"_s);
     EXPECT_FALSE(bar_->mentionQuery().has_value());
     EXPECT_EQ(window_.navigator()->depth(), 1);
+}
+
+// The composer on a chat page pushed over home, as a chat opens: Escape closes the innermost thing
+// first. The plus menu over the emoji picker goes first, then the picker, and the chat stays; then
+// the chat goes. A page pushed above the chat takes its own Escape, and the picker under it stays open.
+TEST_F(MessageInputBarTest, EscapeClosesTheComposersMenuAndPickerBeforeTheChat) {
+    Navigator* navigator = window_.navigator();
+    QWidget* chat = nullptr;
+    navigator->push(std::make_unique<ShownAtOncePageRoute>(RouteSettings{u"chat"_s, {}}, [&chat] {
+        chat = new QWidget;
+        auto* column = new QVBoxLayout(chat);
+        column->addStretch(1);
+        return chat;
+    }));
+    QApplication::processEvents();
+    ASSERT_NE(chat, nullptr);
+    make(false, chat);
+    // Escape goes where the keyboard is: the focused widget, else the window.
+    auto escape = [this] {
+        QWidget* target = QApplication::focusWidget();
+        QTest::keyClick(target ? target : window_.window(), Qt::Key_Escape);
+        QApplication::processEvents();
+    };
+
+    QTest::mouseClick(bar_->emojiButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(bar_->pickerOpen());
+    QTest::mouseClick(bar_->plusButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_NE(bar_->plusMenu(), nullptr);
+    escape();
+    EXPECT_EQ(bar_->plusMenu(), nullptr);
+    EXPECT_TRUE(bar_->pickerOpen()) << "one thing at a time";
+    EXPECT_EQ(navigator->depth(), 2);
+    escape();
+    EXPECT_FALSE(bar_->pickerOpen());
+    EXPECT_EQ(navigator->depth(), 2) << "the chat stays";
+    EXPECT_TRUE(bar_->field()->hasFocus()) << "back to writing";
+
+    QTest::mouseClick(bar_->emojiButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(bar_->pickerOpen());
+    QLineEdit* above = nullptr;
+    navigator->push(std::make_unique<ShownAtOncePageRoute>(RouteSettings{u"above"_s, {}}, [&above] {
+        above = new QLineEdit;
+        return above;
+    }));
+    QApplication::processEvents();
+    ASSERT_NE(above, nullptr);
+    above->setFocus();
+    escape();
+    EXPECT_EQ(navigator->depth(), 2) << "the page above went";
+    EXPECT_TRUE(bar_->pickerOpen()) << "the picker under it stays";
+
+    escape();
+    EXPECT_FALSE(bar_->pickerOpen());
+    EXPECT_EQ(navigator->depth(), 2);
+    escape();
+    EXPECT_EQ(navigator->depth(), 1) << "nothing open in the composer: Escape leaves the chat";
+    bar_ = nullptr;  // went with its page
 }
 
 TEST_F(MessageInputBarTest, ASpacedQueryMatchingNobodyClosesThePanel) {

@@ -62,6 +62,17 @@ std::vector<wchar_t> ChildEnvironment(const std::wstring& value) {
     return out;
 }
 
+// Whether some process holds a mutex of this name. One that this start may not open (another user's
+// of the same name) exists too.
+bool MutexExists(const wchar_t* name) {
+    HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, name);
+    if (mutex == nullptr) {
+        return GetLastError() == ERROR_ACCESS_DENIED;
+    }
+    CloseHandle(mutex);
+    return true;
+}
+
 }  // namespace
 
 UINT ShowRequestMessage() {
@@ -140,10 +151,15 @@ void Win32StartupSystem::sleepMs(int ms) {
     Sleep(static_cast<DWORD>(std::max(ms, 0)));
 }
 
-bool SignalRunningInstance(const std::vector<std::string>& arguments) {
+bool SignalRunningInstance(const std::vector<std::string>& arguments, const wchar_t* mutexName, DWORD waitMs) {
+    const ULONGLONG end = GetTickCount64() + waitMs;
     HWND window = FindWindowW(kWindowClassName, kWindowTitle);
-    if (window == nullptr) {
-        return false;
+    while (window == nullptr) {
+        if (GetTickCount64() >= end || !MutexExists(mutexName)) {
+            return false;
+        }
+        Sleep(static_cast<DWORD>(kGuardRetryMs));
+        window = FindWindowW(kWindowClassName, kWindowTitle);
     }
     DWORD processId = 0;
     GetWindowThreadProcessId(window, &processId);

@@ -172,11 +172,25 @@ bool SignalRunningInstance(const std::vector<std::string>& arguments, const wcha
         data.dwData = kShowRequestCopyId;
         data.cbData = static_cast<DWORD>(request.size());
         data.lpData = request.data();
-        DWORD_PTR answer = FALSE;
-        if (SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG,
-                                kShowRequestCopyTimeoutMs, &answer) != 0 &&
-            answer == TRUE) {
-            return true;
+        // A window whose thread has not looked at its messages for some seconds counts as hung and the
+        // call fails at once; so does one that does not answer in time. Both happen to a running copy
+        // still busy with its start (its window is made before its thread first handles messages) and
+        // on a stalled machine, so the request is offered again until the wait runs out. A failed call
+        // leaves no request behind unless the window took it and answered too late, which its prompt
+        // answer makes unlikely; a link taken twice is the lesser fault than one lost.
+        for (;;) {
+            DWORD_PTR answer = FALSE;
+            if (SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG,
+                                    kShowRequestCopyTimeoutMs, &answer) != 0) {
+                if (answer == TRUE) {
+                    return true;
+                }
+                break;  // a window that does not take arguments (an older copy)
+            }
+            if (GetTickCount64() >= end || !IsWindow(window)) {
+                break;
+            }
+            Sleep(static_cast<DWORD>(kGuardRetryMs));
         }
     }
     PostMessageW(window, ShowRequestMessage(), 0, 0);

@@ -51,8 +51,9 @@ bool RunsOwnImage(HANDLE process);
 // What a show request with arguments carries in COPYDATASTRUCT::dwData ("ZTSR"): WM_COPYDATA that
 // names anything else is not ours.
 inline constexpr ULONG_PTR kShowRequestCopyId = 0x5A545352;
-// How long a second start waits for the running one to take its arguments; a window that does not
-// answer in time (or at all, being hung) gets the bare show request instead.
+// How long one offer of a second start's arguments waits for the running window to take them; a
+// window that does not answer in time (or is hung) is offered them again until the start's wait
+// (kRunningWindowWaitMs) runs out, and gets the bare show request then.
 inline constexpr UINT kShowRequestCopyTimeoutMs = 5000;
 
 // How long a second start looks for the running instance's window. The running copy holds the mutex
@@ -64,7 +65,8 @@ inline constexpr DWORD kRunningWindowWaitMs = 15000;
 // `arguments` (UTF-8, those of this start), it sends them with the show request as WM_COPYDATA
 // (encodeShowRequest); without, or when the window does not take them, it posts the bare registered
 // show request. While there is no window yet but the mutex `mutexName` is held, it looks again every
-// kGuardRetryMs for at most `waitMs`. False when no window was found: the mutex is gone (the copy that
+// kGuardRetryMs, and a window that is hung or does not answer is offered the arguments again as
+// often, all for at most `waitMs`. False when no window was found: the mutex is gone (the copy that
 // held it ended) or the wait ran out.
 bool SignalRunningInstance(const std::vector<std::string>& arguments = {}, const wchar_t* mutexName = kMutexName,
                            DWORD waitMs = kRunningWindowWaitMs);

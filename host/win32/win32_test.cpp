@@ -421,6 +421,28 @@ void SecondStartWaitsForTheWindow() {
     window.Teardown();
 }
 
+// How long a thread goes without looking at its messages before the system takes its windows for hung.
+constexpr DWORD kHungAfterMs = 5000;
+
+// A running copy's window exists before its thread first handles messages (the rest of its start comes
+// between), and a thread that has not looked at its messages for a while counts as hung: a second start
+// that comes then keeps offering its arguments until the window takes them.
+void SecondStartWaitsForABusyWindow() {
+    const std::string link = "zantu://open.app/chats/chat_lantern/join?via=caf\xC3\xA9";
+    Win32StartupSystem running(kTestMutex);
+    CHECK(running.tryAcquireGuard() == GuardResult::Acquired);
+    TestWindow window;
+    CHECK(window.Open(kWindowTitle, 10, 10, 640, 700));
+    Sleep(kHungAfterMs + 500);
+    CHECK(RunChild(L"--signal-running zantu://open.app/chats/chat_lantern/join?via=caf\u00e9",
+                   [] { Sleep(1500); }) == 0);
+    CHECK(PumpUntil([&] { return !window.carried.empty(); }));
+    CHECK((window.carried == std::vector<std::vector<std::string>>{{link}}));
+    PumpUntil([] { return false; }, 300);
+    CHECK(window.events.shows == 0 && window.copiesRefused == 0);
+    window.Teardown();
+}
+
 void TrayIconAndBalloon() {
     TestWindow window;
     CHECK(window.Open(kWindowTitle, 0, 0, 400, 600));
@@ -612,6 +634,7 @@ int main() {
         {"window and its messages", WindowAndMessages},
         {"a second start's arguments reach the running window", ArgumentsReachTheRunningWindow},
         {"a second start waits for the running window", SecondStartWaitsForTheWindow},
+        {"a second start waits for a window still busy starting", SecondStartWaitsForABusyWindow},
         {"tray icon and balloon", TrayIconAndBalloon},
         {"badge drawing", BadgeDrawing},
         {"relaunch hands over", RelaunchHandsOver},

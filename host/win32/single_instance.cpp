@@ -151,7 +151,8 @@ void Win32StartupSystem::sleepMs(int ms) {
     Sleep(static_cast<DWORD>(std::max(ms, 0)));
 }
 
-bool SignalRunningInstance(const std::vector<std::string>& arguments, const wchar_t* mutexName, DWORD waitMs) {
+bool SignalRunningInstance(const std::vector<std::string>& arguments, const wchar_t* mutexName,
+                           DWORD waitMs) {
     const ULONGLONG end = GetTickCount64() + waitMs;
     HWND window = FindWindowW(kWindowClassName, kWindowTitle);
     while (window == nullptr) {

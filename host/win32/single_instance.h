@@ -68,8 +68,8 @@ inline constexpr DWORD kRunningWindowWaitMs = 15000;
 // kGuardRetryMs, and a window that is hung or does not answer is offered the arguments again as
 // often, all for at most `waitMs`. False when no window was found: the mutex is gone (the copy that
 // held it ended) or the wait ran out.
-bool SignalRunningInstance(const std::vector<std::string>& arguments = {}, const wchar_t* mutexName = kMutexName,
-                           DWORD waitMs = kRunningWindowWaitMs);
+bool SignalRunningInstance(const std::vector<std::string>& arguments = {},
+                           const wchar_t* mutexName = kMutexName, DWORD waitMs = kRunningWindowWaitMs);
 
 // The arguments of a show request that came as WM_COPYDATA (its lParam), none when the data is not a
 // well-formed one of ours: another id, no data or more than kMaxShowRequestBytes of it, or bytes

@@ -409,11 +409,10 @@ void SecondStartWaitsForTheWindow() {
     // The window comes only after the second start has begun looking for it (unless the child is slower
     // to start than the pause, when it finds the window at once: the hand-over must work either way).
     TestWindow window;
-    CHECK(RunChild(L"--signal-running zantu://open.app/chats/chat_lantern/join?via=caf\u00e9",
-                   [&] {
-                       PumpUntil([] { return false; }, 500);
-                       CHECK(window.Open(kWindowTitle, 10, 10, 640, 700));
-                   }) == 0);
+    CHECK(RunChild(L"--signal-running zantu://open.app/chats/chat_lantern/join?via=caf\u00e9", [&] {
+              PumpUntil([] { return false; }, 500);
+              CHECK(window.Open(kWindowTitle, 10, 10, 640, 700));
+          }) == 0);
     CHECK(PumpUntil([&] { return !window.carried.empty(); }));
     CHECK((window.carried == std::vector<std::vector<std::string>>{{link}}));
     PumpUntil([] { return false; }, 300);

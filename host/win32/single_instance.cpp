@@ -62,6 +62,17 @@ std::vector<wchar_t> ChildEnvironment(const std::wstring& value) {
     return out;
 }
 
+// Whether some process holds a mutex of this name. One that this start may not open (another user's
+// of the same name) exists too.
+bool MutexExists(const wchar_t* name) {
+    HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, name);
+    if (mutex == nullptr) {
+        return GetLastError() == ERROR_ACCESS_DENIED;
+    }
+    CloseHandle(mutex);
+    return true;
+}
+
 }  // namespace
 
 UINT ShowRequestMessage() {
@@ -140,10 +151,16 @@ void Win32StartupSystem::sleepMs(int ms) {
     Sleep(static_cast<DWORD>(std::max(ms, 0)));
 }
 
-bool SignalRunningInstance(const std::vector<std::string>& arguments) {
+bool SignalRunningInstance(const std::vector<std::string>& arguments, const wchar_t* mutexName,
+                           DWORD waitMs) {
+    const ULONGLONG end = GetTickCount64() + waitMs;
     HWND window = FindWindowW(kWindowClassName, kWindowTitle);
-    if (window == nullptr) {
-        return false;
+    while (window == nullptr) {
+        if (GetTickCount64() >= end || !MutexExists(mutexName)) {
+            return false;
+        }
+        Sleep(static_cast<DWORD>(kGuardRetryMs));
+        window = FindWindowW(kWindowClassName, kWindowTitle);
     }
     DWORD processId = 0;
     GetWindowThreadProcessId(window, &processId);
@@ -156,11 +173,25 @@ bool SignalRunningInstance(const std::vector<std::string>& arguments) {
         data.dwData = kShowRequestCopyId;
         data.cbData = static_cast<DWORD>(request.size());
         data.lpData = request.data();
-        DWORD_PTR answer = FALSE;
-        if (SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG,
-                                kShowRequestCopyTimeoutMs, &answer) != 0 &&
-            answer == TRUE) {
-            return true;
+        // A window whose thread has not looked at its messages for some seconds counts as hung and the
+        // call fails at once; so does one that does not answer in time. Both happen to a running copy
+        // still busy with its start (its window is made before its thread first handles messages) and
+        // on a stalled machine, so the request is offered again until the wait runs out. A failed call
+        // leaves no request behind unless the window took it and answered too late, which its prompt
+        // answer makes unlikely; a link taken twice is the lesser fault than one lost.
+        for (;;) {
+            DWORD_PTR answer = FALSE;
+            if (SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG,
+                                    kShowRequestCopyTimeoutMs, &answer) != 0) {
+                if (answer == TRUE) {
+                    return true;
+                }
+                break;  // a window that does not take arguments (an older copy)
+            }
+            if (GetTickCount64() >= end || !IsWindow(window)) {
+                break;
+            }
+            Sleep(static_cast<DWORD>(kGuardRetryMs));
         }
     }
     PostMessageW(window, ShowRequestMessage(), 0, 0);

@@ -315,15 +315,18 @@ void WindowAndMessages() {
     CHECK(window.Handle() == nullptr);
 }
 
-// The child side of the arguments test: a second start with the arguments it was given (after the
-// switch), as the program's is.
+// The child side of the arguments tests: a second start with the arguments it was given (after the
+// switch), as the program's is, with the test mutex standing for the running copy's.
 int SignalRunningChild() {
     std::vector<std::string> arguments = EntryArguments();
     arguments.erase(arguments.begin());
-    return SignalRunningInstance(arguments) ? 0 : 4;
+    return SignalRunningInstance(arguments, kTestMutex) ? 0 : 4;
 }
 
-int RunChild(const std::wstring& switchAndArguments) {
+// Starts this program with a switch; `whileRunning` runs on this thread after the start, then this
+// thread handles its messages until the child ends, and the child's exit code is returned.
+template <typename WhileRunning>
+int RunChild(const std::wstring& switchAndArguments, WhileRunning whileRunning) {
     std::wstring commandLine = L"\"" + ModulePath() + L"\" " + switchAndArguments;
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
@@ -332,6 +335,7 @@ int RunChild(const std::wstring& switchAndArguments) {
                         &child)) {
         return -1;
     }
+    whileRunning();
     // The child waits in SendMessage for this thread to take its data.
     DWORD code = 99;
     PumpUntil([&] { return WaitForSingleObject(child.hProcess, 0) == WAIT_OBJECT_0; });
@@ -339,6 +343,10 @@ int RunChild(const std::wstring& switchAndArguments) {
     CloseHandle(child.hThread);
     CloseHandle(child.hProcess);
     return static_cast<int>(code);
+}
+
+int RunChild(const std::wstring& switchAndArguments) {
+    return RunChild(switchAndArguments, [] {});
 }
 
 void ArgumentsReachTheRunningWindow() {
@@ -380,6 +388,57 @@ void ArgumentsReachTheRunningWindow() {
     CHECK(copy(kShowRequestCopyId, big.data(), static_cast<DWORD>(big.size())) == FALSE);
     CHECK(SendMessageW(window.Handle(), WM_COPYDATA, 0, 0) == FALSE);
     CHECK(window.carried.size() == 2 && window.copiesRefused == 7);
+    window.Teardown();
+}
+
+// A second start that comes while the running copy holds the mutex but has no window yet (it is still
+// starting) waits for the window and hands its arguments over; with nobody holding the mutex it gives
+// up at once, and a window that never comes ends the wait at its limit.
+void SecondStartWaitsForTheWindow() {
+    const std::string link = "zantu://open.app/chats/chat_lantern/join?via=caf\xC3\xA9";
+    ULONGLONG before = GetTickCount64();
+    CHECK(!SignalRunningInstance({link}, kTestMutex, kWaitLimitMs));
+    CHECK(GetTickCount64() - before < kWaitLimitMs / 2);
+
+    Win32StartupSystem running(kTestMutex);
+    CHECK(running.tryAcquireGuard() == GuardResult::Acquired);
+    before = GetTickCount64();
+    CHECK(!SignalRunningInstance({link}, kTestMutex, 300));
+    CHECK(GetTickCount64() - before >= 250);
+
+    // The window comes only after the second start has begun looking for it (unless the child is slower
+    // to start than the pause, when it finds the window at once: the hand-over must work either way).
+    TestWindow window;
+    CHECK(RunChild(L"--signal-running zantu://open.app/chats/chat_lantern/join?via=caf\u00e9", [&] {
+              PumpUntil([] { return false; }, 500);
+              CHECK(window.Open(kWindowTitle, 10, 10, 640, 700));
+          }) == 0);
+    CHECK(PumpUntil([&] { return !window.carried.empty(); }));
+    CHECK((window.carried == std::vector<std::vector<std::string>>{{link}}));
+    PumpUntil([] { return false; }, 300);
+    CHECK(window.events.shows == 0 && window.copiesRefused == 0);
+    window.Teardown();
+}
+
+// How long a thread goes without looking at its messages before the system takes its windows for hung.
+constexpr DWORD kHungAfterMs = 5000;
+
+// A running copy's window exists before its thread first handles messages (the rest of its start comes
+// between), and a thread that has not looked at its messages for a while counts as hung: a second start
+// that comes then keeps offering its arguments until the window takes them.
+void SecondStartWaitsForABusyWindow() {
+    const std::string link = "zantu://open.app/chats/chat_lantern/join?via=caf\xC3\xA9";
+    Win32StartupSystem running(kTestMutex);
+    CHECK(running.tryAcquireGuard() == GuardResult::Acquired);
+    TestWindow window;
+    CHECK(window.Open(kWindowTitle, 10, 10, 640, 700));
+    Sleep(kHungAfterMs + 500);
+    CHECK(RunChild(L"--signal-running zantu://open.app/chats/chat_lantern/join?via=caf\u00e9",
+                   [] { Sleep(1500); }) == 0);
+    CHECK(PumpUntil([&] { return !window.carried.empty(); }));
+    CHECK((window.carried == std::vector<std::vector<std::string>>{{link}}));
+    PumpUntil([] { return false; }, 300);
+    CHECK(window.events.shows == 0 && window.copiesRefused == 0);
     window.Teardown();
 }
 
@@ -573,6 +632,8 @@ int main() {
         {"title bar theme", TitleBarTheme},
         {"window and its messages", WindowAndMessages},
         {"a second start's arguments reach the running window", ArgumentsReachTheRunningWindow},
+        {"a second start waits for the running window", SecondStartWaitsForTheWindow},
+        {"a second start waits for a window still busy starting", SecondStartWaitsForABusyWindow},
         {"tray icon and balloon", TrayIconAndBalloon},
         {"badge drawing", BadgeDrawing},
         {"relaunch hands over", RelaunchHandsOver},

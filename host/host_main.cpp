@@ -129,7 +129,7 @@ int runHost(int argc, char** argv) {
         for (int i = 1; i < argc; ++i) {
             arguments.append(QString::fromLocal8Bit(argv[i]));
         }
-        const bool asked = sendShowRequest(startup.socketPath(), arguments);
+        const bool asked = askRunningInstance(startup.socketPath(), startup.lockPath(), arguments);
         qCInfo(lcHost) << "another instance runs;"
                        << (asked ? "asked it to show its window" : "it did not answer");
         return 0;

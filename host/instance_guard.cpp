@@ -196,6 +196,29 @@ bool sendShowRequest(const QString& socketPath, const QStringList& arguments) {
     return sent;
 }
 
+bool lockHeldByLiveProcess(const QString& lockPath) {
+    qint64 pid = 0;
+    QString hostName;
+    QString appName;
+    const QLockFile probe(lockPath);
+    return probe.getLockInfo(&pid, &hostName, &appName) && pid > 0 && processExists(static_cast<pid_t>(pid));
+}
+
+bool askRunningInstance(const QString& socketPath, const QString& lockPath, const QStringList& arguments,
+                        int waitMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (true) {
+        if (sendShowRequest(socketPath, arguments)) {
+            return true;
+        }
+        if (!lockHeldByLiveProcess(lockPath) || clock.elapsed() + kRunningInstanceRetryMs > waitMs) {
+            return false;
+        }
+        QThread::msleep(kRunningInstanceRetryMs);
+    }
+}
+
 ShowRequestServer::ShowRequestServer(QObject* parent) : QObject(parent) {
     server_.setSocketOptions(QLocalServer::UserAccessOption);
     server_.setMaxPendingConnections(8);

@@ -58,6 +58,22 @@ std::optional<QStringList> parseShowRequest(const QByteArray& bytes);
 // it. Plain sockets: it runs before any Qt application object exists.
 bool sendShowRequest(const QString& socketPath, const QStringList& arguments = {});
 
+// How long a second start keeps trying to reach the running instance. That instance holds the lock
+// from its first steps but listens on its socket only once its window exists, which can take seconds.
+inline constexpr int kRunningInstanceWaitMs = 15000;
+// How long it waits between two tries.
+inline constexpr int kRunningInstanceRetryMs = 100;
+
+// Whether a live process holds the instance lock at `lockPath` (read only: the lock is not touched).
+bool lockHeldByLiveProcess(const QString& lockPath);
+
+// Sends the show request as sendShowRequest does, trying again while nobody takes it and a live
+// process still holds the lock at `lockPath`, for at most `waitMs`: a second start that comes while
+// the running instance is still starting would otherwise lose its arguments (a link). False when the
+// holder is gone or the time ran out.
+bool askRunningInstance(const QString& socketPath, const QString& lockPath, const QStringList& arguments,
+                        int waitMs = kRunningInstanceWaitMs);
+
 // The running instance's end: accepts connections on the socket and reports a show request when a
 // peer sent a well-formed request (see showRequest) and closed its end. Anything else (other bytes,
 // more bytes, a peer that keeps the connection open) is dropped unheard.

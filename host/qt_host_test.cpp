@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <cstring>
 #include <future>
+#include <memory>
 
 #include "engine/method_channel.h"
 #include "host/badge_painter.h"
@@ -175,6 +176,44 @@ TEST(ShowRequestServerTest, AcceptsOnlyTheFixedRequest) {
     ShowRequestServer again;
     EXPECT_TRUE(again.listen(dir.filePath(QStringLiteral("stale.socket"))));
     EXPECT_FALSE(sendShowRequest(dir.filePath(QStringLiteral("nobody.socket"))));
+}
+
+// A second start that comes while the running instance holds the lock but does not listen yet (it
+// listens once its window exists) keeps trying until it is heard; it gives up at its limit when the
+// holder never listens, and at once when nobody holds the lock.
+TEST(ShowRequestServerTest, ASecondStartWaitsForTheRunningInstanceToListen) {
+    QTemporaryDir dir;
+    const QString link = QStringLiteral("zantu://open.app/chats/abc-1/join");
+    auto running = std::make_unique<LinuxStartupSystem>(dir.path());
+    ASSERT_EQ(running->tryAcquireGuard(), GuardResult::Acquired);
+    const QString socketPath = running->socketPath();
+    const QString lockPath = running->lockPath();
+    ASSERT_TRUE(lockHeldByLiveProcess(lockPath));
+
+    std::future<bool> asked = std::async(
+        std::launch::async, [&] { return askRunningInstance(socketPath, lockPath, {link}, 10000); });
+    zt::testing::spinUntil([] { return false; }, 400);
+    QList<QStringList> carried;
+    ShowRequestServer server;
+    QObject::connect(&server, &ShowRequestServer::showRequested,
+                     [&](const QStringList& arguments) { carried.append(arguments); });
+    ASSERT_TRUE(server.listen(socketPath));
+    ASSERT_TRUE(zt::testing::spinUntil([&] { return !carried.isEmpty(); }, 5000));
+    EXPECT_TRUE(asked.get());
+    EXPECT_EQ(carried, QList<QStringList>{QStringList{link}});
+
+    // Held, but nobody listens on this socket: tried until the limit.
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(askRunningInstance(dir.filePath(QStringLiteral("nobody.socket")), lockPath, {link}, 500));
+    EXPECT_GE(clock.elapsed(), 300);
+
+    // The holder is gone (a stale socket file may stay behind): no waiting for it.
+    running.reset();
+    EXPECT_FALSE(lockHeldByLiveProcess(lockPath));
+    clock.restart();
+    EXPECT_FALSE(askRunningInstance(dir.filePath(QStringLiteral("nobody.socket")), lockPath, {link}, 10000));
+    EXPECT_LT(clock.elapsed(), 5000);
 }
 
 // The child: a connection waits while every descriptor is taken, so the local server's accept fails

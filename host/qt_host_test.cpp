@@ -115,14 +115,15 @@ TEST(InstanceGuardTest, OneHolderAtATime) {
     EXPECT_EQ(nowhere.tryAcquireGuard(), GuardResult::Unavailable);
 }
 
-// Sends raw bytes to the socket, then closes (or keeps) the connection.
-void sendRaw(const QString& path, const QByteArray& bytes, bool close = true) {
-    auto* socket = new QLocalSocket;
+// Sends raw bytes to the socket, then closes the connection, or keeps it open in `keepOpenIn`, which
+// deletes it when the test is done with it.
+void sendRaw(const QString& path, const QByteArray& bytes, QObject* keepOpenIn = nullptr) {
+    auto* socket = new QLocalSocket(keepOpenIn);
     socket->connectToServer(path);
     ASSERT_TRUE(socket->waitForConnected(1000));
     socket->write(bytes);
     socket->flush();
-    if (close) {
+    if (keepOpenIn == nullptr) {
         socket->disconnectFromServer();
         socket->deleteLater();
     }
@@ -168,7 +169,8 @@ TEST(ShowRequestServerTest, AcceptsOnlyTheFixedRequest) {
     EXPECT_EQ(carried.back(), QStringList{QStringLiteral("a")});
 
     // A peer that sends the request but keeps the connection open is dropped after its time.
-    sendRaw(path, request, false);
+    QObject keeper;
+    sendRaw(path, request, &keeper);
     zt::testing::spinUntil([] { return false; }, ShowRequestServer::kPeerTimeoutMs + 300);
     EXPECT_EQ(requests, 3);
 

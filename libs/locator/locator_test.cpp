@@ -167,8 +167,9 @@ TEST(Locator, FactoryCycleIsReportedInsteadOfRecursing) {
 }
 
 TEST(Locator, NamedInstancesOfOneType) {
-    Locator registry;
+    // Declared first so that it outlives the registry, whose services record into it as they die.
     Recorder recorder;
+    Locator registry;
     registry.registerSingleton<Early>(std::make_unique<Early>("chat", recorder), "chat");
     registry.registerLazySingleton<Early>([&recorder] { return std::make_unique<Early>("media", recorder); },
                                           "media");

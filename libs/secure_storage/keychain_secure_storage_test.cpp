@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimer>
+#include <utility>
 
 #include "testing/support/test_support.h"
 
@@ -216,8 +217,10 @@ TEST_F(KeychainStorageTest, SilentKeyringTimesOutIntoProcessOnly) {
     EXPECT_TRUE(storage->statusReason().contains(QStringLiteral("did not answer")));
     EXPECT_EQ(await(storage->read(QStringLiteral("k"))), QStringLiteral("v"));
 
-    // A late answer of the abandoned request is ignored.
-    for (const auto& answer : keyring_->heldAnswers) {
+    // A late answer of the abandoned request is ignored. Taken out of the keyring first: each answer
+    // holds the keyring, which would otherwise keep itself alive through its own list.
+    const QList<std::function<void()>> late = std::exchange(keyring_->heldAnswers, {});
+    for (const auto& answer : late) {
         answer();
     }
     zt::testing::spinUntil([] { return false; }, 20);

@@ -10,6 +10,8 @@
 
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <utility>
+#include <vector>
 
 #include "core/images/app_images.h"
 #include "core/images/images_test_support.h"
@@ -46,14 +48,20 @@ protected:
             started_.append(key);
             auto gate = std::make_shared<async::Completer<bool>>();
             gates_.insert(key, gate);
+            everyGate_.push_back(gate);
             async::SharedResult<bool> wait = gate->result();
             const bool ok = co_await wait;
             co_return ok;
         });
     }
     void TearDown() override {
-        for (const auto& gate : gates_) {
-            gate->complete(true);
+        // Every decode still waiting ends here, also one whose key was decoded again since and one that
+        // an ending decode starts: each waits on a gate its own frame keeps, so one left open would keep
+        // that frame for ever.
+        while (!everyGate_.empty()) {
+            for (const auto& gate : std::exchange(everyGate_, {})) {
+                gate->complete(true);
+            }
         }
         image_cache::ImageMemoryCache::instance().clear();
     }
@@ -93,7 +101,8 @@ protected:
     EmojiService emojis_{http_, prefs_};
     ImageWarmupService warmup_{characters_, chats_, emojis_, media_, messages_, 800, participants_, &clock_};
     QStringList started_;
-    QHash<QString, std::shared_ptr<async::Completer<bool>>> gates_;
+    QHash<QString, std::shared_ptr<async::Completer<bool>>> gates_;  // the latest decode of each key
+    std::vector<std::shared_ptr<async::Completer<bool>>> everyGate_;
 };
 
 TEST_F(ImageWarmupTest, FourDecodeAtOnceAndAThumbnailSharedByTwoChatsIsOneJob) {

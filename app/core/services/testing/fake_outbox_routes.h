@@ -29,6 +29,9 @@ public:
             auto gate = std::make_shared<async::Completer<bool>>();
             heldProbes.push_back(gate);
             const async::SharedResult<bool> answer = gate->result();
+            // Held by the test alone: one it drops unanswered ends this wait rather than keeping the
+            // frame and itself alive through each other.
+            gate.reset();
             co_return co_await answer;
         }
         co_return probeAnswer;
@@ -71,6 +74,7 @@ public:
         auto gate = std::make_shared<async::Completer<BackupAnswer>>();
         pending.push_back(gate);
         const async::SharedResult<BackupAnswer> answer = gate->result();
+        gate.reset();  // held by the test alone, as in probe()
         co_return co_await answer;
     }
     void abortSend() override {

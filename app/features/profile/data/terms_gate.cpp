@@ -22,6 +22,10 @@ QCoro::Task<void> nextTurn(QObject* context) {
     if (!async::postToUiThread(context, [owned] { owned->complete(); })) {
         owned->complete();
     }
+    // Only the posted call holds the completer: when the context goes first and the call is dropped
+    // with it, the completer is abandoned and this wait ends, instead of the frame keeping it (and so
+    // itself) waiting for ever.
+    owned.reset();
     co_await done;
 }
 

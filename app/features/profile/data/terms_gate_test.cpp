@@ -195,6 +195,18 @@ TEST_F(TermsGateTest, ACheckWaitsAtMostTenSecondsForAStuckSignInRecord) {
     EXPECT_TRUE(testing::spinUntil([&] { return checked; }));
 }
 
+TEST_F(TermsGateTest, AGateGoneBeforeItsSignInRecordStartsEndsTheRecordQuietly) {
+    // The record starts on the next turn; the gate goes first, taking its endpoint with it. The record
+    // ends there (a sanitized run's leak check sees a record left waiting) and asks nothing of the gone
+    // endpoint.
+    api_->statusAnswers = {answer(clear())};
+    gate_->signedIn(u"u1"_s);
+    gate_.reset();
+    api_ = nullptr;
+    testing::spinUntil([] { return false; }, 20);
+    EXPECT_EQ(changes_, 0);
+}
+
 TEST_F(TermsGateTest, AnAgreementRefusedForANewerVersionStandsForThatVersion) {
     api_->statusAnswers = {answer(required(u"v2"_s)), answer(required(u"v3"_s))};
     api_->acceptAnswers = {[]() -> TermsStatus { throw TermsVersionRefused(); }};

@@ -28,6 +28,9 @@ public:
         auto answer = std::make_shared<async::Completer<DiscoverFeedPage>>();
         pending.push_back(answer);
         const async::SharedResult<DiscoverFeedPage> result = answer->result();
+        // Held by the test alone: one it drops unanswered ends this wait rather than keeping the frame
+        // and itself alive through each other.
+        answer.reset();
         const DiscoverFeedPage page = co_await result;
         co_return page;
     }

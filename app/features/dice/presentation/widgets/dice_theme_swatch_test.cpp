@@ -46,6 +46,9 @@ struct HeldAtlases {
                 auto done = std::make_shared<async::Completer<std::shared_ptr<const DiceFaceAtlas>>>();
                 asked.emplace_back(key, done);
                 async::SharedResult<std::shared_ptr<const DiceFaceAtlas>> result = done->result();
+                // Only the test holds the completer: one it drops unanswered ends the wait instead of
+                // keeping this frame and itself alive through each other.
+                done.reset();
                 std::shared_ptr<const DiceFaceAtlas> atlas = co_await result;
                 co_return atlas;
             }};

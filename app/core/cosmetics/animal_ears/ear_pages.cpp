@@ -3,6 +3,7 @@
 #include <qcoro/qcorofuture.h>
 
 #include <QLoggingCategory>
+#include <QThreadPool>
 #include <array>
 #include <functional>
 #include <stdexcept>
@@ -56,15 +57,17 @@ struct DecodedPage {
 QCoro::Task<DecodedPage> decode(AssetSource& from, QString name) {
     const QByteArray bytes = co_await from.loadBytes(EarPages::kFolder + name);
     // QImageReader keeps its allocation limit: an oversized page fails like an unreadable one. The
-    // raster follows on the decode's own worker.
-    QFuture<DecodedPage> decoding = decodeFirstFrameOnPool(bytes).then([](DecodedFrame frame) {
-        DecodedPage page{std::move(frame.image), {}, std::move(frame.error)};
-        if (!page.image.isNull()) {
-            page.raster =
-                ShaderImages::raster(page.image.width(), page.image.height(), drawingOf(page.image));
-        }
-        return page;
-    });
+    // raster follows on the pool too: a continuation without one runs on this thread when the decode
+    // ended before it was attached.
+    QFuture<DecodedPage> decoding =
+        decodeFirstFrameOnPool(bytes).then(QThreadPool::globalInstance(), [](DecodedFrame frame) {
+            DecodedPage page{std::move(frame.image), {}, std::move(frame.error)};
+            if (!page.image.isNull()) {
+                page.raster =
+                    ShaderImages::raster(page.image.width(), page.image.height(), drawingOf(page.image));
+            }
+            return page;
+        });
     DecodedPage decoded = co_await decoding;
     if (decoded.image.isNull()) {
         throw std::runtime_error(QString(name + QStringLiteral(": ") + decoded.error).toStdString());

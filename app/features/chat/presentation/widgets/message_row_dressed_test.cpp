@@ -23,6 +23,7 @@
 #include <QTest>
 #include <cmath>
 #include <map>
+#include <set>
 
 #include "core/cosmetics/appearance_service.h"
 #include "core/cosmetics/cosmetic_clock_scope.h"
@@ -583,6 +584,40 @@ TEST_F(DressedMessageListTest, AnAvatarsStillsArrivingRepaintTheAvatarsWearingTh
     // What the screen shows is what a whole paint draws now.
     QImage whole = wholeShot(viewport);
     EXPECT_EQ(screen, whole);
+}
+
+// Rows of one look stand at other places within a pixel: each row's avatar and status badge are
+// baked at the row's first paint, so the paint that follows it (the art's next step, arrived stills)
+// lays them all rather than drawing them again to bake them.
+TEST_F(DressedMessageListTest, EachRowsStillPiecesAreBakedAtItsFirstPaint) {
+    MessageListView& view = make();
+    wear(u"ann"_s, u"border.thornrose"_s, std::nullopt);
+    wear(u"me"_s, u"border.neon"_s, std::nullopt);
+    QList<Message> lines;
+    for (int i = 0; i < 10; ++i) {
+        Message m = line(u"l"_s + QString::number(i), i % 2 ? u"ann"_s : u"me"_s, i);
+        m.content = u"word "_s.repeated(1 + 7 * (i % 3));
+        lines.append(m);
+    }
+    show(lines);
+    // The places within a pixel of each sender's rows on screen.
+    std::map<QString, std::set<double>> places;
+    const QRectF shown(QPointF(0, 0), QSizeF(view.list().viewport()->size()));
+    for (qsizetype i = 0; i < view.model().size(); ++i) {
+        const PaintedRow& r = view.model().at(i);
+        const QRectF box = view.list().rowRect(i);
+        if (r.kind == MessageListKinds::message && box.intersects(shown))
+            places[dataAs<MessageRow>(r).message.userId].insert(box.top() - std::floor(box.top()));
+    }
+    ASSERT_GT(places[u"ann"_s].size(), 1u) << "the rows of one look stand at one place within a pixel";
+    ASSERT_GT(places[u"me"_s].size(), 1u);
+
+    const KeptPixels& kept = view.rowKind().keptPixels();
+    const int bakes = kept.bakes();
+    const int laid = kept.laid();
+    view.list().viewport()->repaint();
+    EXPECT_EQ(kept.bakes(), bakes) << "pieces drawn again to be baked";
+    EXPECT_GE(kept.laid() - laid, 2 * int(places[u"ann"_s].size() + places[u"me"_s].size()));
 }
 
 // Display frames on the fake clock, delivered at the next vsync of a 60 Hz display.

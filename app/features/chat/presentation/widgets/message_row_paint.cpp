@@ -399,24 +399,33 @@ void MessageRowKind::paint(QPainter& painter, const PaintedRow& row, const Paint
                                      tokens.colors.onPrimaryContainer, tokens.colors.onPrimary,
                                      tokens.colors.secondary, tokens.colors.onSecondary, tokens.colors.surface});
         };
+        // Named with its row as well, each row's picture is new at its first paint and baked then: rows
+        // of one look stand at other places within a pixel, and each is painted again at that place
+        // (at the art's next step, when its stills arrive). Their images are still shared by place.
+        const auto rowPiece = [&l](quint64 look) { return foldLook(look, l.serial); };
         if (sources_.dressed && (l.border || l.avatarEffect)) {
             // The picture stands still between the border's moving passes: it is laid from its kept
             // image at every step rather than clipped and scaled again.
             const quint64 look = avatarLook();
             const QRectF reach = avatarPieceExtent(l);
+            // Its kept image and the list alike clip to rectangles alone (the decoration adds no clip
+            // round the picture): the shadow is laid rather than filled in bands.
             sources_.dressed->paintWornAvatar(
                 painter, l.avatar, l.border, l.avatarEffect, kAvatar / 2, dressedTimeOf(sources_, context),
                 [&](QPainter& p) {
                     keptPixels().paint(
-                        p, reach, look, [&](QPainter& q) { paintAvatar(q, l, tokens, picture); }, look);
+                        p, reach, look,
+                        [&](QPainter& q) { paintAvatar(q, l, tokens, picture, FillClip::rectangles); },
+                        rowPiece(look));
                 });
         } else if (keeps) {
             // A plain avatar beside a moving bubble lies within the bubble's step: it is laid from its
             // kept image too, not shaded, clipped and scaled again at every step.
             const quint64 look = avatarLook();
             keptPixels().paint(
-                painter, avatarPieceExtent(l), look, [&](QPainter& q) { paintAvatar(q, l, tokens, picture); },
-                look);
+                painter, avatarPieceExtent(l), look,
+                [&](QPainter& q) { paintAvatar(q, l, tokens, picture, FillClip::rectangles); },
+                rowPiece(look));
         } else {
             // The list and its snapshots clip a row to rectangles alone.
             paintAvatar(painter, l, tokens, picture, FillClip::rectangles);
@@ -516,7 +525,9 @@ void MessageRowKind::paint(QPainter& painter, const PaintedRow& row, const Paint
             quint64 look = foldLook(quint64(l.badge) + 2, tokens.colors.surface.rgba64());
             look = foldLook(look, MessageStatusBadge::tint(l.badge, tokens).rgba64());
             look = foldLook(look, qHash(texts_.failed));
-            keptPixels().paint(painter, l.badgeBox.adjusted(-2, -2, 2, 3), look, badge, look);
+            // Baked at the row's first paint, as its avatar is.
+            keptPixels().paint(painter, l.badgeBox.adjusted(-2, -2, 2, 3), look, badge,
+                               foldLook(look, l.serial));
         } else {
             badge(painter);
         }

@@ -47,14 +47,19 @@ void drawStillOver(canvas::RasterCanvas& c, const QImage& still, double scale) {
 // the overhang-grown bubble. That pass draws as onto a clear image (some of its pieces clear or mask
 // what is under them), so it is drawn first, and this is drawn in a clear image of its own and laid
 // under it.
+// What lies under the decoration in a clear image of the still's size.
+QImage underImage(QSize pixels, double scale, const std::function<void(QPainter&)>& under) {
+    QImage below = blankImage(pixels, scale);
+    QPainter p(&below);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(kBubbleOverhang.left(), kBubbleOverhang.top());
+    under(p);
+    p.end();
+    return below;
+}
+
 void layUnder(QImage& image, const std::function<void(QPainter&)>& under) {
-    QImage below = blankImage(image.size(), image.devicePixelRatio());
-    {
-        QPainter p(&below);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.translate(kBubbleOverhang.left(), kBubbleOverhang.top());
-        under(p);
-    }
+    const QImage below = underImage(image.size(), image.devicePixelRatio(), under);
     QPainter p(&image);
     p.setCompositionMode(QPainter::CompositionMode_DestinationOver);
     canvas::drawImageInBands(p, QPoint(0, 0), below);
@@ -133,10 +138,12 @@ void BubbleBakes::setExecutor(Executor executor) {
 
 void BubbleBakes::bake(std::shared_ptr<BubbleArt> art, BubbleLook look, double scale,
                        std::optional<double> windowRatio, std::optional<double> seconds, Deliver deliver,
-                       std::function<bool()> wanted, std::function<void(QPainter&)> under) {
+                       std::function<bool()> wanted, std::function<void(QPainter&)> under,
+                       std::function<void(QPainter&)> content) {
     BakeQueue<BubbleStillBake>::submit(
-        [art = std::move(art), look, scale, windowRatio, seconds, under = std::move(under)]() mutable {
-            return bakeNow(std::move(art), look, scale, windowRatio, seconds, under);
+        [art = std::move(art), look, scale, windowRatio, seconds, under = std::move(under),
+         content = std::move(content)]() mutable {
+            return bakeNow(std::move(art), look, scale, windowRatio, seconds, under, content);
         },
         std::move(deliver), std::move(wanted));
 }
@@ -144,7 +151,8 @@ void BubbleBakes::bake(std::shared_ptr<BubbleArt> art, BubbleLook look, double s
 std::shared_ptr<BubbleStillBake> BubbleBakes::bakeNow(std::shared_ptr<BubbleArt> art, const BubbleLook& look,
                                                       double scale, std::optional<double> windowRatio,
                                                       std::optional<double> seconds,
-                                                      const std::function<void(QPainter&)>& under) {
+                                                      const std::function<void(QPainter&)>& under,
+                                                      const std::function<void(QPainter&)>& content) {
     if (!art || !(look.size.width() > 0 && look.size.height() > 0) || !(scale > 0) || !std::isfinite(scale)) {
         return nullptr;
     }
@@ -183,10 +191,31 @@ std::shared_ptr<BubbleStillBake> BubbleBakes::bakeNow(std::shared_ptr<BubbleArt>
     pass(baked->behind, false, false);
     baked->frame = blankImage(pixels, scale);
     pass(baked->frame, true, false, !art->layered(), &baked->frame);
-    // Whether the moving back pass drew anything tells where what lies under the decoration goes.
+    // Whether the moving back pass drew anything tells where what lies under the decoration goes:
+    // into the still, or into an image of its own laid under the moving passes.
     if (under && art->inheritsEmptyBack()) {
         layUnder(baked->back, under);
         baked->holdsUnder = true;
+    } else if (under) {
+        baked->under = underImage(pixels, scale, under);
+    }
+    if (content) {
+        // The whole still, as the UI thread would finish it from the two passes: the content over the
+        // back pass, and the front pass laid over both as the canvas lays a layer.
+        {
+            QPainter p(&baked->back);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setRenderHint(QPainter::TextAntialiasing);
+            p.translate(origin);
+            content(p);
+        }
+        {
+            QPainter p(&baked->back);
+            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            canvas::drawImageInBands(p, QPoint(0, 0), baked->front);
+        }
+        baked->front = QImage();
+        baked->holdsContent = true;
     }
     if (seconds) {
         baked->movingAt = *seconds;
@@ -204,6 +233,8 @@ struct BubbleLayers::StillSlot {
     BubbleLook look;
     double scale = 0;
     std::optional<double> windowRatio;
+    // The content key of the content the bake draws into the still, if it draws it.
+    std::optional<quint64> content;
     bool done = false;
     bool asking = false;
     std::shared_ptr<BubbleStillBake> baked;
@@ -247,8 +278,9 @@ bool BubbleLayers::waitingForBake() const {
 }
 
 bool BubbleLayers::awaitStill(const BubbleLook& look, double scale, std::optional<double> windowRatio,
-                              std::optional<double> seconds, std::shared_ptr<BubbleStillBake>& baked,
-                              const BubbleUnder& under) {
+                              std::optional<double> seconds, quint64 contentKey,
+                              std::shared_ptr<BubbleStillBake>& baked, const BubbleUnder& under,
+                              const ContentForBake& forBake) {
     if (!arrived_ || !fromRegistry_ || stillBaked_ || !still_.isNull() || !art_->drawsAhead()) {
         return false;
     }
@@ -264,6 +296,10 @@ bool BubbleLayers::awaitStill(const BubbleLook& look, double scale, std::optiona
         slot->windowRatio = windowRatio;
         slot->arrived = arrived_;
         slot->asking = true;
+        Content drawnThere = forBake ? forBake() : nullptr;
+        if (drawnThere) {
+            slot->content = contentKey;
+        }
         bake_ = slot;
         const std::weak_ptr<StillSlot> kept = slot;
         BubbleBakes::bake(
@@ -283,7 +319,7 @@ bool BubbleLayers::awaitStill(const BubbleLook& look, double scale, std::optiona
                 }
             },
             // Read on the worker: whether the bubble still waits, without taking a share of it.
-            [kept] { return !kept.expired(); }, under.drawn);
+            [kept] { return !kept.expired(); }, under.drawn, std::move(drawnThere));
         slot->asking = false;
         // An executor that delivers at once has brought it back already.
     }
@@ -296,8 +332,9 @@ bool BubbleLayers::awaitStill(const BubbleLook& look, double scale, std::optiona
     stillBaked_ = true;
     if (slot->baked && slot->baked->art) {
         art_ = slot->baked->art;
+        // A still holding content drawn before the content changed is not this bubble's.
         if (slot->look == look && slot->scale == scale && slot->windowRatio == windowRatio &&
-            slot->baked->complete) {
+            slot->baked->complete && (!slot->baked->holdsContent || slot->content == contentKey)) {
             baked = slot->baked;
         }
     }
@@ -306,18 +343,21 @@ bool BubbleLayers::awaitStill(const BubbleLook& look, double scale, std::optiona
 
 void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, std::optional<double> seconds,
                          quint64 contentKey, const Content& content, const CosmeticClock* clock,
-                         std::optional<double> next, std::optional<double> bakeAt, const BubbleUnder& under) {
+                         std::optional<double> next, std::optional<double> bakeAt, const BubbleUnder& under,
+                         const ContentForBake& forBake) {
     PaintTimer timer;
     if (!resolved_) {
         setId(id_);
     }
-    // Without an art (or before its first still), the content alone.
-    const auto contentAlone = [&] {
+    // Without an art (or before its first still), the content alone. While the bake is out, what lies
+    // under the decoration is drawn directly: it is seen this once, as the still or the bake's image of
+    // it takes its place once the bake is back.
+    const auto contentAlone = [&](bool waiting) {
         ahead_.settle();
         painter.save();
         painter.translate(at);
         if (under) {
-            under.shown(painter);
+            (waiting ? under.drawn : under.shown)(painter);
         }
         if (content) {
             content(painter);
@@ -325,7 +365,7 @@ void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, 
         painter.restore();
     };
     if (!art_ || !(look.size.width() > 0 && look.size.height() > 0)) {
-        contentAlone();
+        contentAlone(false);
         return;
     }
     const double scale = scaleOf(painter);
@@ -333,9 +373,9 @@ void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, 
     // worker is handed the one this thread sees.
     const std::optional<double> windowRatio = PictureImages::windowRatio();
     std::shared_ptr<BubbleStillBake> baked;
-    if (awaitStill(look, scale, windowRatio, seconds ? seconds : bakeAt, baked, under)) {
+    if (awaitStill(look, scale, windowRatio, seconds ? seconds : bakeAt, contentKey, baked, under, forBake)) {
         // The first still is on its way: the content alone meanwhile, as without an art.
-        contentAlone();
+        contentAlone(true);
         return;
     }
     const bool animating = seconds.has_value();
@@ -422,10 +462,17 @@ void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, 
     const QRectF target(at - QPointF(kBubbleOverhang.left(), kBubbleOverhang.top()),
                         QSizeF(still_.width() / scale, still_.height() / scale));
     if (under && !underInStill_) {
-        painter.save();
-        painter.translate(at);
-        under.shown(painter);
-        painter.restore();
+        if (!under_.isNull() && (underLook_ != look || under_.devicePixelRatio() != scale)) {
+            under_ = QImage();  // made for another look
+        }
+        if (!under_.isNull()) {
+            canvas::drawImageOnPixels(painter, target, under_);
+        } else {
+            painter.save();
+            painter.translate(at);
+            under.shown(painter);
+            painter.restore();
+        }
     }
     if (art_->layered() || frame_.isNull() || frameOverStill_) {
         // Source-over composes the same either way: the back pass, the still, the front pass's layer
@@ -461,9 +508,16 @@ void BubbleLayers::renderStill(const BubbleLook& look, double scale, const Conte
                image.format() == QImage::Format_ARGB32_Premultiplied;
     };
     QImage image;
-    if (baked && fits(baked->back) && (!baked->holdsUnder || under)) {
+    const bool fromBake = baked && fits(baked->back) && (!baked->holdsUnder || under);
+    // The bake drew the content and the front pass into the still as well: nothing is left to draw.
+    const bool whole = fromBake && baked->holdsContent;
+    if (fromBake) {
         underInStill_ = baked->holdsUnder;
         image = std::move(baked->back);
+        if (!underInStill_ && under && fits(baked->under)) {
+            under_ = std::move(baked->under);
+            underLook_ = look;
+        }
     } else {
         image = blankImage(pixels, scale);
         // Known once the art's moving back pass has run: with nothing moving under the still, what
@@ -478,14 +532,16 @@ void BubbleLayers::renderStill(const BubbleLook& look, double scale, const Conte
             layUnder(image, under.drawn);
         }
     }
-    if (content) {
+    if (content && !whole) {
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::TextAntialiasing);
         p.translate(origin);
         content(p);
     }
-    if (baked && fits(baked->front)) {
+    if (whole) {
+        // Laid by the bake.
+    } else if (baked && fits(baked->front)) {
         // The pass drawn into a clear image of its own, laid over the content as the canvas lays a
         // layer.
         QPainter p(&image);
@@ -698,7 +754,7 @@ void BubbleRowDecorations::paint(QPainter& painter, const QString& rowKey,
                                  const QColor& color, double radius, bool mirrored, bool animate,
                                  double seconds, quint64 contentKey, const BubbleLayers::Content& content,
                                  std::optional<double> next, std::optional<double> bakeAt,
-                                 const BubbleUnder& under) {
+                                 const BubbleUnder& under, const BubbleLayers::ContentForBake& forBake) {
     std::shared_ptr<BubbleLayers>& layers = rows_[rowKey];
     if (!layers) {
         layers = std::make_shared<BubbleLayers>();
@@ -709,7 +765,7 @@ void BubbleRowDecorations::paint(QPainter& painter, const QString& rowKey,
     layers->setId(bubbleId);
     layers->paint(painter, bubble.topLeft(), BubbleLook{bubble.size(), color, radius, mirrored},
                   animate ? std::optional<double>(seconds) : std::nullopt, contentKey, content, nullptr,
-                  animate ? next : std::nullopt, animate ? std::nullopt : bakeAt, under);
+                  animate ? next : std::nullopt, animate ? std::nullopt : bakeAt, under, forBake);
 }
 
 void BubbleRowDecorations::bakeFirstStills(std::function<void(const QString& rowKey)> arrived) {
@@ -719,8 +775,8 @@ void BubbleRowDecorations::bakeFirstStills(std::function<void(const QString& row
 qint64 BubbleLayers::bytes() const {
     const qint64 first =
         firstMoving_ ? firstMoving_->behind.sizeInBytes() + firstMoving_->frame.sizeInBytes() : 0;
-    return still_.sizeInBytes() + frame_.sizeInBytes() + behind_.sizeInBytes() + spare_.frame.sizeInBytes() +
-           spare_.behind.sizeInBytes() + first;
+    return still_.sizeInBytes() + under_.sizeInBytes() + frame_.sizeInBytes() + behind_.sizeInBytes() +
+           spare_.frame.sizeInBytes() + spare_.behind.sizeInBytes() + first;
 }
 
 void BubbleRowDecorations::keepOnly(const QSet<QString>& keys) {

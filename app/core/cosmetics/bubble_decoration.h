@@ -23,8 +23,9 @@
 // own fill and shadow are the caller's, drawn before or handed over as `BubbleUnder`, which an art
 // with nothing moving under its still keeps in the still. Each paint runs under a `PaintTimer`.
 // The row helper can have each row's first still made on the bake worker (`bakeFirstStills`): a fresh
-// art is laid out there and its still passes drawn into images, and until they are back the row shows
-// the bubble's content on its plain fill. UI thread only (but the bakes themselves).
+// art is laid out there and its still passes drawn into images (the whole still, content included,
+// where the host hands its content in a form of values), and until they are back the row shows the
+// bubble's content on its plain fill. UI thread only (but the bakes themselves).
 
 #include <QColor>
 #include <QHash>
@@ -104,6 +105,12 @@ struct BubbleStillBake {
     // `back` holds what lies under the decoration (`BubbleUnder::drawn`) below the still back pass:
     // the art has nothing moving between the two.
     bool holdsUnder = false;
+    // `back` is the whole still: the bubble's content drawn over the still back pass and the still
+    // front pass over that (`front` is then empty).
+    bool holdsContent = false;
+    // What lies under the decoration in a clear image of the still's size, where the still does not
+    // hold it: laid under the moving passes at every paint of the look.
+    QImage under;
     // The sprites it rasterised itself, stored when it is delivered.
     QHash<QString, std::shared_ptr<const ShaderImage>> sprites;
 };
@@ -135,15 +142,19 @@ public:
     // under the UI thread's `windowRatio`, its moving passes first run at `seconds` (none: the still
     // time); `deliver` gets the bake back, or null when `wanted` said no before it began. `under`
     // (`BubbleUnder::drawn`) is drawn under the still back pass when the art's moving back pass draws
-    // nothing.
+    // nothing. `content`, the bubble's content in bubble coordinates reading only the values it holds,
+    // is drawn over the still back pass and under the still front pass, which makes `back` the whole
+    // still.
     static void bake(std::shared_ptr<BubbleArt> art, BubbleLook look, double scale,
                      std::optional<double> windowRatio, std::optional<double> seconds, Deliver deliver,
-                     std::function<bool()> wanted = nullptr, std::function<void(QPainter&)> under = nullptr);
+                     std::function<bool()> wanted = nullptr, std::function<void(QPainter&)> under = nullptr,
+                     std::function<void(QPainter&)> content = nullptr);
     // The bake itself, on the calling thread.
     static std::shared_ptr<BubbleStillBake> bakeNow(std::shared_ptr<BubbleArt> art, const BubbleLook& look,
                                                     double scale, std::optional<double> windowRatio,
                                                     std::optional<double> seconds,
-                                                    const std::function<void(QPainter&)>& under = nullptr);
+                                                    const std::function<void(QPainter&)>& under = nullptr,
+                                                    const std::function<void(QPainter&)>& content = nullptr);
 };
 
 // The decoration of one bubble: its art (replaced when the id changes), its four painters and the
@@ -151,6 +162,9 @@ public:
 class BubbleLayers {
 public:
     using Content = std::function<void(QPainter&)>;
+    // Makes the content in a form that reads only the values it holds, so a first still's bake draws
+    // it on its worker; null, or a null form: the content is drawn on this thread when the bake is back.
+    using ContentForBake = std::function<Content()>;
 
     // A different id makes a new art (so its caches start empty); the same id keeps it.
     void setId(const std::optional<QString>& id);
@@ -166,11 +180,12 @@ public:
     // (see frame_ahead.h). `bakeAt`, without `seconds`: the clock's time where the bubble is about to
     // animate (its host not animating yet), which a first still's bake draws the moving passes at.
     // `under`: what lies under the decoration (see `BubbleUnder`), drawn first; the same for every
-    // paint of the look.
+    // paint of the look. `forBake`: asked when a first still's bake is sent; the content it gives is
+    // drawn into the still there, so this thread draws the content once, while the bake is out.
     void paint(QPainter& painter, QPointF at, const BubbleLook& look, std::optional<double> seconds,
                quint64 contentKey, const Content& content, const CosmeticClock* clock = nullptr,
                std::optional<double> next = std::nullopt, std::optional<double> bakeAt = std::nullopt,
-               const BubbleUnder& under = {});
+               const BubbleUnder& under = {}, const ContentForBake& forBake = nullptr);
     // Forgets the cached still and frame.
     void invalidate();
     // From now on the first still of each art from the registry is baked on the bake worker
@@ -218,8 +233,9 @@ private:
     // Whether the first still is still to come from its bake (sent now when none is out); `baked`
     // gets what came back once it is.
     bool awaitStill(const BubbleLook& look, double scale, std::optional<double> windowRatio,
-                    std::optional<double> seconds, std::shared_ptr<BubbleStillBake>& baked,
-                    const BubbleUnder& under);
+                    std::optional<double> seconds, quint64 contentKey,
+                    std::shared_ptr<BubbleStillBake>& baked, const BubbleUnder& under,
+                    const ContentForBake& forBake);
     void renderFrame(const BubbleLook& look, double scale, double seconds);
     void adoptFrame(Frame frame);
     // The first frame after a still from a bake, laid from the moving passes the bake drew, when their
@@ -247,6 +263,9 @@ private:
     QImage still_;
     // The still holds what lies under the decoration (`BubbleUnder`).
     bool underInStill_ = false;
+    // Else, the image of it a bake brought, laid in its place while the look stays.
+    QImage under_;
+    std::optional<BubbleLook> underLook_;
     // The bubble's size when the still was drawn.
     std::optional<QSizeF> stillSize_;
     QImage frame_;  // the frame, or (layered arts, `frameOverStill_`) the moving front pass alone
@@ -283,13 +302,13 @@ public:
     // of the row whose bake came back.
     void bakeFirstStills(std::function<void(const QString& rowKey)> arrived);
     // Paints the row's decorated bubble over `bubble` (row coordinates); `content` paints the
-    // bubble's content in bubble coordinates. `animate` false draws the still time. `bakeAt` and
-    // `under`: see `BubbleLayers::paint`.
+    // bubble's content in bubble coordinates. `animate` false draws the still time. `bakeAt`,
+    // `under` and `forBake`: see `BubbleLayers::paint`.
     void paint(QPainter& painter, const QString& rowKey, const std::optional<QString>& bubbleId,
                const QRectF& bubble, const QColor& color, double radius, bool mirrored, bool animate,
                double seconds, quint64 contentKey, const BubbleLayers::Content& content,
                std::optional<double> next = std::nullopt, std::optional<double> bakeAt = std::nullopt,
-               const BubbleUnder& under = {});
+               const BubbleUnder& under = {}, const BubbleLayers::ContentForBake& forBake = nullptr);
     // Forgets the rows not in `keys`.
     void keepOnly(const QSet<QString>& keys);
     // The bytes of the images every row's decoration keeps.

@@ -505,6 +505,89 @@ TEST(BubbleRowDecorationsTest, WhatLiesUnderTheDecorationShowsTheSameFromTheStil
     EXPECT_GT(held, 0) << "some decoration moves nothing under its still";
 }
 
+// A content handed to the bake in a form of values is drawn into the still there: this thread draws
+// it once, while the bake is out, and the still shows what this thread draws. A content changed while
+// the bake was out is drawn here into the still, as the new content.
+TEST(BubbleRowDecorationsTest, AContentHandedToTheBakeIsDrawnOnceOnThisThread) {
+    const QRectF box(20, 20, 304, 85);
+    const QString row = QStringLiteral("row:a");
+    const QColor colour(0xE4E8FF);
+    const auto drawContent = [](quint64 key) {
+        return [key](QPainter& p) {
+            p.fillRect(QRectF(12, 12, 150, 6), QColor(0x55000000));
+            p.fillRect(QRectF(12, 28, 40 + 30 * double(key), 6), QColor(0x55003000));
+        };
+    };
+    int drawnHere = 0;
+    int formsMade = 0;
+    const auto paintOn = [&](BubbleRowDecorations& rows, const QString& id, double ratio, quint64 key,
+                             bool handed) {
+        QImage image(int(360 * ratio), int(140 * ratio), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(0xFF808890u);
+        QPainter p(&image);
+        const BubbleLayers::Content content = [&, key](QPainter& q) {
+            ++drawnHere;
+            drawContent(key)(q);
+        };
+        BubbleLayers::ContentForBake forBake;
+        if (handed) {
+            forBake = [&, key]() -> BubbleLayers::Content {
+                ++formsMade;
+                return drawContent(key);
+            };
+        }
+        rows.paint(p, row, id, box, colour, 12, false, false, 0, key, content, std::nullopt, std::nullopt, {},
+                   forBake);
+        return image;
+    };
+    int bakedWhole = 0;
+    for (const BubbleEntry& entry : bubbleEntries()) {
+        if (!entry.make) {
+            continue;
+        }
+        for (const double ratio : {1.0, 2.0}) {
+            SCOPED_TRACE(qPrintable(entry.id + QStringLiteral(" at ") + QString::number(ratio)));
+            BubbleRowDecorations here;
+            paintOn(here, entry.id, ratio, 1, false);
+            testing::drainSprites();
+            BubbleRowDecorations fresh;
+            const QImage expected = paintOn(fresh, entry.id, ratio, 1, false);
+            const QImage expectedChanged = paintOn(fresh, entry.id, ratio, 2, false);
+
+            for (const bool changed : {false, true}) {
+                SCOPED_TRACE(changed ? "content changed while the bake was out" : "same content");
+                HeldBakes bakes;
+                BubbleRowDecorations baked;
+                baked.bakeFirstStills([](const QString&) {});
+                drawnHere = 0;
+                formsMade = 0;
+                paintOn(baked, entry.id, ratio, 1, true);
+                if (bakes.held.empty()) {
+                    EXPECT_EQ(formsMade, 0) << "no bake, no form for it";
+                    continue;
+                }
+                EXPECT_EQ(formsMade, 1);
+                EXPECT_EQ(drawnHere, 1) << "the content alone while the bake is out";
+                EXPECT_EQ(bakes.runAll(), 1);
+                const quint64 key = changed ? 2 : 1;
+                EXPECT_LE(canvas::testing::maxDifference(paintOn(baked, entry.id, ratio, key, true),
+                                                         changed ? expectedChanged : expected),
+                          4);
+                EXPECT_EQ(baked.layersOf(row)->stillRenders(), 1);
+                EXPECT_EQ(formsMade, 1) << "asked only when the bake is sent";
+                if (!changed) {
+                    EXPECT_EQ(drawnHere, 1) << "not drawn again into the still";
+                    bakedWhole += drawnHere == 1 ? 1 : 0;
+                } else {
+                    EXPECT_EQ(drawnHere, 2) << "the new content is drawn here";
+                }
+            }
+        }
+    }
+    EXPECT_GT(bakedWhole, 0);
+}
+
 // A bake sent while the row does not animate yet draws the moving passes at the clock's time given
 // for it: the first frame once the row animates within a few steps after that time is laid from them,
 // and shows what this thread draws for that time; further on or before it, the first frame is drawn

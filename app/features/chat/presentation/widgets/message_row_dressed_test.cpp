@@ -24,6 +24,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "core/cosmetics/appearance_service.h"
 #include "core/cosmetics/cosmetic_clock_scope.h"
@@ -46,6 +47,7 @@
 #include "features/chat/presentation/widgets/row_backdrop.h"
 #include "l10n/localizations.h"
 #include "libs/async/fake_clock.h"
+#include "libs/canvas/canvas_test_support.h"
 #include "libs/prefs/preferences.h"
 #include "testing/support/paint_count.h"
 #include "testing/support/test_support.h"
@@ -303,6 +305,64 @@ TEST_F(DressedMessageRowsTest, ADecoratedBubbleRedrawsWhatItHoldsWhenAPictureArr
     EXPECT_EQ(layers->stillRenders(), 2);
     k.keepOnly({});
     EXPECT_EQ(dressed_->bubbles().layersOf(u"m1"_s), nullptr) << "gone with its row";
+}
+
+// A decorated bubble whose body is text alone has that text drawn into its first still by the bake, on
+// the bake's own thread: the still is the one this thread draws, at either pixel ratio.
+TEST_F(DressedMessageRowsTest, ABubblesTextIsDrawnIntoItsFirstStillOnTheBakesThread) {
+    wear(u"ann"_s, std::nullopt, u"bubble.aqua"_s);
+    const MessageRowKind k = kind(sources());
+    const auto r = row(u"ann"_s, std::nullopt, MessageType::ooc,
+                       u"The caravan leaves at dawn; bring water, maps and **a spare wheel** for the cart, "
+                       "and _mind the ford_ after the second bridge."_s);
+    const auto layout = lay(k, r);
+    ASSERT_TRUE(as(layout).text);
+    ASSERT_GT(as(layout).text->lineCount(), 1) << "a wrapped body";
+    for (const double ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(ratio);
+        const auto paintOnce = [&] {
+            QImage image(int(600 * ratio), int(layout->height * ratio), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::white);
+            RowPaintContext context;
+            context.tokens = &tokens_;
+            context.width = 600;
+            context.height = layout->height;
+            QPainter painter(&image);
+            k.paint(painter, PaintedRow{u"place:m1"_s, 2, r}, *layout, context);
+        };
+        dressed_->bubbles().keepOnly({});
+        dressed_->bubbles().bakeFirstStills(nullptr);
+        paintOnce();
+        ASSERT_NE(dressed_->bubbles().layersOf(u"m1"_s), nullptr);
+        const QImage expected = dressed_->bubbles().layersOf(u"m1"_s)->stillImage().copy();
+        ASSERT_FALSE(expected.isNull());
+
+        std::vector<std::pair<cosmetics::BubbleBakes::Work, cosmetics::BubbleBakes::Deliver>> held;
+        cosmetics::BubbleBakes::setExecutor(
+            [&held](cosmetics::BubbleBakes::Work work, cosmetics::BubbleBakes::Deliver deliver) {
+                held.emplace_back(std::move(work), std::move(deliver));
+            });
+        dressed_->bubbles().keepOnly({});
+        dressed_->bubbles().bakeFirstStills([](const QString&) {});
+        paintOnce();
+        const cosmetics::BubbleLayers* layers = dressed_->bubbles().layersOf(u"m1"_s);
+        ASSERT_NE(layers, nullptr);
+        ASSERT_EQ(held.size(), 1u);
+        std::shared_ptr<cosmetics::BubbleStillBake> baked;
+        std::thread worker([&] { baked = held.front().first(); });
+        worker.join();
+        ASSERT_TRUE(baked);
+        EXPECT_TRUE(baked->holdsContent);
+        held.front().second(std::move(baked));
+        held.clear();
+        paintOnce();
+        cosmetics::BubbleBakes::setExecutor(nullptr);
+        EXPECT_EQ(layers->stillRenders(), 1);
+        // The still front pass laid over the text is source-over regrouped: a few levels apart at most.
+        EXPECT_LE(canvas::testing::maxDifference(layers->stillImage(), expected), 4);
+    }
+    dressed_->bubbles().bakeFirstStills(nullptr);
 }
 
 // --- the list ---------------------------------------------------------------------------------------
@@ -752,8 +812,9 @@ TEST_F(IdleDressedListTest, AClockStepPaintsOnlyTheWornArtAndLaysNothingOut) {
     EXPECT_GE(kept.laid() - laid, 2 * painted);
 }
 
-// Laid from their kept images, the bubble's body, the avatar's picture and the pill draw what they draw
-// directly, within two levels of rounding where they are translucent, at every device scale, and only there.
+// Laid from their kept images, the avatar's picture and the pill draw what they draw directly, within two
+// levels of rounding where they are translucent, at every device scale, and only there (the moving
+// bubble's body is laid from its bake's image either way).
 TEST_F(IdleDressedListTest, KeptPiecesDrawWhatTheyDrawDirectly) {
     MessageListView& view = makeIdle();
     QWidget* viewport = view.list().viewport();
@@ -801,7 +862,9 @@ TEST_F(IdleDressedListTest, KeptPiecesDrawWhatTheyDrawDirectly) {
         render();  // seen at this scale: the next paint bakes
         const int laid = kept.laid();
         const QImage fromKept = render();
-        EXPECT_GE(kept.laid() - laid, 6) << "each row's avatar picture, bubble body and meta pill";
+        // The bubble's body under its moving passes is laid from the image its first still's bake
+        // brought.
+        EXPECT_GE(kept.laid() - laid, 4) << "each row's avatar picture and meta pill";
         int most = 0;
         QRect differs;
         for (int y = 0; y < direct.height(); ++y) {

@@ -19,6 +19,7 @@
 #include "features/chat/presentation/motion/message_entrance.h"
 #include "features/chat/presentation/widgets/conversation_cards.h"
 #include "core/widgets/kept_pixels.h"
+#include "core/widgets/laid_text.h"
 #include "features/chat/presentation/widgets/message_presentation.h"
 #include "features/chat/presentation/widgets/message_row.h"
 #include "features/chat/presentation/widgets/message_row_layout.h"
@@ -729,6 +730,22 @@ void MessageRowKind::paintWholeBubble(QPainter& painter, const MessageRow& r, co
             keptPixels().paint(p, bubbleBodyExtent(box), look, drawn, look);
         };
     }
+    // A body of text and nothing else is drawn into the first still by its bake, from the values of
+    // its laid-out lines: this thread draws it once, while the bake is out, not again when it is back.
+    const bool textAlone = l.body == MessageRowLayout::Body::text && l.text && l.spans.slots.isEmpty() &&
+                           l.attachments.isEmpty() && l.painting.isEmpty() && l.linkCard.isEmpty() &&
+                           l.footer.isEmpty();
+    cosmetics::BubbleLayers::ContentForBake forBake;
+    if (textAlone) {
+        forBake = [&l, origin]() -> cosmetics::BubbleLayers::Content {
+            return [text = LaidText(*l.text), at = l.textAt, origin](QPainter& p) {
+                p.save();
+                p.translate(-origin);
+                text.draw(p, at);
+                p.restore();
+            };
+        };
+    }
     sources_.dressed->bubbles().paint(
         painter, r.motionKey, l.bubbleArt, l.bubble, fill, radius, l.own, seconds.has_value(),
         seconds.value_or(0), key,
@@ -738,7 +755,7 @@ void MessageRowKind::paintWholeBubble(QPainter& painter, const MessageRow& r, co
             paintContent(p, r, l, context);
             p.restore();
         },
-        time.next(), time.clockTime(), under);
+        time.next(), time.clockTime(), under, forBake);
 }
 
 void MessageRowKind::paintContent(QPainter& painter, const MessageRow& r, const MessageRowLayout& l,

@@ -7,9 +7,9 @@
 //   one dearer than the last. A repetition is 150 frames (5 s of streaming, 50 pieces), so every
 //   repetition and every run paints the same summary;
 // - BM_BackdropPickerFrame: the backdrop picker of a channel at 520 px with eight owned backdrops,
-//   their plates baked, the clock moved 33 ms (the chosen sample animates) and the picker painted. The summary and its services
-//   run on a clock of their own, moved only in the sheet's frames: its pieces and its layout are not
-//   the picker's cost.
+//   their plates baked, the clock moved 33 ms (the chosen sample animates) and the picker painted. The
+//   summary and its services run on a clock of their own, moved only in the sheet's frames: its pieces and
+//   its layout are not the picker's cost.
 
 #include <benchmark/benchmark.h>
 

@@ -7,20 +7,27 @@
 //   one dearer than the last. A repetition is 150 frames (5 s of streaming, 50 pieces), so every
 //   repetition and every run paints the same summary;
 // - BM_BackdropPickerFrame: the backdrop picker of a channel at 520 px with eight owned backdrops,
-//   the clock moved 33 ms (the chosen sample animates) and the picker painted. The summary and its services
-//   run on a clock of their own, moved only in the sheet's frames: its pieces and its layout are not
-//   the picker's cost.
+//   their plates baked, the clock moved 33 ms (the chosen sample animates) and the picker painted. The
+//   summary and its services run on a clock of their own, moved only in the sheet's frames: its pieces and
+//   its layout are not the picker's cost.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QImage>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "bench/app_theme.h"
+#include "bench/bench_support.h"
 #include "bench/paint_floor.h"
 #include "core/ai_features/model_settings.h"
+#include "core/cosmetics/frame_ahead.h"
+#include "core/cosmetics/nameplate_decoration.h"
 #include "core/services/ai/ai_service.h"
 #include "core/services/connectivity_service.h"
 #include "core/services/credits_service.h"
@@ -128,6 +135,29 @@ struct Fixture {
         window.resize(kSheet);
         window.show();
         QCoreApplication::processEvents();
+        settlePicker();
+    }
+    // The picker's plates are baked on a worker at their first paint, and show their plain form until
+    // the bake comes back through the event loop: the frames measured are those of the baked plates,
+    // as the picker shows them once it has opened. The picker's own frames never run the event loop,
+    // so without this a bake would arrive only with a summary frame, and the picker's repetitions
+    // before the first of those (they run in a shuffled order) would read the plain plates.
+    void settlePicker() {
+        const QList<zt::NameplateDecoration*> plates = picker->findChildren<zt::NameplateDecoration*>();
+        const auto waiting = [&] {
+            return std::any_of(plates.cbegin(), plates.cend(),
+                               [](const zt::NameplateDecoration* plate) { return plate->waitingForBake(); });
+        };
+        QDeadlineTimer deadline(30'000);
+        do {
+            picker->render(&pickerFrame);
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+        } while (waiting() && !deadline.hasExpired());
+        if (plates.isEmpty() || waiting()) {
+            std::fprintf(stderr, "the picker's %lld plates were not baked\n", qlonglong(plates.size()));
+            std::exit(1);
+        }
+        picker->render(&pickerFrame);
     }
     // A new summary from its first pieces, the sheet streaming it (the last run is cancelled by the
     // new one; its task is kept until the end, as a detached one would be).
@@ -184,6 +214,11 @@ BENCHMARK(BM_SheetPlainFill)->MeasureProcessCPUTime();
 
 void BM_BackdropPickerFrame(benchmark::State& state) {
     Fixture& f = fixture();
+    // On one core: over every core the same frames read 1.8 to 2.8 ms of CPU within one run, as the
+    // pools' hand-offs cost what the idle cores make them (countOnOneCore() says why). The chosen
+    // sample still draws ahead: that was settled with every core, when the plates were first painted,
+    // and the workers drawing ahead start again on the one core.
+    const zt::bench::OnOneCore oneCore({&zt::cosmetics::ahead::pool()});
     for (auto _ : state) {
         f.clock.advance(33);
         f.picker->render(&f.pickerFrame);

@@ -5,6 +5,7 @@
 // ("first/" + id: a fresh scene's first frame with the process-wide caches it builds on emptied, the
 // sunbeams' clouds and the dandelion's stamps, which the views now leave to the bake worker), against
 // the same fill, in table order. Scene issues rerun it; "ratio=" of the slowest settled frame last.
+// The rosefall's frames are read on one core (onOneCore() says why).
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,7 @@
 #include <QImage>
 #include <QPainter>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,7 +49,19 @@ void plainFill(benchmark::State& state) {
     }
 }
 
+// The scenes whose frames are read on one core. The rosefall maps its petals through a perspective
+// and QPainter hands those draws to Qt's pool: over every core its first frame read 0.96 to 1.36 ms
+// of CPU (and 0.78 to 1.06 ms by the wall clock) where one core does the same in 0.48 to 0.50 ms, the
+// pool's hand-offs costing what the idle cores make them (countOnOneCore() says why).
+bool onOneCore(const review::ReviewedScene& entry) {
+    return entry.id == QStringLiteral("profile.rosefall");
+}
+
 void frame(benchmark::State& state, const review::ReviewedScene& entry) {
+    std::optional<zt::bench::OnOneCore> oneCore;
+    if (onOneCore(entry)) {
+        oneCore.emplace();
+    }
     QImage image = card();
     auto scene = entry.make();
     review::settleScene([&] {
@@ -66,6 +80,10 @@ void frame(benchmark::State& state, const review::ReviewedScene& entry) {
 
 // A fresh scene's first frame with the shared caches emptied before it (the sprites stay ready).
 void firstFrame(benchmark::State& state, const review::ReviewedScene& entry) {
+    std::optional<zt::bench::OnOneCore> oneCore;
+    if (onOneCore(entry)) {
+        oneCore.emplace();
+    }
     QImage image = card();
     {
         auto warm = entry.make();

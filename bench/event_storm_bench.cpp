@@ -7,9 +7,19 @@
 //    storm (its own CPU time between two ticks of a 1 ms timer; the same gap by the wall clock, less
 //    the millisecond, is printed beside it as "stall_wall info=", since on a shared machine it also
 //    counts the time the thread waited for a core);
-//  - settle: from the storm's last event until the chat list holds what the service holds (every
-//    storm chat's message count, last message time and unread mark, and their order), looked at from
-//    the moment the storm's end is seen (asked every 10 ms from half a second before it is due);
+//  - settle: the UI thread's own CPU time from the storm's last frame it received until the chat list
+//    holds what the service holds (every storm chat's message count, last message time and unread
+//    mark, and their order): to its last change of the chats state, the unread marks or the list's
+//    rows before the list was found right. Counted from the storm's end instead, the figure also held
+//    a rebuild already under way or one that began between the end and that frame, which doubled it
+//    or not as the storm's last frames fell (14 to 57 ms in one run). The list is looked at once the
+//    storm's end is seen (asked every 10 ms from half a second before it is due) and the list has
+//    been quiet for a while, but the settle ends at that last change, not at the look that found it.
+//    The stretch from the storm's end by the wall clock is printed as "settle_wall info=": it also
+//    counts the frames the client was still behind by, the time the thread waited for a core, the
+//    list's wait between two rebuilds (three times the last one) and the stand-in's own time to send
+//    the last frames, which the neighbours' load moves by tens of ms; each storm's line has the CPU
+//    time from the end to the last frame beside it;
 //  - memory: the resident memory 3 s after the list settled against that 3 s before the storm began.
 // The floor is the same stretch measured with the application idle for as long as a storm lasts, in
 // the same run (at least 0.5 ms). Five storms, one after another; the medians are printed with the spread of
@@ -28,6 +38,7 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -41,18 +52,23 @@
 #include "app.h"
 #include "bench/bench_support.h"
 #include "core/di/service_locator.h"
+#include "core/models/websocket_response.h"
 #include "core/services/auth/auth_http.h"
 #include "core/services/auth/auth_service.h"
 #include "core/services/chat_unread_service.h"
 #include "core/services/reachability_source.h"
+#include "core/services/websocket_service.h"
 #include "core/storage/preferences_store.h"
+#include "core/widgets/painted_list_model.h"
 #include "features/auth/data/auth_repository.h"
 #include "features/chat/presentation/bloc/chats_bloc.h"
 #include "features/chat/presentation/bloc/messages_bloc.h"
 #include "features/chat/presentation/pane/chat_pane_controller.h"
 #include "features/chat/presentation/screens/chat_detail_screen.h"
+#include "features/chat_list/presentation/chat_list_rows.h"
 #include "features/chat_list/presentation/chat_list_screen.h"
 #include "libs/async/clock.h"
+#include "libs/bloc/bloc_base.h"
 #include "libs/cognito/user_pool_client.h"
 #include "libs/cognito/user_pool_transport.h"
 #include "libs/dotenv/dotenv.h"
@@ -73,6 +89,11 @@ constexpr int kEvents = 10'000;
 constexpr int kStormMs = 10'000;
 constexpr int kStormChats = 200;
 constexpr int kQuietMs = 3000;
+// The frames a storm sends.
+const QSet<QString> kStormActions{u"newMessage"_s, u"messageEdited"_s, u"typingIndicator"_s,
+                                  u"messageReactions"_s, u"readUpTo"_s};
+// How long the list has not changed before it is looked at, after the storm.
+constexpr int kQuietLookMs = 300;
 const QString kOpenChat = u"chat_crowd_0001"_s;
 
 // The session lives here for the run: the application and the earlier sign-in share it.
@@ -126,6 +147,111 @@ void spin(int ms) {
     zt::testing::spinUntil([] { return false; }, ms);
 }
 
+// The calling thread's CPU time, in ns.
+qint64 threadCpuNs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// The time of day in ns, the clock the stand-in stamps the storm's end with (in ms).
+qint64 epochNs() {
+    timespec t{};
+    clock_gettime(CLOCK_REALTIME, &t);
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// When the UI thread last changed what the list shows, and what CPU time it had then, alongside the
+// thread's CPU time at each return to its event loop (a tick of a 1 ms timer): the settle is read
+// between the two afterwards, once the storm's end (stamped by the stand-in) is known.
+class SettleProbe {
+public:
+    SettleProbe(zt::WebSocketService& socket, zt::ChatsBloc& chats, zt::ChatUnreadService& unread,
+                zt::PaintedListModel& rows) {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(1);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { ticks_.push_back({epochNs(), threadCpuNs()}); });
+        const auto changed = [this] { lastChange_ = {epochNs(), threadCpuNs()}; };
+        connections_ = {
+            QObject::connect(&socket, &zt::WebSocketService::responses,
+                             [this](const zt::WebSocketResponsePtr& response) {
+                                 if (kStormActions.contains(response->action)) {
+                                     lastFrame_ = {epochNs(), threadCpuNs()};
+                                 }
+                             }),
+            QObject::connect(&chats, &zt::bloc::BlocBase::stateChanged, changed),
+            QObject::connect(&unread, &zt::ChatUnreadService::unreadIdsChanged, changed),
+            QObject::connect(&rows, &zt::PaintedListModel::rowsInserted, changed),
+            QObject::connect(&rows, &zt::PaintedListModel::rowsRemoved, changed),
+            QObject::connect(&rows, &zt::PaintedListModel::rowsChanged, changed),
+            QObject::connect(&rows, &zt::PaintedListModel::modelReset, changed),
+        };
+    }
+    ~SettleProbe() {
+        for (const QMetaObject::Connection& c : connections_) {
+            QObject::disconnect(c);
+        }
+    }
+    SettleProbe(const SettleProbe&) = delete;
+    SettleProbe& operator=(const SettleProbe&) = delete;
+
+    void start() {
+        ticks_.clear();
+        ticks_.reserve(20'000);
+        lastChange_ = {};
+        lastFrame_ = {};
+        timer_.start();
+    }
+    // How long ago the list last changed, in ms.
+    double quietMs() const { return double(epochNs() - lastChange_.epochNs) / 1e6; }
+    // The last change so far (what the list was found right with).
+    void stop() {
+        timer_.stop();
+        settled_ = lastChange_;
+        settledFrame_ = lastFrame_;
+    }
+    // The settle of a storm that ended at `endedAtMs` (time of day), up to the last change before
+    // stop(), in ms: by the wall clock from that end; by the UI thread's CPU time from the storm's last
+    // frame it received (what follows is the list catching up with that frame, whatever the thread was
+    // doing when the storm ended) and, to be read beside it, from its first tick after the end to that frame
+    // (the frames it was still behind by). None when no tick came before the end or no frame was received.
+    struct Settled {
+        double wallMs = 0;
+        double cpuMs = 0;
+        double behindCpuMs = 0;
+    };
+    std::optional<Settled> since(qint64 endedAtMs) const {
+        const qint64 endedNs = endedAtMs * 1'000'000;
+        const auto after = std::upper_bound(ticks_.begin(), ticks_.end(), endedNs,
+                                            [](qint64 ns, const Stamp& tick) { return ns < tick.epochNs; });
+        if (after == ticks_.begin() || settledFrame_.epochNs == 0) {
+            return std::nullopt;
+        }
+        // A list already right when the storm ended changed last before it: it settled at once.
+        if (settled_.epochNs <= endedNs) {
+            return Settled{};
+        }
+        const Stamp& from =
+            after != ticks_.end() && after->epochNs <= settledFrame_.epochNs ? *after : *std::prev(after);
+        return Settled{double(settled_.epochNs - endedNs) / 1e6,
+                       double(std::max<qint64>(0, settled_.cpuNs - settledFrame_.cpuNs)) / 1e6,
+                       double(std::max<qint64>(0, settledFrame_.cpuNs - from.cpuNs)) / 1e6};
+    }
+
+private:
+    struct Stamp {
+        qint64 epochNs = 0;
+        qint64 cpuNs = 0;
+    };
+    QTimer timer_;
+    std::vector<Stamp> ticks_;
+    Stamp lastChange_;
+    Stamp lastFrame_;
+    Stamp settled_;
+    Stamp settledFrame_;
+    std::vector<QMetaObject::Connection> connections_;
+};
+
 // The UI thread's longest absence from its event loop while it runs, read at each tick of a 1 ms
 // timer: by the wall clock (the gap between two ticks, less the millisecond) and by the thread's own
 // CPU time between two ticks, the work it did before it came back. On a machine shared with other
@@ -162,12 +288,6 @@ public:
     double cpuMs() const { return double(longestCpuNs_) / 1e6; }
 
 private:
-    static qint64 threadCpuNs() {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-    }
-
     QTimer timer_;
     QElapsedTimer clock_;
     qint64 lastNs_ = 0;
@@ -185,8 +305,8 @@ private:
     bool startService();
     bool signInEarlier();
     std::optional<QJsonObject> call(const QByteArray& verb, const QJsonObject& body = {});
-    bool storm(int run, double& stallMs, double& wallStallMs, double& settleMs, long& beforeKb,
-               long& afterKb);
+    bool storm(int run, double& stallMs, double& wallStallMs, double& settleMs, double& wallSettleMs,
+               long& beforeKb, long& afterKb);
 
     QTemporaryDir dir_;
     QProcess service_;
@@ -285,14 +405,18 @@ std::optional<QJsonObject> Bench::call(const QByteArray& verb, const QJsonObject
     return QJsonDocument::fromJson(reply->readAll()).object();
 }
 
-bool Bench::storm(int run, double& stallMs, double& wallStallMs, double& settleMs, long& beforeKb,
-                  long& afterKb) {
+bool Bench::storm(int run, double& stallMs, double& wallStallMs, double& settleMs, double& wallSettleMs,
+                  long& beforeKb, long& afterKb) {
     zt::MyApp* app = view_.findChild<zt::MyApp*>();
     auto* list = view_.findChild<zt::ChatListScreen*>();
+    zt::ChatUnreadService& unread = zt::locator::locator().get<zt::ChatUnreadService>();
     spin(kQuietMs);
     beforeKb = residentKb();
     StallProbe probe;
+    SettleProbe settle(zt::locator::locator().get<zt::WebSocketService>(), app->chatsBloc(), unread,
+                       list->rows()->model());
     probe.start();
+    settle.start();
     const std::optional<QJsonObject> started = call("POST", QJsonObject{{"open_chat_id"_L1, kOpenChat},
                                                                         {"events"_L1, kEvents},
                                                                         {"duration_ms"_L1, kStormMs},
@@ -320,7 +444,10 @@ bool Bench::storm(int run, double& stallMs, double& wallStallMs, double& settleM
     stallMs = probe.cpuMs();
     const qint64 endedMs = status->value("ended_at_ms"_L1).toInteger();
     const QJsonObject summary = status->value("summary"_L1).toObject();
-    const zt::ChatUnreadService& unread = zt::locator::locator().get<zt::ChatUnreadService>();
+    // The list is looked at once it has been quiet for a while: a look costs the UI thread a few ms,
+    // and looks made while the list is still catching up would be counted in the settle and put off
+    // the list's next rebuild (which waits three times as long as the last one took).
+    zt::testing::spinUntil([&] { return settle.quietMs() >= kQuietLookMs; }, kStormMs);
     QStringList faults;
     const bool settled = zt::testing::spinUntil(
         [&] {
@@ -328,18 +455,28 @@ bool Bench::storm(int run, double& stallMs, double& wallStallMs, double& settleM
             return faults.isEmpty();
         },
         60000);
-    settleMs = double(std::max<qint64>(0, QDateTime::currentMSecsSinceEpoch() - endedMs));
+    settle.stop();
     if (!settled) {
         std::fprintf(stderr, "the list did not settle: %lld faults, the first: %s\n",
                      qlonglong(faults.size()), qPrintable(faults.mid(0, 5).join(u"; "_s)));
         return false;
     }
+    const std::optional<SettleProbe::Settled> settledAfter = settle.since(endedMs);
+    if (!settledAfter) {
+        std::fprintf(stderr, "the storm's end came before the UI thread's first tick, or no frame came\n");
+        return false;
+    }
+    wallSettleMs = settledAfter->wallMs;
+    settleMs = settledAfter->cpuMs;
+    const double behindMs = settledAfter->behindCpuMs;
     spin(kQuietMs);
     afterKb = residentKb();
     std::printf(
-        "storm %d: %d events, stall %.1f ms (%.1f ms by the wall clock), settled %.0f ms after the "
-        "last, %ld -> %ld KiB\n",
-        run + 1, status->value("sent"_L1).toInt(), stallMs, wallStallMs, settleMs, beforeKb, afterKb);
+        "storm %d: %d events, stall %.1f ms (%.1f ms by the wall clock), settled after %.2f ms of CPU "
+        "time from the last frame (%.1f ms by the wall clock from the last event; %.2f ms of CPU time "
+        "from it to the last frame), %ld -> %ld KiB\n",
+        run + 1, status->value("sent"_L1).toInt(), stallMs, wallStallMs, settleMs, wallSettleMs, behindMs,
+        beforeKb, afterKb);
     std::fflush(stdout);
     return true;
 }
@@ -406,6 +543,7 @@ int Bench::run() {
     std::vector<double> stalls;
     std::vector<double> wallStalls;
     std::vector<double> settles;
+    std::vector<double> wallSettles;
     std::vector<double> growths;
     long firstBefore = 0;
     long lastAfter = 0;
@@ -413,14 +551,16 @@ int Bench::run() {
         double stall = 0;
         double wallStall = 0;
         double settle = 0;
+        double wallSettle = 0;
         long before = 0;
         long after = 0;
-        if (!storm(i, stall, wallStall, settle, before, after)) {
+        if (!storm(i, stall, wallStall, settle, wallSettle, before, after)) {
             return 1;
         }
         stalls.push_back(stall);
         wallStalls.push_back(wallStall);
         settles.push_back(settle);
+        wallSettles.push_back(wallSettle);
         growths.push_back(double(after) / double(std::max(before, 1L)));
         firstBefore = i == 0 ? before : firstBefore;
         lastAfter = after;
@@ -435,6 +575,7 @@ int Bench::run() {
     spread("stall", stalls, " ms");
     spread("stall by the wall clock", wallStalls, " ms");
     spread("settle", settles, " ms");
+    spread("settle by the wall clock", wallSettles, " ms");
     spread("memory after/before", growths, "");
     const zt::bench::Repeated stall = zt::bench::repeated(stalls);
     const zt::bench::Repeated settle = zt::bench::repeated(settles);
@@ -442,6 +583,7 @@ int Bench::run() {
     std::printf("before mib=%.1f\n", double(firstBefore) / 1024.0);
     std::printf("after mib=%.1f\n", double(lastAfter) / 1024.0);
     zt::bench::printInfo("stall_wall", median(wallStalls), "ms");
+    zt::bench::printInfo("settle_wall", median(wallSettles), "ms");
     zt::bench::printRatio("settle", settle.median / floorMs, settle.median / 1e3, settle);
     std::printf("memory ratio=%.3f spread=%.1f%% runs=%d\n", growth.median, growth.spread * 100, growth.runs);
     zt::bench::printRatio("stall", stall.median / floorMs, stall.median / 1e3, stall);

@@ -97,6 +97,9 @@ struct MessageRowLayout final : PaintedRowLayout {
     Body body = Body::text;
     std::unique_ptr<QTextLayout> text;
     QPointF textAt;
+    // Where the text leaves ink (its lines' boxes and its glyphs' outlines, at `textAt`): worked out
+    // the first time a paint's clip comes near it, and a paint whose clip it misses does not draw it.
+    mutable std::optional<QRectF> textInk;
     MessageSpans spans;
     QList<QRectF> slotBoxes;  // per spans.slots, row coordinates
     QRectF block;             // the large emoji, the dice or coin block

@@ -1,5 +1,6 @@
 // The painting half of the message row kind.
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -62,6 +63,30 @@ void softShadow(QPainter& painter, const QRectF& box, double radius, FillClip cl
 bool hidesUnder(const QPainter& painter, const QColor& body) {
     return body.alpha() == 255 && painter.opacity() >= 1 &&
            painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+}
+
+// Whether a paint through `painter` can show any of the body's text: the paint of a thin part of the
+// row (an avatar's arrived stills beside the bubble) leaves a text it does not reach undrawn.
+bool textReached(const QPainter& painter, const MessageRowLayout& l) {
+    if (!painter.hasClipping() || !l.text->position().isNull())
+        return true;
+    const QRectF clip = painter.clipBoundingRect();
+    const QRectF lines = l.text->boundingRect().translated(l.textAt);
+    // A clip holding the lines with an em round them is drawn without measuring a glyph.
+    const double em = l.text->font().pixelSize() > 0 ? l.text->font().pixelSize() : 16;
+    if (clip.contains(lines.adjusted(-em, -em, em, em)))
+        return true;
+    if (!l.textInk) {
+        // The lines' words (the lines are as wide as the column), with the glyphs' outlines for marks
+        // stacked far past their line; a pixel of smoothing round it.
+        QRectF ink;
+        for (int i = 0; i < l.text->lineCount(); ++i)
+            ink = ink.united(l.text->lineAt(i).naturalTextRect());
+        for (const QGlyphRun& run : l.text->glyphRuns())
+            ink = ink.united(run.boundingRect());
+        l.textInk = ink.translated(l.textAt).adjusted(-2, -2, 2, 2);
+    }
+    return clip.intersects(*l.textInk);
 }
 
 void placeholderSpinner(QPainter& painter, const QRectF& box, double size, double stroke,
@@ -847,7 +872,7 @@ void MessageRowKind::paintBody(QPainter& painter, const MessageRow& r, const Pai
             tellThrown(r);
             break;
         case MessageRowLayout::Body::text:
-            if (l.text)
+            if (l.text && textReached(painter, l))
                 l.text->draw(&painter, l.textAt);
             for (qsizetype i = 0; i < l.spans.slots.size() && i < l.slotBoxes.size(); ++i) {
                 const MessageSpans::Slot& slot = l.spans.slots[i];

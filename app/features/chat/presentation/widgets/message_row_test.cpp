@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -607,6 +608,109 @@ TEST_F(MessageRowKindTest, HighlightFadesFromThirtyToFifteenAndSwipesActAtSixty)
     MessageRowKind::swiped(*r, -60);
     EXPECT_EQ(infos, 1);
     EXPECT_EQ(kind_.swipeRange(PaintedRow{u"k"_s, 2, r}).minimum, -80);
+}
+
+// A paint device that draws nothing and counts the runs of text drawn on it that hold `probe`.
+class TextCounter final : public QPaintDevice {
+public:
+    explicit TextCounter(QString probe) : engine_(std::move(probe)) {}
+    QPaintEngine* paintEngine() const override { return &engine_; }
+    int count() const { return engine_.count; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+            case PdmWidth:
+                return 600;
+            case PdmHeight:
+                return 400;
+            case PdmDpiX:
+            case PdmDpiY:
+            case PdmPhysicalDpiX:
+            case PdmPhysicalDpiY:
+                return 96;
+            case PdmDevicePixelRatio:
+                return 1;
+            case PdmDevicePixelRatioScaled:
+                return int(devicePixelRatioFScale());
+            case PdmDepth:
+                return 32;
+            default:
+                return 0;
+        }
+    }
+
+private:
+    struct Engine final : QPaintEngine {
+        explicit Engine(QString p) : QPaintEngine(AllFeatures), probe(std::move(p)) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawTextItem(const QPointF&, const QTextItem& item) override {
+            if (item.text().contains(probe))
+                ++count;
+        }
+        Type type() const override { return User; }
+        QString probe;
+        int count = 0;
+    };
+    mutable Engine engine_;
+};
+
+// An avatar's arrived stills repaint the square its worn art may cover, which takes in the bubble's
+// edge beside it: that paint draws the bubble's text only where the square reaches it.
+TEST_F(MessageRowKindTest, APaintOfTheWornAvatarsSquareDrawsTheBubblesTextOnlyWhereItReachesIt) {
+    struct Case {
+        const char* name;
+        bool own;
+        double reachIntoText;  // how far past the square the part painted goes into the text (0: not)
+        int texts;
+    };
+    const Case cases[] = {
+        {"their line", false, 0, 0},
+        {"own line", true, 0, 0},
+        {"their line, the part reaching into the text", false, 40, 1},
+        {"own line, the part reaching into the text", true, 40, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Message m = ownLine();
+        m.content = u"The caravan leaves at dawn"_s;
+        if (!c.own) {
+            m.userId = u"ann"_s;
+            m.username = u"Ann"_s;
+        }
+        auto r = row(m);
+        auto layout = lay(r);
+        const auto& l = static_cast<const MessageRowLayout&>(*layout);
+        ASSERT_TRUE(l.text);
+        ASSERT_TRUE(wornAvatarExtent(l).intersects(l.bubble)) << "the square takes in the bubble's edge";
+        const auto textsDrawn = [&](std::optional<QRectF> part) {
+            TextCounter counter(m.content.left(10));
+            QPainter painter(&counter);
+            RowPaintContext context;
+            context.tokens = &tokens_;
+            context.width = 600;
+            context.height = layout->height;
+            if (part) {
+                context.dirty = *part;
+                painter.setClipRect(*part);
+            }
+            kind_.paint(painter, PaintedRow{u"place:k"_s, 2, r}, *layout, context);
+            painter.end();
+            return counter.count();
+        };
+        ASSERT_EQ(textsDrawn(std::nullopt), 1) << "a whole paint draws the text";
+        QRectF square = QRectF(wornAvatarExtent(l).toAlignedRect().adjusted(-1, -1, 1, 1));
+        if (c.own)
+            square.setLeft(square.left() - c.reachIntoText);
+        else
+            square.setRight(square.right() + c.reachIntoText);
+        EXPECT_EQ(textsDrawn(square), c.texts);
+    }
 }
 
 // Who a line is from: the participant, the message's own username, and for the user's own lines

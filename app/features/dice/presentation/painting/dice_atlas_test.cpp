@@ -6,6 +6,7 @@
 
 #include <QFuture>
 #include <QPromise>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "core/content/asset_source.h"
@@ -105,6 +106,33 @@ TEST(DiceGlyphRelief, SlopeAndInkWithoutWrapping) {
 
     const std::vector<float> blurred = DiceGlyphCache::boxBlur({0, 0, 3, 0, 0}, 5, 1, 1);
     EXPECT_EQ(blurred, (std::vector<float>{0, 1, 1, 1, 0}));
+}
+
+// A relief bake is a task of Qt's global pool; its blur's bands must not wait for another thread of
+// that pool, which a machine with one core does not have. Baked there, it equals a bake on this thread.
+TEST_F(DiceAtlasTest, AReliefBakeFinishesOnAPoolOfOneThread) {
+    constexpr int w = 96, h = 200;
+    GlyphReliefRequest request;
+    request.width = w;
+    request.height = h;
+    request.rgba = QByteArray(qsizetype(w) * h * 4, '\0');
+    for (int y = 40; y < 160; ++y) {
+        for (int x = 20; x < 70; ++x) {
+            request.rgba[(qsizetype(y) * w + x) * 4 + 3] = char(255);
+        }
+    }
+    const QByteArray here = DiceGlyphCache::bakeGlyphRelief(request);
+    ASSERT_FALSE(here.isEmpty());
+
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    QFuture<QByteArray> baked =
+        QtConcurrent::run([request] { return DiceGlyphCache::bakeGlyphRelief(request); });
+    const bool finished = zt::testing::spinUntil([&] { return baked.isFinished(); }, 10000);
+    pool->setMaxThreadCount(threads);
+    ASSERT_TRUE(finished) << "the bake waited for a thread its own pool did not have";
+    EXPECT_EQ(baked.result(), here);
 }
 
 TEST_F(DiceAtlasTest, GlyphAtlasGridSharedBuildAndFailure) {

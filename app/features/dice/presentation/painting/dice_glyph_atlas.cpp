@@ -2,6 +2,8 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
@@ -30,6 +32,16 @@ uchar byteOf(double v) {
 template <typename Rows>
 void inRowBands(int height, Rows&& rows) {
     constexpr int kBand = 64;
+    // A relief bake runs as a task of Qt's global pool; a band map nested in it waited for a free
+    // thread of that same pool, which on one core it never got (its one thread was the bake itself),
+    // while the UI thread's painter waited on that pool for its own fills: both hung. Inside a pool
+    // task the bands run here, one after another.
+    if (QThreadPool::globalInstance()->contains(QThread::currentThread())) {
+        for (int y = 0; y < height; y += kBand) {
+            rows(y, std::min(height, y + kBand));
+        }
+        return;
+    }
     std::vector<int> starts;
     for (int y = 0; y < height; y += kBand) {
         starts.push_back(y);

@@ -120,5 +120,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     zt::bench::useAppTheme();
     zt::bench::timeByCpu();
+    // QPainter hands the card's large blends to Qt's pool: countOnOneCore() says why one core.
+    zt::bench::countOnOneCore();
     return zt::bench::runWithRatio(argc, argv, "BM_FarkleCardThrowFrame", "BM_FarkleCardAreaFill");
 }

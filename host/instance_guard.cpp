@@ -212,10 +212,10 @@ bool askRunningInstance(const QString& socketPath, const QString& lockPath, cons
         if (sendShowRequest(socketPath, arguments)) {
             return true;
         }
-        if (!lockHeldByLiveProcess(lockPath) || clock.elapsed() + kRunningInstanceRetryMs > waitMs) {
+        if (!lockHeldByLiveProcess(lockPath) || clock.elapsed() + kGuardRetryMs > waitMs) {
             return false;
         }
-        QThread::msleep(kRunningInstanceRetryMs);
+        QThread::msleep(kGuardRetryMs);
     }
 }
 

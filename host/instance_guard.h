@@ -61,8 +61,6 @@ bool sendShowRequest(const QString& socketPath, const QStringList& arguments = {
 // How long a second start keeps trying to reach the running instance. That instance holds the lock
 // from its first steps but listens on its socket only once its window exists, which can take seconds.
 inline constexpr int kRunningInstanceWaitMs = 15000;
-// How long it waits between two tries.
-inline constexpr int kRunningInstanceRetryMs = 100;
 
 // Whether a live process holds the instance lock at `lockPath` (read only: the lock is not touched).
 bool lockHeldByLiveProcess(const QString& lockPath);
@@ -70,7 +68,7 @@ bool lockHeldByLiveProcess(const QString& lockPath);
 // Sends the show request as sendShowRequest does, trying again while nobody takes it and a live
 // process still holds the lock at `lockPath`, for at most `waitMs`: a second start that comes while
 // the running instance is still starting would otherwise lose its arguments (a link). False when the
-// holder is gone or the time ran out.
+// holder is gone or the time ran out. It tries every kGuardRetryMs.
 bool askRunningInstance(const QString& socketPath, const QString& lockPath, const QStringList& arguments,
                         int waitMs = kRunningInstanceWaitMs);
 

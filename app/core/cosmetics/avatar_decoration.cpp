@@ -673,7 +673,7 @@ bool AvatarDecoration::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- the painted list's rows ----
 
-void AvatarDecoration::paintInRow(QPainter& painter, const QRectF& box, const RowDecoration& d,
+bool AvatarDecoration::paintInRow(QPainter& painter, const QRectF& box, const RowDecoration& d,
                                   const std::function<void(QPainter&)>& avatar) {
     const std::optional<QString> effectId = d.effectsShown ? d.effectId : std::nullopt;
     const AvatarArtPair arts = SharedAvatarArts::of(d.borderId, effectId, d.radius);
@@ -685,7 +685,7 @@ void AvatarDecoration::paintInRow(QPainter& painter, const QRectF& box, const Ro
             avatar(painter);
         }
         painter.restore();
-        return;
+        return false;
     }
     DecorationPainter pass;
     pass.border = arts.border;
@@ -716,7 +716,7 @@ void AvatarDecoration::paintInRow(QPainter& painter, const QRectF& box, const Ro
             avatar(painter);
         }
         painter.restore();
-        return;
+        return false;
     }
     auto paintStill = [&](bool front) {
         painter.save();
@@ -767,6 +767,7 @@ void AvatarDecoration::paintInRow(QPainter& painter, const QRectF& box, const Ro
     }
     paintPass(true);
     painter.restore();
+    return true;
 }
 
 }  // namespace zt::cosmetics

@@ -142,8 +142,9 @@ public:
     };
     // The decoration of an avatar drawn by `avatar` into `box` (the painter's coordinates), for the
     // painted list's rows: the painter is moved to the box first, so still images stay keyed by the
-    // box and not by the row's place in the list.
-    static void paintInRow(QPainter& painter, const QRectF& box, const RowDecoration& decoration,
+    // box and not by the row's place in the list. Answers whether a pass of the decoration was drawn:
+    // false when the avatar was drawn alone (nothing worn is known, or its first stills are out).
+    static bool paintInRow(QPainter& painter, const QRectF& box, const RowDecoration& decoration,
                            const std::function<void(QPainter&)>& avatar);
 
 protected:

@@ -269,12 +269,12 @@ void DressedRows::paintAvatar(QPainter& painter, const QRectF& box, const QStrin
     paintDecorated(painter, box, worn.border, worn.avatarEffect, radius, time, avatar);
 }
 
-void DressedRows::paintWornAvatar(QPainter& painter, const QRectF& box,
+bool DressedRows::paintWornAvatar(QPainter& painter, const QRectF& box,
                                   const std::optional<QString>& borderId,
                                   const std::optional<QString>& effectId, double radius,
                                   const DressedRowTime& time, const std::function<void(QPainter&)>& avatar) {
-    paintDecorated(painter, box, looks_.known(borderId, CosmeticKind::border),
-                   looks_.known(effectId, CosmeticKind::avatarEffect), radius, time, avatar);
+    return paintDecorated(painter, box, looks_.known(borderId, CosmeticKind::border),
+                          looks_.known(effectId, CosmeticKind::avatarEffect), radius, time, avatar);
 }
 
 bool DressedRows::moves(const std::optional<QString>& borderId, const std::optional<QString>& effectId,
@@ -282,12 +282,12 @@ bool DressedRows::moves(const std::optional<QString>& borderId, const std::optio
     return borderId || effectId || plateId;
 }
 
-void DressedRows::paintDecorated(QPainter& painter, const QRectF& box, const std::optional<QString>& borderId,
+bool DressedRows::paintDecorated(QPainter& painter, const QRectF& box, const std::optional<QString>& borderId,
                                  const std::optional<QString>& effectId, double radius,
                                  const DressedRowTime& time, const std::function<void(QPainter&)>& avatar) {
     if (!borderId && !effectId) {
         avatar(painter);
-        return;
+        return false;
     }
     cosmetics::AvatarDecoration::RowDecoration decoration;
     decoration.radius = radius;
@@ -312,7 +312,7 @@ void DressedRows::paintDecorated(QPainter& painter, const QRectF& box, const std
     // The decoration moves the painter to the box; the callers draw their avatar where the box is in
     // their own coordinates, as on the plain path above, so the move is undone around the avatar.
     const QPointF origin = box.topLeft();
-    cosmetics::AvatarDecoration::paintInRow(painter, box, decoration, [&](QPainter& moved) {
+    return cosmetics::AvatarDecoration::paintInRow(painter, box, decoration, [&](QPainter& moved) {
         moved.save();
         moved.translate(-origin);
         avatar(moved);

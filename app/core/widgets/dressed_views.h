@@ -226,8 +226,10 @@ public:
     void paintAvatar(QPainter& painter, const QRectF& box, const QString& userId, double radius,
                      const DressedRowTime& time, const std::function<void(QPainter&)>& avatar);
     // An avatar in the given border and effect (a character's own), each kept only when the catalogue
-    // knows it; no look is asked for.
-    void paintWornAvatar(QPainter& painter, const QRectF& box, const std::optional<QString>& borderId,
+    // knows it; no look is asked for. Answers whether anything worn was drawn round it: false when the
+    // avatar was drawn alone (nothing known is worn, or the decoration's first stills are out), as it
+    // stays until `bakeFirstAvatarStills` tells otherwise.
+    bool paintWornAvatar(QPainter& painter, const QRectF& box, const std::optional<QString>& borderId,
                          const std::optional<QString>& effectId, double radius, const DressedRowTime& time,
                          const std::function<void(QPainter&)>& avatar);
     // A bubble in what its message wears (see `DressedLooks::bubbleOn`); `content` paints the
@@ -272,7 +274,7 @@ Q_SIGNALS:
     void lookChanged(const QString& userId);
 
 private:
-    void paintDecorated(QPainter& painter, const QRectF& box, const std::optional<QString>& borderId,
+    bool paintDecorated(QPainter& painter, const QRectF& box, const std::optional<QString>& borderId,
                         const std::optional<QString>& effectId, double radius, const DressedRowTime& time,
                         const std::function<void(QPainter&)>& avatar);
 

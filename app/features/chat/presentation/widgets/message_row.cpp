@@ -201,13 +201,16 @@ bool MessageRowKind::wearsArt(const PaintedRowLayout& base) {
     return l.border || l.avatarEffect || l.bubbleArt;
 }
 
-QList<QRectF> MessageRowKind::wornRects(const PaintedRowLayout& base) {
-    const auto& l = static_cast<const MessageRowLayout&>(base);
+namespace {
+
+// Where the row's avatar and its bubble wear moving art, as `wornRects` gives them (either may be left
+// out).
+QList<QRectF> wornPieces(const MessageRowLayout& l, bool avatar, bool bubble) {
     QList<QRectF> rects;
-    if (l.border || l.avatarEffect)
+    if (avatar && (l.border || l.avatarEffect))
         rects.append(wornAvatarExtent(l));
     // Only the decoration moves: the bubble's shadows stand still, within its overhang.
-    if (l.bubbleArt)
+    if (bubble && l.bubbleArt)
         rects.append(l.bubble.marginsAdded(cosmetics::kBubbleOverhang));
     // One rectangle where it covers up to half as much again as the two: a clip of several rectangles
     // sends every fill and picture under it through spans, which wake the painter's threads and cost
@@ -221,6 +224,21 @@ QList<QRectF> MessageRowKind::wornRects(const PaintedRowLayout& base) {
             return {both};
     }
     return rects;
+}
+
+}  // namespace
+
+QList<QRectF> MessageRowKind::wornRects(const PaintedRowLayout& base) {
+    return wornPieces(static_cast<const MessageRowLayout&>(base), true, true);
+}
+
+QList<QRectF> MessageRowKind::movingRects(const PaintedRowLayout& base, const QString& motionKey) const {
+    const auto& l = static_cast<const MessageRowLayout&>(base);
+    const auto state = live_.constFind(motionKey);
+    const bool avatarAlone = state != live_.cend() && state->avatarAlone;
+    const cosmetics::BubbleLayers* bubble =
+        sources_.dressed ? sources_.dressed->bubbles().layersOf(motionKey) : nullptr;
+    return wornPieces(l, !avatarAlone, !(bubble && bubble->waitingForBake()));
 }
 
 QMargins MessageRowKind::overhang(const PaintedRow&, const PaintedRowLayout& base) const {

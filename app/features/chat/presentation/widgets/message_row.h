@@ -279,6 +279,10 @@ public:
     // with its decoration, one rectangle round both where that covers up to half as much again. A step
     // of the clock repaints these and nothing else of the row.
     static QList<QRectF> wornRects(const PaintedRowLayout& layout);
+    // What of `wornRects` a step of the clock changes now: an avatar or a bubble whose worn art's first
+    // stills are still out shows plain, as it did at its last paint, and is painted again when they
+    // arrive.
+    QList<QRectF> movingRects(const PaintedRowLayout& layout, const QString& motionKey) const;
     // A let-go swipe: ≥ 60 replies, ≤ −60 opens the details when the row offers them.
     static void swiped(const MessageRow& row, double offset);
 
@@ -338,6 +342,8 @@ private:
         QList<ReactionChipBox> leavingChips;
         double switchHeight = 0;  // the area's height that grows in or shrinks away
         bool still = false;
+        // The last paint that reached the worn avatar drew it alone: its decoration's stills are out.
+        bool avatarAlone = false;
     };
     // Notes the reactions a new layout of the row shows (message_row_layout.cpp).
     void noteChips(const MessageRow& r, const MessageRowLayout& l) const;

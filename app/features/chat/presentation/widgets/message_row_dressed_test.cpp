@@ -923,6 +923,76 @@ TEST_F(IdleDressedListTest, WhatAStepLeavesOnScreenIsWhatAWholePaintDraws) {
     }
 }
 
+// Worn art that waits for its first stills shows plain and stands still: the clock's steps leave it
+// alone until its stills arrive, and move it from then on; the screen stays what a whole paint draws.
+TEST_F(IdleDressedListTest, AStepLeavesWornArtWaitingForItsStillsAlone) {
+    MessageListView& view = make();
+    scope_ = new CosmeticClockScope(host_.get(), 30, clock_, &frames_);
+    HeldStillBakes avatarBakes;
+    holdStillBakes(avatarBakes);
+    std::vector<std::pair<cosmetics::BubbleBakes::Work, cosmetics::BubbleBakes::Deliver>> bubbleBakes;
+    cosmetics::BubbleBakes::setExecutor(
+        [&bubbleBakes](cosmetics::BubbleBakes::Work work, cosmetics::BubbleBakes::Deliver deliver) {
+            bubbleBakes.emplace_back(std::move(work), std::move(deliver));
+        });
+    wear(u"ann"_s, u"border.thornrose"_s, u"bubble.aqua"_s);
+    QList<Message> lines;
+    for (int i = 0; i < 4; ++i)
+        lines.append(line(u"p"_s + QString::number(i), u"bob"_s, i));
+    lines.insert(2, line(u"worn"_s, u"ann"_s, 2));
+    show(lines);
+    frames_.run(100);
+    ASSERT_EQ(avatarBakes.size(), 1u);
+    ASSERT_EQ(bubbleBakes.size(), 1u);
+    ASSERT_TRUE(view.wornClock().animating());
+    QWidget* viewport = view.list().viewport();
+    const qsizetype worn = indexOfLine(u"worn"_s);
+    ASSERT_GE(worn, 0);
+    const auto& layout = static_cast<const MessageRowLayout&>(*view.list().layoutOf(worn));
+    const QRegion avatar(wornAvatarExtent(layout)
+                             .translated(view.list().rowRect(worn).topLeft())
+                             .toAlignedRect()
+                             .adjusted(-1, -1, 1, 1));
+    QImage screen = wholeShot(viewport);
+    // The region the steps of a few frames paint, laid onto the screen as it was.
+    const auto steps = [&] {
+        QRegion region;
+        {
+            PaintedRegion painted(viewport);
+            const int before = view.wornClock().steps();
+            frames_.run(200);
+            EXPECT_GE(view.wornClock().steps() - before, 3);
+            region = painted.region;
+        }
+        if (!region.isEmpty())
+            viewport->render(&screen, region.boundingRect().topLeft(), region);
+        EXPECT_EQ(screen, wholeShot(viewport)) << "the screen is not what a whole paint draws";
+        return region;
+    };
+    const auto arrive = [&](auto& held) {
+        QRegion region;
+        {
+            PaintedRegion painted(viewport);
+            for (auto& [work, deliver] : std::exchange(held, {}))
+                deliver(work());
+            QCoreApplication::processEvents();  // the paint the arrival asked for
+            region = painted.region;
+        }
+        viewport->render(&screen, region.boundingRect().topLeft(), region);
+        return region;
+    };
+
+    EXPECT_TRUE(steps().isEmpty()) << "steps painted the plain avatar and bubble again";
+    EXPECT_TRUE((arrive(avatarBakes) - avatar).isEmpty()) << "the avatar's stills painted its bubble again";
+    const QRegion avatarMoving = steps();
+    EXPECT_FALSE(avatarMoving.isEmpty());
+    EXPECT_TRUE((avatarMoving - avatar).isEmpty()) << "steps painted the bubble waiting for its still";
+    // The worn art's region within the viewport, which no paint reaches past.
+    const QRegion wornArt = wornRegion() & viewport->rect();
+    EXPECT_TRUE((wornArt - arrive(bubbleBakes)).isEmpty()) << "the bubble's still is not painted";
+    EXPECT_TRUE((wornArt - steps()).isEmpty()) << "steps leave worn art that moves now";
+}
+
 TEST_F(IdleDressedListTest, AHiddenOrMinimisedWindowStopsTheClock) {
     MessageListView& view = makeIdle();
     struct Case {

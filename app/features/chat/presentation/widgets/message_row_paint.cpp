@@ -435,8 +435,9 @@ void MessageRowKind::paint(QPainter& painter, const PaintedRow& row, const Paint
             const quint64 look = avatarLook();
             const QRectF reach = avatarPieceExtent(l);
             // Its kept image and the list alike clip to rectangles alone (the decoration adds no clip
-            // round the picture): the shadow is laid rather than filled in bands.
-            sources_.dressed->paintWornAvatar(
+            // round the picture): the shadow is laid rather than filled in bands. Drawn alone while its
+            // decoration's stills are out, it stands still until they arrive.
+            state.avatarAlone = !sources_.dressed->paintWornAvatar(
                 painter, l.avatar, l.border, l.avatarEffect, kAvatar / 2, dressedTimeOf(sources_, context),
                 [&](QPainter& p) {
                     keptPixels().paint(

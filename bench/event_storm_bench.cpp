@@ -23,7 +23,9 @@
 //    whose last counts missed a rebuild then under way settles in two rebuilds (20 to 27 ms in one,
 //    39 and 44 ms in two, in one run): the storms go on until five settled in one (at most ten
 //    storms), the settle is their median, and the others are printed apart ("settle_two_rebuilds
-//    info=" how many, "settle_in_two info=" their median). Counted from the storm's end
+//    info=" how many, "settle_in_two info=" their median; "settled_before_last_frame info=" how many
+//    storms left the list right before the client had read their last frames, which changed
+//    nothing the list shows). Counted from the storm's end
 //    instead, the figure also held a rebuild already under way or one that began between the end
 //    and that frame (14 to 57 ms in one run). The list is looked at once the storm's end is seen
 //    (asked every 10 ms from half a second before it is due) and the list has been quiet for a
@@ -617,6 +619,7 @@ int Bench::run() {
     std::vector<double> wholeSettles;
     std::vector<double> wallSettles;
     std::vector<double> twoRebuildSettles;
+    int settledBefore = 0;
     std::vector<double> growths;
     long firstBefore = 0;
     long lastAfter = 0;
@@ -635,7 +638,11 @@ int Bench::run() {
             return 1;
         }
         wholeSettles.push_back(wholeSettle);
-        (rebuilds > 1 ? twoRebuildSettles : settles).push_back(settle);
+        if (rebuilds == 0 && settle == 0) {
+            ++settledBefore;  // the list was right before the last frame came: nothing to read
+        } else {
+            (rebuilds > 1 ? twoRebuildSettles : settles).push_back(settle);
+        }
         stalls.push_back(stall);
         wallStalls.push_back(wallStall);
         wallSettles.push_back(wallSettle);
@@ -672,6 +679,7 @@ int Bench::run() {
     zt::bench::printInfo("settle_wall", median(wallSettles), "ms");
     zt::bench::printInfo("settle_whole", median(wholeSettles), "ms");
     zt::bench::printInfo("settle_two_rebuilds", double(twoRebuildSettles.size()), "");
+    zt::bench::printInfo("settled_before_last_frame", double(settledBefore), "");
     if (!twoRebuildSettles.empty()) {
         zt::bench::printInfo("settle_in_two", median(twoRebuildSettles), "ms");
     }

@@ -344,7 +344,7 @@ bool BubbleLayers::awaitStill(const BubbleLook& look, double scale, std::optiona
 void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, std::optional<double> seconds,
                          quint64 contentKey, const Content& content, const CosmeticClock* clock,
                          std::optional<double> next, std::optional<double> bakeAt, const BubbleUnder& under,
-                         const ContentForBake& forBake) {
+                         const ContentForBake& forBake, bool rectangleClip) {
     PaintTimer timer;
     if (!resolved_) {
         setId(id_);
@@ -461,12 +461,23 @@ void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, 
     }
     const QRectF target(at - QPointF(kBubbleOverhang.left(), kBubbleOverhang.top()),
                         QSizeF(still_.width() / scale, still_.height() / scale));
+    // A row stands at a fraction of a device pixel as often as not. Under a clip of rectangles an
+    // image whose rim is clear (the overhang seldom is inked to its edge) lands there as it would one
+    // to one at the nearest pixel, and is laid so rather than sampled through a transformed fill.
+    const QTransform device = painter.deviceTransform();
+    const auto lay = [&](const QImage& image) {
+        if (rectangleClip && canvas::nearestPlacement(device, target, image.size()) && rimClear(image)) {
+            canvas::drawRimmedImageOnPixels(painter, target, image);
+        } else {
+            canvas::drawImageOnPixels(painter, target, image);
+        }
+    };
     if (under && !underInStill_) {
         if (!under_.isNull() && (underLook_ != look || under_.devicePixelRatio() != scale)) {
             under_ = QImage();  // made for another look
         }
         if (!under_.isNull()) {
-            canvas::drawImageOnPixels(painter, target, under_);
+            lay(under_);
         } else {
             painter.save();
             painter.translate(at);
@@ -478,12 +489,12 @@ void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, 
         // Source-over composes the same either way: the back pass, the still, the front pass's layer
         // (when there is one).
         if (!behind_.isNull()) {
-            canvas::drawImageOnPixels(painter, target, behind_);
+            lay(behind_);
         }
-        canvas::drawImageOnPixels(painter, target, still_);
+        lay(still_);
     }
     if (!frame_.isNull()) {
-        canvas::drawImageOnPixels(painter, target, frame_);
+        lay(frame_);
     }
     if (animating && next && *next != t && !ahead_.busy() && art_->drawsAhead()) {
         Frame spare = std::move(spare_);
@@ -495,6 +506,19 @@ void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, 
                          return drawFrame(still, std::move(spare), look, scale, at);
                      });
     }
+}
+
+bool BubbleLayers::rimClear(const QImage& image) const {
+    const qint64 key = image.cacheKey();
+    for (const Rim& rim : rims_) {
+        if (rim.key == key) {
+            return rim.clear;
+        }
+    }
+    Rim& read = rims_[size_t(nextRim_)];
+    nextRim_ = (nextRim_ + 1) % int(rims_.size());
+    read = Rim{key, canvas::clearRim(image, 1) == 1};
+    return read.clear;
 }
 
 void BubbleLayers::renderStill(const BubbleLook& look, double scale, const Content& content,
@@ -754,7 +778,8 @@ void BubbleRowDecorations::paint(QPainter& painter, const QString& rowKey,
                                  const QColor& color, double radius, bool mirrored, bool animate,
                                  double seconds, quint64 contentKey, const BubbleLayers::Content& content,
                                  std::optional<double> next, std::optional<double> bakeAt,
-                                 const BubbleUnder& under, const BubbleLayers::ContentForBake& forBake) {
+                                 const BubbleUnder& under, const BubbleLayers::ContentForBake& forBake,
+                                 bool rectangleClip) {
     std::shared_ptr<BubbleLayers>& layers = rows_[rowKey];
     if (!layers) {
         layers = std::make_shared<BubbleLayers>();
@@ -765,7 +790,8 @@ void BubbleRowDecorations::paint(QPainter& painter, const QString& rowKey,
     layers->setId(bubbleId);
     layers->paint(painter, bubble.topLeft(), BubbleLook{bubble.size(), color, radius, mirrored},
                   animate ? std::optional<double>(seconds) : std::nullopt, contentKey, content, nullptr,
-                  animate ? next : std::nullopt, animate ? std::nullopt : bakeAt, under, forBake);
+                  animate ? next : std::nullopt, animate ? std::nullopt : bakeAt, under, forBake,
+                  rectangleClip);
 }
 
 void BubbleRowDecorations::bakeFirstStills(std::function<void(const QString& rowKey)> arrived) {

@@ -780,7 +780,7 @@ void MessageRowKind::paintWholeBubble(QPainter& painter, const MessageRow& r, co
             paintContent(p, r, l, context);
             p.restore();
         },
-        time.next(), time.clockTime(), under, forBake);
+        time.next(), time.clockTime(), under, forBake, clip == FillClip::rectangles);
 }
 
 void MessageRowKind::paintContent(QPainter& painter, const MessageRow& r, const MessageRowLayout& l,

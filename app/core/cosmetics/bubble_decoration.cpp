@@ -828,6 +828,11 @@ const BubbleLayers* BubbleRowDecorations::layersOf(const QString& rowKey) const 
     return it == rows_.constEnd() ? nullptr : it->get();
 }
 
+bool BubbleRowDecorations::waitingForBake(const QString& rowKey) const {
+    const BubbleLayers* layers = layersOf(rowKey);
+    return layers != nullptr && layers->waitingForBake();
+}
+
 // ---- BubbleDecoration ----
 
 BubbleDecoration::BubbleDecoration(QWidget* child, std::optional<QString> bubbleId, QColor color,

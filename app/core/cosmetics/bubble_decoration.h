@@ -332,6 +332,8 @@ public:
     // Whether the row's id has a decoration (the row then reserves `kBubbleOverhang` round its bubble).
     static bool draws(const std::optional<QString>& bubbleId);
     const BubbleLayers* layersOf(const QString& rowKey) const;
+    // While the row's first still is being baked (its bubble shows its content alone).
+    bool waitingForBake(const QString& rowKey) const;
     int size() const { return int(rows_.size()); }
 
 private:

@@ -65,6 +65,11 @@ void layUnder(QImage& image, const std::function<void(QPainter&)>& under) {
     canvas::drawImageInBands(p, QPoint(0, 0), below);
 }
 
+// Whether a paint through `painter` can show anything of `area` (painter coordinates; empty: anywhere).
+bool reaches(const QPainter& painter, const QRectF& area) {
+    return area.isEmpty() || !painter.hasClipping() || painter.clipBoundingRect().intersects(area);
+}
+
 // Runs `draw` and tells whether it went without a sprite or picture still being made, which makes
 // what it drew stale once that arrives. A render enclosing it learns that too. Under a worker's render
 // it draws as that render has it and counts as lacking.
@@ -356,7 +361,7 @@ void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, 
         ahead_.settle();
         painter.save();
         painter.translate(at);
-        if (under) {
+        if (under && reaches(painter, under.reach)) {
             (waiting ? under.drawn : under.shown)(painter);
         }
         if (content) {
@@ -478,7 +483,7 @@ void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, 
         }
         if (!under_.isNull()) {
             lay(under_);
-        } else {
+        } else if (reaches(painter, under.reach.translated(at))) {
             painter.save();
             painter.translate(at);
             under.shown(painter);

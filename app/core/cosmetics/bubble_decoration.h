@@ -126,6 +126,9 @@ struct BubbleUnder {
     // The same pixels drawn into the still's image. Reads only the values it holds, so a bake may
     // draw it on its worker.
     std::function<void(QPainter&)> drawn;
+    // Where either draws, in bubble coordinates: a paint whose clip misses it draws neither (a paint
+    // of a thin part of the row beside the bubble). Empty: anywhere.
+    QRectF reach;
     explicit operator bool() const { return shown && drawn; }
 };
 

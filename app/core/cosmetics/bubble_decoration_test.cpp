@@ -466,7 +466,7 @@ TEST(BubbleRowDecorationsTest, WhatLiesUnderTheDecorationShowsTheSameFromTheStil
             p.restore();
         }
         rows.paint(p, row, id, box, colour, 12, false, true, t, contentKey, content, t + 1 / 30.0,
-                   std::nullopt, handed ? BubbleUnder{body, body} : BubbleUnder{});
+                   std::nullopt, handed ? BubbleUnder{body, body, {}} : BubbleUnder{});
         return image;
     };
     int held = 0;
@@ -534,7 +534,7 @@ TEST(BubbleRowDecorationsTest, ABubbleAtAFractionOfAPixelLaysThePixelsOfTheEngin
         p.setRenderHint(QPainter::Antialiasing);
         p.setClipRect(QRectF(4, 6, 340, 125));
         rows.paint(p, row, id, box, colour, 12, false, true, t, 1, content, t + 1 / 30.0, std::nullopt,
-                   BubbleUnder{body(box.size()), body(box.size())}, nullptr, rectangles);
+                   BubbleUnder{body(box.size()), body(box.size()), {}}, nullptr, rectangles);
         return image;
     };
     int rimmed = 0;
@@ -583,6 +583,66 @@ TEST(BubbleRowDecorationsTest, ABubbleAtAFractionOfAPixelLaysThePixelsOfTheEngin
         }
     }
     EXPECT_GT(rimmed, 0) << "some still's rim is clear";
+}
+
+// While the first still is out, the bubble's body is drawn directly at every paint: a paint of a thin
+// part of the row beside the bubble, whose clip misses where the body reaches, leaves it undrawn, and
+// shows what drawing it shows there.
+TEST(BubbleRowDecorationsTest, APaintWhoseClipMissesTheBodyLeavesItUndrawn) {
+    const QRectF box(40, 20, 250, 60);
+    const QString row = QStringLiteral("row:a");
+    const QRectF reach(QPointF(-4, -4), box.size() + QSizeF(8, 10));
+    int bodies = 0;
+    const auto body = [&](QPainter& p) {
+        ++bodies;
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 30));
+        p.drawRoundedRect(QRectF(QPointF(-3, 0), box.size() + QSizeF(6, 5)), 15, 15);
+        p.setBrush(QColor(0xE4E8FF));
+        p.drawRoundedRect(QRectF(QPointF(0, 0), box.size()), 12, 12);
+    };
+    const QString id = bubbleEntries().front().id;
+    HeldBakes bakes;
+    BubbleRowDecorations rows;
+    rows.bakeFirstStills([](const QString&) {});
+    const auto paintOn = [&](std::optional<QRectF> clip, bool reaching) {
+        QImage image(360, 120, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(0xFF808890u);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (clip) {
+            p.setClipRect(*clip);
+        }
+        const BubbleUnder under{body, body, reaching ? reach : QRectF()};
+        rows.paint(
+            p, row, id, box, QColor(0xE4E8FF), 12, false, false, 0, 1,
+            [](QPainter& q) { q.fillRect(QRectF(12, 12, 150, 6), QColor(0x55000000)); }, std::nullopt,
+            std::nullopt, under, nullptr, true);
+        return image;
+    };
+    paintOn(std::nullopt, true);
+    ASSERT_TRUE(rows.waitingForBake(row));
+    EXPECT_EQ(bodies, 1);
+    struct Clip {
+        const char* name;
+        QRectF clip;
+        bool drawn;
+    };
+    const Clip clips[] = {
+        {"left of the body", QRectF(0, 0, 35.5, 120), false},
+        {"under the body", QRectF(0, 86.5, 360, 20), false},
+        {"the body's rim", QRectF(0, 0, 36.5, 120), true},
+        {"within the bubble", QRectF(100, 30, 20, 20), true},
+    };
+    for (const Clip& c : clips) {
+        SCOPED_TRACE(c.name);
+        const int before = bodies;
+        const QImage shown = paintOn(c.clip, true);
+        EXPECT_EQ(bodies - before, c.drawn ? 1 : 0);
+        EXPECT_TRUE(canvas::testing::sameBytes(shown, paintOn(c.clip, false))) << "as drawing it shows";
+    }
+    EXPECT_TRUE(rows.waitingForBake(row));
 }
 
 // A content handed to the bake in a form of values is drawn into the still there: this thread draws

@@ -508,7 +508,11 @@ void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, 
         ahead_.start(*next, inputs_,
                      [still = still_, spare = std::move(spare), look, scale, windowRatio](double at) mutable {
                          const PictureImages::WorkerRatio handed(windowRatio);
-                         return drawFrame(still, std::move(spare), look, scale, at);
+                         Frame made = drawFrame(still, std::move(spare), look, scale, at);
+                         // Read here rather than when the frame is laid on the UI thread.
+                         made.frameRim = canvas::clearRim(made.frame, 1) == 1;
+                         made.behindRim = canvas::clearRim(made.behind, 1) == 1;
+                         return made;
                      });
     }
 }
@@ -520,10 +524,17 @@ bool BubbleLayers::rimClear(const QImage& image) const {
             return rim.clear;
         }
     }
-    Rim& read = rims_[size_t(nextRim_)];
+    const bool clear = canvas::clearRim(image, 1) == 1;
+    noteRim(image, clear);
+    return clear;
+}
+
+void BubbleLayers::noteRim(const QImage& image, bool clear) const {
+    if (image.isNull()) {
+        return;
+    }
+    rims_[size_t(nextRim_)] = Rim{image.cacheKey(), clear};
     nextRim_ = (nextRim_ + 1) % int(rims_.size());
-    read = Rim{key, canvas::clearRim(image, 1) == 1};
-    return read.clear;
 }
 
 void BubbleLayers::renderStill(const BubbleLook& look, double scale, const Content& content,
@@ -768,6 +779,12 @@ void BubbleLayers::adoptFrame(Frame frame) {
     spare_.frame = std::exchange(frame_, std::move(frame.frame));
     frameOverStill_ = frame.overStill;
     spare_.behind = std::exchange(behind_, std::move(frame.behind));
+    if (frame.frameRim) {
+        noteRim(frame_, *frame.frameRim);
+    }
+    if (frame.behindRim) {
+        noteRim(behind_, *frame.behindRim);
+    }
     spare_.backSeconds = std::exchange(backSeconds_, frame.backSeconds);
     back_ = std::move(frame.back);
     front_ = std::move(frame.front);

@@ -229,6 +229,10 @@ private:
         bool overStill = false;
         BubblePainter back;
         BubblePainter front;
+        // Whether the outermost pixels of `frame` and `behind` are clear, where the worker that drew
+        // them read it.
+        std::optional<bool> frameRim;
+        std::optional<bool> behindRim;
     };
     // Draws the moving passes at `seconds` over or beside `still`, into `spare`'s images when their
     // sizes fit. Reads only what it is given, so it may run on a worker.
@@ -251,6 +255,7 @@ private:
     // Whether the image's outermost pixels are all clear, read once for each content of it (an image's
     // cache key changes whenever it is drawn on).
     bool rimClear(const QImage& image) const;
+    void noteRim(const QImage& image, bool clear) const;
 
     std::optional<QString> id_;
     bool resolved_ = false;

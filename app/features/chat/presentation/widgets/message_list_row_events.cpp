@@ -548,7 +548,11 @@ void MessageListView::repaintWornArtAt(qsizetype index) {
     if (!layout)
         return;
     const QPointF at = list_->rowRect(index).topLeft();
-    for (const QRectF& worn : MessageRowKind::wornRects(*layout))
+    // A bubble waiting for its first still shows nothing that moves: a step leaves it alone.
+    const PaintedRow& row = model_->at(index);
+    const bool waits = row.kind == MessageListKinds::message &&
+                       dressed_->bubbles().waitingForBake(dataAs<MessageRow>(row).motionKey);
+    for (const QRectF& worn : MessageRowKind::wornRects(*layout, waits))
         list_->viewport()->update(worn.translated(at).toAlignedRect().adjusted(-1, -1, 1, 1));
 }
 

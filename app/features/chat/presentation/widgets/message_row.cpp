@@ -201,13 +201,13 @@ bool MessageRowKind::wearsArt(const PaintedRowLayout& base) {
     return l.border || l.avatarEffect || l.bubbleArt;
 }
 
-QList<QRectF> MessageRowKind::wornRects(const PaintedRowLayout& base) {
+QList<QRectF> MessageRowKind::wornRects(const PaintedRowLayout& base, bool bubbleWaits) {
     const auto& l = static_cast<const MessageRowLayout&>(base);
     QList<QRectF> rects;
     if (l.border || l.avatarEffect)
         rects.append(wornAvatarExtent(l));
     // Only the decoration moves: the bubble's shadows stand still, within its overhang.
-    if (l.bubbleArt)
+    if (l.bubbleArt && !bubbleWaits)
         rects.append(l.bubble.marginsAdded(cosmetics::kBubbleOverhang));
     // One rectangle where it covers up to half as much again as the two: a clip of several rectangles
     // sends every fill and picture under it through spans, which wake the painter's threads and cost

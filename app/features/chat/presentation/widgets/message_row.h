@@ -277,8 +277,9 @@ public:
     static bool wearsArt(const PaintedRowLayout& layout);
     // Where the row's worn art moves, row coordinates: the avatar with its border or effect, the bubble
     // with its decoration, one rectangle round both where that covers up to half as much again. A step
-    // of the clock repaints these and nothing else of the row.
-    static QList<QRectF> wornRects(const PaintedRowLayout& layout);
+    // of the clock repaints these and nothing else of the row. `bubbleWaits`: the bubble's first still
+    // is still being baked, and it shows its content on its plain fill, where nothing moves.
+    static QList<QRectF> wornRects(const PaintedRowLayout& layout, bool bubbleWaits = false);
     // A let-go swipe: ≥ 60 replies, ≤ −60 opens the details when the row offers them.
     static void swiped(const MessageRow& row, double offset);
 

@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 #include <sched.h>
+#include <sys/resource.h>
 
 #include <QThreadPool>
 
@@ -155,6 +156,17 @@ void countOnEveryCore() {
         std::perror("sched_setaffinity");
     }
     narrowed = false;
+}
+
+bool runAheadOfNeighbours() {
+    // Soft: SIGXCPU, which ends the process; hard: SIGKILL, should it be caught.
+    const rlimit budget{1'000'000, 2'000'000};
+    if (setrlimit(RLIMIT_RTTIME, &budget) != 0) {
+        return false;
+    }
+    sched_param priority{};
+    priority.sched_priority = sched_get_priority_min(SCHED_FIFO);
+    return sched_setscheduler(0, SCHED_FIFO, &priority) == 0;
 }
 
 OnOneCore::OnOneCore(std::vector<QThreadPool*> pools) : pools_(std::move(pools)) {

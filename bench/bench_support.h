@@ -62,6 +62,17 @@ private:
     std::vector<QThreadPool*> pools_;
 };
 
+// Runs the calling thread, and every thread it starts from here on, ahead of the machine's other
+// work (the lowest real-time priority, first in, first out), where the system allows it; returns
+// whether it does (call it first in main(), before any thread is started). For a program whose
+// figure is a wait by the wall clock across threads that hand work to each other (the UI thread, a
+// bake queue, Qt's pool): on a machine shared with other work every hand-off also waits for a core,
+// which made the profile card's first paint read 140 to 250 ms at a load of 37, and 70 to 87 ms
+// (four processes of five) run ahead of that load. A thread that runs a second without blocking is
+// stopped (SIGXCPU, then SIGKILL at two), so that a fault cannot hold a core from the machine's
+// other work. Not for a program that runs longer than a few seconds.
+bool runAheadOfNeighbours();
+
 // The median and the spread of repeated measurements (the spread as a fraction of the median).
 struct Repeated {
     double median = 0;

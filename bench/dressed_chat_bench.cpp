@@ -13,8 +13,9 @@
 //
 // The device pixel ratio is the process's (QT_SCALE_FACTOR): the program runs itself again at 1,
 // 1.25 and 2 and prints, for each, "dpr<r>/all_threads" and "dpr<r>/ui_thread" in ms per frame, and
-// the same with drawing ahead turned off ("dpr<r>/no_ahead/..."); the last ratio is the 2x
-// all-threads one.
+// the same with drawing ahead turned off ("dpr<r>/no_ahead/...", read on one core: with every core
+// the same frame's threads read 1.92 to 2.88 ms at ratio 1 as the idle cores made the pool's
+// hand-offs cost); the last ratio is the 2x all-threads one.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -161,9 +162,15 @@ int runAtRatio(int argc, char** argv, const QString& label) {
         return 1;
     }
     cosmetics::ahead::setEnabled(false);
-    spin(kSettleMs);
     Figures alone;
-    const bool aloneRead = measure(*chat, &alone);
+    bool aloneRead = false;
+    {
+        // With nothing drawn ahead, one core loses nothing the frame does, and the blends QPainter
+        // hands to Qt's pool cost there what they cost at every load (countOnOneCore() says why).
+        const bench::OnOneCore oneCore({&cosmetics::ahead::pool()});
+        spin(kSettleMs);
+        aloneRead = measure(*chat, &alone);
+    }
     cosmetics::ahead::setEnabled(true);
     if (!aloneRead) {
         return 1;

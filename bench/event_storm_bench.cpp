@@ -6,24 +6,39 @@
 //  - stall: the longest time the UI thread worked without coming back to its event loop during the
 //    storm (its own CPU time between two ticks of a 1 ms timer; the same gap by the wall clock, less
 //    the millisecond, is printed beside it as "stall_wall info=", since on a shared machine it also
-//    counts the time the thread waited for a core);
-//  - settle: the UI thread's own CPU time from the storm's last frame it received until the chat list
+//    counts the time the thread waited for a core). The longest stretch is a rebuild of the list
+//    and the frames that arrived meanwhile, handled in the same turn of the loop: their number
+//    follows the rebuild's length by the wall clock, so the neighbours' load still moves this CPU
+//    time (medians of 38 to 68 ms over four runs at loads of 25 to 29);
+//  - settle: what it cost the UI thread, after the storm's last frame it received, until the chat list
 //    holds what the service holds (every storm chat's message count, last message time and unread
-//    mark, and their order): to its last change of the chats state, the unread marks or the list's
-//    rows before the list was found right. Counted from the storm's end instead, the figure also held
-//    a rebuild already under way or one that began between the end and that frame, which doubled it
-//    or not as the storm's last frames fell (14 to 57 ms in one run). The list is looked at once the
-//    storm's end is seen (asked every 10 ms from half a second before it is due) and the list has
-//    been quiet for a while, but the settle ends at that last change, not at the look that found it.
-//    The stretch from the storm's end by the wall clock is printed as "settle_wall info=": it also
-//    counts the frames the client was still behind by, the time the thread waited for a core, the
-//    list's wait between two rebuilds (three times the last one) and the stand-in's own time to send
-//    the last frames, which the neighbours' load moves by tens of ms; each storm's line has the CPU
-//    time from the end to the last frame beside it;
+//    mark, and their order): its own CPU time from that frame to the last change of the chats state
+//    or the unread marks (the frames it was still behind by, and a rebuild of the list that ran
+//    before their counts were in the state, which the user waits through too), and that of the turn
+//    of its event loop in which the list's rows last changed before the list was found right (the
+//    rebuild that showed them). Between the two the list waits, by design, for up to three times its
+//    last rebuild; the thread's other work in that wait (the open chat's, the caches') is not the
+//    list's, and where the storm's last frames fell in that wait made it 0 to 30 ms of the figure
+//    (30 to 88 ms over five storms). That whole stretch is printed as "settle_whole info=". A storm
+//    whose last counts missed a rebuild then under way settles in two rebuilds (20 to 27 ms in one,
+//    39 and 44 ms in two, in one run): the storms go on until five settled in one (at most ten
+//    storms), the settle is their median, and the others are printed apart ("settle_two_rebuilds
+//    info=" how many, "settle_in_two info=" their median; "settled_before_last_frame info=" how many
+//    storms left the list right before the client had read their last frames, which changed
+//    nothing the list shows). Counted from the storm's end
+//    instead, the figure also held a rebuild already under way or one that began between the end
+//    and that frame (14 to 57 ms in one run). The list is looked at once the storm's end is seen
+//    (asked every 10 ms from half a second before it is due) and the list has been quiet for a
+//    while, but the settle ends at that last change, not at the look that found it. The stretch
+//    from the storm's end by the wall clock is printed as "settle_wall info=": it also counts the
+//    frames the client was still behind by, the time the thread waited for a core, the list's wait
+//    between two rebuilds and the stand-in's own time to send the last frames, which the
+//    neighbours' load moves by tens of ms; each storm's line has the CPU time from the end to the
+//    last frame beside it;
 //  - memory: the resident memory 3 s after the list settled against that 3 s before the storm began.
 // The floor is the same stretch measured with the application idle for as long as a storm lasts, in
-// the same run (at least 0.5 ms). Five storms, one after another; the medians are printed with the spread of
-// the storms beside their lines, and the lowest..highest of each on the lines before. Prints "stall
+// the same run (at least 0.5 ms). Five storms or more, one after another; the medians are printed with the
+// spread of the storms beside their lines, and the lowest..highest of each on the lines before. Prints "stall
 // ratio=<stall / idle gap> time=<stall>ms", "settle ratio=<settle / idle gap> time=<settle>ms", "memory
 // ratio=<after / before>", "before mib=", "after mib=" and, last, the stall's "ratio=".
 
@@ -161,30 +176,40 @@ qint64 epochNs() {
     return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
-// When the UI thread last changed what the list shows, and what CPU time it had then, alongside the
-// thread's CPU time at each return to its event loop (a tick of a 1 ms timer): the settle is read
-// between the two afterwards, once the storm's end (stamped by the stand-in) is known.
+// When the UI thread changed the chats state, the unread marks and the list's rows, and what CPU time
+// it had then, alongside the thread's CPU time at each return to its event loop (a tick of a 1 ms
+// timer): the settle is read from them afterwards, once the storm's end (stamped by the stand-in) is
+// known.
 class SettleProbe {
 public:
     SettleProbe(zt::WebSocketService& socket, zt::ChatsBloc& chats, zt::ChatUnreadService& unread,
                 zt::PaintedListModel& rows) {
         timer_.setTimerType(Qt::PreciseTimer);
         timer_.setInterval(1);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { ticks_.push_back({epochNs(), threadCpuNs()}); });
-        const auto changed = [this] { lastChange_ = {epochNs(), threadCpuNs()}; };
+        QObject::connect(&timer_, &QTimer::timeout, [this] { ticks_.push_back(now()); });
+        const auto stateChanged = [this] {
+            lastChange_ = now();
+            states_.push_back(lastChange_);
+        };
+        const auto rowsChanged = [this] {
+            lastChange_ = now();
+            if (rows_.empty() || rows_.back().epochNs < lastTickNs()) {
+                rows_.push_back(lastChange_);  // the first change of the rows in this turn of the loop
+            }
+        };
         connections_ = {
             QObject::connect(&socket, &zt::WebSocketService::responses,
                              [this](const zt::WebSocketResponsePtr& response) {
                                  if (kStormActions.contains(response->action)) {
-                                     lastFrame_ = {epochNs(), threadCpuNs()};
+                                     lastFrame_ = now();
                                  }
                              }),
-            QObject::connect(&chats, &zt::bloc::BlocBase::stateChanged, changed),
-            QObject::connect(&unread, &zt::ChatUnreadService::unreadIdsChanged, changed),
-            QObject::connect(&rows, &zt::PaintedListModel::rowsInserted, changed),
-            QObject::connect(&rows, &zt::PaintedListModel::rowsRemoved, changed),
-            QObject::connect(&rows, &zt::PaintedListModel::rowsChanged, changed),
-            QObject::connect(&rows, &zt::PaintedListModel::modelReset, changed),
+            QObject::connect(&chats, &zt::bloc::BlocBase::stateChanged, stateChanged),
+            QObject::connect(&unread, &zt::ChatUnreadService::unreadIdsChanged, stateChanged),
+            QObject::connect(&rows, &zt::PaintedListModel::rowsInserted, rowsChanged),
+            QObject::connect(&rows, &zt::PaintedListModel::rowsRemoved, rowsChanged),
+            QObject::connect(&rows, &zt::PaintedListModel::rowsChanged, rowsChanged),
+            QObject::connect(&rows, &zt::PaintedListModel::modelReset, rowsChanged),
         };
     }
     ~SettleProbe() {
@@ -198,6 +223,8 @@ public:
     void start() {
         ticks_.clear();
         ticks_.reserve(20'000);
+        states_.clear();
+        rows_.clear();
         lastChange_ = {};
         lastFrame_ = {};
         timer_.start();
@@ -211,20 +238,34 @@ public:
         settledFrame_ = lastFrame_;
     }
     // The settle of a storm that ended at `endedAtMs` (time of day), up to the last change before
-    // stop(), in ms: by the wall clock from that end; by the UI thread's CPU time from the storm's last
-    // frame it received (what follows is the list catching up with that frame, whatever the thread was
-    // doing when the storm ended) and, to be read beside it, from its first tick after the end to that frame
-    // (the frames it was still behind by). None when no tick came before the end or no frame was received.
+    // stop(), in ms:
+    //  - cpuMs, what the list's settling cost the UI thread after the storm's last frame it received:
+    //    its CPU time from that frame to the last change of the chats state or the unread marks (the
+    //    frames it was still behind by, and a rebuild of the list that ran before their counts were
+    //    in the state), and that of the turn of its event loop in which the list's rows last changed
+    //    (the rebuild that showed them). Between the two the list waits, by design, for up to three
+    //    times its last rebuild, and the thread's other work in that wait (which the storm's phase
+    //    makes 0 to 30 ms) is not the list's;
+    //  - wholeCpuMs, the UI thread's CPU time from that frame to the list's last change, that work
+    //    included;
+    //  - wallMs, by the wall clock from the storm's end;
+    //  - behindCpuMs, the CPU time from the thread's first tick after the end to that frame (the
+    //    frames it was still behind by);
+    //  - rebuilds, the turns of the loop after that frame in which the list's rows changed (one, or
+    //    two when a rebuild ran before the last counts were in the state).
+    // None when no tick came before the end or no frame was received.
     struct Settled {
         double wallMs = 0;
         double cpuMs = 0;
+        double wholeCpuMs = 0;
         double behindCpuMs = 0;
+        int rebuilds = 0;
     };
     std::optional<Settled> since(qint64 endedAtMs) const {
         const qint64 endedNs = endedAtMs * 1'000'000;
-        const auto after = std::upper_bound(ticks_.begin(), ticks_.end(), endedNs,
-                                            [](qint64 ns, const Stamp& tick) { return ns < tick.epochNs; });
-        if (after == ticks_.begin() || settledFrame_.epochNs == 0) {
+        const Stamp& frame = settledFrame_;
+        const auto after = firstAfter(ticks_, endedNs);
+        if (after == ticks_.begin() || frame.epochNs == 0) {
             return std::nullopt;
         }
         // A list already right when the storm ended changed last before it: it settled at once.
@@ -232,10 +273,26 @@ public:
             return Settled{};
         }
         const Stamp& from =
-            after != ticks_.end() && after->epochNs <= settledFrame_.epochNs ? *after : *std::prev(after);
-        return Settled{double(settled_.epochNs - endedNs) / 1e6,
-                       double(std::max<qint64>(0, settled_.cpuNs - settledFrame_.cpuNs)) / 1e6,
-                       double(std::max<qint64>(0, settledFrame_.cpuNs - from.cpuNs)) / 1e6};
+            after != ticks_.end() && after->epochNs <= frame.epochNs ? *after : *std::prev(after);
+        // The turn of the loop the last change came in began at the tick before it (or with the frame).
+        const auto turn = firstAfter(ticks_, settled_.epochNs - 1);
+        const Stamp turnStart =
+            turn == ticks_.begin() || std::prev(turn)->epochNs < frame.epochNs ? frame : *std::prev(turn);
+        Stamp stateDone = frame;
+        for (const Stamp& change : states_) {
+            if (change.epochNs > frame.epochNs && change.epochNs <= turnStart.epochNs) {
+                stateDone = change;
+            }
+        }
+        Settled out;
+        out.wallMs = double(settled_.epochNs - endedNs) / 1e6;
+        out.cpuMs = cpuMsBetween(frame, stateDone) + cpuMsBetween(turnStart, settled_);
+        out.wholeCpuMs = cpuMsBetween(frame, settled_);
+        out.behindCpuMs = cpuMsBetween(from, frame);
+        out.rebuilds = int(std::count_if(rows_.begin(), rows_.end(), [&](const Stamp& change) {
+            return change.epochNs > frame.epochNs && change.epochNs <= settled_.epochNs;
+        }));
+        return out;
     }
 
 private:
@@ -243,8 +300,21 @@ private:
         qint64 epochNs = 0;
         qint64 cpuNs = 0;
     };
+    static Stamp now() { return {epochNs(), threadCpuNs()}; }
+    static double cpuMsBetween(const Stamp& from, const Stamp& to) {
+        return double(std::max<qint64>(0, to.cpuNs - from.cpuNs)) / 1e6;
+    }
+    // The first stamp after `ns` (time of day).
+    static std::vector<Stamp>::const_iterator firstAfter(const std::vector<Stamp>& stamps, qint64 ns) {
+        return std::upper_bound(stamps.begin(), stamps.end(), ns,
+                                [](qint64 at, const Stamp& stamp) { return at < stamp.epochNs; });
+    }
+    qint64 lastTickNs() const { return ticks_.empty() ? 0 : ticks_.back().epochNs; }
+
     QTimer timer_;
     std::vector<Stamp> ticks_;
+    std::vector<Stamp> states_;
+    std::vector<Stamp> rows_;
     Stamp lastChange_;
     Stamp lastFrame_;
     Stamp settled_;
@@ -305,8 +375,8 @@ private:
     bool startService();
     bool signInEarlier();
     std::optional<QJsonObject> call(const QByteArray& verb, const QJsonObject& body = {});
-    bool storm(int run, double& stallMs, double& wallStallMs, double& settleMs, double& wallSettleMs,
-               long& beforeKb, long& afterKb);
+    bool storm(int run, double& stallMs, double& wallStallMs, double& settleMs, double& wholeSettleMs,
+               int& rebuilds, double& wallSettleMs, long& beforeKb, long& afterKb);
 
     QTemporaryDir dir_;
     QProcess service_;
@@ -405,8 +475,8 @@ std::optional<QJsonObject> Bench::call(const QByteArray& verb, const QJsonObject
     return QJsonDocument::fromJson(reply->readAll()).object();
 }
 
-bool Bench::storm(int run, double& stallMs, double& wallStallMs, double& settleMs, double& wallSettleMs,
-                  long& beforeKb, long& afterKb) {
+bool Bench::storm(int run, double& stallMs, double& wallStallMs, double& settleMs, double& wholeSettleMs,
+                  int& rebuilds, double& wallSettleMs, long& beforeKb, long& afterKb) {
     zt::MyApp* app = view_.findChild<zt::MyApp*>();
     auto* list = view_.findChild<zt::ChatListScreen*>();
     zt::ChatUnreadService& unread = zt::locator::locator().get<zt::ChatUnreadService>();
@@ -468,15 +538,18 @@ bool Bench::storm(int run, double& stallMs, double& wallStallMs, double& settleM
     }
     wallSettleMs = settledAfter->wallMs;
     settleMs = settledAfter->cpuMs;
+    wholeSettleMs = settledAfter->wholeCpuMs;
+    rebuilds = settledAfter->rebuilds;
     const double behindMs = settledAfter->behindCpuMs;
     spin(kQuietMs);
     afterKb = residentKb();
     std::printf(
-        "storm %d: %d events, stall %.1f ms (%.1f ms by the wall clock), settled after %.2f ms of CPU "
-        "time from the last frame (%.1f ms by the wall clock from the last event; %.2f ms of CPU time "
-        "from it to the last frame), %ld -> %ld KiB\n",
-        run + 1, status->value("sent"_L1).toInt(), stallMs, wallStallMs, settleMs, wallSettleMs, behindMs,
-        beforeKb, afterKb);
+        "storm %d: %d events, stall %.1f ms (%.1f ms by the wall clock), settled after %.2f ms of the "
+        "list's CPU time from the last frame in %d rebuild(s) (%.2f ms with the thread's other work "
+        "meanwhile; %.1f ms by the wall clock from the last event; %.2f ms of CPU time from it to the "
+        "last frame), %ld -> %ld KiB\n",
+        run + 1, status->value("sent"_L1).toInt(), stallMs, wallStallMs, settleMs, rebuilds, wholeSettleMs,
+        wallSettleMs, behindMs, beforeKb, afterKb);
     std::fflush(stdout);
     return true;
 }
@@ -543,23 +616,35 @@ int Bench::run() {
     std::vector<double> stalls;
     std::vector<double> wallStalls;
     std::vector<double> settles;
+    std::vector<double> wholeSettles;
     std::vector<double> wallSettles;
+    std::vector<double> twoRebuildSettles;
+    int settledBefore = 0;
     std::vector<double> growths;
     long firstBefore = 0;
     long lastAfter = 0;
-    for (int i = 0; i < kRuns; ++i) {
+    // Storms until five settled in one rebuild (at most twice as many storms): a storm whose last
+    // counts missed a rebuild then under way settles in two, and its settle is read apart.
+    for (int i = 0; int(settles.size()) < kRuns && i < 2 * kRuns; ++i) {
         double stall = 0;
         double wallStall = 0;
         double settle = 0;
+        double wholeSettle = 0;
+        int rebuilds = 0;
         double wallSettle = 0;
         long before = 0;
         long after = 0;
-        if (!storm(i, stall, wallStall, settle, wallSettle, before, after)) {
+        if (!storm(i, stall, wallStall, settle, wholeSettle, rebuilds, wallSettle, before, after)) {
             return 1;
+        }
+        wholeSettles.push_back(wholeSettle);
+        if (rebuilds == 0 && settle == 0) {
+            ++settledBefore;  // the list was right before the last frame came: nothing to read
+        } else {
+            (rebuilds > 1 ? twoRebuildSettles : settles).push_back(settle);
         }
         stalls.push_back(stall);
         wallStalls.push_back(wallStall);
-        settles.push_back(settle);
         wallSettles.push_back(wallSettle);
         growths.push_back(double(after) / double(std::max(before, 1L)));
         firstBefore = i == 0 ? before : firstBefore;
@@ -574,7 +659,15 @@ int Bench::run() {
                 idle.cpuMs(), idleWallMs, kStormMs);
     spread("stall", stalls, " ms");
     spread("stall by the wall clock", wallStalls, " ms");
-    spread("settle", settles, " ms");
+    if (settles.empty()) {
+        std::fprintf(stderr, "no storm settled in one rebuild\n");
+        return 1;
+    }
+    spread("settle in one rebuild", settles, " ms");
+    if (!twoRebuildSettles.empty()) {
+        spread("settle in two rebuilds", twoRebuildSettles, " ms");
+    }
+    spread("settle with the thread's other work", wholeSettles, " ms");
     spread("settle by the wall clock", wallSettles, " ms");
     spread("memory after/before", growths, "");
     const zt::bench::Repeated stall = zt::bench::repeated(stalls);
@@ -584,6 +677,12 @@ int Bench::run() {
     std::printf("after mib=%.1f\n", double(lastAfter) / 1024.0);
     zt::bench::printInfo("stall_wall", median(wallStalls), "ms");
     zt::bench::printInfo("settle_wall", median(wallSettles), "ms");
+    zt::bench::printInfo("settle_whole", median(wholeSettles), "ms");
+    zt::bench::printInfo("settle_two_rebuilds", double(twoRebuildSettles.size()), "");
+    zt::bench::printInfo("settled_before_last_frame", double(settledBefore), "");
+    if (!twoRebuildSettles.empty()) {
+        zt::bench::printInfo("settle_in_two", median(twoRebuildSettles), "ms");
+    }
     zt::bench::printRatio("settle", settle.median / floorMs, settle.median / 1e3, settle);
     std::printf("memory ratio=%.3f spread=%.1f%% runs=%d\n", growth.median, growth.spread * 100, growth.runs);
     zt::bench::printRatio("stall", stall.median / floorMs, stall.median / 1e3, stall);

@@ -15,6 +15,15 @@
 // UI thread's CPU time over it; the floor of each is the same widget with nothing worn (the plain
 // card, the undressed chat), measured the same way. Both run at device pixel ratios 1 and 2
 // (QT_SCALE_FACTOR); the last ratio is the card's wall time at 2.
+//
+// The wait crosses threads (the UI thread, the bake queue, Qt's pool for the sprites and a bake's
+// bands), and on a machine shared with other work each of their hand-offs also waited for a core:
+// the card's wait at ratio 1 read 140 to 250 ms at a load of 37, the chat's 75 to 109 ms at loads of
+// 12 to 22. Each process therefore runs ahead of the machine's other work where the system allows it
+// (bench::runAheadOfNeighbours()): the card then read 70 to 87 ms at that load of 37, and the
+// medians of five processes agreed within 15 % over three runs at loads of 22 to 28. "realtime
+// info=" is the share of the processes that ran so (0 where the system refused: the figures then
+// hold the neighbours' load too).
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -25,6 +34,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -92,9 +102,10 @@ private:
 // the app's main window, and runs the event loop until its first paint is done and `settled` holds
 // with no bake out and no sprite pending, then lets the repaint that follows run. Prints the wall time
 // and the UI thread's CPU time from the show, in ms, and how often the widget `counts` picks was
-// painted meanwhile, as "wall=<ms> ui=<ms> paints=<n>".
+// painted meanwhile, as "wall=<ms> ui=<ms> paints=<n> bakes=<n> realtime=<0 or 1>" (`ahead`: whether the
+// process runs ahead of the machine's other work).
 int timeFirstPaint(QWidget& window, QWidget& content, const std::function<bool()>& settled,
-                   const std::function<bool(QObject*)>& counts) {
+                   const std::function<bool(QObject*)>& counts, bool ahead) {
     // The window's own first show (its surface made and first touched, its backing store filled) is
     // what the app's start pays once, not what opening a screen costs.
     content.hide();
@@ -141,11 +152,14 @@ int timeFirstPaint(QWidget& window, QWidget& content, const std::function<bool()
                      kTimeoutMs, cosmetics::bakesOut(), cosmetics::ShaderImages::instance().pendingCount());
         return 1;
     }
-    std::printf("wall=%.3f ui=%.3f paints=%d bakes=%d\n", ms, ui, paint.paints, cosmetics::bakesSent());
+    std::printf("wall=%.3f ui=%.3f paints=%d bakes=%d realtime=%d\n", ms, ui, paint.paints,
+                cosmetics::bakesSent(), ahead ? 1 : 0);
     return 0;
 }
 
 int runCase(int argc, char** argv, const QString& name) {
+    // Before the application starts its threads, which inherit it.
+    const bool ahead = bench::runAheadOfNeighbours();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
@@ -206,7 +220,7 @@ int runCase(int argc, char** argv, const QString& name) {
                        !shown->frame()->waitingForBake() && !shown->effectLayer()->waitingForBake() &&
                        cosmetics::bakesSent() > 0;
             },
-            [](QObject* widget) { return qobject_cast<ProfileCard*>(widget) != nullptr; });
+            [](QObject* widget) { return qobject_cast<ProfileCard*>(widget) != nullptr; }, ahead);
     }
     auto* chat = new bench::LongRoadChat(kChatWindow, name == u"chat"_s);
     if (!chat->complete()) {
@@ -223,13 +237,15 @@ int runCase(int argc, char** argv, const QString& name) {
         [rows, rowPaints](QObject* widget) {
             *rowPaints += widget == rows ? 1 : 0;
             return widget == rows;
-        });
+        },
+        ahead);
 }
 
 struct Runs {
     std::vector<double> wall;
     std::vector<double> ui;
     std::vector<double> paints;
+    int realtime = 0;  // processes that ran ahead of the machine's other work
 };
 
 // Five cold processes of the case at the ratio.
@@ -245,7 +261,8 @@ bool runCold(const QString& name, const char* ratio, Runs* out) {
         const bool finished = child.waitForFinished(120'000);
         const QString text = QString::fromUtf8(child.readAllStandardOutput());
         const QRegularExpressionMatch m =
-            QRegularExpression(u"wall=([0-9.]+) ui=([0-9.]+) paints=([0-9]+)"_s).match(text);
+            QRegularExpression(u"wall=([0-9.]+) ui=([0-9.]+) paints=([0-9]+) bakes=[0-9]+ realtime=([01])"_s)
+                .match(text);
         if (!finished || child.exitCode() != 0 || !m.hasMatch()) {
             std::fprintf(stderr, "%s at ratio %s failed: %s\n", qPrintable(name), ratio, qPrintable(text));
             return false;
@@ -253,6 +270,7 @@ bool runCold(const QString& name, const char* ratio, Runs* out) {
         out->wall.push_back(m.captured(1).toDouble());
         out->ui.push_back(m.captured(2).toDouble());
         out->paints.push_back(m.captured(3).toDouble());
+        out->realtime += m.captured(4).toInt();
     }
     return true;
 }
@@ -278,6 +296,13 @@ int main(int argc, char** argv) {
             runs[std::string("dpr") + ratio + "/" + name] = r;
         }
     }
+    int realtime = 0;
+    int processes = 0;
+    for (const auto& [name, r] : runs) {
+        realtime += r.realtime;
+        processes += int(r.wall.size());
+    }
+    bench::printInfo("realtime", 100.0 * realtime / std::max(1, processes), "%");
     for (const char* ratio : {"1", "2"}) {
         const std::string at = std::string("dpr") + ratio + "/";
         const Runs& card = runs[at + "card"];

@@ -28,6 +28,11 @@ inline constexpr int kHandoffDeadlineMs = 15000;
 inline constexpr std::size_t kHandoffBufferUnits = 32;
 // How often a waiting start asks for the instance guard again.
 inline constexpr int kGuardRetryMs = 100;
+// How long a second start keeps trying to hand its arguments to the running instance. That instance
+// holds the guard from its first steps but listens for show requests only once its window exists,
+// which on a busy machine (or under wine) takes seconds; a second start in between must not lose what
+// it was started with (a link).
+inline constexpr int kRunningInstanceWaitMs = 15000;
 
 // What a start makes of the hand-off variable.
 struct Handoff {

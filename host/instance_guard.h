@@ -58,10 +58,6 @@ std::optional<QStringList> parseShowRequest(const QByteArray& bytes);
 // it. Plain sockets: it runs before any Qt application object exists.
 bool sendShowRequest(const QString& socketPath, const QStringList& arguments = {});
 
-// How long a second start keeps trying to reach the running instance. That instance holds the lock
-// from its first steps but listens on its socket only once its window exists, which can take seconds.
-inline constexpr int kRunningInstanceWaitMs = 15000;
-
 // Whether a live process holds the instance lock at `lockPath` (read only: the lock is not touched).
 bool lockHeldByLiveProcess(const QString& lockPath);
 

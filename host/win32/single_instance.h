@@ -53,13 +53,8 @@ bool RunsOwnImage(HANDLE process);
 inline constexpr ULONG_PTR kShowRequestCopyId = 0x5A545352;
 // How long one offer of a second start's arguments waits for the running window to take them; a
 // window that does not answer in time (or is hung) is offered them again until the start's wait
-// (kRunningWindowWaitMs) runs out, and gets the bare show request then.
+// (kRunningInstanceWaitMs) runs out, and gets the bare show request then.
 inline constexpr UINT kShowRequestCopyTimeoutMs = 5000;
-
-// How long a second start looks for the running instance's window. The running copy holds the mutex
-// from its first steps but makes the window only once its own start is done, which on a busy machine
-// (or under wine) takes seconds; a second start in between must not lose what it was started with.
-inline constexpr DWORD kRunningWindowWaitMs = 15000;
 
 // Finds the running instance's window (hidden ones too) and lets it take the foreground. With
 // `arguments` (UTF-8, those of this start), it sends them with the show request as WM_COPYDATA
@@ -69,7 +64,7 @@ inline constexpr DWORD kRunningWindowWaitMs = 15000;
 // often, all for at most `waitMs`. False when no window was found: the mutex is gone (the copy that
 // held it ended) or the wait ran out.
 bool SignalRunningInstance(const std::vector<std::string>& arguments = {},
-                           const wchar_t* mutexName = kMutexName, DWORD waitMs = kRunningWindowWaitMs);
+                           const wchar_t* mutexName = kMutexName, DWORD waitMs = kRunningInstanceWaitMs);
 
 // The arguments of a show request that came as WM_COPYDATA (its lParam), none when the data is not a
 // well-formed one of ours: another id, no data or more than kMaxShowRequestBytes of it, or bytes

@@ -434,18 +434,74 @@ int clearRim(const QImage& image, int most) {
         return 0;
     }
     const int w = image.width(), h = image.height();
-    // The distance of every covered pixel from the nearest side, the least of them.
+    // The distance of every covered pixel from the nearest side, the least of them. A pixel `rim` or
+    // more from every side cannot make it less: only the rows and columns within it are read.
     int rim = std::min({most, (w + 1) / 2, (h + 1) / 2});
     for (int y = 0; y < h && rim > 0; ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         const int fromRow = std::min(y, h - 1 - y);
-        for (int x = 0; x < w; ++x) {
+        const auto look = [&](int x) {
             if (line[x] != 0) {
                 rim = std::min(rim, std::min({fromRow, x, w - 1 - x}));
             }
+        };
+        if (fromRow < rim) {
+            for (int x = 0; x < w; ++x) {
+                look(x);
+            }
+            continue;
+        }
+        // Only the sides' columns within the rim; the right side's from the edge in.
+        for (int x = 0; x < rim && x < w; ++x) {
+            look(x);
+        }
+        for (int x = w - 1; x >= std::max(0, w - rim); --x) {
+            look(x);
         }
     }
     return rim;
+}
+
+std::optional<QPoint> nearestPlacement(const QTransform& device, const QRectF& target, QSize pixels) {
+    if (pixels.isEmpty() || device.type() > QTransform::TxScale || !(device.m11() > 0) ||
+        !(device.m22() > 0)) {
+        return std::nullopt;
+    }
+    const QRectF onDevice = device.mapRect(target);
+    if (std::abs(onDevice.width() - pixels.width()) > 1e-6 ||
+        std::abs(onDevice.height() - pixels.height()) > 1e-6 || !(std::abs(onDevice.left()) < 1e7) ||
+        !(std::abs(onDevice.top()) < 1e7)) {
+        return std::nullopt;
+    }
+    // A device pixel takes the source pixel under its centre; where the side falls halfway between
+    // pixels, which one that is turns on the engine's rounding.
+    const auto nearest = [](double side) -> std::optional<int> {
+        const double below = std::floor(side);
+        if (std::abs(side - below - 0.5) < 1e-3) {
+            return std::nullopt;
+        }
+        return int(below) + (side - below > 0.5 ? 1 : 0);
+    };
+    const std::optional<int> x = nearest(onDevice.left());
+    const std::optional<int> y = nearest(onDevice.top());
+    if (!x || !y) {
+        return std::nullopt;
+    }
+    return QPoint(*x, *y);
+}
+
+void drawRimmedImageOnPixels(QPainter& painter, const QRectF& target, const QImage& image) {
+    // Over what is there, a clear pixel covered in part leaves it as it was (under another mode it
+    // would clear it in part).
+    const bool laysNothingClear = painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
+                                  !painter.testRenderHint(QPainter::SmoothPixmapTransform);
+    if (const std::optional<QPoint> at =
+            laysNothingClear ? nearestPlacement(painter.deviceTransform(), target, image.size())
+                             : std::nullopt) {
+        drawImageInBands(painter, *at, image);
+        return;
+    }
+    drawImageOnPixels(painter, target, image);
 }
 
 void drawPathInBands(Canvas& canvas, const Path& path, const Paint& paint, bool shapedClip) {

@@ -63,6 +63,21 @@ inline void drawImageOnPixels(QPainter& painter, QPointF topLeft, const QImage& 
     drawImageOnPixels(painter, QRectF(topLeft, QSizeF(image.size()) / ratio), image);
 }
 
+// Where an image of `pixels`, laid whole into `target` under the painter's `device` transform, lands
+// one to one in size, at a whole or a fractional device pixel: the device pixel its top-left pixel
+// lands on, as `QPainter::drawImage` lays it there, for an image whose outermost pixels are clear on
+// every side; none anywhere else, or where a side falls within a thousandth of halfway between pixels.
+// Unfiltered (no smooth pixmap transform), each device pixel of such a draw takes the source pixel
+// nearest its centre, and only the pixels along its sides are covered in part: those lie on the clear
+// rim, where any coverage lays nothing.
+std::optional<QPoint> nearestPlacement(const QTransform& device, const QRectF& target, QSize pixels);
+// `image`, whose outermost pixels are clear on every side (`clearRim(image, 1)` is 1), into `target`
+// as `drawImageOnPixels(painter, target, image)` draws it, under a painter whose clip, if any, is made
+// of rectangles (a path's clip covers the rim's neighbours in part): in bands one to one at
+// `nearestPlacement`, where there is one and the draw is unfiltered and source-over, rather than
+// sampled through the engine's transformed fill.
+void drawRimmedImageOnPixels(QPainter& painter, const QRectF& target, const QImage& image);
+
 // `source` of `image` into `target` as `canvas.drawImageRect` draws it, for a small image drawn turned
 // (or sheared) whose anti-aliased edges would make the one draw's spans enough to wake the threads:
 // on a raster canvas, in bands of whole device rows each clipped to its rows. Not exact: a few pixels

@@ -155,6 +155,122 @@ TEST(ImageBandsTest, DrawsThePixelsOfOneDraw) {
     }
 }
 
+// `noise` with its outermost `rim` pixels clear on every side.
+QImage rimmed(int w, int h, double ratio, int rim, quint32 seed) {
+    QImage image = noise(w, h, ratio, seed);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            if (std::min({x, y, w - 1 - x, h - 1 - y}) < rim) {
+                row[x] = 0;
+            }
+        }
+    }
+    return image;
+}
+
+// An image one to one in size at a fraction of a device pixel lands as one `QPainter::drawImage`
+// lays it, whatever the fraction, clip and opacity; with a clear rim, it is laid one to one.
+TEST(ImageBandsTest, ARimmedImageBetweenPixelsLandsAsOneDrawLaysIt) {
+    struct Rimmed {
+        const char* name;
+        double ratio;  // of the device and the image
+        int rim;       // clear pixels round the image
+        std::function<void(QPainter&)> set;
+    };
+    const auto none = [](QPainter&) {};
+    const std::vector<Rimmed> cases = {
+        {"ratio 2, anti-aliased", 2, 1, [](QPainter& p) { p.setRenderHint(QPainter::Antialiasing); }},
+        {"ratio 1, aliased", 1, 1, none},
+        {"ratio 1.5, a wide rim", 1.5, 4, [](QPainter& p) { p.setRenderHint(QPainter::Antialiasing); }},
+        {"ratio 2, faded, clipped to whole pixels", 2, 1,
+         [](QPainter& p) {
+             p.setRenderHint(QPainter::Antialiasing);
+             p.setOpacity(0.6);
+             p.setClipRect(QRectF(14, 12.5, 40.5, 31));
+         }},
+        {"ratio 2, clipped to two rectangles", 2, 1,
+         [](QPainter& p) {
+             p.setRenderHint(QPainter::Antialiasing);
+             p.setClipRegion(QRegion(QRect(0, 0, 30, 200)) + QRegion(QRect(45, 20, 60, 15)));
+         }},
+        // Drawn as the engine draws them.
+        {"no rim", 2, 0, [](QPainter& p) { p.setRenderHint(QPainter::Antialiasing); }},
+        {"smooth", 2, 1,
+         [](QPainter& p) {
+             p.setRenderHint(QPainter::Antialiasing);
+             p.setRenderHint(QPainter::SmoothPixmapTransform);
+         }},
+        {"its source replacing what is there", 2, 1,
+         [](QPainter& p) {
+             p.setRenderHint(QPainter::Antialiasing);
+             p.setCompositionMode(QPainter::CompositionMode_Source);
+         }},
+    };
+    QRandomGenerator random(11);
+    for (const Rimmed& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage image = rimmed(60, 90, c.ratio, c.rim, 5);
+        const QRectF size(QPointF(0, 0), QSizeF(image.size()) / c.ratio);
+        for (int i = 0; i < 40; ++i) {
+            // Every fraction of a device pixel, the halves among them.
+            const QPointF at =
+                i < 4 ? QPointF(10 + 0.5 * i / c.ratio, 7 + 0.5 / c.ratio)
+                      : QPointF(5 + 30 * random.generateDouble(), 3 + 30 * random.generateDouble());
+            const QRectF target = size.translated(at);
+            SCOPED_TRACE(at.x());
+            SCOPED_TRACE(at.y());
+            QImage expected = noise(int(110 * c.ratio), int(130 * c.ratio), c.ratio, 3);
+            QImage actual = expected.copy();
+            actual.setDevicePixelRatio(c.ratio);
+            bool oneToOne = false;
+            {
+                QPainter p(&expected);
+                c.set(p);
+                p.drawImage(target, image, QRectF(image.rect()));
+            }
+            {
+                QPainter p(&actual);
+                c.set(p);
+                oneToOne = nearestPlacement(p.deviceTransform(), target, image.size()).has_value();
+                if (clearRim(image, 1) == 1) {
+                    drawRimmedImageOnPixels(p, target, image);
+                } else {
+                    drawImageOnPixels(p, target, image);
+                }
+            }
+            EXPECT_TRUE(sameBytes(expected, actual));
+            const QPointF onDevice = at * c.ratio;
+            const auto half = [](double v) { return std::abs(v - std::floor(v) - 0.5) < 1e-3; };
+            EXPECT_EQ(oneToOne, !half(onDevice.x()) && !half(onDevice.y()));
+        }
+    }
+}
+
+// The clear rim is read from the rows and columns along the sides, as deep as it is asked for.
+TEST(ImageBandsTest, AClearRimIsTheNearestCoveredPixelsDistanceFromASide) {
+    struct Covered {
+        QPoint at;
+        int rim;  // with at most 5 asked for
+    };
+    const Covered cases[] = {
+        {{0, 20}, 0},  {{39, 20}, 0}, {{20, 0}, 0},  {{20, 29}, 0}, {{2, 20}, 2},
+        {{36, 20}, 3}, {{20, 4}, 4},  {{20, 26}, 3}, {{20, 15}, 5}, {{7, 6}, 5},
+    };
+    for (const Covered& c : cases) {
+        SCOPED_TRACE(c.at.x());
+        SCOPED_TRACE(c.at.y());
+        QImage image(40, 30, QImage::Format_ARGB32_Premultiplied);
+        image.fill(0);
+        image.setPixel(c.at, qRgba(0, 0, 0, 1));
+        EXPECT_EQ(clearRim(image, 5), c.rim);
+    }
+    QImage clear(40, 30, QImage::Format_ARGB32_Premultiplied);
+    clear.fill(0);
+    EXPECT_EQ(clearRim(clear, 5), 5);
+    EXPECT_EQ(clearRim(clear, 100), 15);
+}
+
 // Turned, the bands lay the one draw's pixels but for a few, which stay within a few levels.
 TEST(ImageBandsTest, TurnedBandsDifferFromOneDrawInFewPixelsAndLittle) {
     constexpr int kLevels = 6;

@@ -63,6 +63,9 @@ WriteQueue::WriteQueue(std::shared_ptr<Database> db, QObject* parent) : QObject(
 WriteQueue::~WriteQueue() {
     handOver();
     pool_.waitForDone();
+    // Every job handed is in the file now, so the reads waiting for them go on, here: their report
+    // from the writer was posted to this queue and goes with it.
+    finished(handed_);
 }
 
 void WriteQueue::post(Job job) {
@@ -115,9 +118,10 @@ QCoro::Task<void> WriteQueue::drained() {
     const quint64 target = handed_;
     QPointer<WriteQueue> self(this);
     while (self && self->done_ < target) {
-        auto waiter = std::make_shared<async::Completer<void>>();
-        self->waiters_.push_back(waiter);
-        async::SharedResult<void> result = waiter->result();
+        // Only the queue holds the completer: were this frame to hold it too, a completer the queue
+        // dropped without completing would keep this wait (and its callers' frames) for ever.
+        const async::SharedResult<void> result =
+            self->waiters_.emplace_back(std::make_shared<async::Completer<void>>())->result();
         co_await result;
     }
 }

@@ -18,7 +18,10 @@
 // post(), on the owner's connection, as plain writes would.
 //
 // drained() completes on a later turn of the UI thread (at once when nothing is in flight). The
-// destructor waits until every handed job has run. UI thread only (the writer's thread excepted).
+// destructor waits until every handed job has run and then ends the waits of drained(). Those readers
+// resume inside the destructor, most often inside their owner's own (the queue goes with the last
+// cache holding it): a reader checks that its owner is still there before it goes on. UI thread only
+// (the writer's thread excepted).
 
 #include <qcoro/qcorotask.h>
 

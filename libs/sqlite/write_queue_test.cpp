@@ -1,7 +1,7 @@
 // The write queue: writes handed over reach the file in their order, off the calling thread and
 // after the turn; drained() tells when a read sees them; a failing write undoes only itself; the
-// destructor finishes what was handed; a file put in place of a damaged one receives later writes;
-// a database in memory is written at once.
+// destructor finishes what was handed and ends the waits for it; a file put in place of a damaged one
+// receives later writes; a database in memory is written at once.
 
 #include "libs/sqlite/write_queue.h"
 
@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
+#include <exception>
 #include <memory>
 #include <stdexcept>
 
@@ -93,6 +94,29 @@ TEST_F(WriteQueueTest, TheDestructorFinishesWhatWasHanded) {
         }
     }
     EXPECT_EQ(rows().size(), 50);
+}
+
+// Records how a wait ended; `ended` stays false while it is suspended.
+QCoro::Task<void> recordEnd(QCoro::Task<void> wait, bool& ended, std::exception_ptr& failure) {
+    try {
+        co_await std::move(wait);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    ended = true;
+}
+
+TEST_F(WriteQueueTest, AQueueDestroyedWhileAReadWaitsEndsTheWaitWithTheWritesInTheFile) {
+    auto writes = std::make_unique<WriteQueue>(db_);
+    writes->post(insert(1, QStringLiteral("last")));
+    bool ended = false;
+    std::exception_ptr failure;
+    QCoro::Task<void> wait = recordEnd(writes->drained(), ended, failure);
+    ASSERT_FALSE(ended) << "the read waits for the write";
+    writes.reset();
+    EXPECT_TRUE(ended) << "the wait ends with the queue, not on a turn that never comes";
+    EXPECT_FALSE(failure);
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("1=last")});
 }
 
 TEST_F(WriteQueueTest, AFileReplacedForDamageReceivesTheLaterWrites) {

@@ -27,7 +27,8 @@ QString userOfConnection(FakeService& service, int clientId) {
 }
 
 // The stored message of a send, made once per temporary id. `isNew` tells whether it was made now.
-QJsonObject messageOf(MessagesState& state, const QJsonObject& body, const QString& user, bool& isNew) {
+QJsonObject messageOf(FakeService& service, const QJsonObject& body, const QString& user, bool& isNew) {
+    MessagesState& state = service.state<MessagesState>();
     const QString tempId = body.value("temp_message_id"_L1).toString();
     const auto known = state.byTempId.find(tempId);
     if (known != state.byTempId.end()) {
@@ -50,6 +51,8 @@ QJsonObject messageOf(MessagesState& state, const QJsonObject& body, const QStri
     }
     state.byTempId.emplace(tempId, m);
     state.chats[m.value("chat_id"_L1).toString()].append(m);
+    // The sender may edit, delete and react to it like any other message of the chat.
+    service.state<RealtimeState>().messages.insert(m.value("message_id"_L1).toString());
     // A copy: a listener may add listeners.
     const auto listeners = state.newMessageListeners;
     for (const auto& listener : listeners) {
@@ -97,7 +100,7 @@ void onSocketSend(FakeService& service, int clientId, const QJsonObject& frame) 
         return;
     }
     bool isNew = false;
-    const QJsonObject message = messageOf(state, frame, userOfConnection(service, clientId), isNew);
+    const QJsonObject message = messageOf(service, frame, userOfConnection(service, clientId), isNew);
     const QJsonObject ack{{"action"_L1, u"messageAck"_s},
                           {"message_id"_L1, message.value("message_id"_L1)},
                           {"chat_id"_L1, message.value("chat_id"_L1)},
@@ -155,7 +158,7 @@ Reply onHttpSend(FakeService& service, const Request& request) {
         return *refused;
     }
     bool isNew = false;
-    const QJsonObject message = messageOf(state, body, tokenUser(request), isNew);
+    const QJsonObject message = messageOf(service, body, tokenUser(request), isNew);
     if (isNew) {
         announceNew(service, message, tempId, std::nullopt);
     }

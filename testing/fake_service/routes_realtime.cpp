@@ -231,12 +231,20 @@ private:
             return;
         }
         const QString chat = f.value(u"chat_id"_s).toString();
+        const qint64 updatedAt = QDateTime::currentMSecsSinceEpoch();
+        // The chat's history serves the new text from now on, as a reopened chat reads it.
+        for (QJsonObject& stored : service_.state<MessagesState>().chats[chat]) {
+            if (stored.value(u"message_id"_s) == f.value(u"message_id"_s)) {
+                stored.insert(u"content"_s, content);
+                stored.insert(u"edited"_s, true);
+            }
+        }
         toMembersAndSender(chat, id,
                            QJsonObject{{u"action"_s, u"messageEdited"_s},
                                        {u"chatId"_s, chat},
                                        {u"messageId"_s, f.value(u"message_id"_s)},
                                        {u"content"_s, content},
-                                       {u"updatedAt"_s, QDateTime::currentMSecsSinceEpoch()}});
+                                       {u"updatedAt"_s, updatedAt}});
     }
 
     void remove(int id, const QJsonObject& f) {
@@ -245,6 +253,10 @@ private:
         }
         const QString chat = f.value(u"chat_id"_s).toString();
         state().messages.erase(f.value(u"message_id"_s).toString());
+        QList<QJsonObject>& history = service_.state<MessagesState>().chats[chat];
+        history.removeIf([&](const QJsonObject& stored) {
+            return stored.value(u"message_id"_s) == f.value(u"message_id"_s);
+        });
         toMembersAndSender(chat, id,
                            QJsonObject{{u"action"_s, u"messageDeleted"_s},
                                        {u"chatId"_s, chat},

@@ -28,6 +28,7 @@
 #include "features/auth/presentation/verify_email_screen.h"
 #include "features/auth/presentation/widgets/auth_form.h"
 #include "features/auth/presentation/widgets/auth_layout.h"
+#include "features/auth/presentation/widgets/social_sign_in_button.h"
 #include "features/auth/presentation/widgets/terms_checkbox.h"
 #include "features/notifications/data/push_notification_repository.h"
 #include "l10n/localizations.h"
@@ -319,6 +320,41 @@ TEST_F(AuthScreensIntegrationTest, PasswordResetConfirmsAResendOnlyWhenItWorked)
     ASSERT_TRUE(spinUntil([&] { return navigator_->depth() == 1; }));
     EXPECT_TRUE(await(repository_->signIn(QStringLiteral("ann@example.com"), QStringLiteral("new password")))
                     .isSignedIn);
+}
+
+// The error box that shows under the fields takes room of its own: the form grows (and scrolls where
+// the window is too short) and keeps every button at its height, in a large window with the form
+// centred as in a narrow one.
+TEST_F(AuthScreensIntegrationTest, TheErrorBoxMakesRoomInsteadOfSqueezingTheButtons) {
+    SignInScreen* page = signIn();
+    page->terms()->setChecked(true);
+    const auto squeezed = [&] {
+        QStringList names;
+        QList<QAbstractButton*> buttons{page->signInButton()};
+        for (SocialSignInButton* social : page->socialButtons()) {
+            buttons.append(social);
+        }
+        for (QAbstractButton* button : buttons) {
+            const int least = std::max(button->sizeHint().height(), button->minimumHeight());
+            if (button->isVisible() && button->height() < least) {
+                names.append(
+                    QStringLiteral("%1 %2 < %3").arg(button->text()).arg(button->height()).arg(least));
+            }
+        }
+        return names.join(QStringLiteral(", "));
+    };
+    for (const QSize size : {QSize(1400, 900), QSize(820, 700)}) {
+        root_.resize(size);
+        navigator_->resize(size);
+        type(page->emailField(), QString());
+        ASSERT_TRUE(spinUntil([&] { return !page->socialButtons().isEmpty(); }));
+        QTest::qWait(300);  // the page settles at its size: nothing but the error box moves after this
+        ASSERT_EQ(squeezed(), QString()) << "before the error, at " << size.width();
+        page->handleSignIn();
+        ASSERT_TRUE(spinUntil([&] { return page->errorBox()->isVisible(); }));
+        EXPECT_TRUE(spinUntil([&] { return squeezed().isEmpty(); }, 2000))
+            << "at " << size.width() << ": " << squeezed().toStdString();
+    }
 }
 
 TEST_F(AuthScreensIntegrationTest, TheAppsIconStandsAboveTheFormOrInTheBrandPanel) {

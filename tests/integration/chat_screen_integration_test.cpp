@@ -12,11 +12,14 @@
 // prompt hears every send and the visit's count when the screen closes; the composer's reply preview
 // names a custom emoji once the cache knows it and follows an edit of the replied-to line in place;
 // the author picker lists people by their names' sort keys and a character not loaded yet first;
-// and pictures of the screen are taken.
+// the keyboard after the hold menu's reply (a tap on the list took it from the composer) presses no
+// button of the screen, and the edit dialog's field takes it at once; and pictures of the screen are
+// taken.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -24,6 +27,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -59,9 +64,11 @@
 #include "features/chat/presentation/screens/jump_to_author.h"
 #include "features/chat/presentation/widgets/chat_background_layer.h"
 #include "features/chat/presentation/widgets/composer_pill.h"
+#include "features/chat/presentation/widgets/hold_menu_page.h"
 #include "features/chat/presentation/widgets/list_mover.h"
 #include "features/chat/presentation/widgets/message_input_bar.h"
 #include "features/chat/presentation/widgets/message_list_view.h"
+#include "features/chat/presentation/widgets/message_options.h"
 #include "features/chat/presentation/widgets/message_row_layout.h"
 #include "features/chat/presentation/widgets/reply_preview.h"
 #include "features/emojis/emoji_services.h"
@@ -588,6 +595,62 @@ TEST_F(ChatScreenEndToEndTest, TheReplyPreviewNamesAnEmojiOnceItIsKnownAndFollow
     ASSERT_EQ(preview->line().pieces.size(), 1);
     EXPECT_EQ(preview->line().pieces[0].text, u"second thoughts"_s);
     EXPECT_EQ(preview->findChild<QWidget*>(u"reply-picture"_s), nullptr);
+}
+
+// A right-click on a line takes the keyboard from the composer (every press on the list does) and
+// opens the hold menu; once its reply entry closed it, a key typed next must not reach a button the
+// screen happens to hold first (the back arrow, a folder button of the list beside it).
+TEST_F(ChatScreenEndToEndTest, TheKeyboardAfterTheHoldMenusReplyPressesNoButton) {
+    MentionTextField* field = screen_->composer()->field();
+    field->setFocus();
+    ASSERT_TRUE(spinUntil([&] { return field->hasFocus(); }));
+    const QString id = newest().messageId;
+    MessageListView* list = screen_->listView();
+    ASSERT_TRUE(spinUntil([&] { return !list->bubbleBoundary(id).rect.isEmpty(); }));
+    const QPoint at =
+        list->list().viewport()->mapFrom(list, list->bubbleBoundary(id).rect.center().toPoint());
+    QTest::mousePress(list->list().viewport(), Qt::RightButton, {}, at);
+    QTest::mouseRelease(list->list().viewport(), Qt::RightButton, {}, at);
+    ASSERT_FALSE(field->hasFocus()) << "the press on the list took the keyboard";
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, list->list().viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(list->list().viewport(), &menuEvent);
+    const auto menu = [&] { return window_->findChild<HoldMenuPage*>(); };
+    ASSERT_TRUE(spinUntil([&] { return menu() && menu()->progress() >= 1; }));
+    QPushButton* reply = nullptr;
+    for (QPushButton* b : menu()->findChildren<QPushButton*>()) {
+        if (b->text() == u"Reply"_s) {
+            reply = b;
+        }
+    }
+    ASSERT_NE(reply, nullptr);
+    const int depth = window_->depth();
+    reply->click();
+    ASSERT_TRUE(spinUntil([&] { return screen_->composer()->replyPreview() != nullptr && !menu(); }));
+    ASSERT_EQ(window_->depth(), depth - 1);
+
+    QWidget* focused = QApplication::focusWidget();
+    EXPECT_EQ(qobject_cast<QAbstractButton*>(focused), nullptr)
+        << "the keyboard went to " << (focused ? focused->objectName().toStdString() : std::string("-"));
+    QTest::keyClick(focused ? focused : window_.get(), Qt::Key_Space);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window_->depth(), depth - 1) << "a space opened or closed a route";
+    EXPECT_TRUE(screen_ && screen_->isVisible());
+    EXPECT_NE(screen_->composer()->replyPreview(), nullptr);
+}
+
+// The edit dialog's field has the keyboard as soon as the dialog is open: typing changes the text.
+TEST_F(ChatScreenEndToEndTest, TheEditDialogsFieldTakesTheKeyboardAtOnce) {
+    const Message line = newest();
+    async::detach(showEditMessageDialog(screen_, line, screen_->messagesBloc()), u"test"_s);
+    QPlainTextEdit* edit = nullptr;
+    ASSERT_TRUE(
+        spinUntil([&] { return (edit = window_->findChild<QPlainTextEdit*>(u"edit-message-field"_s)); }));
+    EXPECT_TRUE(spinUntil([&] { return edit->hasFocus(); }, 2000))
+        << "the keyboard is on "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    QTest::keyClicks(QApplication::focusWidget(), u"!"_s);
+    EXPECT_NE(edit->toPlainText(), line.content);
+    EXPECT_TRUE(edit->toPlainText().contains(u'!'));
 }
 
 TEST_F(ChatScreenEndToEndTest, TheAuthorPickerListsPeopleInTheirOrderAndUnloadedCharactersFirst) {

@@ -1,5 +1,6 @@
 // The seeded world's people on a fake clock, heard by a real socket client signed in as the demo user:
-// a member types and answers a message after the set delays (as her character, else narrating), the AI
+// a member types and answers a message after the set delays (as her character, else narrating), a line
+// of one's own is edited and deleted like a seeded one (and the chat's history keeps the change), the AI
 // character streams its answer word by word, a line arrives now and then (with the roll, flip or safety
 // warning it carries), the long chat's members type now
 // and then, and nothing moves while the scheduler is off.
@@ -104,6 +105,41 @@ TEST_F(WorldSchedulerTest, AMemberTypesThenAnswersAfterTheSetDelays) {
     // Its own answer does not make anyone answer again.
     clock_.advance(scheduler_->answerAfterMs * 3);
     EXPECT_EQ(messagesOf(u"chat_meridian"_s).size(), before + 2);
+}
+
+TEST_F(WorldSchedulerTest, AnOwnLineIsEditedAndDeletedAndTheHistoryKeepsTheChange) {
+    send({{"action"_L1, u"sendMessage"_s},
+          {"chat_id"_L1, u"chat_lantern"_s},
+          {"temp_message_id"_L1, u"temp_own"_s},
+          {"content"_L1, u"Hello from the road"_s}});
+    ASSERT_TRUE(arrives(u"messageAck"_s));
+    const QString id = frame(u"messageAck"_s)->value("message_id"_L1).toString();
+    const auto stored = [&]() -> std::optional<QJsonObject> {
+        for (const QJsonObject& m : messagesOf(u"chat_lantern"_s)) {
+            if (m.value("message_id"_L1) == id) {
+                return m;
+            }
+        }
+        return std::nullopt;
+    };
+
+    send({{"action"_L1, u"editMessage"_s},
+          {"chat_id"_L1, u"chat_lantern"_s},
+          {"message_id"_L1, id},
+          {"content"_L1, u"Hello again from the road"_s}});
+    ASSERT_TRUE(arrives(u"messageEdited"_s))
+        << (frame(u"error"_s) ? frame(u"error"_s)->value("error"_L1).toString().toStdString()
+                              : std::string());
+    EXPECT_EQ(frame(u"messageEdited"_s)->value("messageId"_L1), id);
+    ASSERT_TRUE(stored());
+    EXPECT_EQ(stored()->value("content"_L1), u"Hello again from the road"_s)
+        << "a reopened chat reads the edit";
+    EXPECT_TRUE(stored()->value("edited"_L1).toBool());
+
+    send({{"action"_L1, u"deleteMessage"_s}, {"chat_id"_L1, u"chat_lantern"_s}, {"message_id"_L1, id}});
+    ASSERT_TRUE(arrives(u"messageDeleted"_s));
+    EXPECT_FALSE(stored()) << "a reopened chat no longer shows it";
+    EXPECT_FALSE(frame(u"error"_s));
 }
 
 TEST_F(WorldSchedulerTest, AMemberWithACharacterInTheChatAnswersAsIt) {

@@ -65,6 +65,11 @@ void layUnder(QImage& image, const std::function<void(QPainter&)>& under) {
     canvas::drawImageInBands(p, QPoint(0, 0), below);
 }
 
+// Whether a paint through `painter` can show anything of `area` (painter coordinates; empty: anywhere).
+bool reaches(const QPainter& painter, const QRectF& area) {
+    return area.isEmpty() || !painter.hasClipping() || painter.clipBoundingRect().intersects(area);
+}
+
 // Runs `draw` and tells whether it went without a sprite or picture still being made, which makes
 // what it drew stale once that arrives. A render enclosing it learns that too. Under a worker's render
 // it draws as that render has it and counts as lacking.
@@ -344,7 +349,7 @@ bool BubbleLayers::awaitStill(const BubbleLook& look, double scale, std::optiona
 void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, std::optional<double> seconds,
                          quint64 contentKey, const Content& content, const CosmeticClock* clock,
                          std::optional<double> next, std::optional<double> bakeAt, const BubbleUnder& under,
-                         const ContentForBake& forBake) {
+                         const ContentForBake& forBake, bool rectangleClip) {
     PaintTimer timer;
     if (!resolved_) {
         setId(id_);
@@ -356,7 +361,7 @@ void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, 
         ahead_.settle();
         painter.save();
         painter.translate(at);
-        if (under) {
+        if (under && reaches(painter, under.reach)) {
             (waiting ? under.drawn : under.shown)(painter);
         }
         if (content) {
@@ -461,13 +466,24 @@ void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, 
     }
     const QRectF target(at - QPointF(kBubbleOverhang.left(), kBubbleOverhang.top()),
                         QSizeF(still_.width() / scale, still_.height() / scale));
+    // A row stands at a fraction of a device pixel as often as not. Under a clip of rectangles an
+    // image whose rim is clear (the overhang seldom is inked to its edge) lands there as it would one
+    // to one at the nearest pixel, and is laid so rather than sampled through a transformed fill.
+    const QTransform device = painter.deviceTransform();
+    const auto lay = [&](const QImage& image) {
+        if (rectangleClip && canvas::nearestPlacement(device, target, image.size()) && rimClear(image)) {
+            canvas::drawRimmedImageOnPixels(painter, target, image);
+        } else {
+            canvas::drawImageOnPixels(painter, target, image);
+        }
+    };
     if (under && !underInStill_) {
         if (!under_.isNull() && (underLook_ != look || under_.devicePixelRatio() != scale)) {
             under_ = QImage();  // made for another look
         }
         if (!under_.isNull()) {
-            canvas::drawImageOnPixels(painter, target, under_);
-        } else {
+            lay(under_);
+        } else if (reaches(painter, under.reach.translated(at))) {
             painter.save();
             painter.translate(at);
             under.shown(painter);
@@ -478,12 +494,12 @@ void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, 
         // Source-over composes the same either way: the back pass, the still, the front pass's layer
         // (when there is one).
         if (!behind_.isNull()) {
-            canvas::drawImageOnPixels(painter, target, behind_);
+            lay(behind_);
         }
-        canvas::drawImageOnPixels(painter, target, still_);
+        lay(still_);
     }
     if (!frame_.isNull()) {
-        canvas::drawImageOnPixels(painter, target, frame_);
+        lay(frame_);
     }
     if (animating && next && *next != t && !ahead_.busy() && art_->drawsAhead()) {
         Frame spare = std::move(spare_);
@@ -492,9 +508,33 @@ void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, 
         ahead_.start(*next, inputs_,
                      [still = still_, spare = std::move(spare), look, scale, windowRatio](double at) mutable {
                          const PictureImages::WorkerRatio handed(windowRatio);
-                         return drawFrame(still, std::move(spare), look, scale, at);
+                         Frame made = drawFrame(still, std::move(spare), look, scale, at);
+                         // Read here rather than when the frame is laid on the UI thread.
+                         made.frameRim = canvas::clearRim(made.frame, 1) == 1;
+                         made.behindRim = canvas::clearRim(made.behind, 1) == 1;
+                         return made;
                      });
     }
+}
+
+bool BubbleLayers::rimClear(const QImage& image) const {
+    const qint64 key = image.cacheKey();
+    for (const Rim& rim : rims_) {
+        if (rim.key == key) {
+            return rim.clear;
+        }
+    }
+    const bool clear = canvas::clearRim(image, 1) == 1;
+    noteRim(image, clear);
+    return clear;
+}
+
+void BubbleLayers::noteRim(const QImage& image, bool clear) const {
+    if (image.isNull()) {
+        return;
+    }
+    rims_[size_t(nextRim_)] = Rim{image.cacheKey(), clear};
+    nextRim_ = (nextRim_ + 1) % int(rims_.size());
 }
 
 void BubbleLayers::renderStill(const BubbleLook& look, double scale, const Content& content,
@@ -739,6 +779,12 @@ void BubbleLayers::adoptFrame(Frame frame) {
     spare_.frame = std::exchange(frame_, std::move(frame.frame));
     frameOverStill_ = frame.overStill;
     spare_.behind = std::exchange(behind_, std::move(frame.behind));
+    if (frame.frameRim) {
+        noteRim(frame_, *frame.frameRim);
+    }
+    if (frame.behindRim) {
+        noteRim(behind_, *frame.behindRim);
+    }
     spare_.backSeconds = std::exchange(backSeconds_, frame.backSeconds);
     back_ = std::move(frame.back);
     front_ = std::move(frame.front);
@@ -754,7 +800,8 @@ void BubbleRowDecorations::paint(QPainter& painter, const QString& rowKey,
                                  const QColor& color, double radius, bool mirrored, bool animate,
                                  double seconds, quint64 contentKey, const BubbleLayers::Content& content,
                                  std::optional<double> next, std::optional<double> bakeAt,
-                                 const BubbleUnder& under, const BubbleLayers::ContentForBake& forBake) {
+                                 const BubbleUnder& under, const BubbleLayers::ContentForBake& forBake,
+                                 bool rectangleClip) {
     std::shared_ptr<BubbleLayers>& layers = rows_[rowKey];
     if (!layers) {
         layers = std::make_shared<BubbleLayers>();
@@ -765,7 +812,8 @@ void BubbleRowDecorations::paint(QPainter& painter, const QString& rowKey,
     layers->setId(bubbleId);
     layers->paint(painter, bubble.topLeft(), BubbleLook{bubble.size(), color, radius, mirrored},
                   animate ? std::optional<double>(seconds) : std::nullopt, contentKey, content, nullptr,
-                  animate ? next : std::nullopt, animate ? std::nullopt : bakeAt, under, forBake);
+                  animate ? next : std::nullopt, animate ? std::nullopt : bakeAt, under, forBake,
+                  rectangleClip);
 }
 
 void BubbleRowDecorations::bakeFirstStills(std::function<void(const QString& rowKey)> arrived) {
@@ -800,6 +848,11 @@ bool BubbleRowDecorations::draws(const std::optional<QString>& bubbleId) {
 const BubbleLayers* BubbleRowDecorations::layersOf(const QString& rowKey) const {
     auto it = rows_.constFind(rowKey);
     return it == rows_.constEnd() ? nullptr : it->get();
+}
+
+bool BubbleRowDecorations::waitingForBake(const QString& rowKey) const {
+    const BubbleLayers* layers = layersOf(rowKey);
+    return layers != nullptr && layers->waitingForBake();
 }
 
 // ---- BubbleDecoration ----

@@ -34,6 +34,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -125,6 +126,9 @@ struct BubbleUnder {
     // The same pixels drawn into the still's image. Reads only the values it holds, so a bake may
     // draw it on its worker.
     std::function<void(QPainter&)> drawn;
+    // Where either draws, in bubble coordinates: a paint whose clip misses it draws neither (a paint
+    // of a thin part of the row beside the bubble). Empty: anywhere.
+    QRectF reach;
     explicit operator bool() const { return shown && drawn; }
 };
 
@@ -182,10 +186,13 @@ public:
     // `under`: what lies under the decoration (see `BubbleUnder`), drawn first; the same for every
     // paint of the look. `forBake`: asked when a first still's bake is sent; the content it gives is
     // drawn into the still there, so this thread draws the content once, while the bake is out.
+    // `rectangleClip`: the painter's clip, if any, is made of rectangles, so the images are laid one
+    // to one also at a fraction of a device pixel (see `canvas::drawRimmedImageOnPixels`).
     void paint(QPainter& painter, QPointF at, const BubbleLook& look, std::optional<double> seconds,
                quint64 contentKey, const Content& content, const CosmeticClock* clock = nullptr,
                std::optional<double> next = std::nullopt, std::optional<double> bakeAt = std::nullopt,
-               const BubbleUnder& under = {}, const ContentForBake& forBake = nullptr);
+               const BubbleUnder& under = {}, const ContentForBake& forBake = nullptr,
+               bool rectangleClip = false);
     // Forgets the cached still and frame.
     void invalidate();
     // From now on the first still of each art from the registry is baked on the bake worker
@@ -222,6 +229,10 @@ private:
         bool overStill = false;
         BubblePainter back;
         BubblePainter front;
+        // Whether the outermost pixels of `frame` and `behind` are clear, where the worker that drew
+        // them read it.
+        std::optional<bool> frameRim;
+        std::optional<bool> behindRim;
     };
     // Draws the moving passes at `seconds` over or beside `still`, into `spare`'s images when their
     // sizes fit. Reads only what it is given, so it may run on a worker.
@@ -241,6 +252,10 @@ private:
     // The first frame after a still from a bake, laid from the moving passes the bake drew, when their
     // time is `t` or up to a few steps before it; none otherwise.
     std::optional<Frame> composeFirst(double t, double scale);
+    // Whether the image's outermost pixels are all clear, read once for each content of it (an image's
+    // cache key changes whenever it is drawn on).
+    bool rimClear(const QImage& image) const;
+    void noteRim(const QImage& image, bool clear) const;
 
     std::optional<QString> id_;
     bool resolved_ = false;
@@ -291,6 +306,14 @@ private:
         std::optional<double> seconds;
     };
     std::optional<FirstMoving> firstMoving_;
+    // The rims read last, by the image's cache key: the still, what lies under it, the frame and what
+    // is behind it.
+    struct Rim {
+        qint64 key = 0;
+        bool clear = false;
+    };
+    mutable std::array<Rim, 4> rims_{};
+    mutable int nextRim_ = 0;
     // Last, so it settles before the art and images it draws with go.
     FrameAhead<Frame> ahead_;
 };
@@ -303,12 +326,13 @@ public:
     void bakeFirstStills(std::function<void(const QString& rowKey)> arrived);
     // Paints the row's decorated bubble over `bubble` (row coordinates); `content` paints the
     // bubble's content in bubble coordinates. `animate` false draws the still time. `bakeAt`,
-    // `under` and `forBake`: see `BubbleLayers::paint`.
+    // `under`, `forBake` and `rectangleClip`: see `BubbleLayers::paint`.
     void paint(QPainter& painter, const QString& rowKey, const std::optional<QString>& bubbleId,
                const QRectF& bubble, const QColor& color, double radius, bool mirrored, bool animate,
                double seconds, quint64 contentKey, const BubbleLayers::Content& content,
                std::optional<double> next = std::nullopt, std::optional<double> bakeAt = std::nullopt,
-               const BubbleUnder& under = {}, const BubbleLayers::ContentForBake& forBake = nullptr);
+               const BubbleUnder& under = {}, const BubbleLayers::ContentForBake& forBake = nullptr,
+               bool rectangleClip = false);
     // Forgets the rows not in `keys`.
     void keepOnly(const QSet<QString>& keys);
     // The bytes of the images every row's decoration keeps.
@@ -316,6 +340,8 @@ public:
     // Whether the row's id has a decoration (the row then reserves `kBubbleOverhang` round its bubble).
     static bool draws(const std::optional<QString>& bubbleId);
     const BubbleLayers* layersOf(const QString& rowKey) const;
+    // While the row's first still is being baked (its bubble shows its content alone).
+    bool waitingForBake(const QString& rowKey) const;
     int size() const { return int(rows_.size()); }
 
 private:

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "core/cosmetics/bubble_painters.h"
@@ -29,6 +30,7 @@
 #include "core/theme/zt_tokens.h"
 #include "libs/canvas/call_log_canvas.h"
 #include "libs/canvas/canvas_test_support.h"
+#include "libs/canvas/image_bands.h"
 #include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
@@ -464,7 +466,7 @@ TEST(BubbleRowDecorationsTest, WhatLiesUnderTheDecorationShowsTheSameFromTheStil
             p.restore();
         }
         rows.paint(p, row, id, box, colour, 12, false, true, t, contentKey, content, t + 1 / 30.0,
-                   std::nullopt, handed ? BubbleUnder{body, body} : BubbleUnder{});
+                   std::nullopt, handed ? BubbleUnder{body, body, {}} : BubbleUnder{});
         return image;
     };
     int held = 0;
@@ -503,6 +505,144 @@ TEST(BubbleRowDecorationsTest, WhatLiesUnderTheDecorationShowsTheSameFromTheStil
         }
     }
     EXPECT_GT(held, 0) << "some decoration moves nothing under its still";
+}
+
+// A row stands at a fraction of a device pixel: under a clip of rectangles the still, what lies under
+// it and the frames are laid one to one at the nearest pixel where their rims are clear, and every
+// registered bubble shows what the engine's transformed draw of them shows, from its bake and drawn
+// here alike, still and moving.
+TEST(BubbleRowDecorationsTest, ABubbleAtAFractionOfAPixelLaysThePixelsOfTheEnginesDraw) {
+    const auto content = [](QPainter& p) { p.fillRect(QRectF(12, 12, 150, 6), QColor(0x55000000)); };
+    const QString row = QStringLiteral("row:a");
+    const QColor colour(0xE4E8FF);
+    const auto body = [](QSizeF size) {
+        return [size](QPainter& p) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0, 0, 0, 30));
+            p.drawRoundedRect(QRectF(QPointF(-3, -1), size + QSizeF(6, 6)), 15, 15);
+            p.setBrush(QColor(0xE4E8FF));
+            p.drawRoundedRect(QRectF(QPointF(0, 0), size), 12, 12);
+        };
+    };
+    const auto paintOn = [&](BubbleRowDecorations& rows, const QString& id, const QRectF& box, double ratio,
+                             double t, bool rectangles) {
+        QImage image(int(360 * ratio), int(140 * ratio), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(0xFF808890u);
+        QPainter p(&image);
+        // As the list paints a row: anti-aliased, clipped to whole device pixels.
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setClipRect(QRectF(4, 6, 340, 125));
+        rows.paint(p, row, id, box, colour, 12, false, true, t, 1, content, t + 1 / 30.0, std::nullopt,
+                   BubbleUnder{body(box.size()), body(box.size()), {}}, nullptr, rectangles);
+        return image;
+    };
+    int rimmed = 0;
+    for (const BubbleEntry& entry : bubbleEntries()) {
+        if (!entry.make) {
+            continue;
+        }
+        for (const double ratio : {1.0, 2.0}) {
+            // Device fractions on either side of a half, and one on whole pixels.
+            for (const QPointF at : {QPointF(20.3, 20.35), QPointF(20.65, 20.1), QPointF(20, 21)}) {
+                SCOPED_TRACE(qPrintable(entry.id + QStringLiteral(" at ratio ") + QString::number(ratio) +
+                                        QStringLiteral(", ") + QString::number(at.x()) + QLatin1Char(',') +
+                                        QString::number(at.y())));
+                const QRectF box(at, QSizeF(304, 85));
+                {
+                    // Every sprite it asks for made first.
+                    BubbleRowDecorations here;
+                    paintOn(here, entry.id, box, ratio, 1, false);
+                    testing::drainSprites();
+                }
+                for (const bool fromBake : {false, true}) {
+                    SCOPED_TRACE(fromBake ? "from its bake" : "drawn here");
+                    std::optional<HeldBakes> bakes;
+                    if (fromBake) {
+                        bakes.emplace();
+                    }
+                    BubbleRowDecorations engine, nearest;
+                    for (BubbleRowDecorations* rows : {&engine, &nearest}) {
+                        if (fromBake) {
+                            rows->bakeFirstStills([](const QString&) {});
+                            paintOn(*rows, entry.id, box, ratio, 1, rows == &nearest);
+                        }
+                    }
+                    if (fromBake) {
+                        bakes->runAll();
+                    }
+                    for (const double t : {1.0, 1.0 + 1 / 30.0, 1.37}) {
+                        EXPECT_TRUE(
+                            canvas::testing::sameBytes(paintOn(engine, entry.id, box, ratio, t, false),
+                                                       paintOn(nearest, entry.id, box, ratio, t, true)))
+                            << "at t " << t;
+                    }
+                    rimmed += canvas::clearRim(nearest.layersOf(row)->stillImage(), 1);
+                }
+            }
+        }
+    }
+    EXPECT_GT(rimmed, 0) << "some still's rim is clear";
+}
+
+// While the first still is out, the bubble's body is drawn directly at every paint: a paint of a thin
+// part of the row beside the bubble, whose clip misses where the body reaches, leaves it undrawn, and
+// shows what drawing it shows there.
+TEST(BubbleRowDecorationsTest, APaintWhoseClipMissesTheBodyLeavesItUndrawn) {
+    const QRectF box(40, 20, 250, 60);
+    const QString row = QStringLiteral("row:a");
+    const QRectF reach(QPointF(-4, -4), box.size() + QSizeF(8, 10));
+    int bodies = 0;
+    const auto body = [&](QPainter& p) {
+        ++bodies;
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 30));
+        p.drawRoundedRect(QRectF(QPointF(-3, 0), box.size() + QSizeF(6, 5)), 15, 15);
+        p.setBrush(QColor(0xE4E8FF));
+        p.drawRoundedRect(QRectF(QPointF(0, 0), box.size()), 12, 12);
+    };
+    const QString id = bubbleEntries().front().id;
+    HeldBakes bakes;
+    BubbleRowDecorations rows;
+    rows.bakeFirstStills([](const QString&) {});
+    const auto paintOn = [&](std::optional<QRectF> clip, bool reaching) {
+        QImage image(360, 120, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(0xFF808890u);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (clip) {
+            p.setClipRect(*clip);
+        }
+        const BubbleUnder under{body, body, reaching ? reach : QRectF()};
+        rows.paint(
+            p, row, id, box, QColor(0xE4E8FF), 12, false, false, 0, 1,
+            [](QPainter& q) { q.fillRect(QRectF(12, 12, 150, 6), QColor(0x55000000)); }, std::nullopt,
+            std::nullopt, under, nullptr, true);
+        return image;
+    };
+    paintOn(std::nullopt, true);
+    ASSERT_TRUE(rows.waitingForBake(row));
+    EXPECT_EQ(bodies, 1);
+    struct Clip {
+        const char* name;
+        QRectF clip;
+        bool drawn;
+    };
+    const Clip clips[] = {
+        {"left of the body", QRectF(0, 0, 35.5, 120), false},
+        {"under the body", QRectF(0, 86.5, 360, 20), false},
+        {"the body's rim", QRectF(0, 0, 36.5, 120), true},
+        {"within the bubble", QRectF(100, 30, 20, 20), true},
+    };
+    for (const Clip& c : clips) {
+        SCOPED_TRACE(c.name);
+        const int before = bodies;
+        const QImage shown = paintOn(c.clip, true);
+        EXPECT_EQ(bodies - before, c.drawn ? 1 : 0);
+        EXPECT_TRUE(canvas::testing::sameBytes(shown, paintOn(c.clip, false))) << "as drawing it shows";
+    }
+    EXPECT_TRUE(rows.waitingForBake(row));
 }
 
 // A content handed to the bake in a form of values is drawn into the still there: this thread draws

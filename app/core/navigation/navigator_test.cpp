@@ -159,6 +159,28 @@ TEST_F(NavigatorTest, FocusMovesIntoThePushedRouteAndComesBackWhenItLeaves) {
     EXPECT_TRUE(testing::spinUntil([&] { return QApplication::focusWidget() == find("home-b"); }));
 }
 
+// A route covered while none of its widgets had the keyboard (a tap took it away) gets it back on the
+// route itself: its first button would otherwise take a key meant for nothing.
+TEST_F(NavigatorTest, ARouteCoveredWithoutFocusGetsItBackOnItself) {
+    navigator_->push(page("home"));
+    ASSERT_TRUE(testing::spinUntil([&] { return QApplication::focusWidget() == find("home-a"); }));
+    QApplication::focusWidget()->clearFocus();
+    ASSERT_EQ(QApplication::focusWidget(), nullptr);
+
+    navigator_->push(dialog("ask"));
+    EXPECT_TRUE(testing::spinUntil([&] { return QApplication::focusWidget() == find("ask-a"); }));
+    navigator_->pop();
+    EXPECT_TRUE(testing::spinUntil([&] { return QApplication::focusWidget() == navigator_->top()->host(); }))
+        << "on "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "-");
+
+    // Covered again with a widget focused, that widget comes back.
+    find("home-b")->setFocus();
+    navigator_->push(dialog("again"));
+    navigator_->pop();
+    EXPECT_TRUE(testing::spinUntil([&] { return QApplication::focusWidget() == find("home-b"); }));
+}
+
 TEST_F(NavigatorTest, TabCyclesInsideTheTopRoute) {
     navigator_->push(page("home"));
     navigator_->push(dialog("ask"));

@@ -12,6 +12,7 @@
 #include <QVariantAnimation>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/navigation/navigator.h"
 #include "core/navigation/route.h"
@@ -368,8 +369,15 @@ void RouteHost::resizeEvent(QResizeEvent*) {
 }
 
 void RouteHost::takeFocus() {
+    const bool withoutFocus = std::exchange(coveredWithoutFocus_, false);
     if (savedFocus_ && isAncestorOf(savedFocus_) && savedFocus_->isVisible() && savedFocus_->isEnabled()) {
         savedFocus_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (withoutFocus) {
+        // Back to no widget: handed to the first one, the keyboard would press a button nobody chose
+        // (a space on the back arrow closes the page).
+        setFocus(Qt::OtherFocusReason);
         return;
     }
     for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
@@ -385,6 +393,10 @@ void RouteHost::rememberFocus() {
     QWidget* focused = QApplication::focusWidget();
     if (focused && (focused == this || isAncestorOf(focused))) {
         savedFocus_ = focused;
+        coveredWithoutFocus_ = false;
+    } else if (!focused && QApplication::activeWindow() == window()) {
+        savedFocus_ = nullptr;
+        coveredWithoutFocus_ = true;
     }
 }
 

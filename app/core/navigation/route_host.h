@@ -86,9 +86,11 @@ public:
     bool leaving() const { return leaving_; }
 
     // Gives the keyboard to the widget that last had it in this route, else to its first
-    // focusable widget, else to the route itself.
+    // focusable widget, else to the route itself. A route that had no widget with the keyboard when
+    // it was covered gets it back on the route itself.
     void takeFocus();
-    // Remembers which widget of the route has the keyboard (before a route covers it).
+    // Remembers which widget of the route has the keyboard, or that none has (before a route covers
+    // it).
     void rememberFocus();
 
     // Lays the content out again (the navigator was resized).
@@ -129,6 +131,8 @@ private:
     QPointer<QWidget> content_;
     SheetPanel* panel_ = nullptr;
     QPointer<QWidget> savedFocus_;
+    // Covered while no widget had the keyboard (a tap on a list takes it away on purpose).
+    bool coveredWithoutFocus_ = false;
     QVariantAnimation* animation_ = nullptr;
     double progress_ = 1.0;
     bool entered_ = false;

@@ -7,10 +7,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <exception>
 #include <functional>
+#include <optional>
 
 #include "features/chat/data/datasources/cache_test_support.h"
 #include "libs/async/fake_clock.h"
+#include "libs/async/guard.h"
 #include "libs/image_cache/cache_manager.h"
 #include "libs/prefs/preferences.h"
 #include "libs/sqlite/database.h"
@@ -384,6 +387,69 @@ TEST_F(LocalStoresTest, ADeleteMadeWhileTheChatsWritesAreQueuedLeavesNoRowsOfIt)
         }
         EXPECT_TRUE(await(clearUserDataCaches(stores)));
         await(stores.chatCache->clearCache());
+    }
+}
+
+// How a read ended; `ended` stays false while it is suspended.
+struct Ending {
+    bool ended = false;
+    std::exception_ptr failure;
+
+    bool endedWithOwnerGone() const {
+        if (!ended || !failure) {
+            return false;
+        }
+        try {
+            std::rethrow_exception(failure);
+        } catch (const async::OwnerGone&) {
+            return true;
+        } catch (...) {
+        }
+        return false;
+    }
+};
+
+template <typename T>
+QCoro::Task<void> recordEnd(QCoro::Task<T> read, Ending& ending) {
+    try {
+        co_await std::move(read);
+    } catch (...) {
+        ending.failure = std::current_exception();
+    }
+    ending.ended = true;
+}
+
+TEST_F(LocalStoresTest, ReadsWaitingForTheWritesOfStoresThatCloseEndWithoutReadingThem) {
+    // The queue goes inside the last cache that holds it, or is held elsewhere and reports later.
+    for (const bool queueOutlivesTheStores : {false, true}) {
+        SCOPED_TRACE(queueOutlivesTheStores ? "the queue outlives the stores" : "the queue goes with them");
+        std::optional<LocalStores> stores = open();
+        (void)stores->chatCache->cacheChats({cache_testing::chat("c", 100)});
+        (void)stores->messageCache->cacheMessages({cache_testing::message("c", "m", 1000)});
+        Ending chats;
+        Ending page;
+        Ending purge;
+        QCoro::Task<void> readingChats = recordEnd(stores->chatCache->getCachedChats(), chats);
+        QCoro::Task<void> readingPage =
+            recordEnd(stores->messageCache->getCachedPage("c", 10, std::nullopt, std::nullopt), page);
+        QCoro::Task<void> purging = recordEnd(stores->cleanup->purgeChat("c"), purge);
+        ASSERT_FALSE(chats.ended || page.ended || purge.ended) << "each waits for the writes";
+
+        const std::shared_ptr<sqlite::Database> db = stores->database;
+        std::shared_ptr<sqlite::WriteQueue> writes = queueOutlivesTheStores ? stores->writes : nullptr;
+        stores.reset();
+        if (writes) {
+            await(writes->drained());
+            writes.reset();
+        }
+        // Ended, and not with what a read of the closed stores would have given (an answer here, a
+        // freed object read there): nobody is told the cache is empty.
+        EXPECT_TRUE(chats.endedWithOwnerGone());
+        EXPECT_TRUE(page.endedWithOwnerGone());
+        EXPECT_TRUE(purge.endedWithOwnerGone());
+        // What was handed before the close is in the file all the same, and the purge never started.
+        EXPECT_EQ(cache_testing::rows(*db, "CachedChat"), 1);
+        EXPECT_EQ(cache_testing::rows(*db, "CachedMessage"), 1);
     }
 }
 

@@ -36,6 +36,9 @@ AppAlertDialog::AppAlertDialog(QWidget* parent)
     column_->addWidget(title_);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
+    // The content's fields and the actions take the keyboard; the area only follows them. Able to
+    // take it, the area came first in the dialog and held the keyboard where nothing shows it.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->viewport()->setAutoFillBackground(false);
     scroll_->setAutoFillBackground(false);

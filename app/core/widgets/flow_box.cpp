@@ -1,5 +1,6 @@
 #include "core/widgets/flow_box.h"
 
+#include <QEvent>
 #include <algorithm>
 
 namespace zt {
@@ -85,6 +86,16 @@ QSize FlowBox::minimumSizeHint() const {
     const int height = testAttribute(Qt::WA_Resized) ? heightForWidth(std::max(widest, width())) : tallest;
     reportedHeight_ = height;
     return {widest, height};
+}
+
+bool FlowBox::event(QEvent* event) {
+    // A child that changed its size hint (or showed or hid) asks its parent for a new layout: without
+    // a layout of its own the box places the runs again itself, or the child keeps its old size.
+    if (event->type() == QEvent::LayoutRequest) {
+        place(width(), true);
+        updateGeometry();
+    }
+    return QWidget::event(event);
 }
 
 void FlowBox::resizeEvent(QResizeEvent*) {

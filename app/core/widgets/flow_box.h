@@ -9,7 +9,8 @@
 //
 // Children are laid out at their size hints. The least height is that of the runs at the width the box
 // has (one run before it has been given one); a new width that changes it updates the geometry, so the
-// layouts above learn it. UI thread only.
+// layouts above learn it. A child whose size hint changes (a chip that grows a badge) is placed again
+// at its new size. UI thread only.
 
 #include <QList>
 #include <QPointer>
@@ -35,6 +36,7 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

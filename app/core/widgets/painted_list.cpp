@@ -454,7 +454,7 @@ void PaintedList::syncEmbeds() {
         return;
     struct Want {
         qsizetype index;
-        int kind;
+        EmbedPool pool;
         const PaintedRowDelegate* delegate;
     };
     QHash<QString, Want> wanted;
@@ -464,13 +464,13 @@ void PaintedList::syncEmbeds() {
             const PaintedRowDelegate* d = delegateFor(row.kind);
             const int kind = d ? d->embedKind(row) : 0;
             if (kind != 0 && layoutOf(i))
-                wanted.insert(row.key, Want{i, kind, d});
+                wanted.insert(row.key, Want{i, {row.kind, kind}, d});
         }
     }
     // Rows that left give their widgets back first, so the rows that came take them over.
     for (auto it = bound_.begin(); it != bound_.end();) {
         const auto want = wanted.constFind(it.key());
-        if (want != wanted.cend() && want->kind == it->first) {
+        if (want != wanted.cend() && want->pool == it->first) {
             ++it;
             continue;
         }
@@ -484,11 +484,12 @@ void PaintedList::syncEmbeds() {
         if (const auto found = bound_.constFind(it.key()); found != bound_.cend()) {
             widget = found->second;
         } else {
-            QList<QWidget*>& free = pool_[want.kind];
-            widget = free.isEmpty() ? want.delegate->createEmbed(want.kind, viewport()) : free.takeLast();
+            QList<QWidget*>& free = pool_[want.pool];
+            widget =
+                free.isEmpty() ? want.delegate->createEmbed(want.pool.second, viewport()) : free.takeLast();
             if (!widget)
                 continue;
-            bound_.insert(it.key(), {want.kind, widget});
+            bound_.insert(it.key(), {want.pool, widget});
         }
         const PaintedRow& row = model_->at(want.index);
         const QRectF box = want.delegate->bindEmbed(widget, row, *layoutOf(want.index), heightOf(want.index))

@@ -48,6 +48,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "core/widgets/painted_list_model.h"
 #include "core/widgets/painted_list_rows.h"
@@ -315,9 +316,12 @@ private:
     // (a die where its throw ends) is drawn and what it tells at its end is told.
     QSet<QString> movedLastFrame_;
 
-    // Embeds: pooled widgets per embed kind, and the ones bound to rows on screen.
-    QHash<int, QList<QWidget*>> pool_;
-    QHash<QString, std::pair<int, QWidget*>> bound_;
+    // Embeds: pooled widgets per row kind and embed kind, and the ones bound to rows on screen. The
+    // row kind is part of the pool: kinds number their embeds on their own (a voice message's player
+    // and a game's card are both 1), and a widget goes back only to rows of the kind that made it.
+    using EmbedPool = std::pair<int, int>;  // row kind, embed kind
+    QHash<EmbedPool, QList<QWidget*>> pool_;
+    QHash<QString, std::pair<EmbedPool, QWidget*>> bound_;
 
     int frames_ = 0;
     int rowsPainted_ = 0;

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
@@ -678,6 +679,32 @@ TEST_F(ListFixture, EmbedsArePooledOverRowsOnScreen) {
         EXPECT_LE(list->boundEmbeds().size(), 6);  // eleven rows partly on screen at most
     }
     EXPECT_LE(kind->created, 6);  // the pool serves every row that comes on screen
+}
+
+// Kinds number their embeds on their own, so two kinds may both use 7: a widget that a row of one kind
+// gave back never goes to a row of the other (a voice message's player bound as a game's card).
+TEST_F(ListFixture, AnEmbedGoesBackOnlyToRowsOfTheKindThatMadeIt) {
+    constexpr int kOther = 3;
+    struct ButtonKind : BoxKind {
+        QWidget* createEmbed(int, QWidget* parent) const override { return new QPushButton(parent); }
+    };
+    list->setDelegate(kOther, std::make_shared<ButtonKind>());
+    Box withEmbed = sized(40);
+    withEmbed.embed = true;
+    model.update({box(QStringLiteral("label"), withEmbed, kPlain)});
+    list->layoutNow();
+    ASSERT_TRUE(qobject_cast<QLabel*>(list->boundEmbeds().value(QStringLiteral("label"))));
+
+    // In one pass the plain row leaves and a row of the other kind comes.
+    model.update({box(QStringLiteral("button"), withEmbed, kOther)});
+    list->layoutNow();
+    EXPECT_TRUE(qobject_cast<QPushButton*>(list->boundEmbeds().value(QStringLiteral("button"))))
+        << "the other kind's row was handed the plain kind's widget";
+
+    model.update({box(QStringLiteral("label2"), withEmbed, kPlain)});
+    list->layoutNow();
+    EXPECT_TRUE(qobject_cast<QLabel*>(list->boundEmbeds().value(QStringLiteral("label2"))));
+    EXPECT_EQ(kind->created, 1) << "the plain kind's widget waited in its own pool";
 }
 
 TEST_F(ListFixture, SnapshotsCarryTheOverhangAtThePixelRatio) {

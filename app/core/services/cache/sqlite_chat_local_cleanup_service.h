@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "core/services/cache/chat_local_cleanup_service.h"
+#include "libs/async/guard.h"
 
 namespace zt::sqlite {
 class Database;
@@ -49,6 +50,8 @@ private:
     image_cache::CacheManager& images_;
     prefs::Preferences& preferences_;
     std::shared_ptr<sqlite::WriteQueue> writes_;
+    // Last: it ends before any member goes, the queue above among them.
+    async::Lifetime lifetime_;
 };
 
 }  // namespace zt

@@ -210,16 +210,26 @@ QCoro::Task<void> TermsGate::untilSettled() {
     if (!pending_) {
         co_return;
     }
-    auto settled = std::make_shared<async::Completer<void>>();
-    const async::SharedResult<void> done = settled->result();
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(this, &TermsGate::changed, this, [this, settled, connection] {
-        if (!pending_) {
-            disconnect(*connection);
-            settled->complete();
-        }
-    });
-    co_await done;
+    async::SharedResult<void> done;
+    {
+        auto settled = std::make_shared<async::Completer<void>>();
+        done = settled->result();
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        // Only the connection holds the completer (this block ends before the wait): a gate destroyed
+        // first drops it with the connection, which ends this wait instead of leaving it for ever.
+        *connection =
+            connect(this, &TermsGate::changed, this, [this, settled = std::move(settled), connection] {
+                if (!pending_) {
+                    disconnect(*connection);
+                    settled->complete();
+                }
+            });
+    }
+    try {
+        co_await done;
+    } catch (const async::AbandonedResult&) {
+        throw async::OwnerGone{};  // the gate went while something was still pending
+    }
 }
 
 }  // namespace zt

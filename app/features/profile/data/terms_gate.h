@@ -62,7 +62,8 @@ public:
     void signedOut();
     // Agrees to the pending version.
     QCoro::Task<TermsAgreement> agree();
-    // Completes once nothing is pending (at once when nothing is).
+    // Completes once nothing is pending (at once when nothing is). A gate destroyed meanwhile ends the
+    // wait with async::OwnerGone.
     QCoro::Task<void> untilSettled();
 
 Q_SIGNALS:

@@ -10,11 +10,13 @@
 
 #include <QJsonDocument>
 #include <deque>
+#include <exception>
 #include <functional>
 
 #include "core/services/http_service.h"
 #include "core/services/testing/fake_id_token_source.h"
 #include "libs/async/fake_clock.h"
+#include "libs/async/guard.h"
 #include "testing/fake_service/fake_service.h"
 #include "testing/fake_service/profiles_state.h"
 #include "testing/fake_service/service_bases.h"
@@ -255,6 +257,29 @@ TEST_F(TermsGateTest, UntilSettledEndsAtOnceOrRightAfterTheAgreement) {
     api_->acceptAnswers = {answer(clear())};
     testing::await(gate_->agree());
     EXPECT_TRUE(settled);
+}
+
+// Records how a wait ended; `ended` stays false while it is suspended.
+QCoro::Task<void> recordEnd(QCoro::Task<void> wait, bool& ended, std::exception_ptr& failure) {
+    try {
+        co_await std::move(wait);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    ended = true;
+}
+
+TEST_F(TermsGateTest, AGateDestroyedWhileSomethingIsPendingEndsTheWaitForIt) {
+    api_->statusAnswers = {answer(required(u"v2"_s))};
+    testing::await(gate_->check(u"u1"_s));
+    bool ended = false;
+    std::exception_ptr failure;
+    QCoro::Task<void> wait = recordEnd(gate_->untilSettled(), ended, failure);
+    ASSERT_FALSE(ended);
+    gate_.reset();
+    ASSERT_TRUE(ended) << "the wait ends with the gate";
+    // Not settled: the terms were never agreed to. The waiting chain ends quietly.
+    EXPECT_THROW(std::rethrow_exception(failure), async::OwnerGone);
 }
 
 TEST(TermsStatusTest, AnswersAreReadOrRefused) {

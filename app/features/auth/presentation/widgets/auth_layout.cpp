@@ -186,6 +186,17 @@ int AuthFormPosition::heightForWidth(int width) const {
     return child_->hasHeightForWidth() ? child_->heightForWidth(width) : child_->sizeHint().height();
 }
 
+bool AuthFormPosition::event(QEvent* event) {
+    // The form asks for new room when a part of it shows or hides (the error box, a hint): no layout
+    // of this box hears it, so the box tells the scroll area above and places the form again, or the
+    // form stays at its old height and squeezes its buttons.
+    if (event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+        place();
+    }
+    return QWidget::event(event);
+}
+
 void AuthFormPosition::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     place();

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "features/chat/data/datasources/chat_cache_data_source.h"
+#include "libs/async/guard.h"
 
 namespace zt::sqlite {
 class Database;
@@ -59,6 +60,8 @@ private:
     async::Clock& clock_;
     std::shared_ptr<sqlite::WriteQueue> writes_;
     QList<Chat> memoryChats_;
+    // Last: it ends before any member goes, the queue above among them.
+    async::Lifetime lifetime_;
 };
 
 }  // namespace zt

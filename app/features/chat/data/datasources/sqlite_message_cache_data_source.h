@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "features/chat/data/datasources/message_cache_data_source.h"
+#include "libs/async/guard.h"
 
 namespace zt::sqlite {
 class Database;
@@ -78,6 +79,8 @@ private:
     std::shared_ptr<sqlite::Database> db_;
     prefs::Preferences& preferences_;
     std::shared_ptr<sqlite::WriteQueue> writes_;
+    // Last: it ends before any member goes, the queue above among them.
+    async::Lifetime lifetime_;
 };
 
 }  // namespace zt

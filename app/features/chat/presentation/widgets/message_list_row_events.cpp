@@ -547,12 +547,15 @@ void MessageListView::repaintWornArtAt(qsizetype index) {
     const PaintedRowLayout* layout = list_->layoutOf(index);
     if (!layout)
         return;
-    // What waits for its first stills shows plain and stands still until they arrive, when it is
-    // painted again: neither a step nor the other piece's arrival paints it meanwhile.
     const QPointF at = list_->rowRect(index).topLeft();
-    for (const QRectF& moving :
-         rowKind_->movingRects(*layout, dataAs<MessageRow>(model_->at(index)).motionKey))
-        list_->viewport()->update(moving.translated(at).toAlignedRect().adjusted(-1, -1, 1, 1));
+    // A bubble or an avatar waiting for its first stills shows nothing that moves: neither a step nor
+    // the other piece's arrival paints it meanwhile.
+    const PaintedRow& row = model_->at(index);
+    const bool message = row.kind == MessageListKinds::message;
+    const bool waits = message && dressed_->bubbles().waitingForBake(dataAs<MessageRow>(row).motionKey);
+    const bool avatarWaits = message && rowKind_->avatarAlone(dataAs<MessageRow>(row).motionKey);
+    for (const QRectF& worn : MessageRowKind::wornRects(*layout, waits, avatarWaits))
+        list_->viewport()->update(worn.translated(at).toAlignedRect().adjusted(-1, -1, 1, 1));
 }
 
 void MessageListView::repaintWornAvatars(const std::optional<QString>& borderId,

@@ -201,16 +201,13 @@ bool MessageRowKind::wearsArt(const PaintedRowLayout& base) {
     return l.border || l.avatarEffect || l.bubbleArt;
 }
 
-namespace {
-
-// Where the row's avatar and its bubble wear moving art, as `wornRects` gives them (either may be left
-// out).
-QList<QRectF> wornPieces(const MessageRowLayout& l, bool avatar, bool bubble) {
+QList<QRectF> MessageRowKind::wornRects(const PaintedRowLayout& base, bool bubbleWaits, bool avatarWaits) {
+    const auto& l = static_cast<const MessageRowLayout&>(base);
     QList<QRectF> rects;
-    if (avatar && (l.border || l.avatarEffect))
+    if ((l.border || l.avatarEffect) && !avatarWaits)
         rects.append(wornAvatarExtent(l));
     // Only the decoration moves: the bubble's shadows stand still, within its overhang.
-    if (bubble && l.bubbleArt)
+    if (l.bubbleArt && !bubbleWaits)
         rects.append(l.bubble.marginsAdded(cosmetics::kBubbleOverhang));
     // One rectangle where it covers up to half as much again as the two: a clip of several rectangles
     // sends every fill and picture under it through spans, which wake the painter's threads and cost
@@ -226,19 +223,9 @@ QList<QRectF> wornPieces(const MessageRowLayout& l, bool avatar, bool bubble) {
     return rects;
 }
 
-}  // namespace
-
-QList<QRectF> MessageRowKind::wornRects(const PaintedRowLayout& base) {
-    return wornPieces(static_cast<const MessageRowLayout&>(base), true, true);
-}
-
-QList<QRectF> MessageRowKind::movingRects(const PaintedRowLayout& base, const QString& motionKey) const {
-    const auto& l = static_cast<const MessageRowLayout&>(base);
-    const auto state = live_.constFind(motionKey);
-    const bool avatarAlone = state != live_.cend() && state->avatarAlone;
-    const cosmetics::BubbleLayers* bubble =
-        sources_.dressed ? sources_.dressed->bubbles().layersOf(motionKey) : nullptr;
-    return wornPieces(l, !avatarAlone, !(bubble && bubble->waitingForBake()));
+bool MessageRowKind::avatarAlone(const QString& motionKey) const {
+    const auto it = live_.constFind(motionKey);
+    return it != live_.cend() && it->avatarAlone;
 }
 
 QMargins MessageRowKind::overhang(const PaintedRow&, const PaintedRowLayout& base) const {

@@ -277,12 +277,14 @@ public:
     static bool wearsArt(const PaintedRowLayout& layout);
     // Where the row's worn art moves, row coordinates: the avatar with its border or effect, the bubble
     // with its decoration, one rectangle round both where that covers up to half as much again. A step
-    // of the clock repaints these and nothing else of the row.
-    static QList<QRectF> wornRects(const PaintedRowLayout& layout);
-    // What of `wornRects` a step of the clock changes now: an avatar or a bubble whose worn art's first
-    // stills are still out shows plain, as it did at its last paint, and is painted again when they
-    // arrive.
-    QList<QRectF> movingRects(const PaintedRowLayout& layout, const QString& motionKey) const;
+    // of the clock repaints these and nothing else of the row. `bubbleWaits`: the bubble's first still
+    // is still being baked, and it shows its content on its plain fill, where nothing moves;
+    // `avatarWaits` alike for the avatar (see `avatarAlone`).
+    static QList<QRectF> wornRects(const PaintedRowLayout& layout, bool bubbleWaits = false,
+                                   bool avatarWaits = false);
+    // Whether the last paint that reached the row's worn avatar drew it alone, its decoration's first
+    // stills being out: it stands still until they arrive, when it is painted again.
+    bool avatarAlone(const QString& motionKey) const;
     // A let-go swipe: ≥ 60 replies, ≤ −60 opens the details when the row offers them.
     static void swiped(const MessageRow& row, double offset);
 
@@ -342,8 +344,7 @@ private:
         QList<ReactionChipBox> leavingChips;
         double switchHeight = 0;  // the area's height that grows in or shrinks away
         bool still = false;
-        // The last paint that reached the worn avatar drew it alone: its decoration's stills are out.
-        bool avatarAlone = false;
+        bool avatarAlone = false;  // see `avatarAlone`
     };
     // Notes the reactions a new layout of the row shows (message_row_layout.cpp).
     void noteChips(const MessageRow& r, const MessageRowLayout& l) const;

@@ -812,6 +812,58 @@ TEST_F(IdleDressedListTest, AClockStepPaintsOnlyTheWornArtAndLaysNothingOut) {
     EXPECT_GE(kept.laid() - laid, 2 * painted);
 }
 
+// A bubble waiting for its first still shows its content on its plain fill, where nothing moves: the
+// clock's steps paint the worn avatar beside it and leave the bubble alone until its still is back.
+TEST_F(IdleDressedListTest, AStepLeavesABubbleWaitingForItsFirstStillAlone) {
+    MessageListView& view = make();
+    scope_ = new CosmeticClockScope(host_.get(), 30, clock_, &frames_);
+    std::vector<std::pair<cosmetics::BubbleBakes::Work, cosmetics::BubbleBakes::Deliver>> held;
+    cosmetics::BubbleBakes::setExecutor(
+        [&held](cosmetics::BubbleBakes::Work work, cosmetics::BubbleBakes::Deliver deliver) {
+            held.emplace_back(std::move(work), std::move(deliver));
+        });
+    wear(u"ann"_s, u"border.thornrose"_s, u"bubble.aqua"_s);
+    show({line(u"p"_s, u"bob"_s, 1), line(u"worn"_s, u"ann"_s, 2)});
+    frames_.run(100);
+    ASSERT_EQ(held.size(), 1u);
+    const qsizetype index = indexOfLine(u"worn"_s);
+    const auto& layout = static_cast<const MessageRowLayout&>(*view.list().layoutOf(index));
+    const auto* row = static_cast<const MessageRow*>(rowData(u"worn"_s));
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(view.dressedRows().bubbles().waitingForBake(row->motionKey));
+    ASSERT_TRUE(view.wornClock().animating());
+    const QPointF at = view.list().rowRect(index).topLeft();
+    const QRect avatar = wornAvatarExtent(layout).translated(at).toAlignedRect().adjusted(-1, -1, 1, 1);
+    const QRect bubble =
+        layout.bubble.marginsAdded(cosmetics::kBubbleOverhang).translated(at).toAlignedRect();
+    QWidget* viewport = view.list().viewport();
+
+    {
+        PaintedRegion painted(viewport);
+        const int steps = view.wornClock().steps();
+        frames_.run(300);
+        EXPECT_GE(view.wornClock().steps() - steps, 5);
+        EXPECT_FALSE(painted.region.isEmpty()) << "the avatar's border moves";
+        EXPECT_TRUE((painted.region - QRegion(avatar)).isEmpty())
+            << "painted beyond the worn avatar: " << (painted.region - QRegion(avatar)).boundingRect().width()
+            << "x" << (painted.region - QRegion(avatar)).boundingRect().height();
+    }
+    QImage screen = wholeShot(viewport);
+    {
+        PaintedRegion painted(viewport);
+        for (auto& [work, deliver] : std::exchange(held, {}))
+            deliver(work());
+        QCoreApplication::processEvents();  // the paint the arrival asked for
+        EXPECT_FALSE(view.dressedRows().bubbles().waitingForBake(row->motionKey));
+        EXPECT_TRUE(painted.region.contains(bubble)) << "the still is laid once it is back";
+        frames_.run(100);
+        EXPECT_TRUE(painted.region.contains(bubble));
+        viewport->render(&screen, painted.region.boundingRect().topLeft(), painted.region);
+    }
+    // What the screen shows is what a whole paint draws now.
+    EXPECT_EQ(screen, wholeShot(viewport));
+}
+
 // Laid from their kept images, the avatar's picture and the pill draw what they draw directly, within two
 // levels of rounding where they are translucent, at every device scale, and only there (the moving
 // bubble's body is laid from its bake's image either way).

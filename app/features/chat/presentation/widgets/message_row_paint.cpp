@@ -751,6 +751,7 @@ void MessageRowKind::paintWholeBubble(QPainter& painter, const MessageRow& r, co
     if (!l.bare) {
         const QRectF box(QPointF(0, 0), l.bubble.size());
         under.drawn = bodyIn(box);
+        under.reach = bubbleBodyExtent(box);
         under.shown = [this, box, fill, radius, drawn = under.drawn](QPainter& p) {
             const quint64 look = foldLook(foldLook(fill.rgba64(), quint64(std::llround(radius * 64))), 1);
             keptPixels().paint(p, bubbleBodyExtent(box), look, drawn, look);
@@ -781,7 +782,7 @@ void MessageRowKind::paintWholeBubble(QPainter& painter, const MessageRow& r, co
             paintContent(p, r, l, context);
             p.restore();
         },
-        time.next(), time.clockTime(), under, forBake);
+        time.next(), time.clockTime(), under, forBake, clip == FillClip::rectangles);
 }
 
 void MessageRowKind::paintContent(QPainter& painter, const MessageRow& r, const MessageRowLayout& l,

@@ -204,6 +204,25 @@ TEST_F(DiceTrayTest, BuildsARollWithinItsLimits) {
     EXPECT_EQ(s->selectedThemeId(), u"ruby"_s);
 }
 
+// A chip that takes a die shows its count in a badge beside the label: the chip grows by the badge and
+// the chips after it move along, instead of the badge covering the label of a chip left at its width.
+TEST_F(DiceTrayTest, AChipGrowsByItsCountBadgeAndTheNextChipsMoveAlong) {
+    DiceTraySheet* s = open();
+    ASSERT_NE(s, nullptr);
+    DiceShapeChip* d4 = s->chip(4);
+    DiceShapeChip* d6 = s->chip(6);
+    const int plain = d4->width();
+    tap(s, {4});
+    ASSERT_GT(d4->sizeHint().width(), plain);
+    EXPECT_TRUE(testing::spinUntil([&] { return d4->width() == d4->sizeHint().width(); }))
+        << "the chip kept " << d4->width() << " px for a hint of " << d4->sizeHint().width();
+    EXPECT_GE(d6->x(), d4->geometry().right() + 1 + 8) << "the next chip stands 8 px after the grown one";
+    tap(s, {4});
+    QTest::mouseClick(d4, Qt::RightButton);
+    QTest::mouseClick(d4, Qt::RightButton);
+    EXPECT_TRUE(testing::spinUntil([&] { return d4->width() == plain; })) << "without dice it shrinks back";
+}
+
 TEST_F(DiceTrayTest, TheModifierStaysWithinItsBounds) {
     DiceTraySheet* s = open(u"1d6+998"_s);
     ASSERT_NE(s, nullptr);

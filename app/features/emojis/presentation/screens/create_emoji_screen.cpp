@@ -51,21 +51,34 @@ void tint(QWidget* widget, const QColor& colour) {
     followRole(widget, QPalette::WindowText, colour);
 }
 
-// Waits for the first state after now whose upload flag is off; none when the holder closes first.
+// Waits for the first state after now whose upload flag is off; none when the holder or `context`
+// goes first.
 QCoro::Task<std::optional<EmojiState>> settledUpload(EmojiBloc& bloc, QObject* context,
                                                      const std::function<void()>& start) {
-    auto done = std::make_shared<async::Completer<std::optional<EmojiState>>>();
-    QMetaObject::Connection heard = bloc.listen(context, [done](const EmojiState& state) {
-        if (!state.isUploading && !done->isCompleted())
-            done->complete(state);
-    });
-    QMetaObject::Connection closed = QObject::connect(&bloc, &QObject::destroyed, context, [done] {
-        if (!done->isCompleted())
-            done->complete(std::nullopt);
-    });
+    async::SharedResult<std::optional<EmojiState>> result;
+    QMetaObject::Connection heard;
+    QMetaObject::Connection closed;
+    {
+        auto done = std::make_shared<async::Completer<std::optional<EmojiState>>>();
+        result = done->result();
+        heard = bloc.listen(context, [done](const EmojiState& state) {
+            if (!state.isUploading && !done->isCompleted())
+                done->complete(state);
+        });
+        closed = QObject::connect(&bloc, &QObject::destroyed, context, [done] {
+            if (!done->isCompleted())
+                done->complete(std::nullopt);
+        });
+    }
+    // Only the two connections hold the completer: when `context` goes first they drop it, and the
+    // abandoned result ends this wait instead of this frame keeping it waiting for ever.
     start();
-    const async::SharedResult<std::optional<EmojiState>> result = done->result();
-    std::optional<EmojiState> state = co_await result;
+    std::optional<EmojiState> state;
+    try {
+        state = co_await result;
+    } catch (const async::AbandonedResult&) {
+        state.reset();
+    }
     QObject::disconnect(heard);
     QObject::disconnect(closed);
     co_return state;

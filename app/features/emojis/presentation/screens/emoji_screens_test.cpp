@@ -3,10 +3,10 @@
 // starts a preview at once, the slider only after 180 ms of stillness; the newest of overlapping
 // previews wins; the upload recomputes the PNG at the current tolerance as "nobg_<ms>.png"; names
 // refused on upload; a picture that cannot be decoded gives the same notice on upload as in the
-// preview), the edit page (save follows the tidy form, an error keeps the page), the management page
-// (the English empty note, the grid, a reload each time it is shown, delete only after the second
-// button) and the detail dialog (own emoji, Cat_2 then Cat_3, the copy sent without a name when it is
-// unchanged, empty names).
+// preview; an upload whose page closes meanwhile ends with it), the edit page (save follows the tidy
+// form, an error keeps the page), the management page (the English empty note, the grid, a reload
+// each time it is shown, delete only after the second button) and the detail dialog (own emoji, Cat_2
+// then Cat_3, the copy sent without a name when it is unchanged, empty names).
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -257,6 +257,23 @@ TEST_F(EmojiScreensTest, NamesAreCheckedOnUploadAndFailuresKeepThePage) {
     EXPECT_TRUE(screen->isVisible());
     EXPECT_FALSE(screen->busy());
     EXPECT_TRUE(noticeHas(u"No slot left"_s));
+}
+
+TEST_F(EmojiScreensTest, AnUploadWhosePageClosesMeanwhileEndsWithThePage) {
+    stub_.script(u"POST"_s, fake::base::sticker + "/emojis/upload-url"_L1, {fake::Step::hang()});
+    QPointer<CreateEmojiScreen> screen = openCreate();
+    ASSERT_TRUE(screen);
+    testing::await(screen->takePicked(PickedFile::fromBytes(discPng(), u"disc.png"_s)));
+    screen->nameField()->setText(u"disc"_s);
+    bool ended = false;
+    QCoro::Task<void> uploading = testing::setWhenDone(screen->upload(), ended);
+    ASSERT_TRUE(testing::spinUntil([&] { return stub_.heldCount() == 1; }));
+    navigator_->pop();
+    ASSERT_TRUE(testing::spinUntil([&] { return !screen; }));
+    EXPECT_TRUE(ended) << "the page's upload ends with the page, not waiting for states it no longer hears";
+    // The upload itself goes on in the state holder.
+    stub_.release();
+    EXPECT_TRUE(testing::spinUntil([&] { return !bloc_->state().isUploading; }));
 }
 
 TEST_F(EmojiScreensTest, AnUndecodablePictureGivesTheSameNoticeOnUpload) {

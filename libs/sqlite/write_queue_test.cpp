@@ -96,22 +96,12 @@ TEST_F(WriteQueueTest, TheDestructorFinishesWhatWasHanded) {
     EXPECT_EQ(rows().size(), 50);
 }
 
-// Records how a wait ended; `ended` stays false while it is suspended.
-QCoro::Task<void> recordEnd(QCoro::Task<void> wait, bool& ended, std::exception_ptr& failure) {
-    try {
-        co_await std::move(wait);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    ended = true;
-}
-
 TEST_F(WriteQueueTest, AQueueDestroyedWhileAReadWaitsEndsTheWaitWithTheWritesInTheFile) {
     auto writes = std::make_unique<WriteQueue>(db_);
     writes->post(insert(1, QStringLiteral("last")));
     bool ended = false;
     std::exception_ptr failure;
-    QCoro::Task<void> wait = recordEnd(writes->drained(), ended, failure);
+    QCoro::Task<void> wait = testing::recordEnd(writes->drained(), ended, failure);
     ASSERT_FALSE(ended) << "the read waits for the write";
     writes.reset();
     EXPECT_TRUE(ended) << "the wait ends with the queue, not on a turn that never comes";

@@ -92,6 +92,18 @@ QCoro::Task<void> setWhenDone(QCoro::Task<T> task, R& result, bool& done) {
     done = true;
 }
 
+// Sets `ended` once `task` ends and keeps what it failed with in `failure` (none when it succeeded):
+// for a test that a wait ends at all, and how. `ended` stays false while the task is suspended.
+template <typename T>
+QCoro::Task<void> recordEnd(QCoro::Task<T> task, bool& ended, std::exception_ptr& failure) {
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    ended = true;
+}
+
 // The folder of the test's own sources (fixtures live beside the tests).
 inline QString testDataDir() {
     return qEnvironmentVariable("ZT_TEST_DATA");

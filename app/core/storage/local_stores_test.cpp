@@ -411,12 +411,7 @@ struct Ending {
 
 template <typename T>
 QCoro::Task<void> recordEnd(QCoro::Task<T> read, Ending& ending) {
-    try {
-        co_await std::move(read);
-    } catch (...) {
-        ending.failure = std::current_exception();
-    }
-    ending.ended = true;
+    return testing::recordEnd(std::move(read), ending.ended, ending.failure);
 }
 
 TEST_F(LocalStoresTest, ReadsWaitingForTheWritesOfStoresThatCloseEndWithoutReadingThem) {

@@ -259,22 +259,12 @@ TEST_F(TermsGateTest, UntilSettledEndsAtOnceOrRightAfterTheAgreement) {
     EXPECT_TRUE(settled);
 }
 
-// Records how a wait ended; `ended` stays false while it is suspended.
-QCoro::Task<void> recordEnd(QCoro::Task<void> wait, bool& ended, std::exception_ptr& failure) {
-    try {
-        co_await std::move(wait);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    ended = true;
-}
-
 TEST_F(TermsGateTest, AGateDestroyedWhileSomethingIsPendingEndsTheWaitForIt) {
     api_->statusAnswers = {answer(required(u"v2"_s))};
     testing::await(gate_->check(u"u1"_s));
     bool ended = false;
     std::exception_ptr failure;
-    QCoro::Task<void> wait = recordEnd(gate_->untilSettled(), ended, failure);
+    QCoro::Task<void> wait = testing::recordEnd(gate_->untilSettled(), ended, failure);
     ASSERT_FALSE(ended);
     gate_.reset();
     ASSERT_TRUE(ended) << "the wait ends with the gate";

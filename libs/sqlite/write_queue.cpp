@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <utility>
 
+#include "libs/async/guard.h"
 #include "libs/async/shared_result.h"
 #include "libs/async/ui_thread.h"
 #include "libs/sqlite/database.h"
@@ -108,6 +109,10 @@ void WriteQueue::finished(quint64 batch) {
     for (const auto& waiter : std::exchange(waiters_, {})) {
         waiter->complete();
     }
+}
+
+QCoro::Task<void> WriteQueue::drainedFor(const async::Lifetime& owner) {
+    return async::guarded(async::Guard(owner.token()), drained());
 }
 
 QCoro::Task<void> WriteQueue::drained() {

@@ -34,7 +34,8 @@
 namespace zt::async {
 template <typename T>
 class Completer;
-}
+class Lifetime;
+}  // namespace zt::async
 
 namespace zt::sqlite {
 
@@ -51,6 +52,10 @@ public:
     void post(Job job);
     // Completes once every job handed before the call has run (committed or failed).
     QCoro::Task<void> drained();
+    // drained() for a reader whose owner holds `owner`: a wait that ends after the owner went (inside
+    // its destructor, when it held the queue's last reference, or later, when others keep the queue)
+    // ends with OwnerGone instead of resuming the reader into what is gone.
+    QCoro::Task<void> drainedFor(const async::Lifetime& owner);
     // Whether jobs run inside post() (a database in memory).
     bool isInline() const { return !writer_; }
 

@@ -95,11 +95,7 @@ void SqliteChatCacheDataSource::removeLater(const char* diagnostic, std::optiona
 
 QCoro::Task<void> SqliteChatCacheDataSource::writesDone() {
     if (writes_) {
-        // The wait may end after this object went (inside its destructor, when it held the queue's last
-        // reference, or later, when others keep the queue): the reader then ends with OwnerGone instead
-        // of reading what is gone.
-        QCoro::Task<void> done = async::guarded(async::Guard(lifetime_.token()), writes_->drained());
-        co_await std::move(done);
+        co_await writes_->drainedFor(lifetime_);
     }
 }
 

@@ -124,11 +124,7 @@ void SqliteMessageCacheDataSource::write(const char* diagnostic, std::function<v
 
 QCoro::Task<void> SqliteMessageCacheDataSource::writesDone() {
     if (writes_) {
-        // The wait may end after this object went (inside its destructor, when it held the queue's last
-        // reference, or later, when others keep the queue): the reader then ends with OwnerGone instead
-        // of reading what is gone.
-        QCoro::Task<void> done = async::guarded(async::Guard(lifetime_.token()), writes_->drained());
-        co_await std::move(done);
+        co_await writes_->drainedFor(lifetime_);
     }
 }
 

@@ -1,7 +1,8 @@
 // Frames drawn ahead: a frame is handed back only for the time and inputs it was made for, a render no
 // worker has started runs on the caller, settling waits and drops, a render that found something
 // missing is dropped, renders handed over together all run on the workers, turned off nothing is
-// started, and the workers' renders (and the bake worker's bakes) have finished when the event loop ends.
+// started, and the workers' renders (and the bake worker's bakes) have finished when the event loop ends,
+// or, in a program that never ends its loop, before the application object is taken down.
 
 #include "core/cosmetics/frame_ahead.h"
 
@@ -9,10 +10,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTimer>
 #include <QThread>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <vector>
 
@@ -327,6 +330,47 @@ TEST_F(FrameAheadTest, TheWorkersHaveFinishedWhenTheEventLoopReturns) {
     EXPECT_EQ(ahead::pool().activeThreadCount(), 0);
     // The first bake's delivery, posted before the loop ended, is run here rather than after the test.
     QCoreApplication::sendPostedEvents();
+}
+
+// Whether what a worker's drawing leans on is still there: the application object, and Qt's own pool
+// that a blend's bands go to (the application object deletes it early in its destructor).
+bool applicationStands() {
+    return QCoreApplication::instance() != nullptr && QThreadPool::globalInstance() != nullptr;
+}
+
+// The child: a render and a bake still out when the test program takes its application object down
+// without having ended its event loop (as the test programs and the benchmarks' children do). Each
+// says from its worker, as it ends, whether the application still stood.
+TEST(WorkerEndHelper, DISABLED_WorkersOutWhenTheApplicationGoes) {
+    ahead::pool().start([] {
+        QThread::msleep(300);
+        std::printf("render ended, application standing: %d\n", applicationStands() ? 1 : 0);
+        std::fflush(stdout);
+    });
+    cosmetics::runOnBakeWorker([] {
+        QThread::msleep(300);
+        std::printf("bake ended, application standing: %d\n", applicationStands() ? 1 : 0);
+        std::fflush(stdout);
+        return std::function<void()>();
+    });
+}
+
+// A program whose event loop never ended (a test program, a benchmark's child) still takes its
+// application object down: a render or bake still out then drew on while Qt's pool and the fonts went
+// (a blend handing its bands to the deleted pool), or the process ended under it. The workers finish
+// first, while the application stands.
+TEST(WorkerEndTest, TheWorkersFinishBeforeTheApplicationObjectGoes) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=WorkerEndHelper.DISABLED_WorkersOutWhenTheApplicationGoes"),
+                 QStringLiteral("--gtest_also_run_disabled_tests")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString output = QString::fromUtf8(child.readAll());
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("render ended, application standing: 1"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("bake ended, application standing: 1"))) << output.toStdString();
 }
 
 }  // namespace

@@ -902,7 +902,9 @@ DecorationFrames::Shown DecorationFrames::show(double t, const Place& place, boo
         frame = std::move(*taken);
     } else if (drawHere) {
         const ahead::RenderScope scope(ahead::RenderScope::Kind::here);
-        frame = Render::draw(arts_, std::move(spare_), radius_, place, t);
+        // A render still out (the later one, kept for its step) draws with these very arts: no worker
+        // draws with them meanwhile.
+        frames_->paused([&] { frame = Render::draw(arts_, std::move(spare_), radius_, place, t); });
         complete = scope.complete();
         source = Shown::here;
     } else {

@@ -369,8 +369,10 @@ TEST(WorkerEndTest, TheWorkersFinishBeforeTheApplicationObjectGoes) {
     const QString output = QString::fromUtf8(child.readAll());
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("render ended, application standing: 1"))) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("bake ended, application standing: 1"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("render ended, application standing: 1")))
+        << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("bake ended, application standing: 1")))
+        << output.toStdString();
 }
 
 }  // namespace

@@ -543,7 +543,7 @@ void MessageListView::repaintWornArt() {
     }
 }
 
-void MessageListView::repaintWornArtAt(qsizetype index) {
+void MessageListView::repaintWornArtAt(qsizetype index, bool bubbleArrived) {
     const PaintedRowLayout* layout = list_->layoutOf(index);
     if (!layout)
         return;
@@ -554,7 +554,10 @@ void MessageListView::repaintWornArtAt(qsizetype index) {
     const bool message = row.kind == MessageListKinds::message;
     const bool waits = message && dressed_->bubbles().waitingForBake(dataAs<MessageRow>(row).motionKey);
     const bool avatarWaits = message && rowKind_->avatarAlone(dataAs<MessageRow>(row).motionKey);
-    for (const QRectF& worn : MessageRowKind::wornRects(*layout, waits, avatarWaits))
+    // A bubble's still that came back changes the bubble alone: the avatar beside it stays as it was
+    // last painted (its own stills and the steps paint it), save where the bubble reaches over it.
+    const bool avatarLeft = avatarWaits || bubbleArrived;
+    for (const QRectF& worn : MessageRowKind::wornRects(*layout, waits, avatarLeft))
         list_->viewport()->update(worn.translated(at).toAlignedRect().adjusted(-1, -1, 1, 1));
 }
 

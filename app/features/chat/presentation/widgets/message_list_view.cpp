@@ -216,9 +216,9 @@ MessageListView::MessageListView(Config config, async::Clock& clock, QWidget* pa
     // What avatars and bubbles wear, drawn on the clock of the screen's cosmetic scope while a row
     // on screen wears something.
     dressed_ = new DressedRows(config_.looks.value_or(DressedLooks::fromLocator()), this);
-    // A bubble's first still is made on the bake worker: once it is back, where that row's worn art
-    // is on screen is painted again (the paint lays the still). Until then the bubble shows its words
-    // on its plain fill.
+    // A bubble's first still is made on the bake worker: once it is back, where that row's bubble
+    // draws its worn art on screen is painted again (the paint lays the still); the avatar beside it
+    // is left as it was. Until then the bubble shows its words on its plain fill.
     dressed_->bubbles().bakeFirstStills([self = QPointer<MessageListView>(this)](const QString& rowKey) {
         const auto shown = self ? self->list_->visibleRange() : std::nullopt;
         if (!shown)
@@ -226,7 +226,7 @@ MessageListView::MessageListView(Config config, async::Clock& clock, QWidget* pa
         for (qsizetype i = shown->first; i <= shown->second; ++i) {
             const PaintedRow& row = self->model_->at(i);
             if (row.kind == MessageListKinds::message && dataAs<MessageRow>(row).motionKey == rowKey) {
-                self->repaintWornArtAt(i);
+                self->repaintWornArtAt(i, true);
                 return;
             }
         }

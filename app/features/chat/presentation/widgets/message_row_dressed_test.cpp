@@ -27,6 +27,7 @@
 #include <thread>
 
 #include "core/cosmetics/appearance_service.h"
+#include "core/cosmetics/bubble_decorations.h"
 #include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/cosmetics/cosmetic_settings.h"
 #include "core/cosmetics/cosmetic_steps.h"
@@ -646,6 +647,53 @@ TEST_F(DressedMessageListTest, AnAvatarsStillsArrivingRepaintTheAvatarsWearingTh
     EXPECT_EQ(screen, whole);
 }
 
+// A bubble's first still changes the bubble alone: its arrival repaints where the bubble's worn art
+// draws, not the worn avatar beside it (drawn once more for nothing, the costliest piece of a row).
+TEST_F(DressedMessageListTest, ABubblesStillArrivingRepaintsTheBubbleAndNotTheWornAvatarBesideIt) {
+    MessageListView& view = make();
+    std::vector<std::pair<cosmetics::BubbleBakes::Work, cosmetics::BubbleBakes::Deliver>> held;
+    cosmetics::BubbleBakes::setExecutor(
+        [&held](cosmetics::BubbleBakes::Work work, cosmetics::BubbleBakes::Deliver deliver) {
+            held.emplace_back(std::move(work), std::move(deliver));
+        });
+    // Ann's border stills are baked at once; her bubble's still waits.
+    wear(u"ann"_s, u"border.thornrose"_s, u"bubble.aqua"_s);
+    show({line(u"a"_s, u"ann"_s, 1), line(u"b"_s, u"bob"_s, 2)});
+    view.list().repaint();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(held.size(), 1u);
+    ASSERT_EQ(cosmetics::StillDecorations::count(), 2) << "the avatar wears its stills already";
+    QWidget* viewport = view.list().viewport();
+    QImage screen = wholeShot(viewport);
+
+    const qsizetype index = view.rowForMessageId(u"a"_s);
+    const auto* layout = static_cast<const MessageRowLayout*>(view.list().layoutOf(index));
+    ASSERT_NE(layout, nullptr);
+    const QPointF at = view.list().rowRect(index).topLeft();
+    const QRect bubble = MessageRowKind::bubbleRect(*layout)
+                             .marginsAdded(cosmetics::kBubbleOverhang)
+                             .translated(at)
+                             .toAlignedRect()
+                             .adjusted(-1, -1, 1, 1);
+    // The part of the worn avatar the bubble's art does not reach.
+    const QRegion avatarAlone = wornAvatarsByBorder()[u"border.thornrose"_s] - QRegion(bubble);
+    ASSERT_FALSE(avatarAlone.isEmpty());
+
+    PaintedRegion painted(viewport);
+    for (auto& [work, deliver] : std::exchange(held, {}))
+        deliver(work());
+    QCoreApplication::processEvents();  // the paint the arrival asked for
+    ASSERT_FALSE(painted.region.isEmpty());
+    EXPECT_TRUE((painted.region - bubble).isEmpty())
+        << "repainted beyond the bubble: " << (painted.region - bubble).boundingRect().width() << "x"
+        << (painted.region - bubble).boundingRect().height();
+    EXPECT_FALSE(painted.region.intersects(avatarAlone)) << "the avatar beside it was painted again";
+
+    // What the screen shows is what a whole paint draws now.
+    viewport->render(&screen, painted.region.boundingRect().topLeft(), painted.region);
+    EXPECT_EQ(screen, wholeShot(viewport));
+}
+
 // Rows of one look stand at other places within a pixel: each row's avatar and status badge are
 // baked at the row's first paint, so the paint that follows it (the art's next step, arrived stills)
 // lays them all rather than drawing them again to bake them.
@@ -1041,7 +1089,13 @@ TEST_F(IdleDressedListTest, AStepLeavesWornArtWaitingForItsStillsAlone) {
     EXPECT_TRUE((avatarMoving - avatar).isEmpty()) << "steps painted the bubble waiting for its still";
     // The worn art's region within the viewport, which no paint reaches past.
     const QRegion wornArt = wornRegion() & viewport->rect();
-    EXPECT_TRUE((wornArt - arrive(bubbleBakes)).isEmpty()) << "the bubble's still is not painted";
+    const QRegion bubble = QRegion(MessageRowKind::bubbleRect(layout)
+                                       .marginsAdded(cosmetics::kBubbleOverhang)
+                                       .translated(view.list().rowRect(worn).topLeft())
+                                       .toAlignedRect()
+                                       .adjusted(-1, -1, 1, 1)) &
+                           viewport->rect();
+    EXPECT_TRUE((bubble - arrive(bubbleBakes)).isEmpty()) << "the bubble's still is not painted";
     EXPECT_TRUE((wornArt - steps()).isEmpty()) << "steps leave worn art that moves now";
 }
 

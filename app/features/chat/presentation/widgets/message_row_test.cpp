@@ -763,6 +763,35 @@ TEST_F(MessageRowKindTest, EmojiInABubbleAreDrawnInColourAsThePickerShowsThem) {
     }
 }
 
+// A reaction under a bubble is drawn in colour too: the heart of the quick reactions is red.
+TEST_F(MessageRowKindTest, AReactionUnderABubbleIsDrawnInColour) {
+    QFont colourFace(u"Noto Color Emoji"_s);
+    colourFace.setStyleStrategy(QFont::NoFontMerging);
+    if (QFontInfo(colourFace).family() != u"Noto Color Emoji"_s)
+        GTEST_SKIP() << "no colour emoji face on this machine";
+    Message m = ownLine();
+    m.userId = u"ann"_s;
+    m.reactions.insert(u"bob"_s, {u"\u2764\uFE0F"_s});
+    auto r = row(m);
+    auto layout = lay(r);
+    QImage image(600, int(std::ceil(layout->height)), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    RowPaintContext context;
+    context.tokens = &tokens_;
+    context.width = 600;
+    context.height = layout->height;
+    kind_.paint(painter, PaintedRow{u"place:k"_s, 2, r}, *layout, context);
+    painter.end();
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            red += c.red() > 180 && c.green() < 80 && c.blue() < 80 ? 1 : 0;
+        }
+    EXPECT_GT(red, 10);
+}
+
 // Who a line is from: the participant, the message's own username, and for the user's own lines
 // (sent a moment ago, before the user is anyone's participant entry) the signed-in account.
 TEST(MessageRowTest, SenderNamesAndPicturesFallBackToTheAccountOnlyOnOwnLines) {

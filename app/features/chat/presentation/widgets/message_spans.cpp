@@ -24,6 +24,11 @@ QTextCharFormat MessageSpans::baseFormat(const MessageSpanStyle& style, bool act
     return f;
 }
 
+const QStringList& colourEmojiFamilies() {
+    static const QStringList families{u"Noto Color Emoji"_s, u"Segoe UI Emoji"_s, u"Apple Color Emoji"_s};
+    return families;
+}
+
 QList<QTextLayout::FormatRange> MessageSpans::withColourEmoji(const QString& text,
                                                               QList<QTextLayout::FormatRange> formats) {
     const QList<TextRun> emoji = emojiRuns(text);
@@ -31,7 +36,7 @@ QList<QTextLayout::FormatRange> MessageSpans::withColourEmoji(const QString& tex
         return formats;
     // Later ranges are merged over earlier ones: only the faces change, size, weight and ink stay.
     QTextCharFormat colour;
-    colour.setFontFamilies(QStringList{u"Noto Color Emoji"_s, u"Segoe UI Emoji"_s, u"Apple Color Emoji"_s});
+    colour.setFontFamilies(colourEmojiFamilies());
     formats.reserve(formats.size() + emoji.size());
     for (const TextRun& run : emoji)
         formats.append({int(run.start), int(run.length), colour});

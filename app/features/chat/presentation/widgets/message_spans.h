@@ -94,6 +94,11 @@ struct MessageSpans {
                                                            QList<QTextLayout::FormatRange> formats);
 };
 
+// The faces that draw emoji in colour, as the emoji picker does. Put first in a font (a reaction's
+// emoji) or over a text's emoji (MessageSpans::withColourEmoji), they are chosen before the text
+// face's plain outline forms of many emoji.
+const QStringList& colourEmojiFamilies();
+
 // The content filter applied everywhere except inside custom emoji codes: without a code the whole
 // text goes through `filterText`; otherwise each stretch before a code through `censor` (when the
 // filter is on), the code unchanged, and the rest through `filterText`.

@@ -654,7 +654,7 @@ TEST_F(ChatScreenEndToEndTest, TheEditDialogsFieldTakesTheKeyboardAtOnce) {
 }
 
 // The edit dialog's field is one line high for a one-line message and grows with the lines written,
-// wrapped ones too, up to six; the dialog grows with it, so no line is cut off.
+// wrapped ones too, up to six; the dialog grows and shrinks with it: no line cut off, no blank below.
 TEST_F(ChatScreenEndToEndTest, TheEditDialogsFieldGrowsFromOneToSixLines) {
     const Message line = newest();
     async::detach(showEditMessageDialog(screen_, line, screen_->messagesBloc()), u"test"_s);
@@ -663,14 +663,18 @@ TEST_F(ChatScreenEndToEndTest, TheEditDialogsFieldGrowsFromOneToSixLines) {
         spinUntil([&] { return (edit = window_->findChild<QPlainTextEdit*>(u"edit-message-field"_s)); }));
     QWidget* dialog = window_->findChild<QWidget*>(u"edit-message-dialog"_s);
     ASSERT_NE(dialog, nullptr);
+    QWidget* save = window_->findChild<QWidget*>(u"edit-message-save"_s);
+    ASSERT_NE(save, nullptr);
     const int spacing = edit->fontMetrics().lineSpacing();
     const auto showsLines = [&](int lines) {
         return spinUntil([&] {
-            // The viewport holds that many lines and not one more.
+            // The viewport holds that many lines and not one more, and the dialog no blank under
+            // the field: the buttons follow it within the dialog's padding.
             const int room = edit->viewport()->height() - int(2 * edit->document()->documentMargin());
             const QRect inDialog(edit->mapTo(dialog, QPoint(0, 0)), edit->size());
+            const int below = save->mapTo(dialog, QPoint(0, 0)).y() - inDialog.bottom();
             return room >= lines * spacing && room < (lines + 1) * spacing &&
-                   dialog->rect().contains(inDialog);
+                   dialog->rect().contains(inDialog) && below < 3 * spacing;
         });
     };
     const auto say = [&](const QString& text) {

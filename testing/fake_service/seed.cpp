@@ -165,6 +165,7 @@ SeedFixtures readSeed(const QString& folder, const QString& demoUserId, qint64 n
     const Resolver resolve{demoUserId, nowSeconds};
     const QDir dir(folder);
     SeedFixtures seed;
+    seed.demoUserId = demoUserId;
     const auto read = [&](const char* name) {
         return resolve.value(readFile(dir.filePath(QLatin1String(name)), &seed.error));
     };
@@ -326,7 +327,7 @@ void applySeed(FakeService& service, const SeedFixtures& seed) {
     }
 
     if (!seed.chatFolders.isEmpty()) {
-        FoldersState::Set& folders = service.state<FoldersState>().chats;
+        FoldersState::Set& folders = service.state<FoldersState>().of(seed.demoUserId).chats;
         folders.folders = seed.chatFolders;
         folders.version = qMax<qint64>(folders.version, 1);
     }
@@ -384,7 +385,8 @@ void seedCrowd(FakeService& service, const QString& userId, int count) {
                            {"updated_at"_L1, updated}, {"participants"_L1, QJsonArray{member(created)}},
                            {"max_participants"_L1, 8}, {"language"_L1, "en"_L1}};
     };
-    QJsonArray folders = service.state<FoldersState>().chats.folders;
+    FoldersState::Set& set = service.state<FoldersState>().of(userId).chats;
+    QJsonArray folders = set.folders;
     QJsonArray filed;
     for (int i = 0; i < count; ++i) {
         const QString id = u"chat_crowd_%1"_s.arg(i, 4, 10, QLatin1Char('0'));
@@ -429,7 +431,6 @@ void seedCrowd(FakeService& service, const QString& userId, int count) {
             }
         }
     }
-    FoldersState::Set& set = service.state<FoldersState>().chats;
     set.folders = folders;
     set.version = qMax<qint64>(set.version, 1) + 1;
     service.stateChanged();

@@ -39,6 +39,7 @@ namespace zt::fake {
 class FakeService;
 
 struct SeedFixtures {
+    QString demoUserId;  // the account the chat folders belong to
     QJsonArray people;
     QJsonArray chats;
     QJsonObject chatCharacters;
@@ -46,7 +47,7 @@ struct SeedFixtures {
     QJsonObject readUpTo;  // chat id → user id → epoch ms
     QJsonObject messages;  // chat id → messages
     QJsonArray characters;
-    QJsonArray chatFolders;
+    QJsonArray chatFolders;  // the demo account's
     QJsonObject pins;      // chat id → {"pinned_at": epoch seconds}
     QJsonObject archived;  // chat id → {"archived_at": epoch seconds}
     QJsonObject mutes;     // chat id → {"until_at": epoch seconds}

@@ -306,7 +306,7 @@ TEST_F(CharactersAppTest, TheTabListsTheCharactersAndADragFilesOneInANewFolder) 
     QTest::mouseMove(rows->viewport(), card);
     look(u"dragging"_s);
     QTest::mouseRelease(rows->viewport(), Qt::LeftButton, {}, card);
-    auto& folders = service_.state<fake::FoldersState>().characters;
+    auto& folders = service_.state<fake::FoldersState>().of(user_->sub).characters;
     ASSERT_TRUE(spinUntil(
         [&] {
             for (const QJsonValue& folder : folders.folders) {

@@ -221,8 +221,8 @@ TEST_F(ChatListAppTest, UnarchiveFromTheArchiveAndDeleteBySwipe) {
     EXPECT_EQ(list->rows()->model().indexOf(u"chat-row-chat_mine"_s), -1);
 }
 
-bool folderHolds(const fake::FoldersState& state, const QString& folderId, const QString& chatId) {
-    for (const QJsonValue& folder : state.chats.folders) {
+bool folderHolds(const fake::FoldersState::Sets& sets, const QString& folderId, const QString& chatId) {
+    for (const QJsonValue& folder : sets.chats.folders) {
         if (folder.toObject().value("id"_L1).toString() == folderId &&
             folder.toObject().value("chat_ids"_L1).toArray().contains(chatId)) {
             return true;
@@ -236,7 +236,7 @@ TEST_F(ChatListAppTest, DragAChatIntoAFolderThenCreateAChatAndLandInIt) {
     auto& chats = service_.state<fake::ChatsState>().chats;
     chats[u"chat_tavern"_s] = chatRow(u"chat_tavern"_s, u"Tavern Tales"_s, user_->sub, now - 120);
     service_.state<fake::ChatsState>().slots.insert("limit"_L1, 10);
-    auto& folders = service_.state<fake::FoldersState>();
+    auto& folders = service_.state<fake::FoldersState>().of(user_->sub);
     folders.chats.folders = QJsonArray{
         QJsonObject{{"id"_L1, u"folder_quests"_s}, {"name"_L1, u"Quests"_s}, {"chat_ids"_L1, QJsonArray()}}};
     folders.chats.version = 1;

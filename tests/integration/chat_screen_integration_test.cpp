@@ -653,6 +653,46 @@ TEST_F(ChatScreenEndToEndTest, TheEditDialogsFieldTakesTheKeyboardAtOnce) {
     EXPECT_TRUE(edit->toPlainText().contains(u'!'));
 }
 
+// The edit dialog's field is one line high for a one-line message and grows with the lines written,
+// wrapped ones too, up to six; the dialog grows and shrinks with it: no line cut off, no blank below.
+TEST_F(ChatScreenEndToEndTest, TheEditDialogsFieldGrowsFromOneToSixLines) {
+    const Message line = newest();
+    async::detach(showEditMessageDialog(screen_, line, screen_->messagesBloc()), u"test"_s);
+    QPlainTextEdit* edit = nullptr;
+    ASSERT_TRUE(
+        spinUntil([&] { return (edit = window_->findChild<QPlainTextEdit*>(u"edit-message-field"_s)); }));
+    QWidget* dialog = window_->findChild<QWidget*>(u"edit-message-dialog"_s);
+    ASSERT_NE(dialog, nullptr);
+    QWidget* save = window_->findChild<QWidget*>(u"edit-message-save"_s);
+    ASSERT_NE(save, nullptr);
+    const int spacing = edit->fontMetrics().lineSpacing();
+    const auto showsLines = [&](int lines) {
+        return spinUntil([&] {
+            // The viewport holds that many lines and not one more, and the dialog no blank under
+            // the field: the buttons follow it within the dialog's padding.
+            const int room = edit->viewport()->height() - int(2 * edit->document()->documentMargin());
+            const QRect inDialog(edit->mapTo(dialog, QPoint(0, 0)), edit->size());
+            const int below = save->mapTo(dialog, QPoint(0, 0)).y() - inDialog.bottom();
+            return room >= lines * spacing && room < (lines + 1) * spacing &&
+                   dialog->rect().contains(inDialog) && below < 3 * spacing;
+        });
+    };
+    const auto say = [&](const QString& text) {
+        edit->setPlainText(text);
+        QCoreApplication::processEvents();
+    };
+    say(u"One line"_s);
+    EXPECT_TRUE(showsLines(1)) << "one line: " << edit->viewport()->height();
+    say(u"One\nTwo\nThree"_s);
+    EXPECT_TRUE(showsLines(3)) << "three lines: " << edit->viewport()->height();
+    say(QString(u"word "_s).repeated(200));
+    EXPECT_TRUE(showsLines(6)) << "a long wrapped line stops at six: " << edit->viewport()->height();
+    say(u"1\n2\n3\n4\n5\n6\n7\n8\n9"_s);
+    EXPECT_TRUE(showsLines(6)) << "nine lines scroll in six: " << edit->viewport()->height();
+    say(QString());
+    EXPECT_TRUE(showsLines(1)) << "emptied: " << edit->viewport()->height();
+}
+
 TEST_F(ChatScreenEndToEndTest, TheAuthorPickerListsPeopleInTheirOrderAndUnloadedCharactersFirst) {
     // Two more members, one whose name starts with a mark, and two characters of which one never loads.
     QJsonObject& row = world().chats[chatId_];

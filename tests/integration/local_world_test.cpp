@@ -543,7 +543,7 @@ TEST(LocalWorldTest, TheSeededFoldersAndPinsNameSeededChats) {
     for (const QJsonValue& row : seed.chats) {
         chatIds.insert(row.toObject().value("chat_id"_L1).toString());
     }
-    const AuthHttpReply folders = run.send("GET", u"/profile/profile/chat-folders"_s);
+    const AuthHttpReply folders = run.send("GET", u"/profile/profile/chat-folders"_s, {}, demo.userId);
     ASSERT_EQ(folders.status, 200);
     const ChatFolderSet set = ChatFolderSet::fromJson(QJsonDocument::fromJson(folders.body).object());
     ASSERT_FALSE(set.isEmpty());
@@ -556,6 +556,60 @@ TEST(LocalWorldTest, TheSeededFoldersAndPinsNameSeededChats) {
         EXPECT_TRUE(chatIds.count(it.key())) << it.key().toStdString();
         EXPECT_TRUE(run.service.state<fake::ChatPlacesState>().pinnedAtMs.count(it.key()));
     }
+}
+
+// Folder sets are each account's own: the demo's seeded chat folders are not the newcomer's, a save
+// by one account leaves the other's set and version alone, and both last through a restart apart.
+TEST(LocalWorldTest, EachAccountKeepsItsOwnFoldersThroughARestart) {
+    QTemporaryDir dir;
+    async::FakeClock clock;
+    const QString stateDir = dir.filePath(u"state"_s);
+    const QString secrets = dir.filePath(u"secrets.json"_s);
+    const auto get = [](ServiceRun& run, const QString& path, const QString& user) {
+        const AuthHttpReply reply = run.send("GET", path, {}, user);
+        EXPECT_EQ(reply.status, 200) << path.toStdString();
+        return ChatFolderSet::fromJson(QJsonDocument::fromJson(reply.body).object());
+    };
+    const QString chatFolders = u"/profile/profile/chat-folders"_s;
+    const QString characterFolders = u"/profile/profile/character-folders"_s;
+    QString demo;
+    QString newcomer;
+    ChatFolderSet seeded;
+    {
+        ServiceRun run(stateDir, secrets, clock);
+        fake::seedWorld(run.service);
+        demo = run.service.state<fake::DemoAccount>().userId;
+        newcomer = run.service.state<fake::NewcomerAccount>().userId;
+        ASSERT_FALSE(demo.isEmpty());
+        ASSERT_FALSE(newcomer.isEmpty());
+        ASSERT_NE(demo, newcomer);
+        seeded = get(run, chatFolders, demo);
+        ASSERT_FALSE(seeded.isEmpty());
+        EXPECT_TRUE(get(run, chatFolders, newcomer).isEmpty()) << "the demo's folders reached the newcomer";
+
+        const QJsonObject mine{{"folders"_L1, QJsonArray{QJsonObject{{"id"_L1, u"f-new"_s},
+                                                                     {"name"_L1, u"Mine"_s},
+                                                                     {"chat_ids"_L1, QJsonArray()}}}},
+                               {"based_on"_L1, 0}};
+        EXPECT_EQ(run.send("PUT", chatFolders, QJsonDocument(mine).toJson(), newcomer).status, 200);
+        QJsonObject heroes = mine;
+        heroes.insert("folders"_L1, QJsonArray{QJsonObject{{"id"_L1, u"h"_s},
+                                                           {"name"_L1, u"Heroes"_s},
+                                                           {"character_ids"_L1, QJsonArray{u"k1"_s}}}});
+        EXPECT_EQ(run.send("PUT", characterFolders, QJsonDocument(heroes).toJson(), newcomer).status, 200);
+        EXPECT_EQ(get(run, chatFolders, demo), seeded) << "another account's save changed the demo's set";
+        EXPECT_TRUE(get(run, characterFolders, demo).isEmpty());
+        EXPECT_EQ(run.send("GET", chatFolders).status, 401);
+    }
+    ServiceRun run(stateDir, secrets, clock);
+    ASSERT_EQ(run.opened, fake::StateStore::Opened::loaded);
+    EXPECT_EQ(get(run, chatFolders, demo), seeded);
+    const ChatFolderSet theirs = get(run, chatFolders, newcomer);
+    ASSERT_EQ(theirs.folders.size(), 1);
+    EXPECT_EQ(theirs.folders.at(0).name, u"Mine"_s);
+    EXPECT_EQ(theirs.updatedAt, 1);
+    EXPECT_TRUE(get(run, characterFolders, demo).isEmpty());
+    EXPECT_EQ(get(run, characterFolders, newcomer).folders.size(), 1);
 }
 
 }  // namespace

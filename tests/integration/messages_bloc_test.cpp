@@ -125,6 +125,56 @@ TEST_F(MessagesBlocTest, ASentMessageIsSwappedOnceAndCountedOnce) {
     }
 }
 
+// The user's own roll, coin flip and game arrive with no optimistic line before them: each still
+// moves the chat's place in the list (its count and last-message time) as a sent line does, once.
+TEST_F(MessagesBlocTest, OwnRollsFlipsAndGamesMoveTheChatListAsASentLineDoes) {
+    makeBloc();
+    load();
+    const auto listed = [&]() -> std::optional<Chat> {
+        for (const Chat& chat : chatsBloc_->state().chats) {
+            if (chat.id == chatId_) {
+                return chat;
+            }
+        }
+        return std::nullopt;
+    };
+    ASSERT_TRUE(listed().has_value());
+    QDateTime next = listed()->lastMessageAt.value_or(clock_.now()).addSecs(60);
+
+    Message roll = line(u"own-roll"_s, next, u"owner"_s, u"2d6: 7"_s);
+    DiceRoll dice;
+    dice.notation = u"2d6"_s;
+    dice.dice = {DieResult{6, 3}, DieResult{6, 4}};
+    dice.total = 7;
+    roll.diceRoll = dice;
+    Message flip = line(u"own-flip"_s, next.addSecs(60), u"owner"_s, u"Heads"_s);
+    flip.coinFlip = CoinFlip{};
+    Message game = line(u"own-game"_s, next.addSecs(120), u"owner"_s, u"Farkle"_s);
+    game.game = FarkleGame{};
+    Message system = line(u"own-system"_s, next.addSecs(180), u"owner"_s, u"The game was won"_s);
+    system.messageType = MessageType::system;
+    struct Case {
+        const char* name;
+        Message message;
+        int counted;  // 1: the list moves to its time
+    };
+    const Case cases[] = {
+        {"a dice roll", roll, 1},     {"a coin flip", flip, 1},
+        {"a game", game, 1},          {"the same roll heard again", roll, 0},
+        {"a system line", system, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Chat before = *listed();
+        Q_EMIT messages_.stream->message(c.message);
+        // The list takes a turn's counts after the turn.
+        testing::spinUntil([] { return false; }, 50);
+        const Chat after = *listed();
+        EXPECT_EQ(after.messageCount, before.messageCount + c.counted);
+        EXPECT_EQ(after.lastMessageAt, c.counted ? std::optional(c.message.createdAt) : before.lastMessageAt);
+    }
+}
+
 TEST_F(MessagesBlocTest, ACatchUpThatStopsShortLeavesNoHoleAndScrollingReachesTheCachedHistory) {
     // 150 cached old lines (one a second), the synced mark on the last; 1,200 missed since.
     for (int i = 0; i < 150; ++i) {

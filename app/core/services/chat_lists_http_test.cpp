@@ -104,8 +104,8 @@ TEST_F(ChatListsHttpTest, FolderSavesNameTheirBaseAndAStaleBaseConflicts) {
     HttpChatFoldersApi characters(*http_, base(fake::base::profile), u"/profile/character-folders"_s,
                                   u"character_ids"_s);
     run(characters.save(ChatFolderSet{{ChatFolder{u"h"_s, u"Heroes"_s, {u"k1"_s}}}, 0}, 0));
-    EXPECT_EQ(stub_.state<fake::FoldersState>().characters.folders.at(0).toObject().value("character_ids"_L1),
-              QJsonArray{u"k1"_s});
+    const QJsonArray heroes = stub_.state<fake::FoldersState>().of(tokens_.token).characters.folders;
+    EXPECT_EQ(heroes.at(0).toObject().value("character_ids"_L1), QJsonArray{u"k1"_s});
     EXPECT_EQ(run(characters.fetch()).folders.at(0).chatIds, QStringList{u"k1"_s});
 
     stub_.script(u"GET"_s, fake::base::profile + u"/profile/chat-folders"_s, {Step::status(500)});
@@ -140,7 +140,7 @@ TEST_F(ChatListsHttpTest, AnOfflineFolderIsSentAfterARestartOnTheServiceVersion)
 
     // Meanwhile another device saved twice.
     stub_.clearScripts();
-    auto& server = stub_.state<fake::FoldersState>().chats;
+    auto& server = stub_.state<fake::FoldersState>().of(tokens_.token).chats;
     server.folders = QJsonArray{
         QJsonObject{{"id"_L1, u"other"_s}, {"name"_L1, u"Other"_s}, {"chat_ids"_L1, QJsonArray{}}}};
     server.version = 2;

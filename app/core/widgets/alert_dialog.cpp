@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/theme/theme_scope.h"
 #include "core/theme/zt_style.h"
@@ -130,7 +131,11 @@ int AppAlertDialog::heightForWidth(int width) const {
         h += title_->heightForWidth(inner);
     }
     if (content_) {
-        h += content_->hasHeightForWidth() ? content_->heightForWidth(inner) : content_->sizeHint().height();
+        // Within the content's own bounds, as a layout would place it: a field of a fixed height
+        // (one that grows with its lines) takes that height, not its scroll area's default hint.
+        h += content_->hasHeightForWidth() ? content_->heightForWidth(inner)
+                                           : std::clamp(content_->sizeHint().height(),
+                                                        content_->minimumHeight(), content_->maximumHeight());
     }
     h += kPadding + actionRow_->sizeHint().height();
     return h;

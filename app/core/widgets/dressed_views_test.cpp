@@ -324,6 +324,31 @@ TEST(ProfileCardTest, AHiddenBannerPutsTheCardLower) {
     EXPECT_EQ(QRectF(card.dressedAvatar()->geometry()).center().x(), card.cardRect().center().x());
 }
 
+// The avatar's ring casts its whole soft shadow onto the card below it, past the ring's own box.
+TEST(ProfileCardTest, TheAvatarsRingShadowReachesPastTheRing) {
+    QWidget root;
+    root.setAutoFillBackground(true);
+    QPalette p = root.palette();
+    p.setColor(QPalette::Window, Qt::white);
+    root.setPalette(p);
+    ProfileCard::Parts parts = columnParts();
+    parts.banner = new ProfileBanner;
+    parts.avatar = new UserProfileAvatar(AvatarSize::large);
+    auto* card = new ProfileCard(std::move(parts), &root);
+    root.resize(card->sizeHint() + QSize(40, 40));
+    card->move(20, 20);
+    root.show();
+    QCoreApplication::processEvents();
+    const QRect avatar(card->dressedAvatar()->mapTo(&root, QPoint(0, 0)), card->dressedAvatar()->size());
+    const QImage shot = root.grab().toImage();
+    const auto lightness = [&](int x, int y) { return shot.pixelColor(x, y).lightness(); };
+    // 3 px under the ring at its middle, against the card's surface well to the side at that height.
+    const int y = avatar.bottom() + 3;
+    const int under = lightness(avatar.center().x(), y);
+    const int beside = lightness(avatar.right() + 40, y);
+    EXPECT_LT(under, beside - 4) << "no shadow under the ring: " << under << " against " << beside;
+}
+
 // Content that grows after the card was built (a friend button finding its state) makes the card
 // taller rather than scrolling inside it.
 TEST(ProfileCardTest, GrowingContentMakesTheCardTaller) {

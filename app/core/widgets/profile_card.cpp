@@ -46,7 +46,43 @@ const QList<BoxShadow>& ringShadows() {
     return shadows;
 }
 
-// The plain avatar in a 4 px ring of the surface colour over a soft shadow.
+// How far the ring's shadow reaches past the ring on each side.
+int ringShadowReach() {
+    double reach = 0;
+    for (const BoxShadow& shadow : ringShadows()) {
+        reach = std::max(reach, shadow.blurRadius + shadow.spreadRadius +
+                                    std::max(std::abs(shadow.offset.x()), std::abs(shadow.offset.y())));
+    }
+    return int(std::ceil(reach));
+}
+
+// The soft shadow under the avatar's ring. The ring is exactly the avatar's box, and a widget paints
+// only inside itself, so the shadow, which reaches past the ring, is this sibling under it, that
+// much larger on every side.
+class RingShadow final : public QWidget {
+public:
+    explicit RingShadow(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("profile-card-avatar-shadow"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+    // Around the ring's box, in the parent's units.
+    void place(const QRect& ring) {
+        const int reach = ringShadowReach();
+        setGeometry(ring.adjusted(-reach, -reach, reach, reach));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const int reach = ringShadowReach();
+        const QRectF ring = QRectF(rect()).adjusted(reach, reach, -reach, -reach);
+        effects::paintBoxShadows(painter, ring, ring.width() / 2, ringShadows());
+    }
+};
+
+// The plain avatar in a 4 px ring of the surface colour (its shadow is a RingShadow under it).
 class AvatarRing final : public QWidget {
 public:
     AvatarRing(QWidget* avatar, QWidget* parent) : QWidget(parent) {
@@ -66,7 +102,6 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = rect();
-        effects::paintBoxShadows(painter, box, box.width() / 2, ringShadows());
         painter.setPen(Qt::NoPen);
         painter.setBrush(zt(this).colors.surface);
         painter.drawEllipse(box);
@@ -317,6 +352,7 @@ ProfileCard::ProfileCard(Parts parts, QWidget* parent) : QWidget(parent), parts_
     dressed_ = new cosmetics::AvatarDecoration(ring_, kAvatarRadius, parts_.borderId, std::nullopt,
                                                parts_.animate, false, parts_.bannerHidden ? this : body_);
     dressed_->setObjectName(QStringLiteral("profile-card-avatar"));
+    ringShadow_ = new RingShadow(dressed_->parentWidget());
     if (parts_.badge != nullptr) {
         parts_.badge->setParent(dressed_->parentWidget());
     }
@@ -456,6 +492,7 @@ void ProfileCard::place() {
     } else {
         dressed_->setGeometry(int(w / 2 - kAvatarRadius), int(kAvatarTop), side, side);
     }
+    static_cast<RingShadow*>(ringShadow_)->place(dressed_->geometry());
     // Back to front. Behind the content: banner, effect, then the column (header and content);
     // otherwise the column, the effect over it, and the avatar over the effect when it is behind
     // the avatar. Each raise moves the avatar's overlays with it. Every raise and lower that moves
@@ -499,6 +536,8 @@ void ProfileCard::stack(bool bannerShown) {
     if (!behindContent_ && !behindAvatar_) {
         effect_->raise();
     }
+    // Right under the avatar and what is drawn behind it (its border's back pass).
+    ringShadow_->stackUnder(dressed_->backPass() ? dressed_->backPass() : dressed_);
 }
 
 void ProfileCard::placeStill(bool restack) {

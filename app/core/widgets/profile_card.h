@@ -128,6 +128,7 @@ private:
     cosmetics::CardFrameDecoration* frame_ = nullptr;
     QWidget* body_ = nullptr;
     QWidget* ring_ = nullptr;
+    QWidget* ringShadow_ = nullptr;  // under the avatar, reaching past it
     // The image of the still layers under everything that moves.
     QWidget* still_ = nullptr;
     cosmetics::AvatarDecoration* dressed_ = nullptr;

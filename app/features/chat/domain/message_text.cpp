@@ -1,5 +1,7 @@
 #include "features/chat/domain/message_text.h"
 
+#include <algorithm>
+
 #include "core/utils/string_memo.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -29,6 +31,16 @@ const QRegularExpression& emojiPattern() {
     static const QRegularExpression re(
         uR"(\p{Regional_Indicator}{2}|[0-9#*]\x{FE0F}?\x{20E3})"
         uR"(|\p{Extended_Pictographic}[\x{FE0E}\x{FE0F}]?\p{Emoji_Modifier}?(?:[\x{E0020}-\x{E007E}]+\x{E007F})?)"
+        uR"((?:\x{200D}\p{Extended_Pictographic}[\x{FE0E}\x{FE0F}]?\p{Emoji_Modifier}?)*)"_s,
+        QRegularExpression::UseUnicodePropertiesOption);
+    return re;
+}
+
+const QRegularExpression& emojiFormPattern() {
+    static const QRegularExpression re(
+        uR"(\p{Regional_Indicator}{2}|[0-9#*]\x{FE0F}?\x{20E3})"
+        uR"(|(?:\p{Emoji_Presentation}(?!\x{FE0E})|\p{Extended_Pictographic}(?=\x{FE0F}|\p{Emoji_Modifier})))"
+        uR"(\x{FE0F}?\p{Emoji_Modifier}?(?:[\x{E0020}-\x{E007E}]+\x{E007F})?)"
         uR"((?:\x{200D}\p{Extended_Pictographic}[\x{FE0E}\x{FE0F}]?\p{Emoji_Modifier}?)*)"_s,
         QRegularExpression::UseUnicodePropertiesOption);
     return re;
@@ -225,6 +237,20 @@ QString withoutActionMarks(const QString& text) {
 std::optional<JumboEmoji> JumboEmoji::of(const QString& text) {
     static StringMemo<std::optional<JumboEmoji>> memo(computeJumbo);
     return memo.call(text);
+}
+
+QList<TextRun> emojiRuns(const QString& text) {
+    // Every emoji lies at or above U+00A9: a text below that has none, and most lines are such.
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0xA9; })) {
+        return {};
+    }
+    QList<TextRun> runs;
+    auto it = emojiFormPattern().globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        runs.append({m.capturedStart(0), m.capturedLength(0)});
+    }
+    return runs;
 }
 
 }  // namespace zt

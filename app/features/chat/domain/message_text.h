@@ -49,4 +49,16 @@ struct JumboEmoji {
     bool operator==(const JumboEmoji&) const = default;
 };
 
+// A stretch of a text, in UTF-16 units.
+struct TextRun {
+    qsizetype start = 0;
+    qsizetype length = 0;
+    bool operator==(const TextRun&) const = default;
+};
+
+// The emoji of a text that show as emoji rather than as text, in text order: flag pairs, keycaps,
+// pictographs whose usual form is the emoji one (unless U+FE0E asks for text) and any pictograph
+// asked for as emoji by U+FE0F or a skin tone, each with its modifier, tags and joined parts.
+QList<TextRun> emojiRuns(const QString& text);
+
 }  // namespace zt

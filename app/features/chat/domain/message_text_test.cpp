@@ -89,5 +89,31 @@ TEST(JumboEmoji, Counts) {
     EXPECT_EQ(JumboEmoji::of(many), JumboEmoji{27});
 }
 
+// What shows as emoji, and so is drawn from a colour face: emoji-form pictographs, pictographs asked
+// for as emoji, flags, keycaps and whole sequences; text-form symbols and plain text stay text.
+TEST(EmojiRuns, EmojiFormsAndSequencesButNotTextForms) {
+    struct Case {
+        const char* name;
+        QString text;
+        QList<TextRun> runs;
+    };
+    const Case cases[] = {
+        {"plain text", u8("hello, world #1 (c) 100%"), {}},
+        {"an emoji between words", u8("hi \U0001F600 there"), {{3, 2}}},
+        {"a heart asked for as emoji", u8("love \u2764\uFE0F it"), {{5, 2}}},
+        {"a heart left as text", u8("love \u2764 it"), {}},
+        {"an emoji asked for as text", u8("\U0001F600\uFE0E"), {}},
+        {"copyright as text and as emoji", u8("\u00A9 \u00A9\uFE0F"), {{2, 2}}},
+        {"a skin tone stays with its hand", u8("\U0001F44D\U0001F3FD!"), {{0, 4}}},
+        {"a text-form hand with a skin tone", u8("\u261D\U0001F3FD"), {{0, 3}}},
+        {"a joined family is one", u8("\U0001F468\u200D\U0001F469\u200D\U0001F467 ok"), {{0, 8}}},
+        {"a flag and a keycap", u8("\U0001F1EB\U0001F1F7 1\uFE0F\u20E3 2"), {{0, 4}, {5, 3}}},
+        {"a star and a smile", u8("\u2B50\u263A\uFE0F"), {{0, 1}, {1, 2}}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(emojiRuns(c.text), c.runs) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace zt

@@ -67,15 +67,6 @@ QPlainTextEdit* proseField(const QString& name, int max, int lines, QWidget* par
     return edit;
 }
 
-QLabel* caption(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont f = label->font();
-    f.setPixelSize(13);
-    label->setFont(f);
-    return label;
-}
-
 QString trimmedText(const QPlainTextEdit* edit) {
     return edit->toPlainText().trimmed();
 }
@@ -267,7 +258,14 @@ void CharacterFormScreen::build() {
         name_, [field = name_](const AppLocalizations& t) { field->setHelperText(t.enterCharacterName()); },
         "helper");
     name_->setText(character_ ? character_->name : seed_ ? seed_->name : QString());
-    description_ = proseField(u"character-description"_s, kDescriptionMax, 3, page);
+    // A field like the name's, its label inside the box, one to three lines high.
+    descriptionBox_ = followMadeText(new FloatingLabelField(l10n.description(), 1, 3, page),
+                                     &AppLocalizations::description);
+    descriptionBox_->setObjectName(u"character-description-field"_s);
+    description_ = descriptionBox_->textEdit();
+    description_->setObjectName(u"character-description"_s);
+    description_->setTabChangesFocus(true);
+    limitCharacters(description_, kDescriptionMax);
     description_->setPlainText(character_ ? character_->description.value_or(QString()) : QString());
     personality_ = proseField(u"character-personality"_s, kPersonalityMax, 4, page);
     personality_->setPlainText(character_ ? character_->personality.value_or(QString()) : QString());
@@ -353,16 +351,13 @@ void CharacterFormScreen::build() {
     connect(name_->lineEdit(), &QLineEdit::textChanged, this, [this] { refresh(); });
     connect(name_->lineEdit(), &QLineEdit::returnPressed, description_, [this] { description_->setFocus(); });
 
-    auto* descriptionHead = new QHBoxLayout;
-    descriptionHead->addWidget(new GlyphIcon(Glyph::description, 18, tokens.colors.inkMuted, page));
-    descriptionHead->addWidget(
-        followMadeText(caption(l10n.description(), page), &AppLocalizations::description), 1);
+    auto* descriptionRow = new QHBoxLayout;
+    descriptionRow->addWidget(descriptionBox_, 1);
     descriptionSuggest_ = suggestFor(CharacterDraftField::description, description_, kDescriptionMax);
     if (descriptionSuggest_) {
-        descriptionHead->addWidget(descriptionSuggest_);
+        descriptionRow->addWidget(descriptionSuggest_, 0, Qt::AlignTop);
     }
-    form->addLayout(descriptionHead);
-    form->addWidget(description_);
+    form->addLayout(descriptionRow);
     personalitySuggest_ = suggestFor(CharacterDraftField::personality, personality_, kPersonalityMax);
     backgroundSuggest_ = suggestFor(CharacterDraftField::background, background_, kBackgroundMax);
 

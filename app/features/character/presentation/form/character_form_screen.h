@@ -233,7 +233,8 @@ private:
     QHBoxLayout* nameRow_ = nullptr;
     bool nameFontsChecked_ = false;
     QLabel* nameError_ = nullptr;
-    QPlainTextEdit* description_ = nullptr;
+    FloatingLabelField* descriptionBox_ = nullptr;
+    QPlainTextEdit* description_ = nullptr;  // descriptionBox_'s editor
     QPlainTextEdit* personality_ = nullptr;
     QPlainTextEdit* background_ = nullptr;
     ProfileSectionsEditor* editor_ = nullptr;

@@ -14,6 +14,7 @@
 #include "core/utils/text_rules.h"
 #include "core/widgets/controls_test_support.h"
 #include "core/widgets/duplicate_dialog.h"
+#include "core/widgets/floating_label_field.h"
 #include "features/character/data/models/character_model.h"
 #include "features/character/presentation/bloc/character_bloc.h"
 #include "features/character/presentation/character_folders.h"
@@ -288,6 +289,23 @@ TEST_F(CharacterFormTest, ASaveFinishedUnderACoverClosesTheFormOnceTheCoverGoes)
     const QVariant id = testing::await(result_.task());
     ASSERT_TRUE(bloc_->state().createdCharacter.has_value());
     EXPECT_EQ(id.toString(), bloc_->state().createdCharacter->id);
+}
+
+// The description is a field like the name's, its label "Description" inside the box, one line high
+// while empty and three at most as it fills.
+TEST_F(CharacterFormTest, TheDescriptionIsAFieldLikeTheNameOneToThreeLinesHigh) {
+    CharacterFormScreen* form = open();
+    auto* box = qobject_cast<FloatingLabelField*>(form->descriptionField()->parentWidget());
+    ASSERT_NE(box, nullptr) << "the description is a plain box";
+    EXPECT_EQ(box->label(), u"Description"_s);
+    const int empty = box->height();
+    form->descriptionField()->setPlainText(u"One\nTwo\nThree"_s);
+    QCoreApplication::processEvents();
+    const int three = box->height();
+    EXPECT_GT(three, empty);
+    form->descriptionField()->setPlainText(u"1\n2\n3\n4\n5"_s);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box->height(), three) << "three lines at most";
 }
 
 TEST_F(CharacterFormTest, AFailureReportedWhileOpenIsShownEvenWithoutASave) {

@@ -115,7 +115,13 @@ bool CharactersListScreen::event(QEvent* event) {
         LocalizationScope::nearest(this)) {
         build();
     }
-    return QWidget::event(event);
+    const bool handled = QWidget::event(event);
+    // The floating button stands outside the layout: a text of another length (a new language) asks
+    // for a layout, and the button is placed again at its new width.
+    if (event->type() == QEvent::LayoutRequest) {
+        placeFab();
+    }
+    return handled;
 }
 
 void CharactersListScreen::showEvent(QShowEvent* event) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -27,6 +28,8 @@
 #include "features/character/presentation/list/characters_list_rows.h"
 #include "features/character/presentation/list/characters_list_screen.h"
 #include "features/character/testing/character_stand_in.h"
+#include "l10n/app_localizations.h"
+#include "l10n/localizations.h"
 #include "libs/async/detach.h"
 #include "testing/fake_service/media_state.h"
 #include "testing/support/test_support.h"
@@ -239,6 +242,25 @@ protected:
     int gateAsked_ = 0;
     bool gateAnswer_ = true;
 };
+
+// The floating "New Character" button is as wide as its text in each language it is switched to
+// while the list is open, and stays at the same margin from the corner.
+TEST_F(CharactersListScreenTest, TheNewCharacterButtonFitsItsTextAfterALanguageChange) {
+    open();
+    auto* fab = screen_->findChild<QPushButton*>(u"new-character-fab"_s);
+    ASSERT_NE(fab, nullptr);
+    LocalizationScope* scope = LocalizationScope::nearest(screen_);
+    ASSERT_NE(scope, nullptr);
+    const int right = screen_->width() - fab->geometry().right();
+    for (const QString& language : {u"fr"_s, u"de"_s, u"en"_s}) {
+        SCOPED_TRACE(language.toStdString());
+        scope->setLanguage(language);
+        EXPECT_TRUE(testing::spinUntil([&] { return fab->width() >= fab->sizeHint().width(); }))
+            << fab->text().toStdString() << ": " << fab->width() << " for " << fab->sizeHint().width();
+        EXPECT_EQ(fab->text(), AppLocalizations::of(screen_).newCharacter());
+        EXPECT_EQ(screen_->width() - fab->geometry().right(), right);
+    }
+}
 
 TEST_F(CharactersListScreenTest, FoldersLayTheirMembersOutBeforeTheRest) {
     addFolder(u"f1"_s, u"Crew"_s, {u"c3"_s, u"c1"_s});

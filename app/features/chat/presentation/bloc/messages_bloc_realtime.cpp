@@ -102,9 +102,10 @@ void MessagesBloc::onMessageReceived(const MessageReceived& event, Emitter& emit
         return;
     }
     retryFailedEmojis(arriving.content);
-    if (arriving.userId != userId_ || replacedOptimistic) {
-        count(arriving.chatId, arriving.createdAt, arriving.messageId);
-    }
+    // Every new line moves the chat list, the user's own included: a roll, a flip or a game the user
+    // started has no optimistic line to be swapped and no send acknowledgement that would count it. A
+    // text line counted on its acknowledgement is not counted twice: the list counts each id once.
+    count(arriving.chatId, arriving.createdAt, arriving.messageId);
     if (!state().participants.contains(arriving.userId) && arriving.userId != QLatin1String("ai")) {
         loadParticipantsAsync(arriving.chatId);
     }

@@ -22,6 +22,7 @@
 #include "core/widgets/effects.h"
 #include "core/widgets/glyphs.h"
 #include "features/chat/domain/reactions.h"
+#include "features/chat/presentation/widgets/message_spans.h"
 #include "l10n/app_localizations.h"
 #include "l10n/language_follow.h"
 #include "libs/async/clock.h"
@@ -75,6 +76,7 @@ void drawReactionKey(QPainter& painter, const QString& key, const QRectF& box, c
     }
     QFont font = painter.font();
     font.setPixelSize(int(box.height() * 0.8));
+    font.setFamilies(colourEmojiFamilies());
     painter.setFont(font);
     painter.setPen(theme.scheme.onSurface);
     painter.drawText(box, Qt::AlignCenter, key);

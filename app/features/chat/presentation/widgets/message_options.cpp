@@ -1,5 +1,6 @@
 #include "features/chat/presentation/widgets/message_options.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -7,6 +8,8 @@
 #include <QPushButton>
 #include <QTextBoundaryFinder>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "core/navigation/overlays.h"
 #include "core/services/moderation_service.h"
@@ -148,10 +151,24 @@ QCoro::Task<> showEditMessageDialog(QWidget* context, Message message, QPointer<
         field->setObjectName(QStringLiteral("edit-message-field"));
         field->setPlainText(message.content);
         field->setPlaceholderText(hint);
-        const int line = field->fontMetrics().lineSpacing();
-        field->setMinimumHeight(line + 16);
-        field->setMaximumHeight(6 * line + 16);
+        field->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         dialog->setContent(field);
+        // The field is as tall as its lines, wrapped ones too, from one to six, as the composer is;
+        // past six the text scrolls. The dialog grows with it.
+        const auto fit = [field, dialog] {
+            const int lines = std::clamp(int(std::ceil(field->document()->size().height())), 1, 6);
+            const QMargins m = field->contentsMargins();
+            const int height = lines * field->fontMetrics().lineSpacing() +
+                               int(2 * field->document()->documentMargin()) + 2 * field->frameWidth() +
+                               m.top() + m.bottom();
+            if (field->minimumHeight() != height || field->maximumHeight() != height) {
+                field->setFixedHeight(height);
+                dialog->updateGeometry();
+            }
+        };
+        QObject::connect(field->document()->documentLayout(),
+                         &QAbstractTextDocumentLayout::documentSizeChanged, field, fit);
+        fit();
         field->setFocus();
         dialog->addAction(cancel, AppAlertDialog::Action::text, [dialog] { closeRoute(dialog); });
         QPushButton* ok =

@@ -15,6 +15,7 @@
 #include "core/theme/theme_scope.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/user_profile_avatar.h"
+#include "features/chat/presentation/widgets/message_spans.h"
 #include "l10n/app_localizations.h"
 #include "l10n/language_follow.h"
 #include "libs/async/clock.h"
@@ -108,6 +109,7 @@ void ReactionGlyph::paintEvent(QPaintEvent*) {
         // Drawn large and shrunk into the box, whatever the user's text size.
         QFont font = painter.font();
         font.setPixelSize(160);
+        font.setFamilies(colourEmojiFamilies());
         const QFontMetricsF metrics(font);
         const double wide = std::max(1.0, metrics.horizontalAdvance(key_));
         const double tall = metrics.height() * 1.15;

@@ -384,7 +384,7 @@ std::shared_ptr<PaintedRowLayout> MessageRowKind::layout(const PaintedRow& row,
         MessageSpanStyle s = style;
         s.fontSize = fontSize;
         l.text = std::make_unique<QTextLayout>(spans.text, s.font());
-        l.text->setFormats(spans.formats);
+        l.text->setFormats(MessageSpans::withColourEmoji(spans.text, spans.formats));
         bodyH = wrapText(*l.text, bodyMax);
         bodyW = naturalWidth(*l.text);
         l.spans = std::move(spans);

@@ -657,6 +657,7 @@ void MessageRowKind::paintChips(QPainter& painter, const QList<ReactionChipBox>&
         } else {
             QFont f;
             f.setPixelSize(16);
+            f.setFamilies(colourEmojiFamilies());
             painter.setFont(f);
             painter.setPen(tokens.colors.ink);
             painter.drawText(glyph, Qt::AlignCenter, c.key);

@@ -134,7 +134,7 @@ double MessageRowKind::layoutReply(const MessageRow& r, MessageRowLayout& l, dou
 
     // The body: two lines at most, the second cut with an ellipsis when more follows.
     l.replyBody = std::make_unique<QTextLayout>(body.text, replyFont(12));
-    l.replyBody->setFormats(body.formats);
+    l.replyBody->setFormats(MessageSpans::withColourEmoji(body.text, body.formats));
     // Drawn at every frame the row shows: its shaped glyphs are kept rather than shaped again.
     l.replyBody->setCacheEnabled(true);
     QTextOption option;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPaintEngine>
 #include <QPainter>
@@ -21,6 +22,7 @@
 #include "core/navigation/navigator.h"
 #include "core/navigation/route.h"
 #include "core/theme/zt_tokens.h"
+#include "core/widgets/laid_text.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/painted_list_model.h"
 #include "core/widgets/user_profile_avatar.h"
@@ -711,6 +713,83 @@ TEST_F(MessageRowKindTest, APaintOfTheWornAvatarsSquareDrawsTheBubblesTextOnlyWh
             square.setRight(square.right() + c.reachIntoText);
         EXPECT_EQ(textsDrawn(square), c.texts);
     }
+}
+
+// Emoji in a bubble are drawn from the colour emoji face, as the picker shows them, not as the plain
+// outline forms the text's own face holds for many of them: on the UI thread and in the first still
+// that the bake worker draws from the laid-out values.
+TEST_F(MessageRowKindTest, EmojiInABubbleAreDrawnInColourAsThePickerShowsThem) {
+    QFont colourFace(u"Noto Color Emoji"_s);
+    colourFace.setStyleStrategy(QFont::NoFontMerging);
+    if (QFontInfo(colourFace).family() != u"Noto Color Emoji"_s)
+        GTEST_SKIP() << "no colour emoji face on this machine";
+    const auto yellow = [](QColor c) { return c.red() > 180 && c.green() > 130 && c.blue() < 90; };
+    const auto red = [](QColor c) { return c.red() > 180 && c.green() < 80 && c.blue() < 80; };
+    struct Case {
+        const char* name;
+        QString text;
+        std::function<bool(QColor)> colour;  // a colour the emoji has and the ink never
+    };
+    const Case cases[] = {
+        {"a smile in a sentence", u"Good morning \U0001F600 friends"_s, yellow},
+        {"a heart asked for as emoji", u"I love it \u2764\uFE0F"_s, red},
+        {"a smile alone, drawn large", u"\U0001F600"_s, yellow},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Message m = ownLine();
+        m.userId = u"ann"_s;
+        m.content = c.text;
+        auto layout = lay(row(m));
+        const auto& l = static_cast<const MessageRowLayout&>(*layout);
+        ASSERT_TRUE(l.text);
+        const QRectF box = l.text->boundingRect();
+        const auto coloured = [&](const std::function<void(QPainter&)>& draw) {
+            QImage image(box.size().toSize() + QSize(8, 8), QImage::Format_ARGB32);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.translate(-box.topLeft() + QPointF(4, 4));
+            draw(painter);
+            painter.end();
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    count += image.pixelColor(x, y).alpha() > 200 && c.colour(image.pixelColor(x, y)) ? 1 : 0;
+            return count;
+        };
+        EXPECT_GT(coloured([&](QPainter& p) { l.text->draw(&p, QPointF(0, 0)); }), 20) << "on the UI thread";
+        const LaidText forBake(*l.text);
+        EXPECT_GT(coloured([&](QPainter& p) { forBake.draw(p, QPointF(0, 0)); }), 20) << "in the baked still";
+    }
+}
+
+// A reaction under a bubble is drawn in colour too: the heart of the quick reactions is red.
+TEST_F(MessageRowKindTest, AReactionUnderABubbleIsDrawnInColour) {
+    QFont colourFace(u"Noto Color Emoji"_s);
+    colourFace.setStyleStrategy(QFont::NoFontMerging);
+    if (QFontInfo(colourFace).family() != u"Noto Color Emoji"_s)
+        GTEST_SKIP() << "no colour emoji face on this machine";
+    Message m = ownLine();
+    m.userId = u"ann"_s;
+    m.reactions.insert(u"bob"_s, {u"\u2764\uFE0F"_s});
+    auto r = row(m);
+    auto layout = lay(r);
+    QImage image(600, int(std::ceil(layout->height)), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    RowPaintContext context;
+    context.tokens = &tokens_;
+    context.width = 600;
+    context.height = layout->height;
+    kind_.paint(painter, PaintedRow{u"place:k"_s, 2, r}, *layout, context);
+    painter.end();
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            red += c.red() > 180 && c.green() < 80 && c.blue() < 80 ? 1 : 0;
+        }
+    EXPECT_GT(red, 10);
 }
 
 // Who a line is from: the participant, the message's own username, and for the user's own lines

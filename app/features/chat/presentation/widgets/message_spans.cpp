@@ -6,6 +6,8 @@
 
 #include "features/chat/domain/message_text.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace zt {
 
 QFont MessageSpanStyle::font() const {
@@ -20,6 +22,25 @@ QTextCharFormat MessageSpans::baseFormat(const MessageSpanStyle& style, bool act
     if (action)
         f.setFontItalic(true);
     return f;
+}
+
+const QStringList& colourEmojiFamilies() {
+    static const QStringList families{u"Noto Color Emoji"_s, u"Segoe UI Emoji"_s, u"Apple Color Emoji"_s};
+    return families;
+}
+
+QList<QTextLayout::FormatRange> MessageSpans::withColourEmoji(const QString& text,
+                                                              QList<QTextLayout::FormatRange> formats) {
+    const QList<TextRun> emoji = emojiRuns(text);
+    if (emoji.isEmpty())
+        return formats;
+    // Later ranges are merged over earlier ones: only the faces change, size, weight and ink stay.
+    QTextCharFormat colour;
+    colour.setFontFamilies(colourEmojiFamilies());
+    formats.reserve(formats.size() + emoji.size());
+    for (const TextRun& run : emoji)
+        formats.append({int(run.start), int(run.length), colour});
+    return formats;
 }
 
 QTextCharFormat MessageSpans::linkFormat(const MessageSpanStyle& style) {

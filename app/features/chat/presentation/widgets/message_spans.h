@@ -86,7 +86,18 @@ struct MessageSpans {
     static QTextCharFormat linkFormat(const MessageSpanStyle& style);
     static QTextCharFormat mentionFormat(const MessageSpanStyle& style, bool action, bool mine);
     static QTextCharFormat slotFormat(const MessageSpanStyle& style, double width, double height);
+
+    // `formats` with the emoji of `text` (emojiRuns) set in the colour emoji faces over them, as the
+    // emoji picker shows them: the text's own face may hold plain outline forms of many emoji, and
+    // would be chosen for them before any colour face.
+    static QList<QTextLayout::FormatRange> withColourEmoji(const QString& text,
+                                                           QList<QTextLayout::FormatRange> formats);
 };
+
+// The faces that draw emoji in colour, as the emoji picker does. Put first in a font (a reaction's
+// emoji) or over a text's emoji (MessageSpans::withColourEmoji), they are chosen before the text
+// face's plain outline forms of many emoji.
+const QStringList& colourEmojiFamilies();
 
 // The content filter applied everywhere except inside custom emoji codes: without a code the whole
 // text goes through `filterText`; otherwise each stretch before a code through `censor` (when the

@@ -537,13 +537,15 @@ void MessageListView::repaintWornArt() {
     const auto shown = list_->visibleRange();
     if (!shown)
         return;
+    // The time the rows are painted at next, read once for the step.
+    const std::optional<double> seconds = wornClock_->time().seconds();
     for (qsizetype i = shown->first; i <= shown->second; ++i) {
         if (model_->at(i).kind == MessageListKinds::message)
-            repaintWornArtAt(i);
+            repaintWornArtAt(i, seconds);
     }
 }
 
-void MessageListView::repaintWornArtAt(qsizetype index) {
+void MessageListView::repaintWornArtAt(qsizetype index, std::optional<double> stepTo) {
     const PaintedRowLayout* layout = list_->layoutOf(index);
     if (!layout)
         return;
@@ -554,7 +556,12 @@ void MessageListView::repaintWornArtAt(qsizetype index) {
     const bool message = row.kind == MessageListKinds::message;
     const bool waits = message && dressed_->bubbles().waitingForBake(dataAs<MessageRow>(row).motionKey);
     const bool avatarWaits = message && rowKind_->avatarAlone(dataAs<MessageRow>(row).motionKey);
-    for (const QRectF& worn : MessageRowKind::wornRects(*layout, waits, avatarWaits))
+    // Of a bubble whose frame for this step is drawn already, only where that frame or the ones shown
+    // before it move.
+    std::optional<QRectF> bubbleMoves;
+    if (stepTo && message && !waits && MessageRowKind::wearsArt(*layout))
+        bubbleMoves = dressed_->bubbles().stepRect(dataAs<MessageRow>(row).motionKey, *stepTo);
+    for (const QRectF& worn : MessageRowKind::wornRects(*layout, waits, avatarWaits, bubbleMoves))
         list_->viewport()->update(worn.translated(at).toAlignedRect().adjusted(-1, -1, 1, 1));
 }
 

@@ -252,8 +252,9 @@ private:
     void syncWornClock();
     // Repaints where the worn art of the rows on screen draws (a step of their clock).
     void repaintWornArt();
-    // Repaints where the worn art of the message row at `index` draws, when it is laid out.
-    void repaintWornArtAt(qsizetype index);
+    // Repaints where the worn art of the message row at `index` draws, when it is laid out; at a step
+    // of the clock to `stepTo`, of its bubble only where the step changes anything.
+    void repaintWornArtAt(qsizetype index, std::optional<double> stepTo = std::nullopt);
     // Repaints where the avatars on screen wearing this border and effect draw them, and nothing else.
     void repaintWornAvatars(const std::optional<QString>& borderId, const std::optional<QString>& effectId);
 

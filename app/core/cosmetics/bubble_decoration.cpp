@@ -603,8 +603,10 @@ void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, 
             }
             renderFrame(look, scale, t);
         }
-        if (!frameMoving_) {
-            // Drawn here (or laid from the still's bake): read here, for the steps after it.
+        if (!frameMoving_ && animating && ahead::enabled() && art_->drawsAhead()) {
+            // Drawn here (or laid from the still's bake): read here, so the next step, whose frame is
+            // drawn ahead, repaints only where the two move. Without frames drawn ahead every step
+            // repaints the whole bubble, and nothing reads it.
             frameMoving_ = movingPixels(behind_, frame_, frameOverStill_, still_, art_->layered());
         }
         firstMoving_.reset();

@@ -103,7 +103,7 @@ Fixture& fixture() {
 }
 
 void paintRows(Fixture& f) {
-    const zt::DressedRowTime time{f.scope, true, true, 1};
+    const zt::DressedRowTime time{f.scope, true, true, 1, std::nullopt};
     {
         f.t += 1.0 / 30;
         f.scope->shared().clock().setSeconds(f.t);

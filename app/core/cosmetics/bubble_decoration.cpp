@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -89,6 +90,82 @@ bool drawsWhole(Draw&& draw) {
         ahead::markIncomplete();
     }
     return whole;
+}
+
+// The rows and columns where `differs(y, x)` holds for some pixel, read from the outside in: rows
+// wholly alike are skipped as a whole (`rowAlike`), and within the others only the columns outside
+// those found so far are read.
+template <typename RowAlike, typename Differs>
+QRect boundsWhere(int w, int h, const RowAlike& rowAlike, const Differs& differs) {
+    int top = 0;
+    while (top < h && rowAlike(top)) {
+        ++top;
+    }
+    if (top == h) {
+        return {};
+    }
+    int bottom = h - 1;
+    while (bottom > top && rowAlike(bottom)) {
+        --bottom;
+    }
+    int left = w, right = -1;
+    for (int y = top; y <= bottom; ++y) {
+        int x = 0;
+        while (x < left && !differs(y, x)) {
+            ++x;
+        }
+        if (x == left && left == w) {
+            continue;  // alike all along
+        }
+        left = std::min(left, x);
+        int r = w - 1;
+        while (r > right && !differs(y, r)) {
+            --r;
+        }
+        right = std::max(right, r);
+    }
+    return left <= right ? QRect(QPoint(left, top), QPoint(right, bottom)) : QRect();
+}
+
+bool plain(const QImage& image) {
+    return image.format() == QImage::Format_ARGB32_Premultiplied;
+}
+
+// The rectangle (in the image's pixels) holding every pixel of `image` that is not clear; empty when
+// none is (the whole image for another format than premultiplied ARGB32).
+QRect inkedBounds(const QImage& image) {
+    if (image.isNull()) {
+        return {};
+    }
+    if (!plain(image)) {
+        return image.rect();
+    }
+    const int w = image.width();
+    const auto line = [&](int y) { return reinterpret_cast<const QRgb*>(image.constScanLine(y)); };
+    return boundsWhere(
+        w, image.height(),
+        [&](int y) {
+            const QRgb* l = line(y);
+            return std::all_of(l, l + w, [](QRgb p) { return p == 0; });
+        },
+        [&](int y, int x) { return line(y)[x] != 0; });
+}
+
+// The rectangle holding every pixel where `a` and `b` differ; empty when none does (the whole of `a`
+// for images of other sizes or formats).
+QRect changedBounds(const QImage& a, const QImage& b) {
+    if (a.isNull()) {
+        return {};
+    }
+    if (!plain(a) || !plain(b) || a.size() != b.size()) {
+        return a.rect();
+    }
+    const int w = a.width();
+    const auto lineA = [&](int y) { return reinterpret_cast<const QRgb*>(a.constScanLine(y)); };
+    const auto lineB = [&](int y) { return reinterpret_cast<const QRgb*>(b.constScanLine(y)); };
+    return boundsWhere(
+        w, a.height(), [&](int y) { return std::memcmp(lineA(y), lineB(y), size_t(w) * sizeof(QRgb)) == 0; },
+        [&](int y, int x) { return lineA(y)[x] != lineB(y)[x]; });
 }
 
 }  // namespace
@@ -272,6 +349,71 @@ void BubbleLayers::setArt(std::shared_ptr<BubbleArt> art) {
 void BubbleLayers::invalidate() {
     still_ = QImage();
     frameSeconds_.reset();
+    frameMoving_.reset();
+    shownMoving_.reset();
+}
+
+QRectF BubbleLayers::inBubble(const QRect& pixels) const {
+    if (pixels.isEmpty() || !(scale_ > 0)) {
+        return {};
+    }
+    return QRectF(pixels.x() / scale_ - kBubbleOverhang.left(), pixels.y() / scale_ - kBubbleOverhang.top(),
+                  pixels.width() / scale_, pixels.height() / scale_);
+}
+
+QRect BubbleLayers::movingPixels(const QImage& behind, const QImage& frame, bool overStill,
+                                 const QImage& still, bool layered) {
+    // As `paint` lays them: the back pass's image under the still where the frame does not hold the
+    // still itself, and the frame, a clear image of the moving front pass or the still with the
+    // moving passes drawn into it.
+    const bool frameHoldsStill = !layered && !overStill && !frame.isNull();
+    QRect moving;
+    if (!frameHoldsStill && !behind.isNull()) {
+        moving |= inkedBounds(behind);
+    }
+    if (!frame.isNull()) {
+        moving |= frameHoldsStill ? changedBounds(frame, still) : inkedBounds(frame);
+    }
+    return moving;
+}
+
+std::optional<QRectF> BubbleLayers::stepRect(double seconds) {
+    // Whatever it answers, the host repaints it (the whole bubble for none), and the paint lays the
+    // frame for `seconds` there: from then on the screen shows that frame's moving pixels alone, over
+    // the still.
+    const std::optional<QRectF> shown = std::exchange(shownMoving_, QRectF());
+    if (!art_ || still_.isNull() || !frameSeconds_ || !shown || bake_ ||
+        PictureImages::windowRatio() != windowRatio_) {
+        return std::nullopt;
+    }
+    // A sprite that arrived since has the paint draw again what was drawn without it.
+    if (ShaderImages::instance().readyCount() != readyGeneration_ && !(stillWhole_ && frameWhole_)) {
+        return std::nullopt;
+    }
+    if (std::abs(*frameSeconds_ - seconds) <= ahead::kSameTime) {
+        if (frame_.isNull() && behind_.isNull()) {
+            return shown;
+        }
+        if (!frameMoving_) {
+            return std::nullopt;
+        }
+        shownMoving_ = inBubble(*frameMoving_);
+        return shown->united(*shownMoving_);
+    }
+    // The frame the paint will lay: the one drawn ahead for this time (or a step or two before it), as
+    // `paint` takes it, waited for here rather than there.
+    const Frame* next = nullptr;
+    const std::optional<double> pending = art_->drawsAhead() ? ahead_.pending() : std::nullopt;
+    if (pending && *pending <= seconds + ahead::kSameTime &&
+        *pending >= seconds - ahead::kLateWithin - ahead::kSameTime) {
+        ahead_.wait();
+        next = ahead_.peek(*pending, inputs_);
+    }
+    if (next == nullptr || !next->moving) {
+        return std::nullopt;
+    }
+    shownMoving_ = inBubble(*next->moving);
+    return shown->united(*shownMoving_);
 }
 
 void BubbleLayers::bakeFirstStills(std::function<void()> arrived) {
@@ -461,6 +603,12 @@ void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, 
             }
             renderFrame(look, scale, t);
         }
+        if (!frameMoving_ && animating && ahead::enabled() && art_->drawsAhead()) {
+            // Drawn here (or laid from the still's bake): read here, so the next step, whose frame is
+            // drawn ahead, repaints only where the two move. Without frames drawn ahead every step
+            // repaints the whole bubble, and nothing reads it.
+            frameMoving_ = movingPixels(behind_, frame_, frameOverStill_, still_, art_->layered());
+        }
         firstMoving_.reset();
         frameSeconds_ = t;
     }
@@ -501,6 +649,7 @@ void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, 
     if (!frame_.isNull()) {
         lay(frame_);
     }
+    noteShown(stillStale);
     if (animating && next && *next != t && !ahead_.busy() && art_->drawsAhead()) {
         Frame spare = std::move(spare_);
         spare.back = back_;
@@ -512,8 +661,30 @@ void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, 
                          // Read here rather than when the frame is laid on the UI thread.
                          made.frameRim = canvas::clearRim(made.frame, 1) == 1;
                          made.behindRim = canvas::clearRim(made.behind, 1) == 1;
+                         // So that a step repaints only where this frame moves.
+                         made.moving = movingPixels(made.behind, made.frame, made.overStill, still,
+                                                    made.front.art->layered());
                          return made;
                      });
+    }
+}
+
+void BubbleLayers::noteShown(bool stillRedrawn) {
+    // Outside what this paint reached, the screen may still show the still as it was.
+    if (stillRedrawn) {
+        shownMoving_.reset();
+        return;
+    }
+    std::optional<QRectF> moving;
+    if (frame_.isNull() && behind_.isNull()) {
+        moving = QRectF();  // the still alone
+    } else if (frameMoving_) {
+        moving = inBubble(*frameMoving_);
+    }
+    if (shownMoving_ && moving) {
+        shownMoving_ = shownMoving_->united(*moving);
+    } else {
+        shownMoving_.reset();
     }
 }
 
@@ -786,6 +957,7 @@ void BubbleLayers::adoptFrame(Frame frame) {
         noteRim(behind_, *frame.behindRim);
     }
     spare_.backSeconds = std::exchange(backSeconds_, frame.backSeconds);
+    frameMoving_ = frame.moving;
     back_ = std::move(frame.back);
     front_ = std::move(frame.front);
     // Drawn ahead or by a bake: a render that missed a sprite is not laid.
@@ -848,6 +1020,11 @@ bool BubbleRowDecorations::draws(const std::optional<QString>& bubbleId) {
 const BubbleLayers* BubbleRowDecorations::layersOf(const QString& rowKey) const {
     auto it = rows_.constFind(rowKey);
     return it == rows_.constEnd() ? nullptr : it->get();
+}
+
+std::optional<QRectF> BubbleRowDecorations::stepRect(const QString& rowKey, double seconds) {
+    auto it = rows_.find(rowKey);
+    return it == rows_.end() || !*it ? std::nullopt : (*it)->stepRect(seconds);
 }
 
 bool BubbleRowDecorations::waitingForBake(const QString& rowKey) const {

@@ -21,7 +21,9 @@
 // moving back pass draws the same (`BubbleArt::sameBack`), the image of that pass (layered arts) or
 // of the still over it (any other) is kept and not drawn again. The bubble's
 // own fill and shadow are the caller's, drawn before or handed over as `BubbleUnder`, which an art
-// with nothing moving under its still keeps in the still. Each paint runs under a `PaintTimer`.
+// with nothing moving under its still keeps in the still. Each paint runs under a `PaintTimer`. A
+// frame drawn ahead also reads where its images differ from the still, so a host asking `stepRect` at
+// a step of its clock repaints only where the decoration moves.
 // The row helper can have each row's first still made on the bake worker (`bakeFirstStills`): a fresh
 // art is laid out there and its still passes drawn into images (the whole still, content included,
 // where the host hands its content in a form of values), and until they are back the row shows the
@@ -193,6 +195,13 @@ public:
                std::optional<double> next = std::nullopt, std::optional<double> bakeAt = std::nullopt,
                const BubbleUnder& under = {}, const ContentForBake& forBake = nullptr,
                bool rectangleClip = false);
+    // What a host repaints of the bubble at a step of its clock to `seconds`, in bubble coordinates
+    // (the overhang included): where the frames laid since the last step may show moving pixels, and
+    // where the frame for `seconds` does, drawn ahead (waited for if it is being drawn). Empty when
+    // nothing moves; none when that cannot be told (no frame for that time drawn ahead, something
+    // else the paint redraws), where the host repaints the whole bubble. The host repaints what it
+    // answers every time it asks: the screen then shows what a whole paint of the bubble would.
+    std::optional<QRectF> stepRect(double seconds);
     // Forgets the cached still and frame.
     void invalidate();
     // From now on the first still of each art from the registry is baked on the bake worker
@@ -233,7 +242,16 @@ private:
         // them read it.
         std::optional<bool> frameRim;
         std::optional<bool> behindRim;
+        // Where the images laid for this frame differ from the still laid alone (the image's pixels;
+        // none: not read).
+        std::optional<QRect> moving;
     };
+    // The rectangle of a frame's images (`behind`, `frame`, see `Frame`) that differs from `still`
+    // laid alone.
+    static QRect movingPixels(const QImage& behind, const QImage& frame, bool overStill, const QImage& still,
+                              bool layered);
+    // A rectangle of the still's pixels in bubble coordinates.
+    QRectF inBubble(const QRect& pixels) const;
     // Draws the moving passes at `seconds` over or beside `still`, into `spare`'s images when their
     // sizes fit. Reads only what it is given, so it may run on a worker.
     static Frame drawFrame(const QImage& still, Frame spare, const BubbleLook& look, double scale,
@@ -255,6 +273,8 @@ private:
     // Whether the image's outermost pixels are all clear, read once for each content of it (an image's
     // cache key changes whenever it is drawn on).
     bool rimClear(const QImage& image) const;
+    // Keeps `shownMoving_` after a paint laid the frame, the still redrawn for it when `stillRedrawn`.
+    void noteShown(bool stillRedrawn);
     void noteRim(const QImage& image, bool clear) const;
 
     std::optional<QString> id_;
@@ -289,6 +309,12 @@ private:
     QImage behind_;
     std::optional<double> backSeconds_;
     std::optional<double> frameSeconds_;
+    // Where the frame shown differs from the still laid alone (its pixels; none: not known).
+    std::optional<QRect> frameMoving_;
+    // Where the screen may show moving pixels of the frames laid since the last `stepRect` (whose
+    // answer the host repaints), bubble coordinates; none: not known (the still was redrawn, or a
+    // frame's moving pixels were not read).
+    std::optional<QRectF> shownMoving_;
     int stillRenders_ = 0;
     int frameRenders_ = 0;
     int takenAhead_ = 0;
@@ -333,6 +359,8 @@ public:
                std::optional<double> next = std::nullopt, std::optional<double> bakeAt = std::nullopt,
                const BubbleUnder& under = {}, const BubbleLayers::ContentForBake& forBake = nullptr,
                bool rectangleClip = false);
+    // `BubbleLayers::stepRect` of the row's bubble, in bubble coordinates; none for a row not painted.
+    std::optional<QRectF> stepRect(const QString& rowKey, double seconds);
     // Forgets the rows not in `keys`.
     void keepOnly(const QSet<QString>& keys);
     // The bytes of the images every row's decoration keeps.

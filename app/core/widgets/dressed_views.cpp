@@ -232,7 +232,7 @@ std::optional<double> DressedRowTime::seconds() const {
 }
 
 std::optional<double> DressedRowTime::clockTime() const {
-    if (scope == nullptr || !CosmeticMotionScope::animatesOf(scope->root())) {
+    if (scope == nullptr || !(motion ? *motion : CosmeticMotionScope::animatesOf(scope->root()))) {
         return std::nullopt;
     }
     return scope->shared().clock().value();
@@ -416,6 +416,7 @@ DressedRowTime DressedRowTicker::time() const {
     time.scope = clockScope_.data();
     time.animate = animating_;
     time.effectsShown = effectsScope_ == nullptr || effectsScope_->shown();
+    time.motion = motionScope_ == nullptr || motionScope_->animates();
     time.pixelRatio = list_ ? list_->devicePixelRatioF() : 1;
     return time;
 }
@@ -429,6 +430,9 @@ void DressedRowTicker::findScopes() const {
     watched_.clear();
     clockScope_ = list_ ? CosmeticClockScope::of(list_) : nullptr;
     effectsScope_ = list_ ? CosmeticEffectsScope::nearest(list_.data()) : nullptr;
+    // Looked up from the clock scope's root, as the rows' time asks it: its ancestors are the list's,
+    // watched below.
+    motionScope_ = clockScope_ ? CosmeticMotionScope::nearest(clockScope_->root()) : nullptr;
     for (QObject* object = list_.data(); object != nullptr; object = object->parent()) {
         object->installEventFilter(const_cast<DressedRowTicker*>(this));
         watched_.append(object);

@@ -51,6 +51,7 @@ struct Character;
 
 class CosmeticClockScope;
 class CosmeticEffectsScope;
+class CosmeticMotionScope;
 class CosmeticTicking;
 
 // A look with only the ids the catalogue knows for their kinds.
@@ -198,6 +199,9 @@ struct DressedRowTime {
     bool animate = true;
     bool effectsShown = true;
     double pixelRatio = 1;
+    // Whether motion is allowed where the scope is, when the host looked that up already (none: the
+    // scope is asked at every read).
+    std::optional<bool> motion;
 
     // The scope's clock time while it animates; none otherwise (each art then rests at its still time).
     std::optional<double> seconds() const;
@@ -331,6 +335,7 @@ private:
     mutable bool scopesKnown_ = false;
     mutable QPointer<CosmeticClockScope> clockScope_;
     mutable QPointer<CosmeticEffectsScope> effectsScope_;
+    mutable QPointer<CosmeticMotionScope> motionScope_;
     mutable QList<QPointer<QObject>> watched_;
 };
 

@@ -197,7 +197,7 @@ TEST_F(DressedViewsTest, RowsOfOneMovingNameplateShowOneFrameDrawnAheadWithThePi
         painter.setRenderHint(QPainter::Antialiasing);
         for (int i = 0; i < int(users.size()); ++i) {
             EXPECT_TRUE(on.paintNameplate(painter, QRectF(10, 4 + 30 * i, 260, 24), users[i], 12,
-                                          DressedRowTime{scope, true, true, 1}));
+                                          DressedRowTime{scope, true, true, 1, std::nullopt}));
         }
         return image;
     };

@@ -537,13 +537,15 @@ void MessageListView::repaintWornArt() {
     const auto shown = list_->visibleRange();
     if (!shown)
         return;
+    // The time the rows are painted at next, read once for the step.
+    const std::optional<double> seconds = wornClock_->time().seconds();
     for (qsizetype i = shown->first; i <= shown->second; ++i) {
         if (model_->at(i).kind == MessageListKinds::message)
-            repaintWornArtAt(i);
+            repaintWornArtAt(i, seconds);
     }
 }
 
-void MessageListView::repaintWornArtAt(qsizetype index, bool bubbleArrived) {
+void MessageListView::repaintWornArtAt(qsizetype index, std::optional<double> stepTo, bool bubbleArrived) {
     const PaintedRowLayout* layout = list_->layoutOf(index);
     if (!layout)
         return;
@@ -557,7 +559,12 @@ void MessageListView::repaintWornArtAt(qsizetype index, bool bubbleArrived) {
     // A bubble's still that came back changes the bubble alone: the avatar beside it stays as it was
     // last painted (its own stills and the steps paint it), save where the bubble reaches over it.
     const bool avatarLeft = avatarWaits || bubbleArrived;
-    for (const QRectF& worn : MessageRowKind::wornRects(*layout, waits, avatarLeft))
+    // Of a bubble whose frame for this step is drawn already, only where that frame or the ones shown
+    // before it move.
+    std::optional<QRectF> bubbleMoves;
+    if (stepTo && message && !waits && MessageRowKind::wearsArt(*layout))
+        bubbleMoves = dressed_->bubbles().stepRect(dataAs<MessageRow>(row).motionKey, *stepTo);
+    for (const QRectF& worn : MessageRowKind::wornRects(*layout, waits, avatarLeft, bubbleMoves))
         list_->viewport()->update(worn.translated(at).toAlignedRect().adjusted(-1, -1, 1, 1));
 }
 

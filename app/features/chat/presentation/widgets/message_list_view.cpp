@@ -226,7 +226,7 @@ MessageListView::MessageListView(Config config, async::Clock& clock, QWidget* pa
         for (qsizetype i = shown->first; i <= shown->second; ++i) {
             const PaintedRow& row = self->model_->at(i);
             if (row.kind == MessageListKinds::message && dataAs<MessageRow>(row).motionKey == rowKey) {
-                self->repaintWornArtAt(i, true);
+                self->repaintWornArtAt(i, std::nullopt, true);
                 return;
             }
         }

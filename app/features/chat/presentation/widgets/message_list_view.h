@@ -252,9 +252,10 @@ private:
     void syncWornClock();
     // Repaints where the worn art of the rows on screen draws (a step of their clock).
     void repaintWornArt();
-    // Repaints where the worn art of the message row at `index` draws, when it is laid out; where its
-    // bubble's worn art draws alone when `bubbleArrived` (the bubble's first still came back).
-    void repaintWornArtAt(qsizetype index, bool bubbleArrived = false);
+    // Repaints where the worn art of the message row at `index` draws, when it is laid out; at a step
+    // of the clock to `stepTo`, of its bubble only where the step changes anything; where its bubble's
+    // worn art draws alone when `bubbleArrived` (the bubble's first still came back).
+    void repaintWornArtAt(qsizetype index, std::optional<double> stepTo = std::nullopt, bool bubbleArrived = false);
     // Repaints where the avatars on screen wearing this border and effect draw them, and nothing else.
     void repaintWornAvatars(const std::optional<QString>& borderId, const std::optional<QString>& effectId);
 

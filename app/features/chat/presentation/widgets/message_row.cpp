@@ -201,14 +201,20 @@ bool MessageRowKind::wearsArt(const PaintedRowLayout& base) {
     return l.border || l.avatarEffect || l.bubbleArt;
 }
 
-QList<QRectF> MessageRowKind::wornRects(const PaintedRowLayout& base, bool bubbleWaits, bool avatarWaits) {
+QList<QRectF> MessageRowKind::wornRects(const PaintedRowLayout& base, bool bubbleWaits, bool avatarWaits,
+                                        std::optional<QRectF> bubbleMoves) {
     const auto& l = static_cast<const MessageRowLayout&>(base);
     QList<QRectF> rects;
     if ((l.border || l.avatarEffect) && !avatarWaits)
         rects.append(wornAvatarExtent(l));
     // Only the decoration moves: the bubble's shadows stand still, within its overhang.
-    if (l.bubbleArt && !bubbleWaits)
-        rects.append(l.bubble.marginsAdded(cosmetics::kBubbleOverhang));
+    if (l.bubbleArt && !bubbleWaits) {
+        const QRectF reach = l.bubble.marginsAdded(cosmetics::kBubbleOverhang);
+        if (!bubbleMoves)
+            rects.append(reach);
+        else if (!bubbleMoves->isEmpty())
+            rects.append(bubbleMoves->translated(l.bubble.topLeft()).intersected(reach));
+    }
     // One rectangle where it covers up to half as much again as the two: a clip of several rectangles
     // sends every fill and picture under it through spans, which wake the painter's threads and cost
     // more than the backdrop of the corner the one rectangle adds.

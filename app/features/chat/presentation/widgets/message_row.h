@@ -279,9 +279,12 @@ public:
     // with its decoration, one rectangle round both where that covers up to half as much again. A step
     // of the clock repaints these and nothing else of the row. `bubbleWaits`: the bubble's first still
     // is still being baked, and it shows its content on its plain fill, where nothing moves;
-    // `avatarWaits` alike for the avatar (see `avatarAlone`).
+    // `avatarWaits` alike for the avatar (see `avatarAlone`). `bubbleMoves`: where in the bubble (its
+    // coordinates) the step changes anything, as its decoration tells it; none: anywhere its decoration
+    // reaches.
     static QList<QRectF> wornRects(const PaintedRowLayout& layout, bool bubbleWaits = false,
-                                   bool avatarWaits = false);
+                                   bool avatarWaits = false,
+                                   std::optional<QRectF> bubbleMoves = std::nullopt);
     // Whether the last paint that reached the row's worn avatar drew it alone, its decoration's first
     // stills being out: it stands still until they arrive, when it is painted again.
     bool avatarAlone(const QString& motionKey) const;

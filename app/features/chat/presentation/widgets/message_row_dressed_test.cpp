@@ -80,7 +80,10 @@ protected:
             QList<CosmeticItem>{{u"border.thornrose"_s, CosmeticKind::border, u"Thorn rose"_s, 100},
                                 {u"border.neon"_s, CosmeticKind::border, u"Neon"_s, 100},
                                 {u"bubble.aqua"_s, CosmeticKind::bubble, u"Aqua"_s, 100},
-                                {u"bubble.lace"_s, CosmeticKind::bubble, u"Lace"_s, 100}});
+                                {u"bubble.lace"_s, CosmeticKind::bubble, u"Lace"_s, 100},
+                                {u"bubble.spiderweb"_s, CosmeticKind::bubble, u"Spiderweb"_s, 100},
+                                {u"bubble.whiskers"_s, CosmeticKind::bubble, u"Whiskers"_s, 100},
+                                {u"bubble.neon"_s, CosmeticKind::bubble, u"Neon"_s, 100}});
         dressed_ = std::make_unique<DressedRows>(DressedLooks(appearance_.get(), catalog_.get()));
         characterPicture_ = QImage(64, 64, QImage::Format_ARGB32_Premultiplied);
         characterPicture_.fill(kCharacterPicture);
@@ -1020,6 +1023,82 @@ TEST_F(IdleDressedListTest, WhatAStepLeavesOnScreenIsWhatAWholePaintDraws) {
         ASSERT_GE(worn, 0);
         ASSERT_EQ(dataAs<MessageRow>(view.model().at(worn)).dateAbove, dayAbove);
         expectStepLeavesAWholePaint(view);
+    }
+}
+
+// A step repaints only where the bubble's decoration moves, as the frames drawn for it tell, and what
+// the screen shows after each step is what a whole paint draws then: for arts moving under their
+// still (aqua: glints drifting along its bottom, a sweep crossing it now and then), over it (lace),
+// both (spiderweb, whiskers, which keeps its back pass while it draws the same) and in a layer (neon).
+TEST_F(IdleDressedListTest, AStepRepaintsOnlyWhereTheBubblesDecorationMoves) {
+    for (const QString& art : {u"bubble.aqua"_s, u"bubble.lace"_s, u"bubble.spiderweb"_s,
+                               u"bubble.whiskers"_s, u"bubble.neon"_s}) {
+        SCOPED_TRACE(art.toStdString());
+        MessageListView& view = make();
+        scope_ = new CosmeticClockScope(host_.get(), 30, clock_, &frames_);
+        wear(u"ann"_s, std::nullopt, art);
+        QList<Message> lines;
+        for (int i = 0; i < 4; ++i)
+            lines.append(line(u"p"_s + QString::number(i), u"bob"_s, i));
+        Message worn = line(u"worn"_s, u"ann"_s, 2);
+        worn.content = u"a line long enough for a wide bubble, whose glints drift along its bottom"_s;
+        lines.insert(2, worn);
+        show(lines);
+        frames_.run(100);
+        ASSERT_TRUE(view.wornClock().animating());
+        QWidget* viewport = view.list().viewport();
+        const qsizetype index = indexOfLine(u"worn"_s);
+        const auto& layout = static_cast<const MessageRowLayout&>(*view.list().layoutOf(index));
+        const QRect reach = layout.bubble.marginsAdded(cosmetics::kBubbleOverhang)
+                                .translated(view.list().rowRect(index).topLeft())
+                                .toAlignedRect()
+                                .adjusted(-1, -1, 1, 1);
+        const qint64 reachArea = qint64(reach.width()) * reach.height();
+
+        QImage screen = wholeShot(viewport);
+        const double start = scope_->shared().clock().value();
+        // Aqua's sweep crosses it in its first four seconds: its glints drift alone after.
+        const bool aqua = art == u"bubble.aqua"_s;
+        const double until = aqua ? 5.0 : start + 1.5;
+        int steps = 0;
+        int partial = 0;
+        int drifting = 0;
+        qint64 driftArea = 0;
+        while (scope_->shared().clock().value() < until) {
+            const double before = scope_->shared().clock().value();
+            QRegion region;
+            {
+                PaintedRegion painted(viewport);
+                frames_.run(33);
+                region = painted.region;
+            }
+            ASSERT_GT(scope_->shared().clock().value(), before);
+            ++steps;
+            EXPECT_TRUE((region - QRegion(reach)).isEmpty()) << "painted beyond the bubble at " << before;
+            if (!region.isEmpty())
+                viewport->render(&screen, region.boundingRect().topLeft(), region);
+            ASSERT_EQ(screen, wholeShot(viewport))
+                << "the screen after the step from " << before << " s is not what a whole paint draws";
+            qint64 area = 0;
+            for (const QRect& r : region)
+                area += qint64(r.width()) * r.height();
+            if (area < reachArea)
+                ++partial;
+            if (before > 4.0) {
+                ++drifting;
+                driftArea += area;
+            }
+        }
+        EXPECT_GE(steps, 40);
+        if (aqua) {
+            // A step that finds no frame drawn ahead for its time repaints the whole bubble: the first,
+            // and here the steps the fake display's frames, which come whenever a timer runs, bring
+            // earlier than the clock guessed.
+            EXPECT_GE(partial, steps / 2) << "steps repainted the whole bubble";
+            ASSERT_GE(drifting, 20);
+            EXPECT_LT(driftArea, reachArea * drifting / 2)
+                << "the glints' steps repainted where nothing moves";
+        }
     }
 }
 

@@ -6,10 +6,12 @@
 //  - stall: the longest time the UI thread worked without coming back to its event loop during the
 //    storm (its own CPU time between two ticks of a 1 ms timer; the same gap by the wall clock, less
 //    the millisecond, is printed beside it as "stall_wall info=", since on a shared machine it also
-//    counts the time the thread waited for a core). The longest stretch is a rebuild of the list
-//    and the frames that arrived meanwhile, handled in the same turn of the loop: their number
-//    follows the rebuild's length by the wall clock, so the neighbours' load still moves this CPU
-//    time (medians of 38 to 68 ms over four runs at loads of 25 to 29);
+//    counts the time the thread waited for a core). The longest stretch is a turn of the loop that
+//    rebuilt the list: the rebuild (about half of it), the paint of the list and the open chat, the
+//    chats state's counts and the frames then waiting, which the socket hands over a few ms of
+//    their listeners' work at a turn (medians of 27 to 36 ms over eight runs at loads of 12 to 26,
+//    where the list's rebuild walked the widget tree for its texts at every row and the frames
+//    that piled up during it came all in the same turn: 30 to 54 ms);
 //  - settle: what it cost the UI thread, after the storm's last frame it received, until the chat list
 //    holds what the service holds (every storm chat's message count, last message time and unread
 //    mark, and their order): its own CPU time from that frame to the last change of the chats state

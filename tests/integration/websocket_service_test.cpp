@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include "core/app_update/update_gate.h"
 #include "core/services/connectivity_service.h"
 #include "core/services/testing/fake_id_token_source.h"
 #include "core/services/testing/fake_reachability_source.h"
+#include "libs/async/ui_thread.h"
 #include "libs/dotenv/dotenv.h"
 #include "libs/prefs/preferences.h"
 #include "testing/fake_service/fake_service.h"
@@ -413,6 +415,52 @@ TEST_F(WebSocketServiceTest, WritesNeedAConnectionAndAnnounceReachesListeners) {
     connectNow();
     EXPECT_TRUE(socket_->sendAction(TypingAction(QStringLiteral("c1"), false)));
     EXPECT_NO_THROW(socket_->send(DeleteMessageAction(QStringLiteral("c1"), QStringLiteral("m1")).toJson()));
+}
+
+TEST_F(WebSocketServiceTest, ABurstIsDeliveredInOrderOverSeveralTurnsWithOtherWorkBetween) {
+    make();
+    connectNow();
+    testing::settleFor();
+    statuses_.clear();
+    // Listeners that take a millisecond an event: a burst of 60 is far more than one turn delivers.
+    QStringList heard;
+    QObject::connect(socket_.get(), &WebSocketService::responses, [&](const WebSocketResponsePtr& r) {
+        QElapsedTimer busy;
+        busy.start();
+        while (busy.elapsed() < 1) {
+        }
+        if (const auto* ack = r->as<MessageAckResponse>()) {
+            heard.append(ack->tempMessageId.value_or(QString()));
+            if (heard.last() == QStringLiteral("temp_10")) {
+                // Announced while the burst is delivered: it waits behind all that was queued before.
+                socket_->announce(
+                    MessageAckResponse(QStringLiteral("m"), QStringLiteral("c"), QStringLiteral("late")));
+            }
+        }
+    });
+    QObject::connect(socket_.get(), &WebSocketService::status, [&](S s) {
+        if (s == S::disconnected) {
+            heard.append(QStringLiteral("disconnected"));
+        }
+    });
+    QStringList expected;
+    for (int i = 0; i < 60; ++i) {
+        const QString temp = QStringLiteral("temp_%1").arg(i);
+        socket_->announce(MessageAckResponse(QStringLiteral("m"), QStringLiteral("c"), temp));
+        expected.append(temp);
+    }
+    socket_->disconnect();
+    expected << QStringLiteral("disconnected") << QStringLiteral("late");
+    // Work posted after the burst runs before the burst has all been delivered.
+    qsizetype heardWhenOtherWorkRan = -1;
+    async::postToUiThread(socket_.get(), [&] { heardWhenOtherWorkRan = heard.size(); });
+
+    ASSERT_TRUE(testing::spinUntil([&] { return heard.size() == expected.size(); }));
+    testing::settleFor(20);
+    EXPECT_EQ(heard, expected);
+    EXPECT_GE(heardWhenOtherWorkRan, 1);
+    EXPECT_LT(heardWhenOtherWorkRan, 60);
+    EXPECT_EQ(statuses_.value(statuses_.size() - 1), S::disconnected);
 }
 
 TEST(WebSocketServiceRules, UpgradeRefusalsAreRecognisedInAnyCase) {

@@ -1,8 +1,10 @@
 #include "core/services/websocket_service.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QWebSocket>
 #include <algorithm>
 
@@ -118,11 +120,40 @@ void WebSocketService::setStatus(WebSocketStatus next) {
             waiter->complete();
         }
     }
-    async::postToUiThread(this, [this, next] { Q_EMIT status(next); });
+    deliverLater([this, next] { Q_EMIT status(next); });
 }
 
 void WebSocketService::publish(WebSocketResponsePtr response) {
-    async::postToUiThread(this, [this, response = std::move(response)] { Q_EMIT responses(response); });
+    deliverLater([this, response = std::move(response)] { Q_EMIT responses(response); });
+}
+
+void WebSocketService::deliverLater(std::function<void()> emission) {
+    deliveries_.push_back(std::move(emission));
+    if (!deliveryPosted_) {
+        deliveryPosted_ = async::postToUiThread(this, [this] { deliverSome(); });
+    }
+}
+
+void WebSocketService::deliverSome() {
+    deliveryPosted_ = false;
+    const QPointer<WebSocketService> self(this);
+    QElapsedTimer turn;
+    turn.start();
+    // A listener may queue more (an acknowledgement it announces): those wait behind the rest.
+    while (!deliveries_.empty()) {
+        const std::function<void()> emission = std::move(deliveries_.front());
+        deliveries_.pop_front();
+        emission();
+        if (!self) {
+            return;  // a listener ended the service
+        }
+        if (!deliveries_.empty() && turn.elapsed() >= kDeliveryTurnMs) {
+            if (!deliveryPosted_) {
+                deliveryPosted_ = async::postToUiThread(this, [this] { deliverSome(); });
+            }
+            return;
+        }
+    }
 }
 
 void WebSocketService::announce(const MessageAckResponse& ack) {

@@ -4,7 +4,10 @@
 // It writes actions (websocket_action.h) as JSON text frames, decodes every incoming text frame into
 // an event (websocket_response.h) and publishes it on `responses`; it publishes its own status on
 // `status`. Both signals are delivered on a later turn of the event loop, in order, to everyone
-// connected at the time; a new listener does not hear the current status (read `currentStatus`).
+// connected at the time; a new listener does not hear the current status (read `currentStatus`). A
+// burst of frames (a busy account hears a thousand a second, and a long turn elsewhere lets dozens
+// pile up) is delivered a few milliseconds of its listeners' work at a time, the rest on the next
+// turns, so that input, paint and timers get a turn between.
 //
 // It keeps the connection alive with an application ping every 25 s (a pong must follow within 8 s),
 // checks every 15 s between `connect` and `disconnect` that a connection exists or is on its way
@@ -33,6 +36,7 @@
 #include <QString>
 #include <QUrl>
 #include <array>
+#include <deque>
 #include <functional>
 #include <list>
 #include <memory>
@@ -91,6 +95,9 @@ public:
     static constexpr qint64 kSummaryIdleMs = 60000;
     static constexpr qint64 kQaIdleMs = 90000;
     static constexpr qint64 kEstimateTimeoutMs = 10000;
+    // How long one turn of the event loop delivers waiting signals before it leaves the rest for the
+    // next turn (it always delivers at least one).
+    static constexpr qint64 kDeliveryTurnMs = 4;
     static constexpr std::array<qint64, 6> kBackoffMs{1000, 2000, 4000, 8000, 15000, 30000};
 
     WebSocketService(IdTokenSource& auth, ConnectivityService& connectivity, InstallIdReader installIdReader,
@@ -193,6 +200,9 @@ private:
     void retire(QWebSocket* socket);
     void setStatus(WebSocketStatus status);
     void publish(WebSocketResponsePtr response);
+    // Queues one emission of `status` or `responses` behind those already waiting.
+    void deliverLater(std::function<void()> emission);
+    void deliverSome();
     QCoro::Task<bool> waitForConnection();
     QCoro::Task<bool> ensureConnected();
     AiChunkStream aiStream(std::unique_ptr<WebSocketAction> action, QString sendFailure, qint64 idleMs,
@@ -225,6 +235,9 @@ private:
     // Completed whenever the status becomes connected, disconnected or error.
     std::vector<std::shared_ptr<async::Completer<void>>> settledWaiters_;
     std::list<std::unique_ptr<Closing>> closing_;
+    // The emissions not yet delivered, oldest first, and whether a turn to deliver them is posted.
+    std::deque<std::function<void()>> deliveries_;
+    bool deliveryPosted_ = false;
 };
 
 }  // namespace zt

@@ -167,16 +167,16 @@ QList<ChatRowAction> ChatFolderActions::folderActionsFor(const Chat& chat, const
     if (!screen_ || !folders_) {
         return {};
     }
-    return folderActionsFor(chat, set.folderOf(chat.id));
+    return folderActionsFor(chat, set.folderOf(chat.id), AppLocalizations::of(screen_.data()));
 }
 
 QList<ChatRowAction> ChatFolderActions::folderActionsFor(const SharedChat& chat,
-                                                         const std::optional<ChatFolder>& current) {
+                                                         const std::optional<ChatFolder>& current,
+                                                         const AppLocalizations& texts) {
     QList<ChatRowAction> actions;
     if (!screen_ || !folders_) {
         return actions;
     }
-    const AppLocalizations& texts = AppLocalizations::of(screen_.data());
     ChatFolderActions* self = this;
     const QPointer<QWidget> screen = screen_;
     actions.append(ChatRowAction{Glyph::driveFileMove, texts.addToFolder(),

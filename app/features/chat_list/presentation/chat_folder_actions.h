@@ -25,6 +25,7 @@
 
 namespace zt {
 
+class AppLocalizations;
 class ChatFoldersService;
 
 class ChatFolderActions {
@@ -40,10 +41,11 @@ public:
     QCoro::Task<> addChatsTo(ChatFolder folder, QList<Chat> all);
     // "Add to folder" always, "Remove from folder" when a folder lists the chat.
     QList<ChatRowAction> folderActionsFor(const Chat& chat, const ChatFolderSet& set);
-    // The same for a chat whose folder (`current`, none when unfiled) the caller has looked up. The
-    // actions hold the chat's shared object, not a copy: a list of thousands of chats makes them at
-    // every rebuild.
-    QList<ChatRowAction> folderActionsFor(const SharedChat& chat, const std::optional<ChatFolder>& current);
+    // The same for a chat whose folder (`current`, none when unfiled) the caller has looked up, in the
+    // texts it has read once (a list of thousands of chats makes them at every rebuild, and finding
+    // the texts walks the widget tree). The actions hold the chat's shared object, not a copy.
+    QList<ChatRowAction> folderActionsFor(const SharedChat& chat, const std::optional<ChatFolder>& current,
+                                          const AppLocalizations& texts);
     QCoro::Task<> chooseFolderFor(Chat chat, std::optional<ChatFolder> current);
     // Leaves or deletes one chat through the chats state holder: none when done, else why not.
     static QCoro::Task<std::optional<QString>> removeOne(ChatListContext context, Chat chat, QString userId);

@@ -141,6 +141,7 @@ void ChatFolderListView::build() {
                          double indent) {
         const Chat& chat = shared;
         ChatRowPlace place;
+        place.texts = &texts;
         place.inFolderView = folderView;
         const bool canDrag = folderView && (!inputs_.canDrag || inputs_.canDrag(chat));
         const bool group = ChatChannels::isGroup(chat.id);

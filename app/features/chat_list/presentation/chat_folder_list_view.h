@@ -48,6 +48,8 @@ struct ChatRowPlace {
     std::optional<QString> folderName;  // flat view only: the folder that holds the chat
     bool inFolderView = false;          // the row leaves its long press to the view's dragging
     bool carry = false;                 // the row may be dragged (its header, for a group)
+    // The texts in effect, read once for the whole build: finding them walks the widget tree.
+    const AppLocalizations* texts = nullptr;
 };
 
 class ChatFolderListView : public QObject, public PaintedListOverlay {

@@ -63,7 +63,8 @@ ChannelGroupData ChatListRows::groupDataFor(const Entry& entry, const AppLocaliz
                        .toward(false, entry.settle->startMs, ChannelGroupMotion::reduced());
         Entry plain = entry;
         plain.settle.reset();
-        d.settledRow = std::make_shared<ChatListItemData>(dataFrom(plain, factsFor(plain, texts, now, pins), texts));
+        d.settledRow = std::make_shared<ChatListItemData>(
+            dataFrom(plain, factsFor(plain, texts, now, pins, userId), texts));
         return d;
     }
     const auto known = motions_.constFind(entry.chat->id);
@@ -76,7 +77,7 @@ ChannelGroupData ChatListRows::groupDataFor(const Entry& entry, const AppLocaliz
         e.chat = chat;
         e.isOwner = !userId.isEmpty() && chat->createdBy == userId;
         e.tile = kind;
-        ChatListItemData data = dataFrom(e, factsFor(e, texts, now, pins), texts);
+        ChatListItemData data = dataFrom(e, factsFor(e, texts, now, pins, userId), texts);
         if (unjoined) {
             data.unjoined = true;
             data.joinLabel = texts.channelJoin();

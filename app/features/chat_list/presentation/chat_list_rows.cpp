@@ -213,8 +213,8 @@ bool ChatListRows::RowFacts::operator==(const RowFacts& o) const {
 }
 
 ChatListRows::RowFacts ChatListRows::factsFor(const Entry& entry, const AppLocalizations& texts,
-                                              const QDateTime& now,
-                                              const QHash<QString, ChatPin>& pins) const {
+                                              const QDateTime& now, const QHash<QString, ChatPin>& pins,
+                                              const QString& userId) const {
     const Chat& chat = entry.chat;
     RowFacts f;
     f.chat = entry.chat;
@@ -223,7 +223,7 @@ ChatListRows::RowFacts ChatListRows::factsFor(const Entry& entry, const AppLocal
     f.holdOnLongPress = entry.holdOnLongPress;
     f.indent = entry.indent;
     f.folderName = entry.folderName;
-    f.userId = context_.currentUserId();
+    f.userId = userId;
     if (entry.isOwner) {
         f.userName = context_.userName && context_.userName()
                          ? context_.userName()
@@ -246,7 +246,9 @@ ChatListRows::RowFacts ChatListRows::factsFor(const Entry& entry, const AppLocal
 
 ChatListItemData ChatListRows::dataFor(const Entry& entry, const AppLocalizations& texts,
                                        const QDateTime& now) const {
-    return dataFrom(entry, factsFor(entry, texts, now, chatPins(context_.places).value()), texts);
+    return dataFrom(entry,
+                    factsFor(entry, texts, now, chatPins(context_.places).value(), context_.currentUserId()),
+                    texts);
 }
 
 ChatListItemData ChatListRows::dataFrom(const Entry& entry, const RowFacts& f,
@@ -371,6 +373,7 @@ void ChatListRows::refresh() {
     const AppLocalizations& texts = AppLocalizations::of(list_.data());
     const QDateTime now = context_.now().toUTC();
     const QHash<QString, ChatPin> pins = chatPins(context_.places).value();
+    const QString userId = context_.currentUserId();
     for (const Entry& entry : entries_) {
         if (entry.other) {
             rows.append(*entry.other);
@@ -394,7 +397,7 @@ void ChatListRows::refresh() {
         if (dismissed_.contains(key)) {
             continue;
         }
-        RowFacts facts = factsFor(entry, texts, now, pins);
+        RowFacts facts = factsFor(entry, texts, now, pins, userId);
         std::shared_ptr<const ChatListItemData> value;
         const auto before = shown_.constFind(key);
         if (before != shown_.cend() && before->facts == facts) {
@@ -408,7 +411,7 @@ void ChatListRows::refresh() {
             }
         }
         rows.append(PaintedRow{key, ChatListItem::kKind, value});
-        shown.insert(key, ShownRow{std::move(facts), std::move(value)});
+        shown.emplace(key, ShownRow{std::move(facts), std::move(value)});
     }
     shown_ = std::move(shown);
     motions_ = std::move(motions);

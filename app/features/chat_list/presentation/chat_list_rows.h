@@ -150,8 +150,9 @@ private:
         QString time;
         bool operator==(const RowFacts& o) const;
     };
+    // `userId`: the signed-in user's, read once for all rows.
     RowFacts factsFor(const Entry& entry, const AppLocalizations& texts, const QDateTime& now,
-                      const QHash<QString, ChatPin>& pins) const;
+                      const QHash<QString, ChatPin>& pins, const QString& userId) const;
     ChatListItemData dataFrom(const Entry& entry, const RowFacts& facts, const AppLocalizations& texts) const;
     ChatListItemData dataFor(const Entry& entry, const AppLocalizations& texts, const QDateTime& now) const;
     // The row's time as formatChatListDate writes it.

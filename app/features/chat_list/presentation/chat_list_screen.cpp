@@ -597,9 +597,10 @@ void ChatListScreen::rebuildList(const ChatsState& state) {
             folderOf.insert(id, *f);
         }
     }
-    const auto actionsOf = [this, folderOf](const SharedChat& chat) {
+    const auto actionsOf = [this, folderOf](const SharedChat& chat, const ChatRowPlace& place) {
         const auto it = folderOf.constFind(chat->id);
-        return actions_->folderActionsFor(chat, it == folderOf.cend() ? std::nullopt : std::optional(*it));
+        return actions_->folderActionsFor(chat, it == folderOf.cend() ? std::nullopt : std::optional(*it),
+                                          place.texts ? *place.texts : AppLocalizations::of(this));
     };
     view.rowBuilder = [this, grouped, userId, actionsOf](const SharedChat& shared,
                                                          const ChatRowPlace& place) {
@@ -613,12 +614,12 @@ void ChatListScreen::rebuildList(const ChatsState& state) {
         if (!family.isEmpty() || header) {
             entry.group = family;
             if (!header && !userId.isEmpty()) {
-                entry.actions = actionsOf(shared);
+                entry.actions = actionsOf(shared, place);
                 // Each channel tile is a chat row of its own, with that chat's folder entries.
                 for (const GroupEntry& member : family) {
                     const auto* joined = std::get_if<JoinedEntry>(&member);
                     if (joined && joined->chat->channel && !joined->chat->startedFrom) {
-                        entry.tileActions.insert(joined->chat->id, actionsOf(joined->chat));
+                        entry.tileActions.insert(joined->chat->id, actionsOf(joined->chat, place));
                     }
                 }
             }
@@ -630,7 +631,7 @@ void ChatListScreen::rebuildList(const ChatsState& state) {
         }
         entry.folderName = place.folderName;
         if (!userId.isEmpty()) {
-            entry.actions = actionsOf(shared);
+            entry.actions = actionsOf(shared, place);
         }
         return entry;
     };

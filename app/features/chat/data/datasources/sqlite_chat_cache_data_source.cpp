@@ -195,19 +195,19 @@ QCoro::Task<void> SqliteChatCacheDataSource::cacheChatActivity(QList<Chat> chats
     for (const Chat& chat : chats) {
         byId.insert(chat.id, &chat);
     }
+    // Changed in place: a busy account moves a few of its thousands of chats many times a second,
+    // and a copy of the whole list to change them made a copy of every chat each time.
     QList<Chat> written;
-    QList<Chat> next = memoryChats_;
-    for (Chat& held : next) {
-        if (const Chat* fresh = byId.value(held.id)) {
-            held = *fresh;
-            written.append(held);
+    for (qsizetype i = 0; i < memoryChats_.size(); ++i) {
+        if (const Chat* fresh = byId.value(memoryChats_.at(i).id)) {
+            memoryChats_[i] = *fresh;
+            written.append(*fresh);
         }
     }
     if (written.isEmpty()) {
         co_return;
     }
-    sortByActivity(next);
-    memoryChats_ = next;
+    sortByActivity(memoryChats_);
     writeLater("[ChatCacheDataSource] Error caching chat activity: ", written);
     co_return;
 }

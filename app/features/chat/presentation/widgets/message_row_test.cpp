@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTextLayout>
+#include <functional>
 
 #include "core/navigation/navigator.h"
 #include "core/navigation/route.h"
@@ -472,6 +473,20 @@ protected:
         r->motionKey = m.messageId;
         return r;
     }
+    // Whether the face the emoji picker draws from is on this machine.
+    static bool hasColourEmojiFace() {
+        QFont colourFace(u"Noto Color Emoji"_s);
+        colourFace.setStyleStrategy(QFont::NoFontMerging);
+        return QFontInfo(colourFace).family() == u"Noto Color Emoji"_s;
+    }
+    // How many of the image's pixels are opaque and of the colour `is` picks.
+    static int pixelsOf(const QImage& image, const std::function<bool(QColor)>& is) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += image.pixelColor(x, y).alpha() > 200 && is(image.pixelColor(x, y)) ? 1 : 0;
+        return count;
+    }
     ZtTokens tokens_;
     MessageRowKind kind_{MessageRowTexts{}, [] { return QDateTime(QDate(2024, 5, 1), QTime(13, 0)); }};
 };
@@ -719,9 +734,7 @@ TEST_F(MessageRowKindTest, APaintOfTheWornAvatarsSquareDrawsTheBubblesTextOnlyWh
 // outline forms the text's own face holds for many of them: on the UI thread and in the first still
 // that the bake worker draws from the laid-out values.
 TEST_F(MessageRowKindTest, EmojiInABubbleAreDrawnInColourAsThePickerShowsThem) {
-    QFont colourFace(u"Noto Color Emoji"_s);
-    colourFace.setStyleStrategy(QFont::NoFontMerging);
-    if (QFontInfo(colourFace).family() != u"Noto Color Emoji"_s)
+    if (!hasColourEmojiFace())
         GTEST_SKIP() << "no colour emoji face on this machine";
     const auto yellow = [](QColor c) { return c.red() > 180 && c.green() > 130 && c.blue() < 90; };
     const auto red = [](QColor c) { return c.red() > 180 && c.green() < 80 && c.blue() < 80; };
@@ -751,11 +764,7 @@ TEST_F(MessageRowKindTest, EmojiInABubbleAreDrawnInColourAsThePickerShowsThem) {
             painter.translate(-box.topLeft() + QPointF(4, 4));
             draw(painter);
             painter.end();
-            int count = 0;
-            for (int y = 0; y < image.height(); ++y)
-                for (int x = 0; x < image.width(); ++x)
-                    count += image.pixelColor(x, y).alpha() > 200 && c.colour(image.pixelColor(x, y)) ? 1 : 0;
-            return count;
+            return pixelsOf(image, c.colour);
         };
         EXPECT_GT(coloured([&](QPainter& p) { l.text->draw(&p, QPointF(0, 0)); }), 20) << "on the UI thread";
         const LaidText forBake(*l.text);
@@ -765,9 +774,7 @@ TEST_F(MessageRowKindTest, EmojiInABubbleAreDrawnInColourAsThePickerShowsThem) {
 
 // A reaction under a bubble is drawn in colour too: the heart of the quick reactions is red.
 TEST_F(MessageRowKindTest, AReactionUnderABubbleIsDrawnInColour) {
-    QFont colourFace(u"Noto Color Emoji"_s);
-    colourFace.setStyleStrategy(QFont::NoFontMerging);
-    if (QFontInfo(colourFace).family() != u"Noto Color Emoji"_s)
+    if (!hasColourEmojiFace())
         GTEST_SKIP() << "no colour emoji face on this machine";
     Message m = ownLine();
     m.userId = u"ann"_s;
@@ -783,13 +790,7 @@ TEST_F(MessageRowKindTest, AReactionUnderABubbleIsDrawnInColour) {
     context.height = layout->height;
     kind_.paint(painter, PaintedRow{u"place:k"_s, 2, r}, *layout, context);
     painter.end();
-    int red = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            red += c.red() > 180 && c.green() < 80 && c.blue() < 80 ? 1 : 0;
-        }
-    EXPECT_GT(red, 10);
+    EXPECT_GT(pixelsOf(image, [](QColor c) { return c.red() > 180 && c.green() < 80 && c.blue() < 80; }), 10);
 }
 
 // Who a line is from: the participant, the message's own username, and for the user's own lines

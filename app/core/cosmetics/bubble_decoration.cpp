@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/cosmetics/borders/ring_pixels.h"
 #include "core/cosmetics/cosmetic_clock.h"
 #include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/cosmetics/picture_images.h"
@@ -92,41 +93,6 @@ bool drawsWhole(Draw&& draw) {
     return whole;
 }
 
-// The rows and columns where `differs(y, x)` holds for some pixel, read from the outside in: rows
-// wholly alike are skipped as a whole (`rowAlike`), and within the others only the columns outside
-// those found so far are read.
-template <typename RowAlike, typename Differs>
-QRect boundsWhere(int w, int h, const RowAlike& rowAlike, const Differs& differs) {
-    int top = 0;
-    while (top < h && rowAlike(top)) {
-        ++top;
-    }
-    if (top == h) {
-        return {};
-    }
-    int bottom = h - 1;
-    while (bottom > top && rowAlike(bottom)) {
-        --bottom;
-    }
-    int left = w, right = -1;
-    for (int y = top; y <= bottom; ++y) {
-        int x = 0;
-        while (x < left && !differs(y, x)) {
-            ++x;
-        }
-        if (x == left && left == w) {
-            continue;  // alike all along
-        }
-        left = std::min(left, x);
-        int r = w - 1;
-        while (r > right && !differs(y, r)) {
-            --r;
-        }
-        right = std::max(right, r);
-    }
-    return left <= right ? QRect(QPoint(left, top), QPoint(right, bottom)) : QRect();
-}
-
 bool plain(const QImage& image) {
     return image.format() == QImage::Format_ARGB32_Premultiplied;
 }
@@ -140,15 +106,7 @@ QRect inkedBounds(const QImage& image) {
     if (!plain(image)) {
         return image.rect();
     }
-    const int w = image.width();
-    const auto line = [&](int y) { return reinterpret_cast<const QRgb*>(image.constScanLine(y)); };
-    return boundsWhere(
-        w, image.height(),
-        [&](int y) {
-            const QRgb* l = line(y);
-            return std::all_of(l, l + w, [](QRgb p) { return p == 0; });
-        },
-        [&](int y, int x) { return line(y)[x] != 0; });
+    return ringpx::usedBounds(image);
 }
 
 // The rectangle holding every pixel where `a` and `b` differ; empty when none does (the whole of `a`
@@ -160,12 +118,7 @@ QRect changedBounds(const QImage& a, const QImage& b) {
     if (!plain(a) || !plain(b) || a.size() != b.size()) {
         return a.rect();
     }
-    const int w = a.width();
-    const auto lineA = [&](int y) { return reinterpret_cast<const QRgb*>(a.constScanLine(y)); };
-    const auto lineB = [&](int y) { return reinterpret_cast<const QRgb*>(b.constScanLine(y)); };
-    return boundsWhere(
-        w, a.height(), [&](int y) { return std::memcmp(lineA(y), lineB(y), size_t(w) * sizeof(QRgb)) == 0; },
-        [&](int y, int x) { return lineA(y)[x] != lineB(y)[x]; });
+    return ringpx::changedBounds(a, b);
 }
 
 }  // namespace

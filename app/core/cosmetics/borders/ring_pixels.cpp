@@ -491,20 +491,64 @@ QImage bake(const DevicePlace& place, const QRect& rect, const std::function<voi
     return image;
 }
 
-QRect usedBounds(const QImage& image) {
-    int left = image.width(), right = -1, top = image.height(), bottom = -1;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if (row[x] != 0) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-        }
+namespace {
+
+// The rows and columns where `differs(y, x)` holds for some pixel, read from the outside in: rows
+// wholly alike are skipped as a whole (`rowAlike`), and within the others only the columns outside
+// those found so far are read.
+template <typename RowAlike, typename Differs>
+QRect boundsWhere(int w, int h, const RowAlike& rowAlike, const Differs& differs) {
+    int top = 0;
+    while (top < h && rowAlike(top)) {
+        ++top;
     }
-    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+    if (top == h) {
+        return {};
+    }
+    int bottom = h - 1;
+    while (bottom > top && rowAlike(bottom)) {
+        --bottom;
+    }
+    int left = w, right = -1;
+    for (int y = top; y <= bottom; ++y) {
+        int x = 0;
+        while (x < left && !differs(y, x)) {
+            ++x;
+        }
+        if (x == left && left == w) {
+            continue;  // alike all along
+        }
+        left = std::min(left, x);
+        int r = w - 1;
+        while (r > right && !differs(y, r)) {
+            --r;
+        }
+        right = std::max(right, r);
+    }
+    return left <= right ? QRect(QPoint(left, top), QPoint(right, bottom)) : QRect();
+}
+
+}  // namespace
+
+QRect usedBounds(const QImage& image) {
+    const int w = image.width();
+    const auto line = [&](int y) { return reinterpret_cast<const QRgb*>(image.constScanLine(y)); };
+    return boundsWhere(
+        w, image.height(),
+        [&](int y) {
+            const QRgb* l = line(y);
+            return std::all_of(l, l + w, [](QRgb p) { return p == 0; });
+        },
+        [&](int y, int x) { return line(y)[x] != 0; });
+}
+
+QRect changedBounds(const QImage& a, const QImage& b) {
+    const int w = a.width();
+    const auto lineA = [&](int y) { return reinterpret_cast<const QRgb*>(a.constScanLine(y)); };
+    const auto lineB = [&](int y) { return reinterpret_cast<const QRgb*>(b.constScanLine(y)); };
+    return boundsWhere(
+        w, a.height(), [&](int y) { return std::memcmp(lineA(y), lineB(y), size_t(w) * sizeof(QRgb)) == 0; },
+        [&](int y, int x) { return lineA(y)[x] != lineB(y)[x]; });
 }
 
 void drawOnPixels(canvas::Canvas& canvas, const DevicePlace& place, const QImage& image, QPoint origin,

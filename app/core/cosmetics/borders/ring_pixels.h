@@ -129,6 +129,9 @@ private:
 
 // The smallest rectangle of the image's pixels holding every pixel that is not clear (empty: none).
 QRect usedBounds(const QImage& image);
+// The smallest rectangle holding every pixel where `a` and `b` (of one size, 32 bits a pixel) differ
+// (empty: none).
+QRect changedBounds(const QImage& a, const QImage& b);
 
 // `source` of `image` (whose top-left pixel is device pixel `origin`, relative to the place's base)
 // laid onto the canvas one to one, with the paint's opacity and blend mode.

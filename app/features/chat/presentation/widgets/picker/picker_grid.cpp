@@ -14,6 +14,7 @@
 #include "core/widgets/painted_list.h"
 #include "core/widgets/painted_list_rows.h"
 #include "core/widgets/row_picture.h"
+#include "features/chat/presentation/widgets/message_spans.h"
 #include "libs/image_cache/image_pipeline.h"
 
 namespace zt {
@@ -555,8 +556,8 @@ QPixmap PickerGrid::glyphPixmap(const QString& emoji, double size, qreal pixelRa
     QPixmap pixmap(QSize(px, px) * 5 / 4);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
-    QFont font(u"Noto Color Emoji"_s);
-    font.setFamilies({u"Noto Color Emoji"_s, u"Segoe UI Emoji"_s, u"Apple Color Emoji"_s});
+    QFont font(colourEmojiFamilies().first());
+    font.setFamilies(colourEmojiFamilies());
     font.setPixelSize(px);
     painter.setFont(font);
     painter.drawText(QRect(QPoint(0, 0), pixmap.size()), Qt::AlignCenter, emoji);

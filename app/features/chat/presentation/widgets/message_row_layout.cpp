@@ -2,8 +2,12 @@
 #include "features/chat/presentation/widgets/message_row_layout.h"
 
 #include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QHash>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/cosmetics/bubble_decorations.h"
 #include "core/images/app_images.h"
@@ -78,6 +82,44 @@ QFont linkCardSmallFont() {
 }
 
 namespace {
+
+// The advance of `text` in `font`, as QFontMetricsF measures it. A row's name, label and time are
+// measured at every layout of the row (a new width, theme or language lays every row out again) and
+// the same few names, labels and times repeat down a chat: each is shaped once. One table per font
+// (the rows use a handful, found by comparing fonts rather than building their keys); emptied when
+// the fonts installed change and when it grows past a few thousand texts. UI thread only, as the
+// layouts are.
+double measuredAdvance(const QFont& font, const QString& text) {
+    struct Table {
+        QFont font;
+        QHash<QString, double> widths;
+    };
+    // Never destroyed: its fonts would outlive the application's font cache at exit.
+    static std::vector<Table>& tables = *new std::vector<Table>;
+    static qsizetype count = 0;
+    static bool watching = false;
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()); app && !watching) {
+        watching = true;
+        QObject::connect(app, &QGuiApplication::fontDatabaseChanged, [] {
+            tables.clear();
+            count = 0;
+        });
+    }
+    if (count >= 4096) {
+        tables.clear();
+        count = 0;
+    }
+    auto table =
+        std::find_if(tables.begin(), tables.end(), [&font](const Table& t) { return t.font == font; });
+    if (table == tables.end())
+        table = tables.insert(tables.end(), Table{font, {}});
+    auto found = table->widths.constFind(text);
+    if (found == table->widths.constEnd()) {
+        found = table->widths.insert(text, QFontMetricsF(font).horizontalAdvance(text));
+        ++count;
+    }
+    return *found;
+}
 
 QStringList linkCardLines(const QString& text, const QFont& font, double width) {
     HaloParagraph paragraph;
@@ -284,19 +326,23 @@ std::shared_ptr<PaintedRowLayout> MessageRowKind::layout(const PaintedRow& row,
             return 0;
         return pieces[i].role == Piece::edited ? 4 : pieces[i].role == Piece::tag ? RoleTagGap : 8;
     };
-    const auto advance = [](const Piece& p) {
-        if (p.role == Piece::tag)
-            return std::min<double>(RoleTag::sizeFor(p.text, RoleTagSize, QFont()).width(), RoleTagMax);
-        return QFontMetricsF(p.font).horizontalAdvance(p.text);
-    };
-    const auto tall = [](const Piece& p) {
-        return p.role == Piece::tag ? RoleTag::sizeFor(p.text, RoleTagSize, QFont()).height()
-                                    : QFontMetricsF(p.font).height();
-    };
+    // Each piece measured once: its advance and height, the name's and time's widths from the table
+    // of widths already measured.
+    QVarLengthArray<double, 6> advances, heights;
+    for (const Piece& p : pieces) {
+        if (p.role == Piece::tag) {
+            const QSizeF tag = RoleTag::sizeFor(p.text, RoleTagSize, QFont());
+            advances.append(std::min<double>(tag.width(), RoleTagMax));
+            heights.append(tag.height());
+        } else {
+            advances.append(measuredAdvance(p.font, p.text));
+            heights.append(QFontMetricsF(p.font).height());
+        }
+    }
     double pillWidth = 0, pillText = 0;
     for (qsizetype i = 0; i < pieces.size(); ++i) {
-        pillWidth += gapBefore(i) + advance(pieces[i]);
-        pillText = std::max(pillText, tall(pieces[i]));
+        pillWidth += gapBefore(i) + advances[i];
+        pillText = std::max(pillText, heights[i]);
     }
     pillWidth = std::min(pillWidth, column - 2 * MetadataPill::kPadX);
     const double pillHeight = pillText + 2 * MetadataPill::kPadY;
@@ -305,9 +351,12 @@ std::shared_ptr<PaintedRowLayout> MessageRowKind::layout(const PaintedRow& row,
     double x = pillLeft + MetadataPill::kPadX;
     for (qsizetype i = 0; i < pieces.size(); ++i) {
         x += gapBefore(i);
-        const double w = std::min(advance(pieces[i]), l.pill.right() - MetadataPill::kPadX - x);
-        const double h = pieces[i].role == Piece::tag ? tall(pieces[i]) : pillText;
+        const double w = std::min(advances[i], l.pill.right() - MetadataPill::kPadX - x);
+        const double h = pieces[i].role == Piece::tag ? heights[i] : pillText;
         pieces[i].box = QRectF(x, y + MetadataPill::kPadY + (pillText - h) / 2, std::max(0.0, w), h);
+        // A piece its box holds whole shows as written: its first paint need not measure it to elide.
+        if (pieces[i].role != Piece::tag && w == advances[i] && !pieces[i].text.contains(QChar(0x9c)))
+            pieces[i].shown = pieces[i].text;
         x += w;
     }
     if (role) {

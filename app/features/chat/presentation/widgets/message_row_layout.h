@@ -65,8 +65,8 @@ struct MessageRowLayout final : PaintedRowLayout {
         QString text;
         QRectF box;
         QFont font;
-        // The text as it fits the box, worked out at its first paint (a repaint of a step of worn art
-        // over it does not measure it again).
+        // The text as it fits the box: set by the layout when the box holds it whole, else worked out
+        // at its first paint (a repaint of a step of worn art over it does not measure it again).
         mutable std::optional<QString> shown;
     };
     QRectF pill;

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPaintEngine>
 #include <QPainter>
@@ -846,6 +847,81 @@ TEST_F(MessageRowKindTest, AnOwnOutOfCharacterLineIsNamedByTheAccount) {
             names << p.text;
     EXPECT_EQ(names, QStringList{u"Owner Ann"_s});
     EXPECT_EQ(l.avatarInitial, u"O"_s);
+}
+
+// The meta pill's words stand in boxes as wide as they measure in their own font, and each shows as
+// its box fits it: whole, or elided where the column cuts it, whether the layout or the first paint
+// worked that out. Under another application font the same words are measured again in that font,
+// not taken from the widths measured in the first.
+TEST_F(MessageRowKindTest, TheMetaPillsWordsAreMeasuredInTheirOwnFontAndShownAsTheirBoxesFit) {
+    const QString sans = u"DejaVu Sans"_s, mono = u"DejaVu Sans Mono"_s;
+    if (QFontInfo(QFont(sans)).family() != sans || QFontInfo(QFont(mono)).family() != mono)
+        GTEST_SKIP() << "needs the DejaVu Sans and DejaVu Sans Mono faces";
+    Message m;
+    m.messageId = u"m1"_s;
+    m.chatId = u"chat"_s;
+    m.userId = u"amy"_s;
+    m.messageType = MessageType::ooc;
+    m.content = u"hello"_s;
+    m.edited = true;
+    m.createdAt = QDateTime(QDate(2024, 5, 1), QTime(12, 30));
+    struct Case {
+        const char* name;
+        QString username;
+        int width;
+        bool cut;  // the name is wider than the column leaves it
+    };
+    const Case cases[] = {
+        {"a short name in a wide row", u"Amy Wayfarer"_s, 600, false},
+        {"a long name in a narrow row", u"Amaranth Wayfarer of the Long Eastern Road and the Salt Marshes"_s,
+         240, true},
+    };
+    const QFont before = QApplication::font();
+    QList<double> nameWidths;
+    for (const QString& family : {sans, mono}) {
+        QFont font = before;
+        font.setFamily(family);
+        QApplication::setFont(font);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.name << " in " << family.toStdString());
+            m.username = c.username;
+            auto r = row(m);
+            const std::shared_ptr<PaintedRowLayout> layout = lay(r, c.width);
+            const auto& l = static_cast<const MessageRowLayout&>(*layout);
+            QImage image(c.width, int(layout->height), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            {
+                QPainter painter(&image);
+                RowPaintContext context;
+                context.tokens = &tokens_;
+                context.width = c.width;
+                context.height = layout->height;
+                kind_.paint(painter, PaintedRow{u"place:k"_s, 2, r}, *layout, context);
+            }
+            ASSERT_FALSE(l.meta.isEmpty());
+            for (const MessageRowLayout::Piece& p : l.meta) {
+                SCOPED_TRACE(p.text.toStdString());
+                EXPECT_EQ(QFontInfo(p.font).family(), family);
+                const QFontMetricsF metrics(p.font);
+                const bool name = p.role == MessageRowLayout::Piece::name;
+                if (!c.cut) {
+                    EXPECT_DOUBLE_EQ(p.box.width(), metrics.horizontalAdvance(p.text));
+                } else if (name) {
+                    EXPECT_LT(p.box.width(), metrics.horizontalAdvance(p.text));
+                }
+                ASSERT_TRUE(p.shown.has_value());
+                EXPECT_EQ(*p.shown, metrics.elidedText(p.text, Qt::ElideRight, p.box.width() + 0.5));
+                if (name && c.cut) {
+                    EXPECT_NE(*p.shown, p.text);
+                }
+                if (name && !c.cut)
+                    nameWidths.append(p.box.width());
+            }
+        }
+    }
+    QApplication::setFont(before);
+    ASSERT_EQ(nameWidths.size(), 2);
+    EXPECT_NE(nameWidths[0], nameWidths[1]) << "the two faces set the name at different widths";
 }
 
 // The type label beside an in-character line reads "AI" only for a line with a character that is an

@@ -528,11 +528,21 @@ QRect boundsWhere(int w, int h, const RowAlike& rowAlike, const Differs& differs
     return left <= right ? QRect(QPoint(left, top), QPoint(right, bottom)) : QRect();
 }
 
+// The rows of a 32-bit image by their stride: the scans read pixel by pixel from the outside in, and a
+// call to QImage::constScanLine for each pixel read cost more than the reading (a bubble's moving area
+// is read for every frame it draws).
+struct Rows32 {
+    explicit Rows32(const QImage& image) : bits(image.constBits()), stride(image.bytesPerLine()) {}
+    const QRgb* operator()(int y) const { return reinterpret_cast<const QRgb*>(bits + y * stride); }
+    const uchar* bits;
+    qsizetype stride;
+};
+
 }  // namespace
 
 QRect usedBounds(const QImage& image) {
     const int w = image.width();
-    const auto line = [&](int y) { return reinterpret_cast<const QRgb*>(image.constScanLine(y)); };
+    const Rows32 line(image);
     return boundsWhere(
         w, image.height(),
         [&](int y) {
@@ -544,8 +554,8 @@ QRect usedBounds(const QImage& image) {
 
 QRect changedBounds(const QImage& a, const QImage& b) {
     const int w = a.width();
-    const auto lineA = [&](int y) { return reinterpret_cast<const QRgb*>(a.constScanLine(y)); };
-    const auto lineB = [&](int y) { return reinterpret_cast<const QRgb*>(b.constScanLine(y)); };
+    const Rows32 lineA(a);
+    const Rows32 lineB(b);
     return boundsWhere(
         w, a.height(), [&](int y) { return std::memcmp(lineA(y), lineB(y), size_t(w) * sizeof(QRgb)) == 0; },
         [&](int y, int x) { return lineA(y)[x] != lineB(y)[x]; });

@@ -63,6 +63,19 @@ struct Fixture {
         frames = 0;
     }
 
+    // One frame of the motions: the clock moves 16 ms and the composer is painted.
+    void frame() {
+        if (++frames > 900 / 16) {
+            restart();
+        }
+        clock.advance(16);
+        // The space's height reaches the layout through posted layout requests, which the event loop
+        // sends before each frame is painted, with every other event posted since the last frame.
+        QCoreApplication::sendPostedEvents();
+        QPainter painter(&canvas);
+        bar->render(&painter);
+    }
+
     zt::async::FakeClock clock;
     zt::MentionTextEditingController controller;
     zt::MessageComposerCubit composer{[](zt::MessageAdded) {}};
@@ -74,7 +87,17 @@ struct Fixture {
 };
 
 Fixture& fixture() {
-    static Fixture* f = new Fixture;
+    static Fixture* f = [] {
+        auto* made = new Fixture;
+        // The first frames load what the opening picker paints with (its grid, its faces), once per
+        // process: about 0.65 s here. Timed, that first frame alone outlasted the time a repetition
+        // is given, so every repetition ran one frame and the figure was whichever frame that was.
+        made->restart();
+        for (int i = 0; i <= 900 / 16; ++i) {
+            made->frame();
+        }
+        return made;
+    }();
     return *f;
 }
 
@@ -82,15 +105,7 @@ void BM_ComposerPickerAndGlowFrame(benchmark::State& state) {
     Fixture& f = fixture();
     f.restart();
     for (auto _ : state) {
-        if (++f.frames > 900 / 16) {
-            f.restart();
-        }
-        f.clock.advance(16);
-        // The space's height reaches the layout through posted layout requests, which the event loop
-        // sends before each frame is painted, with every other event posted since the last frame.
-        QCoreApplication::sendPostedEvents();
-        QPainter painter(&f.canvas);
-        f.bar->render(&painter);
+        f.frame();
     }
     if (f.bar->pickerSpace()->height() <= 0) {
         state.SkipWithError("the picker space never opened");

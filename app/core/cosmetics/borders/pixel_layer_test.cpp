@@ -2,13 +2,16 @@
 // scales (a soft ring sizes itself by the canvas, so a recording played back would not do), one
 // image per place, none for a turned canvas or a recording, a fade as the drawing's alpha, and
 // nothing stale after a reset. The swept ring against the turned ring it stands for, wide and about
-// a device pixel wide. Glows added by hand against the same glows drawn as a vertex batch.
+// a device pixel wide. Glows added by hand against the same glows drawn as a vertex batch. The inked
+// and changed bounds of images whose rows are padded.
 
 #include "core/cosmetics/borders/pixel_layer.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <algorithm>
+#include <vector>
 
 #include "core/cosmetics/borders/border_frame.h"
 #include "core/cosmetics/borders/ring_pixels.h"
@@ -308,6 +311,44 @@ TEST(AddGlow, AddsWhatTheGlowBatchDrawsThroughTheCanvas) {
         }
         EXPECT_EQ(outside, 0) << c.what;
         EXPECT_FALSE(dirty.isEmpty()) << c.what;
+    }
+}
+
+// The inked and the changed bounds, read in images whose rows are padded past their pixels (an image
+// over a buffer of its own stride) with ink in the padding that belongs to no pixel: the bounds hold
+// exactly the pixels set, wherever in the image they are.
+TEST(Bounds, HoldTheOutermostPixelsSetWhateverTheRowsStride) {
+    constexpr int w = 37, h = 23, stride = (w + 5) * 4;
+    struct Case {
+        const char* what;
+        std::vector<QPoint> pixels;
+    };
+    const std::vector<Case> cases = {
+        {"none", {}},
+        {"top left", {{0, 0}}},
+        {"bottom right", {{w - 1, h - 1}}},
+        {"top right and bottom left", {{w - 1, 0}, {0, h - 1}}},
+        {"a middle row's ends", {{0, 11}, {w - 1, 11}}},
+        {"one in the middle", {{18, 11}}},
+        {"wider below than above", {{18, 3}, {2, 20}, {30, 21}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uchar> clearBytes(size_t(stride) * h, 0), inkedBytes(size_t(stride) * h, 0);
+        for (int y = 0; y < h; ++y) {
+            // The padding after each row holds ink in one image and not the other.
+            std::fill_n(inkedBytes.begin() + y * stride + w * 4, stride - w * 4, uchar(0xff));
+        }
+        QImage clear(clearBytes.data(), w, h, stride, QImage::Format_ARGB32_Premultiplied);
+        QImage inked(inkedBytes.data(), w, h, stride, QImage::Format_ARGB32_Premultiplied);
+        QRect expected;
+        for (const QPoint& p : c.pixels) {
+            reinterpret_cast<QRgb*>(inked.bits() + p.y() * stride)[p.x()] = 0xff336699;
+            expected |= QRect(p, QSize(1, 1));
+        }
+        EXPECT_EQ(ringpx::usedBounds(inked), expected) << c.what;
+        EXPECT_EQ(ringpx::changedBounds(inked, clear), expected) << c.what;
+        EXPECT_EQ(ringpx::changedBounds(clear, inked), expected) << c.what;
+        EXPECT_TRUE(ringpx::usedBounds(clear).isEmpty()) << c.what;
     }
 }
 

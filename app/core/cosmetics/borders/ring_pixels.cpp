@@ -494,60 +494,92 @@ QImage bake(const DevicePlace& place, const QRect& rect, const std::function<voi
 namespace {
 
 // The rows and columns where `differs(y, x)` holds for some pixel, read from the outside in: rows
-// wholly alike are skipped as a whole (`rowAlike`), and within the others only the columns outside
-// those found so far are read.
-template <typename RowAlike, typename Differs>
-QRect boundsWhere(int w, int h, const RowAlike& rowAlike, const Differs& differs) {
+// and stretches of a row wholly alike are passed over as a whole (`alike(y, from, to)`: the pixels
+// from `from` to before `to`), and within a row only the stretches outside the columns found so far
+// are read.
+template <typename Alike, typename Differs>
+QRect boundsWhere(int w, int h, const Alike& alike, const Differs& differs) {
     int top = 0;
-    while (top < h && rowAlike(top)) {
+    while (top < h && alike(top, 0, w)) {
         ++top;
     }
     if (top == h) {
         return {};
     }
     int bottom = h - 1;
-    while (bottom > top && rowAlike(bottom)) {
+    while (bottom > top && alike(bottom, 0, w)) {
         --bottom;
     }
     int left = w, right = -1;
     for (int y = top; y <= bottom; ++y) {
-        int x = 0;
-        while (x < left && !differs(y, x)) {
-            ++x;
+        // A stretch not wholly alike holds the pixel that ends each search.
+        if (left > 0 && !alike(y, 0, left)) {
+            int x = 0;
+            while (!differs(y, x)) {
+                ++x;
+            }
+            left = x;
         }
-        if (x == left && left == w) {
-            continue;  // alike all along
+        if (right < w - 1 && !alike(y, right + 1, w)) {
+            int r = w - 1;
+            while (!differs(y, r)) {
+                --r;
+            }
+            right = r;
         }
-        left = std::min(left, x);
-        int r = w - 1;
-        while (r > right && !differs(y, r)) {
-            --r;
-        }
-        right = std::max(right, r);
     }
     return left <= right ? QRect(QPoint(left, top), QPoint(right, bottom)) : QRect();
 }
+
+// Whether the `n` pixels from `p` are all clear, read eight at a time.
+bool allClear(const QRgb* p, int n) {
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        QRgb any = 0;
+        for (int i = 0; i < 8; ++i) {
+            any |= p[x + i];
+        }
+        if (any != 0) {
+            return false;
+        }
+    }
+    for (; x < n; ++x) {
+        if (p[x] != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The rows of a 32-bit image by their stride: the scans read pixel by pixel from the outside in, and a
+// call to QImage::constScanLine for each pixel read cost more than the reading (a bubble's moving area
+// is read for every frame it draws).
+struct Rows32 {
+    explicit Rows32(const QImage& image) : bits(image.constBits()), stride(image.bytesPerLine()) {}
+    const QRgb* operator()(int y) const { return reinterpret_cast<const QRgb*>(bits + y * stride); }
+    const uchar* bits;
+    qsizetype stride;
+};
 
 }  // namespace
 
 QRect usedBounds(const QImage& image) {
     const int w = image.width();
-    const auto line = [&](int y) { return reinterpret_cast<const QRgb*>(image.constScanLine(y)); };
+    const Rows32 line(image);
     return boundsWhere(
-        w, image.height(),
-        [&](int y) {
-            const QRgb* l = line(y);
-            return std::all_of(l, l + w, [](QRgb p) { return p == 0; });
-        },
+        w, image.height(), [&](int y, int from, int to) { return allClear(line(y) + from, to - from); },
         [&](int y, int x) { return line(y)[x] != 0; });
 }
 
 QRect changedBounds(const QImage& a, const QImage& b) {
     const int w = a.width();
-    const auto lineA = [&](int y) { return reinterpret_cast<const QRgb*>(a.constScanLine(y)); };
-    const auto lineB = [&](int y) { return reinterpret_cast<const QRgb*>(b.constScanLine(y)); };
+    const Rows32 lineA(a);
+    const Rows32 lineB(b);
     return boundsWhere(
-        w, a.height(), [&](int y) { return std::memcmp(lineA(y), lineB(y), size_t(w) * sizeof(QRgb)) == 0; },
+        w, a.height(),
+        [&](int y, int from, int to) {
+            return std::memcmp(lineA(y) + from, lineB(y) + from, size_t(to - from) * sizeof(QRgb)) == 0;
+        },
         [&](int y, int x) { return lineA(y)[x] != lineB(y)[x]; });
 }
 

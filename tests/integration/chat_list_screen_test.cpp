@@ -19,6 +19,7 @@
 #include "core/services/chat_places_service.h"
 #include "core/services/chat_unread_service.h"
 #include "core/theme/theme_test_support.h"
+#include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/controls_test_support.h"
 #include "core/widgets/toggles.h"
@@ -115,7 +116,11 @@ TEST_F(ChatListScreenTest, EmptyViewsAndWhatTakesTheirPlace) {
     ASSERT_TRUE(testing::spinUntil([&] { return screen.shownPage() == u"empty"_s; }));
     auto* title = screen.emptyView()->findChild<QLabel*>(u"chat-list-empty-title"_s);
     EXPECT_EQ(title->text(), u"No chats yet"_s);
-    EXPECT_FALSE(screen.emptyView()->findChild<QWidget*>(u"chats_empty_browse_world"_s)->isHidden());
+    auto* browse = screen.emptyView()->findChild<QPushButton*>(u"chats_empty_browse_world"_s);
+    EXPECT_FALSE(browse->isHidden());
+    // An outlined button with the globe, as the way to World is shown elsewhere.
+    EXPECT_EQ(browse->property(ZtStyle::kButtonKind).toString(), u"outlined"_s);
+    EXPECT_FALSE(browse->icon().isNull());
 
     newChat(u"Harbour"_s);
     screen.setSearchText(u"nothing like it"_s);

@@ -22,6 +22,7 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -691,6 +692,34 @@ TEST_F(ChatScreenEndToEndTest, TheEditDialogsFieldGrowsFromOneToSixLines) {
     EXPECT_TRUE(showsLines(6)) << "nine lines scroll in six: " << edit->viewport()->height();
     say(QString());
     EXPECT_TRUE(showsLines(1)) << "emptied: " << edit->viewport()->height();
+}
+
+// The edit dialog's field draws a message's emoji from the colour emoji face, as its bubble does,
+// not as the plain outline forms of the field's own face.
+TEST_F(ChatScreenEndToEndTest, TheEditDialogsFieldDrawsEmojiInColour) {
+    QFont colourFace(u"Noto Color Emoji"_s);
+    colourFace.setStyleStrategy(QFont::NoFontMerging);
+    if (QFontInfo(colourFace).family() != u"Noto Color Emoji"_s) {
+        GTEST_SKIP() << "no colour emoji face on this machine";
+    }
+    Message line = newest();
+    line.content = u"so glad \U0001F600"_s;
+    async::detach(showEditMessageDialog(screen_, line, screen_->messagesBloc()), u"test"_s);
+    QPlainTextEdit* edit = nullptr;
+    ASSERT_TRUE(
+        spinUntil([&] { return (edit = window_->findChild<QPlainTextEdit*>(u"edit-message-field"_s)); }));
+    const auto yellow = [&] {
+        const QImage image = edit->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += c.red() > 180 && c.green() > 130 && c.blue() < 90 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    EXPECT_TRUE(spinUntil([&] { return yellow() > 20; })) << "the smile is not drawn in colour: " << yellow();
 }
 
 TEST_F(ChatScreenEndToEndTest, TheAuthorPickerListsPeopleInTheirOrderAndUnloadedCharactersFirst) {

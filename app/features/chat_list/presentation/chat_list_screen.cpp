@@ -21,6 +21,7 @@
 #include "core/services/chat_service.h"
 #include "core/services/image_warmup_service.h"
 #include "core/services/websocket_service.h"
+#include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/painted_list.h"
@@ -285,6 +286,8 @@ void ChatListScreen::build() {
     browseWorld_ = new QPushButton(empty_);
     followText(browseWorld_, [](const AppLocalizations& t) { return t.chatsEmptyBrowseWorld(t.world()); });
     browseWorld_->setObjectName(u"chats_empty_browse_world"_s);
+    browseWorld_->setProperty(ZtStyle::kButtonKind, u"outlined"_s);
+    setThemedIcon(browseWorld_, Glyph::publicOutline, &ThemeColors::primary, 18);
     connect(browseWorld_, &QPushButton::clicked, this, [this] {
         if (context_.browseWorld) {
             context_.browseWorld();

@@ -473,14 +473,33 @@ TEST(DirectRowTest, PreviewsNameTheCharacterTheSenderOrTheAttachment) {
         EXPECT_EQ(directPreview(chat, u"me"_s, *texts), QString::fromUtf8(c.expected)) << c.expected;
     }
     EXPECT_EQ(directPreview(Chat{}, u"me"_s, *texts), QString());
+}
 
+// A direct row writes its time as a chat list row does, in whole 24-hour periods: the clock time in
+// 24 hours within a day (also past midnight), "Yesterday", the weekday's name, else month and day.
+TEST(DirectRowTest, TheTimeIsWrittenAsTheChatListWritesIt) {
+    const auto texts = lookupAppLocalizations(u"en");
     const QDateTime now(QDate(2025, 6, 15), QTime(12, 0));
-    const QLocale en(u"en"_s);
-    EXPECT_EQ(directRowTime(now.addSecs(-3600), now, en, *texts),
-              en.toString(QTime(11, 0), QLocale::ShortFormat));
-    EXPECT_EQ(directRowTime(now.addDays(-1), now, en, *texts), u"Yesterday"_s);
-    EXPECT_EQ(directRowTime(now.addDays(-3), now, en, *texts), u"Thu"_s);
-    EXPECT_EQ(directRowTime(now.addDays(-10), now, en, *texts), u"Jun 5"_s);
+    struct Case {
+        QDateTime at;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {QDateTime(QDate(2025, 6, 15), QTime(9, 5)), "09:05"},
+        {QDateTime(QDate(2025, 6, 14), QTime(22, 47)), "22:47"},
+        {QDateTime(QDate(2025, 6, 14), QTime(11, 0)), "Yesterday"},
+        {QDateTime(QDate(2025, 6, 12), QTime(11, 0)), "Thursday"},
+        {QDateTime(QDate(2025, 6, 5), QTime(11, 0)), "Jun 5"},
+    };
+    for (const Case& c : cases) {
+        Chat chat;
+        chat.direct = DirectInfo{};
+        DirectLastMessage last;
+        last.createdAt = c.at;
+        chat.direct->lastMessage = last;
+        EXPECT_EQ(directRowOf(chat, u"me"_s, false, false, now, *texts).time, QString::fromUtf8(c.expected))
+            << c.expected;
+    }
 }
 
 TEST_F(FriendsScreensTest, TheNewMessageSheetListsFriendsByNameEachWithTheChatIcon) {

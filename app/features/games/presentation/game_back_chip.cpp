@@ -142,7 +142,8 @@ void GameBackChip::update_() {
             }
             index = kept - turn_->position;
         }
-        show = !rows_.isEmpty() && !onScreen(rows_, index);
+        // A game the list does not show (its starter is blocked) has no row to lead to.
+        show = !rows_.isEmpty() && index >= 0 && !onScreen(rows_, index);
     }
     if (show != shows_) {
         shows_ = show;

@@ -8,7 +8,7 @@
 // The chip shows nothing until the list has laid out a row, while the game's row is on screen (it
 // reaches more than 2 % into the viewport from either end), or when no game waits for the user. The
 // row index comes from the list itself (`rowForMessageId`), so rows the list hides (blocked users)
-// never shift it. UI thread only.
+// never shift it, and a game whose row the list hides shows no chip. UI thread only.
 
 #include <QList>
 #include <QString>

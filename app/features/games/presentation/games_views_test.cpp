@@ -537,6 +537,11 @@ TEST_F(GamesViewsTest, TheBackChipLeadsToTheNewerGameAndShowsWhenItIsOutOfView) 
     chip->setPositions({P{2, 0.2, 0.5}});
     EXPECT_TRUE(chip->shows());
     EXPECT_EQ(chip->target()->messageId, u"new"_s);
+    // A game whose row the list hides (its starter is blocked) leads nowhere: no chip.
+    chip->setRowIndexOf([](const QString&) { return qsizetype(-1); });
+    EXPECT_FALSE(chip->shows()) << "the chip leads to a game the list does not show";
+    chip->setRowIndexOf([](const QString& id) { return id == u"new"_s ? 7 : -1; });
+    EXPECT_TRUE(chip->shows());
     // The turn passes on: the chip goes.
     chip->setMessages(
         {older.copyWith({.game = *gameMessage({{"status"_L1, u"turn"_s}, {"turn"_L1, 1}}).game})});

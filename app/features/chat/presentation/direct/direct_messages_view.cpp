@@ -3,7 +3,6 @@
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -34,6 +33,7 @@
 #include "features/chat/presentation/direct/open_direct_message.h"
 #include "features/chat/presentation/pane/chat_pane_controller.h"
 #include "features/chat/presentation/settings/pinned_chat.h"
+#include "features/chat_list/presentation/chat_list_dates.h"
 #include "features/chat_list/presentation/chat_row_parts.h"
 #include "features/friends/data/direct_messages_service.h"
 #include "features/friends/data/friends_service.h"
@@ -92,24 +92,6 @@ QString directPreview(const Chat& chat, const QString& userId, const AppLocaliza
     return text;
 }
 
-QString directRowTime(const QDateTime& time, const QDateTime& now, const QLocale& locale,
-                      const AppLocalizations& texts) {
-    if (!time.isValid()) {
-        return {};
-    }
-    const qint64 days = time.date().daysTo(now.date());
-    if (days <= 0) {
-        return locale.toString(time.time(), QLocale::ShortFormat);
-    }
-    if (days == 1) {
-        return texts.yesterday();
-    }
-    if (days < 7) {
-        return locale.dayName(time.date().dayOfWeek(), QLocale::ShortFormat);
-    }
-    return locale.toString(time.date(), u"MMM d"_s);
-}
-
 DirectMessageRowData directRowOf(const Chat& chat, const QString& userId, bool muted, bool pinned,
                                  const QDateTime& now, const AppLocalizations& texts) {
     DirectMessageRowData row;
@@ -126,7 +108,7 @@ DirectMessageRowData directRowOf(const Chat& chat, const QString& userId, bool m
     row.muted = muted;
     row.pinned = pinned;
     const QDateTime at = info.lastMessage ? info.lastMessage->createdAt : chat.updatedAt;
-    row.time = directRowTime(at.toLocalTime(), now, QLocale(texts.localeName()), texts);
+    row.time = formatChatListDate(texts, at, now);
     return row;
 }
 

@@ -55,9 +55,7 @@ struct DirectMessageRowData : PaintedRowData {
 // The preview of a row: "Message deleted", the text or the attachment's kind, after the character's
 // name or "You: ".
 QString directPreview(const Chat& chat, const QString& userId, const AppLocalizations& texts);
-// The row's time: the clock time today, "Yesterday", the weekday within six days, else month and day.
-QString directRowTime(const QDateTime& time, const QDateTime& now, const QLocale& locale,
-                      const AppLocalizations& texts);
+// A row's facts; its time is the last message's (else the chat's update) as a chat list row writes it.
 DirectMessageRowData directRowOf(const Chat& chat, const QString& userId, bool muted, bool pinned,
                                  const QDateTime& now, const AppLocalizations& texts);
 

@@ -11,14 +11,15 @@
 #include <algorithm>
 
 #include "features/chat/presentation/mentions/mention_text_controller.h"
+#include "features/chat/presentation/widgets/colour_emoji_highlighter.h"
 
 namespace zt {
 
-// Draws the standing mentions' tokens of the controller's last runs.
-class MentionHighlighter : public QSyntaxHighlighter {
+// Draws the standing mentions' tokens of the controller's last runs, and the emoji in colour.
+class MentionHighlighter : public ColourEmojiHighlighter {
 public:
     MentionHighlighter(QTextDocument* document, const QWidget* style)
-        : QSyntaxHighlighter(document), style_(style) {}
+        : ColourEmojiHighlighter(document), style_(style) {}
 
     // True when the runs differ from the drawn ones (the caller then redraws).
     bool setRuns(QList<MentionRun> runs) {
@@ -31,7 +32,7 @@ public:
     void setFormat(QTextCharFormat format) { format_ = std::move(format); }
 
 protected:
-    void highlightBlock(const QString&) override {
+    void highlightBlock(const QString& text) override {
         const int from = currentBlock().position();
         const int to = from + currentBlock().length();
         for (const MentionRun& run : runs_) {
@@ -45,6 +46,7 @@ protected:
             const int end = std::min(run.start + run.length, to);
             QSyntaxHighlighter::setFormat(start - from, end - start, format_);
         }
+        colourEmoji(text);
     }
 
 private:

@@ -9,7 +9,8 @@
 // becomes the controller's value, with the input method's uncommitted text (pre-edit) inside it as
 // the composing range; every change of the controller that the document does not already show
 // (clearing, a picked mention, a cut token remainder, a redraft) is written into the document and
-// ends any composition. Standing mentions are drawn in the mention style, plain while composing.
+// ends any composition. Standing mentions are drawn in the mention style, plain while composing, and
+// emoji in the colour faces the bubble draws them in.
 // Pasted and dropped content is inserted as plain text only. The field grows from one to six lines.
 
 #include <QPlainTextEdit>

@@ -1,14 +1,16 @@
 // The mention field over its controller: typing, backspace and paste in the editor reach the
 // controller through one sync point, a cut token remainder is written back into the editor, the
 // controller's own changes (a pick, a clear) show in the editor, and standing mentions are drawn in
-// the mention style.
+// the mention style; emoji are drawn in colour.
 
 #include "features/chat/presentation/mentions/mention_text_field.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -129,6 +131,43 @@ TEST_F(MentionTextFieldTest, PastedRichTextArrivesAsPlainTextAndClearingEmptiesT
     EXPECT_EQ(controller_.text(), u"bold words"_s);
     controller_.clear();
     EXPECT_TRUE(shown().isEmpty());
+}
+
+// Emoji written in the field are drawn from the colour emoji face, as the bubble the text becomes
+// draws them, not as the plain outline forms of the field's own face; a mention beside them keeps
+// its style, and a line with an emoji fits the one line the field is high without scrolling.
+TEST_F(MentionTextFieldTest, EmojiAreDrawnInColourBesideAMentionWithinOneLine) {
+    pickAnn();
+    const int oneLine = field_->sizeHint().height();
+    field_->insertPlainText(u"so glad \U0001F600"_s);
+    EXPECT_EQ(controller_.text(), u"Hi @Ann so glad \U0001F600"_s);
+    EXPECT_EQ(styled(), QStringList{u"3+4"_s});
+    QStringList faces;
+    for (const QTextLayout::FormatRange& r : field_->document()->firstBlock().layout()->formats()) {
+        if (r.start <= 16 && r.start + r.length >= 18) {
+            faces = r.format.fontFamilies().toStringList();
+        }
+    }
+    EXPECT_TRUE(faces.contains(u"Noto Color Emoji"_s)) << faces.join(u", "_s).toStdString();
+    EXPECT_EQ(field_->sizeHint().height(), oneLine);
+
+    QFont colourFace(u"Noto Color Emoji"_s);
+    colourFace.setStyleStrategy(QFont::NoFontMerging);
+    if (QFontInfo(colourFace).family() != u"Noto Color Emoji"_s) {
+        GTEST_SKIP() << "no colour emoji face on this machine";
+    }
+    field_->resize(500, oneLine);
+    QApplication::processEvents();
+    EXPECT_EQ(field_->verticalScrollBar()->maximum(), 0) << "one line with an emoji scrolls";
+    const QImage image = field_->grab().toImage();
+    int yellow = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            yellow += c.red() > 180 && c.green() > 130 && c.blue() < 90 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(yellow, 20) << "the smile is not drawn in colour";
 }
 
 }  // namespace

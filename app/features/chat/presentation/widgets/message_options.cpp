@@ -27,6 +27,7 @@
 #include "features/chat/media/chat_picture_jobs.h"
 #include "features/chat/pictures/chat_picture_flow.h"
 #include "features/chat/presentation/bloc/messages_bloc.h"
+#include "features/chat/presentation/widgets/colour_emoji_highlighter.h"
 #include "features/chat/presentation/widgets/message_hold_menu.h"
 #include "features/chat/presentation/widgets/message_list_view.h"
 #include "features/chat/presentation/widgets/message_presentation.h"
@@ -152,6 +153,7 @@ QCoro::Task<> showEditMessageDialog(QWidget* context, Message message, QPointer<
         field->setPlainText(message.content);
         field->setPlaceholderText(hint);
         field->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        new ColourEmojiHighlighter(field->document());
         dialog->setContent(field);
         // The field is as tall as its lines, wrapped ones too, from one to six, as the composer is;
         // past six the text scrolls. The dialog grows with it.

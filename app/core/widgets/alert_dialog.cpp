@@ -41,6 +41,10 @@ AppAlertDialog::AppAlertDialog(QWidget* parent)
     // take it, the area came first in the dialog and held the keyboard where nothing shows it.
     scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The dialog's height is worked out from the content itself (heightForWidth); the area's own
+    // minimum (its scroll bar's, taller than a line of text) would otherwise outweigh it in the column
+    // and the layout would squeeze the title to make up the difference, cutting off its descenders.
+    scroll_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     scroll_->viewport()->setAutoFillBackground(false);
     scroll_->setAutoFillBackground(false);
     column_->addWidget(scroll_, 1);

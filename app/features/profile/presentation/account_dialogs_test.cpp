@@ -97,3 +97,34 @@ TEST(PasswordFailureTextTest, OnlyTheFirstExceptionPrefixGoes) {
 
 }  // namespace
 }  // namespace zt
+namespace zt {
+namespace {
+
+// A one-line question under a title, as the sign-out dialog asks it: the column must give the title
+// its whole height. The content's scroll area has a minimum (its bar's) taller than one line, and
+// the column used to take the difference from the title, whose descenders were then cut off.
+TEST_F(SetPasswordDialogTest, AShortQuestionLeavesTheTitleItsWholeHeight) {
+    auto* dialog = new AppAlertDialog(page_);
+    dialog->setTitle(u"Sign Out"_s);
+    auto* question = new QLabel(u"Are you sure you want to sign out?"_s);
+    question->setWordWrap(true);
+    dialog->setContent(question);
+    dialog->addAction(u"Cancel"_s, AppAlertDialog::Action::text, {});
+    dialog->addAction(u"Sign Out"_s, AppAlertDialog::Action::filled, {});
+    dialog->resize(dialog->sizeHint());
+    dialog->show();
+    QCoreApplication::processEvents();
+
+    QLabel* title = nullptr;
+    for (QLabel* label : dialog->findChildren<QLabel*>()) {
+        if (label->text() == u"Sign Out"_s) {
+            title = label;
+        }
+    }
+    ASSERT_NE(title, nullptr);
+    EXPECT_GE(title->height(), title->heightForWidth(title->width()));
+    EXPECT_GE(question->height(), question->heightForWidth(question->width()));
+}
+
+}  // namespace
+}  // namespace zt

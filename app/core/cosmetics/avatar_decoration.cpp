@@ -789,6 +789,11 @@ bool AvatarDecoration::paintInRow(QPainter& painter, const QRectF& box, const Ro
 
 std::optional<QRectF> AvatarDecoration::stepRectInRow(const QRectF& box, const RowDecoration& d,
                                                       double seconds) {
+    // Without drawing ahead each frame is drawn as it is painted: nothing tells beforehand where it
+    // differs.
+    if (!ahead::enabled()) {
+        return std::nullopt;
+    }
     // Drawn from the frames every row of the decoration shares only as `paintInRow` draws them.
     const std::optional<QString> effectId = d.effectsShown ? d.effectId : std::nullopt;
     const AvatarArtPair arts = SharedAvatarArts::of(d.borderId, effectId, d.radius);

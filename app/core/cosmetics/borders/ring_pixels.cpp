@@ -528,11 +528,22 @@ QRect boundsWhere(int w, int h, const RowAlike& rowAlike, const Differs& differs
     return left <= right ? QRect(QPoint(left, top), QPoint(right, bottom)) : QRect();
 }
 
+// An image's rows found from its bits and stride: the scans read a row for each pixel they look at,
+// and asking the image for it each time cost more than the comparison.
+struct Rows {
+    explicit Rows(const QImage& image) : bits(image.constBits()), stride(image.bytesPerLine()) {}
+    const QRgb* operator()(int y) const {
+        return reinterpret_cast<const QRgb*>(bits + qsizetype(y) * stride);
+    }
+    const uchar* bits;
+    qsizetype stride;
+};
+
 }  // namespace
 
 QRect usedBounds(const QImage& image) {
     const int w = image.width();
-    const auto line = [&](int y) { return reinterpret_cast<const QRgb*>(image.constScanLine(y)); };
+    const Rows line(image);
     return boundsWhere(
         w, image.height(),
         [&](int y) {
@@ -544,8 +555,8 @@ QRect usedBounds(const QImage& image) {
 
 QRect changedBounds(const QImage& a, const QImage& b) {
     const int w = a.width();
-    const auto lineA = [&](int y) { return reinterpret_cast<const QRgb*>(a.constScanLine(y)); };
-    const auto lineB = [&](int y) { return reinterpret_cast<const QRgb*>(b.constScanLine(y)); };
+    const Rows lineA(a);
+    const Rows lineB(b);
     return boundsWhere(
         w, a.height(), [&](int y) { return std::memcmp(lineA(y), lineB(y), size_t(w) * sizeof(QRgb)) == 0; },
         [&](int y, int x) { return lineA(y)[x] != lineB(y)[x]; });

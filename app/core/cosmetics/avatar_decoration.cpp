@@ -159,6 +159,27 @@ void DecorationPainter::paint(Canvas& canvas, const QRectF& box) const {
         radius, pixelRatio);
 }
 
+void DecorationPainter::paint(QPainter& painter, const QRectF& box) const {
+    if (!stillKey || animating) {
+        canvas::RasterCanvas canvas(painter);
+        paint(canvas, box);
+        canvas.end();
+        return;
+    }
+    AvatarArt* b = border.get();
+    AvatarArt* e = effect.get();
+    const bool isFront = front;
+    const double r = radius;
+    const double tb = timeOf(b);
+    const double te = timeOf(e);
+    StillDecorations::draw(
+        painter, *stillKey + (front ? QStringLiteral("|front") : QStringLiteral("|back")), box.center(),
+        [b, e, isFront, r, tb, te](Canvas& c, QPointF at) {
+            paintDecorationPass(c, at, b, e, isFront, r, tb, te);
+        },
+        radius, pixelRatio);
+}
+
 bool DecorationPainter::shouldRepaint(const DecorationPainter& old) const {
     return front != old.front || animating != old.animating || radius != old.radius ||
            stillKey != old.stillKey || pixelRatio != old.pixelRatio || clock != old.clock ||
@@ -721,12 +742,10 @@ bool AvatarDecoration::paintInRow(QPainter& painter, const QRectF& box, const Ro
     auto paintStill = [&](bool front) {
         painter.save();
         clipToDecoration(painter, local.center(), d.radius);
-        canvas::RasterCanvas canvas(painter);
         DecorationPainter still = pass;
         still.front = front;
         still.animating = false;
-        still.paint(canvas, local);
-        canvas.end();
+        still.paint(painter, local);
         painter.restore();
     };
     auto paintPass = [&](bool front) {
@@ -740,10 +759,8 @@ bool AvatarDecoration::paintInRow(QPainter& painter, const QRectF& box, const Ro
         if (!isGlitch) {
             clipToDecoration(painter, local.center(), d.radius);
         }
-        canvas::RasterCanvas canvas(painter);
         pass.front = front;
-        pass.paint(canvas, local);
-        canvas.end();
+        pass.paint(painter, local);
         painter.restore();
     };
     paintPass(false);
@@ -768,6 +785,31 @@ bool AvatarDecoration::paintInRow(QPainter& painter, const QRectF& box, const Ro
     paintPass(true);
     painter.restore();
     return true;
+}
+
+std::optional<QRectF> AvatarDecoration::stepRectInRow(const QRectF& box, const RowDecoration& d,
+                                                      double seconds) {
+    // Without drawing ahead each frame is drawn as it is painted: nothing tells beforehand where it
+    // differs.
+    if (!ahead::enabled()) {
+        return std::nullopt;
+    }
+    // Drawn from the frames every row of the decoration shares only as `paintInRow` draws them.
+    const std::optional<QString> effectId = d.effectsShown ? d.effectId : std::nullopt;
+    const AvatarArtPair arts = SharedAvatarArts::of(d.borderId, effectId, d.radius);
+    if ((!arts.border && !arts.effect) || !d.stillAsPicture || d.scope == nullptr || !d.animate ||
+        dynamic_cast<const GlitchEffect*>(arts.effect.get()) != nullptr ||
+        (arts.border && !arts.border->canCache()) || (arts.effect && !arts.effect->canCache()) ||
+        !CosmeticMotionScope::animatesOf(d.scope->root())) {
+        return std::nullopt;
+    }
+    const QRectF local(QPointF(0, 0), box.size());
+    const std::optional<QRectF> moves = FrameStamps::stepRect(
+        FrameStamps::Decoration{d.borderId, effectId, d.radius, arts}, local.center(), d.pixelRatio, seconds);
+    if (!moves) {
+        return std::nullopt;
+    }
+    return moves->translated(box.topLeft());
 }
 
 }  // namespace zt::cosmetics

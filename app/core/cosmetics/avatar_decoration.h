@@ -71,6 +71,9 @@ struct DecorationPainter {
     double timeOf(const AvatarArt* art) const;
     // The pass round the centre of `box`.
     void paint(canvas::Canvas& canvas, const QRectF& box) const;
+    // The same straight through a painter: a still is laid from its image without a canvas's buffer;
+    // anything else is drawn through a canvas over the painter.
+    void paint(QPainter& painter, const QRectF& box) const;
     bool shouldRepaint(const DecorationPainter& old) const;
 };
 
@@ -146,6 +149,12 @@ public:
     // false when the avatar was drawn alone (nothing worn is known, or its first stills are out).
     static bool paintInRow(QPainter& painter, const QRectF& box, const RowDecoration& decoration,
                            const std::function<void(QPainter&)>& avatar);
+    // What a row repaints of the decoration `paintInRow` paints into `box` (unscaled painter
+    // coordinates) at a step of the list's clock to `seconds`, in those coordinates
+    // (`FrameStamps::stepRect`); none when that cannot be told (a decoration not drawn from the
+    // shared frames, or nothing shown yet), where the row repaints the whole decoration.
+    static std::optional<QRectF> stepRectInRow(const QRectF& box, const RowDecoration& decoration,
+                                               double seconds);
 
 protected:
     bool event(QEvent* event) override;

@@ -134,6 +134,72 @@ TEST_F(AvatarRowFramesTest, EveryDecorationDrawsTheSamePixelsAheadAsOnTheUiThrea
     EXPECT_GT(ahead, cases * 3 / 4) << ahead << " of " << cases;
 }
 
+// At each clock step a row repaints only where the frame it is about to show differs from the one it
+// shows (`stepRectInRow`): that part painted over the row as it was gives what a whole paint gives,
+// for every decoration, at a fractional place and at device pixel ratios 1, 1.25 and 2; and where
+// only part of a decoration moves, most steps repaint less than its square.
+TEST_F(AvatarRowFramesTest, AStepRepaintsOnlyWhereTheDecorationsFrameChanges) {
+    const double r = 24;
+    const int side = int(2 * r + 2 * AvatarArt::reachBeyond(r)) + 24;
+    const double at = AvatarArt::reachBeyond(r) + 10.5;
+    const QRectF box(at, at + 0.25, 2 * r, 2 * r);
+    const double square = 2 * decorationHalf(r);
+    // The row over `image` (of this ratio), within `clip` when one is given.
+    const auto paint = [&](QImage& image, const AvatarDecoration::RowDecoration& d,
+                           const std::optional<QRectF>& clip) {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (clip) {
+            painter.setClipRect(*clip);
+        }
+        painter.fillRect(QRectF(0, 0, side, side), kDark);
+        AvatarDecoration::paintInRow(painter, box, d, [r](QPainter& p) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(200, 120, 60));
+            p.drawEllipse(QRectF(0, 0, 2 * r, 2 * r));
+        });
+    };
+    int partial = 0;
+    int steps = 0;
+    for (const double ratio : {1.0, 1.25, 2.0}) {
+        for (const Worn& worn : everyDecoration()) {
+            SCOPED_TRACE(nameOf(worn).toStdString() + " at ratio " + std::to_string(ratio));
+            const AvatarDecoration::RowDecoration d = rowOf(worn, r, ratio);
+            const auto blank = [&] {
+                QImage image(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
+                image.setDevicePixelRatio(ratio);
+                image.fill(0);
+                return image;
+            };
+            FrameStamps::clear();
+            clockOf().setSeconds(4 - 2 * kStep);
+            QImage screen = blank();
+            for (int i = 0; i < 3; ++i) {
+                paint(screen, d, std::nullopt);
+                drain();
+            }
+            for (int k = -1; k < 8; ++k) {
+                const double t = 4 + k * kStep;
+                clockOf().setSeconds(t);
+                const std::optional<QRectF> moves = AvatarDecoration::stepRectInRow(box, d, t);
+                if (moves) {
+                    EXPECT_LE(moves->width(), square + 2);
+                    paint(screen, d, moves);
+                    partial += moves->width() * moves->height() < square * square * 0.75 ? 1 : 0;
+                } else {
+                    paint(screen, d, std::nullopt);
+                }
+                QImage whole = blank();
+                paint(whole, d, std::nullopt);
+                ASSERT_EQ(maxDifference(screen, whole), 0) << "the step to " << t;
+                ++steps;
+            }
+        }
+    }
+    EXPECT_GT(partial, steps / 2) << "steps repainted the whole square";
+    FrameStamps::clear();
+}
+
 TEST_F(AvatarRowFramesTest, RowsOfOneDecorationShareOneFramePerStepTakenFromAhead) {
     const AvatarDecoration::RowDecoration d = rowOf({u"border.neon"_s, u"avatar.sparkle"_s}, 24);
     clockOf().setSeconds(1);

@@ -702,52 +702,86 @@ QString StillDecorations::fullKey(const QString& key, QPointF centre, double rad
            QString::number(deviceScale, 'f', 3);
 }
 
-void StillDecorations::draw(Canvas& canvas, const QString& key, QPointF centre, const Pass& pass,
-                            double radius, double pixelRatio) {
+namespace {
+
+// The still image of `key` at this place and device scale `d`, rasterised and kept on a miss; null
+// where nothing is drawn at that scale.
+QImage heldStill(const QString& key, QPointF centre, const StillDecorations::Pass& pass, double radius,
+                 double d) {
     StillCache& cache = stillCache();
     listenForArrivals(cache);
-    const QTransform m = canvas.getTransform();
-    const double s = std::hypot(m.m11(), m.m12());
     const double c = decorationHalf(radius);
-    const double d = pixelRatio * s;
     const double side = std::ceil(2 * c * d);
     if (!(side > 0) || !std::isfinite(side) || side > 16384) {
-        return;
+        return {};
     }
     const int e = int(side);
-    const QString full = fullKey(key, centre, radius, d);
-    QImage image;
+    const QString full = StillDecorations::fullKey(key, centre, radius, d);
     if (auto it = cache.index.find(full); it != cache.index.end()) {
         cache.order.splice(cache.order.end(), cache.order, it.value());
-        image = cache.order.back().second.image;
-    } else {
-        image = QImage(e, e, QImage::Format_ARGB32_Premultiplied);
-        bool complete = false;
-        // A picture read and decoded at once arrives while the pass draws, before the still is kept:
-        // the drop of incomplete stills on its arrival missed this one, which would then lack it
-        // until something else arrives. Drawn once more, it has it.
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            image.fill(0);
-            const quint64 ready = ShaderImages::instance().readyCount();
-            // Told whether the pass went without a sprite or picture still being made.
-            const ahead::RenderScope scope(ahead::RenderScope::Kind::here);
-            {
-                canvas::RasterCanvas raster(image);
-                raster.scale(d);
-                raster.translate(c - centre.x(), c - centre.y());
-                pass(raster, centre);
-            }
-            complete = scope.complete();
-            if (complete || ShaderImages::instance().readyCount() == ready) {
-                break;
-            }
-        }
-        keepStill(cache, full, Still{image, complete});
+        return cache.order.back().second.image;
     }
+    QImage image(e, e, QImage::Format_ARGB32_Premultiplied);
+    bool complete = false;
+    // A picture read and decoded at once arrives while the pass draws, before the still is kept:
+    // the drop of incomplete stills on its arrival missed this one, which would then lack it
+    // until something else arrives. Drawn once more, it has it.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        image.fill(0);
+        const quint64 ready = ShaderImages::instance().readyCount();
+        // Told whether the pass went without a sprite or picture still being made.
+        const ahead::RenderScope scope(ahead::RenderScope::Kind::here);
+        {
+            canvas::RasterCanvas raster(image);
+            raster.scale(d);
+            raster.translate(c - centre.x(), c - centre.y());
+            pass(raster, centre);
+        }
+        complete = scope.complete();
+        if (complete || ShaderImages::instance().readyCount() == ready) {
+            break;
+        }
+    }
+    keepStill(cache, full, Still{image, complete});
+    return image;
+}
+
+}  // namespace
+
+void StillDecorations::draw(Canvas& canvas, const QString& key, QPointF centre, const Pass& pass,
+                            double radius, double pixelRatio) {
+    const QTransform m = canvas.getTransform();
+    const double d = pixelRatio * std::hypot(m.m11(), m.m12());
+    const QImage image = heldStill(key, centre, pass, radius, d);
+    if (image.isNull()) {
+        return;
+    }
+    const double c = decorationHalf(radius);
+    const int e = image.width();
     Paint paint;
     paint.filterQuality = canvas::FilterQuality::Low;
     canvas.drawImageRect(image, QRectF(0, 0, e, e), QRectF(centre.x() - c, centre.y() - c, e / d, e / d),
                          paint);
+}
+
+void StillDecorations::draw(QPainter& painter, const QString& key, QPointF centre, const Pass& pass,
+                            double radius, double pixelRatio) {
+    const QTransform m = painter.worldTransform();
+    const double d = pixelRatio * std::hypot(m.m11(), m.m12());
+    const QImage image = heldStill(key, centre, pass, radius, d);
+    if (image.isNull()) {
+        return;
+    }
+    const double c = decorationHalf(radius);
+    const int e = image.width();
+    // As the canvas lays it, without the canvas's buffer of the square filled and composited.
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    canvas::drawImageOnPixels(painter, QRectF(centre.x() - c, centre.y() - c, e / d, e / d), image,
+                              QRectF(0, 0, e, e), false);
+    painter.restore();
 }
 
 bool StillDecorations::awaitBaked(const FrameStamps::Decoration& decoration, QPointF centre, double pixelRatio,
@@ -911,10 +945,12 @@ DecorationFrames::Shown DecorationFrames::show(double t, const Place& place, boo
         // What was shown is not this frame: it goes, and its images are drawn into next.
         if (!shown_.front.isNull()) {
             spare_ = std::exchange(shown_, Frame{});
+            ++shownSerial_;
         }
         return Shown::none;
     }
     spare_ = std::exchange(shown_, std::move(frame));
+    ++shownSerial_;
     t_ = t;
     inputs_ = inputs;
     place_ = place;
@@ -963,38 +999,52 @@ void DecorationFrames::startAt(double t, const Place& place) {
         return;
     }
     // Painters that size their images by the window's pixel ratio read the UI thread's there.
+    // The frame shown, which nothing draws into while it is shown (a later frame is drawn into the
+    // images shown before it), goes along for the worker to read where the new one differs from it.
+    Frame was;
+    if (place == place_ && !shown_.front.isNull()) {
+        was.back = shown_.back;
+        was.front = shown_.front;
+    }
     frames_->start(t, inputsOf(place),
-                   [arts = arts_, spare = std::move(spare_), radius = radius_, place,
-                    window = PictureImages::windowRatio()](double at) mutable {
+                   [arts = arts_, spare = std::move(spare_), radius = radius_, place, was = std::move(was),
+                    after = shownSerial_, window = PictureImages::windowRatio()](double at) mutable {
                        const PictureImages::WorkerRatio ratio(window);
-                       return Render::draw(arts, std::move(spare), radius, place, at);
+                       Frame made = Render::draw(arts, std::move(spare), radius, place, at);
+                       if (!was.front.isNull()) {
+                           made.moved = Frame::Moved{after, changedPixels(was, made)};
+                       }
+                       return made;
                    });
 }
 
-namespace {
-
-constexpr int kChangeTile = 16;
-
-// Marks the tiles of `kChangeTile` device pixels in which `a` and `b` (same size and format) differ.
-void markChangedTiles(const QImage& a, const QImage& b, int columns, std::vector<char>& tiles) {
-    const int width = a.width();
-    for (int y = 0; y < a.height(); ++y) {
-        const auto* pa = reinterpret_cast<const quint32*>(a.constScanLine(y));
-        const auto* pb = reinterpret_cast<const quint32*>(b.constScanLine(y));
-        if (std::memcmp(pa, pb, size_t(width) * sizeof(quint32)) == 0) {
-            continue;
+QRect DecorationFrames::changedPixels(const Frame& was, const Frame& now) {
+    const QSize size = was.front.size();
+    QRect pixels;
+    for (const bool front : {false, true}) {
+        const QImage& a = front ? was.front : was.back;
+        const QImage& b = front ? now.front : now.back;
+        if (a.size() != size || b.size() != size || b.format() != a.format() ||
+            a.format() != QImage::Format_ARGB32_Premultiplied) {
+            return QRect(QPoint(0, 0), size.expandedTo(b.size()));
         }
-        char* row = tiles.data() + size_t(y / kChangeTile) * size_t(columns);
-        for (int x = 0; x < width; x += kChangeTile) {
-            const int n = std::min(kChangeTile, width - x);
-            if (!row[x / kChangeTile] && std::memcmp(pa + x, pb + x, size_t(n) * sizeof(quint32)) != 0) {
-                row[x / kChangeTile] = 1;
-            }
-        }
+        pixels |= ringpx::changedBounds(a, b);
     }
+    return pixels;
 }
 
-}  // namespace
+QRect DecorationFrames::unitsOf(const QRect& pixels) const {
+    if (pixels.isEmpty()) {
+        return {};
+    }
+    // One rectangle: a clip of one keeps the engine's quick paths (under a clip of several, its fills
+    // and image copies wake its threads). Grown by a device pixel on every side for the pixels an
+    // image laid off whole pixels filters a changed one into, and for a pixel the surface's rounding
+    // of the area cuts.
+    const QRectF grown = QRectF(pixels).adjusted(-1, -1, 1, 1);
+    return QRectF(place_.origin + grown.topLeft() / place_.scale, grown.size() / place_.scale)
+        .toAlignedRect();
+}
 
 std::optional<QRect> DecorationFrames::changeAhead(double t) const {
     // Checked against a whole repaint on a surface of one device pixel per unit only.
@@ -1005,42 +1055,39 @@ std::optional<QRect> DecorationFrames::changeAhead(double t) const {
     if (next == nullptr) {
         return std::nullopt;
     }
-    const QSize size = shown_.front.size();
-    const int columns = (size.width() + kChangeTile - 1) / kChangeTile;
-    const int rows = (size.height() + kChangeTile - 1) / kChangeTile;
-    std::vector<char> tiles(size_t(columns) * size_t(rows), 0);
-    for (const bool front : {false, true}) {
-        const QImage& was = front ? shown_.front : shown_.back;
-        const QImage& now = front ? next->front : next->back;
-        if (was.size() != size || now.size() != size || now.format() != was.format() ||
-            was.format() != QImage::Format_ARGB32_Premultiplied) {
-            return std::nullopt;
-        }
-        markChangedTiles(was, now, columns, tiles);
+    return unitsOf(next->moved && next->moved->after == shownSerial_ ? next->moved->pixels
+                                                                     : changedPixels(shown_, *next));
+}
+
+std::optional<QRect> DecorationFrames::stepChange(double t, double late) {
+    if (shown_.front.isNull() || shown_.back.isNull()) {
+        return std::nullopt;
     }
-    // The bounding box of the changed tiles: a clip of one rectangle keeps the engine's quick paths
-    // (under a clip of several, its fills and image copies wake its threads). In the place's units,
-    // grown by a device pixel on every side for a pixel the surface's rounding of the area cuts.
-    int first = columns, last = -1, top = rows, bottom = -1;
-    for (int row = 0; row < rows; ++row) {
-        for (int column = 0; column < columns; ++column) {
-            if (tiles[size_t(row) * size_t(columns) + size_t(column)]) {
-                first = std::min(first, column);
-                last = std::max(last, column);
-                top = std::min(top, row);
-                bottom = std::max(bottom, row);
-            }
-        }
+    // As `show` (without drawing here) decides what the paint at `t` shows.
+    const bool fresh = complete_ || readyAt_ == ShaderImages::instance().readyCount();
+    if (!fresh) {
+        return std::nullopt;  // drawn again with what arrived
     }
-    if (last < 0) {
+    if (t_ == t) {
         return QRect();
     }
-    const QRectF pixels = QRectF(first * kChangeTile, top * kChangeTile, (last - first + 1) * kChangeTile,
-                                 (bottom - top + 1) * kChangeTile)
-                              .adjusted(-1, -1, 1, 1);
-    const QRect changed =
-        QRectF(place_.origin + pixels.topLeft() / place_.scale, pixels.size() / place_.scale).toAlignedRect();
-    return changed;
+    const std::optional<double> out = frames_->pending();
+    const bool later = out && *out > t + ahead::kSameTime && *out <= t + 1;
+    const double behind = t - t_;
+    if (later && behind > 0 && behind <= late) {
+        return QRect();
+    }
+    if (!out || later || *out > t + ahead::kSameTime || *out < t - late - ahead::kSameTime) {
+        return std::nullopt;
+    }
+    // The frame the paint will take, waited for here rather than there, with where it differs from
+    // the one shown as the worker that drew it after that one read it.
+    frames_->wait();
+    const Frame* next = frames_->peek(*out, inputs_);
+    if (next == nullptr || !next->moved || next->moved->after != shownSerial_) {
+        return std::nullopt;
+    }
+    return unitsOf(next->moved->pixels);
 }
 
 void DecorationFrames::settle() {
@@ -1192,6 +1239,23 @@ bool FrameStamps::drawsAhead(const Decoration& decoration, QPointF centre, doubl
     StampCache& cache = stampCache();
     auto it = cache.index.find(stampKey(decoration, centre, deviceScale));
     return it != cache.index.end() && it.value()->second->frames.drawsAhead();
+}
+
+std::optional<QRectF> FrameStamps::stepRect(const Decoration& decoration, QPointF centre, double deviceScale,
+                                            double seconds) {
+    StampCache& cache = stampCache();
+    auto it = cache.index.find(stampKey(decoration, centre, deviceScale));
+    if (it == cache.index.end()) {
+        return std::nullopt;
+    }
+    const std::optional<QRect> change = it.value()->second->frames.stepChange(seconds, ahead::kLateWithin);
+    if (!change) {
+        return std::nullopt;
+    }
+    if (change->isEmpty()) {
+        return QRectF(centre - QPointF(0.5, 0.5), QSizeF(1, 1));
+    }
+    return QRectF(*change);
 }
 
 }  // namespace zt::cosmetics

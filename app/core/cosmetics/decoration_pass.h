@@ -140,6 +140,15 @@ public:
     static qint64 takenAhead();
     // Whether the frames of this decoration, place and scale are drawn ahead (tests).
     static bool drawsAhead(const Decoration& decoration, QPointF centre, double deviceScale);
+    // What a row painting this decoration at this place and device scale repaints of it at a step of
+    // its clock to `seconds`, in the coordinates it is painted in: where the frame the paint will show
+    // differs from the one shown (`DecorationFrames::stepChange`), or, when that is the one shown,
+    // the pixel at the centre (the paint there takes the frame and sends the next one out). None when
+    // that cannot be told (nothing shown for it yet), where the row repaints the whole decoration.
+    // Every row of the decoration there shows the frame shown (each step repaints what this answers
+    // in all of them, a whole paint draws that frame), so one answer serves them all.
+    static std::optional<QRectF> stepRect(const Decoration& decoration, QPointF centre, double deviceScale,
+                                          double seconds);
 
 private:
     static void drawWith(const QTransform& m, const std::function<void(const DecorationFrames&)>& compose,
@@ -167,6 +176,10 @@ public:
     // Draws `pass` from its image for this key, place and device scale, rasterising it on a miss.
     static void draw(canvas::Canvas& canvas, const QString& key, QPointF centre, const Pass& pass,
                      double radius, double pixelRatio);
+    // The same straight through a painter (a canvas over a widget would fill and composite a buffer of
+    // the square of its own).
+    static void draw(QPainter& painter, const QString& key, QPointF centre, const Pass& pass, double radius,
+                     double pixelRatio);
     // For the painted rows: whether the still passes of `decoration` ("border+effect|back" and
     // "|front") at this place and device scale (`pixelRatio` × the painter's `scale`) may be drawn
     // now. When they are not held and the registries' own painters for the ids may be drawn on a
@@ -245,10 +258,16 @@ public:
     // and none is out.
     void startAt(double t, const Place& place);
     // The box round where the frame made ahead for `t` differs from the one shown (either pass), in
-    // the canvas's units of the place shown, on whole units (tiles of 16 device pixels); empty when
-    // they are the same pixels. None unless a frame is shown and the one for `t` at its place is
-    // finished (nothing waits).
+    // the canvas's units of the place shown, on whole units, grown by a device pixel; empty when
+    // they are the same pixels. None unless a frame is shown at one device pixel per unit and the
+    // one for `t` at its place is finished (nothing waits).
     std::optional<QRect> changeAhead(double t) const;
+    // What a paint at a clock step to `t` changes, as `show(t, place, false, late)` at the place shown
+    // would show it: the box round where that frame differs from the one shown (in the canvas's units
+    // of the place, grown by a device pixel), waited for when it is still being drawn; empty when the
+    // frame shown stays. None when that cannot be told: no frame shown, or the paint would draw one
+    // here or show none.
+    std::optional<QRect> stepChange(double t, double late);
     // Waits for the render that is out, if any, and drops its frame.
     void settle();
     bool busy() const;
@@ -259,11 +278,24 @@ private:
     struct Frame {
         QImage back;
         QImage front;
+        // Where it differs from the frame shown when it was sent to be drawn ahead (that one's
+        // `shownSerial_`), read by the worker that drew it: the device pixels of the images.
+        struct Moved {
+            quint64 after = 0;
+            QRect pixels;
+        };
+        std::optional<Moved> moved;
     };
     struct Render;
     // Everything a frame depends on besides the time and the painters: the place. (A frame drawn
     // ahead without a sprite is dropped, and one drawn here without one is stale once it arrives.)
     static quint64 inputsOf(const Place& place);
+    // The device pixels where two frames' images differ (all of them where their sizes or formats
+    // differ). Reads only what it is given, so it may run on a worker.
+    static QRect changedPixels(const Frame& was, const Frame& now);
+    // Those pixels of the images shown as a box in the canvas's units of the place shown (see
+    // `changeAhead`).
+    QRect unitsOf(const QRect& pixels) const;
 
     AvatarArtPair arts_;
     bool ahead_ = false;
@@ -276,6 +308,8 @@ private:
     bool complete_ = true;
     quint64 readyAt_ = 0;
     Frame shown_;
+    // Bumped whenever the frame shown is another one.
+    quint64 shownSerial_ = 0;
     // The images shown before, drawn into by the next frame.
     Frame spare_;
     // Last, so it settles before the painters and images its render reads go.

@@ -282,13 +282,10 @@ bool DressedRows::moves(const std::optional<QString>& borderId, const std::optio
     return borderId || effectId || plateId;
 }
 
-bool DressedRows::paintDecorated(QPainter& painter, const QRectF& box, const std::optional<QString>& borderId,
-                                 const std::optional<QString>& effectId, double radius,
-                                 const DressedRowTime& time, const std::function<void(QPainter&)>& avatar) {
-    if (!borderId && !effectId) {
-        avatar(painter);
-        return false;
-    }
+cosmetics::AvatarDecoration::RowDecoration DressedRows::rowDecoration(const std::optional<QString>& borderId,
+                                                                      const std::optional<QString>& effectId,
+                                                                      double radius,
+                                                                      const DressedRowTime& time) {
     cosmetics::AvatarDecoration::RowDecoration decoration;
     decoration.radius = radius;
     decoration.borderId = borderId;
@@ -298,6 +295,30 @@ bool DressedRows::paintDecorated(QPainter& painter, const QRectF& box, const std
     decoration.effectsShown = time.effectsShown;
     decoration.scope = time.scope;
     decoration.pixelRatio = time.pixelRatio;
+    return decoration;
+}
+
+std::optional<QRectF> DressedRows::wornAvatarStepRect(const QRectF& box,
+                                                      const std::optional<QString>& borderId,
+                                                      const std::optional<QString>& effectId, double radius,
+                                                      const DressedRowTime& time, double seconds) const {
+    const std::optional<QString> border = looks_.known(borderId, CosmeticKind::border);
+    const std::optional<QString> effect = looks_.known(effectId, CosmeticKind::avatarEffect);
+    if (!border && !effect) {
+        return std::nullopt;
+    }
+    return cosmetics::AvatarDecoration::stepRectInRow(box, rowDecoration(border, effect, radius, time),
+                                                      seconds);
+}
+
+bool DressedRows::paintDecorated(QPainter& painter, const QRectF& box, const std::optional<QString>& borderId,
+                                 const std::optional<QString>& effectId, double radius,
+                                 const DressedRowTime& time, const std::function<void(QPainter&)>& avatar) {
+    if (!borderId && !effectId) {
+        avatar(painter);
+        return false;
+    }
+    cosmetics::AvatarDecoration::RowDecoration decoration = rowDecoration(borderId, effectId, radius, time);
     if (avatarStillsArrived_) {
         // Told once that decoration's stills are back, the host repaints the avatars wearing it alone.
         std::shared_ptr<std::function<void()>>& told =

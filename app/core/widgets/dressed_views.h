@@ -236,6 +236,12 @@ public:
     bool paintWornAvatar(QPainter& painter, const QRectF& box, const std::optional<QString>& borderId,
                          const std::optional<QString>& effectId, double radius, const DressedRowTime& time,
                          const std::function<void(QPainter&)>& avatar);
+    // What a step of the clock to `seconds` repaints of the decoration `paintWornAvatar` paints with
+    // these arguments, in the painter's coordinates (`AvatarDecoration::stepRectInRow`); none: the
+    // whole of it.
+    std::optional<QRectF> wornAvatarStepRect(const QRectF& box, const std::optional<QString>& borderId,
+                                             const std::optional<QString>& effectId, double radius,
+                                             const DressedRowTime& time, double seconds) const;
     // A bubble in what its message wears (see `DressedLooks::bubbleOn`); `content` paints the
     // bubble's content in bubble coordinates.
     void paintBubble(QPainter& painter, const QString& rowKey, const QRectF& bubble, const QString& senderId,
@@ -278,6 +284,11 @@ Q_SIGNALS:
     void lookChanged(const QString& userId);
 
 private:
+    // The decoration `paintDecorated` paints with, less what the bake tells.
+    static cosmetics::AvatarDecoration::RowDecoration rowDecoration(const std::optional<QString>& borderId,
+                                                                    const std::optional<QString>& effectId,
+                                                                    double radius,
+                                                                    const DressedRowTime& time);
     bool paintDecorated(QPainter& painter, const QRectF& box, const std::optional<QString>& borderId,
                         const std::optional<QString>& effectId, double radius, const DressedRowTime& time,
                         const std::function<void(QPainter&)>& avatar);

@@ -564,7 +564,14 @@ void MessageListView::repaintWornArtAt(qsizetype index, std::optional<double> st
     std::optional<QRectF> bubbleMoves;
     if (stepTo && message && !waits && MessageRowKind::wearsArt(*layout))
         bubbleMoves = dressed_->bubbles().stepRect(dataAs<MessageRow>(row).motionKey, *stepTo);
-    for (const QRectF& worn : MessageRowKind::wornRects(*layout, waits, avatarLeft, bubbleMoves))
+    // Of an avatar whose decoration's frame for this step is drawn already, only where it differs from
+    // the frame shown.
+    std::optional<QRectF> avatarMoves;
+    const auto& l = static_cast<const MessageRowLayout&>(*layout);
+    if (stepTo && message && !avatarLeft && (l.border || l.avatarEffect))
+        avatarMoves = dressed_->wornAvatarStepRect(l.avatar, l.border, l.avatarEffect,
+                                                   MessageRowKind::kAvatar / 2, wornClock_->time(), *stepTo);
+    for (const QRectF& worn : MessageRowKind::wornRects(*layout, waits, avatarLeft, bubbleMoves, avatarMoves))
         list_->viewport()->update(worn.translated(at).toAlignedRect().adjusted(-1, -1, 1, 1));
 }
 

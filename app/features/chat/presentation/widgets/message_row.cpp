@@ -202,11 +202,17 @@ bool MessageRowKind::wearsArt(const PaintedRowLayout& base) {
 }
 
 QList<QRectF> MessageRowKind::wornRects(const PaintedRowLayout& base, bool bubbleWaits, bool avatarWaits,
-                                        std::optional<QRectF> bubbleMoves) {
+                                        std::optional<QRectF> bubbleMoves,
+                                        std::optional<QRectF> avatarMoves) {
     const auto& l = static_cast<const MessageRowLayout&>(base);
     QList<QRectF> rects;
-    if ((l.border || l.avatarEffect) && !avatarWaits)
-        rects.append(wornAvatarExtent(l));
+    if ((l.border || l.avatarEffect) && !avatarWaits) {
+        const QRectF extent = wornAvatarExtent(l);
+        if (!avatarMoves)
+            rects.append(extent);
+        else if (const QRectF moves = avatarMoves->intersected(extent); !moves.isEmpty())
+            rects.append(moves);
+    }
     // Only the decoration moves: the bubble's shadows stand still, within its overhang.
     if (l.bubbleArt && !bubbleWaits) {
         const QRectF reach = l.bubble.marginsAdded(cosmetics::kBubbleOverhang);

@@ -281,10 +281,10 @@ public:
     // is still being baked, and it shows its content on its plain fill, where nothing moves;
     // `avatarWaits` alike for the avatar (see `avatarAlone`). `bubbleMoves`: where in the bubble (its
     // coordinates) the step changes anything, as its decoration tells it; none: anywhere its decoration
-    // reaches.
+    // reaches. `avatarMoves` alike for the avatar's decoration, row coordinates.
     static QList<QRectF> wornRects(const PaintedRowLayout& layout, bool bubbleWaits = false,
-                                   bool avatarWaits = false,
-                                   std::optional<QRectF> bubbleMoves = std::nullopt);
+                                   bool avatarWaits = false, std::optional<QRectF> bubbleMoves = std::nullopt,
+                                   std::optional<QRectF> avatarMoves = std::nullopt);
     // Whether the last paint that reached the row's worn avatar drew it alone, its decoration's first
     // stills being out: it stands still until they arrive, when it is painted again.
     bool avatarAlone(const QString& motionKey) const;

@@ -1102,6 +1102,84 @@ TEST_F(IdleDressedListTest, AStepRepaintsOnlyWhereTheBubblesDecorationMoves) {
     }
 }
 
+// A step repaints only where the avatar's decoration changes, as the frame drawn ahead for it tells,
+// and what the screen shows after each step is what a whole paint draws then; two rows of one border
+// share its frames, and a bubble beside it keeps to its own moving part.
+TEST_F(IdleDressedListTest, AStepRepaintsOnlyWhereTheAvatarsDecorationMoves) {
+    struct Case {
+        QString border;
+        double most;  // of the avatar's square a step repaints on average
+    };
+    // What moves of each covers part of its square, the thorn rose's the smaller part.
+    for (const Case& c : {Case{u"border.thornrose"_s, 0.5}, Case{u"border.neon"_s, 0.85}}) {
+        const QString& border = c.border;
+        SCOPED_TRACE(border.toStdString());
+        MessageListView& view = make();
+        scope_ = new CosmeticClockScope(host_.get(), 30, clock_, &frames_);
+        wear(u"ann"_s, border, std::nullopt);
+        wear(u"cat"_s, border, u"bubble.aqua"_s);
+        QList<Message> lines;
+        for (int i = 0; i < 4; ++i)
+            lines.append(line(u"p"_s + QString::number(i), u"bob"_s, i));
+        lines.insert(1, line(u"worn"_s, u"ann"_s, 1));
+        lines.insert(4, line(u"bubbled"_s, u"cat"_s, 3));
+        show(lines);
+        frames_.run(100);
+        ASSERT_TRUE(view.wornClock().animating());
+        QWidget* viewport = view.list().viewport();
+        QRegion reach;
+        QRect plain;  // the avatar's square of the row without a bubble's art
+        for (const QString& id : {u"worn"_s, u"bubbled"_s}) {
+            const qsizetype index = indexOfLine(id);
+            ASSERT_GE(index, 0);
+            const auto& layout = static_cast<const MessageRowLayout&>(*view.list().layoutOf(index));
+            const QRect square = wornAvatarExtent(layout)
+                                     .translated(view.list().rowRect(index).topLeft())
+                                     .toAlignedRect()
+                                     .adjusted(-1, -1, 1, 1);
+            if (!layout.bubbleArt)
+                plain = square;
+            // The bubble's part and the avatar's may be laid as one rectangle round both.
+            reach += layout.bubbleArt ? square.united(layout.bubble.marginsAdded(cosmetics::kBubbleOverhang)
+                                                          .translated(view.list().rowRect(index).topLeft())
+                                                          .toAlignedRect()
+                                                          .adjusted(-1, -1, 1, 1))
+                                      : square;
+        }
+        QImage screen = wholeShot(viewport);
+        const double until = scope_->shared().clock().value() + 1.5;
+        int steps = 0;
+        int partial = 0;
+        qint64 avatarArea = 0;
+        while (scope_->shared().clock().value() < until) {
+            const double before = scope_->shared().clock().value();
+            QRegion region;
+            {
+                PaintedRegion painted(viewport);
+                frames_.run(33);
+                region = painted.region;
+            }
+            ASSERT_GT(scope_->shared().clock().value(), before);
+            ++steps;
+            EXPECT_TRUE((region - reach).isEmpty()) << "painted beyond the worn art at " << before;
+            if (!region.isEmpty())
+                viewport->render(&screen, region.boundingRect().topLeft(), region);
+            ASSERT_EQ(screen, wholeShot(viewport))
+                << "the screen after the step from " << before << " s is not what a whole paint draws";
+            qint64 area = 0;
+            for (const QRect& r : region& plain)
+                area += qint64(r.width()) * r.height();
+            partial += area < qint64(plain.width()) * plain.height() ? 1 : 0;
+            avatarArea += area;
+        }
+        EXPECT_GE(steps, 40);
+        // The first step finds no frame shown for the rows yet: it repaints the whole square.
+        EXPECT_GE(partial, steps / 2) << "steps repainted the avatar's whole square";
+        EXPECT_LT(double(avatarArea), c.most * steps * plain.width() * plain.height())
+            << "the steps repainted where nothing moves";
+    }
+}
+
 // Worn art that waits for its first stills shows plain and stands still: the clock's steps leave it
 // alone until its stills arrive, and move it from then on; the screen stays what a whole paint draws.
 TEST_F(IdleDressedListTest, AStepLeavesWornArtWaitingForItsStillsAlone) {
@@ -1175,7 +1253,11 @@ TEST_F(IdleDressedListTest, AStepLeavesWornArtWaitingForItsStillsAlone) {
                                        .adjusted(-1, -1, 1, 1)) &
                            viewport->rect();
     EXPECT_TRUE((bubble - arrive(bubbleBakes)).isEmpty()) << "the bubble's still is not painted";
-    EXPECT_TRUE((wornArt - steps()).isEmpty()) << "steps leave worn art that moves now";
+    // From then on the steps move both, each where its frames differ.
+    const QRegion moving = steps();
+    EXPECT_TRUE((moving - wornArt).isEmpty());
+    EXPECT_FALSE((moving & bubble).isEmpty()) << "steps leave the bubble standing";
+    EXPECT_FALSE((moving & avatar).isEmpty()) << "steps leave the avatar's decoration standing";
 }
 
 TEST_F(IdleDressedListTest, AHiddenOrMinimisedWindowStopsTheClock) {

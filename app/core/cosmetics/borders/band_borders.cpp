@@ -7,6 +7,8 @@
 #include "core/cosmetics/borders/ring_pixels.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/soft_ring.h"
+#include "libs/canvas/pixel_arithmetic.h"
+#include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
 
@@ -76,7 +78,30 @@ GoldBorder::GoldBorder()
     outerRimPaint_.color = 0xB35C430E;
     innerRimPaint_.color = 0x99FFF1B8;
     stemPaint_.color = 0xFF8A6A1F;
+    highlightBlit_.color = 0xFFFFFFFFu;
+    highlightBlit_.filterQuality = canvas::FilterQuality::None;
 }
+
+// Where the highlights land on a place's device pixels: for each, the pixels it covers and by how
+// much, in the image of its branch.
+struct GoldBorder::HighlightPlace {
+    struct Cover {
+        int index;  // into the branch's image
+        quint8 coverage;
+    };
+    struct BranchPixels {
+        QPoint origin;  // the image's top-left pixel, relative to the place's base
+        QImage image;   // what the last frame laid, clear where no highlight lies
+        std::array<std::vector<Cover>, 8> covers;
+    };
+    ringpx::DevicePlace at;
+    // No pixel lies under two highlights of one branch and every highlight lies within the image it
+    // was rasterised on: laying the coloured coverages as one image is then the canvas's fills.
+    bool exact = true;
+    std::array<BranchPixels, 2> branches;
+};
+
+GoldBorder::~GoldBorder() = default;
 
 void GoldBorder::build(const RingMetrics& m) {
     const double w = m.width;
@@ -101,6 +126,7 @@ void GoldBorder::build(const RingMetrics& m) {
     for (PixelLayer& still : stills_) {
         still.reset(m.ring() + 3.5 * w + 1);
     }
+    highlightPlaces_.clear();
 }
 
 void GoldBorder::back(canvas::Canvas& canvas, QPointF centre, double) {
@@ -123,6 +149,8 @@ void GoldBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
     // The ring, its rims and the branches' stems and leaves never move; only the highlights run
     // along the leaves. Two images, each laid where its vectors were: the ring with the first
     // branch, its highlights, the second branch, its highlights.
+    const std::optional<ringpx::DevicePlace> at = onPixels_ ? ringpx::placeOn(canvas, centre) : std::nullopt;
+    HighlightPlace* place = at ? highlightPlace(*at, centre) : nullptr;
     for (size_t b = 0; b < stills_.size(); ++b) {
         const auto still = [this, b](canvas::Canvas& c, QPointF at) {
             if (b == 0) {
@@ -133,7 +161,9 @@ void GoldBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
         if (!stills_[b].draw(canvas, centre, 1, [&still](canvas::Canvas& c) { still(c, QPointF()); })) {
             still(canvas, centre);
         }
-        highlights(canvas, centre, b, t);
+        if (!highlightsOnPixels(canvas, place, b, t)) {
+            highlights(canvas, centre, b, t);
+        }
     }
 
     glintPaint_.color = 0xE6FFFFFF;
@@ -172,6 +202,12 @@ struct Branch {
 
 constexpr double kDeg = M_PI / 180;
 constexpr std::array<Branch, 2> kBranches = {{{1, 100 * kDeg, 222 * kDeg}, {-1, 80 * kDeg, -42 * kDeg}}};
+
+// Highlight j of a branch at t: pale gold brightening to near white as its pulse runs up the branch
+// (opaque).
+Color highlightColour(int j, double t) {
+    return Color::lerp(0xFFF2D27A, 0xFFFFFBE6, bump(frac(t / 2.6 - 0.6 * j / 7)));
+}
 
 }  // namespace
 
@@ -228,11 +264,112 @@ void GoldBorder::highlights(canvas::Canvas& canvas, QPointF centre, size_t b, do
     canvas.save();
     canvas.translate(centre.x(), centre.y());
     for (int j = 0; j < 8; ++j) {
-        const double s = bump(frac(t / 2.6 - 0.6 * j / 7));
-        highlightPaint_.color = Color::lerp(0xFFF2D27A, 0xFFFFFBE6, s);
+        highlightPaint_.color = highlightColour(j, t);
         canvas.drawPath(highlights_[b * 8 + size_t(j)], highlightPaint_);
     }
     canvas.restore();
+}
+
+GoldBorder::HighlightPlace* GoldBorder::highlightPlace(const ringpx::DevicePlace& at, QPointF centre) {
+    if (HighlightPlace* kept = ringpx::keptPlace(highlightPlaces_, at, centre, PixelLayer::kPlaces)) {
+        return kept;
+    }
+    // The stills' square and transform: the highlights' coverages are those of the same fills on
+    // the canvas, moved by whole device pixels.
+    const QRect rect = at.square(m().ring() + 3.5 * m().width + 1);
+    if (!(rect.width() >= 1 && rect.width() <= PixelLayer::kMaxSide)) {
+        return nullptr;
+    }
+    auto place = std::make_unique<HighlightPlace>();
+    place->at = at;
+    QImage scratch(rect.size(), QImage::Format_ARGB32_Premultiplied);
+    scratch.fill(0);
+    std::vector<quint8> under(size_t(rect.width()) * size_t(rect.height()));
+    canvas::Paint white = fillPaint();
+    white.color = 0xFFFFFFFFu;
+    const QRect inside(QPoint(0, 0), rect.size());
+    for (size_t b = 0; b < place->branches.size(); ++b) {
+        HighlightPlace::BranchPixels& branch = place->branches[b];
+        std::fill(under.begin(), under.end(), quint8(0));
+        std::array<std::vector<QPoint>, 8> pixels;
+        std::array<std::vector<quint8>, 8> coverages;
+        QRect used;
+        for (size_t j = 0; j < 8; ++j) {
+            const Path& path = highlights_[b * 8 + j];
+            // Only the pixels round the highlight are read, and cleared again for the next one.
+            const QRectF bounds = path.bounds();
+            const QPointF from = at.device(centre + bounds.topLeft()) - QPointF(rect.topLeft());
+            const QPointF to = at.device(centre + bounds.bottomRight()) - QPointF(rect.topLeft());
+            const QRect box(QPoint(int(std::floor(from.x())) - 2, int(std::floor(from.y())) - 2),
+                            QPoint(int(std::ceil(to.x())) + 1, int(std::ceil(to.y())) + 1));
+            if (!inside.contains(box)) {
+                place->exact = false;
+                continue;
+            }
+            scratch.setDevicePixelRatio(at.ratio);
+            {
+                canvas::RasterCanvas c(scratch);
+                c.translate((at.fraction.x() - rect.left()) / at.ratio,
+                            (at.fraction.y() - rect.top()) / at.ratio);
+                c.scale(at.logical, at.logical);
+                c.drawPath(path, white);
+                c.end();
+            }
+            scratch.setDevicePixelRatio(1.0);
+            for (int y = box.top(); y <= box.bottom(); ++y) {
+                auto* row = reinterpret_cast<QRgb*>(scratch.scanLine(y));
+                for (int x = box.left(); x <= box.right(); ++x) {
+                    if (const int coverage = qAlpha(row[x]); coverage > 0) {
+                        pixels[j].push_back(QPoint(x, y));
+                        coverages[j].push_back(quint8(coverage));
+                        quint8& count = under[size_t(y) * size_t(rect.width()) + size_t(x)];
+                        place->exact = place->exact && count == 0;
+                        count = 1;
+                        used |= QRect(x, y, 1, 1);
+                        row[x] = 0;
+                    }
+                }
+            }
+        }
+        if (used.isEmpty()) {
+            continue;
+        }
+        branch.origin = rect.topLeft() + used.topLeft();
+        branch.image = QImage(used.size(), QImage::Format_ARGB32_Premultiplied);
+        branch.image.fill(0);
+        const int stride = int(branch.image.bytesPerLine() / int(sizeof(QRgb)));
+        for (size_t j = 0; j < 8; ++j) {
+            branch.covers[j].reserve(pixels[j].size());
+            for (size_t i = 0; i < pixels[j].size(); ++i) {
+                const QPoint p = pixels[j][i] - used.topLeft();
+                branch.covers[j].push_back({p.y() * stride + p.x(), coverages[j][i]});
+            }
+        }
+    }
+    highlightPlaces_.push_back(std::move(place));
+    return highlightPlaces_.back().get();
+}
+
+bool GoldBorder::highlightsOnPixels(canvas::Canvas& canvas, HighlightPlace* place, size_t b, double t) {
+    if (place == nullptr || !place->exact) {
+        return false;
+    }
+    HighlightPlace::BranchPixels& branch = place->branches[b];
+    if (branch.image.isNull()) {
+        return true;
+    }
+    auto* pixels = reinterpret_cast<QRgb*>(branch.image.bits());
+    for (size_t j = 0; j < 8; ++j) {
+        // An opaque colour filled at coverage c lays colour × c over the destination times 255 − c:
+        // the source-over of the premultiplied pixel colour × c.
+        const QRgb colour = highlightColour(int(j), t).premultiplied();
+        for (const HighlightPlace::Cover& cover : branch.covers[j]) {
+            pixels[cover.index] = cover.coverage == 255 ? colour : canvas::byteMul(colour, cover.coverage);
+        }
+    }
+    ringpx::drawOnPixels(canvas, place->at, branch.image, branch.origin, branch.image.rect(), highlightBlit_);
+    ++highlightsLaid_;
+    return true;
 }
 
 // ---- Galaxy ----

@@ -3,7 +3,10 @@
 // - `GoldBorder` ("border.gold"): a polished gold ring with dark and light rims, a laurel wreath
 //   rising up both sides from a ruby at the bottom, and a glint running round; a soft gold glow
 //   behind. The wreath's 2 leaf paths and 16 highlight paths are built on the first front pass after
-//   the radius changes and reused every frame.
+//   the radius changes and reused every frame. On a raster canvas the highlights' coverages are
+//   rasterised once per place (as the still images are) and each frame only colours their pixels and
+//   lays them as one image per branch, which is the fill the canvas makes as long as no pixel lies
+//   under two highlights of a branch (where one does, they are filled through the canvas).
 // - `GalaxyBorder` ("border.galaxy"): a turning violet and blue nebula band, wider than the standard
 //   ring, strewn with 24 twinkling stars and circled by a comet; three nebula clouds orbit behind.
 // - `NeonBorder` ("border.neon"): two tubes, magenta outside and cyan inside, that hum and now and
@@ -16,6 +19,8 @@
 // is drawn by one thread at a time.
 
 #include <array>
+#include <memory>
+#include <vector>
 
 #include "core/cosmetics/borders/border_frame.h"
 #include "core/cosmetics/borders/pixel_layer.h"
@@ -26,6 +31,7 @@ namespace zt::cosmetics {
 class GoldBorder final : public Border {
 public:
     GoldBorder();
+    ~GoldBorder() override;
 
     double stillTime() const override { return 0.35; }
 
@@ -39,6 +45,12 @@ public:
     static double twinkle(double t);
     // How many times the laurel was built (once per radius).
     int laurelBuilds() const { return laurelBuilds_; }
+    // Off: the highlights are filled through the canvas on any canvas (for comparisons).
+    void setDrawsOnPixels(bool on) { onPixels_ = on; }
+    // The places whose highlight coverages are kept (at most `PixelLayer::kPlaces`).
+    int highlightPlaces() const { return int(highlightPlaces_.size()); }
+    // How many times a branch's highlights were laid from their coverages rather than filled.
+    int highlightsLaid() const { return highlightsLaid_; }
 
 protected:
     void build(const RingMetrics& m) override;
@@ -50,6 +62,13 @@ private:
     void branch(canvas::Canvas& canvas, QPointF centre, size_t b);
     void highlights(canvas::Canvas& canvas, QPointF centre, size_t b, double t);
     void buildLaurel();
+    struct HighlightPlace;
+    // The highlights' coverages where `at` lands, rasterised when the place is new; none where the
+    // canvas cannot take them as images.
+    HighlightPlace* highlightPlace(const ringpx::DevicePlace& at, QPointF centre);
+    // Branch b's highlights coloured for t and laid as one image; false (nothing drawn) where they
+    // must be filled through the canvas.
+    bool highlightsOnPixels(canvas::Canvas& canvas, HighlightPlace* place, size_t b, double t);
 
     double glowSigma_ = 0;
     double glintSoftness_ = 0;
@@ -73,6 +92,10 @@ private:
     int laurelBuilds_ = 0;
     PixelLayer glowLayer_;
     std::array<PixelLayer, 2> stills_;  // the ring with the first branch; the second branch
+    std::vector<std::unique_ptr<HighlightPlace>> highlightPlaces_;  // most recent last
+    canvas::Paint highlightBlit_;
+    int highlightsLaid_ = 0;
+    bool onPixels_ = true;
 };
 
 class GalaxyBorder final : public Border {

@@ -146,6 +146,34 @@ TEST(GoldBorder, LaurelIsBuiltOncePerRadiusAndBackIsStill) {
     EXPECT_EQ(back(0), back(7.3));
 }
 
+// The leaf highlights coloured over coverages kept per place are the very fills of the canvas: through
+// the pixel cases (radii, ratios, sub-pixel places, a radius change and a step back, so a place kept
+// from before shows), and through a loop of the clock at one place, where only their colours change.
+TEST(GoldBorder, HighlightsLaidFromKeptCoveragesAreTheCanvasFills) {
+    GoldBorder onPixels;
+    const auto fresh = [] { return std::make_unique<GoldBorder>(); };
+    testing::expectPixelFramesAreCanvasFrames(onPixels, fresh, 0, [&onPixels] {
+        EXPECT_GE(onPixels.highlightPlaces(), 1);
+        EXPECT_LE(onPixels.highlightPlaces(), PixelLayer::kPlaces);
+    });
+    const int laid = onPixels.highlightsLaid();
+    EXPECT_GE(laid, 2 * int(testing::pixelCases().size()) - 4);  // not a frame drawn the slow way
+
+    for (const double ratio : {1.0, 1.25, 2.0}) {
+        for (int step = 0; step < 80; ++step) {
+            const double t = 40 + step / 30.0;  // more than a cycle of every highlight's pulse
+            const std::unique_ptr<GoldBorder> reference = fresh();
+            reference->setDrawsOnPixels(false);
+            const QPointF offset(0.37, 0.81);
+            EXPECT_EQ(testing::largestDifference(testing::borderFrame(*reference, 24, ratio, offset, t),
+                                                 testing::borderFrame(onPixels, 24, ratio, offset, t)),
+                      0)
+                << "ratio " << ratio << " t " << t;
+        }
+    }
+    EXPECT_GE(onPixels.highlightsLaid() - laid, 2 * 3 * 80);
+}
+
 TEST(GalaxyBorder, BandStartsAtTheGapAndIsWiderThanTheRing) {
     for (double r : {16.0, 24.0, 54.0, 120.0}) {
         SCOPED_TRACE(r);

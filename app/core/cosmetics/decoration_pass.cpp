@@ -748,39 +748,44 @@ QImage heldStill(const QString& key, QPointF centre, const StillDecorations::Pas
 
 }  // namespace
 
+namespace {
+
+// The still for `pass` at `centre` under `transform`, and the square it covers in the painter's
+// coordinates: an empty image where it is not held yet.
+std::pair<QImage, QRectF> placedStill(const QString& key, QPointF centre, const StillDecorations::Pass& pass,
+                                      double radius, double pixelRatio, const QTransform& transform) {
+    const double d = pixelRatio * std::hypot(transform.m11(), transform.m12());
+    QImage image = heldStill(key, centre, pass, radius, d);
+    const double c = decorationHalf(radius);
+    const double side = image.width() / d;
+    return {std::move(image), QRectF(centre.x() - c, centre.y() - c, side, side)};
+}
+
+}  // namespace
+
 void StillDecorations::draw(Canvas& canvas, const QString& key, QPointF centre, const Pass& pass,
                             double radius, double pixelRatio) {
-    const QTransform m = canvas.getTransform();
-    const double d = pixelRatio * std::hypot(m.m11(), m.m12());
-    const QImage image = heldStill(key, centre, pass, radius, d);
+    const auto [image, target] = placedStill(key, centre, pass, radius, pixelRatio, canvas.getTransform());
     if (image.isNull()) {
         return;
     }
-    const double c = decorationHalf(radius);
-    const int e = image.width();
     Paint paint;
     paint.filterQuality = canvas::FilterQuality::Low;
-    canvas.drawImageRect(image, QRectF(0, 0, e, e), QRectF(centre.x() - c, centre.y() - c, e / d, e / d),
-                         paint);
+    canvas.drawImageRect(image, QRectF(0, 0, image.width(), image.width()), target, paint);
 }
 
 void StillDecorations::draw(QPainter& painter, const QString& key, QPointF centre, const Pass& pass,
                             double radius, double pixelRatio) {
-    const QTransform m = painter.worldTransform();
-    const double d = pixelRatio * std::hypot(m.m11(), m.m12());
-    const QImage image = heldStill(key, centre, pass, radius, d);
+    const auto [image, target] = placedStill(key, centre, pass, radius, pixelRatio, painter.worldTransform());
     if (image.isNull()) {
         return;
     }
-    const double c = decorationHalf(radius);
-    const int e = image.width();
     // As the canvas lays it, without the canvas's buffer of the square filled and composited.
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    canvas::drawImageOnPixels(painter, QRectF(centre.x() - c, centre.y() - c, e / d, e / d), image,
-                              QRectF(0, 0, e, e), false);
+    canvas::drawImageOnPixels(painter, target, image, QRectF(0, 0, image.width(), image.width()), false);
     painter.restore();
 }
 

@@ -791,6 +791,22 @@ protected:
         }
         return -1;
     }
+    // One clock step: what it painted (kept in `region`) stays inside `reach`, and laid over the
+    // screen before it (`screen`, brought up to date) gives what a whole paint draws.
+    void stepWithin(QWidget* viewport, const QRegion& reach, QImage& screen, QRegion& region) {
+        const double before = scope_->shared().clock().value();
+        {
+            PaintedRegion painted(viewport);
+            frames_.run(33);
+            region = painted.region;
+        }
+        ASSERT_GT(scope_->shared().clock().value(), before);
+        EXPECT_TRUE((region - reach).isEmpty()) << "painted beyond the worn art at " << before;
+        if (!region.isEmpty())
+            viewport->render(&screen, region.boundingRect().topLeft(), region);
+        ASSERT_EQ(screen, wholeShot(viewport))
+            << "the screen after the step from " << before << " s is not what a whole paint draws";
+    }
     // What the worn row's art covers on screen, viewport coordinates.
     QRegion wornRegion() const {
         const qsizetype i = indexOfLine(u"worn"_s);
@@ -1067,21 +1083,9 @@ TEST_F(IdleDressedListTest, AStepRepaintsOnlyWhereTheBubblesDecorationMoves) {
         while (scope_->shared().clock().value() < until) {
             const double before = scope_->shared().clock().value();
             QRegion region;
-            {
-                PaintedRegion painted(viewport);
-                frames_.run(33);
-                region = painted.region;
-            }
-            ASSERT_GT(scope_->shared().clock().value(), before);
+            ASSERT_NO_FATAL_FAILURE(stepWithin(viewport, QRegion(reach), screen, region));
             ++steps;
-            EXPECT_TRUE((region - QRegion(reach)).isEmpty()) << "painted beyond the bubble at " << before;
-            if (!region.isEmpty())
-                viewport->render(&screen, region.boundingRect().topLeft(), region);
-            ASSERT_EQ(screen, wholeShot(viewport))
-                << "the screen after the step from " << before << " s is not what a whole paint draws";
-            qint64 area = 0;
-            for (const QRect& r : region)
-                area += qint64(r.width()) * r.height();
+            const qint64 area = areaOf(region);
             if (area < reachArea)
                 ++partial;
             if (before > 4.0) {
@@ -1152,23 +1156,10 @@ TEST_F(IdleDressedListTest, AStepRepaintsOnlyWhereTheAvatarsDecorationMoves) {
         int partial = 0;
         qint64 avatarArea = 0;
         while (scope_->shared().clock().value() < until) {
-            const double before = scope_->shared().clock().value();
             QRegion region;
-            {
-                PaintedRegion painted(viewport);
-                frames_.run(33);
-                region = painted.region;
-            }
-            ASSERT_GT(scope_->shared().clock().value(), before);
+            ASSERT_NO_FATAL_FAILURE(stepWithin(viewport, reach, screen, region));
             ++steps;
-            EXPECT_TRUE((region - reach).isEmpty()) << "painted beyond the worn art at " << before;
-            if (!region.isEmpty())
-                viewport->render(&screen, region.boundingRect().topLeft(), region);
-            ASSERT_EQ(screen, wholeShot(viewport))
-                << "the screen after the step from " << before << " s is not what a whole paint draws";
-            qint64 area = 0;
-            for (const QRect& r : region& plain)
-                area += qint64(r.width()) * r.height();
+            const qint64 area = areaOf(region & plain);
             partial += area < qint64(plain.width()) * plain.height() ? 1 : 0;
             avatarArea += area;
         }

@@ -138,25 +138,34 @@ double DecorationPainter::timeOf(const AvatarArt* art) const {
     return animating && clock != nullptr ? clock->value() : art->stillTime();
 }
 
+namespace {
+
+// What a still of `p` holds: its pass drawn at its still times, and the key it is kept under.
+StillDecorations::Pass stillPassOf(const DecorationPainter& p) {
+    AvatarArt* b = p.border.get();
+    AvatarArt* e = p.effect.get();
+    const bool isFront = p.front;
+    const double r = p.radius;
+    const double tb = p.timeOf(b);
+    const double te = p.timeOf(e);
+    return [b, e, isFront, r, tb, te](Canvas& c, QPointF at) {
+        paintDecorationPass(c, at, b, e, isFront, r, tb, te);
+    };
+}
+
+QString stillKeyOf(const DecorationPainter& p) {
+    return *p.stillKey + (p.front ? QStringLiteral("|front") : QStringLiteral("|back"));
+}
+
+}  // namespace
+
 void DecorationPainter::paint(Canvas& canvas, const QRectF& box) const {
-    const QPointF centre = box.center();
-    const double tb = timeOf(border.get());
-    const double te = timeOf(effect.get());
-    AvatarArt* b = border.get();
-    AvatarArt* e = effect.get();
-    const bool isFront = front;
-    const double r = radius;
     if (!stillKey || animating) {
-        paintDecorationPass(canvas, centre, b, e, isFront, r, tb, te);
+        paintDecorationPass(canvas, box.center(), border.get(), effect.get(), front, radius,
+                            timeOf(border.get()), timeOf(effect.get()));
         return;
     }
-    const QString key = *stillKey + (front ? QStringLiteral("|front") : QStringLiteral("|back"));
-    StillDecorations::draw(
-        canvas, key, centre,
-        [b, e, isFront, r, tb, te](Canvas& c, QPointF at) {
-            paintDecorationPass(c, at, b, e, isFront, r, tb, te);
-        },
-        radius, pixelRatio);
+    StillDecorations::draw(canvas, stillKeyOf(*this), box.center(), stillPassOf(*this), radius, pixelRatio);
 }
 
 void DecorationPainter::paint(QPainter& painter, const QRectF& box) const {
@@ -166,18 +175,7 @@ void DecorationPainter::paint(QPainter& painter, const QRectF& box) const {
         canvas.end();
         return;
     }
-    AvatarArt* b = border.get();
-    AvatarArt* e = effect.get();
-    const bool isFront = front;
-    const double r = radius;
-    const double tb = timeOf(b);
-    const double te = timeOf(e);
-    StillDecorations::draw(
-        painter, *stillKey + (front ? QStringLiteral("|front") : QStringLiteral("|back")), box.center(),
-        [b, e, isFront, r, tb, te](Canvas& c, QPointF at) {
-            paintDecorationPass(c, at, b, e, isFront, r, tb, te);
-        },
-        radius, pixelRatio);
+    StillDecorations::draw(painter, stillKeyOf(*this), box.center(), stillPassOf(*this), radius, pixelRatio);
 }
 
 bool DecorationPainter::shouldRepaint(const DecorationPainter& old) const {

@@ -746,10 +746,6 @@ QImage heldStill(const QString& key, QPointF centre, const StillDecorations::Pas
     return image;
 }
 
-}  // namespace
-
-namespace {
-
 // The still for `pass` at `centre` under `transform`, and the square it covers in the painter's
 // coordinates: an empty image where it is not held yet.
 std::pair<QImage, QRectF> placedStill(const QString& key, QPointF centre, const StillDecorations::Pass& pass,
@@ -916,26 +912,30 @@ quint64 DecorationFrames::inputsOf(const Place& place) {
                       place.imageRatio, place.pixels.width(), place.pixels.height());
 }
 
+bool DecorationFrames::outIsLater(std::optional<double> out, double t) {
+    // A render out for a time just after this one is the next frame's (started while this time was
+    // painted): it stays out.
+    return out && *out > t + ahead::kSameTime && *out <= t + 1;
+}
+
+bool DecorationFrames::keepsShown(double t, bool later, double late) const {
+    // While the frame out is of a later time, the one shown stays shown for a time up to `late` after
+    // its own: the clock stepped less than the frame out was drawn for.
+    const double behind = t - t_;
+    return t_ == t || (later && behind > 0 && behind <= late);
+}
+
 DecorationFrames::Shown DecorationFrames::show(double t, const Place& place, bool drawHere, double late) {
     const quint64 inputs = inputsOf(place);
     const quint64 ready = ShaderImages::instance().readyCount();
-    if (!shown_.front.isNull() && t_ == t && inputs_ == inputs && place_ == place &&
-        (complete_ || readyAt_ == ready)) {
+    const std::optional<double> out = frames_->pending();
+    const bool later = outIsLater(out, t);
+    if (!shown_.front.isNull() && inputs_ == inputs && place_ == place && (complete_ || readyAt_ == ready) &&
+        keepsShown(t, later, late)) {
         return Shown::kept;
     }
     Frame frame;
     Shown source = Shown::ahead;
-    // A render out for a time just after this one is the next frame's (started while this time was
-    // painted): it stays out.
-    const std::optional<double> out = frames_->pending();
-    const bool later = out && *out > t + ahead::kSameTime && *out <= t + 1;
-    // While the frame out is of a later time, the one shown stays shown for a time up to `late` after
-    // its own: the clock stepped less than the frame out was drawn for.
-    const double behind = t - t_;
-    if (!shown_.front.isNull() && inputs_ == inputs && place_ == place && (complete_ || readyAt_ == ready) &&
-        later && behind > 0 && behind <= late) {
-        return Shown::kept;
-    }
     bool complete = true;
     if (std::optional<Frame> taken = later ? std::nullopt : frames_->take(t, inputs, late)) {
         frame = std::move(*taken);
@@ -1073,13 +1073,9 @@ std::optional<QRect> DecorationFrames::stepChange(double t, double late) {
     if (!fresh) {
         return std::nullopt;  // drawn again with what arrived
     }
-    if (t_ == t) {
-        return QRect();
-    }
     const std::optional<double> out = frames_->pending();
-    const bool later = out && *out > t + ahead::kSameTime && *out <= t + 1;
-    const double behind = t - t_;
-    if (later && behind > 0 && behind <= late) {
+    const bool later = outIsLater(out, t);
+    if (keepsShown(t, later, late)) {
         return QRect();
     }
     if (!out || later || *out > t + ahead::kSameTime || *out < t - late - ahead::kSameTime) {

@@ -296,6 +296,12 @@ private:
     // Those pixels of the images shown as a box in the canvas's units of the place shown (see
     // `changeAhead`).
     QRect unitsOf(const QRect& pixels) const;
+    // Whether the render out (`out`, its time) is of a time just after `t`.
+    static bool outIsLater(std::optional<double> out, double t);
+    // Whether a paint at `t`, at the inputs and place shown and with those up to date, keeps the frame
+    // shown: its own time, or one up to `late` after it while the render out is `later`. `show` and
+    // `stepChange` decide by it alike.
+    bool keepsShown(double t, bool later, double late) const;
 
     AvatarArtPair arts_;
     bool ahead_ = false;

@@ -85,12 +85,26 @@ QString AppAlertDialog::title() const {
 }
 
 void AppAlertDialog::setContent(QWidget* content) {
+    if (content_) {
+        content_->removeEventFilter(this);
+    }
     content_ = content;
     // Set after handing it over: the scroll area turns the fill on, which paints the window colour
     // (darker than the dialog's surface in a dark theme) behind the content.
     scroll_->setWidget(content);
     content->setAutoFillBackground(false);
+    // Content that grows while shown (an error line under the fields) asks the dialog's host for a
+    // new height: the scroll area keeps the request to itself, and the dialog would keep the height
+    // it opened with and cut the content's last lines off.
+    content->installEventFilter(this);
     updateGeometry();
+}
+
+bool AppAlertDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == content_ && event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QPushButton* AppAlertDialog::addAction(const QString& label, Action kind, std::function<void()> onPressed) {

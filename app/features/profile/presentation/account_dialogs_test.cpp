@@ -1,5 +1,6 @@
 // The set-password dialog: the exact comparison and the length rule before anything is sent, a
-// refusal's text without its first "Exception: ", and success closing the dialog.
+// refusal's text without its first "Exception: ", success closing the dialog, and an error line that
+// makes the dialog taller.
 
 #include "features/profile/presentation/account_dialogs.h"
 
@@ -87,6 +88,40 @@ TEST_F(SetPasswordDialogTest, RulesComeBeforeAnyRequest) {
     submit(dialog, u"abcdefgh"_s, u"abcdefgh"_s);
     ASSERT_TRUE(testing::spinUntil([&] { return successes_ == 1; }));
     EXPECT_TRUE(testing::spinUntil([&] { return navigator_->depth() == 1; }));
+}
+
+// An error line that appears under the fields makes the dialog taller: the requirements hint below it
+// stays whole. The dialog used to keep the height it opened with, and the hint's second line was cut
+// off under the actions.
+TEST_F(SetPasswordDialogTest, AnErrorLineGrowsTheDialogSoTheHintStaysWhole) {
+    window_.resize(1400, 900);
+    AppAlertDialog* dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    // Past the entrance, with everything laid out, the dialog holds its content whole.
+    testing::spinUntil([] { return false; }, 400);
+    const int before = dialog->height();
+    ASSERT_EQ(before, dialog->heightForWidth(dialog->width()));
+
+    submit(dialog, u"abc"_s, u"abd"_s);
+    ASSERT_EQ(error(dialog), u"Passwords do not match"_s);
+    auto* hint = [&]() -> QLabel* {
+        for (QLabel* label : dialog->findChildren<QLabel*>()) {
+            if (label->text().startsWith(u"Must be 8+"_s)) {
+                return label;
+            }
+        }
+        return nullptr;
+    }();
+    ASSERT_NE(hint, nullptr);
+    auto* viewport = hint->parentWidget()->parentWidget();
+    auto hintShown = [&] {
+        const QRect inViewport(hint->mapTo(viewport, QPoint(0, 0)), hint->size());
+        return hint->height() >= hint->heightForWidth(hint->width()) && viewport->rect().contains(inViewport);
+    };
+    EXPECT_TRUE(testing::spinUntil([&] { return dialog->height() > before && hintShown(); }, 1000))
+        << "dialog " << before << " -> " << dialog->height() << ", wants "
+        << dialog->heightForWidth(dialog->width());
+    EXPECT_GE(dialog->height(), dialog->heightForWidth(dialog->width()));
 }
 
 TEST(PasswordFailureTextTest, OnlyTheFirstExceptionPrefixGoes) {

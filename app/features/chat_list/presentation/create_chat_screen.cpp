@@ -14,6 +14,7 @@
 #include "core/ai_draft/draft_runner.h"
 #include "core/layout/content_box.h"
 #include "core/navigation/navigator_utils.h"
+#include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
 #include "core/utils/text_rules.h"
 #include "core/utils/top_snackbar.h"
@@ -301,6 +302,9 @@ void CreateChatScreen::build() {
                                    &AppLocalizations::selectCharactersDescription));
     charactersButton_ = new QPushButton(page);
     charactersButton_->setObjectName(u"create-chat-characters"_s);
+    // Outlined: its add and edit icons are drawn in the primary colour, which a filled button's
+    // own fill hid.
+    charactersButton_->setProperty(ZtStyle::kButtonKind, u"outlined"_s);
     connect(charactersButton_, &QPushButton::clicked, this, [this] {
         if (!sources_.pickCharacters) {
             return;

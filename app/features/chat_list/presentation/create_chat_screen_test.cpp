@@ -13,7 +13,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
+#include "core/theme/zt_style.h"
 #include "core/utils/text_rules.h"
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/controls_test_support.h"
@@ -126,6 +128,26 @@ TEST_F(CreateChatScreenTest, TheDraftContextIsCutAtAThousandGraphemes) {
     EXPECT_EQ(TextRules::count(context.description), 1000);
     EXPECT_TRUE(context.description.startsWith(QString(u"d"_s).repeated(800) + u"\n\n"_s));
     EXPECT_FALSE(context.genre.has_value());
+}
+
+// The characters button is outlined, so that its icon (drawn in the primary colour) shows, and it
+// names the selection once characters are picked.
+TEST_F(CreateChatScreenTest, TheCharactersButtonIsOutlinedAndNamesTheSelection) {
+    sources_.pickCharacters = [](QWidget*, QStringList) -> QCoro::Task<std::optional<QStringList>> {
+        co_return QStringList{u"c1"_s, u"c2"_s};
+    };
+    auto* screen = new CreateChatScreen(sources_, window_.home());
+    window_.add(screen);
+    auto* button = screen->findChild<QPushButton*>(u"create-chat-characters"_s);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->property(ZtStyle::kButtonKind).toString(), u"outlined"_s);
+    EXPECT_EQ(button->text(), u"Select Characters"_s);
+    EXPECT_FALSE(button->icon().isNull());
+    button->click();
+    ASSERT_TRUE(testing::spinUntil([&] { return screen->selectedCharacters().size() == 2; }));
+    EXPECT_EQ(button->text(), u"2 characters selected"_s);
+    EXPECT_EQ(button->property(ZtStyle::kButtonKind).toString(), u"outlined"_s);
+    EXPECT_FALSE(button->icon().isNull());
 }
 
 TEST_F(CreateChatScreenTest, NoOwnChatsNoCopy) {

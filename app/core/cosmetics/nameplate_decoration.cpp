@@ -494,13 +494,17 @@ QColor NameplateDecoration::inkedAccent(const QColor& base, const NameplateArt& 
     return accent(base, q(art.calm()), q(art.ink()));
 }
 
+QColor NameplateDecoration::chipOf(const NameplateArt& art, bool capped) {
+    return withOpacity(art.calm(), capped ? 0.75 : 0.66);
+}
+
 ToolkitTheme NameplateDecoration::inkedTheme(const ToolkitTheme& base, const NameplateArt& art, bool capped,
                                              bool bakedHalo) {
     const QColor ink = q(art.ink());
     const QColor muted = q(art.inkMuted());
     const QColor calm = q(art.calm());
     const QColor tone = toneOf(art);
-    const QColor chip = withOpacity(art.calm(), capped ? 0.75 : 0.66);
+    const QColor chip = chipOf(art, capped);
     const TextShadows shadows =
         bakedHalo ? HaloBake::marker() : std::make_shared<const QList<TextShadow>>(haloOf(art, capped));
 

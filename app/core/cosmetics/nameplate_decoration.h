@@ -73,6 +73,9 @@ public:
     // An accent of the page (its primary, secondary or tertiary) as the plate shows it: itself when it
     // stands out against the plate's calm colour, else the plate's ink.
     static QColor inkedAccent(const QColor& base, const NameplateArt& art);
+    // What outlined and text buttons stand on over the plate: its calm colour, against which their
+    // accent was chosen, a little more opaque when capped.
+    static QColor chipOf(const NameplateArt& art, bool capped);
     // The halo of text on the plate: ten shadows in the calm colour, one when capped.
     static QList<TextShadow> haloOf(const NameplateArt& art, bool capped);
 

@@ -3,7 +3,8 @@
 // direct-message row lies on the other person's nameplate, the rows' helper tells the list when
 // a person it painted changes their look, and a worn ring stays inside its card (friend cards and
 // join-request cards leave room for its reach beside the avatar), and a card's plate shows its
-// plain form until its first paint, baked elsewhere, arrives, when the list is told to repaint it.
+// plain form until its first paint, baked elsewhere, arrives, when the list is told to repaint it;
+// a card's outlined and text buttons stand on the plate's calm colour.
 
 #include <gtest/gtest.h>
 
@@ -172,6 +173,43 @@ TEST_F(DressedPeopleRowsTest, AWornRingStaysInsideItsCard) {
         ASSERT_NE(dressed, paintWithRoom(c.kind, c.plain, 500, room)) << "the ring shows";
         EXPECT_GE(leftmostPainted(dressed), cardLeft) << "nothing of the ring left of the card";
         EXPECT_GE(cardLeft, room) << "the card starts inside the row";
+    }
+}
+
+// On a nameplate, a card's outlined and text buttons (the Cancel of a sent request) stand on a chip
+// of the plate's calm colour, against which their accent was chosen: painted straight onto the art,
+// the accent met the art's brighter parts and read poorly over a dark plate.
+TEST_F(DressedPeopleRowsTest, ButtonsOnAPlateStandOnItsCalmColour) {
+    wear(u"u1"_s, std::nullopt, u"nameplate.aurora"_s);
+    // The plate's art baked at once (the plain plate is its calm colour alone).
+    PlateBakes::setExecutor([](PlateBakes::Work work, PlateBakes::Deliver deliver) { deliver(work()); });
+    const struct Restore {
+        ~Restore() { PlateBakes::setExecutor(nullptr); }
+    } restore;
+    DressedRows atOnce(DressedLooks(appearance_.get(), catalog_.get()));
+    const FriendsGridKind kind(nullptr, true, &atOnce);
+    const QImage without = paint(kind, gridRow(friendOf(u"u1"_s, true)));
+    for (const FriendButton::Style style : {FriendButton::Style::text, FriendButton::Style::outlined}) {
+        SCOPED_TRACE(style == FriendButton::Style::text ? "text" : "outlined");
+        FriendCell cell = friendOf(u"u1"_s, true);
+        cell.trailing = FriendButton{u"cancel"_s, u"Cancel"_s, style, true};
+        const QImage with = paint(kind, gridRow(cell));
+        ASSERT_EQ(with.size(), without.size());
+        QRect changed;
+        int count = 0;
+        for (int y = 0; y < with.height(); ++y) {
+            for (int x = 0; x < with.width(); ++x) {
+                if (with.pixel(x, y) != without.pixel(x, y)) {
+                    changed |= QRect(x, y, 1, 1);
+                    ++count;
+                }
+            }
+        }
+        ASSERT_FALSE(changed.isEmpty());
+        // The button's whole rounded box changes, not only its label's strokes or its outline.
+        EXPECT_GE(changed.height(), 30);
+        EXPECT_GE(count, changed.width() * changed.height() * 8 / 10)
+            << count << " of " << changed.width() << " x " << changed.height();
     }
 }
 

@@ -147,10 +147,18 @@ struct GridLayout : PaintedRowLayout {
     double cellWidth = 0;
 };
 
-void paintButton(QPainter& p, const QRectF& box, const FriendButton& b, const ZtTokens& t) {
+// `chip`: on a nameplate, what outlined and text buttons stand on, so that their accent (chosen
+// against the plate's calm colour) reads over the brighter parts of the art too.
+void paintButton(QPainter& p, const QRectF& box, const FriendButton& b, const ZtTokens& t,
+                 const std::optional<QColor>& chip) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const double radius = box.height() / 2;
+    if (chip && b.style != FriendButton::Style::filled) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(*chip);
+        p.drawRoundedRect(box, radius, radius);
+    }
     QColor ink = t.colors.primary;
     if (b.style == FriendButton::Style::filled) {
         p.setPen(Qt::NoPen);
@@ -336,11 +344,13 @@ void FriendsGridKind::paint(QPainter& p, const PaintedRow& row, const PaintedRow
             }
         }
         // The content lies on the person's nameplate and reads in its inks.
+        std::optional<QColor> chip;
         if (dressed_ && cell.nameplateUserId && !cell.family) {
             const WornLook worn = dressed_->wornBy(*cell.nameplateUserId);
             NameplateArt* art = worn.nameplate ? dressed_->plateOf(worn.nameplate) : nullptr;
             if (art && dressed_->paintNameplate(p, g.card, *cell.nameplateUserId, radius, time)) {
                 t = NameplateDecoration::inkedTokens(t, *art);
+                chip = NameplateDecoration::chipOf(*art, false);
             }
         }
         if (c.hovered && cell.tappable) {
@@ -395,10 +405,10 @@ void FriendsGridKind::paint(QPainter& p, const PaintedRow& row, const PaintedRow
                 QFontMetricsF(smallFont()).elidedText(cell.subtitle, Qt::ElideRight, g.subtitle.width()));
         }
         for (int i = 0; i < g.actions.size(); ++i) {
-            paintButton(p, g.actions[i], cell.actions[i], t);
+            paintButton(p, g.actions[i], cell.actions[i], t, chip);
         }
         if (cell.trailing) {
-            paintButton(p, g.trailing, *cell.trailing, t);
+            paintButton(p, g.trailing, *cell.trailing, t, chip);
         } else if (cell.menu) {
             paintGlyph(p, Glyph::moreVert, g.trailing.adjusted(8, 8, -8, -8), t.colors.inkMuted);
         } else if (cell.trailingIcon) {

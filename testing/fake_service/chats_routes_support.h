@@ -24,14 +24,23 @@ QJsonObject* find(ChatsState& state, const QString& chatId);
 std::optional<QJsonObject> participantOf(const QJsonObject& chat, const QString& userId);
 bool isActiveMember(const QJsonObject& chat, const QString& userId);
 bool isOwner(const QJsonObject& chat, const QString& userId);
-// Adds the user (again active) or marks them as left.
+// Adds the user (again active) or marks them as left. A new participant is listed under
+// `username`, or under the user id when it is empty.
 void addMember(QJsonObject& chat, const QString& userId, qint64 nowSeconds,
+               const QString& role = QStringLiteral("participant"), const QString& username = {});
+// As above, now, under the name the user's profile carries (the user id when there is none).
+void addMember(FakeService& service, QJsonObject& chat, const QString& userId,
                const QString& role = QStringLiteral("participant"));
+// The username of the user's profile; the user id when the user has none.
+QString usernameOf(FakeService& service, const QString& userId);
 void removeMember(QJsonObject& chat, const QString& userId);
 int activeCount(const QJsonObject& chat);
 
-// A new chat row owned by `owner`, its only member.
-QJsonObject newChat(ChatsState& state, const QString& owner, const QString& title, qint64 nowSeconds);
+// A new chat row owned by `owner`, its only member (listed under `ownerName`, or the owner's id).
+QJsonObject newChat(ChatsState& state, const QString& owner, const QString& title, qint64 nowSeconds,
+                    const QString& ownerName = {});
+// As above, now, the owner listed under their profile's username.
+QJsonObject newChat(FakeService& service, const QString& owner, const QString& title);
 
 // The 422 moderation refusal of a text field, when the text holds a refused word.
 std::optional<Reply> refusalOf(const ChatsState& state, const QString& text, const QString& field);

@@ -1,5 +1,5 @@
 // The stand-in's chats last in a state folder: what users made comes back in the next run; the test
-// knobs start from their defaults again.
+// knobs start from their defaults again. A chat made or joined lists its people under their usernames.
 
 #include "testing/fake_service/chats_state.h"
 
@@ -7,7 +7,9 @@
 
 #include <QTemporaryDir>
 
+#include "testing/fake_service/chats_routes_support.h"
 #include "testing/fake_service/fake_service.h"
+#include "testing/fake_service/profiles_state.h"
 
 namespace zt::fake {
 namespace {
@@ -52,6 +54,22 @@ TEST(ChatsStateTest, WhatUsersMadeOutlivesTheRun) {
     EXPECT_EQ(state.credits, 321);
     EXPECT_EQ(state.nextId, 5) << "new chats do not take an old id";
     EXPECT_EQ(state.featuresStatus, 200) << "a test knob";
+}
+
+// A chat made while the service runs lists its owner, and everyone who joins, by username: clients
+// show a participant's username (in the participants list, on a game's seats), and read an id as no
+// name at all ("Unknown User").
+TEST(ChatsStateTest, PeopleOfANewChatAreListedUnderTheirUsernames) {
+    FakeService service;
+    service.state<ProfilesState>().byUserId[u"u-1"_s] =
+        QJsonObject{{"user_id"_L1, u"u-1"_s}, {"username"_L1, u"ann"_s}};
+    QJsonObject chat = chats::newChat(service, u"u-1"_s, u"Inn"_s);
+    chats::addMember(service, chat, u"u-2"_s);  // no profile: the id stands in
+    const QJsonArray people = chat.value("participants"_L1).toArray();
+    ASSERT_EQ(people.size(), 2);
+    EXPECT_EQ(people[0].toObject().value("username"_L1).toString(), u"ann"_s);
+    EXPECT_EQ(people[0].toObject().value("role"_L1).toString(), u"owner"_s);
+    EXPECT_EQ(people[1].toObject().value("username"_L1).toString(), u"u-2"_s);
 }
 
 }  // namespace

@@ -169,8 +169,7 @@ Reply createChannel(FakeService& service, const Request& request) {
                            402);
     }
     state.credits -= state.channelCostCredits;
-    QJsonObject row =
-        newChat(state, caller, parent->value("title"_L1).toString() + " #"_L1 + name, nowSeconds(service));
+    QJsonObject row = newChat(service, caller, parent->value("title"_L1).toString() + " #"_L1 + name);
     row.insert("channel"_L1, QJsonObject{{"parent_id"_L1, id},
                                          {"name"_L1, name},
                                          {"access"_L1, body.value("access"_L1).toString(u"ask"_s)},
@@ -302,7 +301,7 @@ Reply joinChannel(FakeService& service, const Request& request, bool ask) {
     if (!open) {
         return forbidden(u"This channel takes requests only"_s);
     }
-    addMember(*row, caller, nowSeconds(service));
+    addMember(service, *row, caller);
     // The joined channel's chat row itself, as the chat interface answers a join.
     return Reply::json(*row);
 }
@@ -353,7 +352,7 @@ Reply addMember(FakeService& service, const Request& request, bool thread) {
                 known = participantOf(other, user);
             }
         }
-        chats::addMember(*row, user, nowSeconds(service));
+        chats::addMember(service, *row, user);
         if (known) {
             QJsonArray people = row->value("participants"_L1).toArray();
             for (int i = 0; i < people.size(); ++i) {
@@ -383,7 +382,7 @@ Reply addMember(FakeService& service, const Request& request, bool thread) {
             return forbidden(u"Blocked from this channel"_s);
         }
     }
-    chats::addMember(*row, user, nowSeconds(service));
+    chats::addMember(service, *row, user);
     announceParticipantChanged(service, row->value("chat_id"_L1).toString(), u"added"_s, user, user,
                                bearerUser(request));
     return Reply::json(QJsonObject{{"ok"_L1, true}});

@@ -240,7 +240,7 @@ Reply answerInvitation(FakeService& service, const Request& request, bool accept
     if (!accept || !chat) {
         return Reply::json(QJsonObject{{"ok"_L1, true}});
     }
-    addMember(*chat, bearerUser(request), nowSeconds(service));
+    addMember(service, *chat, bearerUser(request));
     QJsonObject answer = *chat;
     answer.insert("owner_id"_L1, chat->value("created_by"_L1));
     return Reply::json(answer);
@@ -319,9 +319,8 @@ Reply answerJoinRequest(FakeService& service, const Request& request, bool appro
         if (state.slots.value("used"_L1).toInt() >= state.slots.value("limit"_L1).toInt()) {
             return Reply::json(QJsonObject{{"error"_L1, u"You have no free chat slot"_s}}, 402);
         }
-        QJsonObject thread =
-            newChat(state, chat->value("created_by"_L1).toString(),
-                    chat->value("title"_L1).toString() + " (thread)"_L1, nowSeconds(service));
+        QJsonObject thread = newChat(service, chat->value("created_by"_L1).toString(),
+                                     chat->value("title"_L1).toString() + " (thread)"_L1);
         // A thread names the chat it was started from and its place after the chat's other threads.
         int threads = 0;
         for (const auto& [otherId, other] : state.chats) {
@@ -344,7 +343,7 @@ Reply answerJoinRequest(FakeService& service, const Request& request, bool appro
     if (activeCount(*joined) >= joined->value("max_participants"_L1).toInt(5)) {
         return Reply::error(409, u"This chat is full"_s, u"chat_full"_s);
     }
-    addMember(*joined, user, nowSeconds(service));
+    addMember(service, *joined, user);
     row.insert("status"_L1, u"approved"_s);
     state.joinRequests[index] = row;
     announceParticipantChanged(service, id, u"join_request_resolved"_s, user, {}, bearerUser(request));
@@ -385,7 +384,7 @@ void approveJoinRequest(FakeService& service, const QString& chatId, const QStri
     if (!chat || index < 0) {
         return;
     }
-    addMember(*chat, userId, nowSeconds(service));
+    addMember(service, *chat, userId);
     QJsonObject row = state.joinRequests[index].toObject();
     row.insert("status"_L1, u"approved"_s);
     state.joinRequests[index] = row;

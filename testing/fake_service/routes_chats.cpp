@@ -13,6 +13,7 @@
 #include "testing/fake_service/discover_state.h"
 #include "testing/fake_service/fake_service.h"
 #include "testing/fake_service/messages_state.h"
+#include "testing/fake_service/profiles_state.h"
 #include "testing/fake_service/realtime_state.h"
 #include "testing/fake_service/roles_state.h"
 #include "testing/fake_service/routes.h"
@@ -57,7 +58,8 @@ bool isOwner(const QJsonObject& chat, const QString& userId) {
     return !userId.isEmpty() && chat.value("created_by"_L1).toString() == userId;
 }
 
-void addMember(QJsonObject& chat, const QString& userId, qint64 now, const QString& role) {
+void addMember(QJsonObject& chat, const QString& userId, qint64 now, const QString& role,
+               const QString& username) {
     QJsonArray people = chat.value("participants"_L1).toArray();
     for (int i = 0; i < people.size(); ++i) {
         QJsonObject p = people[i].toObject();
@@ -69,11 +71,21 @@ void addMember(QJsonObject& chat, const QString& userId, qint64 now, const QStri
         }
     }
     people.append(QJsonObject{{"user_id"_L1, userId},
-                              {"username"_L1, userId},
+                              {"username"_L1, username.isEmpty() ? userId : username},
                               {"role"_L1, role},
                               {"joined_at"_L1, now},
                               {"is_active"_L1, true}});
     chat.insert("participants"_L1, people);
+}
+
+QString usernameOf(FakeService& service, const QString& userId) {
+    const QJsonObject* profile = service.state<ProfilesState>().find(userId);
+    const QString name = profile ? profile->value("username"_L1).toString() : QString();
+    return name.isEmpty() ? userId : name;
+}
+
+void addMember(FakeService& service, QJsonObject& chat, const QString& userId, const QString& role) {
+    addMember(chat, userId, nowSeconds(service), role, usernameOf(service, userId));
 }
 
 void removeMember(QJsonObject& chat, const QString& userId) {
@@ -94,7 +106,8 @@ int activeCount(const QJsonObject& chat) {
     return n;
 }
 
-QJsonObject newChat(ChatsState& state, const QString& owner, const QString& title, qint64 now) {
+QJsonObject newChat(ChatsState& state, const QString& owner, const QString& title, qint64 now,
+                    const QString& ownerName) {
     const QString id = u"chat_%1"_s.arg(state.nextId++);
     QJsonObject row{{"chat_id"_L1, id},
                     {"title"_L1, title},
@@ -106,8 +119,13 @@ QJsonObject newChat(ChatsState& state, const QString& owner, const QString& titl
                     {"max_participants"_L1, 5},
                     {"background_images"_L1, QJsonArray()},
                     {"selected_background_index"_L1, 0}};
-    addMember(row, owner, now, u"owner"_s);
+    addMember(row, owner, now, u"owner"_s, ownerName);
     return row;
+}
+
+QJsonObject newChat(FakeService& service, const QString& owner, const QString& title) {
+    return newChat(service.state<ChatsState>(), owner, title, nowSeconds(service),
+                   usernameOf(service, owner));
 }
 
 std::optional<Reply> refusalOf(const ChatsState& state, const QString& text, const QString& field) {
@@ -201,7 +219,7 @@ Reply createChat(FakeService& service, const Request& request) {
             QJsonObject{{"error"_L1, u"You have used all your chat slots"_s}, {"reason"_L1, u"slot_limit"_s}},
             409);
     }
-    QJsonObject row = newChat(state, bearerUser(request), title, nowSeconds(service));
+    QJsonObject row = newChat(service, bearerUser(request), title);
     for (auto key : {"description"_L1, "background"_L1}) {
         if (body.contains(key)) {
             row.insert(key, body.value(key));
@@ -400,7 +418,7 @@ Reply joinChat(FakeService& service, const Request& request) {
     if (!isActiveMember(*row, caller) && activeCount(*row) >= row->value("max_participants"_L1).toInt(5)) {
         return Reply::error(409, u"This chat is full"_s, u"chat_full"_s);
     }
-    addMember(*row, caller, nowSeconds(service));
+    addMember(service, *row, caller);
     return Reply::json(*row);
 }
 
@@ -440,7 +458,7 @@ Reply duplicateChat(FakeService& service, const Request& request) {
                            402);
     }
     const QString title = body.value("title"_L1).toString(original->value("title"_L1).toString());
-    QJsonObject row = newChat(state, bearerUser(request), title, nowSeconds(service));
+    QJsonObject row = newChat(service, bearerUser(request), title);
     for (auto key : {"description"_L1, "background"_L1, "settings"_L1, "background_images"_L1}) {
         if (original->contains(key)) {
             row.insert(key, original->value(key));

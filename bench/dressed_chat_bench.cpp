@@ -16,6 +16,16 @@
 // the same with drawing ahead turned off ("dpr<r>/no_ahead/...", read on one core: with every core
 // the same frame's threads read 1.92 to 2.88 ms at ratio 1 as the idle cores made the pool's
 // hand-offs cost); the last ratio is the 2x all-threads one.
+//
+// The UI thread's figure with drawing ahead moves with the state of the machine more than with the
+// code: one build read 0.53 to 0.74 ms at ratio 1 and 0.77 to 0.95 ms at 1.25 with the other cores
+// busy (loads of 9 to 36), steady from run to run, where the same code had read 1.04 and 1.28 ms
+// with the machine idle. Its steps are alike (no share of slow steps for a p90 to fall either side
+// of), run ahead of every other process it reads what it reads under the load (so it is not the
+// wait for a core), and builds of the code before and after those readings, run side by side, read
+// the same. Its lines hold the idle readings. The frames without drawing ahead go the other way
+// (3.80 and 5.59 ms idle at 1.25 and 2, up to 4.40 and 7.28 under load): their lines, and those of
+// all threads, hold the loaded readings.
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -197,11 +197,13 @@ const QImage* avatarPictureOf(const MessageRowLayout& l, const MessageRowSources
     return sources.picture ? sources.picture(l.avatarUrl, 64) : nullptr;
 }
 
-// Everything a plain avatar's paint shows besides its place: its picture, kind, initial and colours.
+// Everything a plain avatar's paint shows besides its place: its picture, kind, initial and colours, and
+// the font its initial is set in (the application's).
 quint64 avatarLookOf(const MessageRowLayout& l, const QImage* picture, const ZtTokens& tokens) {
     quint64 look = foldLook(picture ? quint64(picture->cacheKey()) : 0, quint64(l.avatarKind));
     look = foldLook(look, quint64(l.fallbackType));
     look = foldLook(look, qHash(l.avatarInitial));
+    look = foldLook(look, qHash(QFont()));
     return foldColors(look, {tokens.colors.primaryContainer, tokens.colors.primary,
                              tokens.colors.onPrimaryContainer, tokens.colors.onPrimary, tokens.colors.secondary,
                              tokens.colors.onSecondary, tokens.colors.surface});

@@ -182,15 +182,21 @@ void KeptPixels::paint(QPainter& painter, const QRectF& extent, quint64 look,
     canvas::drawImageInBands(painter, place->origin, *image);
 }
 
-bool KeptPixels::bakeAhead(const QTransform& device, QPainter::RenderHints hints, const QFont& font,
-                           const QRectF& extent, quint64 look, quint64 placeless,
-                           std::function<void(QPainter&)> draw) {
+bool KeptPixels::wantsAhead(const QTransform& device, const QRectF& extent, quint64 look,
+                            quint64 placeless) const {
     if (!keeping_ || !bakingAhead_)
         return false;
     const std::optional<Place> place = placeOf(device, extent, look);
-    if (!place || images_.contains(place->key) || ahead_.count(place->key) != 0 ||
-        pieces_.contains(pieceOf(placeless, extent, device)))
+    return place && !images_.contains(place->key) && ahead_.count(place->key) == 0 &&
+           !pieces_.contains(pieceOf(placeless, extent, device));
+}
+
+bool KeptPixels::bakeAhead(const QTransform& device, QPainter::RenderHints hints, const QFont& font,
+                           const QRectF& extent, quint64 look, quint64 placeless,
+                           std::function<void(QPainter&)> draw) {
+    if (!wantsAhead(device, extent, look, placeless))
         return false;
+    const std::optional<Place> place = placeOf(device, extent, look);
     if (ahead_.size() >= kAheadMost) {
         worker_->drop(ahead_.begin()->second);
         ahead_.erase(ahead_.begin());

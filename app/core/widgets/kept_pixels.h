@@ -60,6 +60,8 @@ public:
     bool bakeAhead(const QTransform& device, QPainter::RenderHints hints, const QFont& font,
                    const QRectF& extent, quint64 look, quint64 placeless,
                    std::function<void(QPainter&)> draw);
+    // Whether `bakeAhead` would send that piece (a caller need not gather what it draws otherwise).
+    bool wantsAhead(const QTransform& device, const QRectF& extent, quint64 look, quint64 placeless) const;
 
     // Off, every piece is drawn directly (to compare the two).
     void setKeeping(bool keeping) { keeping_ = keeping; }

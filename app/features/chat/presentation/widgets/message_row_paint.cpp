@@ -205,8 +205,8 @@ quint64 avatarLookOf(const MessageRowLayout& l, const QImage* picture, const ZtT
     look = foldLook(look, qHash(l.avatarInitial));
     look = foldLook(look, qHash(QFont()));
     return foldColors(look, {tokens.colors.primaryContainer, tokens.colors.primary,
-                             tokens.colors.onPrimaryContainer, tokens.colors.onPrimary, tokens.colors.secondary,
-                             tokens.colors.onSecondary, tokens.colors.surface});
+                             tokens.colors.onPrimaryContainer, tokens.colors.onPrimary,
+                             tokens.colors.secondary, tokens.colors.onSecondary, tokens.colors.surface});
 }
 
 // A character's avatar while its line grows out of the typing row where its player wrote as it: the
@@ -332,10 +332,12 @@ void MessageRowKind::prepare(const PaintedRow&, const PaintedRowLayout& base, co
         return;
     const QImage* picture = avatarPictureOf(l, sources_);
     const quint64 look = avatarLookOf(l, picture, *context.tokens);
+    const quint64 placeless = foldLook(look, l.serial);
+    if (!keptPixels().wantsAhead(painter.device, avatarPieceExtent(l), look, placeless))
+        return;
     // What the avatar's paint reads, held by the worker.
     const QImage face = picture ? *picture : QImage();
-    keptPixels().bakeAhead(painter.device, painter.hints, painter.font, avatarPieceExtent(l), look,
-                           foldLook(look, l.serial),
+    keptPixels().bakeAhead(painter.device, painter.hints, painter.font, avatarPieceExtent(l), look, placeless,
                            [box = l.avatar, kind = l.avatarKind, initial = l.avatarInitial,
                             type = l.fallbackType, tokens = *context.tokens, face](QPainter& q) {
                                MessageRowLayout avatar;

@@ -13,7 +13,8 @@ namespace zt {
 
 namespace {
 
-// Bakes sent ahead and not asked for are dropped, the oldest first, beyond these: a screen's pieces.
+// Bakes sent ahead and never asked for (rows scrolled away before their paint) are dropped beyond
+// these, a few screens' pieces.
 constexpr std::size_t kAheadMost = 64;
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "core/widgets/painted_list.h"
 
+#include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -333,9 +334,46 @@ bool PaintedList::relayout() {
     noteDefaultAnchor();
     syncScrollBar();
     syncEmbeds();
+    prepareRows();
     scheduleFrame();
     layoutDue_ = false;
     return changedAny;
+}
+
+void PaintedList::prepareRows() {
+    if (!model_ || heights_.size() == 0 || !isVisible())
+        return;
+    // The painter of the next paint: the window's surface at the viewport's place, scaled to device
+    // pixels, with what the paint sets on it.
+    const qreal ratio = viewport()->devicePixelRatioF();
+    const QPoint at = viewport()->mapTo(viewport()->window(), QPoint(0, 0));
+    static const QPainter::RenderHints hints = [] {
+        QImage blank(1, 1, QImage::Format_ARGB32_Premultiplied);
+        QPainter fresh(&blank);
+        fresh.setRenderHint(QPainter::Antialiasing);
+        return fresh.renderHints();
+    }();
+    RowPainterState painter;
+    painter.hints = hints;
+    painter.font = viewport()->font();
+    const qint64 now = nowMs();
+    const ZtTokens tokens = zt(this);
+    const qsizetype a = heights_.indexAt(offset_ - kOverhangReach);
+    const qsizetype b = heights_.indexAt(offset_ + viewportHeight() + kOverhangReach);
+    for (qsizetype i = a; i <= b; ++i) {
+        const PaintedRowLayout* layout = layoutOf(i);
+        const PaintedRow& row = model_->at(i);
+        const PaintedRowDelegate* d = layout ? delegateFor(row.kind) : nullptr;
+        if (!d)
+            continue;
+        const RowPaintContext context = contextFor(i, now, tokens);
+        if (context.swipeOffset != 0)
+            continue;
+        const QPointF top = rowRect(i).topLeft();
+        painter.device = QTransform::fromTranslate(top.x(), top.y()) *
+                         QTransform::fromTranslate(at.x(), at.y()) * QTransform::fromScale(ratio, ratio);
+        d->prepare(row, *layout, context, painter);
+    }
 }
 
 void PaintedList::noteDefaultAnchor() {

@@ -233,6 +233,8 @@ private:
     void applyOffset(double offset, bool byReader);
     void syncScrollBar();
     void syncEmbeds();
+    // Lets the kinds of the rows within reach of the screen prepare their next paint (`prepare`).
+    void prepareRows();
     void scheduleFrame();
     void frame();
     // A move of the list itself (an animated scroll, edge scrolling, a swipe returning).

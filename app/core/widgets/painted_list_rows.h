@@ -29,11 +29,14 @@
 //   keeps a pool of such widgets and binds them only to rows on screen.
 // UI thread only.
 
+#include <QFont>
 #include <QList>
 #include <QMargins>
+#include <QPainter>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <QTransform>
 #include <Qt>
 #include <memory>
 #include <optional>
@@ -41,7 +44,6 @@
 #include "core/theme/zt_tokens.h"
 
 class QMimeData;
-class QPainter;
 class QWidget;
 
 namespace zt {
@@ -97,6 +99,14 @@ struct RowPaintContext {
     QRectF dirty;
 };
 
+// The painter a row is painted through, as the list will hand it over at the row's next paint: its
+// device transform at the row's top left, its render hints and its font.
+struct RowPainterState {
+    QTransform device;
+    QPainter::RenderHints hints;
+    QFont font;
+};
+
 // A part of a row as assistive technology and the keyboard see it (a tile of a grid, a coin in a
 // message). A focusable part is reached with Left and Right once its row is current, and Enter or
 // Space (or an assistive "press") clicks it: the list tells `rowClicked` with `part` at the box's
@@ -134,6 +144,11 @@ public:
                                                      const RowLayoutContext& context) const = 0;
     virtual void paint(QPainter& painter, const PaintedRow& row, const PaintedRowLayout& layout,
                        const RowPaintContext& context) const = 0;
+    // After a layout, for each row laid out within reach of the screen, with the context and painter
+    // its next paint will have (the swipe aside): a kind may start on a worker what that paint would
+    // draw (KeptPixels::bakeAhead) while the rest of the window paints. Cheap when nothing is due.
+    virtual void prepare(const PaintedRow&, const PaintedRowLayout&, const RowPaintContext&,
+                         const RowPainterState&) const {}
 
     // A guess used for rows not laid out yet (they stay unmeasured until they come within a screen).
     virtual double estimatedHeight(const PaintedRow&, int width) const {

@@ -3,7 +3,8 @@
 // clear and coloured ground, outlines of every width, and leave the painter's pen and brush as they found
 // them. A kept frame lays what its fills drawn in turn lay, over whatever ground, and bakes once for each
 // size and place within a device pixel where it comes again. A kept piece named apart from its place is
-// baked at its first paint, and once seen waits for its second paint at any other place.
+// baked at its first paint, and once seen waits for its second paint at any other place; one baked
+// ahead on a worker for its paint is laid as the paint would have baked it.
 
 #include "core/widgets/row_fills.h"
 
@@ -351,6 +352,79 @@ TEST(KeptPixels, BakeAPieceNewAtItsSizeAtItsFirstPaintAndAnyOtherAtItsSecond) {
         painter.end();
         directly.end();
         EXPECT_LE(canvas::testing::maxDifference(image, direct), 2);
+    }
+}
+
+// A piece baked ahead on a worker for the painter of its first paint is laid by that paint, the
+// pixels of the image the paint would have baked itself; a paint through another painter (another
+// place within a pixel, other render hints or font) draws as it would have, and a piece seen before is
+// not sent.
+TEST(KeptPixels, LayAPieceBakedAheadForTheirPaintAsTheyWouldHaveBakedIt) {
+    const auto piece = [](QPainter& p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 0x33));
+        p.drawEllipse(QRectF(0.5, 2.5, 31, 31));
+        p.setBrush(QColor(90, 60, 200));
+        p.drawEllipse(QRectF(0, 0, 32, 32));
+        QFont f;
+        f.setPixelSize(14);
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(Qt::white);
+        p.drawText(QRectF(0, 0, 32, 32), Qt::AlignCenter, QStringLiteral("M"));
+    };
+    const QRectF extent(-2, -2, 41, 41);
+    QFont serif(QStringLiteral("DejaVu Serif"));
+    serif.setPixelSize(11);
+    const struct {
+        const char* name;
+        QPointF paintedAt;  // the paint's place; sent for (10.25, 20.5)
+        bool antialiased;
+        std::optional<QFont> font;
+        bool seenBefore;
+        bool sent;
+        int taken;
+    } kCases[] = {
+        {"the painter it was sent for", {10.25, 20.5}, true, std::nullopt, false, true, 1},
+        {"moved by whole pixels", {11.25, 40.5}, true, std::nullopt, false, true, 1},
+        {"another place within a pixel", {10.5, 20.5}, true, std::nullopt, false, true, 0},
+        {"other render hints", {10.25, 20.5}, false, std::nullopt, false, true, 0},
+        {"another font", {10.25, 20.5}, true, serif, false, true, 0},
+        {"a piece seen before", {10.25, 20.5}, true, std::nullopt, true, false, 0},
+    };
+    for (const double ratio : {1.0, 2.0}) {
+        for (const auto& c : kCases) {
+            SCOPED_TRACE(testing::Message() << c.name << " at ratio " << ratio);
+            // Painted through `kept`, with the piece sent ahead first when `ahead`.
+            const auto shot = [&](KeptPixels& kept, bool ahead) {
+                QImage image(QSize(80, 90) * ratio, QImage::Format_ARGB32_Premultiplied);
+                image.setDevicePixelRatio(ratio);
+                image.fill(QColor(250, 245, 235));
+                QPainter painter(&image);
+                if (ahead) {
+                    QTransform sentFor = painter.deviceTransform();
+                    sentFor.translate(10.25, 20.5);
+                    QPainter::RenderHints hints = painter.renderHints() | QPainter::Antialiasing;
+                    EXPECT_EQ(kept.bakeAhead(sentFor, hints, painter.font(), extent, 1, 1, piece), c.sent);
+                }
+                if (c.antialiased)
+                    painter.setRenderHint(QPainter::Antialiasing);
+                if (c.font)
+                    painter.setFont(*c.font);
+                painter.translate(c.paintedAt);
+                kept.paint(painter, extent, 1, piece, 1);
+                return image;
+            };
+            KeptPixels kept;
+            KeptPixels itself;
+            if (c.seenBefore) {
+                shot(kept, false);
+                shot(itself, false);
+            }
+            const QImage laid = shot(kept, true);
+            EXPECT_EQ(kept.bakedAhead(), c.taken);
+            EXPECT_EQ(canvas::testing::maxDifference(laid, shot(itself, false)), 0);
+        }
     }
 }
 

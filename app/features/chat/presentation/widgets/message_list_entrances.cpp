@@ -58,6 +58,15 @@ public:
         entrances_->paint(painter, key, mine(row), context.width, layout.height, content);
     }
 
+    // A row entering is painted through the entrance's own transforms: only a row standing still is
+    // prepared for.
+    void prepare(const PaintedRow& row, const PaintedRowLayout& layout, const RowPaintContext& context,
+                 const RowPainterState& painter) const override {
+        if (motion_ && motion_->entranceFor(motionKeyOfRow(row)))
+            return;
+        inner_->prepare(row, layout, context, painter);
+    }
+
     double shownHeight(const PaintedRow& row, const PaintedRowLayout& layout, qint64 nowMs) const override {
         const double inner = inner_->shownHeight(row, layout, nowMs);
         if (!motion_)

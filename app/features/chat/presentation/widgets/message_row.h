@@ -237,6 +237,10 @@ public:
                                              const RowLayoutContext& context) const override;
     void paint(QPainter& painter, const PaintedRow& row, const PaintedRowLayout& layout,
                const RowPaintContext& context) const override;
+    // A row whose worn art keeps its avatar in an image has that image, new at its first paint, made
+    // on a worker meanwhile.
+    void prepare(const PaintedRow& row, const PaintedRowLayout& layout, const RowPaintContext& context,
+                 const RowPainterState& painter) const override;
     double estimatedHeight(const PaintedRow& row, int width) const override;
     // The shadows' reach, and that of a worn border, effect or bubble decoration past the row.
     QMargins overhang(const PaintedRow& row, const PaintedRowLayout& layout) const override;

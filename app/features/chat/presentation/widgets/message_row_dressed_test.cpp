@@ -4,7 +4,9 @@
 // character's bubble, else the sender's (on in-character lines only when the look says so, never on
 // the AI's, never on a bare bubble); worn art widens what the row repaints. In the list a look change
 // lays out that sender's rows again and the worn art's clock runs only while a row on screen wears
-// something; a bubble's first still comes from its bake, after which its row is painted again. Idle,
+// something; a bubble's first still comes from its bake, after which its row is painted again; the
+// worn rows' avatars baked on a worker ahead of their first paint show what that paint would bake, and
+// a kept avatar follows a change of the application's font. Idle,
 // a step of that clock paints one rectangle round a row's moving art and nothing else (no other row,
 // no layout), lays the still pieces under and beside the art from kept images (which
 // draw what the pieces draw directly, within two levels), and what it leaves on screen is what a whole
@@ -12,8 +14,10 @@
 // is drawn for looking at (ZT_LOOK_DIR).
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QJsonDocument>
 #include <QPaintEvent>
 #include <QPainter>
@@ -22,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 #include <thread>
@@ -729,6 +734,73 @@ TEST_F(DressedMessageListTest, EachRowsStillPiecesAreBakedAtItsFirstPaint) {
     view.list().viewport()->repaint();
     EXPECT_EQ(kept.bakes(), bakes) << "pieces drawn again to be baked";
     EXPECT_GE(kept.laid() - laid, 2 * int(places[u"ann"_s].size() + places[u"me"_s].size()));
+}
+
+// Ten lines, Ann's and mine in turn, of one to three lines each, Ann wearing a border and I another.
+QList<Message> wornLines(const std::function<Message(const QString&, const QString&, int)>& line) {
+    QList<Message> lines;
+    for (int i = 0; i < 10; ++i) {
+        Message m = line(u"l"_s + QString::number(i), i % 2 ? u"ann"_s : u"me"_s, i);
+        m.content = u"word "_s.repeated(1 + 7 * (i % 3));
+        lines.append(m);
+    }
+    return lines;
+}
+
+// The worn rows' avatars are baked on a worker while the list lays its rows out, and their first paint
+// lays those images: it shows what a paint that bakes them itself shows, to the byte.
+TEST_F(DressedMessageListTest, AvatarsBakedAheadOfTheirFirstPaintShowWhatThatPaintWouldBake) {
+    wear(u"ann"_s, u"border.thornrose"_s, std::nullopt);
+    wear(u"me"_s, u"border.neon"_s, std::nullopt);
+    MessageListView& view = make();
+    show(wornLines(&line));
+    EXPECT_GT(view.rowKind().keptPixels().bakedAhead(), 2);
+    const QImage ahead = wholeShot(view.list().viewport());
+
+    // The same rows, their avatars baked by their paint.
+    MessageListView& itself = make();
+    itself.rowKind().keptPixels().setBakingAhead(false);
+    show(wornLines(&line));
+    const QImage baked = wholeShot(itself.list().viewport());
+    EXPECT_EQ(itself.rowKind().keptPixels().bakedAhead(), 0);
+    EXPECT_EQ(canvas::testing::maxDifference(ahead, baked), 0);
+}
+
+// A kept avatar follows the application's font: once it changes (a theme of another font), the rows
+// on screen set their initials in the new one, as they draw it with nothing kept.
+TEST_F(DressedMessageListTest, AKeptAvatarsInitialFollowsTheApplicationsFont) {
+    const QFont was = QApplication::font();
+    QFont serif = was;
+    serif.setFamily(u"DejaVu Serif"_s);
+    ASSERT_NE(QFontInfo(serif).family(), QFontInfo(was).family()) << "no second font to change to";
+    wear(u"ann"_s, u"border.thornrose"_s, std::nullopt);
+    MessageListView& view = make();
+    show(wornLines(&line));
+    // The circles of Ann's avatars on screen, which show her initial.
+    QRegion circles;
+    const QRect shown(QPoint(0, 0), view.list().viewport()->size());
+    for (qsizetype i = 0; i < view.model().size(); ++i) {
+        const PaintedRow& r = view.model().at(i);
+        const auto* layout = static_cast<const MessageRowLayout*>(view.list().layoutOf(i));
+        if (r.kind == MessageListKinds::message && layout && dataAs<MessageRow>(r).message.userId == u"ann"_s)
+            circles += layout->avatar.translated(view.list().rowRect(i).topLeft()).toAlignedRect() & shown;
+    }
+    ASSERT_GE(circles.rectCount(), 2);
+    const QImage before = wholeShot(view.list().viewport());
+
+    QApplication::setFont(serif);
+    QCoreApplication::processEvents();  // the widgets take the new font
+    view.list().viewport()->repaint();
+    const QImage changed = wholeShot(view.list().viewport());
+    view.rowKind().keptPixels().setKeeping(false);
+    const QImage direct = wholeShot(view.list().viewport());
+    QApplication::setFont(was);
+    QCoreApplication::processEvents();
+    for (const QRect& circle : circles) {
+        SCOPED_TRACE(::testing::Message() << circle.x() << "," << circle.y());
+        EXPECT_GT(canvas::testing::maxDifference(changed.copy(circle), before.copy(circle)), 2);
+        EXPECT_LE(canvas::testing::maxDifference(changed.copy(circle), direct.copy(circle)), 2);
+    }
 }
 
 // Display frames on the fake clock, delivered at the next vsync of a 60 Hz display.

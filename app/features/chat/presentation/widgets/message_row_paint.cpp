@@ -197,6 +197,18 @@ const QImage* avatarPictureOf(const MessageRowLayout& l, const MessageRowSources
     return sources.picture ? sources.picture(l.avatarUrl, 64) : nullptr;
 }
 
+// Everything a plain avatar's paint shows besides its place: its picture, kind, initial and colours, and
+// the font its initial is set in (the application's).
+quint64 avatarLookOf(const MessageRowLayout& l, const QImage* picture, const ZtTokens& tokens) {
+    quint64 look = foldLook(picture ? quint64(picture->cacheKey()) : 0, quint64(l.avatarKind));
+    look = foldLook(look, quint64(l.fallbackType));
+    look = foldLook(look, qHash(l.avatarInitial));
+    look = foldLook(look, qHash(QFont()));
+    return foldColors(look, {tokens.colors.primaryContainer, tokens.colors.primary,
+                             tokens.colors.onPrimaryContainer, tokens.colors.onPrimary,
+                             tokens.colors.secondary, tokens.colors.onSecondary, tokens.colors.surface});
+}
+
 // A character's avatar while its line grows out of the typing row where its player wrote as it: the
 // player's avatar shrinks and fades behind the character's, gone at 0.55 of the entrance. False when
 // no tuck plays now (the avatar is drawn alone).
@@ -312,6 +324,32 @@ DressedRowTime dressedTimeOf(const MessageRowSources& sources, const RowPaintCon
 
 }  // namespace
 
+void MessageRowKind::prepare(const PaintedRow&, const PaintedRowLayout& base, const RowPaintContext& context,
+                             const RowPainterState& painter) const {
+    const auto& l = static_cast<const MessageRowLayout&>(base);
+    // Only an avatar laid from its kept image (see `paint`) is baked: at the row's first paint, at once.
+    if (!sources_.dressed || !wearsArt(l) || !context.tokens)
+        return;
+    const QImage* picture = avatarPictureOf(l, sources_);
+    const quint64 look = avatarLookOf(l, picture, *context.tokens);
+    const quint64 placeless = foldLook(look, l.serial);
+    if (!keptPixels().wantsAhead(painter.device, avatarPieceExtent(l), look, placeless))
+        return;
+    // What the avatar's paint reads, held by the worker.
+    const QImage face = picture ? *picture : QImage();
+    keptPixels().bakeAhead(painter.device, painter.hints, painter.font, avatarPieceExtent(l), look, placeless,
+                           [box = l.avatar, kind = l.avatarKind, initial = l.avatarInitial,
+                            type = l.fallbackType, tokens = *context.tokens, face](QPainter& q) {
+                               MessageRowLayout avatar;
+                               avatar.avatar = box;
+                               avatar.avatarKind = kind;
+                               avatar.avatarInitial = initial;
+                               avatar.fallbackType = type;
+                               paintAvatar(q, avatar, tokens, face.isNull() ? nullptr : &face,
+                                           FillClip::rectangles);
+                           });
+}
+
 KeptPixels& MessageRowKind::keptPixels() const {
     if (!kept_)
         kept_ = std::make_shared<KeptPixels>();
@@ -417,14 +455,7 @@ void MessageRowKind::paint(QPainter& painter, const PaintedRow& row, const Paint
 
     if (reached(avatarExtent(l)) && !paintTypistTuck(painter, r, l, tokens, sources_)) {
         const QImage* picture = avatarPictureOf(l, sources_);
-        const auto avatarLook = [&] {
-            quint64 look = foldLook(picture ? quint64(picture->cacheKey()) : 0, quint64(l.avatarKind));
-            look = foldLook(look, quint64(l.fallbackType));
-            look = foldLook(look, qHash(l.avatarInitial));
-            return foldColors(look, {tokens.colors.primaryContainer, tokens.colors.primary,
-                                     tokens.colors.onPrimaryContainer, tokens.colors.onPrimary,
-                                     tokens.colors.secondary, tokens.colors.onSecondary, tokens.colors.surface});
-        };
+        const auto avatarLook = [&] { return avatarLookOf(l, picture, tokens); };
         // Named with its row as well, each row's picture is new at its first paint and baked then: rows
         // of one look stand at other places within a pixel, and each is painted again at that place
         // (at the art's next step, when its stills arrive). Their images are still shared by place.

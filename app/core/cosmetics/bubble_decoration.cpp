@@ -254,6 +254,8 @@ std::shared_ptr<BubbleStillBake> BubbleBakes::bakeNow(std::shared_ptr<BubbleArt>
     }
     if (seconds) {
         baked->movingAt = *seconds;
+        baked->behindInked = inkedBounds(baked->behind);
+        baked->frameInked = inkedBounds(baked->frame);
     }
     baked->art = std::move(art);
     baked->complete = scope.complete();
@@ -722,7 +724,8 @@ void BubbleLayers::renderStill(const BubbleLook& look, double scale, const Conte
     firstMoving_.reset();
     if (baked && fits(baked->behind) && fits(baked->frame)) {
         // The first frame is laid from the moving passes the bake drew, or drawn into their images.
-        firstMoving_ = FirstMoving{std::move(baked->behind), std::move(baked->frame), baked->movingAt};
+        firstMoving_ = FirstMoving{std::move(baked->behind), std::move(baked->frame), baked->movingAt,
+                                   baked->behindInked, baked->frameInked};
     }
 }
 
@@ -734,6 +737,8 @@ std::optional<BubbleLayers::Frame> BubbleLayers::composeFirst(double t, double s
     const double seconds = *firstMoving_->seconds;
     QImage behind = std::move(firstMoving_->behind);
     QImage front = std::move(firstMoving_->frame);
+    const QRect behindInked = firstMoving_->behindInked;
+    const QRect frontInked = firstMoving_->frameInked;
     firstMoving_.reset();
     BubbleArt& art = *art_;
     const QPointF origin(kBubbleOverhang.left(), kBubbleOverhang.top());
@@ -754,18 +759,22 @@ std::optional<BubbleLayers::Frame> BubbleLayers::composeFirst(double t, double s
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         canvas::drawImageInBands(p, QPoint(0, 0), front);
     };
+    // Where the passes' images are laid as the bake drew them, they differ from the still alone where
+    // they hold anything, which the bake read (`movingPixels` of the frame).
     if (art.layered()) {
         if (!art.inheritsEmptyBack()) {
             made.behind = std::move(behind);
             made.backSeconds = seconds;
         }
         made.frame = std::move(front);
+        made.moving = (made.behind.isNull() ? QRect() : behindInked) | frontInked;
         return made;
     }
     const bool holds = !art.inheritsEmptyBack() && made.back.animating && art.sameBack(seconds, seconds);
     if (art.inheritsEmptyFront() && !art.inheritsEmptyBack() && !holds) {
         made.behind = std::move(behind);
         made.backSeconds = seconds;
+        made.moving = behindInked;
         return made;
     }
     if (holds) {
@@ -780,6 +789,7 @@ std::optional<BubbleLayers::Frame> BubbleLayers::composeFirst(double t, double s
             made.frame = std::move(front);
             made.overStill = true;
         }
+        made.moving = made.frame.isNull() ? QRect() : frontInked;
         return made;
     } else {
         stillOver(behind);

@@ -604,14 +604,21 @@ std::optional<QPoint> nearestPlacement(const QTransform& device, const QRectF& t
 }
 
 void drawRimmedImageOnPixels(QPainter& painter, const QRectF& target, const QImage& image) {
+    drawRimmedImageOnPixels(painter, target, image, image.rect());
+}
+
+void drawRimmedImageOnPixels(QPainter& painter, const QRectF& target, const QImage& image, const QRect& inked) {
     // Over what is there, a clear pixel covered in part leaves it as it was (under another mode it
-    // would clear it in part).
+    // would clear it in part), and one covered whole does too.
     const bool laysNothingClear = painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
                                   !painter.testRenderHint(QPainter::SmoothPixmapTransform);
     if (const std::optional<QPoint> at =
             laysNothingClear ? nearestPlacement(painter.deviceTransform(), target, image.size())
                              : std::nullopt) {
-        drawImageInBands(painter, *at, image);
+        const QRect part = inked.intersected(image.rect());
+        if (!part.isEmpty()) {
+            drawImageInBands(painter, *at + part.topLeft(), image, part);
+        }
         return;
     }
     drawImageOnPixels(painter, target, image);

@@ -78,6 +78,9 @@ std::optional<QPoint> nearestPlacement(const QTransform& device, const QRectF& t
 // `nearestPlacement`, where there is one and the draw is unfiltered and source-over, rather than
 // sampled through the engine's transformed fill.
 void drawRimmedImageOnPixels(QPainter& painter, const QRectF& target, const QImage& image);
+// The same for an image clear outside `inked` (its pixels): laid one to one, only that part of it is
+// laid, as what is clear lays nothing; drawn otherwise, the whole image.
+void drawRimmedImageOnPixels(QPainter& painter, const QRectF& target, const QImage& image, const QRect& inked);
 
 // `source` of `image` into `target` as `canvas.drawImageRect` draws it, for a small image drawn turned
 // (or sheared) whose anti-aliased edges would make the one draw's spans enough to wake the threads:

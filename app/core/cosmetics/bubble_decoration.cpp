@@ -573,9 +573,9 @@ void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, 
     // image whose rim is clear (the overhang seldom is inked to its edge) lands there as it would one
     // to one at the nearest pixel, and is laid so rather than sampled through a transformed fill.
     const QTransform device = painter.deviceTransform();
-    const auto lay = [&](const QImage& image) {
+    const auto lay = [&](const QImage& image, const std::optional<QRect>& inked = std::nullopt) {
         if (rectangleClip && canvas::nearestPlacement(device, target, image.size()) && rimClear(image)) {
-            canvas::drawRimmedImageOnPixels(painter, target, image);
+            canvas::drawRimmedImageOnPixels(painter, target, image, inked.value_or(image.rect()));
         } else {
             canvas::drawImageOnPixels(painter, target, image);
         }
@@ -593,16 +593,20 @@ void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, 
             painter.restore();
         }
     }
-    if (art_->layered() || frame_.isNull() || frameOverStill_) {
+    // Where the frame's images are laid beside the still rather than holding it, they hold nothing
+    // outside where the frame moves (when that is known): the rest of them is not laid.
+    const bool besideStill = art_->layered() || frame_.isNull() || frameOverStill_;
+    const std::optional<QRect> moving = besideStill ? frameMoving_ : std::nullopt;
+    if (besideStill) {
         // Source-over composes the same either way: the back pass, the still, the front pass's layer
         // (when there is one).
         if (!behind_.isNull()) {
-            lay(behind_);
+            lay(behind_, moving);
         }
         lay(still_);
     }
     if (!frame_.isNull()) {
-        lay(frame_);
+        lay(frame_, moving);
     }
     noteShown(stillStale);
     if (animating && next && *next != t && !ahead_.busy() && art_->drawsAhead()) {

@@ -81,8 +81,8 @@ void fillRoundedRect(QPainter& painter, const QRectF& box, double xRadius, doubl
         drawWithoutPen(painter, brush, [&] { painter.drawRoundedRect(box, xRadius, yRadius); });
         return;
     }
-    // A bubble's shadow rasterised for each of its passes: between its corners, its sides are laid
-    // again from a narrower and lower one's.
+    // Laid under rectangles (a bubble's shadow, pass by pass), the layer is rasterised for the shape
+    // narrowed and lowered to its corners, and its straight sides are laid again from that one's.
     canvas::StraightSides sides;
     if (clip == FillClip::rectangles) {
         sides.box = box;

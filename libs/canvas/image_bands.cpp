@@ -256,7 +256,91 @@ void fillPathInBands(QPainter& painter, const QPainterPath& path, const QBrush& 
     }
 }
 
+namespace {
+
+// Where a shape with straight sides between its corners repeats its pixels, in its layer's pixels
+// (`box`, the layer, on the device): the columns after `keptColumn` up to `cutColumns` of them, and the
+// rows after `keptRow`, each equal to the kept one.
+struct Repeats {
+    int keptColumn = 0;
+    int cutColumns = 0;
+    int keptRow = 0;
+    int cutRows = 0;
+};
+
+std::optional<Repeats> repeatsOf(const QTransform& device, const QRect& box, const StraightSides& sides) {
+    if (!sides.shape || !(sides.corner >= 0) || device.m11() <= 0 || device.m22() <= 0) {
+        return std::nullopt;
+    }
+    const QRectF d = device.mapRect(sides.box);
+    const double cornerX = sides.corner * device.m11();
+    const double cornerY = sides.corner * device.m22();
+    // A device pixel a pixel clear of each corner's reach, on either side, holds the straight side's
+    // pixels alone; those between the first and the last such are the first's.
+    const int firstColumn = int(std::ceil(d.left() + cornerX)) + 1 - box.left();
+    const int lastColumn = int(std::floor(d.right() - cornerX)) - 2 - box.left();
+    const int firstRow = int(std::ceil(d.top() + cornerY)) + 1 - box.top();
+    const int lastRow = int(std::floor(d.bottom() - cornerY)) - 2 - box.top();
+    Repeats r;
+    r.keptColumn = firstColumn;
+    r.cutColumns = std::max(0, lastColumn - firstColumn);
+    r.keptRow = firstRow;
+    r.cutRows = std::max(0, lastRow - firstRow);
+    // Too little to cut for the second raster and the copies to repay.
+    if (r.cutColumns * box.height() + r.cutRows * box.width() < box.width() * box.height() / 4) {
+        return std::nullopt;
+    }
+    return r;
+}
+
+// Lays the parts `inLayer` (in the layer's pixels) of the layer of `box` whose repeated columns and
+// rows `r` were cut from `small`: each row and column from the one it repeats.
+void layRepeated(QPainter& painter, const QRect& box, const QImage& small, const Repeats& r,
+                 const QRegion& inLayer) {
+    const auto fromRow = [&r](int y) {
+        return y <= r.keptRow ? y : y <= r.keptRow + r.cutRows ? r.keptRow : y - r.cutRows;
+    };
+    const int cutFrom = r.keptColumn + 1;
+    const int cutTo = r.keptColumn + 1 + r.cutColumns;  // one past the last column cut
+    thread_local std::vector<QRgb> piece;
+    for (const QRect& part : inLayer) {
+        const int w = part.width();
+        piece.resize(std::max(piece.size(), size_t(w) * size_t(part.height())));
+        for (int y = 0; y < part.height(); ++y) {
+            const QRgb* from = reinterpret_cast<const QRgb*>(small.constScanLine(fromRow(part.top() + y)));
+            QRgb* to = piece.data() + size_t(y) * size_t(w);
+            // Left of the cut, in it (the kept column's pixel), right of it (shifted by the cut).
+            const int x0 = part.left();
+            const int x1 = part.left() + w;
+            const int leftEnd = std::min(x1, cutFrom);
+            if (leftEnd > x0) {
+                std::memcpy(to, from + x0, size_t(leftEnd - x0) * sizeof(QRgb));
+            }
+            const int midFrom = std::max(x0, cutFrom);
+            const int midTo = std::min(x1, cutTo);
+            if (midTo > midFrom) {
+                std::fill(to + (midFrom - x0), to + (midTo - x0), from[r.keptColumn]);
+            }
+            const int rightFrom = std::max(x0, cutTo);
+            if (x1 > rightFrom) {
+                std::memcpy(to + (rightFrom - x0), from + (rightFrom - r.cutColumns),
+                            size_t(x1 - rightFrom) * sizeof(QRgb));
+            }
+        }
+        const QImage view(reinterpret_cast<const uchar*>(piece.data()), w, part.height(),
+                          qsizetype(w) * qsizetype(sizeof(QRgb)), QImage::Format_ARGB32_Premultiplied);
+        drawImageInBands(painter, box.topLeft() + part.topLeft(), view, view.rect());
+    }
+}
+
+}  // namespace
+
 void fillPathLaid(QPainter& painter, const QPainterPath& path, const QBrush& brush, const QRegion& covered) {
+    fillPathLaid(painter, path, brush, covered, StraightSides{});
+}
+
+void fillPathLaid(QPainter& painter, const QPainterPath& path, const QBrush& brush, const QRegion& covered,
+                  const StraightSides& sides) {
     const QPaintEngine* engine = painter.paintEngine();
     const QTransform device = painter.deviceTransform();
     const QPaintDevice* target = engine != nullptr ? engine->paintDevice() : nullptr;
@@ -289,17 +373,40 @@ void fillPathLaid(QPainter& painter, const QPainterPath& path, const QBrush& bru
     if (laid.isEmpty()) {
         return;
     }
+    const QRegion inLayer = laid.translated(-box.topLeft());
+    // Its repeated columns and rows cut out where the clip leaves the whole shape.
+    const std::optional<Repeats> repeats =
+        box == device.mapRect(path.controlPointRect()).toAlignedRect() ? repeatsOf(device, box, sides)
+                                                                        : std::nullopt;
+    QPainterPath cut;
+    QRect rasterised = box;
+    if (repeats) {
+        cut = sides.shape(sides.box.adjusted(0, 0, -repeats->cutColumns / device.m11(),
+                                             -repeats->cutRows / device.m22()));
+        rasterised = QRect(box.topLeft(), box.size() - QSize(repeats->cutColumns, repeats->cutRows));
+        if (device.mapRect(cut.controlPointRect()).toAlignedRect() != rasterised) {
+            cut = QPainterPath();  // made otherwise than its box tells: filled whole
+            rasterised = box;
+        }
+    }
+    const bool repeated = !cut.isEmpty();
     // One layer a thread, kept between fills (with the engine that paints on it): the part a fill
     // takes is cleared for it.
     thread_local QImage scratch;
-    if (scratch.width() < box.width() || scratch.height() < box.height()) {
-        scratch = QImage(std::max(scratch.width(), box.width()), std::max(scratch.height(), box.height()),
-                         QImage::Format_ARGB32_Premultiplied);
+    if (scratch.width() < rasterised.width() || scratch.height() < rasterised.height()) {
+        scratch = QImage(std::max(scratch.width(), rasterised.width()),
+                         std::max(scratch.height(), rasterised.height()), QImage::Format_ARGB32_Premultiplied);
     }
-    const QRegion inLayer = laid.translated(-box.topLeft());
-    for (const QRect& part : inLayer) {
-        for (int y = part.top(); y <= part.bottom(); ++y) {
-            std::memset(scratch.scanLine(y) + size_t(part.left()) * 4, 0, size_t(part.width()) * 4);
+    if (repeated) {
+        // The narrowed shape whole: the parts laid take their pixels from anywhere in it.
+        for (int y = 0; y < rasterised.height(); ++y) {
+            std::memset(scratch.scanLine(y), 0, size_t(rasterised.width()) * 4);
+        }
+    } else {
+        for (const QRect& part : inLayer) {
+            for (int y = part.top(); y <= part.bottom(); ++y) {
+                std::memset(scratch.scanLine(y) + size_t(part.left()) * 4, 0, size_t(part.width()) * 4);
+            }
         }
     }
     {
@@ -307,7 +414,9 @@ void fillPathLaid(QPainter& painter, const QPainterPath& path, const QBrush& bru
         // device (whatever the clip keeps of it); replacing clear pixels, each holds the colour scaled
         // by that coverage, which laid over the ground blends as the colour at that coverage does.
         QPainter fill(&scratch);
-        if (inLayer.rectCount() == 1) {
+        if (repeated) {
+            fill.setClipRect(QRect(QPoint(0, 0), rasterised.size()));
+        } else if (inLayer.rectCount() == 1) {
             fill.setClipRect(inLayer.boundingRect());
         } else {
             fill.setClipRegion(inLayer);
@@ -315,7 +424,11 @@ void fillPathLaid(QPainter& painter, const QPainterPath& path, const QBrush& bru
         fill.setRenderHint(QPainter::Antialiasing);
         fill.setCompositionMode(QPainter::CompositionMode_Source);
         fill.setTransform(device * QTransform::fromTranslate(-box.left(), -box.top()));
-        fill.fillPath(path, brush);
+        fill.fillPath(repeated ? cut : path, brush);
+    }
+    if (repeated) {
+        layRepeated(painter, box, scratch, *repeats, inLayer);
+        return;
     }
     for (const QRect& part : inLayer) {
         drawImageInBands(painter, box.topLeft() + part.topLeft(), scratch, part);
@@ -491,14 +604,21 @@ std::optional<QPoint> nearestPlacement(const QTransform& device, const QRectF& t
 }
 
 void drawRimmedImageOnPixels(QPainter& painter, const QRectF& target, const QImage& image) {
+    drawRimmedImageOnPixels(painter, target, image, image.rect());
+}
+
+void drawRimmedImageOnPixels(QPainter& painter, const QRectF& target, const QImage& image, const QRect& inked) {
     // Over what is there, a clear pixel covered in part leaves it as it was (under another mode it
-    // would clear it in part).
+    // would clear it in part), and one covered whole does too.
     const bool laysNothingClear = painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
                                   !painter.testRenderHint(QPainter::SmoothPixmapTransform);
     if (const std::optional<QPoint> at =
             laysNothingClear ? nearestPlacement(painter.deviceTransform(), target, image.size())
                              : std::nullopt) {
-        drawImageInBands(painter, *at, image);
+        const QRect part = inked.intersected(image.rect());
+        if (!part.isEmpty()) {
+            drawImageInBands(painter, *at + part.topLeft(), image, part);
+        }
         return;
     }
     drawImageOnPixels(painter, target, image);

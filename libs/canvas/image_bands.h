@@ -26,6 +26,7 @@
 #include <QRegion>
 #include <QTransform>
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 #include "libs/canvas/canvas.h"
@@ -77,6 +78,9 @@ std::optional<QPoint> nearestPlacement(const QTransform& device, const QRectF& t
 // `nearestPlacement`, where there is one and the draw is unfiltered and source-over, rather than
 // sampled through the engine's transformed fill.
 void drawRimmedImageOnPixels(QPainter& painter, const QRectF& target, const QImage& image);
+// The same for an image clear outside `inked` (its pixels): laid one to one, only that part of it is
+// laid, as what is clear lays nothing; drawn otherwise, the whole image.
+void drawRimmedImageOnPixels(QPainter& painter, const QRectF& target, const QImage& image, const QRect& inked);
 
 // `source` of `image` into `target` as `canvas.drawImageRect` draws it, for a small image drawn turned
 // (or sheared) whose anti-aliased edges would make the one draw's spans enough to wake the threads:
@@ -170,5 +174,22 @@ void fillPathInBands(QPainter& painter, const QPainterPath& path, const QBrush& 
 // nothing of this fill would show there, so where it is laid they are neither rasterised nor laid.
 void fillPathLaid(QPainter& painter, const QPainterPath& path, const QBrush& brush,
                   const QRegion& covered = {});
+
+// A shape whose outline runs straight between its corners (a rounded rectangle's): every device column
+// between its corners holds the pixels of the one beside it, and so does every row.
+struct StraightSides {
+    QRectF box;          // the shape's box, in the painter's coordinates
+    double corner = 0;   // how far in from each side of the box its outline curves
+    // The same shape in another box, made as the path filled was (its curves flattened alike).
+    std::function<QPainterPath(const QRectF& box)> shape;
+};
+
+// `fillPathLaid(painter, path, brush, covered)` for `path`, the shape `sides` describes in its box: where
+// the box is wide or tall enough, the layer is rasterised for the shape narrowed and lowered by whole
+// device pixels between its corners (its corners stand on the same pixels' fractions, and the rasteriser
+// covers a pixel by what crosses it alone), and the columns and rows cut out are laid again from the
+// one beside them: the same pixels for a fraction of the rasterising.
+void fillPathLaid(QPainter& painter, const QPainterPath& path, const QBrush& brush, const QRegion& covered,
+                  const StraightSides& sides);
 
 }  // namespace zt::canvas

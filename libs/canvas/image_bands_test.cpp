@@ -944,6 +944,84 @@ TEST(ImageBandsTest, LaidFillsThePixelsOfOneFill) {
     }
 }
 
+// A shape with straight sides between its corners, rasterised narrowed and lowered and laid again from
+// its kept columns and rows, lays the one fill's pixels: bubbles wide, tall and both, on and off whole
+// pixels, a chip whose radius is its half height, a radius past half, a shape too small to cut, the
+// inside covered and not, a clip cutting into it (filled whole), at whole and fractional ratios, over
+// clear and coloured ground. A shape that is not the one named fills as named (what the caller says
+// is the shape is laid).
+TEST(ImageBandsTest, ALaidFillOfStraightSidesLaysTheOneFillsPixels) {
+    const QBrush shadow(QColor(0, 0, 0, 12));
+    const QBrush tint(QColor(40, 90, 200, 120));
+    struct Case {
+        const char* name;
+        QRectF box;
+        double radius;
+        bool coveredInside = false;
+        bool clipped = false;
+    };
+    const Case cases[] = {
+        {"a wide bubble", QRectF(5.3, 7.7, 300.4, 40.2), 15},
+        {"a tall bubble", QRectF(6, 4.5, 60, 190.5), 12},
+        {"a large bubble, its inside covered", QRectF(7.25, 6.75, 290.5, 180.5), 15, true},
+        {"a chip", QRectF(10.5, 20, 240, 26), 13},
+        {"a radius past half", QRectF(9, 11.5, 200, 30), 20},
+        {"too small to cut", QRectF(9.4, 12.2, 40, 36), 12},
+        {"cut by the clip", QRectF(5.3, 7.7, 300.4, 150.2), 15, false, true},
+    };
+    for (const double ratio : {1.0, 1.25, 2.0}) {
+        for (const Case& c : cases) {
+            for (const QBrush& brush : {shadow, tint}) {
+                for (const bool ground : {false, true}) {
+                    SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(ratio) +
+                                 (ground ? ", on coloured ground" : ", on clear ground"));
+                    const int w = int(std::ceil(320 * ratio));
+                    const int h = int(std::ceil(210 * ratio));
+                    QImage before =
+                        ground ? noise(w, h, ratio, 5) : QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+                    if (!ground) {
+                        before.fill(Qt::transparent);
+                    }
+                    before.setDevicePixelRatio(ratio);
+                    QImage expected = before.copy();
+                    QImage actual = before.copy();
+                    const auto set = [&](QPainter& p) {
+                        p.setRenderHint(QPainter::Antialiasing);
+                        p.setClipRect(c.clipped ? QRectF(9.3, 14.1, 285.2, 100.4) : QRectF(0, 0, 320, 210));
+                        p.translate(2, 1.5);
+                    };
+                    QRegion covered;
+                    {
+                        QPainter p(&expected);
+                        set(p);
+                        if (c.coveredInside) {
+                            const QRectF inside = p.deviceTransform().mapRect(c.box.adjusted(16, 16, -16, -16));
+                            covered = QRegion(inside.toAlignedRect().adjusted(1, 1, -1, -1));
+                        }
+                        p.fillPath(rounded(c.box, c.radius)(), brush);
+                    }
+                    {
+                        QPainter p(&actual);
+                        set(p);
+                        StraightSides sides;
+                        sides.box = c.box;
+                        sides.corner = c.radius;
+                        sides.shape = [&c](const QRectF& box) { return rounded(box, c.radius)(); };
+                        fillPathLaid(p, rounded(c.box, c.radius)(), brush, covered, sides);
+                    }
+                    for (const QRect& r : covered.intersected(QRect(0, 0, w, h))) {
+                        for (int y = r.top(); y <= r.bottom(); ++y) {
+                            std::memcpy(expected.scanLine(y) + r.left() * 4,
+                                        before.constScanLine(y) + r.left() * 4, size_t(r.width()) * 4);
+                        }
+                    }
+                    EXPECT_EQ(testing::maxDifference(expected, actual), 0);
+                }
+            }
+        }
+    }
+}
+
 // Pixels a caller covers next are left as they were, and every other pixel is the one fill's: the
 // inside of the shape, a region reaching out of it and out of the painter's clip, all of it, none; whole
 // and fractional ratios, over clear and coloured ground.

@@ -254,6 +254,8 @@ std::shared_ptr<BubbleStillBake> BubbleBakes::bakeNow(std::shared_ptr<BubbleArt>
     }
     if (seconds) {
         baked->movingAt = *seconds;
+        baked->behindInked = inkedBounds(baked->behind);
+        baked->frameInked = inkedBounds(baked->frame);
     }
     baked->art = std::move(art);
     baked->complete = scope.complete();
@@ -571,9 +573,9 @@ void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, 
     // image whose rim is clear (the overhang seldom is inked to its edge) lands there as it would one
     // to one at the nearest pixel, and is laid so rather than sampled through a transformed fill.
     const QTransform device = painter.deviceTransform();
-    const auto lay = [&](const QImage& image) {
+    const auto lay = [&](const QImage& image, const std::optional<QRect>& inked = std::nullopt) {
         if (rectangleClip && canvas::nearestPlacement(device, target, image.size()) && rimClear(image)) {
-            canvas::drawRimmedImageOnPixels(painter, target, image);
+            canvas::drawRimmedImageOnPixels(painter, target, image, inked.value_or(image.rect()));
         } else {
             canvas::drawImageOnPixels(painter, target, image);
         }
@@ -591,16 +593,20 @@ void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, 
             painter.restore();
         }
     }
-    if (art_->layered() || frame_.isNull() || frameOverStill_) {
+    // Where the frame's images are laid beside the still rather than holding it, they hold nothing
+    // outside where the frame moves (when that is known): the rest of them is not laid.
+    const bool besideStill = art_->layered() || frame_.isNull() || frameOverStill_;
+    const std::optional<QRect> moving = besideStill ? frameMoving_ : std::nullopt;
+    if (besideStill) {
         // Source-over composes the same either way: the back pass, the still, the front pass's layer
         // (when there is one).
         if (!behind_.isNull()) {
-            lay(behind_);
+            lay(behind_, moving);
         }
         lay(still_);
     }
     if (!frame_.isNull()) {
-        lay(frame_);
+        lay(frame_, moving);
     }
     noteShown(stillStale);
     if (animating && next && *next != t && !ahead_.busy() && art_->drawsAhead()) {
@@ -722,7 +728,8 @@ void BubbleLayers::renderStill(const BubbleLook& look, double scale, const Conte
     firstMoving_.reset();
     if (baked && fits(baked->behind) && fits(baked->frame)) {
         // The first frame is laid from the moving passes the bake drew, or drawn into their images.
-        firstMoving_ = FirstMoving{std::move(baked->behind), std::move(baked->frame), baked->movingAt};
+        firstMoving_ = FirstMoving{std::move(baked->behind), std::move(baked->frame), baked->movingAt,
+                                   baked->behindInked, baked->frameInked};
     }
 }
 
@@ -734,6 +741,8 @@ std::optional<BubbleLayers::Frame> BubbleLayers::composeFirst(double t, double s
     const double seconds = *firstMoving_->seconds;
     QImage behind = std::move(firstMoving_->behind);
     QImage front = std::move(firstMoving_->frame);
+    const QRect behindInked = firstMoving_->behindInked;
+    const QRect frontInked = firstMoving_->frameInked;
     firstMoving_.reset();
     BubbleArt& art = *art_;
     const QPointF origin(kBubbleOverhang.left(), kBubbleOverhang.top());
@@ -754,18 +763,22 @@ std::optional<BubbleLayers::Frame> BubbleLayers::composeFirst(double t, double s
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         canvas::drawImageInBands(p, QPoint(0, 0), front);
     };
+    // Where the passes' images are laid as the bake drew them, they differ from the still alone where
+    // they hold anything, which the bake read (`movingPixels` of the frame).
     if (art.layered()) {
         if (!art.inheritsEmptyBack()) {
             made.behind = std::move(behind);
             made.backSeconds = seconds;
         }
         made.frame = std::move(front);
+        made.moving = (made.behind.isNull() ? QRect() : behindInked) | frontInked;
         return made;
     }
     const bool holds = !art.inheritsEmptyBack() && made.back.animating && art.sameBack(seconds, seconds);
     if (art.inheritsEmptyFront() && !art.inheritsEmptyBack() && !holds) {
         made.behind = std::move(behind);
         made.backSeconds = seconds;
+        made.moving = behindInked;
         return made;
     }
     if (holds) {
@@ -780,6 +793,7 @@ std::optional<BubbleLayers::Frame> BubbleLayers::composeFirst(double t, double s
             made.frame = std::move(front);
             made.overStill = true;
         }
+        made.moving = made.frame.isNull() ? QRect() : frontInked;
         return made;
     } else {
         stillOver(behind);

@@ -104,6 +104,11 @@ struct BubbleStillBake {
     QImage behind;
     QImage frame;
     std::optional<double> movingAt;
+    // Where `behind` and `frame` hold anything (their pixels), read where they were drawn: a first
+    // frame laid from them as they are then knows where its next step repaints without this thread
+    // reading them again.
+    QRect behindInked;
+    QRect frameInked;
     bool complete = true;
     // `back` holds what lies under the decoration (`BubbleUnder::drawn`) below the still back pass:
     // the art has nothing moving between the two.
@@ -330,6 +335,8 @@ private:
         QImage behind;
         QImage frame;
         std::optional<double> seconds;
+        QRect behindInked;
+        QRect frameInked;
     };
     std::optional<FirstMoving> firstMoving_;
     // The rims read last, by the image's cache key: the still, what lies under it, the frame and what

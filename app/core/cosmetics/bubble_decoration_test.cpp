@@ -26,6 +26,7 @@
 #include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/cosmetics/cosmetic_kit_test_support.h"
 #include "core/cosmetics/cosmetic_steps.h"
+#include "core/cosmetics/frame_ahead.h"
 #include "core/cosmetics/shader_images.h"
 #include "core/theme/zt_tokens.h"
 #include "libs/canvas/call_log_canvas.h"
@@ -772,6 +773,77 @@ TEST(BubbleRowDecorationsTest, AFirstFrameIsLaidFromTheBakeOnlyNearTheTimeItsPas
             EXPECT_EQ(baked.layersOf(row)->framesFromBake(), c.laid ? 1 : 0);
         }
     }
+}
+
+// Once a first frame laid from the moving passes its bake drew is on screen, the next step repaints
+// where that frame and the next one move: that part painted over the screen as it was gives what a
+// whole paint of the step gives, for every registered bubble at both ratios.
+TEST(BubbleRowDecorationsTest, AStepAfterAFirstFrameFromTheBakeRepaintsAllThatMoved) {
+    if (!ahead::enabled()) {
+        GTEST_SKIP() << "no worker thread on this machine";
+    }
+    const auto content = [](QPainter& p) { p.fillRect(QRectF(12, 12, 150, 6), QColor(0x55000000)); };
+    const QRectF box(20, 20, 304, 85);
+    const QString row = QStringLiteral("row:a");
+    const QColor colour(0xE4E8FF);
+    constexpr double kFirst = 2.0;
+    constexpr double kNext = kFirst + 1 / 30.0;
+    int known = 0;
+    const auto paintOn = [&](BubbleRowDecorations& rows, const QString& id, QImage& image, double t,
+                             std::optional<QRectF> clip = std::nullopt) {
+        // As the list repaints a part: its ground first, then the row over it.
+        QPainter p(&image);
+        if (clip) {
+            p.setClipRect(*clip);
+        }
+        p.fillRect(QRectF(QPointF(0, 0), image.deviceIndependentSize()), QColor(0xFF808890u));
+        rows.paint(p, row, id, box, colour, 12, false, true, t, 1, content, t + 1 / 30.0, std::nullopt, {},
+                   nullptr, true);
+    };
+    for (const BubbleEntry& entry : bubbleEntries()) {
+        if (!entry.make) {
+            continue;
+        }
+        for (const double ratio : {1.0, 2.0}) {
+            SCOPED_TRACE(qPrintable(entry.id + QStringLiteral(" at ") + QString::number(ratio)));
+            BubbleRowDecorations here;
+            QImage warm(QSize(360, 140) * ratio, QImage::Format_ARGB32_Premultiplied);
+            warm.setDevicePixelRatio(ratio);
+            paintOn(here, entry.id, warm, kFirst);
+            testing::drainSprites();
+            // The screen, stepped by the part the layers answer, and a twin painted whole at the step.
+            QImage screens[2];
+            std::optional<QRectF> moves[2];
+            for (int whole = 0; whole < 2; ++whole) {
+                HeldBakes bakes;
+                BubbleRowDecorations baked;
+                baked.bakeFirstStills([](const QString&) {});
+                QImage& screen = screens[whole];
+                screen = QImage(QSize(360, 140) * ratio, QImage::Format_ARGB32_Premultiplied);
+                screen.setDevicePixelRatio(ratio);
+                paintOn(baked, entry.id, screen, kFirst);
+                ASSERT_EQ(bakes.runAll(), 1);
+                paintOn(baked, entry.id, screen, kFirst);
+                ASSERT_EQ(baked.layersOf(row)->framesFromBake(), 1);
+                // The still was drawn at that paint: the host repaints the whole bubble once more
+                // before the frame's moving pixels tell it where the next step repaints.
+                ASSERT_FALSE(baked.stepRect(row, kFirst));
+                paintOn(baked, entry.id, screen, kFirst);
+                moves[whole] = baked.stepRect(row, kNext);
+                if (whole) {
+                    paintOn(baked, entry.id, screen, kNext);
+                } else {
+                    paintOn(baked, entry.id, screen, kNext,
+                            moves[whole] ? std::optional<QRectF>(moves[whole]->translated(box.topLeft()))
+                                         : std::nullopt);
+                }
+            }
+            EXPECT_EQ(moves[0], moves[1]);
+            EXPECT_EQ(canvas::testing::maxDifference(screens[0], screens[1]), 0);
+            known += moves[0] ? 1 : 0;
+        }
+    }
+    EXPECT_GT(known, 0) << "some steps repaint a part of the bubble";
 }
 
 TEST(BubbleRowDecorationsTest, ABakeForARowThatWentIsGivenUp) {

@@ -44,11 +44,17 @@ void drawWithoutPen(QPainter& painter, const QBrush& brush, const Draw& draw) {
 
 // A flattened outline filled in bands, or through a layer where the clip is known to be rectangles.
 void fillFlattened(QPainter& painter, const QPainterPath& flat, const QBrush& brush, FillClip clip,
-                   const QRegion& covered = {}) {
+                   const QRegion& covered = {}, const canvas::StraightSides& sides = {}) {
     if (clip == FillClip::rectangles)
-        canvas::fillPathLaid(painter, flat, brush, covered);
+        canvas::fillPathLaid(painter, flat, brush, covered, sides);
     else
         canvas::fillPathInBands(painter, flat, brush);
+}
+
+QPainterPath roundedRect(const QRectF& box, double xRadius, double yRadius) {
+    QPainterPath path;
+    path.addRoundedRect(box, xRadius, yRadius);
+    return path;
 }
 
 }  // namespace
@@ -75,9 +81,18 @@ void fillRoundedRect(QPainter& painter, const QRectF& box, double xRadius, doubl
         drawWithoutPen(painter, brush, [&] { painter.drawRoundedRect(box, xRadius, yRadius); });
         return;
     }
-    QPainterPath path;
-    path.addRoundedRect(box, xRadius, yRadius);
-    fillFlattened(painter, engineFlattened(path, *scale), brush, clip, covered);
+    // Laid under rectangles (a bubble's shadow, pass by pass), the layer is rasterised for the shape
+    // narrowed and lowered to its corners, and its straight sides are laid again from that one's.
+    canvas::StraightSides sides;
+    if (clip == FillClip::rectangles) {
+        sides.box = box;
+        sides.corner = std::max(xRadius, yRadius);
+        sides.shape = [xRadius, yRadius, scale = *scale](const QRectF& other) {
+            return engineFlattened(roundedRect(other, xRadius, yRadius), scale);
+        };
+    }
+    fillFlattened(painter, engineFlattened(roundedRect(box, xRadius, yRadius), *scale), brush, clip, covered,
+                  sides);
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <span>
 
 #include "core/widgets/kept_pixels.h"
 #include "libs/canvas/canvas_test_support.h"
@@ -90,6 +91,38 @@ TEST(RowFills, LayThePixelsOfQPaintersOwnDraws) {
                 EXPECT_LE(canvas::testing::maxDifference(filled(c, ratio, paint.ground, paint.colour, false),
                                                          filled(c, ratio, paint.ground, paint.colour, true)),
                           1);
+            }
+        }
+    }
+}
+
+// Under a clip of rectangles a translucent rounded rectangle is laid from a layer whose sides between
+// its corners were rasterised once and laid again: the pixels of the same fill under any clip.
+TEST(RowFills, ARoundedRectangleLaidUnderRectanglesLaysThePixelsOfItsFill) {
+    const Case kLarge[] = {
+        {"wide bubble", Shape::roundedRect, QRectF(6.5, 5.25, 262.3, 48), 12},
+        {"large bubble", Shape::roundedRect, QRectF(4.4, 3.6, 268.2, 205.7), 15},
+    };
+    for (const double ratio : {1.0, 1.25, 2.0}) {
+        for (const auto& cases : {std::span<const Case>(kCases), std::span<const Case>(kLarge)}) {
+            for (const Case& c : cases) {
+                if (c.shape != Shape::roundedRect)
+                    continue;
+                SCOPED_TRACE(testing::Message() << c.name << " at " << ratio);
+                QImage images[2];
+                for (int laid = 0; laid < 2; ++laid) {
+                    images[laid] = QImage(QSize(280, 220) * ratio, QImage::Format_ARGB32_Premultiplied);
+                    images[laid].setDevicePixelRatio(ratio);
+                    images[laid].fill(QColor(240, 236, 230));
+                    QPainter painter(&images[laid]);
+                    painter.setRenderHint(QPainter::Antialiasing);
+                    painter.setClipRect(QRectF(0, 0, 280, 220));
+                    painter.translate(1, 0.5);
+                    for (int i = 3; i >= 1; --i)
+                        fillRoundedRect(painter, c.box.adjusted(i, i, -i, -i), c.radius, c.radius,
+                                        QColor(0, 0, 0, 12 * i), laid ? FillClip::rectangles : FillClip::unknown);
+                }
+                EXPECT_EQ(canvas::testing::maxDifference(images[0], images[1]), 0);
             }
         }
     }

@@ -1,14 +1,21 @@
 #include "libs/cognito/srp.h"
 
 #include <openssl/bn.h>
+#include <openssl/crypto.h>
+#include <openssl/opensslv.h>
 
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
 #include <array>
 #include <new>
 #include <stdexcept>
+#include <string>
 
 #include "libs/cognito/cognito_exception.h"
+
+#if defined(__linux__)
+#include <dlfcn.h>
+#endif
 
 namespace zt::cognito::srp {
 
@@ -27,6 +34,69 @@ constexpr const char* kGroupNHex =
 
 constexpr QByteArrayView kHkdfInfo = "Caldera Derived Key\x01";
 
+// The big-number functions of OpenSSL's crypto library. On Linux the library is loaded when the first
+// number is made rather than linked: linked, it came with the application library on every start,
+// before the first window, and binding its some 4,000 references through every library loaded before
+// it took longer than all the other libraries the application library brings, for what only a sign-in
+// by password uses.
+#define ZT_BIG_NUMBER_FUNCTIONS(X) \
+    X(BN_CTX_free)                 \
+    X(BN_CTX_secure_new)           \
+    X(BN_add)                      \
+    X(BN_bin2bn)                   \
+    X(BN_bn2hex)                   \
+    X(BN_clear_free)               \
+    X(BN_cmp)                      \
+    X(BN_copy)                     \
+    X(BN_hex2bn)                   \
+    X(BN_is_zero)                  \
+    X(BN_mod_add)                  \
+    X(BN_mod_exp)                  \
+    X(BN_mod_mul)                  \
+    X(BN_mod_sub)                  \
+    X(BN_mul)                      \
+    X(BN_nnmod)                    \
+    X(BN_priv_rand_ex)             \
+    X(BN_secure_new)               \
+    X(BN_set_word)                 \
+    X(CRYPTO_free)
+
+struct CryptoFunctions {
+#define ZT_DECLARE_FUNCTION(name) decltype(&::name) name = nullptr;
+    ZT_BIG_NUMBER_FUNCTIONS(ZT_DECLARE_FUNCTION)
+#undef ZT_DECLARE_FUNCTION
+};
+
+#define ZT_TEXT_OF(value) #value
+#define ZT_TEXT(value) ZT_TEXT_OF(value)
+
+// Loaded once; a load that failed is tried again at the next number.
+const CryptoFunctions& crypto() {
+    static const CryptoFunctions functions = [] {
+        CryptoFunctions f;
+#if defined(__linux__)
+        // Kept loaded for the rest of the process, as a linked library would be.
+        void* library = dlopen("libcrypto.so." ZT_TEXT(OPENSSL_SHLIB_VERSION), RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            const char* why = dlerror();
+            throw std::runtime_error(std::string("the big-number library could not be loaded: ") +
+                                     (why ? why : "unknown error"));
+        }
+#define ZT_RESOLVE_FUNCTION(name)                                         \
+    f.name = reinterpret_cast<decltype(f.name)>(dlsym(library, #name));   \
+    if (!f.name) {                                                        \
+        throw std::runtime_error("the big-number library has no " #name); \
+    }
+#else
+#define ZT_RESOLVE_FUNCTION(name) f.name = &::name;
+#endif
+        ZT_BIG_NUMBER_FUNCTIONS(ZT_RESOLVE_FUNCTION)
+#undef ZT_RESOLVE_FUNCTION
+        return f;
+    }();
+    return functions;
+}
+
 [[noreturn]] void outOfMemory() {
     throw std::bad_alloc();
 }
@@ -39,12 +109,12 @@ BIGNUM* require(BIGNUM* bn) {
 }
 
 struct Ctx {
-    Ctx() : ctx(BN_CTX_secure_new()) {
+    Ctx() : ctx(crypto().BN_CTX_secure_new()) {
         if (!ctx) {
             outOfMemory();
         }
     }
-    ~Ctx() { BN_CTX_free(ctx); }
+    ~Ctx() { crypto().BN_CTX_free(ctx); }
     Ctx(const Ctx&) = delete;
     Ctx& operator=(const Ctx&) = delete;
     BN_CTX* ctx;
@@ -62,28 +132,28 @@ BigNum concatHash(const QByteArray& hexA, const QByteArray& hexB) {
 
 }  // namespace
 
-BigNum::BigNum() : bn_(require(BN_secure_new())) {}
+BigNum::BigNum() : bn_(require(crypto().BN_secure_new())) {}
 
 BigNum::~BigNum() {
-    BN_clear_free(bn_);
+    crypto().BN_clear_free(bn_);
 }
 
-BigNum::BigNum(const BigNum& other) : bn_(require(BN_secure_new())) {
-    if (!BN_copy(bn_, other.bn_)) {
-        BN_clear_free(bn_);
+BigNum::BigNum(const BigNum& other) : bn_(require(crypto().BN_secure_new())) {
+    if (!crypto().BN_copy(bn_, other.bn_)) {
+        crypto().BN_clear_free(bn_);
         outOfMemory();
     }
 }
 
 BigNum& BigNum::operator=(const BigNum& other) {
-    if (this != &other && !BN_copy(bn_, other.bn_)) {
+    if (this != &other && !crypto().BN_copy(bn_, other.bn_)) {
         outOfMemory();
     }
     return *this;
 }
 
 BigNum::BigNum(BigNum&& other) noexcept : bn_(other.bn_) {
-    other.bn_ = BN_secure_new();
+    other.bn_ = crypto().BN_secure_new();
 }
 
 BigNum& BigNum::operator=(BigNum&& other) noexcept {
@@ -104,7 +174,7 @@ std::optional<BigNum> BigNum::fromHex(QByteArrayView hex) {
     const QByteArray text = hex.toByteArray();  // BN_hex2bn wants a terminated string
     BigNum value;
     BIGNUM* out = value.bn_;
-    if (BN_hex2bn(&out, text.constData()) != static_cast<int>(text.size())) {
+    if (crypto().BN_hex2bn(&out, text.constData()) != static_cast<int>(text.size())) {
         return std::nullopt;
     }
     return value;
@@ -112,8 +182,8 @@ std::optional<BigNum> BigNum::fromHex(QByteArrayView hex) {
 
 BigNum BigNum::fromBytes(QByteArrayView bigEndian) {
     BigNum value;
-    if (!BN_bin2bn(reinterpret_cast<const unsigned char*>(bigEndian.data()),
-                   static_cast<int>(bigEndian.size()), value.bn_)) {
+    if (!crypto().BN_bin2bn(reinterpret_cast<const unsigned char*>(bigEndian.data()),
+                            static_cast<int>(bigEndian.size()), value.bn_)) {
         outOfMemory();
     }
     return value;
@@ -121,26 +191,26 @@ BigNum BigNum::fromBytes(QByteArrayView bigEndian) {
 
 BigNum BigNum::fromWord(unsigned long value) {
     BigNum out;
-    check(BN_set_word(out.bn_, value));
+    check(crypto().BN_set_word(out.bn_, value));
     return out;
 }
 
 BigNum BigNum::random(int bits) {
     BigNum out;
-    check(BN_priv_rand_ex(out.bn_, bits, BN_RAND_TOP_ANY, BN_RAND_BOTTOM_ANY, 0, nullptr));
+    check(crypto().BN_priv_rand_ex(out.bn_, bits, BN_RAND_TOP_ANY, BN_RAND_BOTTOM_ANY, 0, nullptr));
     return out;
 }
 
 QByteArray BigNum::toHex() const {
-    if (BN_is_zero(bn_)) {
+    if (crypto().BN_is_zero(bn_)) {
         return QByteArrayLiteral("0");
     }
-    char* raw = BN_bn2hex(bn_);
+    char* raw = crypto().BN_bn2hex(bn_);
     if (!raw) {
         outOfMemory();
     }
     QByteArray hex(raw);
-    OPENSSL_free(raw);
+    crypto().CRYPTO_free(raw, OPENSSL_FILE, OPENSSL_LINE);
     hex = hex.toLower();
     int start = 0;
     while (start < hex.size() - 1 && hex.at(start) == '0') {
@@ -150,11 +220,11 @@ QByteArray BigNum::toHex() const {
 }
 
 bool BigNum::isZero() const {
-    return BN_is_zero(bn_);
+    return crypto().BN_is_zero(bn_);
 }
 
 bool BigNum::operator==(const BigNum& other) const {
-    return BN_cmp(bn_, other.bn_) == 0;
+    return crypto().BN_cmp(bn_, other.bn_) == 0;
 }
 
 const BigNum& groupN() {
@@ -227,7 +297,7 @@ BigNum passwordX(const QString& poolName, const QString& userId, const QString& 
 BigNum modExp(const BigNum& base, const BigNum& exponent) {
     Ctx ctx;
     BigNum out;
-    check(BN_mod_exp(out.get(), base.get(), exponent.get(), groupN().get(), ctx.ctx));
+    check(crypto().BN_mod_exp(out.get(), base.get(), exponent.get(), groupN().get(), ctx.ctx));
     return out;
 }
 
@@ -238,21 +308,21 @@ BigNum verifier(const BigNum& x) {
 BigNum modN(const BigNum& value) {
     Ctx ctx;
     BigNum out;
-    check(BN_nnmod(out.get(), value.get(), groupN().get(), ctx.ctx));
+    check(crypto().BN_nnmod(out.get(), value.get(), groupN().get(), ctx.ctx));
     return out;
 }
 
 BigNum modMul(const BigNum& a, const BigNum& b) {
     Ctx ctx;
     BigNum out;
-    check(BN_mod_mul(out.get(), a.get(), b.get(), groupN().get(), ctx.ctx));
+    check(crypto().BN_mod_mul(out.get(), a.get(), b.get(), groupN().get(), ctx.ctx));
     return out;
 }
 
 BigNum modAdd(const BigNum& a, const BigNum& b) {
     Ctx ctx;
     BigNum out;
-    check(BN_mod_add(out.get(), a.get(), b.get(), groupN().get(), ctx.ctx));
+    check(crypto().BN_mod_add(out.get(), a.get(), b.get(), groupN().get(), ctx.ctx));
     return out;
 }
 
@@ -300,13 +370,13 @@ QByteArray SrpClient::sessionKey(const QString& poolName, const QString& userIdF
     // S = (B - k * g^x) ^ (a + u * x) mod N, with the base reduced into [0, N).
     BigNum gx = modExp(groupG(), x);
     BigNum kgx;
-    check(BN_mod_mul(kgx.get(), multiplierK().get(), gx.get(), groupN().get(), ctx.ctx));
+    check(crypto().BN_mod_mul(kgx.get(), multiplierK().get(), gx.get(), groupN().get(), ctx.ctx));
     BigNum base;
-    check(BN_mod_sub(base.get(), bReduced.get(), kgx.get(), groupN().get(), ctx.ctx));
+    check(crypto().BN_mod_sub(base.get(), bReduced.get(), kgx.get(), groupN().get(), ctx.ctx));
     BigNum ux;
-    check(BN_mul(ux.get(), u.get(), x.get(), ctx.ctx));
+    check(crypto().BN_mul(ux.get(), u.get(), x.get(), ctx.ctx));
     BigNum exponent;
-    check(BN_add(exponent.get(), privateA_.get(), ux.get()));
+    check(crypto().BN_add(exponent.get(), privateA_.get(), ux.get()));
     const BigNum s = modExp(base, exponent);
 
     return hkdf(QByteArray::fromHex(padHex(s)), QByteArray::fromHex(padHex(u)));

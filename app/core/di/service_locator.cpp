@@ -251,6 +251,12 @@ QCoro::Task<void> setupServiceLocator(locator::Locator& registry, PlatformServic
 
     // Phase A: core settings.
     registerCoreSettings(context, preferences);
+    // The local cache's file is opened on a worker thread from here, beside phases B to E, which
+    // neither read nor write it: begun at phase F, it was the last thing the first screen waited for.
+    StoreOptions storeOptions;
+    storeOptions.directory = platform.databaseDirectory;
+    storeOptions.clock = &clock;
+    async::SharedResult<LocalStores> storesOpening = async::shared(openStores(*preferences, storeOptions));
 
     // Phase B: the build's version first, then the published content (its kept manifest and fonts);
     // the two catalogues read through it load side by side while the next phases run.
@@ -284,14 +290,11 @@ QCoro::Task<void> setupServiceLocator(locator::Locator& registry, PlatformServic
     AppImageCache::configure();
     ProtectedMedia::load(*preferences);
 
-    // Phase F: the account initialisation runs beside the opening of the local cache; both are
-    // finished before anything below.
+    // Phase F: the account initialisation runs beside the opening of the local cache (begun after
+    // phase A); both are finished before anything below.
     std::shared_ptr<AuthService> auth = registerAuthService(context);
     async::SharedResult<void> accountReady = async::shared(auth->initialize());
-    StoreOptions storeOptions;
-    storeOptions.directory = platform.databaseDirectory;
-    storeOptions.clock = &clock;
-    LocalStores stores = co_await openStores(*preferences, storeOptions);
+    LocalStores stores = co_await storesOpening;
     registerLocalStores(context, stores);
     co_await accountReady;
 

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QImageReader>
+#include <QThreadPool>
 #include <algorithm>
 #include <cstdlib>
 
@@ -41,6 +42,25 @@ TEST(AppIconImage, TheSmallCopyShowsWhatTheFullAssetShows) {
             }
         }
         EXPECT_LT(total / (pixels * pixels), 2.0) << pixels;
+    }
+}
+
+// The picture decoded on a worker thread as the icon is made is what its first paint shows, made
+// right after (before the worker may have finished) or long after: the icon's middle is the picture's
+// middle, not the placeholder a missing picture leaves.
+TEST(AppIconImage, TheFirstPaintShowsThePictureDecodedBesideTheMaking) {
+    const QImage expected = AppIconImage::decoded(100).toImage().convertToFormat(QImage::Format_ARGB32);
+    for (const bool settled : {false, true}) {
+        SCOPED_TRACE(settled ? "painted after the decoding" : "painted at once");
+        AppIconImage icon(100, 20);
+        if (settled) {
+            QThreadPool::globalInstance()->waitForDone();
+        }
+        const QImage shown = icon.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(shown.size(), QSize(100, 100));
+        for (const QPoint at : {QPoint(50, 50), QPoint(30, 60), QPoint(70, 40)}) {
+            EXPECT_EQ(shown.pixel(at), expected.pixel(at)) << at.x() << "," << at.y();
+        }
     }
 }
 

@@ -50,10 +50,20 @@ QImage drawn(const Case& c, PreparedTexts* texts) {
     return image;
 }
 
+// A reaction of the hold menu's bar: the colour emoji faces first, at the bar's size.
+QFont colourEmojiFont() {
+    QFont f = pixelFont(22);
+    f.setFamilies({QStringLiteral("Noto Color Emoji"), QStringLiteral("Segoe UI Emoji"),
+                   QStringLiteral("Apple Color Emoji")});
+    return f;
+}
+
 TEST(PreparedTexts, DrawTheSamePixelsAsDrawText) {
     const int left = Qt::AlignLeft | Qt::AlignVCenter;
     QFont points;
     points.setPointSizeF(10.5);
+    QTransform springing = QTransform::fromTranslate(30.25, 6.5);
+    springing.scale(0.83, 0.83);
     const Case cases[] = {
         {"title", QStringLiteral("Listed chat 12"), pixelFont(15, QFont::DemiBold), QRectF(8, 6, 140, 20), left},
         {"fractional place", QStringLiteral("By lyra"), pixelFont(12), QRectF(10.37, 20.6, 90.2, 18), left},
@@ -77,6 +87,10 @@ TEST(PreparedTexts, DrawTheSamePixelsAsDrawText) {
          QRectF(5, 5, 140, 24), Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter, Qt::RightToLeft},
         {"trailing space, right to left", QStringLiteral("مرحبا "), pixelFont(14), QRectF(5, 5, 140, 24),
          left, Qt::RightToLeft},
+        {"colour emoji", QStringLiteral("\u2764\uFE0F"), colourEmojiFont(), QRectF(20.5, 10, 28, 28),
+         int(Qt::AlignCenter)},
+        {"colour emoji on a springing bar", QStringLiteral("\U0001F602"), colourEmojiFont(),
+         QRectF(12, 8, 28, 28), int(Qt::AlignCenter), Qt::LeftToRight, springing},
         // Kept with drawText: mnemonics, line breaks, tabs and flags beside the alignment.
         {"ampersand", QStringLiteral("Salt && pepper"), pixelFont(12), QRectF(5, 5, 140, 24), left},
         {"line break", QStringLiteral("two\nlines"), pixelFont(12), QRectF(5, 5, 140, 40), left},

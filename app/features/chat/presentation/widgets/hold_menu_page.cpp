@@ -21,6 +21,7 @@
 #include "core/widgets/avatar_size.h"
 #include "core/widgets/effects.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/prepared_text.h"
 #include "features/chat/domain/reactions.h"
 #include "features/chat/presentation/widgets/message_spans.h"
 #include "l10n/app_localizations.h"
@@ -79,7 +80,9 @@ void drawReactionKey(QPainter& painter, const QString& key, const QRectF& box, c
     font.setFamilies(colourEmojiFamilies());
     painter.setFont(font);
     painter.setPen(theme.scheme.onSurface);
-    painter.drawText(box, Qt::AlignCenter, key);
+    // Laid out once: finding a colour emoji's advance and bounds loads its glyph, a picture in the
+    // face decoded anew each time, and the bar repaints every frame of its spring.
+    drawPreparedText(painter, box, Qt::AlignCenter, key);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "core/widgets/controls_test_support.h"
+#include "core/widgets/prepared_text.h"
 #include "features/chat/presentation/widgets/message_hold_menu.h"
 #include "l10n/app_localizations.h"
 #include "libs/async/detach.h"
@@ -164,6 +165,28 @@ TEST_F(HoldMenuTest, ThePageLandsOnceAlsoWhenItGoesAwayFirst) {
     EXPECT_EQ(closed, 1) << "disposal lands on the next turn";
     QCoreApplication::processEvents();
     EXPECT_EQ(closed, 2);
+}
+
+// The reaction bar repaints every frame of its spring: its emoji are laid out on the first frame and
+// drawn from there on, at every scale the spring gives the bar.
+TEST_F(HoldMenuTest, TheBarsReactionsAreLaidOutOnceForAllItsFrames) {
+    HoldMenuPage::Setup setup;
+    setup.reactions = HoldMenuReactions{{u"👍"_s, u"❤️"_s, u"😂"_s}, {}, {}, {}};
+    setup.rect = QRectF(200, 200, 200, 60);
+    setup.margin = 21;
+    HoldMenuPage page(setup);
+    page.resize(800, 600);
+    QImage frame(page.size(), QImage::Format_ARGB32_Premultiplied);
+    const int before = PreparedTexts::shared().layouts();
+    page.setProgress(0.4, false);
+    page.render(&frame);
+    const int laidOut = PreparedTexts::shared().layouts();
+    EXPECT_GT(laidOut, before) << "the bar's emoji go through the prepared texts";
+    for (const double t : {0.6, 0.8, 1.0}) {
+        page.setProgress(t, false);
+        page.render(&frame);
+    }
+    EXPECT_EQ(PreparedTexts::shared().layouts(), laidOut);
 }
 
 }  // namespace

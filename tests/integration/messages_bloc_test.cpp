@@ -125,6 +125,40 @@ TEST_F(MessagesBlocTest, ASentMessageIsSwappedOnceAndCountedOnce) {
     }
 }
 
+// A lost connection: the service stored a send whose answer never came back; on the return the chat list
+// and the window read the service again (the list's count and the window hold the message, the window
+// still shows the line as sending), and the acknowledgement of the send's retry comes last. The list
+// counts the message once, not again on that acknowledgement.
+TEST_F(MessagesBlocTest, AnAcknowledgementAfterTheReturnsReadsDoesNotCountAgain) {
+    prefix = u"return"_s;
+    makeBloc();
+    load();
+    const qint64 before = listedCount();
+    bloc_->add(MessageAdded{chatId_, u"hi"_s, u"ooc"_s, std::nullopt, {}, std::nullopt, {}});
+    const QString temp = tempAt(0);
+    ASSERT_FALSE(temp.isEmpty());
+
+    const QString served = prefix + u"s1"_s;
+    const Message stored = line(served, clock_.now(), u"owner"_s, u"hi"_s);
+    stub_.state<fake::MessagesState>().chats[chatId_].append(QJsonObject{{"message_id"_L1, served},
+                                                                         {"chat_id"_L1, chatId_},
+                                                                         {"user_id"_L1, u"owner"_s},
+                                                                         {"content"_L1, u"hi"_s}});
+    messages_.service.append(stored);
+    chatsBloc_->add(ChatRefreshRequested{});
+    ASSERT_TRUE(testing::spinUntil([&] { return listedCount() == before + 1; })) << "the service's own count";
+    bloc_->add(MessagesRefreshRequested{});
+    ASSERT_TRUE(testing::spinUntil([&] {
+        return windowIds() == QStringList{served, temp};
+    })) << windowIds().join(u' ').toStdString();
+
+    ack(u"s1"_s, temp);
+    EXPECT_EQ(windowIds(), QStringList{served});
+    testing::spinUntil([] { return false; }, 50);
+    EXPECT_EQ(listedCount(), before + 1);
+    outbox_->discard(temp);
+}
+
 // The user's own roll, coin flip and game arrive with no optimistic line before them: each still
 // moves the chat's place in the list (its count and last-message time) as a sent line does, once.
 TEST_F(MessagesBlocTest, OwnRollsFlipsAndGamesMoveTheChatListAsASentLineDoes) {

@@ -443,7 +443,12 @@ void MessagesBloc::onMessageStatusUpdated(const MessageStatusUpdated& event, Emi
         window[at].status = MessageStatus::sent;
     }
     emit(state().copyWith({.messages = window}));
-    count(event.chatId, now(), event.messageId);
+    // The service's copy already in the window was counted as it arrived, or came with a read of the
+    // service after a lost connection, whose chat list read on the same return holds it in its count: a
+    // late acknowledgement (a send retried over HTTP) counting it again would show one message too many.
+    if (!serverHeld) {
+        count(event.chatId, now(), event.messageId);
+    }
 }
 
 void MessagesBloc::onRetry(const MessageRetryRequested& event, Emitter& emit) {

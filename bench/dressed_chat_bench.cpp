@@ -23,7 +23,11 @@
 // with the machine idle. Its steps are alike (no share of slow steps for a p90 to fall either side
 // of), run ahead of every other process it reads what it reads under the load (so it is not the
 // wait for a core), and builds of the code before and after those readings, run side by side, read
-// the same. Its lines hold the idle readings. The frames without drawing ahead go the other way
+// the same. What moves it is the other cores being awake: with ten busy loops at the lowest
+// priority keeping them so, the same binary read 0.39, 0.49 and 0.68 ms at ratios 1, 1.25 and 2
+// within a minute of reading 1.03, 1.13 and 1.28 ms idle, its floor unchanged; on this virtual
+// machine the UI thread pays for waking an idle core at each of its hand-offs. Its lines hold the
+// idle readings. The frames without drawing ahead go the other way
 // (3.80 and 5.59 ms idle at 1.25 and 2, up to 4.40 and 7.28 under load): their lines, and those of
 // all threads, hold the loaded readings.
 

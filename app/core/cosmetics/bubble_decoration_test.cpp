@@ -39,6 +39,19 @@ namespace {
 
 using canvas::testing::px;
 
+// Runs `test` for every registered bubble that draws, at ratios 1 and 2, traced by its id and ratio.
+void eachDrawnBubbleAtBothRatios(const std::function<void(const QString& id, double ratio)>& test) {
+    for (const BubbleEntry& entry : bubbleEntries()) {
+        if (!entry.make) {
+            continue;
+        }
+        for (const double ratio : {1.0, 2.0}) {
+            SCOPED_TRACE(qPrintable(entry.id + QStringLiteral(" at ") + QString::number(ratio)));
+            test(entry.id, ratio);
+        }
+    }
+}
+
 // Counts its passes and marks the bubble's bottom-right corner in its still front pass.
 class ProbeArt final : public BubbleArt {
 public:
@@ -471,40 +484,31 @@ TEST(BubbleRowDecorationsTest, WhatLiesUnderTheDecorationShowsTheSameFromTheStil
         return image;
     };
     int held = 0;
-    for (const BubbleEntry& entry : bubbleEntries()) {
-        if (!entry.make) {
-            continue;
-        }
-        for (const double ratio : {1.0, 2.0}) {
-            SCOPED_TRACE(qPrintable(entry.id + QStringLiteral(" at ") + QString::number(ratio)));
-            BubbleRowDecorations here;
-            paintOn(here, entry.id, ratio, 1, 1, false);
-            testing::drainSprites();
-            BubbleRowDecorations fresh;
-            const QImage expected = paintOn(fresh, entry.id, ratio, 1, 1, false);
-            const QImage expectedAgain = paintOn(fresh, entry.id, ratio, 1.37, 2, false);
+    eachDrawnBubbleAtBothRatios([&](const QString& id, double ratio) {
+        BubbleRowDecorations here;
+        paintOn(here, id, ratio, 1, 1, false);
+        testing::drainSprites();
+        BubbleRowDecorations fresh;
+        const QImage expected = paintOn(fresh, id, ratio, 1, 1, false);
+        const QImage expectedAgain = paintOn(fresh, id, ratio, 1.37, 2, false);
 
-            HeldBakes bakes;
-            BubbleRowDecorations baked;
-            baked.bakeFirstStills([](const QString&) {});
-            EXPECT_LE(canvas::testing::maxDifference(
-                          paintOn(baked, entry.id, ratio, 1, 1, true),
-                          paintOn(fresh, QStringLiteral("bubble.none"), ratio, 1, 1, false)),
-                      0)
-                << "the content alone on what lies under it while the bake is out";
-            EXPECT_EQ(bakes.runAll(), 1);
-            EXPECT_LE(canvas::testing::maxDifference(paintOn(baked, entry.id, ratio, 1, 1, true), expected),
-                      4);
-            const bool fromBake = baked.layersOf(row)->stillHoldsUnder();
-            // Another content key: the still is drawn again here, by the art the bake brought.
-            EXPECT_LE(
-                canvas::testing::maxDifference(paintOn(baked, entry.id, ratio, 1.37, 2, true), expectedAgain),
-                4);
-            EXPECT_EQ(baked.layersOf(row)->stillHoldsUnder(), fromBake)
-                << "the still drawn here holds it where the bake's did";
-            held += fromBake ? 1 : 0;
-        }
-    }
+        HeldBakes bakes;
+        BubbleRowDecorations baked;
+        baked.bakeFirstStills([](const QString&) {});
+        EXPECT_LE(
+            canvas::testing::maxDifference(paintOn(baked, id, ratio, 1, 1, true),
+                                           paintOn(fresh, QStringLiteral("bubble.none"), ratio, 1, 1, false)),
+            0)
+            << "the content alone on what lies under it while the bake is out";
+        EXPECT_EQ(bakes.runAll(), 1);
+        EXPECT_LE(canvas::testing::maxDifference(paintOn(baked, id, ratio, 1, 1, true), expected), 4);
+        const bool fromBake = baked.layersOf(row)->stillHoldsUnder();
+        // Another content key: the still is drawn again here, by the art the bake brought.
+        EXPECT_LE(canvas::testing::maxDifference(paintOn(baked, id, ratio, 1.37, 2, true), expectedAgain), 4);
+        EXPECT_EQ(baked.layersOf(row)->stillHoldsUnder(), fromBake)
+            << "the still drawn here holds it where the bake's did";
+        held += fromBake ? 1 : 0;
+    });
     EXPECT_GT(held, 0) << "some decoration moves nothing under its still";
 }
 
@@ -683,49 +687,43 @@ TEST(BubbleRowDecorationsTest, AContentHandedToTheBakeIsDrawnOnceOnThisThread) {
         return image;
     };
     int bakedWhole = 0;
-    for (const BubbleEntry& entry : bubbleEntries()) {
-        if (!entry.make) {
-            continue;
-        }
-        for (const double ratio : {1.0, 2.0}) {
-            SCOPED_TRACE(qPrintable(entry.id + QStringLiteral(" at ") + QString::number(ratio)));
-            BubbleRowDecorations here;
-            paintOn(here, entry.id, ratio, 1, false);
-            testing::drainSprites();
-            BubbleRowDecorations fresh;
-            const QImage expected = paintOn(fresh, entry.id, ratio, 1, false);
-            const QImage expectedChanged = paintOn(fresh, entry.id, ratio, 2, false);
+    eachDrawnBubbleAtBothRatios([&](const QString& id, double ratio) {
+        BubbleRowDecorations here;
+        paintOn(here, id, ratio, 1, false);
+        testing::drainSprites();
+        BubbleRowDecorations fresh;
+        const QImage expected = paintOn(fresh, id, ratio, 1, false);
+        const QImage expectedChanged = paintOn(fresh, id, ratio, 2, false);
 
-            for (const bool changed : {false, true}) {
-                SCOPED_TRACE(changed ? "content changed while the bake was out" : "same content");
-                HeldBakes bakes;
-                BubbleRowDecorations baked;
-                baked.bakeFirstStills([](const QString&) {});
-                drawnHere = 0;
-                formsMade = 0;
-                paintOn(baked, entry.id, ratio, 1, true);
-                if (bakes.held.empty()) {
-                    EXPECT_EQ(formsMade, 0) << "no bake, no form for it";
-                    continue;
-                }
-                EXPECT_EQ(formsMade, 1);
-                EXPECT_EQ(drawnHere, 1) << "the content alone while the bake is out";
-                EXPECT_EQ(bakes.runAll(), 1);
-                const quint64 key = changed ? 2 : 1;
-                EXPECT_LE(canvas::testing::maxDifference(paintOn(baked, entry.id, ratio, key, true),
-                                                         changed ? expectedChanged : expected),
-                          4);
-                EXPECT_EQ(baked.layersOf(row)->stillRenders(), 1);
-                EXPECT_EQ(formsMade, 1) << "asked only when the bake is sent";
-                if (!changed) {
-                    EXPECT_EQ(drawnHere, 1) << "not drawn again into the still";
-                    bakedWhole += drawnHere == 1 ? 1 : 0;
-                } else {
-                    EXPECT_EQ(drawnHere, 2) << "the new content is drawn here";
-                }
+        for (const bool changed : {false, true}) {
+            SCOPED_TRACE(changed ? "content changed while the bake was out" : "same content");
+            HeldBakes bakes;
+            BubbleRowDecorations baked;
+            baked.bakeFirstStills([](const QString&) {});
+            drawnHere = 0;
+            formsMade = 0;
+            paintOn(baked, id, ratio, 1, true);
+            if (bakes.held.empty()) {
+                EXPECT_EQ(formsMade, 0) << "no bake, no form for it";
+                continue;
+            }
+            EXPECT_EQ(formsMade, 1);
+            EXPECT_EQ(drawnHere, 1) << "the content alone while the bake is out";
+            EXPECT_EQ(bakes.runAll(), 1);
+            const quint64 key = changed ? 2 : 1;
+            EXPECT_LE(canvas::testing::maxDifference(paintOn(baked, id, ratio, key, true),
+                                                     changed ? expectedChanged : expected),
+                      4);
+            EXPECT_EQ(baked.layersOf(row)->stillRenders(), 1);
+            EXPECT_EQ(formsMade, 1) << "asked only when the bake is sent";
+            if (!changed) {
+                EXPECT_EQ(drawnHere, 1) << "not drawn again into the still";
+                bakedWhole += drawnHere == 1 ? 1 : 0;
+            } else {
+                EXPECT_EQ(drawnHere, 2) << "the new content is drawn here";
             }
         }
-    }
+    });
     EXPECT_GT(bakedWhole, 0);
 }
 
@@ -800,49 +798,43 @@ TEST(BubbleRowDecorationsTest, AStepAfterAFirstFrameFromTheBakeRepaintsAllThatMo
         rows.paint(p, row, id, box, colour, 12, false, true, t, 1, content, t + 1 / 30.0, std::nullopt, {},
                    nullptr, true);
     };
-    for (const BubbleEntry& entry : bubbleEntries()) {
-        if (!entry.make) {
-            continue;
-        }
-        for (const double ratio : {1.0, 2.0}) {
-            SCOPED_TRACE(qPrintable(entry.id + QStringLiteral(" at ") + QString::number(ratio)));
-            BubbleRowDecorations here;
-            QImage warm(QSize(360, 140) * ratio, QImage::Format_ARGB32_Premultiplied);
-            warm.setDevicePixelRatio(ratio);
-            paintOn(here, entry.id, warm, kFirst);
-            testing::drainSprites();
-            // The screen, stepped by the part the layers answer, and a twin painted whole at the step.
-            QImage screens[2];
-            std::optional<QRectF> moves[2];
-            for (int whole = 0; whole < 2; ++whole) {
-                HeldBakes bakes;
-                BubbleRowDecorations baked;
-                baked.bakeFirstStills([](const QString&) {});
-                QImage& screen = screens[whole];
-                screen = QImage(QSize(360, 140) * ratio, QImage::Format_ARGB32_Premultiplied);
-                screen.setDevicePixelRatio(ratio);
-                paintOn(baked, entry.id, screen, kFirst);
-                ASSERT_EQ(bakes.runAll(), 1);
-                paintOn(baked, entry.id, screen, kFirst);
-                ASSERT_EQ(baked.layersOf(row)->framesFromBake(), 1);
-                // The still was drawn at that paint: the host repaints the whole bubble once more
-                // before the frame's moving pixels tell it where the next step repaints.
-                ASSERT_FALSE(baked.stepRect(row, kFirst));
-                paintOn(baked, entry.id, screen, kFirst);
-                moves[whole] = baked.stepRect(row, kNext);
-                if (whole) {
-                    paintOn(baked, entry.id, screen, kNext);
-                } else {
-                    paintOn(baked, entry.id, screen, kNext,
-                            moves[whole] ? std::optional<QRectF>(moves[whole]->translated(box.topLeft()))
-                                         : std::nullopt);
-                }
+    eachDrawnBubbleAtBothRatios([&](const QString& id, double ratio) {
+        BubbleRowDecorations here;
+        QImage warm(QSize(360, 140) * ratio, QImage::Format_ARGB32_Premultiplied);
+        warm.setDevicePixelRatio(ratio);
+        paintOn(here, id, warm, kFirst);
+        testing::drainSprites();
+        // The screen, stepped by the part the layers answer, and a twin painted whole at the step.
+        QImage screens[2];
+        std::optional<QRectF> moves[2];
+        for (int whole = 0; whole < 2; ++whole) {
+            HeldBakes bakes;
+            BubbleRowDecorations baked;
+            baked.bakeFirstStills([](const QString&) {});
+            QImage& screen = screens[whole];
+            screen = QImage(QSize(360, 140) * ratio, QImage::Format_ARGB32_Premultiplied);
+            screen.setDevicePixelRatio(ratio);
+            paintOn(baked, id, screen, kFirst);
+            ASSERT_EQ(bakes.runAll(), 1);
+            paintOn(baked, id, screen, kFirst);
+            ASSERT_EQ(baked.layersOf(row)->framesFromBake(), 1);
+            // The still was drawn at that paint: the host repaints the whole bubble once more
+            // before the frame's moving pixels tell it where the next step repaints.
+            ASSERT_FALSE(baked.stepRect(row, kFirst));
+            paintOn(baked, id, screen, kFirst);
+            moves[whole] = baked.stepRect(row, kNext);
+            if (whole) {
+                paintOn(baked, id, screen, kNext);
+            } else {
+                paintOn(baked, id, screen, kNext,
+                        moves[whole] ? std::optional<QRectF>(moves[whole]->translated(box.topLeft()))
+                                     : std::nullopt);
             }
-            EXPECT_EQ(moves[0], moves[1]);
-            EXPECT_EQ(canvas::testing::maxDifference(screens[0], screens[1]), 0);
-            known += moves[0] ? 1 : 0;
         }
-    }
+        EXPECT_EQ(moves[0], moves[1]);
+        EXPECT_EQ(canvas::testing::maxDifference(screens[0], screens[1]), 0);
+        known += moves[0] ? 1 : 0;
+    });
     EXPECT_GT(known, 0) << "some steps repaint a part of the bubble";
 }
 

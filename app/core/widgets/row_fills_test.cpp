@@ -46,9 +46,15 @@ const Case kCases[] = {
     {"wide outline", Shape::outline, QRectF(20.3, 18.6, 120, 140), 16, 2.5},
 };
 
-QImage filled(const Case& c, double ratio, QColor ground, QColor colour, bool banded) {
+// The tests' canvas at a device pixel ratio.
+QImage canvasAt(double ratio) {
     QImage image(QSize(280, 220) * ratio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
+    return image;
+}
+
+QImage filled(const Case& c, double ratio, QColor ground, QColor colour, bool banded) {
+    QImage image = canvasAt(ratio);
     image.fill(ground);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -111,8 +117,7 @@ TEST(RowFills, ARoundedRectangleLaidUnderRectanglesLaysThePixelsOfItsFill) {
                 SCOPED_TRACE(testing::Message() << c.name << " at " << ratio);
                 QImage images[2];
                 for (int laid = 0; laid < 2; ++laid) {
-                    images[laid] = QImage(QSize(280, 220) * ratio, QImage::Format_ARGB32_Premultiplied);
-                    images[laid].setDevicePixelRatio(ratio);
+                    images[laid] = canvasAt(ratio);
                     images[laid].fill(QColor(240, 236, 230));
                     QPainter painter(&images[laid]);
                     painter.setRenderHint(QPainter::Antialiasing);
@@ -180,8 +185,7 @@ TEST(RowFills, AShadowLaidRoundAnOpaqueBodyGivesThePictureOfItLaidWhole) {
                 QImage images[2];
                 QRegion inside;
                 for (int covered = 0; covered < 2; ++covered) {
-                    images[covered] = QImage(QSize(280, 220) * ratio, QImage::Format_ARGB32_Premultiplied);
-                    images[covered].setDevicePixelRatio(ratio);
+                    images[covered] = canvasAt(ratio);
                     images[covered].fill(QColor(240, 236, 230));
                     QPainter painter(&images[covered]);
                     painter.setRenderHint(QPainter::Antialiasing);
@@ -264,8 +268,7 @@ TEST(KeptFrames, LayTheVeilAndOutlineDrawnInTurnOverWhatMovesUnder) {
             for (int frame = 0; frame < 3; ++frame) {
                 QImage images[2];
                 for (int keptWay = 0; keptWay < 2; ++keptWay) {
-                    images[keptWay] = QImage(QSize(280, 220) * ratio, QImage::Format_ARGB32_Premultiplied);
-                    images[keptWay].setDevicePixelRatio(ratio);
+                    images[keptWay] = canvasAt(ratio);
                     QPainter painter(&images[keptWay]);
                     paintGround(painter, QSize(280, 220), frame);
                     painter.setRenderHint(QPainter::Antialiasing);

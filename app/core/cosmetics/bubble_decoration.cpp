@@ -558,10 +558,10 @@ void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, 
             }
             renderFrame(look, scale, t);
         }
-        if (!frameMoving_ && animating && ahead::enabled() && art_->drawsAhead()) {
+        if (!frameMoving_ && animating && next && ahead::enabled() && art_->drawsAhead()) {
             // Drawn here (or laid from the still's bake): read here, so the next step, whose frame is
-            // drawn ahead, repaints only where the two move. Without frames drawn ahead every step
-            // repaints the whole bubble, and nothing reads it.
+            // drawn ahead, repaints only where the two move. A paint that is given no next step has
+            // none drawn ahead, and every step repaints the whole bubble: nothing reads it.
             frameMoving_ = movingPixels(behind_, frame_, frameOverStill_, still_, art_->layered());
         }
         firstMoving_.reset();

@@ -77,6 +77,9 @@ QHash<QString, QString> englishOnlyTexts(const AppLocalizations& en, const AppLo
         }
     }
     // Texts made from values: the counts and names the walk's screens show.
+    for (int n = 0; n <= 3; ++n) {
+        english.insert(en.chatCharacterCount(n), u"chatCharacterCount"_s);
+    }
     for (int n = 1; n <= 3; ++n) {
         english.insert(en.channelGroupMainAndChannels(n), u"channelGroupMainAndChannels"_s);
         english.insert(en.threadGroupMainAndThreads(n), u"threadGroupMainAndThreads"_s);

@@ -148,9 +148,10 @@ CharactersBlock::CharactersBlock(CharacterInfoBloc* info, MediaService* media, C
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 0);
     column->setSpacing(8);
-    auto* heading =
+    auto* heading = followText(
         plainLabel(AppLocalizations::of(parent ? static_cast<QObject*>(parent) : this).mentionTabCharacters(),
-                   14, QFont::Bold, tokens.colors.primary, this);
+                   14, QFont::Bold, tokens.colors.primary, this),
+        &AppLocalizations::mentionTabCharacters);
     heading->setObjectName(QStringLiteral("chat-settings-heading-characters"));
     heading->setAccessibleDescription(QStringLiteral("heading"));
     heading->setContentsMargins(4, 0, 0, 0);
@@ -165,6 +166,15 @@ CharactersBlock::CharactersBlock(CharacterInfoBloc* info, MediaService* media, C
             }
         });
     }
+    // The group titles and the empty state's words are made with the tiles.
+    followLanguageChanges(
+        this,
+        [this] {
+            if (built_) {
+                rebuild();
+            }
+        },
+        "groups");
 }
 
 void CharactersBlock::setInputs(const CharactersBlockInputs& inputs) {

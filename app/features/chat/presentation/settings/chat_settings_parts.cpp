@@ -17,6 +17,7 @@
 #include "features/chat/presentation/badges/thread_labels.h"
 #include "features/chat/roles/presentation/roles_ui.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 
 namespace zt {
 
@@ -464,7 +465,7 @@ void ChatInfoHeader::setCharacterCount(int count) {
         return;
     }
     shownCount_ = count;
-    count_->setText(AppLocalizations::of(this).chatCharacterCount(count));
+    followText(count_, [count](const AppLocalizations& t) { return t.chatCharacterCount(count); });
 }
 
 // --- ProcessingOverlay ---------------------------------------------------------------------------

@@ -302,14 +302,18 @@ void ChatMuteSwitchRow::follow() {
     if (!mutes_) {
         return;
     }
-    const AppLocalizations& texts = AppLocalizations::of(this);
     const std::optional<QDateTime> until =
         mutes_->mutedIds().contains(chat_.id) ? mutes_->mutedUntil(chat_.id) : std::nullopt;
     row_->setIcon(until ? Glyph::bellOff : Glyph::bell);
     followLanguage(
         row_, [r = row_](const AppLocalizations& t) { r->setTitle(t.chatMuteTitle()); }, "title");
-    const QDateTime now = now_ ? now_() : QDateTime::currentDateTime();
-    row_->setSubtitle(until ? std::optional<QString>(mutedUntilText(texts, *until, now)) : std::nullopt);
+    followLanguage(
+        row_,
+        [r = row_, until, clock = now_](const AppLocalizations& t) {
+            const QDateTime now = clock ? clock() : QDateTime::currentDateTime();
+            r->setSubtitle(until ? std::optional<QString>(mutedUntilText(t, *until, now)) : std::nullopt);
+        },
+        "subtitle");
     row_->setValue(until.has_value());
 }
 
@@ -339,12 +343,16 @@ void TranslateNewMessagesRow::follow() {
     if (!translations_) {
         return;
     }
-    const AppLocalizations& texts = AppLocalizations::of(this);
     const std::optional<AutoTranslate> setting = translations_->autoFor(chatId_).value();
     followLanguage(
         row_, [r = row_](const AppLocalizations& t) { r->setTitle(t.translateNewMessages()); }, "title");
-    row_->setSubtitle(setting ? texts.translateSettingOn(translationLanguageName(texts, setting->target))
-                              : texts.translateSettingOff());
+    followLanguage(
+        row_,
+        [r = row_, setting](const AppLocalizations& t) {
+            r->setSubtitle(setting ? t.translateSettingOn(translationLanguageName(t, setting->target))
+                                   : t.translateSettingOff());
+        },
+        "subtitle");
     row_->setValue(setting.has_value());
 }
 
@@ -408,7 +416,9 @@ void ChannelPeopleLine::follow(int count, int mainCount) {
     count_ = count;
     mainCount_ = mainCount;
     ++builds_;
-    label_->setText(channelPeopleLineText(AppLocalizations::of(this), count, mainCount));
+    followText(label_, [count, mainCount](const AppLocalizations& t) {
+        return channelPeopleLineText(t, count, mainCount);
+    });
     setVisible(count > 0);
 }
 

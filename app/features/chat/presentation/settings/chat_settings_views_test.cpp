@@ -2,8 +2,8 @@
 // clock, the tilt clamped to ±20 and turned through the perspective transform, a tap beside it
 // closing it and a tap on it not), the pins source and PinnedChat (a row rebuilt only for its own
 // chat's pin), the theme picker (what it offers, the follow-app tile, where its row starts), and
-// the tiles (image tile, empty characters state, character tile), and the background story as a
-// reader sees it.
+// the tiles (image tile, empty characters state, character tile), the background story as a
+// reader sees it, and the header, translate row and characters block in a language picked while open.
 
 #include <gtest/gtest.h>
 
@@ -28,15 +28,19 @@
 #include "core/theme/theme_test_support.h"
 #include "core/widgets/controls_test_support.h"
 #include "core/widgets/glyphs.h"
+#include "features/chat/data/services/translation_service.h"
 #include "features/chat/presentation/settings/background_story_section.h"
+#include "features/chat/presentation/settings/chat_characters_section.h"
 #include "features/chat/presentation/settings/chat_profile_dialog.h"
 #include "features/chat/presentation/settings/chat_settings_parts.h"
+#include "features/chat/presentation/settings/chat_settings_rows.h"
 #include "features/chat/presentation/settings/chat_settings_tiles.h"
 #include "features/chat/presentation/settings/member_sections.h"
 #include "features/chat/presentation/settings/pinned_chat.h"
 #include "features/chat/presentation/summary/chat_summary_sheet.h"
 #include "features/chat/presentation/widgets/chat_theme_picker.h"
 #include "features/themes/presentation/theme_preview_card.h"
+#include "l10n/localizations.h"
 #include "libs/async/fake_clock.h"
 #include "libs/prefs/preferences.h"
 #include "testing/support/test_support.h"
@@ -445,6 +449,47 @@ TEST(ChatSettingsHeader, TheLinksWearTheSplitPathAndTheLockOfAnAskChannel) {
         EXPECT_EQ(thread->glyph(), Glyph::callSplit) << c.name;
         EXPECT_EQ(part->glyph(), c.partIcon) << c.name;
         EXPECT_EQ(part->accessibleName(), c.spoken) << c.name;
+    }
+}
+
+// A language picked while the chat settings are open: the page draws itself anew with the same count
+// of characters, the same translate setting and the same characters, so the header's count, the
+// translate row's second line, the characters' heading and their group's title must each follow the
+// language themselves, there and back.
+TEST(ChatSettingsLanguage, TheCountTheTranslateLineAndTheCharactersFollowALanguagePickedWhileOpen) {
+    testing::ControlsWindow window;
+    auto* header = new ChatInfoHeader(window.home());
+    window.add(header);
+    header->setCharacterCount(4);
+    QTemporaryDir dir;
+    prefs::Preferences preferences(dir.filePath(u"preferences.json"_s));
+    TranslationService translations(nullptr, preferences);
+    auto* translate = new TranslateNewMessagesRow(u"c1"_s, translations, u"me"_s, window.home());
+    window.add(translate);
+    auto* characters = new CharactersBlock(nullptr, nullptr, {}, window.home());
+    window.add(characters);
+    ChatCharacter mine;
+    mine.characterId = u"ch1"_s;
+    mine.ownerId = u"me"_s;
+    CharactersBlockInputs inputs;
+    inputs.characters = {mine};
+    inputs.userId = u"me"_s;
+    characters->setInputs(inputs);
+    auto* translateLine = translate->findChild<SettingsSwitchRow*>();
+    auto* heading = characters->findChild<QLabel*>(u"chat-settings-heading-characters"_s);
+    ASSERT_NE(translateLine, nullptr);
+    ASSERT_NE(heading, nullptr);
+    auto* scope = window.window()->findChild<LocalizationScope*>();
+    ASSERT_NE(scope, nullptr);
+    for (const QString& language : {u"de"_s, u"en"_s}) {
+        SCOPED_TRACE(language.toStdString());
+        scope->setLanguage(language);
+        const std::unique_ptr<AppLocalizations> texts = lookupAppLocalizations(language);
+        ASSERT_TRUE(spinUntil([&] { return header->countLabel()->text() == texts->chatCharacterCount(4); }))
+            << header->countLabel()->text().toStdString();
+        EXPECT_EQ(translateLine->subtitle()->text(), texts->translateSettingOff());
+        EXPECT_EQ(heading->text(), texts->mentionTabCharacters());
+        EXPECT_EQ(characters->groupTitles(), QStringList{texts->yourCharacters()});
     }
 }
 

@@ -6,7 +6,9 @@
 // The world: with --state-dir the state lasts in that folder (read at start, written after changes);
 // a new folder, or one whose state file was damaged, gets the seeded world with a new demo account.
 // --fresh starts from an empty world instead (no demo account, the saved state dropped). Without a
-// state folder the seeded world lives in memory. Mails are printed as "mail to …: code …" lines.
+// state folder the seeded world lives in memory. With a state folder and no --port, the HTTP port of
+// the folder's last run is taken again where it is free (its files' addresses stay valid). Mails are
+// printed as "mail to …: code …" lines.
 // --patch announces a code-push patch for every release on both tracks (the next number each time).
 //
 // Once both servers listen it prints the welcome lines (address, demo account, mailbox), writes the
@@ -182,8 +184,29 @@ int main(int argc, char** argv) {
     service.state<zt::fake::MailboxState>().console = [](const QString& line) {
         QTextStream(stdout) << line << Qt::endl;
     };
-    if (!service.start(static_cast<quint16>(port))) {
+    // The world hands out its files at absolute addresses, and the client keeps the messages that
+    // carry them in its cache from one run to the next: a world listens again on the HTTP port of its
+    // last run where that is free, so a video, voice message or picture cached then still loads (on
+    // another port its old address reaches nothing, or whatever listens there now).
+    const QString lastPortFile =
+        stateDir.isEmpty() ? QString() : QDir(stateDir).filePath(QStringLiteral("http.port"));
+    quint16 httpPort = static_cast<quint16>(port);
+    if (httpPort == 0 && !fresh && !lastPortFile.isEmpty()) {
+        QFile last(lastPortFile);
+        if (last.open(QIODevice::ReadOnly)) {
+            const uint lastPort = QString::fromLatin1(last.readAll()).trimmed().toUInt();
+            httpPort = lastPort <= 65535 ? static_cast<quint16>(lastPort) : 0;
+        }
+    }
+    if (!service.start(httpPort) && (httpPort == port || !service.start(static_cast<quint16>(port)))) {
         return fail(service.errorString(), 1);
+    }
+    if (!lastPortFile.isEmpty()) {
+        QSaveFile last(lastPortFile);
+        if (!last.open(QIODevice::WriteOnly) || last.write(QByteArray::number(service.httpPort()) + '\n') < 0 ||
+            !last.commit()) {
+            return fail(QStringLiteral("cannot write %1").arg(lastPortFile), 1);
+        }
     }
     auto* scheduler =
         new zt::fake::WorldScheduler(service, zt::async::systemClock(), zt::fake::seedDirectory());

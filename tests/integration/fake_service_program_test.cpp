@@ -1,6 +1,6 @@
 // The zt_fake_service program as scripts/run uses it: port file, environment file, clean exit on
-// SIGTERM and SIGINT, the sessions feature on for its seeded world, and clear failures for bad
-// arguments.
+// SIGTERM and SIGINT, the sessions feature on for its seeded world, a world's port kept from one run
+// to the next, and clear failures for bad arguments.
 
 #include <gtest/gtest.h>
 #include <qcoro/qcoronetworkreply.h>
@@ -93,6 +93,37 @@ TEST(FakeServiceProgramTest, WritesPortAndEnvFilesAndEndsCleanlyOnSignals) {
         EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
         EXPECT_FALSE(QFile::exists(portFile));
     }
+}
+
+// A world hands out its files at addresses that carry its port, and the client keeps them in its
+// cache: the next run of the same world listens on that port again where it is free, and on another
+// one where it is taken.
+TEST(FakeServiceProgramTest, AWorldListensAgainOnItsLastPortWhereThatIsFree) {
+    QTemporaryDir dir;
+    const QString portFile = dir.filePath(QStringLiteral("fake_service.port"));
+    const QString stateDir = dir.filePath(QStringLiteral("world"));
+    const auto run = [&]() -> quint16 {
+        QProcess program;
+        program.start(programPath(), {QStringLiteral("--port-file"), portFile, QStringLiteral("--state-dir"),
+                                      stateDir, QStringLiteral("--quiet")});
+        if (!program.waitForStarted(5000) ||
+            !zt::testing::spinUntil([&] { return !readFile(portFile).isEmpty(); }, 10000)) {
+            return 0;
+        }
+        const quint16 httpPort = readFile(portFile).trimmed().split(' ').value(0).toUShort();
+        ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+        EXPECT_TRUE(program.waitForFinished(5000));
+        EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+        return httpPort;
+    };
+    const quint16 first = run();
+    ASSERT_NE(first, 0);
+    EXPECT_EQ(run(), first);
+    QTcpServer taken;
+    ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, first));
+    const quint16 moved = run();
+    EXPECT_NE(moved, 0);
+    EXPECT_NE(moved, first);
 }
 
 TEST(FakeServiceProgramTest, BadArgumentsAndTakenPortsFailWithAMessage) {

@@ -4,6 +4,9 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zt::canvas {
 
@@ -276,6 +279,114 @@ void PolygonCoverage::takeBlocks(int y, quint8* out, const quint32* blocks) {
                     out[x] = quint8(a >= 255 ? 255 : int(a));
                 }
             }
+        }
+    }
+}
+
+template <int N>
+void PolygonCoverage::takeBlocksBy(PolygonCoverage* const* coverages, int y, quint8* const* outs,
+                                   const quint32* blocks) {
+    const PolygonCoverage& first = *coverages[0];
+    const int w = first.box_.width(), stride = first.stride_;
+    const int words = (stride + kBlock * 32 - 1) / (kBlock * 32);
+    float* rows[N];
+    quint8* out[N];
+#pragma GCC unroll 4
+    for (int k = 0; k < N; ++k) {
+        rows[k] = coverages[k]->cells_.data() + size_t(y) * size_t(stride);
+        out[k] = outs[k];
+        coverages[k]->reach_[size_t(y)] = {stride, 0};
+    }
+#if defined(__SSE2__)
+    // Two coverages' sums to a register, each lane the same adds as a sum alone; an odd one alone.
+    constexpr int kPairs = N / 2;
+    __m128d pairs[kPairs > 0 ? kPairs : 1];
+#pragma GCC unroll 2
+    for (int p = 0; p < kPairs; ++p) {
+        pairs[p] = _mm_setzero_pd();
+    }
+    double odd = 0;
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFll));
+    const __m128d scale = _mm_set1_pd(256), full = _mm_set1_pd(255);
+#else
+    double sum[N] = {};
+#endif
+    for (int i = 0; i < words; ++i) {
+        for (quint32 bits = blocks[i]; bits != 0; bits &= bits - 1) {
+            const int from = (i * 32 + std::countr_zero(bits)) * kBlock;
+            const int end = std::min(from + kBlock, stride);
+            for (int x = from; x < end; ++x) {
+#if defined(__SSE2__)
+#pragma GCC unroll 2
+                for (int p = 0; p < kPairs; ++p) {
+                    float* const a = rows[2 * p] + x;
+                    float* const b = rows[2 * p + 1] + x;
+                    pairs[p] =
+                        _mm_add_pd(pairs[p], _mm_cvtps_pd(_mm_unpacklo_ps(_mm_load_ss(a), _mm_load_ss(b))));
+                    *a = 0;
+                    *b = 0;
+                }
+                if constexpr (N % 2 == 1) {
+                    odd += double(rows[N - 1][x]);
+                    rows[N - 1][x] = 0;
+                }
+                if (x < w) {
+                    // min(255, a) is 255 from 255 on and a below (NaN too, as std::min takes it): the
+                    // bytes of `a >= 255 ? 255 : int(a)`, without a branch on each coverage.
+#pragma GCC unroll 2
+                    for (int p = 0; p < kPairs; ++p) {
+                        const __m128d a = _mm_mul_pd(_mm_and_pd(pairs[p], magnitude), scale);
+                        const __m128i c = _mm_cvttpd_epi32(_mm_min_pd(full, a));
+                        out[2 * p][x] = quint8(_mm_cvtsi128_si32(c));
+                        out[2 * p + 1][x] = quint8(_mm_cvtsi128_si32(_mm_srli_si128(c, 4)));
+                    }
+                    if constexpr (N % 2 == 1) {
+                        out[N - 1][x] = quint8(int(std::min(std::abs(odd) * 256, 255.0)));
+                    }
+                }
+#else
+#pragma GCC unroll 4
+                for (int k = 0; k < N; ++k) {
+                    sum[k] += double(rows[k][x]);
+                    rows[k][x] = 0;
+                }
+                if (x < w) {
+#pragma GCC unroll 4
+                    for (int k = 0; k < N; ++k) {
+                        out[k][x] = quint8(int(std::min(std::abs(sum[k]) * 256, 255.0)));
+                    }
+                }
+#endif
+            }
+        }
+    }
+}
+
+void PolygonCoverage::takeBlocks(std::span<PolygonCoverage* const> coverages, int y, quint8* const* outs,
+                                 const quint32* blocks) {
+    if (coverages.empty()) {
+        return;
+    }
+    Q_ASSERT(std::all_of(coverages.begin(), coverages.end(),
+                         [&](const PolygonCoverage* c) { return c->box_ == coverages[0]->box_; }));
+    if (y < 0 || y >= coverages[0]->box_.height()) {
+        return;
+    }
+    // In groups of up to four: the sums of a group stay in registers.
+    for (size_t at = 0; at < coverages.size();) {
+        const size_t left = coverages.size() - at;
+        if (left >= 4) {
+            takeBlocksBy<4>(coverages.data() + at, y, outs + at, blocks);
+            at += 4;
+        } else if (left == 3) {
+            takeBlocksBy<3>(coverages.data() + at, y, outs + at, blocks);
+            at += 3;
+        } else if (left == 2) {
+            takeBlocksBy<2>(coverages.data() + at, y, outs + at, blocks);
+            at += 2;
+        } else {
+            takeBlocksBy<1>(coverages.data() + at, y, outs + at, blocks);
+            at += 1;
         }
     }
 }

@@ -35,10 +35,18 @@ public:
     // taken reached, so that the row holds nothing elsewhere. `out` is left alone outside them.
     static constexpr int kBlock = 4;
     void takeBlocks(int y, quint8* out, const quint32* blocks);
+    // takeBlocks of row y for several coverages of one box at once, `outs[k]` the row of
+    // `coverages[k]`: the same bytes, the coverages' running sums taken side by side (each sum waits
+    // on its last add, so one coverage at a time leaves the adder idle most of the time).
+    static void takeBlocks(std::span<PolygonCoverage* const> coverages, int y, quint8* const* outs,
+                           const quint32* blocks);
 
 private:
     template <bool EvenOdd>
     void takeRowBy(int y, quint8* out);
+    template <int N>
+    static void takeBlocksBy(PolygonCoverage* const* coverages, int y, quint8* const* outs,
+                             const quint32* blocks);
     void line(QPointF from, QPointF to);
     // Any edge, cut to the box (parts left or right of it count at its edge).
     void lineClamped(QPointF from, QPointF to);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -108,6 +109,58 @@ TEST(PolygonCoverage, SmallOutlinesGiveTheBytesTheyAlwaysGave) {
     EXPECT_EQ(hash[0], 0xfff8c3f77366e7d1ull);
     EXPECT_EQ(hash[1], 0x81681ff62c90e620ull);
     EXPECT_EQ(hash[2], 0x817d3be545029773ull);
+}
+
+// Coverages taken together give each the bytes it gives taken alone, in groups of four and
+// what is left (one to six at once), over every block and over a few, and leave the rows clear.
+TEST(PolygonCoverage, CoveragesTakenTogetherGiveTheBytesOfEachTakenAlone) {
+    std::mt19937 random(20270103u);
+    const QSize box(37, 9);
+    constexpr int kWords = (37 + 2 + PolygonCoverage::kBlock * 32 - 1) / (PolygonCoverage::kBlock * 32);
+    for (int count = 1; count <= 6; ++count) {
+        for (bool every : {true, false}) {
+            SCOPED_TRACE(testing::Message()
+                         << count << " coverages, " << (every ? "every block" : "some blocks"));
+            std::vector<PolygonCoverage> together(static_cast<size_t>(count));
+            for (PolygonCoverage& coverage : together) {
+                coverage.reset(box);
+                std::vector<QPointF> polygon;
+                for (int i = 0; i < 12; ++i) {
+                    const double turn = 2 * M_PI * i / 12;
+                    const double r = 0.2 + 0.3 * double(random() % 1000) / 1000;
+                    // Past the box's right edge at times: the cells beyond the last column.
+                    polygon.emplace_back(18.5 + 1.1 * r * 37 * std::cos(turn), 4.5 + r * 9 * std::sin(turn));
+                }
+                coverage.add(polygon);
+            }
+            std::vector<PolygonCoverage> alone = together;
+            std::vector<PolygonCoverage*> pointers;
+            std::vector<std::vector<quint8>> rows(static_cast<size_t>(count), std::vector<quint8>(37, 7));
+            std::vector<quint8*> outs;
+            for (int k = 0; k < count; ++k) {
+                pointers.push_back(&together[size_t(k)]);
+                outs.push_back(rows[size_t(k)].data());
+            }
+            std::vector<std::vector<quint8>> singles = rows;
+            for (int y = 0; y < box.height(); ++y) {
+                std::array<quint32, kWords> blocks{};
+                for (quint32& word : blocks) {
+                    word = every ? ~0u : quint32(random());
+                }
+                PolygonCoverage::takeBlocks(pointers, y, outs.data(), blocks.data());
+                for (int k = 0; k < count; ++k) {
+                    alone[size_t(k)].takeBlocks(y, singles[size_t(k)].data(), blocks.data());
+                    EXPECT_EQ(rows[size_t(k)], singles[size_t(k)]) << "row " << y << " coverage " << k;
+                }
+            }
+            // Every block taken leaves nothing behind.
+            if (every) {
+                for (PolygonCoverage& coverage : together) {
+                    EXPECT_EQ(rowsOf(coverage), std::vector<std::vector<int>>(9, std::vector<int>(37, 0)));
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

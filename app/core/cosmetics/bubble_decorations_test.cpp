@@ -478,19 +478,25 @@ TEST(SilverLiningBubbleComposed, AFrameComposedOverTheLastOneIsTheFrameComposedA
     // Between steps of the clock only the pixels near the outline are composed again: a pixel the
     // outline passed unseen, or one left from before a jump of the clock, would show against a
     // painter composing the whole frame.
+    // The layers' shifts land on other rows at a fractional ratio; mirrored, the outline runs the
+    // other way across the columns.
+    struct Case {
+        double scale;
+        bool mirrored;
+    };
     for (const QColor colour : {QColor(0xE4E8FF), QColor(0x2B2D42)}) {
         const BubbleShape shape(QSizeF(304, 85), colour, 12);
-        for (double scale : {1.0, 2.0}) {
+        for (const Case c : {Case{1.0, false}, Case{2.0, false}, Case{1.25, true}}) {
             SilverLiningBubble kept;
             for (int step = 0; step < 24; ++step) {
                 // Steps of the clock, a jump back, steps from there.
                 const double t = step < 12 ? 37.25 + step / 30.0 : 2.0 + (step - 12) / 30.0;
                 SilverLiningBubble fresh;
                 const QImage composed =
-                    movingPass(kept, shape, scale, QPointF(12.25, 7), false, false, t, false);
+                    movingPass(kept, shape, c.scale, QPointF(12.25, 7), c.mirrored, false, t, false);
                 EXPECT_EQ(composed,
-                          movingPass(fresh, shape, scale, QPointF(12.25, 7), false, false, t, false))
-                    << "scale " << scale << " step " << step;
+                          movingPass(fresh, shape, c.scale, QPointF(12.25, 7), c.mirrored, false, t, false))
+                    << "scale " << c.scale << (c.mirrored ? " mirrored" : "") << " step " << step;
             }
         }
     }

@@ -155,6 +155,8 @@ inline quint32 over(quint32 d, quint32 colour, quint32 coverage) {
 struct CloudCells {
     std::array<canvas::PolygonCoverage, 4> coverage;
     std::array<std::vector<quint8>, 4> rows;
+    // Per point of the outline, the least and greatest of its places in the layers.
+    std::vector<QPointF> low, high;
 };
 
 CloudCells& cloudCells() {
@@ -205,21 +207,6 @@ bool SilverLiningBubble::paintComposed(canvas::Canvas& canvas, const BubbleShape
     }
     std::swap(blocks_, lastBlocks_);
     std::fill(blocks_.begin(), blocks_.end(), 0u);
-    // Marks the blocks an edge's cells can lie in: its rows, and its columns (cut to the box as the
-    // coverage cuts them) and the one after.
-    auto mark = [&](QPointF a, QPointF b) {
-        const int top = std::max(0, int(std::floor(std::min(a.y(), b.y()))));
-        const int bottom = std::min(box.height() - 1, int(std::floor(std::max(a.y(), b.y()))));
-        const double right = double(box.width());
-        const int left = int(std::clamp(std::min(a.x(), b.x()), 0.0, right)) / canvas::PolygonCoverage::kBlock;
-        const int last = (int(std::clamp(std::max(a.x(), b.x()), 0.0, right)) + 1) / canvas::PolygonCoverage::kBlock;
-        for (int y = top; y <= bottom; ++y) {
-            quint32* row = blocks_.data() + size_t(y) * size_t(words);
-            for (int k = left; k <= last; ++k) {
-                row[k >> 5] |= 1u << (k & 31);
-            }
-        }
-    };
     struct Layer {
         double dy;
         quint32 colour;  // premultiplied; the last layer is shaded
@@ -233,30 +220,71 @@ bool SilverLiningBubble::paintComposed(canvas::Canvas& canvas, const BubbleShape
     layers[size_t(count++)] = {0, light_.premultiplied()};
     layers[size_t(count++)] = {1.05, 0};
     CloudCells& layerCells = cloudCells();
+    const size_t points = edgePoints_.size();
+    layerCells.low.resize(points);
+    layerCells.high.resize(points);
     for (int k = 0; k < count; ++k) {
         canvas::PolygonCoverage& cover = layerCells.coverage[size_t(k)];
         if (cover.box() != box.size()) {
             cover.reset(box.size());
             layerCells.rows[size_t(k)].assign(size_t(box.width()), 0);
         }
-        mapped_.resize(edgePoints_.size());
+        mapped_.resize(points);
         const QTransform at = QTransform::fromTranslate(0, layers[size_t(k)].dy) * phase *
                               QTransform::fromTranslate(-box.x(), -box.y());
         // A plain scale and shift: QTransform::map's own sums for it, without its call per point.
         const double m11 = at.m11(), m22 = at.m22(), dx = at.dx(), dy = at.dy();
         const QTransform::TransformationType type = at.type();
-        for (size_t i = 0; i < edgePoints_.size(); ++i) {
+        for (size_t i = 0; i < points; ++i) {
             const QPointF p = edgePoints_[i];
-            mapped_[i] = type <= QTransform::TxTranslate ? QPointF(p.x() + dx, p.y() + dy)
-                         : type == QTransform::TxScale   ? QPointF(m11 * p.x() + dx, m22 * p.y() + dy)
-                                                         : at.map(p);
-        }
-        for (size_t i = 0; i < mapped_.size(); ++i) {
-            mark(mapped_[i], mapped_[(i + 1) % mapped_.size()]);
+            const QPointF q = type <= QTransform::TxTranslate ? QPointF(p.x() + dx, p.y() + dy)
+                              : type == QTransform::TxScale   ? QPointF(m11 * p.x() + dx, m22 * p.y() + dy)
+                                                              : at.map(p);
+            mapped_[i] = q;
+            QPointF& low = layerCells.low[i];
+            QPointF& high = layerCells.high[i];
+            if (k == 0) {
+                low = high = q;
+            } else {
+                low = QPointF(std::min(low.x(), q.x()), std::min(low.y(), q.y()));
+                high = QPointF(std::max(high.x(), q.x()), std::max(high.y(), q.y()));
+            }
         }
         cover.add(mapped_);
     }
+    // Marks the blocks the cells of every layer's edge from point i to the next can lie in: the rows
+    // and columns (cut to the box as the coverage cuts them, and the column after) between the least
+    // and greatest of the edge's ends over the layers. That holds the blocks each layer's edge
+    // reaches, and hardly more (the layers lie a pixel or two apart), found once for all of them; a
+    // block marked that no edge reached is composed again as it was.
+    const int height = box.height();
+    const double right = double(box.width());
+    for (size_t i = 0; i < points; ++i) {
+        const size_t next = i + 1 == points ? 0 : i + 1;
+        const QPointF lo(std::min(layerCells.low[i].x(), layerCells.low[next].x()),
+                         std::min(layerCells.low[i].y(), layerCells.low[next].y()));
+        const QPointF hi(std::max(layerCells.high[i].x(), layerCells.high[next].x()),
+                         std::max(layerCells.high[i].y(), layerCells.high[next].y()));
+        // The rows from ⌊lo⌋ to ⌊hi⌋ within the box; the clamped values are not negative, so their
+        // whole parts are their floors.
+        const int top = int(std::clamp(lo.y(), 0.0, double(height)));
+        const int bottom = hi.y() < 0 ? -1 : int(std::min(hi.y(), double(height - 1)));
+        const int left = int(std::clamp(lo.x(), 0.0, right)) / canvas::PolygonCoverage::kBlock;
+        const int last = (int(std::clamp(hi.x(), 0.0, right)) + 1) / canvas::PolygonCoverage::kBlock;
+        for (int y = top; y <= bottom; ++y) {
+            quint32* row = blocks_.data() + size_t(y) * size_t(words);
+            for (int b = left; b <= last; ++b) {
+                row[b >> 5] |= 1u << (b & 31);
+            }
+        }
+    }
     want_.resize(size_t(words));
+    std::array<canvas::PolygonCoverage*, 4> covers{};
+    std::array<quint8*, 4> outs{};
+    for (int k = 0; k < count; ++k) {
+        covers[size_t(k)] = &layerCells.coverage[size_t(k)];
+        outs[size_t(k)] = layerCells.rows[size_t(k)].data();
+    }
     // The shading runs down the bubble: one colour per row, as the gradient's table gives it.
     const double h = shape.h();
     const double sy = phase.m22(), oy = phase.dy();
@@ -271,9 +299,8 @@ bool SilverLiningBubble::paintComposed(canvas::Canvas& canvas, const BubbleShape
         if (!any) {
             continue;
         }
-        for (int k = 0; k < count; ++k) {
-            layerCells.coverage[size_t(k)].takeBlocks(y, layerCells.rows[size_t(k)].data(), want_.data());
-        }
+        canvas::PolygonCoverage::takeBlocks(std::span(covers.data(), size_t(count)), y, outs.data(),
+                                            want_.data());
         const double local = (box.y() + y + 0.5 - oy) / sy - 1.05;
         const double g = std::clamp((local + 4) / (h + 8), 0.0, 1.0);
         const double q = int(g * (CoverageStack::kRamp - 1) + 0.5) / double(CoverageStack::kRamp - 1);

@@ -90,20 +90,35 @@ void Database::configure(const OpenOptions& options) {
     // Reading the schema is the first access to the file's contents: a file that is not a database
     // fails here rather than at some later write.
     execute("SELECT count(*) FROM sqlite_master");
+    syncDeferred_ = false;
+    sqlite3_commit_hook(db_, nullptr, nullptr);
     if (options.wal) {
         // A file made just now holds nothing: its switch to WAL is written without waiting for the disk
-        // (a rollback journal and four flushes, most of a first start's wait for its cache). A crash
-        // in it leaves a file that is empty or reads as damaged, and either is made again at the next
-        // open; nothing in it could have been lost.
+        // (a rollback journal and four flushes, most of a first start's wait for its cache), and so is
+        // its first write (the tables its owner gives it), which otherwise flushes the new WAL's header
+        // and its folder. A crash before those are on the disk leaves a file that is empty or reads as
+        // damaged, and either is made again at the next open; nothing in it could have been lost. The
+        // first WAL of a file has no older frames that an unflushed header could make valid again.
         bool empty = false;
         {
             auto pages = prepare("PRAGMA page_count");
             empty = pages.next() && pages.int64(0) == 0;
         }
         if (empty) {
-            execute("PRAGMA synchronous=OFF");
+            execute("PRAGMA synchronous=OFF; PRAGMA journal_mode=WAL");
+            // Flushing as NORMAL does resumes with the first statement after that write's commit.
+            syncDeferred_ = true;
+            firstCommitDone_ = false;
+            sqlite3_commit_hook(
+                db_,
+                [](void* self) {
+                    static_cast<Database*>(self)->firstCommitDone_ = true;
+                    return 0;
+                },
+                this);
+        } else {
+            execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL");
         }
-        execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL");
     }
     execute("PRAGMA temp_store=MEMORY");
     if (options.maxSizeBytes > 0) {
@@ -178,7 +193,17 @@ bool Database::replaceFile(const QString& suffix) {
     return true;
 }
 
+void Database::endSyncDeferral() {
+    if (!syncDeferred_ || !firstCommitDone_ || !sqlite3_get_autocommit(db_)) {
+        return;
+    }
+    syncDeferred_ = false;
+    sqlite3_commit_hook(db_, nullptr, nullptr);
+    execute("PRAGMA synchronous=NORMAL");
+}
+
 Statement Database::prepare(std::string_view sql) {
+    endSyncDeferral();
     std::string key(sql);
     auto it = cache_.find(key);
     if (it != cache_.end() && !it->second.inUse) {
@@ -212,6 +237,7 @@ void Database::release(sqlite3_stmt* stmt) {
 }
 
 void Database::execute(std::string_view sql) {
+    endSyncDeferral();
     const std::string text(sql);
     char* message = nullptr;
     const int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &message);

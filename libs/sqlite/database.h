@@ -48,7 +48,8 @@ struct OpenOptions {
     // How long a statement waits for a lock another connection holds before failing with SQLITE_BUSY.
     int busyTimeoutMs = 5000;
     // WAL journaling with synchronous=NORMAL: a crash of the operating system may lose the last
-    // committed transaction, never the file.
+    // committed transaction, never the file. A file the open creates has its switch to WAL and its
+    // first write transaction committed without flushes: a crash may leave it empty again.
     bool wal = true;
     // The largest size the file may grow to; 0 leaves SQLite's own limit. A write beyond it fails
     // with SQLITE_FULL.
@@ -121,6 +122,8 @@ private:
     static sqlite3* openHandle(const QString& path, const OpenOptions& options);
     void release(sqlite3_stmt* stmt);
     void configure(const OpenOptions& options);
+    // A new file's first write is committed without flushes; the statement after it restores NORMAL.
+    void endSyncDeferral();
     // Hands a corruption to the handler; returns the error for the caller to throw.
     const Error& noticed(const Error& error);
 
@@ -137,6 +140,8 @@ private:
     std::unordered_map<sqlite3_stmt*, std::string> cachedText_;
     int savepointDepth_ = 0;
     int fileGeneration_ = 0;
+    bool syncDeferred_ = false;
+    bool firstCommitDone_ = false;
 
     friend class Transaction;
 };

@@ -158,6 +158,38 @@ TEST(SqliteDatabase, OpensWithWalAndOwnerOnlyFiles) {
     }
 }
 
+// A new file's first write transaction (the tables its owner gives it) is committed without flushes,
+// like its switch to WAL; from the statement after that commit every write flushes as NORMAL does. A
+// transaction rolled back wrote nothing and ends nothing.
+TEST(SqliteDatabase, ANewFilesFirstWriteGoesWithoutFlushesAndEveryLaterOneFlushes) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("db.sqlite"));
+    const auto synchronous = [](Database& db) {
+        auto q = db.prepare("PRAGMA synchronous");
+        return q.next() ? q.int64(0) : -1;
+    };
+    {
+        auto db = Database::open(path);
+        EXPECT_EQ(synchronous(*db), 0) << "OFF";
+        {
+            Transaction undone(*db);
+            db->execute("CREATE TABLE t(a)");
+        }
+        EXPECT_EQ(synchronous(*db), 0) << "OFF after a rollback";
+        inTransaction(*db, [&] {
+            db->execute("CREATE TABLE t(a)");
+            EXPECT_EQ(synchronous(*db), 0) << "OFF until the first write is committed";
+        });
+        EXPECT_EQ(synchronous(*db), 1) << "NORMAL after it";
+        db->execute("INSERT INTO t VALUES(1)");
+        EXPECT_EQ(synchronous(*db), 1);
+    }
+    auto again = Database::open(path);
+    EXPECT_EQ(synchronous(*again), 1) << "NORMAL at once for a file that has content";
+    EXPECT_EQ(count(*again), 1);
+    EXPECT_EQ(again->quickCheck(), QString());
+}
+
 TEST(SqliteDatabase, AFileThatIsNoDatabaseFailsAsCorruption) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("db.sqlite"));

@@ -1,12 +1,14 @@
 #include "core/storage/local_stores.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cstdlib>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -83,6 +85,18 @@ TEST_F(LocalStoresTest, AFirstStartStoresTheSchemaVersionInAPrivateFile) {
     EXPECT_EQ(QFileInfo(databasePath()).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
     EXPECT_TRUE(stores.chatCache && stores.messageCache && stores.participantCache && stores.cleanup &&
                 stores.summaryStore && stores.qaStore && stores.characterStore);
+    // The new file's tables were written without waiting for the disk; by the time the stores are
+    // handed out, the connection flushes as WAL's NORMAL does (read past the wrapper, which would
+    // settle it on this read).
+    int synchronous = -1;
+    sqlite3_exec(
+        stores.database->handle(), "PRAGMA synchronous",
+        [](void* out, int, char** values, char**) {
+            *static_cast<int*>(out) = values[0] ? std::atoi(values[0]) : -1;
+            return 0;
+        },
+        &synchronous, nullptr);
+    EXPECT_EQ(synchronous, 1) << "NORMAL";
 }
 
 // At start-up the account's first keyring requests run beside the opening: their answers are handled

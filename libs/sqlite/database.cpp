@@ -87,11 +87,12 @@ sqlite3* Database::openHandle(const QString& path, const OpenOptions& options) {
 }
 
 void Database::configure(const OpenOptions& options) {
+    // A handle of its own: nothing of an earlier file's first write carries over (replaceFile).
+    syncDeferred_ = false;
+    sqlite3_commit_hook(db_, nullptr, nullptr);
     // Reading the schema is the first access to the file's contents: a file that is not a database
     // fails here rather than at some later write.
     execute("SELECT count(*) FROM sqlite_master");
-    syncDeferred_ = false;
-    sqlite3_commit_hook(db_, nullptr, nullptr);
     if (options.wal) {
         // A file made just now holds nothing: its switch to WAL is written without waiting for the disk
         // (a rollback journal and four flushes, most of a first start's wait for its cache), and so is

@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QWidget>
 #include <cmath>
 
@@ -68,20 +69,65 @@ QString QtHostPlatform::defaultSettingsFile() {
 }
 
 void QtHostPlatform::attachWindow(QWidget* window) {
+    const bool owed = watchOwed_;
+    if (watchOwed_) {
+        watchOwed_ = false;
+        if (window_ != nullptr) {
+            window_->removeEventFilter(this);
+        }
+    }
     window_ = window;
+    if (owed && events_ != nullptr && !motion_) {
+        followDesktopMotionOnceShown();
+    }
 }
 
 void QtHostPlatform::setEvents(HostEvents* events) {
     events_ = events;
     if (events_ == nullptr) {
         motion_.reset();
+        if (watchOwed_) {
+            watchOwed_ = false;
+            if (window_ != nullptr) {
+                window_->removeEventFilter(this);
+            }
+        }
         return;
     }
     // A reading still under way makes the watch when it ends (it tells whether the portal knows).
     if (!motion_ && !pendingMotion_.valid()) {
-        followDesktopMotion();
+        followDesktopMotionOnceShown();
     }
     tellOwedReading();
+}
+
+void QtHostPlatform::followDesktopMotionOnceShown() {
+    // The watch is a gsettings child (starting one forks this whole process and waits for it to run)
+    // or the session bus's first connection for the portal's signal: milliseconds of the UI thread
+    // that the first frame, during whose making the start-up reading usually ends, should not wait
+    // for. Before the window has shown, the watch is made on the turn after it first does; the
+    // setting's value itself comes from the reading and is not held back.
+    if (window_ != nullptr && !window_->isVisible()) {
+        if (!watchOwed_) {
+            watchOwed_ = true;
+            window_->installEventFilter(this);
+        }
+        return;
+    }
+    followDesktopMotion();
+}
+
+bool QtHostPlatform::eventFilter(QObject* watched, QEvent* event) {
+    if (watchOwed_ && watched == window_ && event->type() == QEvent::Show) {
+        watchOwed_ = false;
+        window_->removeEventFilter(this);
+        QTimer::singleShot(0, this, [this] {
+            if (events_ != nullptr && !motion_) {
+                followDesktopMotion();
+            }
+        });
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void QtHostPlatform::followDesktopMotion() {
@@ -394,7 +440,7 @@ void QtHostPlatform::readingEnded() {
         owedDisabled_ = reading.disabled;
     }
     if (events_ != nullptr && !motion_) {
-        followDesktopMotion();
+        followDesktopMotionOnceShown();
     }
     tellOwedReading();
 }

@@ -88,6 +88,8 @@ public:
     bool relaunch() override;
     // The desktop session's animation setting (desktop_motion.h).
     bool animationsDisabled() const override;
+    // Whether the setting's changes are followed now (tests).
+    bool followsDesktopMotion() const { return motion_ != nullptr; }
 
 Q_SIGNALS:
     // The main window is to go for good (the host ends once the current call has returned).
@@ -100,6 +102,9 @@ private:
     // Takes the ended reading's result.
     DesktopMotionReading takeReading() const;
     void followDesktopMotion();
+    // The same now, or on the turn after the attached window is first shown.
+    void followDesktopMotionOnceShown();
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Tells the events the result owed to them, if there is one and they are set.
     void tellOwedReading();
     QIcon currentIcon() const;
@@ -113,6 +118,8 @@ private:
     std::unique_ptr<QSystemTrayIcon> tray_;
     std::unique_ptr<DesktopNotifier> notifier_;
     std::unique_ptr<DesktopMotionWatch> motion_;
+    // The watch waits for the window's first show (the filter is on the window).
+    bool watchOwed_ = false;
     // Whether the portal knew the animation setting at the last read, so the watch need not ask it.
     mutable std::optional<bool> portalKnows_;
     // The reading startReadingAnimationSetting() began, until its result is taken.

@@ -18,6 +18,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QWidget>
 #include <cerrno>
 #include <cstring>
 #include <future>
@@ -495,6 +496,43 @@ TEST(QtHostPlatformTest, TheStartDoesNotWaitForTheAnimationSettingAndGetsALateAn
         EXPECT_TRUE(testing::spinUntil([&] { return !events.told.isEmpty(); }));
         EXPECT_EQ(events.told, QList<bool>{false});
         platform.setEvents(nullptr);
+    }
+}
+
+// Watching the setting's changes forks a gsettings child or opens the session bus: a window not shown
+// yet gets its watch on the turn after it first shows, while the reading's answer is told at once.
+// Without a window, or once it has shown, the watch is made when the reading ends.
+TEST(QtHostPlatformTest, TheAnimationSettingIsWatchedOnceTheWindowHasShown) {
+    QTemporaryDir dir;
+    for (const bool shownFirst : {false, true}) {
+        SCOPED_TRACE(shownFirst ? "window shown before the reading ends" : "reading ends before the show");
+        MotionEvents events;
+        QWidget window;
+        QtHostPlatform platform(dir.filePath(QStringLiteral("zantux.ini")));
+        platform.attachWindow(&window);
+        if (shownFirst) {
+            window.show();
+        }
+        std::promise<void> answer;
+        std::shared_future<void> answered = answer.get_future().share();
+        platform.startReadingAnimationSetting([answered] {
+            answered.wait();
+            return DesktopMotionReading{true, false};
+        });
+        // Asked at the start, as the engine asks it, before the answer is there: it is owed.
+        EXPECT_EQ(platform.animationsDisabledIfRead(), std::nullopt);
+        platform.setEvents(&events);
+        answer.set_value();
+        EXPECT_TRUE(testing::spinUntil([&] { return !events.told.isEmpty(); }));
+        EXPECT_EQ(events.told, QList<bool>{true}) << "the answer is not held back";
+        EXPECT_EQ(platform.followsDesktopMotion(), shownFirst);
+        if (!shownFirst) {
+            window.show();
+            EXPECT_TRUE(testing::spinUntil([&] { return platform.followsDesktopMotion(); }));
+        }
+        platform.setEvents(nullptr);
+        EXPECT_FALSE(platform.followsDesktopMotion());
+        platform.attachWindow(nullptr);
     }
 }
 

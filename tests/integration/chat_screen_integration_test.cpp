@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
@@ -35,6 +36,7 @@
 
 #include "core/ai_consent/ai_features_service.h"
 #include "core/connection/app_returns.h"
+#include "core/images/app_image_cache.h"
 #include "core/images/app_images.h"
 #include "core/images/instant_image.h"
 #include "core/navigation/navigator.h"
@@ -72,9 +74,12 @@
 #include "features/chat/presentation/widgets/message_options.h"
 #include "features/chat/presentation/widgets/message_row_layout.h"
 #include "features/chat/presentation/widgets/reply_preview.h"
+#include "features/chat/presentation/widgets/row_backdrop.h"
 #include "features/emojis/emoji_services.h"
 #include "l10n/localizations.h"
 #include "libs/async/detach.h"
+#include "libs/async/shared_result.h"
+#include "libs/image_cache/cache_manager.h"
 #include "libs/image_cache/decoded_image.h"
 #include "libs/image_cache/image_pipeline.h"
 #include "testing/fake_service/ai_reply_state.h"
@@ -512,6 +517,91 @@ TEST_F(ChatScreenEndToEndTest, TheScreenAsItLooks) {
     EXPECT_NE(menu->findChild<QWidget*>(u"direct-chat-mute"_s), nullptr);
     keep(menu, u"direct_menu_1300"_s);
     menu->close();
+}
+
+// The pills' frost is a blur of what lies behind the list. The chat's picture arrives after the list
+// first took it (a fresh start), and again after a theme change redraws the picture in the other
+// tint: once the picture has settled the pills show it, as a backdrop taken anew then would.
+TEST_F(ChatScreenEndToEndTest, ThePillsFrostTheChatPictureOnceItHasArrivedAndSettled) {
+    const auto useTheme = [](const QString& name) {
+        QFile file(testDataDir() + u"/../../app/assets/themes/"_s + name + u".json"_s);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        ThemeScope::setAppTheme(
+            ThemeEngine::build(ThemeSpec::fromJson(QJsonDocument::fromJson(file.readAll()).object())));
+    };
+    useTheme(u"zantux"_s);
+    settleFor(30);
+    const QString url = u"https://pictures.example/late.png"_s;
+    QByteArray png;
+    {
+        QImage picture(400, 300, QImage::Format_RGB32);
+        picture.fill(QColor(230, 60, 40));
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+    }
+    AppImageCache::clearMemory();
+    image_cache::CacheManager& disk = AppImages::managerFor(std::nullopt, url);
+    await(disk.emptyCache());
+    async::Completer<void> arrive;
+    disk.setFetcher([&](QUrl) -> QCoro::Task<image_cache::FetchAnswer> {
+        async::SharedResult<void> wait = arrive.result();
+        co_await wait;
+        co_return image_cache::FetchAnswer{200, png, u"image/png"_s, {}};
+    });
+    auto update = std::make_shared<ChatSettingsUpdatedResponse>();
+    update->chatId = chatId_;
+    update->backgroundImages = QStringList{url};
+    update->selectedBackgroundIndex = 0;
+    update->backgroundOpacity = 1.0;
+    screen_->handleResponse(update);
+    settleFor(60);
+    ASSERT_NE(screen_->backgroundLayer(), nullptr);
+    ASSERT_FALSE(screen_->backgroundLayer()->showsPicture());
+    const RowBackdrop& held = *screen_->listView()->rowBackdrop();
+    ASSERT_TRUE(spinUntil([&] { return held.ready(); }));
+
+    // The centre of a pill's frost, from the list's backdrop and from one taken now.
+    const auto frost = [&](const RowBackdrop& backdrop) {
+        QImage canvas(120, 40, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::transparent);
+        const QTransform toViewport = QTransform::fromTranslate(100, 120);
+        QPainter painter(&canvas);
+        backdrop.paintUnder(painter, QRectF(0, 0, 120, 40), 0, &toViewport);
+        painter.end();
+        return canvas.pixelColor(60, 20);
+    };
+    const auto expectFresh = [&](const char* when) {
+        RowBackdrop fresh(held.viewport(), held.sigma());
+        ASSERT_TRUE(spinUntil([&] { return fresh.ready(); })) << when;
+        const QColor now = frost(fresh);
+        const QColor shown = frost(held);
+        EXPECT_GT(now.red(), now.green() + 60) << when << ": the picture is behind the list";
+        EXPECT_NEAR(shown.red(), now.red(), 12) << when;
+        EXPECT_NEAR(shown.green(), now.green(), 12) << when;
+        EXPECT_NEAR(shown.blue(), now.blue(), 12) << when;
+    };
+
+    arrive.complete();
+    ASSERT_TRUE(spinUntil([&] { return screen_->backgroundLayer()->showsPicture(); }));
+    clock_.advance(1000);
+    settleFor(60);
+    expectFresh("after the picture arrived");
+
+    useTheme(u"zantux_dark"_s);
+    settleFor(60);
+    clock_.advance(1000);
+    settleFor(60);
+    expectFresh("after the dark theme");
+
+    // At rest, nothing blurs again.
+    const int captures = held.captureCount();
+    for (int i = 0; i < 10; ++i) {
+        clock_.advance(100);
+        settleFor(20);
+    }
+    EXPECT_EQ(held.captureCount(), captures);
+    disk.setFetcher({});
 }
 
 TEST_F(ChatScreenEndToEndTest, ALinkGetsItsCardOnceAnEmojiIsFetchedOnceAndARenameRedrawsOnlyItsSender) {

@@ -783,12 +783,24 @@ void ChatDetailScreen::refreshBackground() {
     }
     // The layer is there only while the chat has pictures; with a negative index it shows nothing.
     if (currentChat_.backgroundImages.isEmpty()) {
-        delete background_;
-        background_ = nullptr;
+        if (background_) {
+            delete background_;
+            background_ = nullptr;
+            if (list_) {
+                list_->backgroundChanged();
+            }
+        }
         return;
     }
     if (!background_) {
         background_ = new ChatBackgroundLayer(clock_, body_);
+        // The pills over the rows are frosted with what lies behind the list: once the picture has
+        // loaded, faded in or been redrawn for a new size or theme, they blur it again.
+        connect(background_, &ChatBackgroundLayer::pictureSettled, this, [this] {
+            if (list_) {
+                list_->backgroundChanged();
+            }
+        });
         background_->setGeometry(0, 0, body_->width(), std::max(body_->height(), window()->height()));
         background_->lower();
         background_->show();

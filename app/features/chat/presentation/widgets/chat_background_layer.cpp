@@ -46,6 +46,7 @@ std::unique_ptr<InstantImagePaint> ChatBackgroundLayer::makePaint(const QString&
     paint->setOnChanged([self] {
         if (self) {
             self->step_->markChanged();
+            self->unsettled_ = true;
             self->update();
             self->tick();
         }
@@ -58,6 +59,7 @@ void ChatBackgroundLayer::setChat(const Chat& chat) {
     if (chat.backgroundOpacity != opacity_) {
         opacity_ = chat.backgroundOpacity;
         step_->markChanged();
+        unsettled_ = true;
         update();
     }
     if (url == url_) {
@@ -74,6 +76,7 @@ void ChatBackgroundLayer::setChat(const Chat& chat) {
         current_.paint->start(nullptr, false);
     }
     step_->markChanged();
+    unsettled_ = true;
     update();
     tick();
 }
@@ -97,6 +100,9 @@ void ChatBackgroundLayer::tick() {
         if (!ticker_->isActive()) {
             ticker_->startSingleShot(kFrameMs);
         }
+    } else if (unsettled_) {
+        unsettled_ = false;
+        Q_EMIT pictureSettled();
     }
 }
 
@@ -129,6 +135,7 @@ void ChatBackgroundLayer::paintEvent(QPaintEvent*) {
 void ChatBackgroundLayer::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     step_->markChanged();
+    unsettled_ = true;
     // A wider window may need a larger decode of the same picture.
     if (url_ && current_.paint) {
         const double width = std::max(1, window() ? window()->width() : this->width());
@@ -147,6 +154,7 @@ void ChatBackgroundLayer::changeEvent(QEvent* event) {
         current_.paint = makePaint(*url_);
         current_.paint->start(nullptr, false);
         step_->markChanged();
+        unsettled_ = true;
         update();
     }
 }

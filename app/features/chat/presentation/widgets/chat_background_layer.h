@@ -45,6 +45,12 @@ public:
     // Whether a picture shows now (loaded, not failed).
     bool showsPicture() const;
 
+Q_SIGNALS:
+    // What the layer shows changed (a picture loaded, another chosen, the size or theme changed) and
+    // has come to rest: told once when its fades end, never while it moves, so whatever is made from
+    // the picture (a blur behind the rows) is made again then.
+    void pictureSettled();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -67,6 +73,8 @@ private:
     std::unique_ptr<async::Timer> ticker_;
     std::unique_ptr<cosmetics::StepImage> step_;
     BoolNotifier* held_ = nullptr;
+    // Changed since `pictureSettled` was last told.
+    bool unsettled_ = true;
 };
 
 }  // namespace zt

@@ -193,8 +193,8 @@ MessageListView::MessageListView(Config config, async::Clock& clock, QWidget* pa
     linesList_ = new PaintedList(clock_, this);
     linesList_->setObjectName(QStringLiteral("message-list-lines"));
     linesList_->setReversed(true);
-    linesList_->setDelegate(MessageListKinds::line, std::make_shared<ChatEventLineKind>(new RowBackdrop(
-                                                        linesList_->viewport(), MetadataPill::kBlurSigma)));
+    linesBackdrop_ = new RowBackdrop(linesList_->viewport(), MetadataPill::kBlurSigma);
+    linesList_->setDelegate(MessageListKinds::line, std::make_shared<ChatEventLineKind>(linesBackdrop_));
     QPointer<MessageListView> self(this);
     linesList_->setDelegate(
         MessageListKinds::card,
@@ -212,7 +212,8 @@ MessageListView::MessageListView(Config config, async::Clock& clock, QWidget* pa
         config_.rowSources = config_.rowServices->sources();
     }
     // One blurred backdrop per list: every meta pill and event-line capsule draws its slice of it.
-    config_.rowSources.backdrop = new RowBackdrop(list_->viewport(), MetadataPill::kBlurSigma);
+    rowsBackdrop_ = new RowBackdrop(list_->viewport(), MetadataPill::kBlurSigma);
+    config_.rowSources.backdrop = rowsBackdrop_;
     // What avatars and bubbles wear, drawn on the clock of the screen's cosmetic scope while a row
     // on screen wears something.
     dressed_ = new DressedRows(config_.looks.value_or(DressedLooks::fromLocator()), this);
@@ -480,6 +481,11 @@ void MessageListView::setAiFeaturesOn(bool on) {
     config_.aiFeaturesOn = on;
     if (hasState_)
         rebuild();
+}
+
+void MessageListView::backgroundChanged() {
+    rowsBackdrop_->invalidate();
+    linesBackdrop_->invalidate();
 }
 
 bool MessageListView::needsCharacter() const {

@@ -67,6 +67,7 @@ class MessagesBloc;
 class PaintedList;
 class PaintedListModel;
 class ReadingPlace;
+class RowBackdrop;
 class SendFlightLayer;
 class TranslationService;
 class GameCardViews;
@@ -208,6 +209,9 @@ public:
     QString failureText() const;
     EmptyChatCard* emptyCard() const { return emptyCard_; }
     BackdropGroup* backdrop() const { return backdrop_; }
+    // The picture behind the lists changed and settled: the frosted pills and capsules blur it anew.
+    void backgroundChanged();
+    const RowBackdrop* rowBackdrop() const { return rowsBackdrop_; }
     SendFlightLayer* flightLayer() const { return flights_; }
     // The invitation link of the chat (of the parent chat for a channel).
     QString shareLink() const;
@@ -321,6 +325,8 @@ private:
     PaintedList* list_ = nullptr;
     PaintedListModel* linesModel_ = nullptr;
     PaintedList* linesList_ = nullptr;
+    RowBackdrop* rowsBackdrop_ = nullptr;   // what the rows' pills and capsules draw their slices of
+    RowBackdrop* linesBackdrop_ = nullptr;  // the same for the event lines of the lines-only page
     BackdropGroup* backdrop_ = nullptr;
     DressedRows* dressed_ = nullptr;         // what rows wear
     DressedRowTicker* wornClock_ = nullptr;  // a child of the rows' list

@@ -447,6 +447,15 @@ public:
     QList<bool> told;
 };
 
+// Starts a reading of the desktop's animation setting that answers only once the test sets `answer`.
+void startHeldReading(QtHostPlatform& platform, std::promise<void>& answer, DesktopMotionReading reading) {
+    std::shared_future<void> answered = answer.get_future().share();
+    platform.startReadingAnimationSetting([answered, reading] {
+        answered.wait();
+        return reading;
+    });
+}
+
 TEST(QtHostPlatformTest, TheStartDoesNotWaitForTheAnimationSettingAndGetsALateAnswerAsAChange) {
     QTemporaryDir dir;
     MotionEvents events;
@@ -454,11 +463,7 @@ TEST(QtHostPlatformTest, TheStartDoesNotWaitForTheAnimationSettingAndGetsALateAn
         // The answer comes after the start took what was known: it reaches the events once they are set.
         QtHostPlatform platform(dir.filePath(QStringLiteral("zantux.ini")));
         std::promise<void> answer;
-        std::shared_future<void> answered = answer.get_future().share();
-        platform.startReadingAnimationSetting([answered] {
-            answered.wait();
-            return DesktopMotionReading{true, false};
-        });
+        startHeldReading(platform, answer, DesktopMotionReading{true, false});
         EXPECT_EQ(platform.animationsDisabledIfRead(), std::nullopt) << "not waited for";
         answer.set_value();
         QThread::msleep(20);
@@ -484,11 +489,7 @@ TEST(QtHostPlatformTest, TheStartDoesNotWaitForTheAnimationSettingAndGetsALateAn
         // Events set while the reading runs hear its answer when it ends.
         QtHostPlatform platform(dir.filePath(QStringLiteral("zantux.ini")));
         std::promise<void> answer;
-        std::shared_future<void> answered = answer.get_future().share();
-        platform.startReadingAnimationSetting([answered] {
-            answered.wait();
-            return DesktopMotionReading{false, false};
-        });
+        startHeldReading(platform, answer, DesktopMotionReading{false, false});
         EXPECT_EQ(platform.animationsDisabledIfRead(), std::nullopt);
         platform.setEvents(&events);
         EXPECT_TRUE(events.told.isEmpty());
@@ -514,11 +515,7 @@ TEST(QtHostPlatformTest, TheAnimationSettingIsWatchedOnceTheWindowHasShown) {
             window.show();
         }
         std::promise<void> answer;
-        std::shared_future<void> answered = answer.get_future().share();
-        platform.startReadingAnimationSetting([answered] {
-            answered.wait();
-            return DesktopMotionReading{true, false};
-        });
+        startHeldReading(platform, answer, DesktopMotionReading{true, false});
         // Asked at the start, as the engine asks it, before the answer is there: it is owed.
         EXPECT_EQ(platform.animationsDisabledIfRead(), std::nullopt);
         platform.setEvents(&events);

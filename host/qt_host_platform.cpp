@@ -70,12 +70,7 @@ QString QtHostPlatform::defaultSettingsFile() {
 
 void QtHostPlatform::attachWindow(QWidget* window) {
     const bool owed = watchOwed_;
-    if (watchOwed_) {
-        watchOwed_ = false;
-        if (window_ != nullptr) {
-            window_->removeEventFilter(this);
-        }
-    }
+    stopWaitingForShow();
     window_ = window;
     if (owed && events_ != nullptr && !motion_) {
         followDesktopMotionOnceShown();
@@ -86,12 +81,7 @@ void QtHostPlatform::setEvents(HostEvents* events) {
     events_ = events;
     if (events_ == nullptr) {
         motion_.reset();
-        if (watchOwed_) {
-            watchOwed_ = false;
-            if (window_ != nullptr) {
-                window_->removeEventFilter(this);
-            }
-        }
+        stopWaitingForShow();
         return;
     }
     // A reading still under way makes the watch when it ends (it tells whether the portal knows).
@@ -117,10 +107,19 @@ void QtHostPlatform::followDesktopMotionOnceShown() {
     followDesktopMotion();
 }
 
+void QtHostPlatform::stopWaitingForShow() {
+    if (!watchOwed_) {
+        return;
+    }
+    watchOwed_ = false;
+    if (window_ != nullptr) {
+        window_->removeEventFilter(this);
+    }
+}
+
 bool QtHostPlatform::eventFilter(QObject* watched, QEvent* event) {
     if (watchOwed_ && watched == window_ && event->type() == QEvent::Show) {
-        watchOwed_ = false;
-        window_->removeEventFilter(this);
+        stopWaitingForShow();
         QTimer::singleShot(0, this, [this] {
             if (events_ != nullptr && !motion_) {
                 followDesktopMotion();

@@ -104,6 +104,8 @@ private:
     void followDesktopMotion();
     // The same now, or on the turn after the attached window is first shown.
     void followDesktopMotionOnceShown();
+    // Drops a watch owed to the window's first show, and the filter that waited for it.
+    void stopWaitingForShow();
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Tells the events the result owed to them, if there is one and they are set.
     void tellOwedReading();

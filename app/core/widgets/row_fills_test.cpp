@@ -53,6 +53,20 @@ QImage canvasAt(double ratio) {
     return image;
 }
 
+// The canvas on a light ground, and a painter on it anti-aliased under a clip of the whole canvas
+// (which sends fills down their route for clips of rectangles), moved by `shift`.
+QImage groundAt(double ratio) {
+    QImage image = canvasAt(ratio);
+    image.fill(QColor(240, 236, 230));
+    return image;
+}
+
+void underWholeClip(QPainter& painter, QPointF shift) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipRect(QRectF(0, 0, 280, 220));
+    painter.translate(shift);
+}
+
 QImage filled(const Case& c, double ratio, QColor ground, QColor colour, bool banded) {
     QImage image = canvasAt(ratio);
     image.fill(ground);
@@ -117,12 +131,9 @@ TEST(RowFills, ARoundedRectangleLaidUnderRectanglesLaysThePixelsOfItsFill) {
                 SCOPED_TRACE(testing::Message() << c.name << " at " << ratio);
                 QImage images[2];
                 for (int laid = 0; laid < 2; ++laid) {
-                    images[laid] = canvasAt(ratio);
-                    images[laid].fill(QColor(240, 236, 230));
+                    images[laid] = groundAt(ratio);
                     QPainter painter(&images[laid]);
-                    painter.setRenderHint(QPainter::Antialiasing);
-                    painter.setClipRect(QRectF(0, 0, 280, 220));
-                    painter.translate(1, 0.5);
+                    underWholeClip(painter, QPointF(1, 0.5));
                     for (int i = 3; i >= 1; --i)
                         fillRoundedRect(painter, c.box.adjusted(i, i, -i, -i), c.radius, c.radius,
                                         QColor(0, 0, 0, 12 * i), laid ? FillClip::rectangles : FillClip::unknown);
@@ -185,12 +196,9 @@ TEST(RowFills, AShadowLaidRoundAnOpaqueBodyGivesThePictureOfItLaidWhole) {
                 QImage images[2];
                 QRegion inside;
                 for (int covered = 0; covered < 2; ++covered) {
-                    images[covered] = canvasAt(ratio);
-                    images[covered].fill(QColor(240, 236, 230));
+                    images[covered] = groundAt(ratio);
                     QPainter painter(&images[covered]);
-                    painter.setRenderHint(QPainter::Antialiasing);
-                    painter.setClipRect(QRectF(0, 0, 280, 220));
-                    painter.translate(3, 2.5);
+                    underWholeClip(painter, QPointF(3, 2.5));
                     if (round) {
                         inside = insideEllipse(painter, c.box);
                         fillEllipse(painter, c.box.translated(0, 2).adjusted(0.5, 0.5, -0.5, -0.5),

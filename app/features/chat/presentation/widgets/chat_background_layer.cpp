@@ -45,8 +45,7 @@ std::unique_ptr<InstantImagePaint> ChatBackgroundLayer::makePaint(const QString&
     const QPointer<ChatBackgroundLayer> self(const_cast<ChatBackgroundLayer*>(this));
     paint->setOnChanged([self] {
         if (self) {
-            self->step_->markChanged();
-            self->unsettled_ = true;
+            self->pictureChanged();
             self->update();
             self->tick();
         }
@@ -58,8 +57,7 @@ void ChatBackgroundLayer::setChat(const Chat& chat) {
     const std::optional<QString> url = chat.currentBackgroundImage();
     if (chat.backgroundOpacity != opacity_) {
         opacity_ = chat.backgroundOpacity;
-        step_->markChanged();
-        unsettled_ = true;
+        pictureChanged();
         update();
     }
     if (url == url_) {
@@ -75,14 +73,18 @@ void ChatBackgroundLayer::setChat(const Chat& chat) {
         current_.since = now;
         current_.paint->start(nullptr, false);
     }
-    step_->markChanged();
-    unsettled_ = true;
+    pictureChanged();
     update();
     tick();
 }
 
 bool ChatBackgroundLayer::showsPicture() const {
     return current_.paint && current_.paint->shown() != nullptr && !current_.paint->failed();
+}
+
+void ChatBackgroundLayer::pictureChanged() {
+    step_->markChanged();
+    unsettled_ = true;
 }
 
 void ChatBackgroundLayer::tick() {
@@ -134,8 +136,7 @@ void ChatBackgroundLayer::paintEvent(QPaintEvent*) {
 
 void ChatBackgroundLayer::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    step_->markChanged();
-    unsettled_ = true;
+    pictureChanged();
     // A wider window may need a larger decode of the same picture.
     if (url_ && current_.paint) {
         const double width = std::max(1, window() ? window()->width() : this->width());
@@ -153,8 +154,7 @@ void ChatBackgroundLayer::changeEvent(QEvent* event) {
         // The tint follows the theme's brightness.
         current_.paint = makePaint(*url_);
         current_.paint->start(nullptr, false);
-        step_->markChanged();
-        unsettled_ = true;
+        pictureChanged();
         update();
     }
 }

@@ -63,6 +63,8 @@ private:
     };
     std::unique_ptr<InstantImagePaint> makePaint(const QString& url) const;
     void paintPicture(QPainter& painter, qint64 nowMs);
+    // What the layer shows changed: drawn anew, and `pictureSettled` owed once it comes to rest.
+    void pictureChanged();
     void tick();
 
     async::Clock& clock_;
